@@ -1,0 +1,53 @@
+/*
+ * Inter-processor communication: the notify service and processor ids.
+ *
+ * 32 events on interrupt line 0 between this processor and each remote
+ * processor; events 0..4 belong to the package. A notify callback runs in
+ * interrupt context. ipc/host implements the service against the simulated
+ * host processor; ipc/cm3 against the notify region and the mailbox line.
+ */
+#ifndef IPC_H
+#define IPC_H
+
+#include "tarnos/tarnos_std.h"
+
+enum {
+    NOTIFY_NUM_EVENTS = 32,
+    NOTIFY_NUM_RESERVED_EVENTS = 5,
+    NOTIFY_LINE_ID = 0,
+    MULTIPROC_NUM_PROCESSORS = 4,
+    MULTIPROC_SELF_ID = 2
+};
+
+/* Status values of the notify service. */
+enum {
+    Notify_S_SUCCESS = 0,
+    Notify_E_FAIL = -1,
+    Notify_E_INVALIDARG = -2,
+    Notify_E_NOTINITIALIZED = -3,
+    Notify_E_ALREADYEXISTS = -4,
+    Notify_E_NOTFOUND = -5,
+    Notify_E_EVTNOTREGISTERED = -6,
+    Notify_E_EVTDISABLED = -7,
+    Notify_E_TIMEOUT = -8
+};
+
+#define MULTIPROC_INVALIDID ((UInt16)0xFFFF)
+
+typedef void (*Notify_FnNotifyCbck)(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
+
+/* Attaches to a remote processor over a shared notify region. Returns a
+ * negative status while the remote side is not ready. */
+Int32 Notify_attach(UInt16 remoteProcId, Ptr sharedAddr);
+Int32 Notify_registerEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notify_FnNotifyCbck fxn, UArg arg);
+Int32 Notify_unregisterEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notify_FnNotifyCbck fxn, UArg arg);
+/* With waitClear TRUE the call blocks until the remote side has taken the
+ * previous event on that number. */
+Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payload, Bool waitClear);
+
+/* "DSP" 0, "VIDEO-M3" 1, "JORVSYS-M3" 2 (this processor), "HOST" 3. */
+UInt16 MultiProc_getId(const Char *name);
+UInt16 MultiProc_self(void);
+const Char *MultiProc_getName(UInt16 id);
+
+#endif
