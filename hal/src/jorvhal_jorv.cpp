@@ -1,0 +1,208 @@
+/*
+ * Top-level module of the video subsystem.
+ */
+#include "hal/src/jorvhal_jorv.h"
+
+#include "common/src/jorv_debug.h"
+#include "jorv_platform.h"
+#include "hal/src/jorvhal_vpdma.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+JorvHal_RegOvly gJorvHal_regOvly;
+
+namespace {
+
+constexpr UInt32 kClkSettleTicks = 10u;
+constexpr UInt32 kMainResetLoops = 1000u;
+
+UInt32 gJorvBase = JORVHAL_JORV_BASE_ADDRESS;
+
+inline UInt32 reg(UInt32 offset) { return gJorvBase + offset; }
+
+inline UInt32 tagged(UInt32 tag, UInt32 fieldBits) { return JorvHal_JorvDpsTag::put(tag) | fieldBits; }
+
+inline Ptr regPtr(UInt32 offset) { return Jorv_addrToPtr(reg(offset)); }
+
+/* Writes a tagged word to the register, or to word `index` of the caller's overlay. */
+void writeTagged(UInt32 regOffset, UInt32 word, Ptr configOvlyPtr, UInt32 index)
+{
+    if (NULL != configOvlyPtr) {
+        static_cast<UInt32 *>(configOvlyPtr)[index] = word;
+    } else {
+        Jorv_regWrite32(reg(regOffset), word);
+    }
+}
+
+inline UInt32 vipDpsOffset(JorvHal_JorvVipInst vipInst)
+{
+    return (JORVHAL_JORV_VIP_INST_VIP0 == vipInst) ? JORVHAL_JORV_CLKC_VIP0DPS_OFFSET : JORVHAL_JORV_CLKC_VIP1DPS_OFFSET;
+}
+
+} // namespace
+
+Int32 JorvHal_jorvInit(const JorvHal_JorvInstParams *jorvInstParams)
+{
+    gJorvBase = (NULL != jorvInstParams) ? jorvInstParams->baseAddress : JORVHAL_JORV_BASE_ADDRESS;
+    gJorvHal_regOvly.muxRegOffset[0] = static_cast<UInt32 *>(regPtr(JORVHAL_JORV_CLKC_DPS_OFFSET));
+    gJorvHal_regOvly.muxConfigOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(gJorvHal_regOvly.muxRegOffset, JORVHAL_JORV_CONFIG_OVLY_NUM_REG,
+                                                                gJorvHal_regOvly.muxVirtRegOffset);
+    gJorvHal_regOvly.vc1RegOffset[0] = static_cast<UInt32 *>(regPtr(JORVHAL_JORV_CLKC_RANGE_MAP_OFFSET));
+    gJorvHal_regOvly.vc1ConfigOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(gJorvHal_regOvly.vc1RegOffset, 1u, gJorvHal_regOvly.vc1VirtRegOffset);
+    gJorvHal_regOvly.vipMuxRegOffset[0] = static_cast<UInt32 *>(regPtr(JORVHAL_JORV_CLKC_VIP0DPS_OFFSET));
+    gJorvHal_regOvly.vipMuxConfigOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(
+        gJorvHal_regOvly.vipMuxRegOffset, JORVHAL_JORV_VIP_CONFIG_OVLY_NUM_REG, gJorvHal_regOvly.vipMuxVirtRegOffset);
+
+    /* Every encoder input disconnected, the compositor's main input disabled. */
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET), tagged(JORVHAL_JORV_MAIN_DPS_SDVENC_SELECT, 0u));
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET), tagged(JORVHAL_JORV_MAIN_DPS_HDCOMP_DVO2_SELECT, 0u));
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET), tagged(JORVHAL_JORV_MAIN_DPS_VCOMP_PIP_SELECT, 0u));
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET),
+                    tagged(JORVHAL_JORV_MAIN_DPS_VCOMP_MAIN_DISABLE, JorvHal_JorvDpsVcompMainDisable::put(1u)));
+    gJorvHal_regOvly.valClkcVencEna = 0u;
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_VENC_ENA_OFFSET), 0u);
+    Int32 result = JorvHal_jorvClkcModuleEnableAll();
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JORVHAL_JORV_VENC_CLKSEL_INIT);
+    return result;
+}
+
+Int32 JorvHal_jorvClkcModuleEnableAll(void)
+{
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET), JORVHAL_JORV_CLKEN_ALL_MODULES);
+    Task_sleep(kClkSettleTicks);
+    if ((JORV_PLATFORM_ID_EVM_ZERA == Jorv_platformGetId()) &&
+        ((UInt32)Jorv_platformGetCpuRev() >= (UInt32)JORV_PLATFORM_CPU_REV_2_0)) {
+        Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_RST_OFFSET), JorvHal_JorvRstMain::MASK);
+        for (volatile UInt32 i = 0u; i < kMainResetLoops; i = i + 1u) {
+        }
+    }
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_RST_OFFSET), 0u);
+    Task_sleep(kClkSettleTicks);
+    return 0;
+}
+
+Int32 JorvHal_jorvClkcModuleEnable(JorvHal_JorvClkcModule module, UInt32 isEnabled)
+{
+    JORV_assert(JORVHAL_JORV_CLKC_MAIN != module);
+    JORV_assert((UInt32)module <= JORVHAL_JORV_CLKC_VENC_LAST);
+    if ((JORVHAL_JORV_CLKC_MAIN == module) || ((UInt32)module > JORVHAL_JORV_CLKC_VENC_LAST)) {
+        return TRLX_EBADARGS;
+    }
+    if ((UInt32)module >= JORVHAL_JORV_CLKC_VENC_FIRST) {
+        return JorvHal_jorvClkcVencEnable(1u << ((UInt32)module - JORVHAL_JORV_CLKC_VENC_FIRST), isEnabled);
+    }
+    /* Module clocks are all on from initialisation. */
+    return 0;
+}
+
+Int32 JorvHal_jorvClkcVencEnable(UInt32 vencMask, UInt32 isEnabled)
+{
+    UInt32 mask = JorvHal_JorvVencEna::put(vencMask);
+    if (1u == isEnabled) {
+        gJorvHal_regOvly.valClkcVencEna |= mask;
+    } else {
+        gJorvHal_regOvly.valClkcVencEna &= ~mask;
+    }
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_VENC_ENA_OFFSET), gJorvHal_regOvly.valClkcVencEna);
+    return 0;
+}
+
+Int32 JorvHal_jorvClkcModuleReset(JorvHal_JorvClkcModule module, Bool assertReset)
+{
+    JORV_assert((UInt32)module < (UInt32)JORVHAL_JORV_CLKC_MAIN);
+    if ((UInt32)module >= (UInt32)JORVHAL_JORV_CLKC_MAIN) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 bit = 1u << (UInt32)module;
+    /* Only this module's reset changes; others held in reset stay held. */
+    Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_RST_OFFSET), bit, assertReset ? bit : 0u);
+    return 0;
+}
+
+Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_JorvVencMuxSrc muxSrc, Ptr configOvlyPtr)
+{
+    JORV_assert(!((JORVHAL_JORV_VENC_MUX_SD != vencMuxInst) && (JORVHAL_JORV_VENC_MUX_SRC_SEC1 == muxSrc)));
+    if ((JORVHAL_JORV_VENC_MUX_SD != vencMuxInst) && (JORVHAL_JORV_VENC_MUX_SRC_SEC1 == muxSrc)) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 word;
+    switch (vencMuxInst) {
+    case JORVHAL_JORV_VENC_MUX_SD:
+        word = tagged(JORVHAL_JORV_MAIN_DPS_SDVENC_SELECT, JorvHal_JorvDpsSdvencSrc::put(muxSrc));
+        break;
+    case JORVHAL_JORV_VENC_MUX_HDCOMP:
+        word = tagged(JORVHAL_JORV_MAIN_DPS_HDCOMP_DVO2_SELECT, JorvHal_JorvDpsHdcompSrc::put(muxSrc));
+        break;
+    case JORVHAL_JORV_VENC_MUX_VCOMP:
+        word = tagged(JORVHAL_JORV_MAIN_DPS_VCOMP_PIP_SELECT, JorvHal_JorvDpsVcompPipSrc::put(muxSrc));
+        break;
+    case JORVHAL_JORV_VENC_MUX_PRI:
+        word = tagged(JORVHAL_JORV_MAIN_DPS_VCOMP_MAIN_DISABLE,
+                      JorvHal_JorvDpsVcompMainDisable::put((JORVHAL_JORV_VENC_MUX_SRC_DISABLED == muxSrc) ? 1u : 0u));
+        break;
+    default:
+        JORV_assert(JORVHAL_JORV_VENC_MUX_PRI >= vencMuxInst);
+        return TRLX_EBADARGS;
+    }
+    writeTagged(JORVHAL_JORV_CLKC_DPS_OFFSET, word, configOvlyPtr, gJorvHal_regOvly.muxVirtRegOffset[0]);
+    return 0;
+}
+
+Int32 JorvHal_jorvVencAClkSrcSelect(JorvHal_JorvVencAClkSrc clkSrc)
+{
+    const UInt32 clken = Jorv_regRead32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET));
+    /* The A clock is gated while its source changes. */
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET), JorvHal_JorvClkenVencA::set(clken, 0u));
+    Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JorvHal_JorvClkselAClkSrc::MASK, 0u);
+    if (JORVHAL_JORV_VENC_A_CLK_SRC_VENC_D_CLK == clkSrc) {
+        Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JorvHal_JorvClkselAClkSrc::MASK,
+                             JorvHal_JorvClkselAClkSrc::MASK);
+    }
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET), clken);
+    return 0;
+}
+
+Int32 JorvHal_jorvVipChrdsMuxSrcSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvChrdsInst chrdsInst,
+                                       JorvHal_JorvVipChrdsMuxSrc muxSrc, Ptr configOvlyPtr)
+{
+    JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
+    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 word = (JORVHAL_JORV_CHRDS_INST_0 == chrdsInst)
+                      ? tagged(JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT, JorvHal_JorvVipDpsChrDs0Src::put(muxSrc))
+                      : tagged(JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT, JorvHal_JorvVipDpsChrDs1Src::put(muxSrc));
+    writeTagged(vipDpsOffset(vipInst), word, configOvlyPtr, gJorvHal_regOvly.vipMuxVirtRegOffset[0]);
+    return 0;
+}
+
+Int32 JorvHal_jorvVipRgbLowEnable(JorvHal_JorvVipInst vipInst, UInt32 enable, Ptr configOvlyPtr)
+{
+    JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
+    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 word = tagged(JORVHAL_JORV_VIP_DPS_RGB_OUT_LO_SELECT, JorvHal_JorvVipDpsRgbOutLo::put((0u != enable) ? 1u : 0u));
+    writeTagged(vipDpsOffset(vipInst), word, configOvlyPtr, gJorvHal_regOvly.vipMuxVirtRegOffset[0]);
+    return 0;
+}
+
+Int32 JorvHal_jorvVipCreateConfigOvly(JorvHal_JorvVipInst vipInst, Ptr configOvlyPtr)
+{
+    JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
+    JORV_assert(NULL != configOvlyPtr);
+    if (((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) || (NULL == configOvlyPtr)) {
+        return TRLX_EBADARGS;
+    }
+    gJorvHal_regOvly.vipMuxRegOffset[0] = static_cast<UInt32 *>(regPtr(vipDpsOffset(vipInst)));
+    return JorvHal_vpdmaCreateRegOverlay(gJorvHal_regOvly.vipMuxRegOffset, JORVHAL_JORV_VIP_CONFIG_OVLY_NUM_REG, configOvlyPtr);
+}
+
+void JorvHal_jorvSetVencUnderflowStatus(UInt32 vencBits)
+{
+    const UInt32 addr = reg(JORVHAL_JORV_CLKC_VENC_UNDERFLOW_STATUS_OFFSET);
+    Jorv_regWrite32(addr, Jorv_regRead32(addr) | JorvHal_JorvVencUnderflow::put(vencBits));
+}
+
+UInt32 JorvHal_jorvGetMuxConfigOvlySize(void) { return gJorvHal_regOvly.muxConfigOvlySize; }
+UInt32 JorvHal_jorvGetVipMuxConfigOvlySize(void) { return gJorvHal_regOvly.vipMuxConfigOvlySize; }
