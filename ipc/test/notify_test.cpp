@@ -1,0 +1,271 @@
+/*
+ * The notify service and processor ids against the simulated host.
+ */
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ipc/ipc.h"
+#include "sim/host_proc.h"
+#include "sim/sim.h"
+#include "sim/sim_test.h"
+#include "tarnos/tarnos.h"
+
+namespace {
+
+constexpr UInt16 HOST = 3;
+UInt8 gNotifyMem[256];
+
+struct Received {
+    UInt16 procId;
+    UInt16 lineId;
+    UInt32 eventId;
+    UArg arg;
+    UInt32 payload;
+    bool inIsr;
+};
+std::vector<Received> gRx;
+
+void rxCb(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload)
+{
+    gRx.push_back(Received{procId, lineId, eventId, arg, payload, Hwi_inInterrupt() != FALSE});
+}
+
+class NotifyTest : public SimTest {
+protected:
+    void SetUp() override { gRx.clear(); }
+    void attach() { ASSERT_EQ(Notify_S_SUCCESS, Notify_attach(HOST, gNotifyMem)); }
+};
+
+TEST(MultiProc, NamesAndIds)
+{
+    const struct {
+        const char *name;
+        UInt16 id;
+    } table[] = {{"DSP", 0}, {"VIDEO-M3", 1}, {"JORVSYS-M3", 2}, {"HOST", 3}, {"host", MULTIPROC_INVALIDID},
+                 {"", MULTIPROC_INVALIDID}};
+    for (const auto &e : table) {
+        EXPECT_EQ(e.id, MultiProc_getId(e.name)) << e.name;
+        if (e.id != MULTIPROC_INVALIDID) {
+            EXPECT_STREQ(e.name, MultiProc_getName(e.id));
+        }
+    }
+    EXPECT_EQ(MULTIPROC_INVALIDID, MultiProc_getId(nullptr));
+    EXPECT_EQ(2, MultiProc_self());
+    EXPECT_EQ(nullptr, MultiProc_getName(4));
+}
+
+TEST_F(NotifyTest, HostReadyAtOnceByDefault)
+{
+    EXPECT_FALSE(sim::host::attached());
+    attach();
+    EXPECT_TRUE(sim::host::attached());
+    EXPECT_EQ(1u, sim::host::attachAttempts());
+}
+
+TEST_F(NotifyTest, LateHostFailsTheFirstAttempts)
+{
+    sim::host::setAttachAfter(3);
+    std::vector<Int32> results;
+    for (int i = 0; i < 5; i++) {
+        results.push_back(Notify_attach(HOST, gNotifyMem));
+    }
+    EXPECT_EQ((std::vector<Int32>{Notify_E_FAIL, Notify_E_FAIL, Notify_E_FAIL, Notify_S_SUCCESS, Notify_S_SUCCESS}),
+              results);
+    EXPECT_EQ(4u, sim::host::attachAttempts());
+}
+
+TEST_F(NotifyTest, AttachToOtherProcessorsOrWithoutRegionFails)
+{
+    EXPECT_EQ(Notify_E_FAIL, Notify_attach(0, gNotifyMem));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(2, gNotifyMem));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(4, gNotifyMem));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(HOST, nullptr));
+    EXPECT_FALSE(sim::host::attached());
+}
+
+TEST_F(NotifyTest, RegistrationChecksItsArguments)
+{
+    EXPECT_EQ(Notify_E_NOTINITIALIZED, Notify_registerEvent(HOST, 0, 10, rxCb, 0));
+    attach();
+    const struct {
+        UInt16 proc;
+        UInt16 line;
+        UInt32 event;
+        Notify_FnNotifyCbck fxn;
+        Int32 expect;
+    } table[] = {
+        {HOST, 0, 4, rxCb, Notify_E_INVALIDARG},  /* reserved */
+        {HOST, 0, 0, rxCb, Notify_E_INVALIDARG},  /* reserved */
+        {HOST, 0, 32, rxCb, Notify_E_INVALIDARG}, /* out of range */
+        {HOST, 1, 10, rxCb, Notify_E_INVALIDARG}, /* only line 0 */
+        {HOST, 0, 10, nullptr, Notify_E_INVALIDARG},
+        {7, 0, 10, rxCb, Notify_E_INVALIDARG},
+        {0, 0, 10, rxCb, Notify_E_NOTINITIALIZED}, /* never attached */
+        {HOST, 0, 5, rxCb, Notify_S_SUCCESS},
+        {HOST, 0, 31, rxCb, Notify_S_SUCCESS},
+        {HOST, 0, 31, rxCb, Notify_E_ALREADYEXISTS},
+    };
+    for (const auto &e : table) {
+        EXPECT_EQ(e.expect, Notify_registerEvent(e.proc, e.line, e.event, e.fxn, 0))
+            << "proc " << e.proc << " line " << e.line << " event " << e.event;
+    }
+    EXPECT_EQ(Notify_E_NOTFOUND, Notify_unregisterEvent(HOST, 0, 31, rxCb, 1)); /* other arg */
+    EXPECT_EQ(Notify_S_SUCCESS, Notify_unregisterEvent(HOST, 0, 31, rxCb, 0));
+    EXPECT_EQ(Notify_E_NOTFOUND, Notify_unregisterEvent(HOST, 0, 31, rxCb, 0));
+}
+
+TEST_F(NotifyTest, HostEventReachesTheCallbackInInterruptContext)
+{
+    EXPECT_EQ(Notify_E_NOTINITIALIZED, sim::host::sendEvent(9, 1));
+    attach();
+    ASSERT_EQ(Notify_S_SUCCESS, Notify_registerEvent(HOST, 0, 9, rxCb, 0x55));
+    EXPECT_EQ(Notify_E_EVTNOTREGISTERED, sim::host::sendEvent(10, 1));
+    EXPECT_EQ(Notify_E_INVALIDARG, sim::host::sendEvent(32, 1));
+    ASSERT_EQ(Notify_S_SUCCESS, sim::host::sendEvent(9, 0x8DB00040u));
+    ASSERT_EQ(Notify_S_SUCCESS, sim::host::sendEvent(9, 0x8DB00080u));
+    EXPECT_TRUE(gRx.empty()); /* delivered when the firmware runs */
+    sim::runUntilQuiet();
+    ASSERT_EQ(2u, gRx.size());
+    EXPECT_EQ(HOST, gRx[0].procId);
+    EXPECT_EQ(0, gRx[0].lineId);
+    EXPECT_EQ(9u, gRx[0].eventId);
+    EXPECT_EQ(0x55u, gRx[0].arg);
+    EXPECT_EQ(0x8DB00040u, gRx[0].payload);
+    EXPECT_TRUE(gRx[0].inIsr);
+    EXPECT_EQ(0x8DB00080u, gRx[1].payload);
+}
+
+TEST_F(NotifyTest, HostEventIsHeldWhileTheFirmwareMasksInterrupts)
+{
+    attach();
+    ASSERT_EQ(Notify_S_SUCCESS, Notify_registerEvent(HOST, 0, 9, rxCb, 0));
+    size_t seenWhileMasked = 99;
+    ASSERT_TRUE(sim::runInTask([&]() {
+        Tarnos_MaskLock lock;
+        sim::host::sendEvent(9, 1); /* as if the host sent it now */
+        Task_yield();
+        seenWhileMasked = gRx.size();
+    }));
+    EXPECT_EQ(0u, seenWhileMasked);
+    EXPECT_EQ(1u, gRx.size());
+}
+
+TEST_F(NotifyTest, WaitClearSendBlocksUntilTheHostClears)
+{
+    attach();
+    std::vector<std::string> trace;
+    bool done = sim::runInTask([&]() {
+        trace.push_back("send 1: " + std::to_string(Notify_sendEvent(HOST, 0, 12, 0x100, TRUE)));
+        trace.push_back("send 2: " + std::to_string(Notify_sendEvent(HOST, 0, 12, 0x200, TRUE)));
+    }, 9);
+    EXPECT_FALSE(done);
+    EXPECT_EQ((std::vector<std::string>{"send 1: 0"}), trace);
+    ASSERT_EQ(1u, sim::host::pendingEvents().size());
+    EXPECT_EQ(0x100u, sim::host::pendingEvents()[0].payload);
+    EXPECT_NE(std::string::npos, sim::blockedReport().find("notify event 12 (host has not cleared it)"));
+
+    sim::advance(40); /* no limit on how long the sender waits */
+    EXPECT_EQ(1u, trace.size());
+    EXPECT_TRUE(sim::host::clearEvent(12));
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"send 1: 0", "send 2: 0"}), trace);
+    ASSERT_EQ(1u, sim::host::pendingEvents().size());
+    EXPECT_EQ(0x200u, sim::host::pendingEvents()[0].payload);
+    EXPECT_EQ(40u, sim::host::pendingEvents()[0].tick);
+    EXPECT_EQ(2u, sim::host::eventLog().size());
+}
+
+TEST_F(NotifyTest, SendWithoutWaitClearDoesNotBlockAndOtherNumbersAreIndependent)
+{
+    attach();
+    ASSERT_TRUE(sim::runInTask([]() {
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 1, TRUE));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 13, 2, TRUE));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 3, FALSE));
+    }));
+    sim::host::Event ev;
+    std::vector<UInt32> order;
+    while (sim::host::takeEvent(&ev)) {
+        order.push_back(ev.eventId * 100 + ev.payload);
+    }
+    EXPECT_EQ((std::vector<UInt32>{1201, 1302, 1203}), order);
+    EXPECT_FALSE(sim::host::clearEvent(12));
+}
+
+TEST_F(NotifyTest, WaitClearSendFromAnInterruptFailsInsteadOfBlocking)
+{
+    attach();
+    static Int32 results[2];
+    ASSERT_NE(nullptr, Hwi_create(30, [](UArg) {
+        static int n;
+        results[n++ % 2] = Notify_sendEvent(HOST, 0, 14, 7, TRUE);
+    }, nullptr));
+    sim::raiseInterrupt(30);
+    sim::runUntilQuiet();
+    sim::raiseInterrupt(30);
+    sim::runUntilQuiet();
+    EXPECT_EQ(Notify_S_SUCCESS, results[0]);
+    EXPECT_EQ(Notify_E_FAIL, results[1]);
+    EXPECT_EQ(1u, sim::host::pendingEvents().size());
+}
+
+TEST_F(NotifyTest, SendChecksItsArguments)
+{
+    EXPECT_EQ(Notify_E_NOTINITIALIZED, Notify_sendEvent(HOST, 0, 12, 0, FALSE));
+    attach();
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_sendEvent(HOST, 0, 32, 0, FALSE));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_sendEvent(HOST, 1, 12, 0, FALSE));
+    EXPECT_EQ(Notify_E_NOTINITIALIZED, Notify_sendEvent(1, 0, 12, 0, FALSE));
+    EXPECT_TRUE(sim::host::eventLog().empty());
+}
+
+TEST_F(NotifyTest, AutoClearNeverMakesTheSenderWait)
+{
+    attach();
+    sim::host::setAutoClear(true);
+    ASSERT_TRUE(sim::runInTask([]() {
+        for (UInt32 i = 0; i < 3; i++) {
+            Notify_sendEvent(HOST, 0, 12, i, TRUE);
+        }
+    }));
+    EXPECT_TRUE(sim::host::pendingEvents().empty());
+    EXPECT_EQ(3u, sim::host::eventLog().size());
+}
+
+TEST_F(NotifyTest, PowerOnResetDetachesTheHostAndDropsABlockedSender)
+{
+    attach();
+    ASSERT_EQ(Notify_S_SUCCESS, Notify_registerEvent(HOST, 0, 9, rxCb, 0));
+    EXPECT_FALSE(sim::runInTask([]() {
+        Notify_sendEvent(HOST, 0, 12, 1, TRUE);
+        Notify_sendEvent(HOST, 0, 12, 2, TRUE);
+    }));
+    void *rec = sim::host::alloc(64);
+    ASSERT_NE(nullptr, rec);
+    sim::powerOnReset();
+    EXPECT_FALSE(sim::host::attached());
+    EXPECT_FALSE(sim::host::isRegistered(9));
+    EXPECT_TRUE(sim::host::pendingEvents().empty());
+    EXPECT_EQ(0u, sim::host::memUsed());
+    EXPECT_EQ("no tasks\n", sim::blockedReport());
+}
+
+TEST_F(NotifyTest, HostMemoryIsZeroedAlignedAndBounded)
+{
+    struct Rec {
+        UInt32 a[5];
+    };
+    Rec *r = sim::host::allocRecord<Rec>();
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(0u, r->a[4]);
+    void *p = sim::host::alloc(3, 64);
+    EXPECT_EQ(0u, sim::host::addrOf(p) % 64);
+    EXPECT_TRUE(sim::host::owns(sim::host::addrOf(p), 3));
+    EXPECT_FALSE(sim::host::owns(0x1000, 4));
+    EXPECT_EQ(nullptr, sim::host::alloc(sim::host::HOST_MEM_SIZE, 8));
+    EXPECT_EQ(nullptr, sim::host::alloc(8, 3));
+}
+
+} // namespace
