@@ -1,0 +1,133 @@
+/*
+ * The two memory maps: regions never overlap (except a region declared part
+ * of another), every region lies in an enabled page with the attribute the
+ * region needs, and the policy words agree with the pages.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "firmware/memory_map.h"
+#include "sim/sim.h"
+
+namespace {
+
+class MemoryMapTest : public ::testing::TestWithParam<Jorv_MemMapId> {
+protected:
+    const Jorv_MemMap &map() const { return gJorvMemMaps[GetParam()]; }
+};
+
+UInt64 endOf(const Jorv_MemRegion &r) { return static_cast<UInt64>(r.addr) + r.size; }
+
+TEST_P(MemoryMapTest, NoTwoRegionsOverlapUnlessOneIsPartOfTheOther)
+{
+    for (UInt32 a = 0; a < JORV_MEMREGION_COUNT; a++) {
+        for (UInt32 b = a + 1; b < JORV_MEMREGION_COUNT; b++) {
+            const Jorv_MemRegion &ra = map().regions[a];
+            const Jorv_MemRegion &rb = map().regions[b];
+            const bool overlap = ra.addr < endOf(rb) && rb.addr < endOf(ra);
+            const bool declared = ra.parent == b || rb.parent == a;
+            EXPECT_EQ(declared, overlap) << map().name << ": " << ra.name << " / " << rb.name;
+        }
+    }
+}
+
+TEST_P(MemoryMapTest, APartLiesWhollyInsideItsParent)
+{
+    for (const Jorv_MemRegion &r : map().regions) {
+        if (r.parent == JORV_MEMREGION_NO_PARENT) {
+            continue;
+        }
+        ASSERT_LT(r.parent, static_cast<UInt32>(JORV_MEMREGION_COUNT));
+        const Jorv_MemRegion &p = map().regions[r.parent];
+        EXPECT_GE(r.addr, p.addr) << r.name;
+        EXPECT_LE(endOf(r), endOf(p)) << r.name;
+    }
+}
+
+TEST_P(MemoryMapTest, EveryRegionLiesInAPageWithItsAttributes)
+{
+    for (const Jorv_MemRegion &r : map().regions) {
+        const Jorv_MmuPage *page = Jorv_memMapPageOf(&map(), r.addr, r.size);
+        ASSERT_NE(page, nullptr) << map().name << ": " << r.name;
+        const bool wantCached = (r.flags & JORV_MEMREGION_F_CACHED) != 0;
+        EXPECT_EQ(wantCached, page->cacheable) << map().name << ": " << r.name;
+        EXPECT_EQ(0u, r.addr % r.align) << map().name << ": " << r.name;
+        if (r.flags & JORV_MEMREGION_F_HOST_SHARED) {
+            EXPECT_FALSE(page->cacheable) << "shared with the host: " << r.name;
+        }
+    }
+}
+
+TEST_P(MemoryMapTest, PolicyWordsAgreeWithThePages)
+{
+    for (const Jorv_MmuPage &p : map().pages) {
+        SCOPED_TRACE(std::string(map().name) + " page kind " + std::to_string(p.kind) + " #" + std::to_string(p.index));
+        EXPECT_NE(0u, p.policy & JORV_MMU_POLICY_ENABLE);
+        EXPECT_EQ(p.cacheable, (p.policy & JORV_MMU_POLICY_CACHEABLE) != 0);
+        const bool larger = (p.policy & JORV_MMU_POLICY_LARGER_SIZE) != 0;
+        EXPECT_EQ(gJorvMmuPageSizes[p.kind][larger ? 1 : 0], p.size);
+        EXPECT_EQ(0u, p.virtAddr % p.size);
+        if (p.kind != JORV_MMU_PAGE_SMALL && p.kind != JORV_MMU_PAGE_MEDIUM) {
+            EXPECT_EQ(p.virtAddr, p.physAddr) << "large pages map one to one";
+        }
+    }
+}
+
+TEST_P(MemoryMapTest, DataFollowsTheZeroInitialisedDataAndConstantsFollowCode)
+{
+    const Jorv_MemRegion &bss = map().regions[JORV_MEMREGION_BSS];
+    const Jorv_MemRegion &data = map().regions[JORV_MEMREGION_DATA_STACK];
+    EXPECT_EQ(endOf(bss), data.addr);
+    const Jorv_MemRegion &text = map().regions[JORV_MEMREGION_TEXT];
+    const Jorv_MemRegion &cnst = map().regions[JORV_MEMREGION_CONST];
+    EXPECT_EQ((endOf(text) + 3u) & ~3ull, cnst.addr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothImages, MemoryMapTest, ::testing::Values(JORV_MEMMAP_512M, JORV_MEMMAP_1G));
+
+TEST(MemoryMapValues, ImagesDifferOnlyWhereTheBoardMapSaysSo)
+{
+    const Jorv_MemMap &a = gJorvMemMaps[JORV_MEMMAP_512M];
+    const Jorv_MemMap &b = gJorvMemMaps[JORV_MEMMAP_1G];
+    EXPECT_STREQ("zerb_jorvex_512M", a.name);
+    EXPECT_STREQ("zerb_jorvex_1G", b.name);
+    EXPECT_EQ(0x8DB00000u, a.regions[JORV_MEMREGION_NOTIFY].addr);
+    EXPECT_EQ(0xA0000000u, b.regions[JORV_MEMREGION_NOTIFY].addr);
+    EXPECT_EQ(4703520u, a.regions[JORV_MEMREGION_BSS].size);
+    EXPECT_EQ(4641984u, b.regions[JORV_MEMREGION_BSS].size);
+    EXPECT_STREQ(".bss", a.regions[JORV_MEMREGION_DEBUG_LOG].section);
+    EXPECT_STREQ(".bss:extMemNonCache:remoteDebugCoreShm", b.regions[JORV_MEMREGION_DEBUG_LOG].section);
+    /* The debug-log objects are cached in the 512 MB image only. */
+    EXPECT_TRUE(Jorv_memMapPageOf(&a, a.regions[JORV_MEMREGION_DEBUG_LOG].addr, 61536)->cacheable);
+    EXPECT_FALSE(Jorv_memMapPageOf(&b, b.regions[JORV_MEMREGION_DEBUG_LOG].addr, 61536)->cacheable);
+    const UInt32 large512[4] = {0x00000003u, 0x00030001u, 0x00020001u, 0x00020003u};
+    const UInt32 large1G[4] = {0x00000003u, 0x00030003u, 0x00020003u, 0x00020003u};
+    for (UInt32 i = 0; i < 4; i++) {
+        EXPECT_EQ(large512[i], a.pages[i].policy);
+        EXPECT_EQ(large1G[i], b.pages[i].policy);
+    }
+    for (UInt32 i = 4; i < JORV_MMU_NUM_PAGES; i++) {
+        EXPECT_EQ(a.pages[i].policy, b.pages[i].policy);
+        EXPECT_EQ(a.pages[i].physAddr, b.pages[i].physAddr);
+    }
+    for (UInt32 r = 0; r < JORV_MEMREGION_COUNT; r++) {
+        EXPECT_STREQ(a.regions[r].name, b.regions[r].name);
+        if (r != JORV_MEMREGION_BSS) {
+            EXPECT_EQ(a.regions[r].size, b.regions[r].size) << a.regions[r].name;
+        }
+    }
+}
+
+TEST(MemoryMapSelect, TheSimulationBootsWithEitherMapAndResetRestoresTheDefault)
+{
+    EXPECT_EQ(JORV_MEMMAP_512M, Jorv_memMapActiveId());
+    EXPECT_EQ(0, Jorv_memMapSelect(JORV_MEMMAP_1G));
+    EXPECT_STREQ("zerb_jorvex_1G", Jorv_memMapActive()->name);
+    EXPECT_EQ(-1, Jorv_memMapSelect(JORV_MEMMAP_COUNT));
+    EXPECT_EQ(JORV_MEMMAP_1G, Jorv_memMapActiveId());
+    sim::powerOnReset();
+    EXPECT_EQ(JORV_MEMMAP_512M, Jorv_memMapActiveId());
+}
+
+} // namespace

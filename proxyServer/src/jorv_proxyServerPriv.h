@@ -1,0 +1,70 @@
+/*
+ * Proxy server internals: the task objects, the channel event pools and the
+ * per-channel bookkeeping. Only the server changes them; tests read them.
+ */
+#ifndef JORV_PROXYSERVERPRIV_H
+#define JORV_PROXYSERVERPRIV_H
+
+#include "common/src/jorvutils_que.h"
+#include "proxyServer/src/jorv_proxyServer.h"
+#include "tarnos/tarnos.h"
+
+/* taskInstance of the relay task. */
+#define JORV_PSRV_RELAY_TASK_INSTANCE (5U)
+#define JORV_PSRV_NUM_TASKS (JORV_PSRV_NUM_CMD_TASKS + 1U)
+
+/* One task of the server. */
+typedef struct {
+    JorvUtils_QueHandle spaceHolder4QHnld; /* the task's bounded queue */
+    JorvUtils_QueHandle *cmdQHndl;         /* -> spaceHolder4QHnld once created */
+    Semaphore_Handle tSem;                 /* counts queued entries */
+    Task_Handle taskOwnHndl;
+    UInt8 taskInstance;                    /* 0 control, 1..4 generic, 5 relay */
+} JORV_PSrvTaskObject_t;
+
+/* Channel event number states. */
+#define JORV_PSRV_NTY_FREE (2U)
+#define JORV_PSRV_NTY_TAKEN (1U)
+#define JORV_PSRV_NTY_UNCONFIGURED (0xFFFFFFFFU)
+
+typedef struct {
+    UInt32 status;    /* JORV_PSRV_NTY_FREE / _TAKEN / _UNCONFIGURED */
+    UInt32 ntyNumber; /* the event number */
+} JORV_PSrvNtyNumObject_t;
+
+typedef struct {
+    JORV_PSrvNtyNumObject_t ntyNoInst[JORV_PSRV_MAX_NO_NOTIFY];
+    UInt32 ntyNumCountMax;   /* configured entries */
+    UInt32 determinedProcId; /* all ones: serves no processor */
+} JORV_PSrvNtyNumsPerProcInst_t;
+
+/* What the server keeps per channel event number while a channel uses it
+ * (beside the pool entry): the firmware's own copy of everything the relay
+ * and the delete need, so neither trusts words the host can rewrite. */
+typedef struct {
+    UInt32 state;                  /* JORV_PSRV_CHAN_* */
+    TRLX_Handle handle;            /* the channel opened on the number */
+    JORV_PSrvTaskObject_t *taskObj;/* the generic task the number is registered to */
+    UInt32 procId;
+    UInt32 ntyNo;
+    UInt32 ioReqCbAddr;            /* completion payload; 0: the channel has no completions */
+} JORV_PSrvChannelObj_t;
+
+#define JORV_PSRV_CHAN_FREE (0U)
+#define JORV_PSRV_CHAN_OPENING (1U) /* number taken, create running */
+#define JORV_PSRV_CHAN_OPEN (2U)
+#define JORV_PSRV_CHAN_CLOSING (3U) /* delete running */
+
+extern JORV_PSrvTaskObject_t gPSrvTaskObjInstances[JORV_PSRV_NUM_CMD_TASKS];
+extern JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;
+extern JORV_PSrvNtyNumsPerProcInst_t gPSrvNtyNo4AllCores[JORV_PSRV_MAX_NO_OF_CORES];
+extern JORV_PSrvChannelObj_t gPSrvChannelObjs[JORV_PSRV_MAX_NO_OF_CORES][JORV_PSRV_MAX_NO_NOTIFY];
+
+/* Completions dropped because the relay queue was full (since set-up). */
+extern volatile UInt32 gPSrvLostCompletions;
+
+/* Order in which the six server tasks first ran (1 = first, 0 = not yet),
+ * indexed by taskInstance. */
+extern UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
+
+#endif

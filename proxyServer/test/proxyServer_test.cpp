@@ -1,0 +1,878 @@
+/*
+ * Proxy server, end to end: the firmware boots (start-up task, platform,
+ * driver subsystem, notify attach, proxy), and the simulated host talks to
+ * it only through records in host shared memory and notify events.
+ *
+ * A small driver of the test (id 0x7E0), registered through
+ * TRLX_registerDriver after start-up, gives controllable behaviour: refusing
+ * creates, blocking, recording call order, raising completions from an
+ * interrupt handler, failing deletes.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "firmware/jorv_startup.h"
+#include "ipc/ipc.h"
+#include "jorv_platform.h"
+#include "proxyServer/src/jorv_proxyServer.h"
+#include "proxyServer/src/jorv_proxyServerPriv.h"
+#include "sim/ctrl_module_model.h"
+#include "sim/debuglog.h"
+#include "sim/host_client.h"
+#include "sim/host_proc.h"
+#include "sim/pll_model.h"
+#include "sim/prcm_model.h"
+#include "sim/sim.h"
+#include "sim/sim_test.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+namespace {
+
+using sim::HostClient;
+
+constexpr Int32 kPending = HostClient::kPending;
+constexpr UInt32 kCtrl = JORV_PSRV_CTRL_EVENT;
+
+/* ---------------------------------------------------------- test driver */
+namespace testdrv {
+
+constexpr UInt32 kDrvId = 0x7E0u;
+constexpr UInt32 kCmdRecord = 0x100u; /* *cmdArgs appended to the trace; posts the helper */
+constexpr UInt32 kCmdBlock = 0x101u;  /* waits on the block semaphore */
+constexpr UInt32 kCmdEcho = 0x102u;   /* *cmdStatusArgs = *cmdArgs + 1 */
+constexpr UInt32 kCompletionLine = 50u;
+
+struct State {
+    bool refuseCreate = false;
+    Int32 deleteStatus = TRLX_SOK;
+    Semaphore_Handle blockSem = nullptr;
+    Semaphore_Handle helperSem = nullptr;
+    Task_Handle helper = nullptr;
+    std::vector<std::string> trace;
+    TRLX_DrvCbParams cb{};
+    bool haveCb = false;
+    bool sawNullCb = false;
+    UInt32 completionsPerIrq = 1;
+    int queueCalls = 0;
+    int creates = 0;
+    UInt32 handles[64] = {};
+};
+
+State &S()
+{
+    static State s;
+    return s;
+}
+
+Tdrv_Handle create(UInt32, UInt32, Ptr, Ptr createStatusArgs, const TRLX_DrvCbParams *cb)
+{
+    State &s = S();
+    if (s.refuseCreate) {
+        if (createStatusArgs != nullptr) {
+            *static_cast<Int32 *>(createStatusArgs) = TRLX_EINVALID_PARAMS;
+        }
+        return nullptr;
+    }
+    if (cb != nullptr) {
+        s.cb = *cb;
+        s.haveCb = true;
+    } else {
+        s.sawNullCb = true;
+    }
+    if (createStatusArgs != nullptr) {
+        *static_cast<Int32 *>(createStatusArgs) = TRLX_SOK;
+    }
+    return &s.handles[(s.creates++) % 64];
+}
+
+Int32 remove(Tdrv_Handle, Ptr) { return S().deleteStatus; }
+
+Int32 control(Tdrv_Handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    State &s = S();
+    switch (cmd) {
+    case kCmdRecord:
+        s.trace.push_back("c" + std::to_string(*static_cast<UInt32 *>(cmdArgs)));
+        /* Ready the helper only while it waits: one run per yield. */
+        if (s.helper != nullptr && Task_getMode(s.helper) == Task_Mode_BLOCKED) {
+            Semaphore_post(s.helperSem);
+        }
+        return TRLX_SOK;
+    case kCmdBlock:
+        (void)Semaphore_pend(s.blockSem, TARNOS_WAIT_FOREVER);
+        return TRLX_SOK;
+    case kCmdEcho:
+        *static_cast<UInt32 *>(cmdStatusArgs) = *static_cast<UInt32 *>(cmdArgs) + 1u;
+        return TRLX_SOK;
+    default:
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+}
+
+Int32 queue(Tdrv_Handle, TRLX_FrameList *, UInt32)
+{
+    S().queueCalls++;
+    return TRLX_SOK;
+}
+
+const TRLX_DrvOps kOps = {kDrvId, create, remove, control, queue, nullptr, nullptr, nullptr};
+
+/* Completion(s) reported from interrupt context. */
+void completionIsr(UArg)
+{
+    State &s = S();
+    for (UInt32 i = 0; i < s.completionsPerIrq; i++) {
+        s.cb.tdmCbFxn(s.cb.tdmData, nullptr);
+    }
+}
+
+/* Same priority as generic task 1: runs only when that task yields or blocks. */
+void helperTask(UArg, UArg)
+{
+    for (;;) {
+        (void)Semaphore_pend(S().helperSem, TARNOS_WAIT_FOREVER);
+        S().trace.push_back("Y");
+    }
+}
+
+} // namespace testdrv
+
+/* ----------------------------------------------------------- fixture */
+
+class ProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testdrv::S() = testdrv::State();
+        sim::ctrlModule();
+        sim::prcm();
+        sim::dssPll();
+        for (UInt32 i = 0; i < 3u; i++) {
+            sim::videoPll(i);
+        }
+    }
+
+    void bootFirmware()
+    {
+        sim::boot(Jorv_firmwareMain);
+        ASSERT_EQ(JORV_STARTUP_PARKED, gJorvStartupStage) << sim::systemPrintText();
+        ASSERT_EQ(TRLX_SOK, TRLX_registerDriver(&testdrv::kOps));
+        testdrv::S().blockSem = Semaphore_create(0, nullptr);
+        ASSERT_NE(nullptr, testdrv::S().blockSem);
+    }
+
+    size_t count(const std::string &needle) const
+    {
+        const std::string &all = sim::systemPrintText();
+        size_t n = 0;
+        for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) {
+            n++;
+        }
+        return n;
+    }
+
+    HostClient::Channel openTestChannel(UInt32 taskInstance = 1, bool callbacks = false)
+    {
+        HostClient::CreateOpts o;
+        o.taskInstance = taskInstance;
+        o.callbacks = callbacks;
+        return host.create(testdrv::kDrvId, 0, o);
+    }
+
+    JORV_PSrvTrlxControlParams *controlBlock(const HostClient::Channel &ch, UInt32 cmd, UInt32 arg)
+    {
+        auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+        auto *a = static_cast<UInt32 *>(sim::host::alloc(8, 8));
+        *a = arg;
+        b->trlxHandle = ch.handle;
+        b->cmd = cmd;
+        b->cmdArgs = a;
+        return b;
+    }
+
+    HostClient host;
+};
+
+/* ---------------------------------------------------------- version */
+
+class VersionTest : public ProxyTest, public ::testing::WithParamInterface<UInt32> {};
+
+TEST_P(VersionTest, AnswersTheVersionWhateverTheUpperBytes)
+{
+    bootFirmware();
+    HostClient::Version v = host.version(GetParam());
+    ASSERT_TRUE(v.done);
+    EXPECT_EQ(0x01000133u, v.version);
+    EXPECT_EQ(0, v.returnValue);
+    EXPECT_EQ(0x5157A705u, v.status) << "status is not written";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandWords, VersionTest,
+                         ::testing::Values(0x0000000Au, 0x0000010Au, 0xFFFFFF0Au, 0x1234560Au));
+
+/* ------------------------------------------------------ event numbers */
+
+TEST_F(ProxyTest, CreatesTakeTenElevenTwelveAndADeletedElevenComesBack)
+{
+    bootFirmware();
+    HostClient::Channel a = openTestChannel();
+    HostClient::Channel b = openTestChannel();
+    HostClient::Channel c = openTestChannel();
+    ASSERT_TRUE(a.done && b.done && c.done);
+    EXPECT_EQ(10u, a.event);
+    EXPECT_EQ(11u, b.event);
+    EXPECT_EQ(12u, c.event);
+    EXPECT_NE(nullptr, b.handle);
+    EXPECT_TRUE(sim::host::isRegistered(11));
+
+    EXPECT_EQ(TRLX_SOK, host.remove(b));
+    EXPECT_FALSE(sim::host::isRegistered(11)) << "the event is unregistered with the channel";
+    HostClient::Channel d = openTestChannel();
+    ASSERT_TRUE(d.done);
+    EXPECT_EQ(11u, d.event);
+    EXPECT_NE(nullptr, d.handle);
+}
+
+TEST_F(ProxyTest, ARefusedCreateFreesItsNumber)
+{
+    bootFirmware();
+    testdrv::S().refuseCreate = true;
+    HostClient::Channel refused = openTestChannel();
+    ASSERT_TRUE(refused.done);
+    EXPECT_EQ(nullptr, refused.handle);
+    EXPECT_EQ(10u, refused.event) << "the number was written before the driver's create";
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, refused.createStatus) << "the driver's own status";
+    EXPECT_FALSE(sim::host::isRegistered(10));
+
+    testdrv::S().refuseCreate = false;
+    HostClient::Channel next = openTestChannel();
+    ASSERT_TRUE(next.done);
+    EXPECT_EQ(10u, next.event);
+    EXPECT_NE(nullptr, next.handle);
+}
+
+TEST_F(ProxyTest, TheSeventeenthCreateFindsNoNumber)
+{
+    bootFirmware();
+    for (UInt32 i = 0; i < 16u; i++) {
+        HostClient::Channel ch = openTestChannel();
+        ASSERT_TRUE(ch.done);
+        ASSERT_NE(nullptr, ch.handle) << i;
+        EXPECT_EQ(10u + i, ch.event);
+    }
+    sim::clearSystemPrint();
+    HostClient::Channel last = openTestChannel();
+    ASSERT_TRUE(last.done) << "trlxHandle is written on this path too";
+    EXPECT_EQ(nullptr, last.handle);
+    EXPECT_EQ(TRLX_EALLOC, last.createStatus);
+    EXPECT_EQ(1u, count("PS : No more notification numbers\n"));
+    EXPECT_EQ(1u, count("PS : cmd from core\n"));
+    EXPECT_EQ(16, testdrv::S().creates) << "the driver was not asked";
+}
+
+/* Refusals before any number is taken: NULL handle, EBADARGS status, a line. */
+struct RefusalCase {
+    const char *what;
+    UInt32 taskInstance;
+    bool cbParams;
+    bool ioReqCb;
+    bool errCb;
+};
+
+const RefusalCase kRefusals[] = {
+    {"task instance 0 (lower guard)", 0u, false, false, false},
+    {"task instance 5 (upper guard)", 5u, false, false, false},
+    {"task instance far out", 0xFFFFFFFFu, false, false, false},
+    {"cbParams without callback records", 1u, true, false, false},
+    {"cbParams without errCb", 1u, true, true, false},
+    {"cbParams without ioReqCb", 1u, true, false, true},
+};
+
+class CreateRefusalTest : public ProxyTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CreateRefusalTest, RefusedBeforeANumberIsTaken)
+{
+    const RefusalCase &c = GetParam();
+    bootFirmware();
+    auto *b = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+    auto *status = static_cast<Int32 *>(sim::host::alloc(8, 8));
+    *status = kPending;
+    b->hostTaskInstance = c.taskInstance;
+    b->drvId = testdrv::kDrvId;
+    b->createStatusArgs = status;
+    b->tandrlNtyNo = 0xEEEEu;
+    if (c.cbParams) {
+        b->cbParams = sim::host::allocRecord<TRLX_CbParams>();
+        b->cbParams->cbFxn = reinterpret_cast<TRLX_CbFxn>(Jorv_addrToPtr(0xC0DE0001u));
+    }
+    if (c.ioReqCb) {
+        b->ioReqCb = sim::host::allocRecord<JORV_PSrvCallback>();
+    }
+    if (c.errCb) {
+        b->errCb = sim::host::allocRecord<JORV_PSrvErrorCallback>();
+    }
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, host.send(kCtrl, host.simplex(b)));
+    ASSERT_TRUE(host.waitHandle(b)) << c.what;
+    EXPECT_EQ(nullptr, b->trlxHandle);
+    EXPECT_EQ(TRLX_EBADARGS, *status);
+    EXPECT_EQ(0xEEEEu, b->tandrlNtyNo) << "no number was taken";
+    EXPECT_EQ(1u, count("PS : EBADARGS: ")) << sim::systemPrintText();
+    EXPECT_EQ(0, testdrv::S().creates);
+    if (c.cbParams) {
+        EXPECT_EQ(0xC0DE0001u, Jorv_ptrToAddr(reinterpret_cast<Ptr>(b->cbParams->cbFxn))) << "host record untouched";
+    }
+    HostClient::Channel next = openTestChannel();
+    EXPECT_EQ(10u, next.event);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreateRefusalTest, ::testing::ValuesIn(kRefusals));
+
+void otherListener(UInt16, UInt16, UInt32, UArg, UInt32) {}
+
+TEST_F(ProxyTest, AChannelEventThatCannotBeRegisteredFailsTheCreateAndKeepsTheNumberFree)
+{
+    bootFirmware();
+    /* Event 10 already has as many listeners as the notify service takes. */
+    for (UArg i = 1; i <= 4u; i++) {
+        ASSERT_EQ(0, Notify_registerEvent(3, 0, 10, otherListener, i));
+    }
+    sim::clearSystemPrint();
+    HostClient::Channel refused = openTestChannel();
+    ASSERT_TRUE(refused.done) << "trlxHandle is written on this path too";
+    EXPECT_EQ(nullptr, refused.handle);
+    EXPECT_EQ(TRLX_EALLOC, refused.createStatus);
+    EXPECT_EQ(1u, count("PS : Error - Could not register\n"));
+    EXPECT_EQ(0, testdrv::S().creates);
+    for (UArg i = 1; i <= 4u; i++) {
+        ASSERT_EQ(0, Notify_unregisterEvent(3, 0, 10, otherListener, i));
+    }
+    HostClient::Channel next = openTestChannel();
+    EXPECT_EQ(10u, next.event);
+    EXPECT_NE(nullptr, next.handle);
+}
+
+TEST_F(ProxyTest, NullCbParamsStaysLegalAndTheDriverGetsNoCallbacks)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(4, false);
+    ASSERT_TRUE(ch.done);
+    EXPECT_NE(nullptr, ch.handle);
+    EXPECT_TRUE(testdrv::S().sawNullCb);
+    EXPECT_FALSE(testdrv::S().haveCb);
+}
+
+TEST_F(ProxyTest, ADeleteWhoseDriverFailsStillReleasesTheNumber)
+{
+    bootFirmware();
+    HostClient::Channel a = openTestChannel();
+    testdrv::S().deleteStatus = TRLX_EFAIL;
+    EXPECT_EQ(TRLX_EFAIL, host.remove(a)) << "the driver's status is reported";
+    EXPECT_FALSE(sim::host::isRegistered(a.event)) << "the channel is gone, so is its event";
+    testdrv::S().deleteStatus = TRLX_SOK;
+    HostClient::Channel b = openTestChannel();
+    EXPECT_EQ(a.event, b.event) << "no number is lost";
+}
+
+TEST_F(ProxyTest, ADeleteOfAnotherChannelSentOnThisEventFreesTheOtherChannelsNumberOnly)
+{
+    bootFirmware();
+    HostClient::Channel a = openTestChannel();
+    HostClient::Channel b = openTestChannel();
+    HostClient::Channel wrong = b;
+    wrong.event = a.event; /* b's delete on a's event */
+    EXPECT_EQ(TRLX_SOK, host.remove(wrong));
+    EXPECT_TRUE(sim::host::isRegistered(a.event)) << "a is still open";
+    EXPECT_FALSE(sim::host::isRegistered(b.event));
+    auto *echo = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    auto *st = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    *echo = 41u;
+    EXPECT_EQ(TRLX_SOK, host.control(a, testdrv::kCmdEcho, echo, st)) << "a still answers";
+    EXPECT_EQ(42u, *st);
+    HostClient::Channel c = openTestChannel();
+    EXPECT_EQ(b.event, c.event);
+}
+
+TEST_F(ProxyTest, ADeleteWithABadHandleReleasesNothing)
+{
+    bootFirmware();
+    HostClient::Channel a = openTestChannel();
+    HostClient::Channel bad = a;
+    bad.handle = Jorv_addrToPtr(0x1234u);
+    EXPECT_EQ(TRLX_EBADARGS, host.remove(bad));
+    EXPECT_TRUE(sim::host::isRegistered(a.event));
+    HostClient::Channel b = openTestChannel();
+    EXPECT_EQ(a.event + 1u, b.event);
+}
+
+/* ---------------------------------------------------- control event */
+
+TEST_F(ProxyTest, ACompositeOnTheControlEventGetsMinusNineAndNoneOfItsBlocksRuns)
+{
+    bootFirmware();
+    auto *v0 = host.newBlock<JORV_PSrvGetStatusVerCmdParams>(JORV_TRLX_GET_FIRMWARE_VERSION);
+    auto *v1 = host.newBlock<JORV_PSrvGetStatusVerCmdParams>(JORV_TRLX_GET_FIRMWARE_VERSION);
+    JORV_PSrvCommandStruc *rec = host.composite({v0, v1}, 1);
+    ASSERT_EQ(0, host.send(kCtrl, rec));
+    ASSERT_TRUE(host.waitWord(&rec->returnValue));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, rec->returnValue);
+    EXPECT_EQ(kPending, v0->returnValue);
+    EXPECT_EQ(kPending, v1->returnValue);
+    EXPECT_EQ(0u, v0->version);
+}
+
+TEST_F(ProxyTest, AQueueBlockOnTheControlEventIsNotCarriedOutAndNothingIsWritten)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel();
+    auto *q = host.newBlock<JORV_PSrvTrlxQueueParams>(JORV_TRLX_QUEUE);
+    q->trlxHandle = ch.handle;
+    JORV_PSrvCommandStruc *rec = host.simplex(q);
+    ASSERT_EQ(0, host.send(kCtrl, rec));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(kPending, q->returnValue);
+    EXPECT_EQ(kPending, rec->returnValue);
+    EXPECT_EQ(0, testdrv::S().queueCalls);
+    EXPECT_EQ(sim::host::eventLog().size(), 0u);
+}
+
+TEST_F(ProxyTest, ANullSimplexBlockOnTheControlEventGetsMinusTwo)
+{
+    bootFirmware();
+    JORV_PSrvCommandStruc *rec = host.simplex(nullptr);
+    ASSERT_EQ(0, host.send(kCtrl, rec));
+    ASSERT_TRUE(host.waitWord(&rec->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, rec->returnValue);
+}
+
+TEST_F(ProxyTest, ACreateBlockOnAChannelEventGetsMinusNineInItsWordAtOffsetEight)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel();
+    auto *b = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+    b->hostTaskInstance = 1;
+    b->drvId = testdrv::kDrvId;
+    ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(static_cast<UInt32>(TRLX_EUNSUPPORTED_CMD), b->hostTaskInstance);
+    EXPECT_EQ(HostClient::kPendingHandle, Jorv_ptrToAddr(b->trlxHandle));
+    EXPECT_EQ(1, testdrv::S().creates) << "no channel opened";
+}
+
+/* ------------------------------------------------ untrusted addresses */
+
+TEST_F(ProxyTest, ARecordOutsideSharedMemoryIsIgnoredWithAMessage)
+{
+    bootFirmware();
+    static JORV_PSrvCommandStruc notShared; /* firmware-side memory of this process */
+    memset(&notShared, 0, sizeof(notShared));
+    notShared.returnValue = kPending;
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, sim::host::sendEvent(kCtrl, Jorv_ptrToAddr(&notShared)));
+    ASSERT_EQ(0, sim::host::sendEvent(kCtrl, sim::host::addrOf(sim::host::alloc(64, 8)) + 2u));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(kPending, notShared.returnValue);
+    EXPECT_EQ(0u, notShared.tandrlProcId) << "nothing written through it";
+    EXPECT_EQ(2u, count("PS : EBADARGS: record 0x")) << sim::systemPrintText();
+}
+
+TEST_F(ProxyTest, BlocksAndArgumentRecordsOutsideSharedMemoryGetMinusTwo)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel();
+    static UInt32 privateWord;
+
+    /* A simplex block outside shared memory: the record answers. */
+    JORV_PSrvCommandStruc *rec = host.simplex(&privateWord);
+    ASSERT_EQ(0, host.send(kCtrl, rec));
+    ASSERT_TRUE(host.waitWord(&rec->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, rec->returnValue);
+
+    /* The same on a channel event. */
+    JORV_PSrvCommandStruc *chRec = host.simplex(&privateWord);
+    ASSERT_EQ(0, host.send(ch.event, chRec));
+    ASSERT_TRUE(host.waitWord(&chRec->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, chRec->returnValue);
+    EXPECT_EQ(0u, privateWord);
+
+    /* A control block whose argument record is outside. */
+    auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+    b->trlxHandle = ch.handle;
+    b->cmd = testdrv::kCmdEcho;
+    b->cmdArgs = &privateWord;
+    ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    ASSERT_TRUE(host.waitWord(&b->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, b->returnValue);
+
+    /* A composite array running past the end of host memory. */
+    auto *bad = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+    bad->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    bad->returnValue = kPending;
+    bad->noOfCommands = 0x40000000u;
+    bad->compositeCmdArgs = static_cast<Ptr *>(sim::host::alloc(8, 8));
+    ASSERT_EQ(0, host.send(ch.event, bad));
+    ASSERT_TRUE(host.waitWord(&bad->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, bad->returnValue);
+
+    /* A create with a callback record outside. */
+    auto *cb = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+    auto *status = static_cast<Int32 *>(sim::host::alloc(4, 4));
+    cb->hostTaskInstance = 1;
+    cb->drvId = testdrv::kDrvId;
+    cb->createStatusArgs = status;
+    cb->cbParams = sim::host::allocRecord<TRLX_CbParams>();
+    cb->ioReqCb = &privateWord;
+    cb->errCb = sim::host::allocRecord<JORV_PSrvErrorCallback>();
+    ASSERT_EQ(0, host.send(kCtrl, host.simplex(cb)));
+    ASSERT_TRUE(host.waitHandle(cb));
+    EXPECT_EQ(nullptr, cb->trlxHandle);
+    EXPECT_EQ(TRLX_EBADARGS, *status);
+    EXPECT_EQ(0u, privateWord);
+}
+
+/* ------------------------------------------------ queue of a task */
+
+TEST_F(ProxyTest, WithTenRecordsWaitingTheEleventhGetsMinusTwelve)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(2);
+    JORV_PSrvTrlxControlParams *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
+    ASSERT_EQ(0, host.send(ch.event, host.simplex(blocker)));
+    sim::runUntilQuiet();
+    ASSERT_EQ(kPending, blocker->returnValue) << "the driver holds the task";
+
+    std::vector<JORV_PSrvTrlxControlParams *> waiting;
+    for (UInt32 i = 0; i < 10u; i++) {
+        waiting.push_back(controlBlock(ch, testdrv::kCmdRecord, i));
+        ASSERT_EQ(0, host.send(ch.event, host.simplex(waiting.back())));
+        sim::runUntilQuiet();
+    }
+    JORV_PSrvTrlxControlParams *eleventh = controlBlock(ch, testdrv::kCmdRecord, 99);
+    JORV_PSrvCommandStruc *rec = host.simplex(eleventh);
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    ASSERT_TRUE(host.waitWord(&rec->returnValue));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, rec->returnValue);
+
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&waiting.back()->returnValue));
+    EXPECT_EQ(TRLX_SOK, blocker->returnValue);
+    for (auto *w : waiting) {
+        EXPECT_EQ(TRLX_SOK, w->returnValue);
+    }
+    EXPECT_EQ(kPending, eleventh->returnValue) << "the dropped record is not carried out";
+    ASSERT_EQ(10u, testdrv::S().trace.size());
+    EXPECT_EQ("c9", testdrv::S().trace.back()) << "arrival order";
+}
+
+/* ----------------------------------------------------- composites */
+
+struct YieldCase {
+    UInt32 yieldAfter;
+    std::vector<std::string> trace;
+};
+
+class CompositeYieldTest : public ProxyTest, public ::testing::WithParamInterface<YieldCase> {};
+
+TEST_P(CompositeYieldTest, YieldsAfterEveryBlockIndexMultiple)
+{
+    bootFirmware();
+    Semaphore_Params sp;
+    Semaphore_Params_init(&sp);
+    sp.mode = Semaphore_Mode_BINARY;
+    testdrv::S().helperSem = Semaphore_create(0, &sp);
+    Task_Params tp;
+    Task_Params_init(&tp);
+    tp.priority = 7; /* generic task 1's priority */
+    testdrv::S().helper = Task_create(testdrv::helperTask, &tp);
+    ASSERT_NE(nullptr, testdrv::S().helper);
+    sim::runUntilQuiet();
+
+    HostClient::Channel ch = openTestChannel(1);
+    std::vector<void *> blocks;
+    for (UInt32 i = 0; i < 5u; i++) {
+        blocks.push_back(controlBlock(ch, testdrv::kCmdRecord, i));
+    }
+    JORV_PSrvCommandStruc *rec = host.composite(blocks, GetParam().yieldAfter);
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    ASSERT_TRUE(host.waitWord(&static_cast<JORV_PSrvTrlxControlParams *>(blocks.back())->returnValue));
+    sim::runUntilQuiet();
+    EXPECT_EQ(GetParam().trace, testdrv::S().trace);
+    EXPECT_EQ(kPending, rec->returnValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Yields, CompositeYieldTest,
+                         ::testing::Values(YieldCase{2u, {"c0", "Y", "c1", "c2", "Y", "c3", "c4", "Y"}},
+                                           YieldCase{0u, {"c0", "Y", "c1", "c2", "c3", "c4", "Y"}}));
+
+TEST_F(ProxyTest, CompositeRunsBlocksZeroThroughNoOfCommandsAndSkipsNullEntries)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(3);
+    JORV_PSrvTrlxControlParams *b0 = controlBlock(ch, testdrv::kCmdRecord, 0);
+    JORV_PSrvTrlxControlParams *b2 = controlBlock(ch, testdrv::kCmdRecord, 2);
+    JORV_PSrvTrlxControlParams *past = controlBlock(ch, testdrv::kCmdRecord, 7);
+    auto **arr = static_cast<Ptr *>(sim::host::alloc(4 * sizeof(Ptr), 8));
+    arr[0] = b0;
+    arr[1] = nullptr;
+    arr[2] = b2;
+    arr[3] = past; /* beyond noOfCommands */
+    auto *rec = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+    rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    rec->returnValue = kPending;
+    rec->noOfCommands = 2; /* index of the last block run */
+    rec->compositeCmdArgs = arr;
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    ASSERT_TRUE(host.waitWord(&b2->returnValue));
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"c0", "c2"}), testdrv::S().trace);
+    EXPECT_EQ(kPending, past->returnValue);
+}
+
+/* ----------------------------------------------------- completions */
+
+TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForTheClear)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(1, true);
+    ASSERT_TRUE(ch.done);
+    ASSERT_NE(nullptr, ch.handle);
+    /* The callback records as the firmware filled them. */
+    EXPECT_EQ(JORV_TRLX_IO_CALLBACK, ch.ioReqCb->cbType);
+    EXPECT_EQ(ch.event, ch.ioReqCb->tandrlNtyNo);
+    EXPECT_EQ(3u, ch.ioReqCb->tandrlProcId);
+    EXPECT_EQ(ch.handle, ch.ioReqCb->trlxHandle);
+    EXPECT_EQ(0xC0DE0001u, Jorv_ptrToAddr(ch.ioReqCb->appCallBack));
+    EXPECT_EQ(0xA99DA7A0u, Jorv_ptrToAddr(ch.ioReqCb->appData));
+    EXPECT_EQ(JORV_TRLX_ERR_CALLBACK, ch.errCb->cbType);
+    EXPECT_EQ(0xC0DE0002u, Jorv_ptrToAddr(ch.errCb->appCallBack));
+    EXPECT_EQ(0xE7715700u, Jorv_ptrToAddr(ch.errCb->errList));
+    EXPECT_EQ(ch.handle, ch.errCb->trlxHandle);
+    /* The host's cbParams changed in place; the driver never saw a host function. */
+    EXPECT_EQ(sim::host::addrOf(ch.ioReqCb), Jorv_ptrToAddr(ch.cbParams->appData));
+    EXPECT_EQ(sim::host::addrOf(ch.errCb), Jorv_ptrToAddr(ch.cbParams->errList));
+    EXPECT_NE(0xC0DE0001u, Jorv_ptrToAddr(reinterpret_cast<Ptr>(ch.cbParams->cbFxn)));
+    ASSERT_TRUE(testdrv::S().haveCb);
+    EXPECT_NE(nullptr, testdrv::S().cb.tdmCbFxn);
+
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    std::vector<sim::host::Event> got = host.completions(ch.event);
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(sim::host::addrOf(ch.ioReqCb), got[0].payload);
+
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, host.completions(ch.event).size()) << "the second waits until the host clears the first";
+    EXPECT_NE(std::string::npos, sim::blockedReport().find("has not cleared")) << sim::blockedReport();
+
+    ASSERT_TRUE(host.clearCompletion(ch.event));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, host.completions(ch.event).size());
+    EXPECT_EQ(2u, sim::host::eventLog().size());
+}
+
+TEST_F(ProxyTest, CompletionsFindingTheRelayQueueFullAreCountedAndPrinted)
+{
+    bootFirmware();
+    ASSERT_TRUE(openTestChannel(1, true).done);
+    sim::host::setAutoClear(true);
+    testdrv::S().completionsPerIrq = 51;
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
+    sim::clearSystemPrint();
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    EXPECT_EQ(50u, sim::host::eventLog().size()) << "the 51st is not sent";
+    EXPECT_EQ(1u, gPSrvLostCompletions);
+    EXPECT_EQ(1u, count("PS : Error - completion queue full")) << sim::systemPrintText();
+}
+
+/* -------------------------------------------------- start-up and PLL */
+
+TEST_F(ProxyTest, AfterStartUpTheHostSetsAndReadsBackAVideoPllRate)
+{
+    bootFirmware();
+    HostClient::Channel pll = host.create(JORV_DRVID_PLATFORM, 0);
+    ASSERT_TRUE(pll.done);
+    ASSERT_NE(nullptr, pll.handle);
+    EXPECT_EQ(10u, pll.event);
+
+    auto *set = sim::host::allocRecord<Jorv_SystemVPllClk>();
+    set->outputVenc = JORV_SYSTEM_VPLL_OUTPUT_VENC_D;
+    set->outputClk = 148500u;
+    EXPECT_EQ(TRLX_SOK, host.control(pll, JORV_PLATFORM_CMD_SET_VIDEO_PLL, set, nullptr));
+    EXPECT_EQ(594u, sim::videoPll(1).programmed().m);
+
+    auto *get = sim::host::allocRecord<Jorv_SystemVPllClk>();
+    get->outputVenc = JORV_SYSTEM_VPLL_OUTPUT_VENC_D;
+    EXPECT_EQ(TRLX_SOK, host.control(pll, JORV_PLATFORM_CMD_GET_VIDEO_PLL, get, nullptr));
+    EXPECT_EQ(148500u, get->outputClk);
+    EXPECT_EQ(TRLX_SOK, host.remove(pll));
+}
+
+TEST_F(ProxyTest, TheHostsInitAfterStartUpIsHarmless)
+{
+    bootFirmware();
+    EXPECT_EQ(TRLX_SOK, host.init());
+    HostClient::Channel pll = host.create(JORV_DRVID_PLATFORM, 0);
+    EXPECT_NE(nullptr, pll.handle) << "the platform's driver is still registered";
+}
+
+/* -------------------------------------------------------- set-up */
+
+JORV_PSrvInitParams goodParams()
+{
+    JORV_PSrvInitParams p;
+    memset(&p, 0, sizeof(p));
+    p.tandrlNoOfCores = 1;
+    p.tandrlCoreNames[0] = "HOST";
+    p.tandrlNoOfNtyEvt[0] = 16;
+    for (UInt32 i = 0; i < 16u; i++) {
+        p.tandrlNtyEvtNo[0][i] = 10 + i;
+    }
+    p.resTandrlNtyNo[0] = 9;
+    const UInt32 pri[5] = {8, 7, 6, 5, 4};
+    memcpy(p.taskPriority, pri, sizeof(pri));
+    p.completionCbTaskPri = 9;
+    return p;
+}
+
+struct SetupCase {
+    const char *what;
+    void (*mutate)(JORV_PSrvInitParams *);
+    const char *line;
+    size_t lines; /* lines of the message, each with the location prefix */
+};
+
+const SetupCase kBadSetups[] = {
+    {"12 cores", [](JORV_PSrvInitParams *p) { p->tandrlNoOfCores = 12; }, "PS : Error -Incorrect number of cores\n", 1},
+    {"0 cores", [](JORV_PSrvInitParams *p) { p->tandrlNoOfCores = 0; }, "PS : Error -Incorrect number of cores\n", 1},
+    {"32 events", [](JORV_PSrvInitParams *p) { p->tandrlNoOfNtyEvt[0] = 32; }, "PS : for core 0\n", 4},
+    {"channel event equal to the control event", [](JORV_PSrvInitParams *p) { p->tandrlNtyEvtNo[0][3] = 9; },
+     "PS : from core 0\n", 4},
+    {"task priority equal to the relay's", [](JORV_PSrvInitParams *p) { p->taskPriority[2] = 9; },
+     "that process TLRV commands\n", 3},
+};
+
+class SetupTest : public ProxyTest, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(SetupTest, AnInvalidSetUpRecordFailsWithMinusTwoAndItsLines)
+{
+    JORV_PSrvInitParams p = goodParams();
+    GetParam().mutate(&p);
+    Int32 st = 0;
+    sim::host::setAttachAfter(0);
+    ASSERT_TRUE(sim::runInTask([&] {
+        (void)Notify_attach(3, hostNotifyMem);
+        st = JORV_PSrvInit(&p);
+    }, 7));
+    EXPECT_EQ(TRLX_EBADARGS, st);
+    EXPECT_EQ(1u, count(GetParam().line)) << sim::systemPrintText();
+    EXPECT_EQ(GetParam().lines, count("src/jorv_proxyServer @ Line ")) << "each line with the location prefix";
+    EXPECT_EQ(0u, sim::liveCount(sim::Resource::Task));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupTest, ::testing::ValuesIn(kBadSetups));
+
+TEST_F(ProxyTest, ASecondSetUpPrintsAndChangesNothing)
+{
+    bootFirmware();
+    const UInt32 tasks = sim::liveCount(sim::Resource::Task);
+    JORV_PSrvInitParams p = goodParams();
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JORV_PSrvInit(&p); }, 7));
+    EXPECT_EQ(0, st);
+    EXPECT_EQ(1u, count("PS :Error - PS is already initialized\n"));
+    EXPECT_EQ(tasks, sim::liveCount(sim::Resource::Task));
+}
+
+struct FailCase {
+    const char *what;
+    sim::Resource res;
+    UInt32 nth;
+    const char *line;
+};
+
+const FailCase kFailures[] = {
+    {"control task semaphore", sim::Resource::Semaphore, 1, "PS : counting semaphore\n"},
+    {"generic task 3", sim::Resource::Task, 4, "PS : Error -Create Task for 3\n"},
+    {"guard semaphore", sim::Resource::Semaphore, 6, "PS : Error -Could not acquire sem\n"},
+    {"relay semaphore", sim::Resource::Semaphore, 7, "PS : counting semaphore\n"},
+    {"relay task", sim::Resource::Task, 6, "PS : Error -Create Task for completion task\n"},
+};
+
+class SetupFailureTest : public ProxyTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(SetupFailureTest, AKernelObjectFailureIsMinusSixAndEverythingIsUndone)
+{
+    JORV_PSrvInitParams p = goodParams();
+    Int32 st = 0;
+    Heap_Stats before;
+    Heap_getStats(NULL, &before);
+    ASSERT_TRUE(sim::runInTask([&] {
+        (void)Notify_attach(3, hostNotifyMem);
+        sim::failNth(GetParam().res, GetParam().nth);
+        st = JORV_PSrvInit(&p);
+    }, 7));
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_EALLOC, st) << GetParam().what;
+    EXPECT_EQ(1u, count(GetParam().line)) << sim::systemPrintText();
+    EXPECT_EQ(0u, sim::liveCount(sim::Resource::Task));
+    EXPECT_EQ(0u, sim::liveCount(sim::Resource::Semaphore));
+    Heap_Stats after;
+    Heap_getStats(NULL, &after);
+    EXPECT_EQ(before.totalFreeSize, after.totalFreeSize);
+    EXPECT_FALSE(sim::host::isRegistered(9));
+    /* A later set-up succeeds. */
+    ASSERT_TRUE(sim::runInTask([&] { st = JORV_PSrvInit(&p); }, 7));
+    EXPECT_EQ(0, st);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupFailureTest, ::testing::ValuesIn(kFailures));
+
+} // namespace
+
+namespace {
+
+TEST_F(ProxyTest, ANullRecordWakesTheTaskWhichReportsAndIgnoresIt)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(2);
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, sim::host::sendEvent(kCtrl, 0u));
+    ASSERT_EQ(0, sim::host::sendEvent(ch.event, 0u));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(2u, count("PS : Some one woke us up \n"));
+    EXPECT_EQ(2u, count("PS : no command available\n"));
+    EXPECT_EQ(2u, count("PS : Ignoring\n"));
+    /* Both tasks still serve. */
+    EXPECT_TRUE(host.version().done);
+    EXPECT_EQ(TRLX_SOK, host.remove(ch));
+}
+
+TEST_F(ProxyTest, AControlEventThatCannotBeRegisteredFailsTheSetUpAndUndoesIt)
+{
+    JORV_PSrvInitParams p = goodParams();
+    Int32 st = 0;
+    /* Not attached to the host: the registration fails. */
+    ASSERT_TRUE(sim::runInTask([&] { st = JORV_PSrvInit(&p); }, 7));
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_EALLOC, st);
+    EXPECT_EQ(1u, count("PS : Error - Could not attach\n"));
+    EXPECT_EQ(1u, count("PS : handler event 9 for core 0\n"));
+    EXPECT_EQ(1u, count("PS : Error - Could not register a cb\n"));
+    EXPECT_EQ(1u, count("PS : rsvd event no for core 0\n"));
+    EXPECT_EQ(0u, sim::liveCount(sim::Resource::Task));
+    EXPECT_EQ(0u, sim::liveCount(sim::Resource::Semaphore));
+}
+
+} // namespace
