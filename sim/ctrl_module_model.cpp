@@ -6,7 +6,7 @@
 namespace sim {
 
 namespace {
-constexpr RegSpec kCtrlRegs[] = {
+constexpr RegDef kCtrlRegs[] = {
     regPlain(CtrlModuleModel::DEVICE_ID,
              (CtrlModuleModel::DEFAULT_REVISION << CtrlModuleModel::REV_SHIFT) | CtrlModuleModel::DEVICE_PART,
              0xFFFFFFFFu),

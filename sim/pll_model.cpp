@@ -11,7 +11,7 @@ constexpr UInt32 CLKCTRL_IDLE_REQ = 0x00800000u;
 constexpr UInt32 STATUS_IDLE = 0x101u;
 constexpr UInt32 STATUS_LOCK = 0x600u;
 
-constexpr RegSpec kPllRegs[] = {
+constexpr RegDef kPllRegs[] = {
     regPlain(PllModel::CLKCTRL, PllModel::CLKCTRL_RESET),
     regPlain(PllModel::STATUS, 0u, 0xFFFFFFFFu),
 };

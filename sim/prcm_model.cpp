@@ -12,7 +12,7 @@ constexpr UInt32 CLKACTIVITY = 0x100u;
 constexpr UInt32 IDLEST_MASK = 0x30000u;
 constexpr UInt32 IDLEST_DISABLED = 0x30000u;
 
-constexpr RegSpec kPrcmRegs[] = {
+constexpr RegDef kPrcmRegs[] = {
     regPlain(PrcmModel::CLKSTCTRL, 0u, CLKACTIVITY),
     regPlain(PrcmModel::JORVEX_CLKCTRL, 0u, IDLEST_MASK),
     regPlain(PrcmModel::HDMI_CLKCTRL, 0u, IDLEST_MASK),

@@ -2,7 +2,7 @@
  * Building blocks for register-block models, so that a model only states
  * what is special about its registers.
  *
- *   TableModel   a RegModel driven by a table of RegSpec entries: reset
+ *   TableModel   a RegModel driven by a table of RegDef entries: reset
  *                values, read-only bits, write-1-to-clear bits, strobe bits
  *                that read back 0, and set/clear alias registers (an enable
  *                SET register ORs into its target, a CLR register clears).
@@ -38,14 +38,14 @@ constexpr UInt32 maskedWrite(UInt32 current, UInt32 value, UInt32 writable)
     return (current & ~writable) | (value & writable);
 }
 
-/* -------------------------------------------------------------- RegSpec */
+/* --------------------------------------------------------------- RegDef */
 enum class RegKind {
     Plain,      /* stored register with the masks below */
     SetAlias,   /* write: target |= value (enable set); read: target */
     ClearAlias, /* write: target &= ~value (enable clear); read: target */
 };
 
-struct RegSpec {
+struct RegDef {
     UInt32 offset;
     UInt32 resetValue = 0u;
     UInt32 roMask = 0u;        /* bits a write does not change */
@@ -56,26 +56,26 @@ struct RegSpec {
 };
 
 /* Convenience constructors for table entries. */
-constexpr RegSpec regPlain(UInt32 offset, UInt32 resetValue = 0u, UInt32 roMask = 0u)
+constexpr RegDef regPlain(UInt32 offset, UInt32 resetValue = 0u, UInt32 roMask = 0u)
 {
-    return RegSpec{offset, resetValue, roMask, 0u, 0u, RegKind::Plain, 0u};
+    return RegDef{offset, resetValue, roMask, 0u, 0u, RegKind::Plain, 0u};
 }
-constexpr RegSpec regStatusW1c(UInt32 offset, UInt32 w1cMask = 0xFFFFFFFFu, UInt32 resetValue = 0u)
+constexpr RegDef regStatusW1c(UInt32 offset, UInt32 w1cMask = 0xFFFFFFFFu, UInt32 resetValue = 0u)
 {
     /* Status bits are set by the hardware only: writes never set them. */
-    return RegSpec{offset, resetValue, 0xFFFFFFFFu, w1cMask, 0u, RegKind::Plain, 0u};
+    return RegDef{offset, resetValue, 0xFFFFFFFFu, w1cMask, 0u, RegKind::Plain, 0u};
 }
-constexpr RegSpec regStrobe(UInt32 offset, UInt32 strobeMask, UInt32 resetValue = 0u)
+constexpr RegDef regStrobe(UInt32 offset, UInt32 strobeMask, UInt32 resetValue = 0u)
 {
-    return RegSpec{offset, resetValue, 0u, 0u, strobeMask, RegKind::Plain, 0u};
+    return RegDef{offset, resetValue, 0u, 0u, strobeMask, RegKind::Plain, 0u};
 }
-constexpr RegSpec regSetAlias(UInt32 offset, UInt32 target)
+constexpr RegDef regSetAlias(UInt32 offset, UInt32 target)
 {
-    return RegSpec{offset, 0u, 0u, 0u, 0u, RegKind::SetAlias, target};
+    return RegDef{offset, 0u, 0u, 0u, 0u, RegKind::SetAlias, target};
 }
-constexpr RegSpec regClearAlias(UInt32 offset, UInt32 target)
+constexpr RegDef regClearAlias(UInt32 offset, UInt32 target)
 {
-    return RegSpec{offset, 0u, 0u, 0u, 0u, RegKind::ClearAlias, target};
+    return RegDef{offset, 0u, 0u, 0u, 0u, RegKind::ClearAlias, target};
 }
 
 /* ------------------------------------------------------------ TableModel */
@@ -83,21 +83,21 @@ constexpr RegSpec regClearAlias(UInt32 offset, UInt32 target)
  * hooks, not read()/write(), and call TableModel::reset() from theirs. */
 class TableModel : public RegModel {
 public:
-    TableModel(const char *name, UInt32 base, UInt32 size, const RegSpec *specs, size_t count)
-        : RegModel(name, base, size), specs_(specs), count_(count)
+    TableModel(const char *name, UInt32 base, UInt32 size, const RegDef *defs, size_t count)
+        : RegModel(name, base, size), defs_(defs), count_(count)
     {
     }
 
     UInt32 read(UInt32 offset) override
     {
-        const RegSpec *s = spec(offset);
+        const RegDef *s = def(offset);
         UInt32 at = (s != nullptr && s->kind != RegKind::Plain) ? s->target : offset;
         return onRead(offset, peek(at));
     }
 
     void write(UInt32 offset, UInt32 value) override
     {
-        const RegSpec *s = spec(offset);
+        const RegDef *s = def(offset);
         if (s == nullptr) {
             UInt32 old = peek(offset);
             poke(offset, value);
@@ -128,8 +128,8 @@ public:
     {
         RegModel::reset();
         for (size_t i = 0; i < count_; ++i) {
-            if (specs_[i].kind == RegKind::Plain) {
-                poke(specs_[i].offset, specs_[i].resetValue);
+            if (defs_[i].kind == RegKind::Plain) {
+                poke(defs_[i].offset, defs_[i].resetValue);
             }
         }
     }
@@ -155,18 +155,18 @@ protected:
         return value;
     }
 
-    const RegSpec *spec(UInt32 offset) const
+    const RegDef *def(UInt32 offset) const
     {
         for (size_t i = 0; i < count_; ++i) {
-            if (specs_[i].offset == offset) {
-                return &specs_[i];
+            if (defs_[i].offset == offset) {
+                return &defs_[i];
             }
         }
         return nullptr;
     }
 
 private:
-    const RegSpec *specs_;
+    const RegDef *defs_;
     size_t count_;
 };
 

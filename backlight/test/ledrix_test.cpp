@@ -155,6 +155,9 @@ struct LevelCase {
     unsigned reg04;
 };
 
+std::string levelName(const LevelCase& c) { return "Level" + std::to_string(c.level); }
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << levelName(c); }
+
 class LedrixLevel : public Ledrix, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LedrixLevel, BrightnessThroughTheClassWritesTheSequence) {
@@ -172,7 +175,8 @@ TEST_P(LedrixLevel, BrightnessThroughTheClassWritesTheSequence) {
 INSTANTIATE_TEST_SUITE_P(Levels, LedrixLevel,
                          ::testing::Values(LevelCase{128, 0x80}, LevelCase{0, 0x00},
                                            LevelCase{1, 0x01}, LevelCase{254, 0xFE},
-                                           LevelCase{255, 0xFF}));
+                                           LevelCase{255, 0xFF}),
+                         [](const ::testing::TestParamInfo<LevelCase>& i) { return levelName(i.param); });
 
 TEST_F(Ledrix, Brightness128GivesExactlyTheFourWrites) {
     backlight_device* bd = probe();
@@ -239,6 +243,8 @@ struct FailCase {
     unsigned count;
     int err;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
 
 class LedrixI2cErrors : public Ledrix, public ::testing::WithParamInterface<FailCase> {};
 

@@ -215,6 +215,15 @@ static JorvUtilsLinkListObj *dutilsObj(JorvUtils_Handle handle)
     return static_cast<JorvUtilsLinkListObj *>(handle);
 }
 
+/* An empty list: no nodes, no count, priorities counted from 0 again. */
+static void dutilsEmptyList(JorvUtilsLinkListObj *llobj)
+{
+    llobj->headNode = NULL;
+    llobj->tailNode = NULL;
+    llobj->numElements = 0u;
+    llobj->priorityCnt = 0u;
+}
+
 /* ------------------------------------------------------- list interface */
 JorvUtils_Handle JorvUtils_createLinkList(JorvUtils_LinkListType listType, JorvUtils_LinkAddMode addMode)
 {
@@ -230,10 +239,7 @@ JorvUtils_Handle JorvUtils_createLinkList(JorvUtils_LinkListType listType, JorvU
             llobj->used = 0u;
             llobj->listType = static_cast<UInt8>(listType);
             llobj->addMode = static_cast<UInt8>(addMode);
-            llobj->headNode = NULL;
-            llobj->tailNode = NULL;
-            llobj->numElements = 0u;
-            llobj->priorityCnt = 0u;
+            dutilsEmptyList(llobj);
             break;
         }
     }
@@ -255,10 +261,7 @@ Int32 JorvUtils_deleteLinkList(JorvUtils_Handle handle)
     }
 
     Tarnos_SemLock lock(gJorvUtilsObjects.poolSem);
-    llobj->headNode = NULL;
-    llobj->tailNode = NULL;
-    llobj->numElements = 0u;
-    llobj->priorityCnt = 0u;
+    dutilsEmptyList(llobj);
     llobj->used = JORVUTILS_MEM_FLAG_FREE;
     return 0;
 }
@@ -276,10 +279,7 @@ Int32 JorvUtils_unLinkAllNodes(JorvUtils_Handle handle)
     }
 
     Tarnos_SemLock lock(gJorvUtilsObjects.poolSem);
-    llobj->headNode = NULL;
-    llobj->tailNode = NULL;
-    llobj->numElements = 0u;
-    llobj->priorityCnt = 0u;
+    dutilsEmptyList(llobj);
     return 0;
 }
 

@@ -163,6 +163,12 @@ struct AlignCase {
     UInt32 align;
 };
 
+std::string alignName(const AlignCase &c)
+{
+    return "Size" + std::to_string(c.size) + "Align" + std::to_string(c.align);
+}
+void PrintTo(const AlignCase &c, std::ostream *os) { *os << alignName(c); }
+
 class DescMemAlignTest : public DescMemTest, public ::testing::WithParamInterface<AlignCase> {};
 
 TEST_P(DescMemAlignTest, BlocksAreAlignedAndInsideThePool)
@@ -187,7 +193,8 @@ TEST_P(DescMemAlignTest, BlocksAreAlignedAndInsideThePool)
 
 INSTANTIATE_TEST_SUITE_P(Aligns, DescMemAlignTest,
                          ::testing::Values(AlignCase{32u, 16u}, AlignCase{12u, 16u}, AlignCase{13u, 32u},
-                                           AlignCase{100u, 64u}, AlignCase{4000u, 256u}, AlignCase{1u, 4096u}));
+                                           AlignCase{100u, 64u}, AlignCase{4000u, 256u}, AlignCase{1u, 4096u}),
+                         [](const ::testing::TestParamInfo<AlignCase> &i) { return alignName(i.param); });
 
 TEST_F(DescMemTest, FreeOfAForeignBlockIsRefused)
 {
@@ -225,6 +232,8 @@ struct InitFailCase {
     const char *message;
 };
 
+void PrintTo(const InitFailCase &c, std::ostream *os) { *os << c.what; }
+
 class DescMemInitFailTest : public ::testing::Test, public ::testing::WithParamInterface<InitFailCase> {};
 
 TEST_P(DescMemInitFailTest, TearsDownAndReportsAlloc)
@@ -256,6 +265,8 @@ struct CmpCase {
     UInt32 count;
     Int32 result;
 };
+
+void PrintTo(const CmpCase &c, std::ostream *os) { *os << c.what; }
 
 class MemCmpTest : public ::testing::TestWithParam<CmpCase> {};
 
@@ -344,6 +355,8 @@ struct PoolFaultCase {
     const char *what;
     const char *expr;
 };
+
+void PrintTo(const PoolFaultCase &c, std::ostream *os) { *os << c.what; }
 
 class PoolFaultTest : public PoolTest, public ::testing::WithParamInterface<PoolFaultCase> {};
 

@@ -83,6 +83,8 @@ struct MapCase {
     UInt32 wrapperBit;
 };
 
+void PrintTo(const MapCase &c, std::ostream *os) { *os << c.what; }
+
 class EvtMgrMapTest : public EvtMgrTest, public ::testing::WithParamInterface<MapCase> {};
 
 TEST_P(EvtMgrMapTest, EnablesDispatchesClearsAndDisables)
@@ -313,6 +315,8 @@ struct DuringCase {
     UInt32 triggerAddr;   /* the event is raised right after this write */
 };
 
+void PrintTo(const DuringCase &c, std::ostream *os) { *os << c.what; }
+
 class EvtMgrDuringTest : public EvtMgrTest, public ::testing::WithParamInterface<DuringCase> {};
 
 TEST_P(EvtMgrDuringTest, EventRaisedDuringRegistrationIsDeliveredOnce)
@@ -350,6 +354,8 @@ struct RefuseCase {
     UInt32 group;
     std::vector<UInt32> events;
 };
+
+void PrintTo(const RefuseCase &c, std::ostream *os) { *os << c.what; }
 
 class EvtMgrRefuseTest : public EvtMgrTest, public ::testing::WithParamInterface<RefuseCase> {};
 
@@ -452,6 +458,8 @@ struct InitFailCase {
     sim::Resource resource;
     const char *message;   /* NULL: none */
 };
+
+void PrintTo(const InitFailCase &c, std::ostream *os) { *os << c.what; }
 
 class EvtMgrInitFailTest : public EvtMgrTest, public ::testing::WithParamInterface<InitFailCase> {};
 

@@ -181,6 +181,8 @@ struct ModeCase {
     std::vector<UInt32> expectPri;   /* of nodes 0, 1, 2 */
 };
 
+void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.what; }
+
 class LinkListModeTest : public LinkListTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(LinkListModeTest, AddModeDecidesThePlaceWhateverThePriority)

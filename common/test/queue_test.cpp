@@ -181,6 +181,8 @@ struct MinCase {
     Int32 result;
 };
 
+void PrintTo(const MinCase &c, std::ostream *os) { *os << c.what; }
+
 class QueueMinCountTest : public QueueTest, public ::testing::WithParamInterface<MinCase> {};
 
 TEST_P(QueueMinCountTest, MinCountIsClampedToOneAndTheCapacity)
@@ -246,6 +248,8 @@ struct SemFailCase {
     const char *what;
     UInt32 nth;
 };
+
+void PrintTo(const SemFailCase &c, std::ostream *os) { *os << c.what; }
 
 class QueueSemFailTest : public QueueTest, public ::testing::WithParamInterface<SemFailCase> {};
 

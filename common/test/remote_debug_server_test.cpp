@@ -71,6 +71,8 @@ struct StoreCase {
     std::vector<UInt32> positions;     /* where the text's bytes and its NUL land */
 };
 
+void PrintTo(const StoreCase &c, std::ostream *os) { *os << c.what; }
+
 class RemoteDebugStoreTest : public RemoteDebugTest, public ::testing::WithParamInterface<StoreCase> {};
 
 TEST_P(RemoteDebugStoreTest, StoresWholeOrNothing)
@@ -163,6 +165,8 @@ struct RefusedCase {
     UInt32 serverIdx;
     UInt32 clientIdx;
 };
+
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.what; }
 
 class RemoteDebugRefusedTest : public RemoteDebugTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -80,6 +80,8 @@ struct ListCase {
     UInt8 expect;
 };
 
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.what; }
+
 class ResrcMgrListTest : public ResrcMgrTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ResrcMgrListTest, SearchStartsByType)

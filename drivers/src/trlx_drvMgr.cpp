@@ -23,11 +23,15 @@
 
 /* Channel states kept in Tdm_Channel.isUsed: a channel being deleted is no
  * longer a valid handle, so a second delete or a late call cannot reach the
- * driver's handle while the driver tears it down. */
+ * driver's handle while the driver tears it down. A channel whose driver
+ * create is still running is not a valid handle yet either: it has no driver
+ * reference and no driver handle until the create returns, and a host that
+ * guesses its address from another command task must not reach either. */
 enum : UInt32 {
     TDM_CHANNEL_FREE = 0U,
     TDM_CHANNEL_OPEN = 1U,
-    TDM_CHANNEL_CLOSING = 2U
+    TDM_CHANNEL_CLOSING = 2U,
+    TDM_CHANNEL_OPENING = 3U
 };
 
 Tdm_Driver gTdmDriverObjects[TRLX_MAX_DRIVERS];
@@ -99,13 +103,13 @@ const TRLX_DrvOps *tdmChannelOps(const Tdm_Channel *channel)
     return channel->drv->drvOps;
 }
 
-/* Lowest free channel object, marked open; NULL when all are in use. */
+/* Lowest free channel object, marked opening; NULL when all are in use. */
 Tdm_Channel *tdmAllocChannel()
 {
     Tarnos_MaskLock lock;
     for (UInt32 cnt = 0U; cnt < TRLX_MAX_CHANNELS; cnt++) {
         if (TDM_CHANNEL_FREE == gTdmChannelObjects[cnt].isUsed) {
-            gTdmChannelObjects[cnt].isUsed = TDM_CHANNEL_OPEN;
+            gTdmChannelObjects[cnt].isUsed = TDM_CHANNEL_OPENING;
             return &gTdmChannelObjects[cnt];
         }
     }
@@ -122,7 +126,8 @@ void tdmFreeChannel(Tdm_Channel *channel)
     channel->isUsed = TDM_CHANNEL_FREE;
 }
 
-/* The registered slot of a driver id, or NULL. */
+/* The registered slot of a driver id, or NULL. Takes no lock: its callers
+ * (registration, TRLX_create) hold the interrupt mask around it. */
 Tdm_Driver *tdmFindDriver(UInt32 drvId)
 {
     for (UInt32 cnt = 0U; cnt < TRLX_MAX_DRIVERS; cnt++) {
@@ -240,16 +245,9 @@ Int32 TRLX_registerDriver(const TRLX_DrvOps *drvOps)
     }
 
     Tarnos_MaskLock lock;
-    for (UInt32 cnt = 0U; cnt < TRLX_MAX_DRIVERS; cnt++) {
-        if (0U == gTdmDriverObjects[cnt].isUsed) {
-            continue;
-        }
-        JORV_assert((NULL != gTdmDriverObjects[cnt].drvOps));
-        if ((NULL != gTdmDriverObjects[cnt].drvOps) &&
-            (gTdmDriverObjects[cnt].drvOps->drvId == drvOps->drvId)) {
-            JORV_ERRPRINT("Driver with same id already registered!!\n");
-            return TRLX_EDRIVER_INUSE;
-        }
+    if (NULL != tdmFindDriver(drvOps->drvId)) {
+        JORV_ERRPRINT("Driver with same id already registered!!\n");
+        return TRLX_EDRIVER_INUSE;
     }
 
     for (UInt32 cnt = 0U; cnt < TRLX_MAX_DRIVERS; cnt++) {
@@ -298,10 +296,22 @@ Int32 TRLX_unregisterDriver(const TRLX_DrvOps *drvOps)
 TRLX_Handle TRLX_create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                         const TRLX_CbParams *cbParams)
 {
-    /* Registration happens only during init and de-init, when no create
-     * runs: the lookup needs no masking. */
-    Tdm_Driver *drv = tdmFindDriver(drvId);
-    Tdm_Channel *channel = (NULL != drv) ? tdmAllocChannel() : NULL;
+    /* The host's de-init and init commands run on other command tasks than
+     * its creates, so the lookup, the channel and the driver's open count
+     * are taken in one masked step: from then on the driver counts as in
+     * use, a de-init or an unregistration that preempts this task is refused
+     * and the driver's record stays while its create runs. */
+    Tdm_Driver *drv = NULL;
+    Tdm_Channel *channel = NULL;
+    {
+        Tarnos_MaskLock lock;
+        drv = tdmFindDriver(drvId);
+        channel = (NULL != drv) ? tdmAllocChannel() : NULL;
+        if (NULL != channel) {
+            channel->drv = drv;
+            drv->numOpens++;
+        }
+    }
     if (NULL == channel) {
         JORV_ERRPRINT("EALLOC: Channel object allocation failed!!\n");
         return NULL;
@@ -328,19 +338,23 @@ TRLX_Handle TRLX_create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr cre
 
     if (NULL == drvHandle) {
         JORV_ERRPRINT("Driver create failed!!\n");
+        {
+            Tarnos_MaskLock lock;
+            drv->numOpens--;
+            channel->drv = NULL;
+        }
         tdmFreeChannel(channel);
         return NULL;
     }
 
     {
         Tarnos_MaskLock lock;
-        drv->numOpens++;
-        channel->drv = drv;
         channel->drvHandle = drvHandle;
         memset(&channel->cbParams, 0, sizeof(channel->cbParams));
         if (NULL != cbParams) {
             channel->cbParams = *cbParams;
         }
+        channel->isUsed = TDM_CHANNEL_OPEN; /* a valid handle from here on */
     }
     return channel;
 }
@@ -382,16 +396,25 @@ Int32 TRLX_delete(TRLX_Handle handle, Ptr deleteArgs)
 }
 
 /* One forwarded call: check the handle, find the driver's slot and call it
- * with the driver's own handle. No table changes, no lock: blocking and
- * time-outs are the driver's. */
+ * with the driver's own handle. No table changes; the driver is called with
+ * no lock held: blocking and time-outs are the driver's. The check and the
+ * reads of the channel are one masked step, so that a delete of the same
+ * handle from a task that preempts this one cannot empty the channel between
+ * them. */
 template <typename Fxn, typename... Args>
 static Int32 tdmForward(TRLX_Handle handle, Fxn TRLX_DrvOps::*slot, Args... args)
 {
-    Tdm_Channel *channel = tdmCheckHandle(handle);
-    if (NULL == channel) {
-        return TRLX_EBADARGS;
+    const TRLX_DrvOps *drvOps = NULL;
+    Tdrv_Handle drvHandle = NULL;
+    {
+        Tarnos_MaskLock lock;
+        Tdm_Channel *channel = tdmCheckHandle(handle);
+        if (NULL == channel) {
+            return TRLX_EBADARGS;
+        }
+        drvOps = tdmChannelOps(channel);
+        drvHandle = channel->drvHandle;
     }
-    const TRLX_DrvOps *drvOps = tdmChannelOps(channel);
     if (NULL == drvOps) {
         return TRLX_EFAIL;
     }
@@ -400,7 +423,7 @@ static Int32 tdmForward(TRLX_Handle handle, Fxn TRLX_DrvOps::*slot, Args... args
         JORV_ERRPRINT("Driver Ops not supported!!\n");
         return TRLX_EUNSUPPORTED_OPS;
     }
-    return fxn(channel->drvHandle, args...);
+    return fxn(drvHandle, args...);
 }
 
 Int32 TRLX_control(TRLX_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)

@@ -21,11 +21,16 @@ typedef struct {
     Tdm_Driver *drv;         /* the driver the channel belongs to */
     Tdrv_Handle drvHandle;   /* what the driver's create returned */
     TRLX_CbParams cbParams;  /* the opener's callbacks */
-    UInt32 isUsed;           /* 1 open, 0 free */
+    UInt32 isUsed;           /* 1 open, 0 free; 2 closing, 3 opening (not yet a valid handle) */
 } Tdm_Channel;
 
 static_assert(sizeof(Tdm_Driver) == 12, "Tdm_Driver is three words");
+static_assert(offsetof(Tdm_Driver, drvOps) == 0, "Tdm_Driver layout");
+static_assert(offsetof(Tdm_Driver, numOpens) == 4, "Tdm_Driver layout");
+static_assert(offsetof(Tdm_Driver, isUsed) == 8, "Tdm_Driver layout");
 static_assert(sizeof(Tdm_Channel) == 32, "Tdm_Channel is eight words");
+static_assert(offsetof(Tdm_Channel, drv) == 0, "Tdm_Channel layout");
+static_assert(offsetof(Tdm_Channel, drvHandle) == 4, "Tdm_Channel layout");
 static_assert(offsetof(Tdm_Channel, cbParams) == 8, "Tdm_Channel layout");
 static_assert(offsetof(Tdm_Channel, isUsed) == 28, "Tdm_Channel layout");
 

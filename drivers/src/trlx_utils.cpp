@@ -19,24 +19,28 @@ Int32 TRLX_checkFrameList(const TRLX_FrameList *frameList, UInt32 maxFrames)
         return TRLX_EBADARGS;
     }
 
-    /* The count checks all report before the result is returned. */
+    /* The list lies in memory the host can write while the firmware runs:
+     * the count is read once, so that the entries looked at below are the
+     * ones the checks allowed. The count checks all report before the result
+     * is returned. */
+    const UInt32 numFrames = frameList->numFrames;
     Int32 status = TRLX_SOK;
-    if (frameList->numFrames > maxFrames) {
+    if (numFrames > maxFrames) {
         JORV_ERRPRINT("Number of frames exceeds max!!\n");
         status = TRLX_EOUT_OF_RANGE;
     }
-    if (frameList->numFrames > TRLX_MAX_TRLV_FRAME_PTR) {
+    if (numFrames > TRLX_MAX_TRLV_FRAME_PTR) {
         JORV_ERRPRINT("Number of frames exceeds TRLX max!!\n");
         status = TRLX_EOUT_OF_RANGE;
     }
-    if (0U == frameList->numFrames) {
+    if (0U == numFrames) {
         JORV_ERRPRINT("Number of frames is zero!!\n");
         status = TRLX_EOUT_OF_RANGE;
     }
 
     /* Entries are looked at only within a count that is known to fit. */
     if (TRLX_SOK == status) {
-        for (UInt32 cnt = 0U; cnt < frameList->numFrames; cnt++) {
+        for (UInt32 cnt = 0U; cnt < numFrames; cnt++) {
             if (NULL == frameList->frames[cnt]) {
                 JORV_ERRPRINT("EBADARGS: NULL pointer!!\n");
                 status = TRLX_EBADARGS;
@@ -63,14 +67,16 @@ Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists,
         return TRLX_EINVALID_PARAMS;
     }
 
-    for (UInt32 cnt = 0U; cnt < processList->numInLists; cnt++) {
+    /* From here on the loops run on the driver's counts, which the record's
+     * equal: a count the host rewrites meanwhile cannot widen them. */
+    for (UInt32 cnt = 0U; cnt < inLists; cnt++) {
         const Int32 status = TRLX_checkFrameList(processList->inFrameList[cnt], maxFrames);
         if (TRLX_SOK != status) {
             JORV_ERRPRINT("Invalid in frame list: %u!!\n", static_cast<unsigned>(cnt));
             return status;
         }
     }
-    for (UInt32 cnt = 0U; cnt < processList->numOutLists; cnt++) {
+    for (UInt32 cnt = 0U; cnt < outLists; cnt++) {
         const Int32 status = TRLX_checkFrameList(processList->outFrameList[cnt], maxFrames);
         if (TRLX_SOK != status) {
             JORV_ERRPRINT("Invalid out frame list: %u!!\n", static_cast<unsigned>(cnt));
@@ -81,11 +87,10 @@ Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists,
     /* Every list of one request carries the same number of frames; the
      * first list is the reference. */
     const TRLX_FrameList *reference = NULL;
-    const UInt32 numLists = processList->numInLists + processList->numOutLists;
+    const UInt32 numLists = inLists + outLists;
     for (UInt32 cnt = 0U; cnt < numLists; cnt++) {
-        const TRLX_FrameList *list = (cnt < processList->numInLists)
-                                         ? processList->inFrameList[cnt]
-                                         : processList->outFrameList[cnt - processList->numInLists];
+        const TRLX_FrameList *list = (cnt < inLists) ? processList->inFrameList[cnt]
+                                                     : processList->outFrameList[cnt - inLists];
         if (NULL == reference) {
             reference = list;
         } else if (list->numFrames != reference->numFrames) {
@@ -98,29 +103,38 @@ Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists,
 
 /* ----------------------------------------------------------------- moves */
 
-/* A checked list never fails these; they guard against a faulty driver. */
-static Bool trlxFrameListMovable(const TRLX_FrameList *dest, const TRLX_FrameList *src)
+/* A NULL list is a faulty driver. *numFrames is the source's count, read
+ * once: the source may be a host record that the host rewrites after the
+ * driver checked it, so a count past 64 is refused (nothing moves), never an
+ * assertion, and never leads the copy past the entries of either list. */
+static Bool trlxFrameListMovable(const TRLX_FrameList *dest, const TRLX_FrameList *src, UInt32 *numFrames)
 {
     JORV_assert((NULL != dest));
     JORV_assert((NULL != src));
     if ((NULL == dest) || (NULL == src)) {
         return FALSE;
     }
-    JORV_assert((src->numFrames <= TRLX_MAX_TRLV_FRAME_PTR));
-    return (src->numFrames <= TRLX_MAX_TRLV_FRAME_PTR) ? TRUE : FALSE;
+    *numFrames = src->numFrames;
+    if (*numFrames > TRLX_MAX_TRLV_FRAME_PTR) {
+        JORV_ERRPRINT("EBADARGS: Number of frames %u exceeds TRLX max, list not moved!!\n",
+                      static_cast<unsigned>(*numFrames));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void TRLX_copyFrameList(TRLX_FrameList *dest, TRLX_FrameList *src)
 {
-    if (!trlxFrameListMovable(dest, src)) {
+    UInt32 numFrames = 0U;
+    if (!trlxFrameListMovable(dest, src, &numFrames)) {
         return;
     }
-    dest->numFrames = src->numFrames;
+    dest->numFrames = numFrames;
     dest->perListCfg = src->perListCfg;
     src->perListCfg = NULL;
     dest->drvData = src->drvData;
     dest->reserved = src->reserved;
-    for (UInt32 cnt = 0U; cnt < src->numFrames; cnt++) {
+    for (UInt32 cnt = 0U; cnt < numFrames; cnt++) {
         dest->frames[cnt] = src->frames[cnt];
         src->frames[cnt] = NULL;
     }
@@ -129,14 +143,15 @@ void TRLX_copyFrameList(TRLX_FrameList *dest, TRLX_FrameList *src)
 
 void TRLX_cloneFrameList(TRLX_FrameList *dest, const TRLX_FrameList *src)
 {
-    if (!trlxFrameListMovable(dest, src)) {
+    UInt32 numFrames = 0U;
+    if (!trlxFrameListMovable(dest, src, &numFrames)) {
         return;
     }
-    dest->numFrames = src->numFrames;
+    dest->numFrames = numFrames;
     dest->perListCfg = src->perListCfg;
     dest->drvData = src->drvData;
     dest->reserved = src->reserved;
-    for (UInt32 cnt = 0U; cnt < src->numFrames; cnt++) {
+    for (UInt32 cnt = 0U; cnt < numFrames; cnt++) {
         dest->frames[cnt] = src->frames[cnt];
     }
 }
@@ -148,23 +163,26 @@ void TRLX_copyProcessList(TRLX_ProcessList *dest, TRLX_ProcessList *src)
     if ((NULL == dest) || (NULL == src)) {
         return;
     }
-    /* A checked list has at most four of each; never index past the record. */
-    JORV_assert((src->numInLists <= TRLX_MAX_IN_OUT_PROCESS_LISTS));
-    JORV_assert((src->numOutLists <= TRLX_MAX_IN_OUT_PROCESS_LISTS));
-    if ((src->numInLists > TRLX_MAX_IN_OUT_PROCESS_LISTS) ||
-        (src->numOutLists > TRLX_MAX_IN_OUT_PROCESS_LISTS)) {
+    /* A checked list has at most four of each; never index past the record.
+     * The counts are read once: the source may be a host record rewritten
+     * after its check, so larger counts are refused (nothing moves). */
+    const UInt32 numInLists = src->numInLists;
+    const UInt32 numOutLists = src->numOutLists;
+    if ((numInLists > TRLX_MAX_IN_OUT_PROCESS_LISTS) || (numOutLists > TRLX_MAX_IN_OUT_PROCESS_LISTS)) {
+        JORV_ERRPRINT("EBADARGS: %u in / %u out lists exceed the process list, not moved!!\n",
+                      static_cast<unsigned>(numInLists), static_cast<unsigned>(numOutLists));
         return;
     }
-    for (UInt32 cnt = 0U; cnt < src->numInLists; cnt++) {
+    for (UInt32 cnt = 0U; cnt < numInLists; cnt++) {
         dest->inFrameList[cnt] = src->inFrameList[cnt];
         src->inFrameList[cnt] = NULL;
     }
-    for (UInt32 cnt = 0U; cnt < src->numOutLists; cnt++) {
+    for (UInt32 cnt = 0U; cnt < numOutLists; cnt++) {
         dest->outFrameList[cnt] = src->outFrameList[cnt];
         src->outFrameList[cnt] = NULL;
     }
-    dest->numInLists = src->numInLists;
-    dest->numOutLists = src->numOutLists;
+    dest->numInLists = numInLists;
+    dest->numOutLists = numOutLists;
     dest->drvData = src->drvData;
     dest->reserved = src->reserved;
 }

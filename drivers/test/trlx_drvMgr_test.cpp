@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -670,6 +671,94 @@ INSTANTIATE_TEST_SUITE_P(Handles, TrlxBadHandleTest,
                                            BadHandleCase{"Foreign", BadHandle::Foreign},
                                            BadHandleCase{"Wild", BadHandle::Wild}),
                          [](const ::testing::TestParamInfo<BadHandleCase> &i) { return i.param.name; });
+
+/* A host command on another task may name a channel whose create has not
+ * returned yet (its address is easy to guess): it has neither a driver
+ * reference nor a driver handle, so every call must be refused without an
+ * assertion, and the create must still end with a sound channel. */
+struct DuringCreate {
+    Int32 control;
+    Int32 del;
+    Int32 queue;
+};
+DuringCreate gDuringCreate;
+
+Tdrv_Handle createThatCallsItsOwnHandle(UInt32 drvId, UInt32 instanceId, Ptr createArgs,
+                                        Ptr createStatusArgs, const TRLX_DrvCbParams *cb)
+{
+    TRLX_Handle opening = &gTdmChannelObjects[0]; /* the lowest free channel */
+    TRLX_FrameList fl;
+    gDuringCreate.control = TRLX_control(opening, 5U, NULL, NULL);
+    gDuringCreate.del = TRLX_delete(opening, NULL);
+    gDuringCreate.queue = TRLX_queue(opening, &fl, 0U);
+    return fakeCreate(drvId, instanceId, createArgs, createStatusArgs, cb);
+}
+
+TEST_F(TrlxDrvMgrTest, ChannelBeingCreatedIsNotAValidHandleYet)
+{
+    const TRLX_DrvOps racingOps = {0x4714U, createThatCallsItsOwnHandle, fakeDelete, fakeControl,
+                                   fakeQueue, NULL, NULL, NULL};
+    ASSERT_EQ(TRLX_SOK, TRLX_registerDriver(&racingOps));
+    gDuringCreate = DuringCreate{};
+    TRLX_Handle h = TRLX_create(racingOps.drvId, 0U, NULL, NULL, NULL);
+
+    EXPECT_EQ(static_cast<void *>(&gTdmChannelObjects[0]), h);
+    EXPECT_EQ(TRLX_EBADARGS, gDuringCreate.control);
+    EXPECT_EQ(TRLX_EBADARGS, gDuringCreate.del);
+    EXPECT_EQ(TRLX_EBADARGS, gDuringCreate.queue);
+    char notOpen[64];
+    snprintf(notOpen, sizeof(notOpen), "EBADARGS: Channel not open 0x%08x!!\n",
+             static_cast<unsigned>(Jorv_ptrToAddr(&gTdmChannelObjects[0])));
+    EXPECT_EQ(3, countLog(notOpen));
+    EXPECT_TRUE(sim::parks().empty());
+    /* Only the create reached the driver, and the channel it made is sound. */
+    ASSERT_EQ(1u, gDrv.calls.size());
+    EXPECT_EQ(OP_CREATE, gDrv.calls[0].op);
+    EXPECT_EQ(1u, slotOf(&racingOps)->numOpens);
+    EXPECT_EQ(1u, usedChannels());
+    EXPECT_EQ(TRLX_SOK, TRLX_control(h, 5U, NULL, NULL));
+    EXPECT_EQ(TRLX_SOK, TRLX_delete(h, NULL));
+    EXPECT_EQ(TRLX_SOK, TRLX_unregisterDriver(&racingOps));
+}
+
+/* The host's de-init runs on another command task than its creates: a
+ * driver whose create is running must not be unregistered under it (its
+ * slot would be freed and then counted as open). */
+Int32 gUnregisterDuringCreate;
+const TRLX_DrvOps *gUnregisterOps;
+
+Tdrv_Handle createThatIsUnregistered(UInt32 drvId, UInt32 instanceId, Ptr createArgs,
+                                     Ptr createStatusArgs, const TRLX_DrvCbParams *cb)
+{
+    gUnregisterDuringCreate = TRLX_unregisterDriver(gUnregisterOps);
+    return fakeCreate(drvId, instanceId, createArgs, createStatusArgs, cb);
+}
+
+TEST_F(TrlxDrvMgrTest, DriverStaysRegisteredWhileItsCreateRuns)
+{
+    const TRLX_DrvOps ops = {0x4715U, createThatIsUnregistered, fakeDelete, fakeControl,
+                             NULL, NULL, NULL, NULL};
+    ASSERT_EQ(TRLX_SOK, TRLX_registerDriver(&ops));
+    gUnregisterOps = &ops;
+    gUnregisterDuringCreate = TRLX_SOK;
+
+    TRLX_Handle h = TRLX_create(ops.drvId, 0U, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, gUnregisterDuringCreate);
+    EXPECT_EQ(1, countLog("Driver in use!!\n"));
+    ASSERT_NE(nullptr, slotOf(&ops));
+    EXPECT_EQ(1u, slotOf(&ops)->numOpens);
+    EXPECT_EQ(TRLX_SOK, TRLX_control(h, 5U, NULL, NULL));
+
+    /* A refused create gives its count back: the driver can go. */
+    EXPECT_EQ(TRLX_SOK, TRLX_delete(h, NULL));
+    gDrv.refuseCreate = true;
+    EXPECT_EQ(nullptr, TRLX_create(ops.drvId, 0U, NULL, NULL, NULL));
+    EXPECT_EQ(0u, slotOf(&ops)->numOpens);
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, gUnregisterDuringCreate); /* refused during that create too */
+    EXPECT_EQ(TRLX_SOK, TRLX_unregisterDriver(&ops));
+    EXPECT_TRUE(sim::parks().empty());
+}
 
 TEST_F(TrlxDrvMgrTest, SecondDeleteOfOneHandleIsRefused)
 {

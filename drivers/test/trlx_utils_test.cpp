@@ -315,6 +315,45 @@ TEST_F(TrlxUtilsTest, CopyProcessListMovesLists)
     EXPECT_EQ(3u, src.numInLists);
 }
 
+/* A host may rewrite a count after the driver checked its list: a move
+ * with a count past the record refuses, moves nothing and never asserts
+ * (jx_testmain fails a test that parks). */
+TEST_F(TrlxUtilsTest, MovesRefuseCountsPastTheRecord)
+{
+    TRLX_FrameList src, dest, before;
+    fill(&src, 64U);
+    src.numFrames = 65U; /* rewritten after the check */
+    memset(&dest, 0, sizeof(dest));
+    before = src;
+
+    TRLX_copyFrameList(&dest, &src);
+    TRLX_cloneFrameList(&dest, &src);
+    EXPECT_EQ(0, memcmp(&src, &before, sizeof(src)));
+    EXPECT_EQ(0u, dest.numFrames);
+    EXPECT_EQ(nullptr, dest.frames[0]);
+
+    TRLX_FrameList lists[2];
+    TRLX_ProcessList pl, plDest;
+    memset(&pl, 0, sizeof(pl));
+    memset(&plDest, 0, sizeof(plDest));
+    pl.numInLists = 5U;
+    pl.numOutLists = 1U;
+    pl.inFrameList[0] = &lists[0];
+    pl.outFrameList[0] = &lists[1];
+    TRLX_copyProcessList(&plDest, &pl);
+    EXPECT_EQ(&lists[0], pl.inFrameList[0]);
+    EXPECT_EQ(&lists[1], pl.outFrameList[0]);
+    EXPECT_EQ(nullptr, plDest.inFrameList[0]);
+    EXPECT_EQ(0u, plDest.numInLists);
+
+    const std::vector<std::string> r = reasons();
+    ASSERT_EQ(3u, r.size());
+    EXPECT_EQ("EBADARGS: Number of frames 65 exceeds TRLX max, list not moved!!\n", r[0]);
+    EXPECT_EQ(r[0], r[1]);
+    EXPECT_EQ("EBADARGS: 5 in / 1 out lists exceed the process list, not moved!!\n", r[2]);
+    EXPECT_TRUE(sim::parks().empty());
+}
+
 /* --------------------------------------------------------------- tables */
 
 TEST(TrlxTablesTest, StandardNamesInValueOrder)

@@ -510,27 +510,14 @@ void JorvHal_hdvencInit(UInt32 numInst, const JorvHal_HdVencInstParams *initPara
 JorvHal_Handle JorvHal_hdvencOpen(UInt32 instId)
 {
     Tarnos_MaskLock lock;
-    for (HdVenc_Obj &obj : HdVencObj) {
-        if (obj.instId == instId) {
-            if (0u != obj.openCnt) {
-                return NULL;
-            }
-            obj.openCnt = 1u;
-            return &obj;
-        }
-    }
-    return NULL;
+    return JorvHal_vencOpenObj(HdVencObj, instId);
 }
 
 Int32 JorvHal_hdvencClose(JorvHal_Handle handle)
 {
     HdVenc_Obj *obj = hdVencObj(handle);
     Tarnos_MaskLock lock;
-    if (0u == obj->openCnt) {
-        return TRLX_EFAIL;
-    }
-    obj->openCnt--;
-    return TRLX_SOK;
+    return JorvHal_vencCloseObj(obj);
 }
 
 Int32 JorvHal_hdVencSetMode(JorvHal_Handle handle, Jorv_DcModeInfo *mode)
@@ -688,30 +675,14 @@ Int32 JorvHal_hdvencStartVenc(JorvHal_Handle handle)
 {
     HdVenc_Obj *obj = hdVencObj(handle);
     Jorv_regWriteField32(cfgAddr(obj, 0u), JorvHal_HdVencCfg0Enable::MASK, JorvHal_HdVencCfg0Enable::put(1u));
-    for (UInt32 i = 0u; i < obj->noOfEncs; i++) {
-        if (NULL != obj->enc[i].startEnc) {
-            const Int32 status = obj->enc[i].startEnc(obj->enc[i].handle, NULL);
-            if (TRLX_SOK != status) {
-                return status;
-            }
-        }
-    }
-    return TRLX_SOK;
+    return Jorv_onChipEncRunEach(obj->enc, obj->noOfEncs, &Jorv_OnChipEncoderOps::startEnc);
 }
 
 Int32 JorvHal_hdvencStopVenc(JorvHal_Handle handle)
 {
     HdVenc_Obj *obj = hdVencObj(handle);
     Jorv_regWriteField32(cfgAddr(obj, 0u), JorvHal_HdVencCfg0Enable::MASK, 0u);
-    for (UInt32 i = 0u; i < obj->noOfEncs; i++) {
-        if (NULL != obj->enc[i].stopEnc) {
-            const Int32 status = obj->enc[i].stopEnc(obj->enc[i].handle, NULL);
-            if (TRLX_SOK != status) {
-                return status;
-            }
-        }
-    }
-    return TRLX_SOK;
+    return Jorv_onChipEncRunEach(obj->enc, obj->noOfEncs, &Jorv_OnChipEncoderOps::stopEnc);
 }
 
 Int32 JorvHal_hdvencResetVenc(JorvHal_Handle handle)

@@ -5,6 +5,8 @@
 #ifndef JORVHAL_ONCHIPENC_H
 #define JORVHAL_ONCHIPENC_H
 
+#include <stddef.h>
+
 #include "hal/src/jorvhal.h"
 #include "jorv_dctrl.h"
 #include "tarnos/tarnos_std.h"
@@ -26,6 +28,24 @@ typedef struct {
     Jorv_OnChipEncControlFxn controlEnc;
 } Jorv_OnChipEncoderOps;
 
+/* Runs one slot (&Jorv_OnChipEncoderOps::startEnc or ::stopEnc) of each
+ * paired encoder that has it, in order; the first failure ends the walk and
+ * is returned. The HD and SD encoders start and stop their pairs alike. */
+inline Int32 Jorv_onChipEncRunEach(const Jorv_OnChipEncoderOps *enc, UInt32 numEncs,
+                                   Jorv_OnChipEncStartFxn Jorv_OnChipEncoderOps::*slot)
+{
+    for (UInt32 i = 0u; i < numEncs; i++) {
+        const Jorv_OnChipEncStartFxn fxn = enc[i].*slot;
+        if (NULL != fxn) {
+            const Int32 status = fxn(enc[i].handle, NULL);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
 /* Instance table entry of a VENC (HD and SD encoders share the layout). */
 #define JORVHAL_VENC_MAX_PAIRED_ENC (1u)
 typedef struct {
@@ -37,5 +57,33 @@ typedef struct {
 
 typedef JorvHal_VencInstParams JorvHal_HdVencInstParams;
 typedef JorvHal_VencInstParams JorvHal_SdVencInstParams;
+
+/* Open and close of a VENC object (HD and SD alike): one opener at a time,
+ * found by instance id; NULL when the instance is unknown or already open.
+ * The caller masks interrupts around both. */
+template <typename VencObj, size_t N>
+inline VencObj *JorvHal_vencOpenObj(VencObj (&objs)[N], UInt32 instId)
+{
+    for (VencObj &obj : objs) {
+        if (obj.instId == instId) {
+            if (0u != obj.openCnt) {
+                return NULL;
+            }
+            obj.openCnt = 1u;
+            return &obj;
+        }
+    }
+    return NULL;
+}
+
+template <typename VencObj>
+inline Int32 JorvHal_vencCloseObj(VencObj *obj)
+{
+    if (0u == obj->openCnt) {
+        return TRLX_EFAIL;
+    }
+    obj->openCnt--;
+    return TRLX_SOK;
+}
 
 #endif

@@ -560,27 +560,14 @@ Int32 JorvHal_sdvencInit(UInt32 numInst, const JorvHal_SdVencInstParams *initPar
 JorvHal_Handle JorvHal_sdvencOpen(UInt32 instId)
 {
     Tarnos_MaskLock lock;
-    for (SdVenc_Obj &obj : SdVencObj) {
-        if (obj.instId == instId) {
-            if (0u != obj.openCnt) {
-                return NULL;
-            }
-            obj.openCnt = 1u;
-            return &obj;
-        }
-    }
-    return NULL;
+    return JorvHal_vencOpenObj(SdVencObj, instId);
 }
 
 Int32 JorvHal_sdvencClose(JorvHal_Handle handle)
 {
     SdVenc_Obj *obj = sdVencObj(handle);
     Tarnos_MaskLock lock;
-    if (0u == obj->openCnt) {
-        return TRLX_EFAIL;
-    }
-    obj->openCnt--;
-    return TRLX_SOK;
+    return JorvHal_vencCloseObj(obj);
 }
 
 Int32 JorvHal_sdVencSetMode(JorvHal_Handle handle, Jorv_DcModeInfo *mode)
@@ -676,30 +663,14 @@ Int32 JorvHal_sdvencStartVenc(JorvHal_Handle handle)
     SdVenc_Obj *obj = sdVencObj(handle);
     Jorv_regWriteField32(obj->regOvly + JORVHAL_SDVENC_VMOD_OFFSET, JorvHal_SdVencVmodEnable::MASK,
                          JorvHal_SdVencVmodEnable::put(1u));
-    for (UInt32 i = 0u; i < obj->noOfEncs; i++) {
-        if (NULL != obj->enc[i].startEnc) {
-            const Int32 status = obj->enc[i].startEnc(obj->enc[i].handle, NULL);
-            if (TRLX_SOK != status) {
-                return status;
-            }
-        }
-    }
-    return TRLX_SOK;
+    return Jorv_onChipEncRunEach(obj->enc, obj->noOfEncs, &Jorv_OnChipEncoderOps::startEnc);
 }
 
 Int32 JorvHal_sdvencStopVenc(JorvHal_Handle handle)
 {
     SdVenc_Obj *obj = sdVencObj(handle);
     Jorv_regWriteField32(obj->regOvly + JORVHAL_SDVENC_VMOD_OFFSET, JorvHal_SdVencVmodEnable::MASK, 0u);
-    for (UInt32 i = 0u; i < obj->noOfEncs; i++) {
-        if (NULL != obj->enc[i].stopEnc) {
-            const Int32 status = obj->enc[i].stopEnc(obj->enc[i].handle, NULL);
-            if (TRLX_SOK != status) {
-                return status;
-            }
-        }
-    }
-    return TRLX_SOK;
+    return Jorv_onChipEncRunEach(obj->enc, obj->noOfEncs, &Jorv_OnChipEncoderOps::stopEnc);
 }
 
 Int32 JorvHal_sdvencResetVenc(JorvHal_Handle handle)

@@ -583,17 +583,14 @@ Int32 JorvHal_vpdmaSetupMosaicCfg(const Jorv_MultiWinParams *multiWindows,
         JORV_ERRPRINT("Not Initialized ");
         return TRLX_EUNSUPPORTED_CMD;
     }
-    (void)Semaphore_pend(gGuard, TARNOS_WAIT_FOREVER);
+    Tarnos_SemLock lock(gGuard);
     resetPools();
-    Int32 result;
     if ((0u == JorvUtils_isListEmpty(gYAxisSplitterHndl)) || (0u == JorvUtils_isListEmpty(gXAxisSplitterHndl)) ||
         (0u == JorvUtils_isListEmpty(gYAxisSplitWinListHndl)) || (0u == JorvUtils_isListEmpty(gXAxisSplitWinListHndl))) {
         JORV_ERRPRINT("Lists are not clean ");
-        result = TRLX_EFAIL;
-    } else {
-        result = splitWindows(multiWindows, splitWinParam);
-        emptyAllLists();
+        return TRLX_EFAIL;
     }
-    Semaphore_post(gGuard);
+    const Int32 result = splitWindows(multiWindows, splitWinParam);
+    emptyAllLists();
     return result;
 }

@@ -28,6 +28,13 @@ struct Jorv_WinFormat {
     UInt32 priority;
 };
 static_assert(sizeof(Jorv_WinFormat) == 40u, "window format record");
+static_assert(offsetof(Jorv_WinFormat, winStartY) == 4u, "window format record layout");
+static_assert(offsetof(Jorv_WinFormat, winWidth) == 8u, "window format record layout");
+static_assert(offsetof(Jorv_WinFormat, winHeight) == 12u, "window format record layout");
+static_assert(offsetof(Jorv_WinFormat, pitch) == 16u, "window format record layout");
+static_assert(offsetof(Jorv_WinFormat, dataFormat) == 28u, "window format record layout");
+static_assert(offsetof(Jorv_WinFormat, bpp) == 32u, "window format record layout");
+static_assert(offsetof(Jorv_WinFormat, priority) == 36u, "window format record layout");
 
 struct Jorv_MultiWinParams {
     UInt32 channelNum;
@@ -35,6 +42,8 @@ struct Jorv_MultiWinParams {
     const Jorv_WinFormat *winFmt;
 };
 static_assert(sizeof(Jorv_MultiWinParams) == 12u, "layout request record");
+static_assert(offsetof(Jorv_MultiWinParams, numWindows) == 4u, "layout request record layout");
+static_assert(offsetof(Jorv_MultiWinParams, winFmt) == 8u, "layout request record layout");
 #endif
 
 /* Largest frame the ordering keys handle (keys are (y + 1) x 2048 - x). */

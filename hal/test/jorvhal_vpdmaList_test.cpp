@@ -160,6 +160,12 @@ struct WaitCase {
     bool debugWrite;
 };
 
+std::string waitName(const WaitCase &c)
+{
+    return "Busy" + std::to_string(c.pollsUntilDone) + "Timeout" + std::to_string(c.timeout);
+}
+void PrintTo(const WaitCase &c, std::ostream *os) { *os << waitName(c); }
+
 class VpdmaWait : public VpdmaListTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(VpdmaWait, DebugStatusTakenOnlyWhenStillBusyAtTheNinthRound)
@@ -188,7 +194,8 @@ TEST_P(VpdmaWait, DebugStatusTakenOnlyWhenStillBusyAtTheNinthRound)
 INSTANTIATE_TEST_SUITE_P(Rounds, VpdmaWait,
                          ::testing::Values(WaitCase{8u, 20u, 0, false}, WaitCase{9u, 20u, 0, true},
                                            WaitCase{9u, 9u, 0, true}, WaitCase{30u, 12u, -1, true},
-                                           WaitCase{5u, 3u, -1, false}));
+                                           WaitCase{5u, 3u, -1, false}),
+                         [](const ::testing::TestParamInfo<WaitCase> &i) { return waitName(i.param); });
 
 TEST_F(VpdmaListTest, WaitTimesOutAfterTheGivenTicks)
 {
@@ -413,6 +420,16 @@ struct SizeCase {
     Int32 result;
 };
 
+/* "Path4_Tiled_Fmt4097_1920x1080_Rev3": every field but the result. */
+std::string sizeName(const SizeCase &c)
+{
+    return "Path" + std::to_string(static_cast<UInt32>(c.path)) +
+           ((JORVHAL_VPDMA_MT_TILEDMEM == c.mem) ? "_Tiled" : "_NonTiled") + "_Fmt" + std::to_string(c.format) +
+           "_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_Rev" +
+           std::to_string(static_cast<UInt32>(c.rev));
+}
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << sizeName(c); }
+
 class VpdmaSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(VpdmaSize, Limits)
@@ -442,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{JORVHAL_VPDMA_PATH_VIP0_LO_Y, kYuyv, JORVHAL_VPDMA_MT_NONTILEDMEM, 2049, 1080, JORV_PLATFORM_CPU_REV_1_0, -3},
         /* The path id is checked before it indexes the table. */
         SizeCase{(JorvHal_VpdmaPath)30, kOther, JORVHAL_VPDMA_MT_NONTILEDMEM, 720, 480, JORV_PLATFORM_CPU_REV_2_1, -3},
-        SizeCase{(JorvHal_VpdmaPath)-1, kOther, JORVHAL_VPDMA_MT_NONTILEDMEM, 720, 480, JORV_PLATFORM_CPU_REV_2_1, -3}));
+        SizeCase{(JorvHal_VpdmaPath)-1, kOther, JORVHAL_VPDMA_MT_NONTILEDMEM, 720, 480, JORV_PLATFORM_CPU_REV_2_1, -3}),
+    [](const ::testing::TestParamInfo<SizeCase> &i) { return sizeName(i.param); });
 
 /* ------------------------------------------------ overlays through a list */
 

@@ -3,8 +3,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "hal/src/jorvhal_vpdma.h"
@@ -370,6 +372,8 @@ struct OverlayCase {
     std::vector<std::pair<UInt32, UInt32>> blocks;  /* header offset, count */
 };
 
+void PrintTo(const OverlayCase &c, std::ostream *os) { *os << c.name; }
+
 std::vector<UInt32> run(UInt32 first, UInt32 n)
 {
     std::vector<UInt32> v;
@@ -427,7 +431,14 @@ INSTANTIATE_TEST_SUITE_P(
         OverlayCase{"four then one", {0x500, 0x504, 0x508, 0x50C, 0x600}, 64, {4, 5, 6, 7, 12},
                     {{0x500, 4}, {0x600, 1}}},
         OverlayCase{"one register", {0x108}, 32, {4}, {{0x108, 1}}},
-        OverlayCase{"empty", {}, 0, {}, {}}));
+        OverlayCase{"empty", {}, 0, {}, {}}),
+    [](const ::testing::TestParamInfo<OverlayCase> &i) {
+        std::string n(i.param.name);
+        for (char &ch : n) {
+            ch = (isalnum(static_cast<unsigned char>(ch)) != 0) ? ch : '_';
+        }
+        return n;
+    });
 
 TEST(VpdmaOverlayEdge, RegisterBelowSubsystemBaseRefused)
 {

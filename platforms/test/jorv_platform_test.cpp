@@ -10,6 +10,7 @@
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"
+#include "sim/board_profiles.h"
 
 using platformtest::inTask;
 using platformtest::timesPrinted;
@@ -165,6 +166,9 @@ struct RevisionCase {
     bool message;
 };
 
+std::string revisionName(const RevisionCase &c) { return "Field" + std::to_string(c.field); }
+void PrintTo(const RevisionCase &c, std::ostream *os) { *os << revisionName(c); }
+
 class CpuRevisionTest : public PlatformInitTest, public ::testing::WithParamInterface<RevisionCase> {};
 
 TEST_P(CpuRevisionTest, RevisionFieldGivesTheRevision)
@@ -185,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, CpuRevisionTest,
                                            RevisionCase{0x3u, JORV_PLATFORM_CPU_REV_2_1, false},
                                            RevisionCase{0xCu, JORV_PLATFORM_CPU_REV_2_1, false},
                                            RevisionCase{0x5u, JORV_PLATFORM_CPU_REV_2_1, true},
-                                           RevisionCase{0xFu, JORV_PLATFORM_CPU_REV_2_1, true}));
+                                           RevisionCase{0xFu, JORV_PLATFORM_CPU_REV_2_1, true}),
+                         [](const ::testing::TestParamInfo<RevisionCase> &i) { return revisionName(i.param); });
 
 /* ------------------------------------------------- device initialisation */
 
@@ -261,17 +266,18 @@ TEST_F(DeviceInitTest, WithoutI2cRegistersTheDriverSetsDefaultsAndOpensNoBus)
     EXPECT_EQ(used, 1u);
 }
 
-/* A NULL record asks for I2C, which this build cannot give: reported, no bus opened. */
-TEST_F(DeviceInitTest, NullParametersAskForI2cWhichIsNotAvailable)
+/* A NULL record asks for I2C and probing: bus 2 is opened and, on a board
+ * without devices, the board resolves to unknown. */
+TEST_F(DeviceInitTest, NullParametersOpenBusTwoAndDetectTheBoard)
 {
+    sim::selectBoard(sim::Board::Empty);
     const Int32 status = inTask([] { return Jorv_platformDeviceInit(nullptr); });
-    EXPECT_LT(status, 0);
+    EXPECT_EQ(status, TRLX_SOK);
     EXPECT_NE(registered(JORV_DRVID_PLATFORM), nullptr);
     EXPECT_EQ(gPlatformCommonObj.vpllCfgVencD.outputClk, 297000u);
     EXPECT_EQ(gPlatformCommonObj.vpllCfgRf.outputClk, 54000u);
-    EXPECT_TRUE(sim::busWritesIn(kI2cRegsLo, kI2cRegsHi).empty());
-    EXPECT_TRUE(sim::busWritesIn(kI2cRegs2Lo, kI2cRegs2Hi).empty());
-    EXPECT_EQ(timesPrinted("not available"), 1u);
+    EXPECT_FALSE(sim::busWritesIn(0x4819C000u, 0x4819C100u).empty());
+    EXPECT_EQ(timesPrinted(" Jorv_deviceInit Daughter card not detected/connected!"), 1u);
     EXPECT_EQ(Jorv_platformGetBoardId(), JORV_PLATFORM_BOARD_UNKNOWN);
 }
 
@@ -292,7 +298,8 @@ TEST_F(DeviceInitTest, RegistrationFailureDeletesTheLockAndSetsNoRate)
     const UInt32 semsBefore = sim::liveCount(sim::Resource::Semaphore);
     const Jorv_PlatformDeviceInitParams prms = {0u, 0u};
     EXPECT_EQ(inTask([&] { return Jorv_platformDeviceInit(&prms); }), TRLX_EDRIVER_INUSE);
-    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), semsBefore);
+    /* Only the board part's expander lock stays (it is made whatever the request). */
+    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), semsBefore + 1u);
     EXPECT_EQ(gPlatformCommonObj.glock, nullptr);
     EXPECT_TRUE(sim::busWriteLog().empty());
     EXPECT_EQ(gPlatformCommonObj.vpllCfgVencD.outputClk, 0u);

@@ -86,6 +86,15 @@ struct RateRow {
     UInt32 n, m, m2, clkCtrl;
 };
 
+/* "VencD_297000": the output and the rate (kHz), as a test name. */
+std::string outputRateName(UInt32 output, UInt32 kHz)
+{
+    static const char *const kOutputs[] = {"VencRf", "VencD", "VencA", "Hdmi"};
+    const std::string out = (output < 4u) ? kOutputs[output] : ("Output" + std::to_string(output));
+    return out + "_" + std::to_string(kHz);
+}
+void PrintTo(const RateRow &r, std::ostream *os) { *os << outputRateName(r.output, r.kHz); }
+
 class VideoPllTableTest : public VideoPllTest, public ::testing::WithParamInterface<RateRow> {};
 
 TEST_P(VideoPllTableTest, ProgramsTheReferenceDividers)
@@ -126,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RateRow{kHDMI, 148500u, 19u, 1485u, 10u, 0x200A1001u},
                       RateRow{kHDMI, 74250u, 19u, 745u, 10u, 0x200A0801u},
                       RateRow{kHDMI, 65000u, 19u, 650u, 10u, 0x200A0801u},
-                      RateRow{kHDMI, 27000u, 19u, 540u, 2u, 0x200A0801u}));
+                      RateRow{kHDMI, 27000u, 19u, 540u, 2u, 0x200A0801u}),
+    [](const ::testing::TestParamInfo<RateRow> &i) { return outputRateName(i.param.output, i.param.kHz); });
 
 TEST_F(VideoPllTest, DefaultRatesRunThePllsAtTheirFrequencies)
 {
@@ -209,6 +219,8 @@ struct Refusal {
     const char *message;
 };
 
+void PrintTo(const Refusal &r, std::ostream *os) { *os << outputRateName(r.output, r.kHz); }
+
 class VideoPllRefusalTest : public VideoPllTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(VideoPllRefusalTest, RefusedWithoutHardwareAccess)
@@ -246,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{kHDMI, 429000u, TRLX_EFAIL, "EFAIL: no divider setting gives 429000 kHz"},
         Refusal{kD, 1u, TRLX_EFAIL, "EFAIL: no divider setting gives 1 kHz"},
         Refusal{kA, 0u, TRLX_EFAIL, "EFAIL: no divider setting gives 0 kHz"},
-        Refusal{kHDMI, 100u, TRLX_EFAIL, "EFAIL: no divider setting gives 100 kHz"}));
+        Refusal{kHDMI, 100u, TRLX_EFAIL, "EFAIL: no divider setting gives 100 kHz"}),
+    [](const ::testing::TestParamInfo<Refusal> &i) { return outputRateName(i.param.output, i.param.kHz); });
 
 TEST_F(VideoPllTest, NoLockFailsKeepsTheRateAndReleasesTheLock)
 {

@@ -131,7 +131,7 @@ TEST_F(BusTest, WriteLogIsOrderedWithTicks)
 }
 
 /* A model with a power-on value that is not 0. */
-constexpr sim::RegSpec kResetRegs[] = {sim::regPlain(0x0u, 0xA5u)};
+constexpr sim::RegDef kResetRegs[] = {sim::regPlain(0x0u, 0xA5u)};
 
 TEST_F(BusTest, PowerOnResetResetsModelsAndClearsRecords)
 {
@@ -171,7 +171,7 @@ constexpr UInt32 kCtrl = 0x10u;
 constexpr UInt32 kReady = 0x14u;
 constexpr UInt32 kIrqLine = 40u;
 
-constexpr sim::RegSpec kBlockRegs[] = {
+constexpr sim::RegDef kBlockRegs[] = {
     sim::regStatusW1c(kStatus),
     sim::regSetAlias(kEnaSet, kEnable),
     sim::regClearAlias(kEnaClr, kEnable),

@@ -29,6 +29,8 @@ struct RouteCase {
     UInt32 wrapperBit;
 };
 
+void PrintTo(const RouteCase &c, std::ostream *os) { *os << c.what; }
+
 class IntcRouteTest : public IntcModelTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(IntcRouteTest, PendingVpdmaBitDrivesItsWrapperBit)
