@@ -1,0 +1,92 @@
+#!/bin/sh
+# The kernel port's smoke image on the emulated Cortex-M3 board (QEMU
+# mps2-an385): runs the port's tests, reads their results from the board's
+# serial port, fails on a missing or failed result. Then the counting image
+# under QEMU's deterministic instruction counting (-icount shift=0, one
+# instruction per translation block, execution trace) for the figures:
+# instructions for a task switch on a semaphore post, a pend/post pair and
+# an interrupt entry to a task wake-up.
+# Uses the Cortex-M3 build in build/cm3 (made by tools/test before the checks).
+set -u
+build=${JORVEX_CM3_BUILD:-build/cm3}
+dir="$build/tarnos/cm3/smoke"
+smoke="$dir/tarnos_cm3_smoke.elf"
+bench="$dir/tarnos_cm3_bench.elf"
+for f in "$smoke" "$bench"; do
+    [ -f "$f" ] || { echo "cm3-qemu: missing $f (Cortex-M3 build failed?)"; exit 1; }
+done
+command -v qemu-system-arm >/dev/null || { echo "cm3-qemu: qemu-system-arm not installed"; exit 1; }
+
+qemu() {
+    timeout 60 qemu-system-arm -machine mps2-an385 -cpu cortex-m3 -display none -serial stdio -monitor none \
+        -semihosting-config enable=on,target=native -icount shift=0,sleep=off "$@"
+}
+
+# ---- the port's tests
+out="$dir/smoke.out"
+qemu -kernel "$smoke" >"$out" 2>&1
+rc=$?
+cat "$out"
+status=0
+if [ $rc -ne 0 ]; then
+    echo "cm3-qemu: the smoke image ended with status $rc (124: time-out)"
+    status=1
+fi
+done_line=$(grep '^SMOKE DONE:' "$out" || true)
+if [ -z "$done_line" ]; then
+    echo "cm3-qemu: no result line from the smoke image"
+    status=1
+fi
+if grep -q '^TEST .*: FAIL' "$out" || ! echo "$done_line" | grep -q ' 0 failed$'; then
+    echo "cm3-qemu: failed tests"
+    status=1
+fi
+npass=$(grep -c '^TEST .*: PASS' "$out")
+if [ "$npass" -lt 10 ]; then
+    echo "cm3-qemu: only $npass of 10 tests reported a pass"
+    status=1
+fi
+[ $status -eq 0 ] || exit 1
+
+# ---- instruction counts
+log="$dir/bench.trace"
+qemu -singlestep -d exec,nochain -D "$log" -kernel "$bench" >"$dir/bench.out" 2>&1 || {
+    cat "$dir/bench.out"; echo "cm3-qemu: the counting image failed"; exit 1; }
+sym() { arm-none-eabi-nm "$bench" | awk -v n="$1" '$3 == n { print $1 }'; }
+start=$(sym benchStart)
+end=$(sym benchEnd)
+tick=$(sym Tarnos_cm3SysTick)
+dispatch=$(sym Tarnos_cm3HwiDispatch)
+# One trace line per executed instruction; a line the emulator rewound (an
+# I/O instruction re-run under instruction counting) is not counted twice.
+# Windows 1-3 start after a benchStart call; window 4 at the first
+# instruction of the interrupt dispatcher (the exception entry itself is
+# not an instruction).
+counts=$(awk -v s="$start" -v e="$end" -v t="$tick" -v d="$dispatch" '
+    function pcof(line, a) {
+        match(line, /\[[0-9a-f]+\/[0-9a-f]+\//); a = substr(line, RSTART + 1, RLENGTH - 2)
+        sub(/^[0-9a-f]+\//, "", a); return a
+    }
+    /^Trace/ { n++; pc[n] = pcof($0); next }
+    /rewound execution of TB/ { if (n > 0) n--; next }
+    END {
+        for (i = 1; i <= n; i++) {
+            p = pc[i]
+            if (p == s && k < 3) { inw = 1; c = 0; tk = 0; continue }
+            if (p == d && k == 3 && !inw) { inw = 1; c = 0; tk = 0 }
+            if (p == e && inw) { printf "%d%s ", c, tk ? "*" : ""; inw = 0; k++; continue }
+            if (inw) { c++; if (p == t) tk = 1 }
+        }
+    }' "$log")
+set -- $counts
+if [ $# -ne 4 ]; then
+    echo "cm3-qemu: expected 4 measured windows, got: $counts"
+    exit 1
+fi
+case "$counts" in *"*"*) echo "cm3-qemu: a tick fell into a measured window: $counts"; exit 1 ;; esac
+echo "instructions (QEMU -icount shift=0, counted between marker calls):"
+echo "  task switch on semaphore post:        $2"
+echo "  semaphore pend/post pair (no switch):  $3"
+echo "  interrupt entry to task wake-up:       $4 (first handler instruction to the woken task)"
+rm -f "$log"
+exit 0
