@@ -1,7 +1,7 @@
 /*
  * jorvex-sim: the firmware's main job in the host simulation.
  *
- *   jorvex-sim [--map 512M|1G] [--ticks N] [--attach-after N]
+ *   jorvex-sim [--map 512M|1G] [--ticks N] [--attach-after N] [--board NAME]
  *              [--scenario NAME] [--list] [-- scenario args]
  *
  * Boots the firmware (its main, once linked in; until then a small boot
@@ -19,6 +19,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "ipc/ipc.h"
+#include "sim/board_profiles.h"
 #include "sim/debuglog.h"
 #include "sim/host_proc.h"
 #include "sim/sim.h"
@@ -105,6 +106,7 @@ int bootScenario(const Options &o)
 void usage()
 {
     printf("usage: jorvex-sim [--map 512M|1G] [--ticks N] [--attach-after N] [--scenario NAME] [--list]\n"
+           "                  [--board empty|vs|vc-a|vc-b|catalog]\n"
            "                  [-- scenario arguments]\n");
 }
 
@@ -220,6 +222,14 @@ int main(int argc, char **argv)
             i++;
         } else if (strcmp(a, "--ticks") == 0 && v != nullptr && jsim::parseUInt(v, &gOpts.ticks)) {
             i++;
+        } else if (strcmp(a, "--board") == 0 && v != nullptr) {
+            sim::Board b;
+            if (!sim::boardFromName(v, &b)) {
+                fprintf(stderr, "jorvex-sim: --board takes empty, vs, vc-a, vc-b or catalog\n");
+                return 2;
+            }
+            gOpts.board = v;
+            i++;
         } else if (strcmp(a, "--attach-after") == 0 && v != nullptr && jsim::parseUInt(v, &gOpts.attachAfter)) {
             i++;
         } else if (strcmp(a, "--scenario") == 0 && v != nullptr) {
@@ -251,6 +261,11 @@ int main(int argc, char **argv)
     }
 
     sim::powerOnReset();
+    /* The board's devices are on the bus before any boot hook looks. */
+    sim::Board board;
+    if (!gOpts.board.empty() && sim::boardFromName(gOpts.board, &board)) {
+        sim::selectBoard(board);
+    }
     sim::host::setAttachAfter(gOpts.attachAfter);
     sim::host::setObserver([](bool toFirmware, UInt32 eventId, UInt32 payload) {
         jsim::flush();

@@ -22,6 +22,7 @@ struct Options {
     UInt32 mapMB = 512;           /* --map 512M | 1G */
     UInt32 ticks = 1000;          /* --ticks N: virtual time the scenario runs */
     UInt32 attachAfter = 0;       /* --attach-after N: host ready after N failed attaches */
+    std::string board;            /* --board NAME: board profile on I2C bus 2 (empty: none chosen) */
     std::string scenario = "host-session"; /* boot + a short host session */
     std::vector<std::string> args; /* arguments after "--", for the scenario */
 };

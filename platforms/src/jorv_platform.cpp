@@ -92,7 +92,12 @@ Int32 Jorv_platformDeviceInit(const Jorv_PlatformDeviceInitParams *initPrms)
     if (NULL == initPrms) {
         initPrms = &kAllRequested;
     }
-    status |= Jorv_platformZERBDeviceInit(initPrms);
+    /* The first failure is the result (an OR of two codes could read as a
+     * third that neither step gave). */
+    const Int32 boardStatus = Jorv_platformZERBDeviceInit(initPrms);
+    if (TRLX_SOK == status) {
+        status = boardStatus;
+    }
     return status;
 }
 

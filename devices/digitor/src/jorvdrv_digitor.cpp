@@ -1,0 +1,584 @@
+/*
+ * Video digitizer driver (driver id 0x401).
+ *
+ * The host resets the device, sets it up for one of a few fixed standards
+ * and an output format, reads its detection state and raw registers and
+ * switches its outputs. Before a standard is programmed the board's video
+ * filter is set for it through the platform. Every register access is one
+ * I2C transfer; I2C failures are returned unchanged.
+ */
+#include "devices/digitor/src/jorvdrv_digitor.h"
+
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "hal/regs/jorv_regaccess.h"
+#include "jorv_platform.h"
+#include "platforms/zerb/src/jorv_platformZerbDevice.h"
+
+/* Every message: the location, then the reason, as two prints. */
+#define DIGITOR_MSG(text)                                       \
+    do {                                                        \
+        Jorv_printf("%s @ Line %d: ", __FILE__, __LINE__);      \
+        Jorv_printf(text);                                      \
+    } while (0)
+
+Jorv_DigitorObj gJorvDigitorObj;
+
+const TRLX_DrvOps gJorvDigitorDrvOps = {
+    JORV_DRVID_DIGITOR, Jorv_digitorCreate, Jorv_digitorDelete, Jorv_digitorControl, NULL, NULL, NULL, NULL,
+};
+
+const UInt8 gDigitorModeAddrList[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x01U, 0x02U, 0x03U, 0x04U, 0x05U, 0x06U, 0x07U, 0x0EU, 0x12U, 0x13U, 0x18U, 0x19U, 0x1AU, 0x21U,
+    0x22U, 0x2CU, 0x31U, 0x40U, 0x41U, 0x42U, 0x43U, 0x44U, 0x45U, 0x46U, 0x47U, 0x48U, 0x49U,
+};
+
+/* Outputs disabled until the host starts them. */
+const UInt8 gDigitorDefAddrList[1] = {0x17U};
+const UInt8 gDigitorDefValueList[1] = {0x13U};
+
+const UInt8 gDigitorValue1080p60EmbSync[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x89U, 0x80U, 0xE0U, 0xA0U, 0x32U, 0x20U, 0x20U, 0x5BU, 0x01U, 0x00U, 0x00U, 0x00U, 0x6AU, 0x08U,
+    0x00U, 0x80U, 0x5AU, 0x00U, 0x01U, 0x84U, 0x08U, 0x05U, 0x00U, 0x2DU, 0x00U, 0x00U, 0x00U,
+};
+const UInt8 gDigitorValue1080p60DiscSync[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x89U, 0x80U, 0xE0U, 0xA0U, 0x32U, 0x20U, 0x20U, 0x5BU, 0x01U, 0x00U, 0x00U, 0x00U, 0x6AU, 0x08U,
+    0x00U, 0x80U, 0x5AU, 0xF4U, 0x00U, 0x74U, 0x08U, 0x05U, 0x00U, 0x2DU, 0x00U, 0x00U, 0x00U,
+};
+const UInt8 gDigitorValue1080i60EmbSync[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x89U, 0x80U, 0x98U, 0xA0U, 0x32U, 0x20U, 0x20U, 0x5BU, 0x01U, 0x00U, 0x00U, 0x00U, 0x6AU, 0x0DU,
+    0x00U, 0x50U, 0x5AU, 0xF1U, 0x00U, 0x75U, 0x08U, 0x02U, 0x02U, 0x16U, 0x17U, 0x00U, 0x00U,
+};
+const UInt8 gDigitorValue1080i60DiscSync[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x89U, 0x80U, 0x98U, 0xA0U, 0x32U, 0x20U, 0x20U, 0x5BU, 0x01U, 0x00U, 0x00U, 0x00U, 0x6AU, 0x0DU,
+    0x00U, 0x50U, 0x5AU, 0xF4U, 0x00U, 0x74U, 0x08U, 0x02U, 0x02U, 0x16U, 0x17U, 0x00U, 0x00U,
+};
+const UInt8 gDigitorValue720p60DiscSync[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x67U, 0x20U, 0xA0U, 0xB0U, 0x32U, 0x20U, 0x20U, 0x5BU, 0x01U, 0x00U, 0x00U, 0x00U, 0x6AU, 0x08U,
+    0x00U, 0x50U, 0x5AU, 0x35U, 0x01U, 0x35U, 0x06U, 0x05U, 0x00U, 0x1EU, 0x00U, 0x00U, 0x00U,
+};
+const UInt8 gDigitorValueSxga60[JORV_DIGITOR_NUM_MODE_REGS] = {
+    0x69U, 0x80U, 0xA0U, 0x80U, 0x06U, 0x10U, 0x20U, 0x52U, 0x01U, 0x00U, 0x00U, 0xAAU, 0x6AU, 0x08U,
+    0x00U, 0x50U, 0x18U, 0x80U, 0x01U, 0x86U, 0x06U, 0x04U, 0x00U, 0x2AU, 0x00U, 0x00U, 0x00U,
+};
+
+/* RGB input to YUV output, and YUV input to RGB output (signed 16-bit). */
+const UInt16 gDigitorCscCoeffRgb2Yuv[JORV_DIGITOR_NUM_CSC_COEFFS] = {
+    0x16E3U, 0x024FU, 0x06CEU, 0xF3ABU, 0x1000U, 0xFC55U, 0xF178U, 0xFE88U, 0x1000U,
+};
+const UInt16 gDigitorCscCoeffYuv2Rgb[JORV_DIGITOR_NUM_CSC_COEFFS] = {
+    0x2000U, 0xF538U, 0xE9A8U, 0x2000U, 0x0000U, 0x2BE8U, 0x2000U, 0x3778U, 0x0000U,
+};
+
+namespace {
+
+constexpr UInt8 REG_CHIP_REV = 0x00U;
+constexpr UInt8 REG_POWER = 0x0FU;
+constexpr UInt8 REG_SYNC_STATUS = 0x14U;
+constexpr UInt8 REG_OUT_FORMAT = 0x15U;
+constexpr UInt8 REG_MISC = 0x17U;
+constexpr UInt8 REG_CSC_CTRL = 0x18U;
+constexpr UInt8 REG_LINES_LO = 0x37U;
+constexpr UInt8 REG_LINES_HI = 0x38U;
+constexpr UInt8 REG_CLOCKS_LO = 0x39U;
+constexpr UInt8 REG_CLOCKS_HI = 0x3AU;
+constexpr UInt8 REG_CSC_FIRST = 0x4AU; /* 0x4A .. 0x5B */
+
+using PowerReset = Jorv_RegField<1, 1>;
+using MiscOutputsOff = Jorv_RegField<0, 1>;
+using CscEnable = Jorv_RegField<4, 1>;
+using SyncActive = Jorv_RegField<1, 1>;   /* sync detection status bits */
+using SyncHsync = Jorv_RegField<4, 1>;
+using SyncVsync = Jorv_RegField<7, 1>;
+using HiCount = Jorv_RegField<0, 4>;      /* bits 11:8 of a 12-bit count */
+using LinesProgressive = Jorv_RegField<5, 1>;
+
+/* Output formatter values. */
+constexpr UInt8 kOutFmtYuv422 = 0x47U;
+constexpr UInt8 kOutFmtYuv422Swapped = 0x43U; /* YVYU, VYUY */
+constexpr UInt8 kOutFmtYuv444 = 0x44U;
+constexpr UInt8 kOutFmtRgb = 0x04U;
+
+/* Older silicon with discrete syncs: values of registers 0x44 .. 0x47. */
+constexpr UInt8 kOldSiliconSyncRegs[4] = {0x44U, 0x45U, 0x46U, 0x47U};
+constexpr UInt8 kOldSiliconSyncValues[4] = {0x00U, 0x00U, 0x01U, 0x01U};
+
+constexpr UInt32 kStatusWaitTicks = 100U;
+constexpr UInt32 kPixelClockMHz = 27U; /* clocks per line are counted at 27 MHz */
+constexpr UInt32 kFilterI2cBus = 2U;
+constexpr UInt32 kMaxDevices = 2U;
+constexpr UInt32 kMax7BitAddr = 0x7FU;
+constexpr UInt32 kMaxRegList = 256U;
+/* Discrete-sync capture (active video and vsync). */
+constexpr UInt32 kCaptureModeDiscreteSync = 6U;
+
+UInt32 devInst(const Jorv_DigitorHandleObj *obj) { return obj->createArgs.deviceI2cInstId; }
+UInt32 devAddr(const Jorv_DigitorHandleObj *obj) { return obj->createArgs.deviceI2cAddr[0] & 0xFFU; }
+
+Int32 read1(Jorv_DigitorHandleObj *obj, UInt8 reg, UInt8 *value)
+{
+    return Jorv_digitorI2cRead8(obj, devInst(obj), devAddr(obj), &reg, value, 1U);
+}
+
+Int32 write1(Jorv_DigitorHandleObj *obj, UInt8 reg, UInt8 value)
+{
+    return Jorv_digitorI2cWrite8(obj, devInst(obj), devAddr(obj), &reg, &value, 1U);
+}
+
+Bool validDevice(const Jorv_DigitorHandleObj *obj, UInt32 deviceNum)
+{
+    return (deviceNum < obj->createArgs.numDevicesAtPort) && (deviceNum < kMaxDevices);
+}
+
+Jorv_DigitorHandleObj *poolObject(Tdrv_Handle handle)
+{
+    for (Jorv_DigitorHandleObj &obj : gJorvDigitorObj.handlePool) {
+        if (static_cast<Tdrv_Handle>(&obj) == handle) {
+            return &obj;
+        }
+    }
+    return NULL;
+}
+
+Jorv_DigitorHandleObj *Jorv_digitorAllocObj(void)
+{
+    Tarnos_SemLock lock(gJorvDigitorObj.lock);
+    for (UInt32 i = 0U; i < JORV_DIGITOR_MAX_HANDLES; i++) {
+        Jorv_DigitorHandleObj *obj = &gJorvDigitorObj.handlePool[i];
+        if (0U == obj->state) {
+            memset(obj, 0, sizeof(*obj));
+            obj->state = 1U;
+            obj->handleId = i;
+            Semaphore_Params prm;
+            Semaphore_Params_init(&prm);
+            prm.mode = Semaphore_Mode_BINARY;
+            obj->lock = Semaphore_create(1, &prm);
+            if (NULL == obj->lock) {
+                DIGITOR_MSG("Handle semaphore create failed\n");
+                obj->state = 0U;
+                return NULL;
+            }
+            return obj;
+        }
+    }
+    return NULL;
+}
+
+/* The board's video filter for the standard: a VC board's daughter card
+ * (FILTRA on revision A, FILTRB behind its expander on revision B) or the
+ * CATALOG board's FILTRB; other boards have none. */
+Int32 programFilter(UInt32 standard)
+{
+    const Jorv_BoardVersion *ver = &gZerbBoardVer;
+    switch (Jorv_platformGetBoardId()) {
+    case JORV_PLATFORM_BOARD_VC:
+        if (JORV_PLATFORM_BOARD_REV_A == ver->vcCard) {
+            return Jorv_platformEnableFiltra(static_cast<TRLX_Standard>(standard), kFilterI2cBus);
+        }
+        if (JORV_PLATFORM_BOARD_REV_B == ver->vcCard) {
+            return Jorv_platformZerbEnableFiltrb(static_cast<TRLX_Standard>(standard), kFilterI2cBus,
+                                                 ver->vcIoExpAddr);
+        }
+        return TRLX_EFAIL;
+    case JORV_PLATFORM_BOARD_CATALOG:
+        return Jorv_platformZerbEnableFiltrb(static_cast<TRLX_Standard>(standard), kFilterI2cBus, ver->caIoExpAddr);
+    default:
+        return TRLX_SOK;
+    }
+}
+
+const UInt8 *chooseTable(UInt32 standard, UInt32 captureMode)
+{
+    const Bool disc = (kCaptureModeDiscreteSync == captureMode);
+    switch (standard) {
+    case TRLX_STD_1080P_60:
+        return disc ? gDigitorValue1080p60DiscSync : gDigitorValue1080p60EmbSync;
+    case TRLX_STD_1080I_60:
+    case TRLX_STD_AUTO_DETECT:
+        return disc ? gDigitorValue1080i60DiscSync : gDigitorValue1080i60EmbSync;
+    case TRLX_STD_720P_60:
+        return disc ? gDigitorValue720p60DiscSync : gDigitorValue1080i60EmbSync;
+    case TRLX_STD_SXGA_60:
+        return gDigitorValueSxga60;
+    default:
+        return NULL;
+    }
+}
+
+/* Discrete syncs need other sync-separator values before ZERB 2.1 / ZERA 2.0. */
+Bool needsOldSiliconSyncValues(void)
+{
+    const Jorv_PlatformId id = Jorv_platformGetId();
+    const Jorv_PlatformCpuRev rev = Jorv_platformGetCpuRev();
+    if ((JORV_PLATFORM_ID_EVM_ZERB == id) && (rev >= JORV_PLATFORM_CPU_REV_2_1)) {
+        return false;
+    }
+    if ((JORV_PLATFORM_ID_EVM_ZERA == id) && (rev >= JORV_PLATFORM_CPU_REV_2_0)) {
+        return false;
+    }
+    return true;
+}
+
+Bool isPcGraphics(UInt32 standard)
+{
+    return (standard >= TRLX_STD_VGA_60) && (standard <= TRLX_STD_UXGA_60);
+}
+
+Int32 chipId(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderChipIdParams *prm, Jorv_VideoDecoderChipIdStatus *st)
+{
+    if ((NULL == st) || (NULL == prm) || !validDevice(obj, prm->deviceNum)) {
+        DIGITOR_MSG("Null pointer\n");
+        return TRLX_EBADARGS;
+    }
+    memset(st, 0, sizeof(*st));
+    UInt8 rev = 0U;
+    const Int32 status = read1(obj, REG_CHIP_REV, &rev);
+    if (TRLX_SOK == status) {
+        st->chipId = JORV_DIGITOR_CHIP_ID;
+        st->chipRevision = rev;
+        st->firmwareVersion = 0U;
+    }
+    return status;
+}
+
+Int32 videoStatus(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderVideoStatusParams *prm,
+                  Jorv_VideoDecoderVideoStatus *st)
+{
+    Task_sleep(kStatusWaitTicks);
+    if ((NULL == prm) || (NULL == st)) {
+        DIGITOR_MSG("Null pointer\n");
+        return TRLX_EBADARGS;
+    }
+    memset(st, 0, sizeof(*st));
+    UInt8 sync = 0U;
+    Int32 status = read1(obj, REG_SYNC_STATUS, &sync);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    st->isVideoDetect =
+        ((0U != SyncActive::get(sync)) || ((0U != SyncHsync::get(sync)) && (0U != SyncVsync::get(sync)))) ? 1U : 0U;
+
+    static const UInt8 regs[4] = {REG_LINES_LO, REG_LINES_HI, REG_CLOCKS_LO, REG_CLOCKS_HI};
+    UInt8 v[4] = {0U, 0U, 0U, 0U};
+    status = Jorv_digitorI2cRead8(obj, devInst(obj), devAddr(obj), regs, v, 4U);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    st->frameHeight = static_cast<UInt32>(v[0]) | (HiCount::get(v[1]) << 8);
+    st->isInterlaced = (0U == LinesProgressive::get(v[1])) ? 1U : 0U;
+    st->frameWidth = static_cast<UInt32>(v[2]) | (HiCount::get(v[3]) << 8);
+    st->frameInterval = (st->frameWidth * st->frameHeight) / kPixelClockMHz;
+    return TRLX_SOK;
+}
+
+Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
+{
+    if ((NULL == prm) || (NULL == prm->regAddr) || (NULL == prm->regValue8) ||
+        (0U == prm->numRegs) || (prm->numRegs > kMaxRegList) || !validDevice(obj, prm->deviceNum)) {
+        DIGITOR_MSG("Null pointer/Invalid arguments\n");
+        return TRLX_EBADARGS;
+    }
+    UInt8 *regs = prm->regAddr;
+    UInt8 *vals = prm->regValue8;
+    if (isRead) {
+        memset(vals, 0, prm->numRegs);
+        return Jorv_digitorI2cRead8(obj, devInst(obj), devAddr(obj), regs, vals, prm->numRegs);
+    }
+    return Jorv_digitorI2cWrite8(obj, devInst(obj), devAddr(obj), regs, vals, prm->numRegs);
+}
+
+Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    Int32 status = TRLX_SOK;
+    switch (cmd) {
+    case TRLX_CMD_START:
+        status = Jorv_digitorOutputEnable(obj, 1U);
+        if (TRLX_SOK != status) {
+            DIGITOR_MSG("Output enable failed\n");
+        }
+        return status;
+    case TRLX_CMD_STOP:
+        status = Jorv_digitorOutputEnable(obj, 0U);
+        if (TRLX_SOK != status) {
+            DIGITOR_MSG("Output disable failed\n");
+        }
+        return status;
+    case JORV_VIDDEC_CMD_GET_CHIP_ID:
+        return chipId(obj, static_cast<const Jorv_VideoDecoderChipIdParams *>(cmdArgs),
+                      static_cast<Jorv_VideoDecoderChipIdStatus *>(cmdStatusArgs));
+    case JORV_VIDDEC_CMD_RESET:
+        return Jorv_digitorResetIoctl(obj);
+    case JORV_VIDDEC_CMD_SET_VIDEO_MODE:
+        if (NULL == cmdArgs) {
+            DIGITOR_MSG("Null pointer\n");
+            return TRLX_EBADARGS;
+        }
+        status = Jorv_digitorResetIoctl(obj);
+        if (TRLX_SOK != status) {
+            DIGITOR_MSG("Device reset failed\n");
+            return status;
+        }
+        status = Jorv_digitorSetupVideo(obj, static_cast<const Jorv_VideoDecoderVideoModeParams *>(cmdArgs));
+        if (TRLX_SOK != status) {
+            DIGITOR_MSG("Setup video failed\n");
+        }
+        return status;
+    case JORV_VIDDEC_CMD_GET_VIDEO_STATUS:
+        return videoStatus(obj, static_cast<const Jorv_VideoDecoderVideoStatusParams *>(cmdArgs),
+                           static_cast<Jorv_VideoDecoderVideoStatus *>(cmdStatusArgs));
+    case JORV_VIDDEC_CMD_REG_WRITE:
+        return regAccess(obj, static_cast<const Jorv_VideoDecoderRegRdWrParams *>(cmdArgs), false);
+    case JORV_VIDDEC_CMD_REG_READ:
+        return regAccess(obj, static_cast<const Jorv_VideoDecoderRegRdWrParams *>(cmdArgs), true);
+    default:
+        DIGITOR_MSG("Unsupported command\n");
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+}
+
+} // namespace
+
+Int32 Jorv_digitorInit(void)
+{
+    if (NULL != gJorvDigitorObj.lock) {
+        return TRLX_EDRIVER_INUSE; /* initialised and registered: open handles stay intact */
+    }
+    memset(&gJorvDigitorObj, 0, sizeof(gJorvDigitorObj));
+    Semaphore_Params prm;
+    Semaphore_Params_init(&prm);
+    prm.mode = Semaphore_Mode_BINARY;
+    gJorvDigitorObj.lock = Semaphore_create(1, &prm);
+    if (NULL == gJorvDigitorObj.lock) {
+        DIGITOR_MSG("Global semaphore create failed\n");
+        return TRLX_EALLOC;
+    }
+    const Int32 status = TRLX_registerDriver(&gJorvDigitorDrvOps);
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("Registering to TRLX driver manager failed\n");
+        Semaphore_delete(&gJorvDigitorObj.lock);
+        gJorvDigitorObj.lock = NULL;
+    }
+    return status;
+}
+
+Tdrv_Handle Jorv_digitorCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
+                               const TRLX_DrvCbParams *tdmCbPrms)
+{
+    (void)tdmCbPrms;
+    Jorv_VideoDecoderCreateStatus *status = static_cast<Jorv_VideoDecoderCreateStatus *>(createStatusArgs);
+    const Jorv_VideoDecoderCreateParams *args = static_cast<const Jorv_VideoDecoderCreateParams *>(createArgs);
+    Int32 retVal = TRLX_SOK;
+    Jorv_DigitorHandleObj *obj = NULL;
+    if ((NULL == args) || (JORV_DRVID_DIGITOR != drvId) || (0U != instId)) {
+        DIGITOR_MSG("Null pointer/Invalid parameters\n");
+        retVal = TRLX_EBADARGS;
+    } else if (args->deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) {
+        DIGITOR_MSG("Invalid I2C instance ID\n");
+        retVal = TRLX_EINVALID_PARAMS;
+    } else if ((args->deviceI2cAddr[0] & 0xFFU) > kMax7BitAddr) {
+        DIGITOR_MSG("Invalid I2C address\n");
+        retVal = TRLX_EINVALID_PARAMS;
+    } else if (NULL == gJorvDigitorObj.lock) {
+        retVal = TRLX_EFAIL; /* driver not initialised */
+    } else {
+        obj = Jorv_digitorAllocObj();
+        if (NULL == obj) {
+            DIGITOR_MSG("Alloc object failed\n");
+            retVal = TRLX_EALLOC;
+        } else {
+            memcpy(&obj->createArgs, args, sizeof(obj->createArgs));
+        }
+    }
+    if (NULL != status) {
+        status->retVal = retVal;
+    }
+    return obj;
+}
+
+Int32 Jorv_digitorDelete(Tdrv_Handle handle, Ptr deleteArgs)
+{
+    (void)deleteArgs;
+    Jorv_DigitorHandleObj *obj = poolObject(handle);
+    if (NULL == obj) {
+        DIGITOR_MSG("Null pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Tarnos_SemLock lock(gJorvDigitorObj.lock);
+    if (0U != obj->state) {
+        obj->state = 0U;
+        Semaphore_delete(&obj->lock);
+        obj->lock = NULL;
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_digitorControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    Jorv_DigitorHandleObj *obj = poolObject(handle);
+    if ((NULL == obj) || (1U != obj->state)) {
+        DIGITOR_MSG("Null pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Tarnos_SemLock lock(obj->lock);
+    return control(obj, cmd, cmdArgs, cmdStatusArgs);
+}
+
+Int32 Jorv_digitorI2cRead8(Jorv_DigitorHandleObj *pObj, UInt32 i2cInstId, UInt32 i2cDevAddr, const UInt8 *regAddr,
+                           UInt8 *regVal, UInt32 numRegs)
+{
+    (void)pObj;
+    const Int32 status = Jorv_deviceRead8(i2cInstId, i2cDevAddr, regAddr, regVal, numRegs);
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("I2C read failed\n");
+    }
+    return status;
+}
+
+Int32 Jorv_digitorI2cWrite8(Jorv_DigitorHandleObj *pObj, UInt32 i2cInstId, UInt32 i2cDevAddr, const UInt8 *regAddr,
+                            const UInt8 *regVal, UInt32 numRegs)
+{
+    (void)pObj;
+    const Int32 status = Jorv_deviceWrite8(i2cInstId, i2cDevAddr, regAddr, regVal, numRegs);
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("I2C write failed\n");
+    }
+    return status;
+}
+
+Int32 Jorv_digitorOutputEnable(Jorv_DigitorHandleObj *pObj, UInt32 enable)
+{
+    UInt8 misc = 0U;
+    const Int32 status = read1(pObj, REG_MISC, &misc);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    misc = static_cast<UInt8>(MiscOutputsOff::set(misc, (0U != enable) ? 0U : 1U));
+    return write1(pObj, REG_MISC, misc);
+}
+
+Int32 Jorv_digitorResetIoctl(Jorv_DigitorHandleObj *pObj)
+{
+    Int32 status = Jorv_digitorOutputEnable(pObj, 0U);
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("Output disable failed\n");
+        DIGITOR_MSG("Device stop failed\n");
+        return status;
+    }
+    UInt8 power = 0U;
+    status = read1(pObj, REG_POWER, &power);
+    if (TRLX_SOK == status) {
+        status = write1(pObj, REG_POWER, static_cast<UInt8>(PowerReset::set(power, 1U)));
+    }
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("Device power-up failed\n");
+        return status;
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_digitorSetupVideo(Jorv_DigitorHandleObj *pObj, const Jorv_VideoDecoderVideoModeParams *pPrm)
+{
+    Int32 status = programFilter(pPrm->standard);
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("FILTR filter programming failed\n");
+        return status;
+    }
+    const UInt8 *table = chooseTable(pPrm->standard, pPrm->videoCaptureMode);
+    if (NULL == table) {
+        DIGITOR_MSG("Invalid standard\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    memcpy(pObj->regValList, table, JORV_DIGITOR_NUM_MODE_REGS);
+
+    status = Jorv_digitorI2cWrite8(pObj, devInst(pObj), devAddr(pObj), gDigitorDefAddrList, gDigitorDefValueList, 1U);
+
+    if ((kCaptureModeDiscreteSync == pPrm->videoCaptureMode) && needsOldSiliconSyncValues()) {
+        for (UInt32 k = 0U; k < 4U; k++) {
+            for (UInt32 i = 0U; i < JORV_DIGITOR_NUM_MODE_REGS; i++) {
+                if (gDigitorModeAddrList[i] == kOldSiliconSyncRegs[k]) {
+                    pObj->regValList[i] = kOldSiliconSyncValues[k];
+                }
+            }
+        }
+    }
+
+    /* The mode registers are sent even when the default write failed; the
+     * first failure is the result. */
+    const Int32 modeStatus = Jorv_digitorI2cWrite8(pObj, devInst(pObj), devAddr(pObj), gDigitorModeAddrList,
+                                                   pObj->regValList, JORV_DIGITOR_NUM_MODE_REGS);
+    if (TRLX_SOK == status) {
+        status = modeStatus;
+    }
+    if (TRLX_SOK != status) {
+        return status;
+    }
+
+    status = Jorv_digitorSetOutputFormat(pObj, pPrm);
+    if (TRLX_SOK != status) {
+        DIGITOR_MSG("Set output format failed\n");
+    }
+    return status;
+}
+
+Int32 Jorv_digitorSetOutputFormat(Jorv_DigitorHandleObj *pObj, const Jorv_VideoDecoderVideoModeParams *pPrm)
+{
+    Bool csc = isPcGraphics(pPrm->standard);
+    const UInt16 *coeffs = gDigitorCscCoeffRgb2Yuv;
+    UInt8 outFmt = 0U;
+    switch (pPrm->videoDataFormat) {
+    case TRLX_DF_YUV422I_UYVY:
+    case TRLX_DF_YUV422I_YUYV:
+    case TRLX_DF_YUV422SP_UV:
+    case TRLX_DF_YUV422SP_VU:
+    case TRLX_DF_YUV422P:
+        outFmt = kOutFmtYuv422;
+        break;
+    case TRLX_DF_YUV422I_YVYU:
+    case TRLX_DF_YUV422I_VYUY:
+        outFmt = kOutFmtYuv422Swapped;
+        break;
+    case TRLX_DF_YUV444P:
+    case TRLX_DF_YUV444I:
+        outFmt = kOutFmtYuv444;
+        break;
+    case TRLX_DF_RGB24_888:
+        outFmt = kOutFmtRgb;
+        csc = !csc; /* a YUV source needs the converter for RGB output */
+        coeffs = gDigitorCscCoeffYuv2Rgb;
+        break;
+    default:
+        DIGITOR_MSG("Invalid data format\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+
+    Int32 status = write1(pObj, REG_OUT_FORMAT, outFmt);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    UInt8 cscCtrl = 0U;
+    status = read1(pObj, REG_CSC_CTRL, &cscCtrl);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    status = write1(pObj, REG_CSC_CTRL, static_cast<UInt8>(CscEnable::set(cscCtrl, csc ? 1U : 0U)));
+    if (csc) {
+        Jorv_digitorApplyCsc(pObj, coeffs);
+    }
+    return status;
+}
+
+void Jorv_digitorApplyCsc(Jorv_DigitorHandleObj *pObj, const UInt16 *cscCoeffs)
+{
+    UInt8 regs[2U * JORV_DIGITOR_NUM_CSC_COEFFS];
+    UInt8 vals[2U * JORV_DIGITOR_NUM_CSC_COEFFS];
+    for (UInt32 k = 0U; k < JORV_DIGITOR_NUM_CSC_COEFFS; k++) {
+        regs[2U * k] = static_cast<UInt8>(REG_CSC_FIRST + (2U * k));
+        regs[(2U * k) + 1U] = static_cast<UInt8>(REG_CSC_FIRST + (2U * k) + 1U);
+        vals[2U * k] = static_cast<UInt8>(cscCoeffs[k] & 0xFFU);
+        vals[(2U * k) + 1U] = static_cast<UInt8>(cscCoeffs[k] >> 8);
+    }
+    if (TRLX_SOK != Jorv_deviceWrite8(devInst(pObj), devAddr(pObj), regs, vals, 2U * JORV_DIGITOR_NUM_CSC_COEFFS)) {
+        DIGITOR_MSG("I2C write failed\n");
+    }
+}
