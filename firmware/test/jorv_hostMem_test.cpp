@@ -40,6 +40,8 @@ const AddrCase kAddrCases[] = {
     {"wraps past 4 GB", 0xFFFFFFFCu, 8u, false, false},
 };
 
+void PrintTo(const AddrCase &c, std::ostream *os) { *os << c.what; }
+
 class HostAddrTest : public ::testing::TestWithParam<AddrCase> {};
 
 TEST_P(HostAddrTest, OnlySharedRegionsOfTheRunningImagePass)

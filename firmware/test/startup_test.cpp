@@ -189,6 +189,8 @@ const FailCase kFailures[] = {
     {"proxy set-up (control task)", [] { sim::failNth(sim::Resource::Task, 2); }, TRLX_EALLOC, true, true, true},
 };
 
+void PrintTo(const FailCase &c, std::ostream *os) { *os << c.what; }
+
 class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(StartupFailureTest, PrintsOneErrorLineAndStartsNoProxy)

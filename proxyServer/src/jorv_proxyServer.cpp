@@ -135,7 +135,11 @@ Bool allocTandrlNtyNumber(UInt32 procId, UInt32 *poolOut, UInt32 *idxOut)
             if (JORV_PSRV_NTY_FREE == p->ntyNoInst[i].status) {
                 p->ntyNoInst[i].status = JORV_PSRV_NTY_TAKEN;
                 JORV_PSrvChannelObj_t *ch = &gPSrvChannelObjs[pool][i];
-                memset(ch, 0, sizeof(*ch));
+                /* The relay counts stay: completions of an earlier channel
+                 * may still wait in the relay queue. */
+                ch->handle = NULL;
+                ch->taskObj = NULL;
+                ch->ioReqCbAddr = 0U;
                 ch->state = JORV_PSRV_CHAN_OPENING;
                 ch->procId = procId;
                 ch->ntyNo = p->ntyNoInst[i].ntyNumber;
@@ -161,11 +165,18 @@ void deallocTandrlNtyNumber(UInt32 procId, UInt32 ntyNo)
         const UInt32 count = (p->ntyNumCountMax <= JORV_PSRV_MAX_NO_NOTIFY) ? p->ntyNumCountMax : 0U;
         for (UInt32 i = 0U; i < count; i++) {
             if (p->ntyNoInst[i].ntyNumber == ntyNo) {
+                JORV_PSrvChannelObj_t *ch = &gPSrvChannelObjs[pool][i];
+                {
+                    /* The channel is gone: what it still has in the relay
+                     * queue is dropped there, never sent on the number's
+                     * next channel. */
+                    Tarnos_MaskLock mask;
+                    ch->relayStale = ch->relayQueued;
+                    ch->ioReqCbAddr = 0U;
+                }
+                ch->state = JORV_PSRV_CHAN_FREE;
+                ch->handle = NULL;
                 p->ntyNoInst[i].status = JORV_PSRV_NTY_FREE;
-                /* Keep the completion route: a completion still in the relay
-                 * queue goes out as before; the next create overwrites it. */
-                gPSrvChannelObjs[pool][i].state = JORV_PSRV_CHAN_FREE;
-                gPSrvChannelObjs[pool][i].handle = NULL;
                 break;
             }
         }
@@ -584,19 +595,26 @@ void psGenericRecord(JORV_PSrvCommandStruc *rec, JORV_PSrvTaskObject_t *obj)
     if (NULL == arr) {
         return;
     }
-    /* Blocks 0 .. noOfCommands inclusive; the whole array must be shared
-     * memory before any block runs. */
-    const UInt64 entries = static_cast<UInt64>(rec->noOfCommands) + 1U;
-    if ((entries * sizeof(Ptr)) > 0xFFFFFFFFULL ||
-        !hostOk(arr, static_cast<UInt32>(entries * sizeof(Ptr)))) {
+    /* Blocks 0 .. noOfCommands inclusive; the count is bounded and the
+     * whole array must be shared memory before any block runs. */
+    const UInt32 noOfCommands = rec->noOfCommands;
+    if (noOfCommands >= JORV_PSRV_MAX_COMPOSITE_ENTRIES) {
+        PS_PRINT("PS : EBADARGS: composite record of %u blocks, at most %u\n",
+                 static_cast<unsigned>(noOfCommands), static_cast<unsigned>(JORV_PSRV_MAX_COMPOSITE_ENTRIES - 1U));
+        rec->returnValue = TRLX_EBADARGS;
+        return;
+    }
+    const UInt32 entries = noOfCommands + 1U;
+    if (!hostOk(arr, entries * static_cast<UInt32>(sizeof(Ptr)))) {
         PS_PRINT("PS : EBADARGS: composite array 0x%08x of %u entries is not in shared memory\n", addrOf(arr),
                  static_cast<unsigned>(entries));
         rec->returnValue = TRLX_EBADARGS;
         return;
     }
-    const UInt32 yieldN = (0U == rec->yieldAfterNCmds) ? kNoYield : rec->yieldAfterNCmds;
+    const UInt32 yieldAfter = rec->yieldAfterNCmds; /* read once: it divides below */
+    const UInt32 yieldN = (0U == yieldAfter) ? kNoYield : yieldAfter;
     Bool allAccepted = TRUE;
-    for (UInt64 i = 0U; i < entries; i++) {
+    for (UInt32 i = 0U; i < entries; i++) {
         allAccepted = psCallTrlxApi(arr[i], obj, procId, ntyNo) && allAccepted;
         if (0U == (i % yieldN)) {
             Task_yield();
@@ -630,7 +648,17 @@ Int32 completionCb(TRLX_Handle handle, Ptr appData, Ptr reserved)
     (void)handle;
     (void)reserved;
     JORV_PSrvChannelObj_t *ch = static_cast<JORV_PSrvChannelObj_t *>(appData);
-    if (0 == JorvUtils_quePut(gPSrvNtfyClientTaskObj.cmdQHndl, ch, JORVUTILS_QUE_NO_WAIT)) {
+    Bool queued = FALSE;
+    if (NULL != ch) {
+        /* Queued and counted in one step: the relay task may take the entry
+         * as soon as it is in the queue. */
+        Tarnos_MaskLock mask;
+        queued = (0 == JorvUtils_quePut(gPSrvNtfyClientTaskObj.cmdQHndl, ch, JORVUTILS_QUE_NO_WAIT)) ? TRUE : FALSE;
+        if (queued) {
+            ch->relayQueued++;
+        }
+    }
+    if (queued) {
         Semaphore_post(gPSrvNtfyClientTaskObj.tSem);
     } else {
         const UInt32 lost = gPSrvLostCompletions + 1U;
@@ -661,12 +689,31 @@ void psNtfyClientTask(UArg arg0, UArg arg1)
     }
     noteTaskStart(obj);
     for (;;) {
-        const JORV_PSrvChannelObj_t *ch = static_cast<const JORV_PSrvChannelObj_t *>(nextEntry(obj, TRUE, FALSE));
+        JORV_PSrvChannelObj_t *ch = static_cast<JORV_PSrvChannelObj_t *>(nextEntry(obj, TRUE, FALSE));
         /* The route is the firmware's copy made at create, not the host's
-         * record, which the host may have rewritten. */
-        const UInt32 procId = ch->procId;
-        const UInt32 ntyNo = ch->ntyNo;
-        const UInt32 payload = ch->ioReqCbAddr;
+         * record, which the host may have rewritten; taken in one step with
+         * the check that the entry's channel still exists. */
+        Bool stale = FALSE;
+        UInt32 procId;
+        UInt32 ntyNo;
+        UInt32 payload;
+        {
+            Tarnos_MaskLock mask;
+            if (0U != ch->relayQueued) {
+                ch->relayQueued--;
+            }
+            if (0U != ch->relayStale) {
+                ch->relayStale--;
+                stale = TRUE;
+            }
+            procId = ch->procId;
+            ntyNo = ch->ntyNo;
+            payload = ch->ioReqCbAddr;
+        }
+        if (stale) {
+            PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
+            continue;
+        }
         if (0U == payload) {
             PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
                      static_cast<unsigned>(ntyNo));

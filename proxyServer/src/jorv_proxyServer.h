@@ -20,13 +20,18 @@
  * channel's own event number whose payload is the address of the channel's
  * JORV_PSrvCallback record (ioReqCb), with the wait-until-cleared option:
  * the next completion of that channel waits until the host has cleared the
- * previous event. Driver errors are not reported to the host.
+ * previous event. Completions still waiting in the firmware when their
+ * channel is deleted are dropped (never sent on the number's next channel).
+ * Driver errors are not reported to the host.
  *
  * Composite records: the task runs the blocks at indices 0 through
  * noOfCommands INCLUSIVE (noOfCommands + 1 entries), skipping NULL entries,
  * and yields after every block whose index is a multiple of yieldAfterNCmds
  * (0 = only after block 0). The host passes the number of blocks in
- * noOfCommands and ends the array with a NULL entry.
+ * noOfCommands and ends the array with a NULL entry. The whole array
+ * (noOfCommands + 1 entries, at most JORV_PSRV_MAX_COMPOSITE_ENTRIES) must
+ * lie in shared memory; a larger or misplaced array is refused with
+ * TRLX_EBADARGS in the record's returnValue before any block runs.
  *
  * Addresses from the host (records, blocks, the composite array, callback
  * records, argument records) must be non-NULL where required, 4-byte aligned
@@ -52,6 +57,7 @@
 #define JORV_PSRV_NUM_CMD_TASKS (5U)    /* control task + four generic tasks */
 #define JORV_PSRV_CMD_Q_DEPTH (10U)     /* records waiting per command task */
 #define JORV_PSRV_CB_Q_DEPTH (50U)      /* completions waiting for the relay task */
+#define JORV_PSRV_MAX_COMPOSITE_ENTRIES (1024U) /* array entries of one composite record */
 #define JORV_PSRV_TASK_STACK_SIZE (0x14336U) /* 82,742 bytes per server task */
 
 /* Events of this build (filled in by the start-up task). */

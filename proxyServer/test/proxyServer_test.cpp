@@ -293,6 +293,8 @@ const RefusalCase kRefusals[] = {
     {"cbParams without ioReqCb", 1u, true, false, true},
 };
 
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.what; }
+
 class CreateRefusalTest : public ProxyTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(CreateRefusalTest, RefusedBeforeANumberIsTaken)
@@ -576,6 +578,8 @@ struct YieldCase {
     std::vector<std::string> trace;
 };
 
+void PrintTo(const YieldCase &c, std::ostream *os) { *os << "yield after " << c.yieldAfter; }
+
 class CompositeYieldTest : public ProxyTest, public ::testing::WithParamInterface<YieldCase> {};
 
 TEST_P(CompositeYieldTest, YieldsAfterEveryBlockIndexMultiple)
@@ -633,6 +637,44 @@ TEST_F(ProxyTest, CompositeRunsBlocksZeroThroughNoOfCommandsAndSkipsNullEntries)
     EXPECT_EQ(kPending, past->returnValue);
 }
 
+TEST_F(ProxyTest, ACompositeOfTooManyBlocksIsRefusedBeforeAnyBlockRuns)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(3);
+    const UInt32 kMax = JORV_PSRV_MAX_COMPOSITE_ENTRIES;
+    auto **arr = static_cast<Ptr *>(sim::host::alloc((kMax + 1u) * sizeof(Ptr), 8));
+    JORV_PSrvTrlxControlParams *first = controlBlock(ch, testdrv::kCmdRecord, 0);
+    JORV_PSrvTrlxControlParams *last = controlBlock(ch, testdrv::kCmdRecord, kMax - 1u);
+    arr[0] = first;
+    arr[kMax - 1u] = last;
+
+    /* One entry more than the bound, the whole array in shared memory. */
+    auto *tooMany = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+    tooMany->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    tooMany->returnValue = kPending;
+    tooMany->noOfCommands = kMax;
+    tooMany->compositeCmdArgs = arr;
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, host.send(ch.event, tooMany));
+    ASSERT_TRUE(host.waitWord(&tooMany->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, tooMany->returnValue);
+    EXPECT_EQ(kPending, first->returnValue) << "no block ran";
+    EXPECT_TRUE(testdrv::S().trace.empty());
+    EXPECT_EQ(1u, count("PS : EBADARGS: composite record of 1024 blocks")) << sim::systemPrintText();
+
+    /* The largest allowed record runs every block up to the last. */
+    auto *atBound = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+    atBound->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    atBound->returnValue = kPending;
+    atBound->noOfCommands = kMax - 1u;
+    atBound->compositeCmdArgs = arr;
+    ASSERT_EQ(0, host.send(ch.event, atBound));
+    ASSERT_TRUE(host.waitWord(&last->returnValue));
+    EXPECT_EQ(TRLX_SOK, first->returnValue);
+    EXPECT_EQ((std::vector<std::string>{"c0", "c1023"}), testdrv::S().trace);
+    EXPECT_EQ(kPending, atBound->returnValue);
+}
+
 /* ----------------------------------------------------- completions */
 
 TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForTheClear)
@@ -677,6 +719,49 @@ TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForThe
     sim::runUntilQuiet();
     EXPECT_EQ(1u, host.completions(ch.event).size());
     EXPECT_EQ(2u, sim::host::eventLog().size());
+}
+
+TEST_F(ProxyTest, ACompletionOfADeletedChannelNeverReachesTheNextChannelOnItsNumber)
+{
+    bootFirmware();
+    HostClient::Channel a = openTestChannel(1, true);
+    ASSERT_NE(nullptr, a.handle);
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
+    /* Three completions: the relay sends the first, waits for the host to
+     * clear it with the second, and the third stays in the relay queue. */
+    testdrv::S().completionsPerIrq = 3;
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    ASSERT_EQ(1u, sim::host::eventLog().size());
+
+    EXPECT_EQ(TRLX_SOK, host.remove(a));
+    HostClient::Channel b = openTestChannel(1, true);
+    ASSERT_NE(nullptr, b.handle);
+    ASSERT_EQ(a.event, b.event) << "the number is given again";
+    ASSERT_NE(a.ioReqCb, b.ioReqCb);
+
+    sim::clearSystemPrint();
+    ASSERT_TRUE(host.clearCompletion(a.event));
+    sim::runUntilQuiet();
+    ASSERT_TRUE(host.clearCompletion(a.event));
+    sim::runUntilQuiet();
+    std::vector<UInt32> payloads;
+    for (const sim::host::Event &e : sim::host::eventLog()) {
+        payloads.push_back(e.payload);
+    }
+    const UInt32 aRec = sim::host::addrOf(a.ioReqCb);
+    const UInt32 bRec = sim::host::addrOf(b.ioReqCb);
+    EXPECT_EQ((std::vector<UInt32>{aRec, aRec}), payloads) << "the queued one is not sent to the new channel";
+    EXPECT_EQ(1u, count("PS : completion of a deleted channel on event 10 dropped\n")) << sim::systemPrintText();
+
+    /* The new channel's own completions go out as before. */
+    testdrv::S().completionsPerIrq = 1;
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    ASSERT_EQ(3u, sim::host::eventLog().size());
+    EXPECT_EQ(bRec, sim::host::eventLog().back().payload);
 }
 
 TEST_F(ProxyTest, CompletionsFindingTheRelayQueueFullAreCountedAndPrinted)
@@ -763,6 +848,8 @@ const SetupCase kBadSetups[] = {
      "that process TLRV commands\n", 3},
 };
 
+void PrintTo(const SetupCase &c, std::ostream *os) { *os << c.what; }
+
 class SetupTest : public ProxyTest, public ::testing::WithParamInterface<SetupCase> {};
 
 TEST_P(SetupTest, AnInvalidSetUpRecordFailsWithMinusTwoAndItsLines)
@@ -809,6 +896,8 @@ const FailCase kFailures[] = {
     {"relay semaphore", sim::Resource::Semaphore, 7, "PS : counting semaphore\n"},
     {"relay task", sim::Resource::Task, 6, "PS : Error -Create Task for completion task\n"},
 };
+
+void PrintTo(const FailCase &c, std::ostream *os) { *os << c.what; }
 
 class SetupFailureTest : public ProxyTest, public ::testing::WithParamInterface<FailCase> {};
 

@@ -325,6 +325,13 @@ void waitRemove(Tarnos_Semaphore *s, Tarnos_Task *t)
 }
 
 /* -------------------------------------------------------------- timers */
+/* Due ticks are compared as signed distances from the current tick, so no
+ * time-out may reach 2^31 ticks (about 24 days): a longer one is cut to the
+ * longest, never wrapped into one that is already due. */
+constexpr UInt32 MAX_TIMER_DELAY = 0x7FFFFFFFu;
+
+UInt32 dueAfter(UInt32 from, UInt32 delay) { return from + (delay > MAX_TIMER_DELAY ? MAX_TIMER_DELAY : delay); }
+
 /* Equal due ticks keep the order they were started in. */
 void timerAdd(Timer *tm, UInt32 due)
 {
@@ -526,6 +533,9 @@ void Tarnos_cm3Init(void)
     taskInitStack(&gIdleTask, gIdleStack, sizeof gIdleStack);
     readyAppend(&gIdleTask);
     Jorv_regWrite32(CM3_VTOR, CM3_VECTOR_TABLE_ADDR);
+    /* Exception entry keeps handler stacks 8-byte aligned (not the reset
+     * state on every core revision); handlers are compiled C++. */
+    Jorv_regWriteField32(CM3_CCR, Cm3_CcrStkAlign::MASK, Cm3_CcrStkAlign::put(1u));
     /* Priority grouping 0: seven bits of preemption priority. */
     Jorv_regWrite32(CM3_AIRCR, Cm3_AircrVectKey::put(CM3_AIRCR_KEY) | Cm3_AircrPriGroup::put(0u));
     writeNvicPriority(14u, CM3_PENDSV_PRIORITY);
@@ -577,7 +587,7 @@ void Tarnos_cm3SysTick(void)
         }
         Tarnos_Clock *c = static_cast<Tarnos_Clock *>(tm->owner);
         if (c->period != 0u) {
-            timerAdd(&c->timer, tm->due + c->period);
+            timerAdd(&c->timer, dueAfter(tm->due, c->period));
         }
         unlock(key);
         c->fxn(c->arg); /* interrupts enabled: higher handlers keep their latency */
@@ -704,7 +714,7 @@ void Task_sleep(UInt32 ticks)
     t->timer.owner = t;
     t->timer.kind = TIMER_TASK;
     if (ticks != TARNOS_WAIT_FOREVER) {
-        timerAdd(&t->timer, gK.ticks + ticks);
+        timerAdd(&t->timer, dueAfter(gK.ticks, ticks));
     }
     blockRunning(key);
 }
@@ -836,7 +846,7 @@ Bool Semaphore_pend(Semaphore_Handle handle, UInt32 timeout)
     t->timer.owner = t;
     t->timer.kind = TIMER_TASK;
     if (timeout != TARNOS_WAIT_FOREVER) {
-        timerAdd(&t->timer, gK.ticks + timeout);
+        timerAdd(&t->timer, dueAfter(gK.ticks, timeout));
     }
     blockRunning(key);
     return t->timedOut != 0u ? FALSE : TRUE;
@@ -1043,7 +1053,7 @@ void Clock_start(Clock_Handle handle)
         kernelError("Clock_start of a clock with neither time-out nor period");
         return;
     }
-    timerAdd(&handle->timer, gK.ticks + first);
+    timerAdd(&handle->timer, dueAfter(gK.ticks, first));
     unlock(key);
 }
 

@@ -55,6 +55,7 @@ typedef Jorv_RegField<0, 1> Cm3_SystCsrEnable;
 typedef Jorv_RegField<1, 1> Cm3_SystCsrTickInt;
 typedef Jorv_RegField<2, 1> Cm3_SystCsrClkSource;
 typedef Jorv_RegField<16, 1> Cm3_SystCsrCountFlag;
+typedef Jorv_RegField<9, 1> Cm3_CcrStkAlign;
 typedef Jorv_RegField<16, 8> Cm3_Shpr3PendSvPri;
 typedef Jorv_RegField<24, 8> Cm3_Shpr3SysTickPri;
 

@@ -221,12 +221,17 @@ void testSemTimeout()
     Bool r2 = Semaphore_pend(gSemA, 10);
     UInt32 t3 = Clock_getTicks();
     Bool r3 = Semaphore_pend(gSemA, TARNOS_NO_WAIT);
+    /* A time-out beyond 2^31 ticks still waits (for the clock's post). */
+    Clock_start(c);
+    UInt32 t4 = Clock_getTicks();
+    Bool r4 = Semaphore_pend(gSemA, 0xFFFFFFF0u);
+    UInt32 t5 = Clock_getTicks();
     Clock_delete(&c);
-    Char d[128];
-    snprintf(d, sizeof d, "timed out %d after %u ticks; posted %d after %u ticks; poll %d",
+    Char d[160];
+    snprintf(d, sizeof d, "timed out %d after %u ticks; posted %d after %u ticks; poll %d; long wait posted %d after %u ticks",
              static_cast<int>(r1), static_cast<unsigned>(t1 - t0), static_cast<int>(r2), static_cast<unsigned>(t3 - t2),
-             static_cast<int>(r3));
-    report("sem_timeout_tick", !r1 && t1 - t0 == 5u && r2 && t3 - t2 == 3u && !r3, d);
+             static_cast<int>(r3), static_cast<int>(r4), static_cast<unsigned>(t5 - t4));
+    report("sem_timeout_tick", !r1 && t1 - t0 == 5u && r2 && t3 - t2 == 3u && !r3 && r4 && t5 - t4 == 3u, d);
 }
 
 /* 4. A masked section (priority mask or global disable) holds an interrupt
