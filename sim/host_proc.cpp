@@ -68,11 +68,14 @@ void *alloc(UInt32 size, UInt32 align)
     if (align == 0 || (align & (align - 1u)) != 0) {
         return nullptr;
     }
-    UInt32 start = (h.used + align - 1u) & ~(align - 1u);
+    /* Aligned as an address (the region itself is only 4 KB aligned). */
+    const UInt32 base = Jorv_ptrToAddr(gHostMem);
+    const UInt64 addr = (static_cast<UInt64>(base) + h.used + align - 1u) & ~static_cast<UInt64>(align - 1u);
+    const UInt64 start = addr - base;
     if (start > HOST_MEM_SIZE || size > HOST_MEM_SIZE - start) {
         return nullptr;
     }
-    h.used = start + size;
+    h.used = static_cast<UInt32>(start) + size;
     return &gHostMem[start];
 }
 

@@ -21,8 +21,8 @@ void allowErrors(bool on = true);
 
 } // namespace simtest
 
-/* Optional fixture base: the reset already happened; TearDown checks that
- * the firmware did not leave the run in an error. */
+/* Optional fixture base: the reset already happened (parks and kernel
+ * usage errors fail the test as they happen, through the test main's hooks). */
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {}

@@ -33,7 +33,6 @@ struct EventSlot {
     Listener listeners[MAX_LISTENERS];
     UInt32 numListeners = 0;
     bool uncleared = false;
-    UInt32 waiting = 0;
     Semaphore_Handle clearSem = nullptr;
 };
 
@@ -83,7 +82,9 @@ void deliver(UInt32 eventId, UInt32 payload)
 Int32 Notify_attach(UInt16 remoteProcId, Ptr sharedAddr)
 {
     sim::interruptPoint();
-    if (remoteProcId >= MULTIPROC_NUM_PROCESSORS || remoteProcId == MULTIPROC_SELF_ID || sharedAddr == nullptr) {
+    /* The notify region holds 32-bit flags: the target refuses an unaligned one too. */
+    if (remoteProcId >= MULTIPROC_NUM_PROCESSORS || remoteProcId == MULTIPROC_SELF_ID || sharedAddr == nullptr ||
+        (Jorv_ptrToAddr(sharedAddr) & 3u) != 0u) {
         return Notify_E_INVALIDARG;
     }
     if (remoteProcId != HOST_ID) {
@@ -153,6 +154,11 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
     }
     NotifyState &s = N();
     EventSlot &slot = s.slots[eventId];
+    if (!waitClear && slot.uncleared) {
+        /* One slot per number, as on the target: the host's untaken event is
+         * never overwritten, and without waitClear there is no waiting. */
+        return Notify_E_FAIL;
+    }
     if (waitClear) {
         while (slot.uncleared) {
             if (!tarnos_host::inTask()) {
@@ -164,9 +170,7 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
                 snprintf(label, sizeof label, "notify event %u (host has not cleared it)", eventId);
                 slot.clearSem = tarnos_host::createInternalSemaphore(0, label);
             }
-            slot.waiting++;
             Semaphore_pend(slot.clearSem, TARNOS_WAIT_FOREVER);
-            slot.waiting--;
         }
     }
     notify_host::Event ev{eventId, payload, Clock_getTicks()};
@@ -250,8 +254,15 @@ bool clear(UInt32 eventId)
                 more = more || e.eventId == eventId;
             }
             slot.uncleared = more;
-            if (!more && slot.waiting != 0) {
-                Semaphore_post(slot.clearSem);
+            if (!more) {
+                /* Wake every waiting sender: the highest priority one runs
+                 * first and takes the slot, the others wait again, the same
+                 * order as the target's polling senders. Counted on the
+                 * semaphore: a deleted sender is no longer there. */
+                const UInt32 n = tarnos_host::waiterCount(slot.clearSem);
+                for (UInt32 i = 0; i < n; i++) {
+                    Semaphore_post(slot.clearSem);
+                }
             }
             return true;
         }

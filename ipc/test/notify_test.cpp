@@ -15,7 +15,7 @@
 namespace {
 
 constexpr UInt16 HOST = 3;
-UInt8 gNotifyMem[256];
+UInt8 gNotifyMem[256] __attribute__((aligned(8)));
 
 struct Received {
     UInt16 procId;
@@ -82,6 +82,8 @@ TEST_F(NotifyTest, AttachToOtherProcessorsOrWithoutRegionFails)
     EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(2, gNotifyMem));
     EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(4, gNotifyMem));
     EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(HOST, nullptr));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_attach(HOST, gNotifyMem + 2)); /* its flags are 32-bit words */
+    EXPECT_EQ(0u, sim::host::attachAttempts());
     EXPECT_FALSE(sim::host::attached());
 }
 
@@ -177,21 +179,100 @@ TEST_F(NotifyTest, WaitClearSendBlocksUntilTheHostClears)
     EXPECT_EQ(2u, sim::host::eventLog().size());
 }
 
-TEST_F(NotifyTest, SendWithoutWaitClearDoesNotBlockAndOtherNumbersAreIndependent)
+TEST_F(NotifyTest, SendWithoutWaitClearNeverBlocksNorOverwritesAndOtherNumbersAreIndependent)
 {
     attach();
     ASSERT_TRUE(sim::runInTask([]() {
         EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 1, TRUE));
         EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 13, 2, TRUE));
-        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 3, FALSE));
+        /* One slot per number, as on the target: refused while the host has not taken 12. */
+        EXPECT_EQ(Notify_E_FAIL, Notify_sendEvent(HOST, 0, 12, 3, FALSE));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 14, 4, FALSE));
     }));
     sim::host::Event ev;
     std::vector<UInt32> order;
     while (sim::host::takeEvent(&ev)) {
         order.push_back(ev.eventId * 100 + ev.payload);
     }
-    EXPECT_EQ((std::vector<UInt32>{1201, 1302, 1203}), order);
+    EXPECT_EQ((std::vector<UInt32>{1201, 1302, 1404}), order);
     EXPECT_FALSE(sim::host::clearEvent(12));
+    EXPECT_EQ(3u, sim::host::eventLog().size());
+    ASSERT_TRUE(sim::runInTask([]() { EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 5, FALSE)); }));
+}
+
+/* On the target waiting senders poll the slot, so the highest priority one
+ * gets it first, whoever waited longer; the host simulation does the same. */
+TEST_F(NotifyTest, SendersWaitingOnOneNumberGoOnePerClearHighestPriorityFirst)
+{
+    attach();
+    std::vector<std::string> trace;
+    static std::vector<std::string> *out;
+    out = &trace;
+    ASSERT_TRUE(sim::runInTask([]() { Notify_sendEvent(HOST, 0, 20, 0, TRUE); }));
+    for (UArg pri : {4u, 7u}) {
+        Task_Params tp;
+        Task_Params_init(&tp);
+        tp.priority = static_cast<Int32>(pri);
+        tp.arg0 = pri;
+        ASSERT_NE(nullptr, Task_create([](UArg p, UArg) {
+            Int32 st = Notify_sendEvent(HOST, 0, 20, static_cast<UInt32>(p), TRUE);
+            out->push_back("pri " + std::to_string(p) + " sent: " + std::to_string(st));
+        }, &tp));
+        sim::runUntilQuiet(); /* it waits now: the lower one waits longer */
+    }
+    EXPECT_TRUE(trace.empty());
+    std::vector<UInt32> payloads;
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(1u, sim::host::pendingEvents().size()) << i; /* never two untaken on one number */
+        payloads.push_back(sim::host::pendingEvents()[0].payload);
+        EXPECT_TRUE(sim::host::clearEvent(20));
+        sim::runUntilQuiet();
+    }
+    EXPECT_EQ((std::vector<UInt32>{0, 7, 4}), payloads);
+    EXPECT_EQ((std::vector<std::string>{"pri 7 sent: 0", "pri 4 sent: 0"}), trace);
+    EXPECT_TRUE(sim::host::pendingEvents().empty());
+}
+
+TEST_F(NotifyTest, DeletingAWaitingSenderLeavesTheOtherWaiting)
+{
+    attach();
+    ASSERT_TRUE(sim::runInTask([]() { Notify_sendEvent(HOST, 0, 21, 1, TRUE); }));
+    Task_Handle senders[2];
+    for (UInt32 i = 0; i < 2; i++) {
+        Task_Params tp;
+        Task_Params_init(&tp);
+        tp.priority = 5;
+        tp.arg0 = 2 + i;
+        senders[i] = Task_create([](UArg p, UArg) { Notify_sendEvent(HOST, 0, 21, static_cast<UInt32>(p), TRUE); }, &tp);
+        ASSERT_NE(nullptr, senders[i]);
+    }
+    sim::runUntilQuiet();
+    Task_delete(&senders[0]);
+    EXPECT_TRUE(sim::host::clearEvent(21));
+    sim::runUntilQuiet();
+    ASSERT_EQ(1u, sim::host::pendingEvents().size());
+    EXPECT_EQ(3u, sim::host::pendingEvents()[0].payload);
+    EXPECT_EQ(Task_Mode_TERMINATED, Task_getMode(senders[1]));
+    EXPECT_TRUE(sim::host::clearEvent(21));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(2u, sim::host::eventLog().size());
+}
+
+TEST_F(NotifyTest, HostEventForANumberUnregisteredBeforeDeliveryIsDropped)
+{
+    attach();
+    ASSERT_EQ(Notify_S_SUCCESS, Notify_registerEvent(HOST, 0, 9, rxCb, 1));
+    ASSERT_EQ(Notify_S_SUCCESS, sim::host::sendEvent(9, 0x11));
+    ASSERT_EQ(Notify_S_SUCCESS, Notify_unregisterEvent(HOST, 0, 9, rxCb, 1)); /* while the send is in flight */
+    EXPECT_EQ(Notify_E_EVTNOTREGISTERED, sim::host::sendEvent(9, 0x22));
+    sim::runUntilQuiet();
+    EXPECT_TRUE(gRx.empty());
+    ASSERT_EQ(Notify_S_SUCCESS, Notify_registerEvent(HOST, 0, 9, rxCb, 2));
+    ASSERT_EQ(Notify_S_SUCCESS, sim::host::sendEvent(9, 0x33));
+    sim::runUntilQuiet();
+    ASSERT_EQ(1u, gRx.size()); /* the dropped one is not replayed */
+    EXPECT_EQ(0x33u, gRx[0].payload);
+    EXPECT_EQ(2u, gRx[0].arg);
 }
 
 TEST_F(NotifyTest, WaitClearSendFromAnInterruptFailsInsteadOfBlocking)
@@ -266,6 +347,9 @@ TEST_F(NotifyTest, HostMemoryIsZeroedAlignedAndBounded)
     EXPECT_FALSE(sim::host::owns(0x1000, 4));
     EXPECT_EQ(nullptr, sim::host::alloc(sim::host::HOST_MEM_SIZE, 8));
     EXPECT_EQ(nullptr, sim::host::alloc(8, 3));
+    void *big = sim::host::alloc(16, 8192); /* above the region's own alignment */
+    ASSERT_NE(nullptr, big);
+    EXPECT_EQ(0u, sim::host::addrOf(big) % 8192);
 }
 
 } // namespace

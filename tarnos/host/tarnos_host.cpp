@@ -288,6 +288,9 @@ namespace {
 constexpr UInt32 HEAP_ALIGN = 8;
 constexpr UInt32 DEFAULT_HWI_PRIO = 0xE0;
 constexpr UInt32 STORM_LIMIT = 10000;
+/* Handler runs in one delivery without a task running in between: catches
+ * handlers that keep raising each other, which the per-line count misses. */
+constexpr UInt32 DELIVERY_LIMIT = 100000;
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
 constexpr UInt32 NUM_RES = 6;
 
@@ -387,6 +390,9 @@ void heapInit(Tarnos_Heap *h, UInt8 *base, UInt32 size)
 
 Ptr heapTake(Tarnos_Heap *h, UInt32 size, UInt32 align)
 {
+    if (size > ~(HEAP_ALIGN - 1u)) {
+        return nullptr; /* would round up to 0 (e.g. a task stack size near 4 GB) */
+    }
     size = roundUp(size, HEAP_ALIGN);
     FreeBlk **link = &h->free;
     for (FreeBlk *b = h->free; b != nullptr; link = &b->next, b = b->next) {
@@ -582,6 +588,7 @@ void deliverInterrupts()
     }
     UInt32 lastLine = ~0u;
     UInt32 runs = 0;
+    UInt32 total = 0;
     for (;;) {
         int pick = -1;
         UInt32 pickPrio = ~0u;
@@ -607,6 +614,15 @@ void deliverInterrupts()
             } else {
                 lastLine = static_cast<UInt32>(pick);
                 runs = 1;
+            }
+            if (++total >= DELIVERY_LIMIT) {
+                char msg[112];
+                snprintf(msg, sizeof msg, "interrupt storm: %u handler runs without a task running; line %d disabled",
+                         total, pick);
+                tarnos_host::reportError(msg);
+                ln.enabled = false;
+                total = 0;
+                continue;
             }
             ln.pending = false;
             Tarnos_Hwi *h = ln.hwi;
@@ -1651,6 +1667,8 @@ void reset()
     k.curLine.clear();
     k.parks.clear();
     k.errors.clear();
+    /* Power-on: nothing a previous boot left in heap memory may be seen. */
+    memset(gDefaultHeapBuf, 0, sizeof gDefaultHeapBuf);
     heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
 }
 
@@ -1660,6 +1678,7 @@ sim::RunResult run(const std::function<bool()> &stop, UInt32 maxTicks)
     Kernel &k = K();
     UInt64 limit = k.now + maxTicks;
     k.stalled = false;
+    k.switchesThisTick = 0; /* the outside world acting between runs is progress */
     for (;;) {
         dispatch();
         if (k.stalled || (stop && stop())) {
@@ -1681,6 +1700,7 @@ void advance(UInt32 ticks)
     Kernel &k = K();
     UInt64 target = k.now + ticks;
     k.stalled = false;
+    k.switchesThisTick = 0;
     for (;;) {
         dispatch();
         if (k.stalled || !fireNext(target)) {
@@ -1763,6 +1783,8 @@ Semaphore_Handle createInternalSemaphore(Int32 count, const char *label)
     K().sems.insert(s);
     return s;
 }
+
+UInt32 waiterCount(Semaphore_Handle h) { return validSem(h) ? static_cast<UInt32>(h->waiters.size()) : 0u; }
 
 void deleteInternalSemaphore(Semaphore_Handle *h)
 {

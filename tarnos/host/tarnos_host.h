@@ -46,6 +46,8 @@ void raiseSoftInterrupt(const std::function<void()> &fn);
 /* Internal semaphore: not charged, counted or failed; label for reports. */
 Semaphore_Handle createInternalSemaphore(Int32 count, const char *label);
 void deleteInternalSemaphore(Semaphore_Handle *h);
+/* Tasks blocked on a semaphore now (0 for NULL or an invalid handle). */
+UInt32 waiterCount(Semaphore_Handle h);
 
 /* Kernel usage error: recorded, printed and passed to the error hook. */
 void reportError(const std::string &what);

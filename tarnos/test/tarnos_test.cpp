@@ -2,17 +2,25 @@
  * The host kernel: scheduling order, interrupts and masking, virtual time,
  * clocks, heaps, failure injection and power-on reset.
  */
+#include <string.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ipc/ipc.h"
+#include "sim/host_proc.h"
 #include "sim/sim.h"
 #include "sim/sim_test.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
 #include "tarnos/test/reset_probe_fw.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -133,6 +141,105 @@ TEST_F(KernelTest, CreatingAHigherTaskSwitchesAtOnce)
     EXPECT_EQ((std::vector<std::string>{"low creates", "high runs", "low continues"}), gTrace);
 }
 
+void namedWaiter(UArg name, UArg)
+{
+    Semaphore_pend(gSem, TARNOS_WAIT_FOREVER);
+    trace(reinterpret_cast<const char *>(name));
+}
+
+TEST_F(KernelTest, SemaphoreWakesItsWaitersInTheOrderTheyPended)
+{
+    /* FIFO, not by priority, the same as the target port: a higher task
+     * that pends later does not overtake the waiters before it. */
+    gSem = Semaphore_create(0, nullptr);
+    const struct {
+        const char *name;
+        Int32 pri;
+    } waiters[] = {{"3", 3}, {"9a", 9}, {"5", 5}, {"9b", 9}};
+    for (const auto &w : waiters) {
+        ASSERT_NE(nullptr, makeTask(namedWaiter, w.pri, w.name, reinterpret_cast<UArg>(w.name)));
+        sim::runUntilQuiet(); /* it pends now */
+    }
+    for (size_t i = 0; i < 4; i++) {
+        Semaphore_post(gSem);
+        sim::runUntilQuiet();
+    }
+    EXPECT_EQ((std::vector<std::string>{"3", "9a", "5", "9b"}), gTrace);
+    EXPECT_EQ(0, Semaphore_getCount(gSem));
+}
+
+TEST_F(KernelTest, TaskTimedOutAtATickQueuesBehindTasksReadiedEarlierThatTick)
+{
+    gSem = Semaphore_create(0, nullptr);
+    gSem2 = Semaphore_create(0, nullptr);
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.startFlag = TRUE; /* started before the time-out below: fires first at tick 10 */
+    cp.arg = reinterpret_cast<UArg>(gSem);
+    ASSERT_NE(nullptr, Clock_create([](UArg a) { Semaphore_post(reinterpret_cast<Semaphore_Handle>(a)); }, 10, &cp));
+    ASSERT_NE(nullptr, makeTask([](UArg, UArg) {
+        trace(Semaphore_pend(gSem2, 10) ? "took" : "timed out at " + std::to_string(Clock_getTicks()));
+    }, 5, "timed"));
+    ASSERT_NE(nullptr, makeTask(namedWaiter, 5, "posted", reinterpret_cast<UArg>("posted")));
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"posted", "timed out at 10"}), gTrace);
+}
+
+TEST_F(KernelTest, DeletingOneWaiterKeepsTheOthersAndDropsItsTimeOut)
+{
+    gSem = Semaphore_create(0, nullptr);
+    Task_Handle w1 = makeTask([](UArg, UArg) { trace(Semaphore_pend(gSem, 50) ? "w1 took" : "w1 timed out"); }, 6, "w1");
+    ASSERT_NE(nullptr, w1);
+    ASSERT_NE(nullptr, makeTask(namedWaiter, 6, "w2", reinterpret_cast<UArg>("w2")));
+    sim::advance(0); /* both pend; no time passes */
+    Task_delete(&w1);
+    EXPECT_EQ(nullptr, w1);
+    sim::RunResult r = sim::runUntilQuiet();
+    EXPECT_TRUE(r.quiet); /* w1's time-out went with it */
+    EXPECT_EQ(0u, r.ticks);
+    Semaphore_post(gSem);
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"w2"}), gTrace);
+    EXPECT_EQ(0, Semaphore_getCount(gSem));
+}
+
+TEST_F(KernelTest, DeletingASemaphoreSomeoneWaitsOnIsReportedAndLeavesItUsable)
+{
+    simtest::allowErrors();
+    gSem = Semaphore_create(0, nullptr);
+    ASSERT_NE(nullptr, makeTask(namedWaiter, 4, "w", reinterpret_cast<UArg>("woke")));
+    sim::runUntilQuiet();
+    Semaphore_Handle h = gSem;
+    Semaphore_delete(&h);
+    ASSERT_EQ(1u, sim::errors().size());
+    EXPECT_NE(std::string::npos, sim::errors()[0].find("Semaphore_delete of a semaphore that task \"w\" waits on"));
+    EXPECT_EQ(gSem, h);
+    Semaphore_post(gSem);
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"woke"}), gTrace);
+    Semaphore_delete(&h);
+    EXPECT_EQ(nullptr, h);
+    EXPECT_EQ(1u, sim::errors().size());
+    EXPECT_EQ(0u, sim::liveCount(sim::Resource::Semaphore));
+}
+
+TEST_F(KernelTest, PollNeverBlocksInATaskOrAHandler)
+{
+    gSem = Semaphore_create(0, nullptr);
+    static Bool isrGot;
+    isrGot = TRUE;
+    ASSERT_NE(nullptr, Hwi_create(30, [](UArg) { isrGot = Semaphore_pend(gSem, TARNOS_NO_WAIT); }, nullptr));
+    ASSERT_NE(nullptr, makeTask([](UArg, UArg) { trace("lower ran"); }, 1, "lower"));
+    ASSERT_TRUE(sim::runInTask([]() {
+        trace(Semaphore_pend(gSem, TARNOS_NO_WAIT) ? "took" : "empty at " + std::to_string(Clock_getTicks()));
+        sim::raiseInterrupt(30);
+        sim::interruptPoint();
+        trace("task goes on");
+    }, 2));
+    EXPECT_EQ((std::vector<std::string>{"empty at 0", "task goes on", "lower ran"}), gTrace);
+    EXPECT_FALSE(isrGot);
+}
+
 /* ----------------------------------------------------------- interrupts */
 constexpr UInt32 LINE = 40;
 
@@ -184,6 +291,113 @@ INSTANTIATE_TEST_SUITE_P(Masks, MaskTest,
                          ::testing::Values(MaskCase{"disable", Hwi_disable, Hwi_restore},
                                            MaskCase{"raiseMask", Hwi_raiseMask, Hwi_restoreMask}),
                          [](const ::testing::TestParamInfo<MaskCase> &i) { return std::string(i.param.name); });
+
+/* A task switched out by a higher one it readied (by a post, or by an
+ * interrupt at one of its interrupt points) stays first among its equals. */
+struct PreemptCase {
+    const char *name;
+    bool byInterrupt;
+    std::vector<std::string> expect;
+};
+
+class PreemptTest : public ::testing::TestWithParam<PreemptCase> {
+protected:
+    void SetUp() override { gTrace.clear(); }
+};
+
+TEST_P(PreemptTest, PreemptedTaskResumesBeforeItsEquals)
+{
+    gSem = Semaphore_create(0, nullptr);
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    hp.arg = reinterpret_cast<UArg>(gSem);
+    ASSERT_NE(nullptr, Hwi_create(LINE, postIsr, &hp));
+    ASSERT_NE(nullptr, makeTask(highWaiter, 9, "high"));
+    sim::runUntilQuiet();
+    ASSERT_NE(nullptr, makeTask([](UArg byIsr, UArg) {
+        trace("A1");
+        if (byIsr != 0) {
+            sim::raiseInterrupt(LINE);
+            sim::interruptPoint();
+        } else {
+            Semaphore_post(gSem);
+        }
+        trace("A2");
+    }, 5, "A", GetParam().byInterrupt ? 1 : 0));
+    ASSERT_NE(nullptr, makeTask([](UArg, UArg) { trace("B"); }, 5, "B"));
+    sim::runUntilQuiet();
+    EXPECT_EQ(GetParam().expect, gTrace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, PreemptTest,
+                         ::testing::Values(PreemptCase{"post", false, {"A1", "high", "A2", "B"}},
+                                           PreemptCase{"interruptExit", true, {"A1", "isr", "high", "A2", "B"}}),
+                         [](const ::testing::TestParamInfo<PreemptCase> &i) { return std::string(i.param.name); });
+
+TEST_F(KernelTest, InterruptRaisedInsideAHandlerRunsBeforeTheTaskResumes)
+{
+    gSem = Semaphore_create(0, nullptr);
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    hp.arg = reinterpret_cast<UArg>(gSem);
+    ASSERT_NE(nullptr, Hwi_create(11, postIsr, &hp));
+    ASSERT_NE(nullptr, Hwi_create(10, [](UArg) {
+        trace("isr 10 raises 11");
+        sim::raiseInterrupt(11);
+        sim::interruptPoint(); /* no nesting: 11 waits for 10 to end */
+        trace("isr 10 ends");
+    }, nullptr));
+    ASSERT_NE(nullptr, makeTask(highWaiter, 9, "high"));
+    sim::runUntilQuiet();
+    ASSERT_TRUE(sim::runInTask([]() {
+        sim::raiseInterrupt(10);
+        sim::interruptPoint();
+        trace("task resumes");
+    }, 3));
+    EXPECT_EQ((std::vector<std::string>{"isr 10 raises 11", "isr 10 ends", "isr", "high", "task resumes"}), gTrace);
+}
+
+TEST_F(KernelTest, InterruptsRaisedByTimersRunAtTheirTickDuringIdleFastForward)
+{
+    gSem = Semaphore_create(0, nullptr);
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    hp.arg = reinterpret_cast<UArg>(gSem);
+    ASSERT_NE(nullptr, Hwi_create(LINE, [](UArg a) {
+        trace("edge isr@" + std::to_string(Clock_getTicks()));
+        Semaphore_post(reinterpret_cast<Semaphore_Handle>(a));
+    }, &hp));
+    ASSERT_NE(nullptr, Hwi_create(LINE + 1, [](UArg) {
+        trace("level isr@" + std::to_string(Clock_getTicks()));
+        sim::setInterruptLevel(LINE + 1, false);
+    }, nullptr));
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.startFlag = TRUE;
+    ASSERT_NE(nullptr, Clock_create([](UArg) { sim::raiseInterrupt(LINE); }, 250, &cp));
+    ASSERT_NE(nullptr, Clock_create([](UArg) { sim::setInterruptLevel(LINE + 1, true); }, 400, &cp));
+    ASSERT_NE(nullptr, makeTask([](UArg, UArg) {
+        for (;;) {
+            Semaphore_pend(gSem, TARNOS_WAIT_FOREVER);
+            trace("task@" + std::to_string(Clock_getTicks()));
+        }
+    }, 2, "waiter"));
+    sim::RunResult r = sim::runUntilQuiet();
+    EXPECT_TRUE(r.quiet);
+    EXPECT_EQ(400u, r.ticks);
+    EXPECT_EQ((std::vector<std::string>{"edge isr@250", "task@250", "level isr@400"}), gTrace);
+}
+
+TEST_F(KernelTest, HandlersThatKeepRaisingEachOtherAreReportedNotAHang)
+{
+    simtest::allowErrors();
+    ASSERT_NE(nullptr, Hwi_create(1, [](UArg) { sim::raiseInterrupt(2); }, nullptr));
+    ASSERT_NE(nullptr, Hwi_create(2, [](UArg) { sim::raiseInterrupt(1); }, nullptr));
+    sim::raiseInterrupt(1);
+    sim::runUntilQuiet();
+    ASSERT_EQ(1u, sim::errors().size());
+    EXPECT_NE(std::string::npos, sim::errors()[0].find("interrupt storm")) << sim::errors()[0];
+}
 
 TEST_F(KernelTest, NestedDisableDeliversOnlyAtTheOutermostRestore)
 {
@@ -398,6 +612,9 @@ TEST_F(KernelTest, BinarySemaphoreCountStaysAtOne)
     Semaphore_post(gSem);
     Semaphore_post(gSem);
     EXPECT_EQ(1, Semaphore_getCount(gSem));
+    EXPECT_TRUE(Semaphore_pend(gSem, TARNOS_NO_WAIT));
+    EXPECT_FALSE(Semaphore_pend(gSem, TARNOS_NO_WAIT));
+    EXPECT_EQ(1, Semaphore_getCount(Semaphore_create(5, &sp))); /* created full: still 1 */
 }
 
 TEST_F(KernelTest, AdvanceMovesExactlyAndRunsWhatIsDue)
@@ -463,6 +680,83 @@ TEST_F(KernelTest, PeriodicAndOneShotClocksStartAndStop)
     Clock_delete(&oneShot);
     EXPECT_EQ(nullptr, periodic);
     EXPECT_TRUE(sim::runUntilQuiet().quiet);
+}
+
+/* A clock function that stops, restarts or deletes its own clock. */
+Clock_Handle gClock;
+UInt32 gClockRuns;
+
+struct SelfClockCase {
+    const char *name;
+    UInt32 timeout;
+    UInt32 period;
+    Clock_FuncPtr fxn;
+    std::vector<std::string> expect;
+};
+
+class SelfClockTest : public ::testing::TestWithParam<SelfClockCase> {
+protected:
+    void SetUp() override
+    {
+        gTrace.clear();
+        gClockRuns = 0;
+    }
+};
+
+TEST_P(SelfClockTest, ClockFunctionControlsItsOwnClock)
+{
+    const SelfClockCase &c = GetParam();
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.period = c.period;
+    cp.startFlag = TRUE;
+    gClock = Clock_create(c.fxn, c.timeout, &cp);
+    ASSERT_NE(nullptr, gClock);
+    sim::advance(100);
+    EXPECT_EQ(c.expect, gTrace);
+    EXPECT_FALSE(Clock_isActive(gClock));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Own, SelfClockTest,
+    ::testing::Values(SelfClockCase{"StopInsidePeriodic", 10, 10,
+                                    [](UArg) {
+                                        trace(std::to_string(Clock_getTicks()));
+                                        if (++gClockRuns == 2) {
+                                            Clock_stop(gClock);
+                                        }
+                                    },
+                                    {"10", "20"}},
+                      SelfClockCase{"RestartInsideOneShot", 5, 0,
+                                    [](UArg) {
+                                        trace(std::to_string(Clock_getTicks()));
+                                        if (++gClockRuns < 3) {
+                                            Clock_start(gClock);
+                                        }
+                                    },
+                                    {"5", "10", "15"}},
+                      SelfClockCase{"DeleteInsidePeriodic", 3, 4,
+                                    [](UArg) {
+                                        trace(std::to_string(Clock_getTicks()));
+                                        Clock_delete(&gClock);
+                                    },
+                                    {"3"}}),
+    [](const ::testing::TestParamInfo<SelfClockCase> &i) { return std::string(i.param.name); });
+
+TEST_F(KernelTest, StartingAnActiveClockRearmsItFromNow)
+{
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.period = 10;
+    cp.startFlag = TRUE;
+    cp.arg = 1;
+    Clock_Handle c = Clock_create(clockFn, 10, &cp);
+    ASSERT_NE(nullptr, c);
+    sim::advance(5);
+    Clock_start(c);
+    sim::advance(25);
+    EXPECT_EQ((std::vector<std::string>{"1@15", "1@25"}), gTrace);
 }
 
 TEST_F(KernelTest, RunUntilQuietIsNotQuietWhileAPeriodicClockRuns)
@@ -545,6 +839,71 @@ TEST_F(KernelTest, HeapAllocHonoursAlignmentAndFailsCleanly)
     EXPECT_EQ(s.totalSize, s.largestFreeSize);
 }
 
+alignas(256) UInt8 gSmallHeapBuf[1024];
+
+UInt32 addr(Ptr p) { return Jorv_ptrToAddr(p); }
+
+TEST_F(KernelTest, FirstFitTakesTheLowestHoleAndFreeMergesBothNeighbours)
+{
+    Heap_Handle h = Heap_create(gSmallHeapBuf, sizeof gSmallHeapBuf);
+    ASSERT_NE(nullptr, h);
+    const UInt32 base = addr(gSmallHeapBuf) + tarnos_host::HEAP_OBJ_SIZE;
+    const UInt32 total = sizeof gSmallHeapBuf - tarnos_host::HEAP_OBJ_SIZE; /* 992 */
+    Ptr a = Heap_alloc(h, 64, 0);
+    Ptr b = Heap_alloc(h, 128, 0);
+    Ptr c = Heap_alloc(h, 64, 0);
+    Ptr d = Heap_alloc(h, 64, 0);
+    ASSERT_EQ(base, addr(a));
+    ASSERT_EQ(base + 192, addr(c));
+    ASSERT_EQ(base + 256, addr(d));
+    Heap_free(h, a, 64);
+    Heap_free(h, c, 64);
+    Ptr p = Heap_alloc(h, 60, 0); /* both 64-byte holes fit: the lower one */
+    EXPECT_EQ(addr(a), addr(p));
+    Ptr q = Heap_alloc(h, 100, 0); /* no hole fits: after d */
+    EXPECT_EQ(base + 320, addr(q));
+    Heap_free(h, p, 60);
+    Heap_free(h, b, 128); /* merges with both holes */
+    Heap_Stats s;
+    Heap_getStats(h, &s);
+    EXPECT_EQ(total - 64 - 104, s.totalFreeSize);
+    EXPECT_EQ(total - 320 - 104, s.largestFreeSize);
+    Ptr m = Heap_alloc(h, 256, 0); /* the merged hole, exactly */
+    EXPECT_EQ(base, addr(m));
+    Heap_free(h, m, 256);
+    Heap_free(h, q, 100);
+    Heap_free(h, d, 64);
+    Heap_getStats(h, &s);
+    EXPECT_EQ(total, s.totalFreeSize);
+    EXPECT_EQ(total, s.largestFreeSize);
+}
+
+TEST_F(KernelTest, AlignmentPaddingStaysFreeCountedAndUsable)
+{
+    Heap_Handle h = Heap_create(gSmallHeapBuf, sizeof gSmallHeapBuf);
+    ASSERT_NE(nullptr, h);
+    const UInt32 buf = addr(gSmallHeapBuf);
+    const UInt32 total = sizeof gSmallHeapBuf - tarnos_host::HEAP_OBJ_SIZE;
+    Ptr x = Heap_alloc(h, 8, 0);
+    Ptr y = Heap_alloc(h, 16, 256);
+    ASSERT_EQ(buf + 32, addr(x));
+    ASSERT_EQ(buf + 256, addr(y));
+    Heap_Stats s;
+    Heap_getStats(h, &s);
+    EXPECT_EQ(total - 8 - 16, s.totalFreeSize); /* the 216 bytes skipped for alignment are free */
+    EXPECT_EQ(sizeof gSmallHeapBuf - 272, s.largestFreeSize);
+    Ptr z = Heap_alloc(h, 200, 0); /* first fit: in the padding */
+    EXPECT_EQ(buf + 40, addr(z));
+    Heap_free(h, y, 16); /* merges with the padding's rest and the tail */
+    Heap_getStats(h, &s);
+    EXPECT_EQ(sizeof gSmallHeapBuf - 240, s.largestFreeSize);
+    Heap_free(h, z, 200);
+    Heap_free(h, x, 8);
+    Heap_getStats(h, &s);
+    EXPECT_EQ(total, s.totalFreeSize);
+    EXPECT_EQ(total, s.largestFreeSize);
+}
+
 TEST_F(KernelTest, BadFreeIsReported)
 {
     simtest::allowErrors();
@@ -593,9 +952,11 @@ TEST_F(KernelTest, TaskCreateFailsWhenTheStackDoesNotFit)
 {
     Task_Params tp;
     Task_Params_init(&tp);
-    tp.stackSize = TARNOS_DEFAULT_HEAP_SIZE;
-    EXPECT_EQ(nullptr, Task_create([](UArg, UArg) {}, &tp));
-    EXPECT_EQ(static_cast<UInt32>(TARNOS_DEFAULT_HEAP_SIZE), defaultHeapStats().totalFreeSize);
+    for (UInt32 size : {static_cast<UInt32>(TARNOS_DEFAULT_HEAP_SIZE), 0xFFFFFFFFu, 0xFFFFFFF9u}) {
+        tp.stackSize = size; /* the last two would round up to nothing */
+        EXPECT_EQ(nullptr, Task_create([](UArg, UArg) {}, &tp)) << size;
+        EXPECT_EQ(static_cast<UInt32>(TARNOS_DEFAULT_HEAP_SIZE), defaultHeapStats().totalFreeSize);
+    }
     static UInt8 stack[1 << 20];
     tp.stack = stack;
     tp.stackSize = sizeof stack; /* a static stack costs only the object */
@@ -757,6 +1118,21 @@ TEST_F(KernelTest, TasksThatOnlyYieldStopTheRunInsteadOfHangingIt)
     EXPECT_NE(std::string::npos, sim::errors()[0].find("no progress: 1000 task switches at tick 0"));
 }
 
+TEST_F(KernelTest, ManyShortRunsAtOneTickAreNotALivelock)
+{
+    /* A long script of the outside world that never moves time (a fuzz run,
+     * a benchmark) acts between the runs: that is progress. */
+    tarnos_host::setLivelockLimit(100);
+    bool allDone = true;
+    for (int i = 0; i < 200; i++) {
+        allDone = sim::runInTask([]() { Task_yield(); }) && allDone;
+    }
+    tarnos_host::setLivelockLimit(500000ull);
+    EXPECT_TRUE(allDone);
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(0u, sim::ticks());
+}
+
 /* ------------------------------------------------------------------ boot */
 void bootMain()
 {
@@ -849,6 +1225,88 @@ TEST_F(KernelTest, ResetIsolationSecondBootSeesPowerOnState)
     EXPECT_EQ(1010u, probeBump());
     EXPECT_EQ("no tasks\n", sim::blockedReport());
     EXPECT_TRUE(sim::systemPrintText().empty());
+}
+
+TEST_F(KernelTest, DefaultHeapMemoryFromTheLastBootIsNotSeen)
+{
+    UInt8 *p = static_cast<UInt8 *>(Heap_alloc(nullptr, 256, 0));
+    ASSERT_NE(nullptr, p);
+    memset(p, 0xA5, 256);
+    sim::powerOnReset();
+    UInt8 *q = static_cast<UInt8 *>(Heap_alloc(nullptr, 256, 0));
+    ASSERT_EQ(p, q);
+    UInt32 stale = 0;
+    for (UInt32 i = 0; i < 256; i++) {
+        stale += q[i] == 0xA5 ? 1u : 0u;
+    }
+    EXPECT_EQ(0u, stale);
+}
+
+UInt8 gResetLoopNotifyMem[64] __attribute__((aligned(8)));
+
+/* One boot's worth of everything reset must drop: tasks blocked in every
+ * way, a semaphore, a running clock, a held interrupt, a host record, a
+ * host event not yet delivered, an event the host has not cleared, a heap. */
+void dirtyEverything()
+{
+    alignas(8) static UInt8 heapBuf[512];
+    gSem = Semaphore_create(0, nullptr);
+    makeTask([](UArg, UArg) { Semaphore_pend(gSem, TARNOS_WAIT_FOREVER); }, 8, "waiter");
+    makeTask([](UArg, UArg) { Task_sleep(1000); }, 3, "sleeper");
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.period = 5;
+    cp.startFlag = TRUE;
+    Clock_create([](UArg) {}, 5, &cp);
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    hp.enableInt = FALSE;
+    Hwi_create(LINE, [](UArg) {}, &hp);
+    sim::raiseInterrupt(LINE);
+    Heap_Handle h = Heap_create(heapBuf, sizeof heapBuf);
+    (void)Heap_alloc(h, 64, 0);
+    (void)Heap_alloc(nullptr, 128, 0);
+    (void)sim::host::alloc(100);
+    (void)Notify_attach(3, gResetLoopNotifyMem);
+    (void)Notify_registerEvent(3, 0, 9, [](UInt16, UInt16, UInt32, UArg, UInt32) {}, 0);
+    (void)sim::runInTask([]() {
+        (void)Notify_sendEvent(3, 0, 12, 1, TRUE);
+        (void)Notify_sendEvent(3, 0, 12, 2, TRUE); /* blocks: the host never clears */
+    }, 2, 20);
+    (void)sim::host::sendEvent(9, 5);
+    gProbeBulk[4096] = 1;
+}
+
+TEST_F(KernelTest, ThousandResetsLeaveNothingBehindAndDoNotGrowHostMemory)
+{
+    size_t bytesAfterWarmUp = 0;
+    UInt32 dirty = 0;
+    for (int i = 0; i < 1000; i++) {
+        dirtyEverything();
+        sim::powerOnReset();
+        const Heap_Stats hs = defaultHeapStats();
+        const bool clean = sim::ticks() == 0 && sim::blockedReport() == "no tasks\n" &&
+                           hs.totalFreeSize == TARNOS_DEFAULT_HEAP_SIZE && sim::liveCount(sim::Resource::Task) == 0 &&
+                           sim::liveCount(sim::Resource::Semaphore) == 0 && sim::liveCount(sim::Resource::Clock) == 0 &&
+                           sim::liveCount(sim::Resource::Hwi) == 0 && sim::liveCount(sim::Resource::Heap) == 0 &&
+                           sim::liveCount(sim::Resource::HeapAlloc) == 0 && !sim::host::attached() &&
+                           sim::host::pendingEvents().empty() && sim::host::eventLog().empty() &&
+                           sim::host::memUsed() == 0 && !sim::host::isRegistered(9) && gProbeBulk[4096] == 0 &&
+                           sim::runUntilQuiet().quiet && sim::ticks() == 0;
+        dirty += clean ? 0u : 1u;
+#if defined(__SANITIZE_ADDRESS__)
+        if (i == 10) {
+            bytesAfterWarmUp = __sanitizer_get_current_allocated_bytes();
+        }
+#endif
+    }
+    EXPECT_EQ(0u, dirty);
+    EXPECT_TRUE(sim::errors().empty());
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(bytesAfterWarmUp, __sanitizer_get_current_allocated_bytes()) << "host memory grows with every reset";
+#else
+    (void)bytesAfterWarmUp;
+#endif
 }
 
 TEST_F(KernelTest, ResetCostFigure)
