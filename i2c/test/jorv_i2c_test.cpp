@@ -109,6 +109,12 @@ struct DividerCase {
     UInt32 sclh;
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const DividerCase &c, std::ostream *os)
+{
+    *os << c.freq << " kHz";
+}
+
 class I2cDividerTest : public I2cTest, public ::testing::WithParamInterface<DividerCase> {};
 
 TEST_P(I2cDividerTest, FirstOpenProgramsTheClockDividers)
@@ -144,6 +150,11 @@ struct InitRefusal {
     UInt32 opMode;
     UInt32 freq;
 };
+
+void PrintTo(const InitRefusal &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class I2cInitRefusalTest : public I2cTest, public ::testing::WithParamInterface<InitRefusal> {};
 
@@ -298,6 +309,11 @@ struct RefusedXfer {
     UInt32 timeout;
     Int32 expected;
 };
+
+void PrintTo(const RefusedXfer &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class I2cRefusedXferTest : public I2cTest, public ::testing::WithParamInterface<RefusedXfer> {};
 

@@ -74,6 +74,12 @@ struct ProfileCase {
     std::vector<UInt8> answering; /* the probe report */
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const ProfileCase &c, std::ostream *os)
+{
+    *os << sim::boardName(c.board);
+}
+
 class BoardProfileTest : public BoardTest, public ::testing::WithParamInterface<ProfileCase> {};
 
 TEST_P(BoardProfileTest, DetectsTheBoardAndRegistersExactlyItsDrivers)
@@ -265,6 +271,11 @@ struct FilterCase {
     UInt8 filtra;
     UInt8 filtrbMode; /* bits 7:6 of port 0 */
 };
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << "standard " << c.standard;
+}
 
 class FilterTest : public BoardTest, public ::testing::WithParamInterface<FilterCase> {};
 

@@ -28,6 +28,12 @@ struct BoardCase {
     Jorv_PlatformBoardRev vcCard;
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const BoardCase &c, std::ostream *os)
+{
+    *os << sim::boardName(c.board);
+}
+
 class BoardSystemTest : public SimTest, public ::testing::WithParamInterface<BoardCase> {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
+#include "devices/src/jorv_devicePool.h"
 #include "hal/regs/jorv_regaccess.h"
 #include "jorv_platform.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
@@ -133,12 +134,7 @@ Bool validDevice(const Jorv_DigitorHandleObj *obj, UInt32 deviceNum)
 
 Jorv_DigitorHandleObj *poolObject(Tdrv_Handle handle)
 {
-    for (Jorv_DigitorHandleObj &obj : gJorvDigitorObj.handlePool) {
-        if (static_cast<Tdrv_Handle>(&obj) == handle) {
-            return &obj;
-        }
-    }
-    return NULL;
+    return Jorv_devicePoolFind(gJorvDigitorObj.handlePool, handle);
 }
 
 Jorv_DigitorHandleObj *Jorv_digitorAllocObj(void)
@@ -272,9 +268,17 @@ Int32 videoStatus(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderVideoStatus
     return TRLX_SOK;
 }
 
-Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
+Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams *hostPrm, Bool isRead)
 {
-    if ((NULL == prm) || (NULL == prm->regAddr) || (NULL == prm->regValue8) ||
+    if (NULL == hostPrm) {
+        DIGITOR_MSG("Null pointer/Invalid arguments\n");
+        return TRLX_EBADARGS;
+    }
+    /* Read once: the count checked is the count cleared and transferred. */
+    Jorv_VideoDecoderRegRdWrParams copy;
+    memcpy(&copy, hostPrm, sizeof(copy));
+    const Jorv_VideoDecoderRegRdWrParams *prm = &copy;
+    if ((NULL == prm->regAddr) || (NULL == prm->regValue8) ||
         (0U == prm->numRegs) || (prm->numRegs > kMaxRegList) || !validDevice(obj, prm->deviceNum)) {
         DIGITOR_MSG("Null pointer/Invalid arguments\n");
         return TRLX_EBADARGS;
@@ -319,7 +323,12 @@ Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
             DIGITOR_MSG("Device reset failed\n");
             return status;
         }
-        status = Jorv_digitorSetupVideo(obj, static_cast<const Jorv_VideoDecoderVideoModeParams *>(cmdArgs));
+        {
+            /* One copy: the filter, the table and the format come from the same record. */
+            Jorv_VideoDecoderVideoModeParams mode;
+            memcpy(&mode, cmdArgs, sizeof(mode));
+            status = Jorv_digitorSetupVideo(obj, &mode);
+        }
         if (TRLX_SOK != status) {
             DIGITOR_MSG("Setup video failed\n");
         }
@@ -367,7 +376,13 @@ Tdrv_Handle Jorv_digitorCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
 {
     (void)tdmCbPrms;
     Jorv_VideoDecoderCreateStatus *status = static_cast<Jorv_VideoDecoderCreateStatus *>(createStatusArgs);
-    const Jorv_VideoDecoderCreateParams *args = static_cast<const Jorv_VideoDecoderCreateParams *>(createArgs);
+    /* Checked and kept from one copy of the host's record. */
+    Jorv_VideoDecoderCreateParams copy;
+    const Jorv_VideoDecoderCreateParams *args = NULL;
+    if (NULL != createArgs) {
+        memcpy(&copy, createArgs, sizeof(copy));
+        args = &copy;
+    }
     Int32 retVal = TRLX_SOK;
     Jorv_DigitorHandleObj *obj = NULL;
     if ((NULL == args) || (JORV_DRVID_DIGITOR != drvId) || (0U != instId)) {
@@ -404,12 +419,7 @@ Int32 Jorv_digitorDelete(Tdrv_Handle handle, Ptr deleteArgs)
         DIGITOR_MSG("Null pointer\n");
         return TRLX_EBADARGS;
     }
-    Tarnos_SemLock lock(gJorvDigitorObj.lock);
-    if (0U != obj->state) {
-        obj->state = 0U;
-        Semaphore_delete(&obj->lock);
-        obj->lock = NULL;
-    }
+    Jorv_devicePoolFree(gJorvDigitorObj.lock, obj);
     return TRLX_SOK;
 }
 

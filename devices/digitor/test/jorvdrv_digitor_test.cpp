@@ -108,6 +108,12 @@ struct TableCase {
     const UInt8 *table;
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const TableCase &c, std::ostream *os)
+{
+    *os << "standard " << c.standard << ", capture mode " << c.captureMode;
+}
+
 class DigitorTableTest : public DigitorTest, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(DigitorTableTest, StandardAndCaptureModeChooseTheTable)
@@ -154,6 +160,11 @@ struct RevisionCase {
     bool oldValues;
 };
 
+void PrintTo(const RevisionCase &c, std::ostream *os)
+{
+    *os << "platform " << c.platform << ", silicon " << c.rev;
+}
+
 class DigitorRevisionTest : public DigitorTest, public ::testing::WithParamInterface<RevisionCase> {};
 
 TEST_P(DigitorRevisionTest, DiscreteSyncOnOlderSiliconChangesFourRegisters)
@@ -194,6 +205,11 @@ struct FormatCase {
     bool csc;
     const UInt16 *coeffs;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << "standard " << c.standard << ", format " << c.format;
+}
 
 class DigitorFormatTest : public DigitorTest, public ::testing::WithParamInterface<FormatCase> {};
 

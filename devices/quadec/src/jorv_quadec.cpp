@@ -12,8 +12,12 @@
 #include "common/src/jorv_debug.h"
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
+#include "devices/src/jorv_devicePool.h"
 
 Jorv_QuadecCommonObj gJorv_quadecCommonObj;
+
+static_assert((JORV_QUADEC_OBJ_FREE == JORV_DEVICE_POOL_FREE) && (JORV_QUADEC_OBJ_CREATED == JORV_DEVICE_POOL_CREATED),
+              "the handle states are the pool's");
 
 namespace {
 
@@ -30,33 +34,7 @@ Semaphore_Handle binarySem()
 
 Jorv_QuadecObj *poolObj(Tdrv_Handle handle)
 {
-    for (Jorv_QuadecObj &obj : gJorv_quadecCommonObj.quadecObj) {
-        if (&obj == handle) {
-            return &obj;
-        }
-    }
-    return NULL;
-}
-
-Jorv_QuadecObj *allocObj()
-{
-    Tarnos_SemLock lock(gJorv_quadecCommonObj.lock);
-    for (UInt32 i = 0U; i < JORV_QUADEC_MAX_HANDLES; i++) {
-        Jorv_QuadecObj *obj = &gJorv_quadecCommonObj.quadecObj[i];
-        if (JORV_QUADEC_OBJ_FREE != obj->state) {
-            continue;
-        }
-        memset(obj, 0, sizeof(*obj));
-        obj->state = JORV_QUADEC_OBJ_CREATED;
-        obj->handleId = i;
-        obj->lock = binarySem();
-        if (NULL == obj->lock) {
-            obj->state = JORV_QUADEC_OBJ_FREE;
-            return NULL;
-        }
-        return obj;
-    }
-    return NULL;
+    return Jorv_devicePoolFind(gJorv_quadecCommonObj.quadecObj, handle);
 }
 
 /* The command's records, copied from the host once they are checked. */
@@ -277,7 +255,7 @@ Tdrv_Handle Jorv_quadecCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
         st->retVal = TRLX_EALLOC; /* not initialised */
         return NULL;
     }
-    Jorv_QuadecObj *obj = allocObj();
+    Jorv_QuadecObj *obj = Jorv_devicePoolAlloc(gJorv_quadecCommonObj.lock, gJorv_quadecCommonObj.quadecObj);
     if (NULL == obj) {
         st->retVal = TRLX_EALLOC;
         return NULL;
@@ -293,12 +271,7 @@ Int32 Jorv_quadecDelete(Tdrv_Handle handle, Ptr deleteArgs)
     if ((NULL == handle) || (NULL == obj)) {
         return TRLX_EBADARGS;
     }
-    Tarnos_SemLock lock(gJorv_quadecCommonObj.lock);
-    if (JORV_QUADEC_OBJ_CREATED == obj->state) {
-        obj->state = JORV_QUADEC_OBJ_FREE;
-        Semaphore_delete(&obj->lock);
-        obj->lock = NULL;
-    }
+    Jorv_devicePoolFree(gJorv_quadecCommonObj.lock, obj);
     return TRLX_SOK;
 }
 

@@ -201,6 +201,12 @@ struct CreateCase {
     UInt32 addr1 = 0x5Au; /* address of device 1 */
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const CreateCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class QuadecCreateTest : public QuadecTest, public ::testing::WithParamInterface<CreateCase> {};
 
 TEST_P(QuadecCreateTest, ChecksTheRecordAndTouchesNoDevice)
@@ -402,6 +408,11 @@ struct ModeCase {
     UInt8 b1;
 };
 
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class QuadecModeTest : public QuadecTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(QuadecModeTest, WritesTheOutputRegistersOfEachDevice)
@@ -565,6 +576,11 @@ struct ColorCase {
     UInt32 bri, con, sat, hue;
     RegWrites expected;
 };
+
+void PrintTo(const ColorCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class QuadecColorTest : public QuadecTest, public ::testing::WithParamInterface<ColorCase> {};
 

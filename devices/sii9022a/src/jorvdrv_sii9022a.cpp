@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
+#include "devices/src/jorv_devicePool.h"
 #include "hal/regs/jorv_regaccess.h"
 
 Jorv_Sii9022aCommonObj gJorvSii9022aCommonObj;
@@ -139,20 +140,7 @@ Int32 writeReg(const Jorv_Sii9022aObj *obj, UInt8 reg, UInt32 value)
 /* The handle a control or delete names: one of the pool's objects. */
 Jorv_Sii9022aObj *poolObject(Tdrv_Handle handle)
 {
-    for (Jorv_Sii9022aObj &obj : gJorvSii9022aCommonObj.sii9022aObj) {
-        if (static_cast<Tdrv_Handle>(&obj) == handle) {
-            return &obj;
-        }
-    }
-    return NULL;
-}
-
-Jorv_Sii9022aObj *jorvdrvSii9022AllocObj(void);
-void jorvdrvSii9022aUnlock(void);
-
-void jorvdrvSii9022aLock(void)
-{
-    (void)Semaphore_pend(gJorvSii9022aCommonObj.glock, TARNOS_WAIT_FOREVER);
+    return Jorv_devicePoolFind(gJorvSii9022aCommonObj.sii9022aObj, handle);
 }
 
 /* Chip set-up at create; each step only after the previous one succeeded. */
@@ -374,7 +362,11 @@ Int32 control(Jorv_Sii9022aObj *obj, UInt32 cmd, Ptr cmdArgs)
             JORV_ERRPRINT("EBADARGS: NULL mode record\n");
             return TRLX_EBADARGS;
         }
-        return setMode(obj, static_cast<const Jorv_SiI9022aModeParams *>(cmdArgs));
+        {
+            Jorv_SiI9022aModeParams mode; /* read once */
+            memcpy(&mode, cmdArgs, sizeof(mode));
+            return setMode(obj, &mode);
+        }
     case JORV_SII9022A_CMD_GET_CHIP_ID:
         if (NULL == cmdArgs) {
             JORV_ERRPRINT("EBADARGS: NULL chip id record\n");
@@ -414,35 +406,6 @@ Int32 control(Jorv_Sii9022aObj *obj, UInt32 cmd, Ptr cmdArgs)
     default:
         return TRLX_EUNSUPPORTED_CMD;
     }
-}
-
-Jorv_Sii9022aObj *jorvdrvSii9022AllocObj(void)
-{
-    jorvdrvSii9022aLock();
-    Jorv_Sii9022aObj *found = NULL;
-    for (UInt32 i = 0U; i < JORV_SII9022A_MAX_HANDLES; i++) {
-        Jorv_Sii9022aObj *obj = &gJorvSii9022aCommonObj.sii9022aObj[i];
-        if (0U == obj->state) {
-            memset(obj, 0, sizeof(*obj));
-            Semaphore_Params prm;
-            Semaphore_Params_init(&prm);
-            prm.mode = Semaphore_Mode_BINARY;
-            obj->lock = Semaphore_create(1, &prm);
-            if (NULL != obj->lock) {
-                obj->state = 1U;
-                obj->handleId = i;
-                found = obj;
-            }
-            break;
-        }
-    }
-    jorvdrvSii9022aUnlock();
-    return found;
-}
-
-void jorvdrvSii9022aUnlock(void)
-{
-    Semaphore_post(gJorvSii9022aCommonObj.glock);
 }
 
 } // namespace
@@ -486,12 +449,15 @@ Tdrv_Handle Jorv_hdmi9022aCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs
         return NULL;
     }
     Jorv_VideoEncoderCreateStatus *status = static_cast<Jorv_VideoEncoderCreateStatus *>(createStatusArgs);
-    const Jorv_VideoEncoderCreateParams *args = static_cast<const Jorv_VideoEncoderCreateParams *>(createArgs);
-    if ((JORV_DRVID_SII9022A != drvId) || (0U != instanceId) || (NULL == args)) {
+    if ((JORV_DRVID_SII9022A != drvId) || (0U != instanceId) || (NULL == createArgs)) {
         JORV_ERRPRINT("EBADARGS: wrong driver or instance id, or no create record\n");
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
+    /* Checked and kept from one copy of the host's record. */
+    Jorv_VideoEncoderCreateParams copy;
+    memcpy(&copy, createArgs, sizeof(copy));
+    const Jorv_VideoEncoderCreateParams *args = &copy;
     if ((args->deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) || (args->deviceI2cAddr > kMax7BitAddr)) {
         JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args->deviceI2cInstId),
                       static_cast<unsigned>(args->deviceI2cAddr));
@@ -502,7 +468,7 @@ Tdrv_Handle Jorv_hdmi9022aCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs
         status->retVal = TRLX_EFAIL; /* driver not initialised */
         return NULL;
     }
-    Jorv_Sii9022aObj *obj = jorvdrvSii9022AllocObj();
+    Jorv_Sii9022aObj *obj = Jorv_devicePoolAlloc(gJorvSii9022aCommonObj.glock, gJorvSii9022aCommonObj.sii9022aObj);
     if (NULL == obj) {
         JORV_ERRPRINT("EALLOC: no free transmitter handle\n");
         status->retVal = TRLX_EALLOC;
@@ -535,13 +501,7 @@ Int32 Jorv_hdmi9022aDelete(Tdrv_Handle handle, Ptr deleteArgs)
         JORV_ERRPRINT("EBADARGS: not a transmitter handle\n");
         return TRLX_EBADARGS;
     }
-    jorvdrvSii9022aLock();
-    if (0U != obj->state) {
-        obj->state = 0U;
-        Semaphore_delete(&obj->lock);
-        obj->lock = NULL;
-    }
-    jorvdrvSii9022aUnlock();
+    Jorv_devicePoolFree(gJorvSii9022aCommonObj.glock, obj);
     return TRLX_SOK;
 }
 

@@ -80,6 +80,12 @@ struct CreateCase {
     UInt8 syncCfg; /* register 0x60 */
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const CreateCase &c, std::ostream *os)
+{
+    *os << "sync mode " << c.syncMode << ", clock edge " << c.clkEdge;
+}
+
 class Sii9022aCreateTest : public Sii9022aTest, public ::testing::WithParamInterface<CreateCase> {};
 
 TEST_P(Sii9022aCreateTest, BringsTheChipUpInOrder)
@@ -207,6 +213,11 @@ struct AviCase {
     UInt8 byte1;
     UInt8 checksum;
 };
+
+void PrintTo(const AviCase &c, std::ostream *os)
+{
+    *os << "output format " << c.format;
+}
 
 class Sii9022aAviTest : public Sii9022aTest, public ::testing::WithParamInterface<AviCase> {};
 

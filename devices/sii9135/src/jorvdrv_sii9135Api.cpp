@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
+#include "devices/src/jorv_devicePool.h"
 #include "hal/regs/jorv_regaccess.h"
 
 Jorv_Sii9135CommonObj gJorv_sii9135CommonObj;
@@ -136,54 +137,19 @@ Bool validDevice(const Jorv_Sii9135Obj *obj, UInt32 deviceNum)
 
 Jorv_Sii9135Obj *poolObject(Tdrv_Handle handle)
 {
-    for (Jorv_Sii9135Obj &obj : gJorv_sii9135CommonObj.sii9135Obj) {
-        if (static_cast<Tdrv_Handle>(&obj) == handle) {
-            return &obj;
-        }
-    }
-    return NULL;
+    return Jorv_devicePoolFind(gJorv_sii9135CommonObj.sii9135Obj, handle);
 }
 
-void Jorv_sii9135Lock(void)
+Int32 chipId(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderChipIdParams *hostPrm, Jorv_VideoDecoderChipIdStatus *st)
 {
-    (void)Semaphore_pend(gJorv_sii9135CommonObj.lock, TARNOS_WAIT_FOREVER);
-}
-
-void Jorv_sii9135Unlock(void)
-{
-    Semaphore_post(gJorv_sii9135CommonObj.lock);
-}
-
-Jorv_Sii9135Obj *Jorv_sii9135AllocObj(void)
-{
-    Jorv_sii9135Lock();
-    Jorv_Sii9135Obj *found = NULL;
-    for (UInt32 i = 0U; i < JORV_SII9135_MAX_HANDLES; i++) {
-        Jorv_Sii9135Obj *obj = &gJorv_sii9135CommonObj.sii9135Obj[i];
-        if (0U == obj->state) {
-            memset(obj, 0, sizeof(*obj));
-            Semaphore_Params prm;
-            Semaphore_Params_init(&prm);
-            prm.mode = Semaphore_Mode_BINARY;
-            obj->lock = Semaphore_create(1, &prm);
-            if (NULL != obj->lock) {
-                obj->state = 1U;
-                obj->handleId = i;
-                found = obj;
-            }
-            break;
-        }
-    }
-    Jorv_sii9135Unlock();
-    return found;
-}
-
-Int32 chipId(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderChipIdParams *prm, Jorv_VideoDecoderChipIdStatus *st)
-{
-    if ((NULL == prm) || (NULL == st)) {
+    if ((NULL == hostPrm) || (NULL == st)) {
         JORV_ERRPRINT("EBADARGS: NULL chip id record\n");
         return TRLX_EBADARGS;
     }
+    /* The host's record is read once: the number checked is the number used. */
+    Jorv_VideoDecoderChipIdParams copy;
+    memcpy(&copy, hostPrm, sizeof(copy));
+    const Jorv_VideoDecoderChipIdParams *prm = &copy;
     if (!validDevice(obj, prm->deviceNum)) {
         JORV_ERRPRINT("EBADARGS: device %u not at this port\n", static_cast<unsigned>(prm->deviceNum));
         return TRLX_EBADARGS;
@@ -205,12 +171,16 @@ Int32 chipId(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderChipIdParams *prm, Jor
     return TRLX_SOK;
 }
 
-Int32 regAccess(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
+Int32 regAccess(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderRegRdWrParams *hostPrm, Bool isRead)
 {
-    if (NULL == prm) {
+    if (NULL == hostPrm) {
         JORV_ERRPRINT("EBADARGS: NULL register record\n");
         return TRLX_EBADARGS;
     }
+    /* Read once: the device number and count checked are the ones used. */
+    Jorv_VideoDecoderRegRdWrParams copy;
+    memcpy(&copy, hostPrm, sizeof(copy));
+    const Jorv_VideoDecoderRegRdWrParams *prm = &copy;
     if (!validDevice(obj, prm->deviceNum) || (prm->numRegs > kMaxRegList)) {
         JORV_ERRPRINT("EBADARGS: device %u, %u registers\n", static_cast<unsigned>(prm->deviceNum),
                       static_cast<unsigned>(prm->numRegs));
@@ -230,12 +200,17 @@ Int32 regAccess(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderRegRdWrParams *prm,
     return Jorv_deviceRead8(obj->createArgs.deviceI2cInstId, dev, regAddr, regValue, prm->numRegs);
 }
 
-Int32 setVideoMode(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderVideoModeParams *prm)
+Int32 setVideoMode(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderVideoModeParams *hostPrm)
 {
-    if (NULL == prm) {
+    if (NULL == hostPrm) {
         JORV_ERRPRINT("EBADARGS: NULL video mode record\n");
         return TRLX_EBADARGS;
     }
+    /* One copy: a record the host rewrites during the signal wait cannot
+     * mix two modes. */
+    Jorv_VideoDecoderVideoModeParams copy;
+    memcpy(&copy, hostPrm, sizeof(copy));
+    const Jorv_VideoDecoderVideoModeParams *prm = &copy;
     Int32 status = Jorv_sii9135Reset(obj);
     if (TRLX_SOK != status) {
         return status;
@@ -330,12 +305,15 @@ Tdrv_Handle Jorv_sii9135Create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, 
     }
     Jorv_VideoDecoderCreateStatus *status = static_cast<Jorv_VideoDecoderCreateStatus *>(createStatusArgs);
     status->retVal = TRLX_SOK;
-    const Jorv_VideoDecoderCreateParams *args = static_cast<const Jorv_VideoDecoderCreateParams *>(createArgs);
-    if ((JORV_DRVID_SII9135 != drvId) || (0U != instanceId) || (NULL == args)) {
+    if ((JORV_DRVID_SII9135 != drvId) || (0U != instanceId) || (NULL == createArgs)) {
         JORV_ERRPRINT("EBADARGS: wrong driver or instance id, or no create record\n");
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
+    /* Checked and kept from one copy of the host's record. */
+    Jorv_VideoDecoderCreateParams copy;
+    memcpy(&copy, createArgs, sizeof(copy));
+    const Jorv_VideoDecoderCreateParams *args = &copy;
     /* The base address and its second page (+4) must both be 7-bit addresses. */
     if ((args->deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) ||
         ((args->deviceI2cAddr[0] & 0xFFU) + JORV_SII9135_PAGE1_OFFSET > kMax7BitAddr)) {
@@ -348,7 +326,7 @@ Tdrv_Handle Jorv_sii9135Create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, 
         status->retVal = TRLX_EFAIL; /* driver not initialised */
         return NULL;
     }
-    Jorv_Sii9135Obj *obj = Jorv_sii9135AllocObj();
+    Jorv_Sii9135Obj *obj = Jorv_devicePoolAlloc(gJorv_sii9135CommonObj.lock, gJorv_sii9135CommonObj.sii9135Obj);
     if (NULL == obj) {
         JORV_ERRPRINT("EALLOC: no free receiver handle\n");
         status->retVal = TRLX_EALLOC;
@@ -366,13 +344,7 @@ Int32 Jorv_sii9135Delete(Tdrv_Handle handle, Ptr deleteArgs)
         JORV_ERRPRINT("EBADARGS: not a receiver handle\n");
         return TRLX_EBADARGS;
     }
-    Jorv_sii9135Lock();
-    if (0U != obj->state) {
-        obj->state = 0U;
-        Semaphore_delete(&obj->lock);
-        obj->lock = NULL;
-    }
-    Jorv_sii9135Unlock();
+    Jorv_devicePoolFree(gJorv_sii9135CommonObj.lock, obj);
     return TRLX_SOK;
 }
 

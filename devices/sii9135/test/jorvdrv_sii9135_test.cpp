@@ -146,6 +146,12 @@ struct StatusCase {
     UInt32 frameInterval;
 };
 
+/* Test names show the case, not its bytes. */
+void PrintTo(const StatusCase &c, std::ostream *os)
+{
+    *os << c.timing.hActive << "x" << c.timing.vActive << (c.timing.interlaced ? "i" : "p") << ", " << c.frameInterval << " us";
+}
+
 class Sii9135StatusTest : public Sii9135Test, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(Sii9135StatusTest, SignalGivesTimingAndFrameInterval)
@@ -193,6 +199,11 @@ struct ModeCase {
     UInt8 values[5]; /* registers 0x4A, 0x49, 0x48, 0x08, 0x56 */
 };
 
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << "standard " << c.standard << ", format " << c.format;
+}
+
 class Sii9135ModeTest : public Sii9135Test, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(Sii9135ModeTest, WithoutSignalWaitsAndProgramsForRgbInput)
@@ -223,6 +234,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{TRLX_STD_D1, TRLX_DF_YUV444P, {0x38u, 0x0Bu, 0x05u, 0x55u, 0x05u}},
                       ModeCase{TRLX_STD_1080P_60, TRLX_DF_RGB24_888, {0x30u, 0x09u, 0x05u, 0x05u, 0x05u}},
                       ModeCase{TRLX_STD_720P_60, TRLX_DF_YUV422I_UYVY, {0x30u, 0x0Bu, 0x05u, 0x05u, 0x05u}}));
+
+TEST_F(Sii9135Test, ModeRecordRewrittenDuringTheSignalWaitProgramsTheModeSent)
+{
+    /* The host rewrites its record while the driver waits for a signal: the
+     * formatter is still programmed for the record as it was sent. */
+    static Jorv_VideoDecoderVideoModeParams m;
+    memset(&m, 0, sizeof m);
+    m.standard = TRLX_STD_NTSC;
+    m.videoDataFormat = TRLX_DF_YUV422P;
+    Task_Params tp;
+    Task_Params_init(&tp);
+    tp.priority = 3;
+    ASSERT_NE(Task_create(
+                  [](UArg, UArg) {
+                      Task_sleep(200u); /* past the reset, inside the signal wait */
+                      m.standard = TRLX_STD_1080P_60;
+                      m.videoDataFormat = TRLX_DF_RGB24_888;
+                  },
+                  &tp),
+              nullptr);
+    clearWrites();
+    ASSERT_EQ(control(JORV_VIDDEC_CMD_SET_VIDEO_MODE, &m), TRLX_SOK);
+    EXPECT_EQ(m.standard, static_cast<UInt32>(TRLX_STD_1080P_60));
+    const RegWrites w = extdevtest::writesOf(rx().page0());
+    ASSERT_GE(w.size(), 5u);
+    const RegWrites tail(w.end() - 5, w.end());
+    EXPECT_EQ(tail, (RegWrites{{0x4Au, 0xBAu}, {0x49u, 0x0Bu}, {0x48u, 0x05u}, {0x08u, 0x55u}, {0x56u, 0x05u}}));
+}
 
 TEST_F(Sii9135Test, ModeStopsPollingOnceTheSignalLocks)
 {
