@@ -31,6 +31,7 @@ typedef Jorv_RegField<0, 2> JorvHal_DeiReg3InpMode;
 typedef Jorv_RegField<2, 1> JorvHal_DeiReg3TempInp;
 typedef Jorv_RegField<3, 1> JorvHal_DeiReg3TempInpChroma;
 typedef Jorv_RegField<0, 4> JorvHal_DeiReg3Edi;            /* bits 0-3 */
+#define JORVHAL_DEI_REG3_ADV_KEEP (0x000000FFu)   /* bits 0-7: not advanced-configuration fields, kept */
 typedef Jorv_RegField<8, 8> JorvHal_DeiReg3Chroma3DCorThr;
 typedef Jorv_RegField<16, 8> JorvHal_DeiReg3DetCorLowerThr;
 typedef Jorv_RegField<24, 8> JorvHal_DeiReg3CorScaleFactor;

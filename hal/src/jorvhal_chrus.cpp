@@ -4,6 +4,7 @@
 #include "hal/src/jorvhal_chrus.h"
 
 #include "common/src/jorv_debug.h"
+#include "hal/src/jorvhal_instance.h"
 #include "hal/src/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -66,16 +67,21 @@ Int32 JorvHal_chrusInit(const JorvHal_ChrusInstParams *initParams)
     return 0;
 }
 
+Int32 JorvHal_chrusDeInit(void)
+{
+    Tarnos_MaskLock lock;
+    for (ChrusInfo &o : ChrusObj) {
+        o.openCnt = 0u;
+        o.regOvly = 0u;
+    }
+    return 0;
+}
+
 JorvHal_Handle JorvHal_chrusOpen(UInt32 chrusInst)
 {
     for (ChrusInfo &o : ChrusObj) {
         if ((o.instId == chrusInst) && (0u != o.regOvly)) {
-            Tarnos_MaskLock lock;
-            if (0u != o.openCnt) {
-                return NULL;
-            }
-            o.openCnt = 1u;
-            return &o;
+            return JorvHal_openOnce(&o.openCnt) ? &o : NULL;
         }
     }
     return NULL;
@@ -87,12 +93,7 @@ Int32 JorvHal_chrusClose(JorvHal_Handle handle)
     if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
-    Tarnos_MaskLock lock;
-    if (0u == o->openCnt) {
-        return TRLX_EFAIL;
-    }
-    o->openCnt = 0u;
-    return 0;
+    return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 JorvHal_chrusSetConfig(JorvHal_Handle handle, const JorvHal_ChrusConfig *config, Ptr configOvlyPtr)
@@ -113,11 +114,7 @@ Int32 JorvHal_chrusSetConfig(JorvHal_Handle handle, const JorvHal_ChrusConfig *c
         if (0u == i) {
             v |= JorvHal_ChrusRegCfgMode::put(config->cfgMode);
         }
-        if (NULL != configOvlyPtr) {
-            static_cast<UInt32 *>(configOvlyPtr)[o->virRegOffset[i]] = v;
-        } else {
-            Jorv_regWrite32(o->regOvly + JORVHAL_CHRUS_REG_OFFSET(i), v);
-        }
+        JorvHal_vpdmaPutOvlyReg(configOvlyPtr, o->virRegOffset[i], o->regOvly + JORVHAL_CHRUS_REG_OFFSET(i), v);
     }
     return 0;
 }

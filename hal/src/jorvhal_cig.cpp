@@ -4,6 +4,7 @@
 #include "hal/src/jorvhal_cig.h"
 
 #include "common/src/jorv_debug.h"
+#include "hal/src/jorvhal_instance.h"
 #include "hal/src/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -74,11 +75,7 @@ Int32 cigGetTrans(JorvHal_Handle handle, UInt32 ctrlReg, JorvHal_CigTransConfig 
 
 void cigPutShadow(const JorvHal_CigObj *o, Ptr ovlyPtr)
 {
-    if (NULL != ovlyPtr) {
-        static_cast<UInt32 *>(ovlyPtr)[o->pipEnableVirRegOffset[0]] = o->cigCfg0Reg;
-    } else {
-        wr(o, 0u, o->cigCfg0Reg);
-    }
+    JorvHal_vpdmaPutOvlyReg(ovlyPtr, o->pipEnableVirRegOffset[0], regAddr(o, 0u), o->cigCfg0Reg);
 }
 
 } // namespace
@@ -110,17 +107,20 @@ Int32 JorvHal_cigInit(const JorvHal_CigInstParams *initParams)
     return 0;
 }
 
+Int32 JorvHal_cigDeInit(void)
+{
+    Tarnos_MaskLock lock;
+    CigObj.openCnt = 0u;
+    CigObj.baseAddress = 0u;
+    return 0;
+}
+
 JorvHal_Handle JorvHal_cigOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_CIG_MAX_INST) || (0u == CigObj.baseAddress)) {
         return NULL;
     }
-    Tarnos_MaskLock lock;
-    if (0u != CigObj.openCnt) {
-        return NULL;
-    }
-    CigObj.openCnt = 1u;
-    return &CigObj;
+    return JorvHal_openOnce(&CigObj.openCnt) ? &CigObj : NULL;
 }
 
 Int32 JorvHal_cigClose(JorvHal_Handle handle)
@@ -129,12 +129,7 @@ Int32 JorvHal_cigClose(JorvHal_Handle handle)
     if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
-    Tarnos_MaskLock lock;
-    if (0u == o->openCnt) {
-        return TRLX_EFAIL;
-    }
-    o->openCnt = 0u;
-    return 0;
+    return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 JorvHal_cigSetConfig(JorvHal_Handle handle, const JorvHal_CigConfig *config)

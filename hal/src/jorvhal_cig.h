@@ -86,6 +86,8 @@ struct JorvHal_CigObj {
 
 /* NULL: the built-in table. */
 Int32 JorvHal_cigInit(const JorvHal_CigInstParams *initParams);
+/* Every instance closed and unusable until the next initialisation. */
+Int32 JorvHal_cigDeInit(void);
 JorvHal_Handle JorvHal_cigOpen(UInt32 instId);
 Int32 JorvHal_cigClose(JorvHal_Handle handle);
 /* 0, or TRLX_EINVALID_PARAMS for geometry beyond the limits (nothing written). */

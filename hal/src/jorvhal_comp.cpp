@@ -5,6 +5,7 @@
 #include "hal/src/jorvhal_comp.h"
 
 #include "common/src/jorv_debug.h"
+#include "hal/src/jorvhal_instance.h"
 #include "hal/src/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -114,17 +115,22 @@ Int32 JorvHal_compInit(const JorvHal_CompInstParams *initParams)
     return 0;
 }
 
+Int32 JorvHal_compDeInit(void)
+{
+    Tarnos_MaskLock lock;
+    CompObj.isOpen = 0u;
+    CompObj.callbkfn = NULL;
+    CompObj.appPtr = NULL;
+    CompObj.regOvly = 0u;
+    return 0;
+}
+
 JorvHal_Handle JorvHal_compOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_COMP_MAX_INST) || (0u == CompObj.regOvly)) {
         return NULL;
     }
-    Tarnos_MaskLock lock;
-    if (0u != CompObj.isOpen) {
-        return NULL;
-    }
-    CompObj.isOpen = 1u;
-    return &CompObj;
+    return JorvHal_openOnce(&CompObj.isOpen) ? &CompObj : NULL;
 }
 
 Int32 JorvHal_compClose(JorvHal_Handle handle)
@@ -266,11 +272,8 @@ Int32 JorvHal_compEnableInput(JorvHal_Handle handle, UInt32 compId, UInt32 input
     }
     UInt32 *s = shadow(o, compId);
     *s = (1u == enable) ? (*s | (1u << bitNum)) : (*s & ~(1u << bitNum));
-    if (NULL != ovlyPtr) {
-        static_cast<UInt32 *>(ovlyPtr)[o->compInfo[compId].virRegOffset[0]] = *s;
-    } else {
-        Jorv_regWrite32(o->regOvly + JORVHAL_COMP_SETTINGS_OFFSET(compId), *s);
-    }
+    JorvHal_vpdmaPutOvlyReg(ovlyPtr, o->compInfo[compId].virRegOffset[0],
+                            o->regOvly + JORVHAL_COMP_SETTINGS_OFFSET(compId), *s);
     return 0;
 }
 

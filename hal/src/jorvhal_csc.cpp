@@ -60,11 +60,7 @@ Csc_Info *cscObj(JorvHal_Handle handle)
 
 void put(const Csc_Info *o, Ptr ovly, UInt32 idx, UInt32 value)
 {
-    if (NULL != ovly) {
-        static_cast<UInt32 *>(ovly)[o->virtRegOffset[idx]] = value;
-    } else {
-        Jorv_regWrite32(o->regOvly + JORVHAL_CSC_REG_OFFSET(idx), value);
-    }
+    JorvHal_vpdmaPutOvlyReg(ovly, o->virtRegOffset[idx], o->regOvly + JORVHAL_CSC_REG_OFFSET(idx), value);
 }
 
 } // namespace
@@ -87,6 +83,16 @@ Int32 JorvHal_cscInit(const JorvHal_CscInstParams *initParams)
             o.regOffset[i] = static_cast<UInt32 *>(Jorv_addrToPtr(o.regOvly + JORVHAL_CSC_REG_OFFSET(i)));
         }
         o.configOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(o.regOffset, CSC_CONFIG_OVLY_NUM_IDX, o.virtRegOffset);
+    }
+    return 0;
+}
+
+Int32 JorvHal_cscDeInit(void)
+{
+    Tarnos_MaskLock lock;
+    for (Csc_Info &o : CscObj) {
+        o.openCnt = 0u;
+        o.regOvly = 0u;
     }
     return 0;
 }

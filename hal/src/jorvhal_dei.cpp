@@ -4,6 +4,7 @@
 #include "hal/src/jorvhal_dei.h"
 
 #include "common/src/jorv_debug.h"
+#include "hal/src/jorvhal_instance.h"
 #include "hal/src/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -33,11 +34,7 @@ inline UInt32 bit(UInt32 v) { return (1u == v) ? 1u : 0u; }
 
 void put(const JorvHal_DeiObj *o, Ptr ovly, UInt32 idx, UInt32 value)
 {
-    if (NULL != ovly) {
-        static_cast<UInt32 *>(ovly)[o->virRegOffset[idx]] = value;
-    } else {
-        Jorv_regWrite32(regAddr(o, kOvlyRegNum[idx]), value);
-    }
+    JorvHal_vpdmaPutOvlyReg(ovly, o->virRegOffset[idx], regAddr(o, kOvlyRegNum[idx]), value);
 }
 
 /* Frame height written to DEI_REG0: a field pair when deinterlacing. */
@@ -138,12 +135,7 @@ JorvHal_Handle JorvHal_deiOpen(UInt32 instId)
     if ((instId != DeiObj.instId) || (0u == DeiObj.baseAddress)) {
         return NULL;
     }
-    Tarnos_MaskLock lock;
-    if (0u != DeiObj.openCnt) {
-        return NULL;
-    }
-    DeiObj.openCnt = 1u;
-    return &DeiObj;
+    return JorvHal_openOnce(&DeiObj.openCnt) ? &DeiObj : NULL;
 }
 
 Int32 JorvHal_deiClose(JorvHal_Handle handle)
@@ -152,12 +144,7 @@ Int32 JorvHal_deiClose(JorvHal_Handle handle)
     if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
-    Tarnos_MaskLock lock;
-    if (0u == o->openCnt) {
-        return TRLX_EFAIL;
-    }
-    o->openCnt = 0u;
-    return 0;
+    return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 JorvHal_deiSetConfig(JorvHal_Handle handle, const JorvHal_DeiConfig *config, Ptr configOvlyPtr)
@@ -227,7 +214,7 @@ Int32 JorvHal_deiSetAdvConfig(JorvHal_Handle handle, const Jorv_DeiRdWrAdvCfg *a
     Jorv_regWrite32(regAddr(o, 2u), JorvHal_DeiReg2SfScThr0::put(m.sfScThr[0]) | JorvHal_DeiReg2SfScThr1::put(m.sfScThr[1]) |
                                         JorvHal_DeiReg2SfScThr2::put(m.sfScThr[2]) | JorvHal_DeiReg2MvCorThr::put(m.mvCorThr) |
                                         JorvHal_DeiReg2MvstmMaxCorThr::put(m.mvstmMaxCorThr));
-    UInt32 r3 = Jorv_regRead32(regAddr(o, 3u)) & 0xFFu;
+    UInt32 r3 = Jorv_regRead32(regAddr(o, 3u)) & JORVHAL_DEI_REG3_ADV_KEEP;
     r3 |= JorvHal_DeiReg3Chroma3DCorThr::put(e.chroma3DCorThr) | JorvHal_DeiReg3DetCorLowerThr::put(e.detCorLowerThr) |
           JorvHal_DeiReg3CorScaleFactor::put(e.corScaleFactor);
     Jorv_regWrite32(regAddr(o, 3u), r3);

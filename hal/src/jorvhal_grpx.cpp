@@ -235,8 +235,9 @@ Int32 JorvHal_grpxRegionParamsCheck(JorvHal_GrpxHandle handle, const JorvHal_Grp
     UInt64 endY = (UInt64)r.regionPosY + r.regionHeight;
     UInt32 gap = 0u;
     if (1u == r.scEnable) {
-        JORV_assert((NULL != scParams));
+        /* The scaler flag is the host's: a region without scaler parameters is refused. */
         if (NULL == scParams) {
+            JORV_ERRPRINT("EBADARGS: scaled region without scaler parameters\n");
             return TRLX_EINVALID_PARAMS;
         }
         const Jorv_GrpxScParams &s = *scParams;

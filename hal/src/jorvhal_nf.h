@@ -69,6 +69,8 @@ static_assert(offsetof(JorvHal_NfConfigOverlay, NF_REG0) == 80u, "second block v
 
 /* NULL: the built-in table. */
 Int32 JorvHal_nfInit(const JorvHal_NfInstParams *initParams);
+/* Every instance closed and unusable until the next initialisation. */
+Int32 JorvHal_nfDeInit(void);
 JorvHal_Handle JorvHal_nfOpen(UInt32 instId);
 Int32 JorvHal_nfClose(JorvHal_Handle handle);
 Int32 JorvHal_nfGetDefaultConfig(JorvHal_NfConfig *config);

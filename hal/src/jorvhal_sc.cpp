@@ -87,7 +87,7 @@ void scComputeHorz(const JorvHal_ScConfig *c, ScHorz *h)
     const UInt32 srcInner = c->cropWidth;
     const UInt32 tarInner = (1u == c->nonLinear) ? (c->tarWidth - 2u * c->stripSize) : c->tarWidth;
     /* Up to 35 bits before the division. */
-    const UInt64 num = (UInt64)(((srcInner >> s) - 1u) & 0x7FFu) << JORVHAL_SC_HORZ_FRAC_BITS;
+    const UInt64 num = (UInt64)(((srcInner >> s) - 1u) & JorvHal_ScSizeLo::MASK) << JORVHAL_SC_HORZ_FRAC_BITS;
     h->sc9 = (UInt32)(num / (UInt64)(tarInner - 1u));
     h->sc8 = pair12(c->stripSize, c->tarWidth - c->stripSize - 1u);
     h->sc10 = 0u;
@@ -97,7 +97,7 @@ void scComputeHorz(const JorvHal_ScConfig *c, ScHorz *h)
         const UInt32 d = scNlD(c);
         UInt32 valueK = 0u;
         if ((0u != c->stripSize) && (0u != srcLeftStrip) && (c->stripSize > 2u * d)) {
-            const UInt64 kNum = (UInt64)(srcLeftStrip & 0x7FFu) << JORVHAL_SC_HORZ_FRAC_BITS;
+            const UInt64 kNum = (UInt64)(srcLeftStrip & JorvHal_ScSizeLo::MASK) << JORVHAL_SC_HORZ_FRAC_BITS;
             valueK = (UInt32)(kNum / ((UInt64)(c->stripSize - 2u * d) * (UInt64)c->stripSize));
         }
         h->sc10 = valueK - 2u * d * valueK;
@@ -232,11 +232,7 @@ UInt32 scSc18(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c)
 /* One register: into the overlay word, or the register itself. */
 void scPut(const Sc_ScalarInfo *obj, Ptr ovly, UInt32 idx, UInt32 value)
 {
-    if (NULL != ovly) {
-        *scOvlyWord(obj, ovly, idx) = value;
-    } else {
-        Jorv_regWrite32(scRegAddr(obj, kOvlyRegNum[idx]), value);
-    }
+    JorvHal_vpdmaPutOvlyReg(ovly, obj->virtRegOffset[idx], scRegAddr(obj, kOvlyRegNum[idx]), value);
 }
 
 void scWriteSizes(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
@@ -297,7 +293,10 @@ Int32 scIsValidScalar(JorvHal_Handle handle)
 
 Bool scVertRatioOk(const JorvHal_ScConfig *c, UInt32 rav)
 {
-    if ((0u == c->cropHeight) || (c->tarHeight < JORVHAL_SC_MIN_TAR_HEIGHT)) {
+    /* Heights beyond the 11-bit fields would wrap the phase arithmetic
+     * (4 * tarHeight - 4 can wrap to a zero divisor). */
+    if ((0u == c->cropHeight) || (c->tarHeight < JORVHAL_SC_MIN_TAR_HEIGHT) ||
+        (c->cropHeight > JORVHAL_SC_MAX_SIZE) || (c->tarHeight > JORVHAL_SC_MAX_SIZE)) {
         return FALSE;
     }
     /* The running-average factor is a 10-bit fraction of one. */
@@ -321,7 +320,7 @@ void scComputeVertPhases(const JorvHal_ScConfig *c, UInt32 rav, Sc_VertPhases *p
             initA = (Int32)c->ravRowAccInit;
             initB = (Int32)c->ravRowAccInitB;
         } else {
-            factor = ((c->tarHeight << 10) / c->cropHeight) & 0x3FFu;
+            factor = ((c->tarHeight << 10) / c->cropHeight) & JorvHal_ScCfg13RavFactor::MASK;
             initA = (Int32)(factor + ((factor + 1u) >> 1));
             if (initA >= 1024) {
                 initA -= 1024;
@@ -332,7 +331,7 @@ void scComputeVertPhases(const JorvHal_ScConfig *c, UInt32 rav, Sc_VertPhases *p
                 initA = 2 * initA;
             }
         }
-        ph->ravFactor = factor & 0x3FFu;
+        ph->ravFactor = factor & JorvHal_ScCfg13RavFactor::MASK;
         ph->ravInit = JorvHal_ScCfg6InitA::put((UInt32)initA) | JorvHal_ScCfg6InitB::put((UInt32)initB);
         return;
     }

@@ -4,6 +4,7 @@
 #include "hal/src/jorvhal_vcomp.h"
 
 #include "common/src/jorv_debug.h"
+#include "hal/src/jorvhal_instance.h"
 #include "hal/src/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -148,17 +149,20 @@ Int32 JorvHal_vcompInit(const JorvHal_VcompInstParams *initParams)
     return 0;
 }
 
+Int32 JorvHal_vcompDeInit(void)
+{
+    Tarnos_MaskLock lock;
+    VcompObj.openCnt = 0u;
+    VcompObj.regOvly = 0u;
+    return 0;
+}
+
 JorvHal_Handle JorvHal_vcompOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_VCOMP_MAX_INST) || (0u == VcompObj.regOvly)) {
         return NULL;
     }
-    Tarnos_MaskLock lock;
-    if (0u != VcompObj.openCnt) {
-        return NULL;
-    }
-    VcompObj.openCnt = 1u;
-    return &VcompObj;
+    return JorvHal_openOnce(&VcompObj.openCnt) ? &VcompObj : NULL;
 }
 
 Int32 JorvHal_vcompClose(JorvHal_Handle handle)
@@ -167,12 +171,7 @@ Int32 JorvHal_vcompClose(JorvHal_Handle handle)
     if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
-    Tarnos_MaskLock lock;
-    if (0u == o->openCnt) {
-        return TRLX_EFAIL;
-    }
-    o->openCnt = 0u;
-    return 0;
+    return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 vcompSetVideoMain(JorvHal_Handle handle, const JorvHal_VcompInputPathConfig *mainConfig,

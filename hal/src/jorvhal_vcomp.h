@@ -93,6 +93,8 @@ struct Vcomp_Obj {
 
 /* NULL: the built-in table. */
 Int32 JorvHal_vcompInit(const JorvHal_VcompInstParams *initParams);
+/* Every instance closed and unusable until the next initialisation. */
+Int32 JorvHal_vcompDeInit(void);
 JorvHal_Handle JorvHal_vcompOpen(UInt32 instId);
 Int32 JorvHal_vcompClose(JorvHal_Handle handle);
 Int32 JorvHal_vcompSetConfig(JorvHal_Handle handle, const JorvHal_VcompConfig *config);

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include "trlx.h"
+
 namespace {
 
 typedef JorvHal_VpdmaDescType DescType;
@@ -77,13 +79,27 @@ void vpdmaCalcBlockInfo(UInt32 *const *regList, UInt32 numReg, UInt32 *blockSize
     *numBlockReg = n;
 }
 
+/* The line stride is the host's buffer pitch: a misaligned one is refused
+ * before the descriptor is touched. */
+Bool vpdmaStrideOk(UInt32 lineStride)
+{
+    if (0u == (lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u))) {
+        return TRUE;
+    }
+    JORV_ERRPRINT("EBADARGS: line stride %u is not a multiple of %u\n", (unsigned)lineStride,
+                  (unsigned)JORVHAL_VPDMA_LINE_STRIDE_ALIGN);
+    return FALSE;
+}
+
 } // namespace
 
 Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescParams *descInfo)
 {
     JORV_assert(NULL != memPtr);
     JORV_assert(NULL != descInfo);
-    JORV_assert(0u == (descInfo->lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u)));
+    if (FALSE == vpdmaStrideOk(descInfo->lineStride)) {
+        return TRLX_EBADARGS;
+    }
     UInt32 *w = descWords(memPtr);
     UInt32 w3 = dataWord3(w[3], (UInt16)descInfo->channel, (UInt16)descInfo->nextChannel, descInfo->memType, 0u,
                           descInfo->priority);
@@ -106,7 +122,9 @@ Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDesc
 {
     JORV_assert(NULL != memPtr);
     JORV_assert(NULL != descInfo);
-    JORV_assert(0u == (descInfo->lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u)));
+    if (FALSE == vpdmaStrideOk(descInfo->lineStride)) {
+        return TRLX_EBADARGS;
+    }
     UInt32 *w = descWords(memPtr);
     UInt32 w3 = dataWord3(w[3], (UInt16)descInfo->channel, (UInt16)descInfo->nextChannel, descInfo->memType, 1u,
                           descInfo->priority);
@@ -126,7 +144,9 @@ Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDat
 {
     JORV_assert(NULL != memPtr);
     JORV_assert(NULL != descInfo);
-    JORV_assert(0u == (descInfo->lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u)));
+    if (FALSE == vpdmaStrideOk(descInfo->lineStride)) {
+        return TRLX_EBADARGS;
+    }
     UInt32 *w = descWords(memPtr);
     memset(w, 0, JORVHAL_VPDMA_DATA_DESC_SIZE);
     w[3] = dataWord3(0u, (UInt16)descInfo->channel, (UInt16)descInfo->nextChannel, descInfo->memType, 0u,
@@ -257,8 +277,7 @@ UInt32 JorvHal_vpdmaGetClientRegAddr(JorvHal_VpdmaChannel channel)
 void JorvHal_vpdmaSetFrameStartEvent(JorvHal_VpdmaChannel chanNum, JorvHal_VpdmaFSEvent fsEvent,
                                      JorvHal_VpdmaLineMode lineMode, Ptr ovlyPtr, UInt32 index)
 {
-    UInt32 value = JorvHal_VpdmaCstatFsEvent::put((UInt32)fsEvent & 0xFu) |
-                   JorvHal_VpdmaCstatLineMode::put((UInt32)lineMode & 3u);
+    UInt32 value = JorvHal_VpdmaCstatFsEvent::put((UInt32)fsEvent) | JorvHal_VpdmaCstatLineMode::put((UInt32)lineMode);
     if (NULL != ovlyPtr) {
         static_cast<UInt32 *>(ovlyPtr)[index] = value;
         return;
@@ -313,6 +332,15 @@ UInt32 JorvHal_vpdmaCalcRegOvlyMemSize(UInt32 *const *regOffset, UInt32 numReg, 
         i += numBlockReg;
     }
     return size * 4u;
+}
+
+void JorvHal_vpdmaPutOvlyReg(Ptr ovly, UInt32 wordIdx, UInt32 regAddr, UInt32 value)
+{
+    if (NULL != ovly) {
+        static_cast<UInt32 *>(ovly)[wordIdx] = value;
+    } else {
+        Jorv_regWrite32(regAddr, value);
+    }
 }
 
 Int32 JorvHal_vpdmaCreateRegOverlay(UInt32 *const *configRegList, UInt32 numConfigReg, void *regOverlay)

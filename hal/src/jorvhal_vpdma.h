@@ -641,6 +641,8 @@ const UInt16 *JorvHal_vpdmaGetFirmware(JorvHal_VpdmaVersion ver, UInt32 *sizeByt
 JorvHal_VpdmaVersion JorvHal_vpdmaVersionForCpuRev(UInt32 cpuRev);
 
 /* ------------------------------------------------------- builders */
+/* 0, or TRLX_EBADARGS (descriptor untouched) for a line stride that is not a
+ * multiple of JORVHAL_VPDMA_LINE_STRIDE_ALIGN. */
 Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescParams *descInfo);
 Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo);
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo);
@@ -666,6 +668,10 @@ UInt32 JorvHal_vpdmaGetClientRegAddr(JorvHal_VpdmaChannel channel);
 /* ------------------------------------------------------- overlays */
 UInt32 JorvHal_vpdmaCalcRegOvlyMemSize(UInt32 *const *regOffset, UInt32 numReg, UInt32 *virtRegOffset);
 Int32 JorvHal_vpdmaCreateRegOverlay(UInt32 *const *configRegList, UInt32 numConfigReg, void *regOverlay);
+/* One module register value: into its word of the caller's overlay (ovly not
+ * NULL; wordIdx as computed by JorvHal_vpdmaCalcRegOvlyMemSize at the module's
+ * initialisation), or straight into the register at regAddr. */
+void JorvHal_vpdmaPutOvlyReg(Ptr ovly, UInt32 wordIdx, UInt32 regAddr, UInt32 value);
 
 /* ------------------------------------------------------- lists and engine */
 /* instParams NULL: the subsystem's fixed addresses. */

@@ -396,9 +396,8 @@ Int32 JorvHal_vpdmaPostList(UInt8 listNum, JorvHal_VpdmaListType listType, Ptr l
                 }
             }
             Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET),
-                            JorvHal_VpdmaListAttrNum::put(listNum & 7u) |
-                                JorvHal_VpdmaListAttrType::put((UInt32)listType & 7u) |
-                                JorvHal_VpdmaListAttrSize::put((listSize >> JORVHAL_VPDMA_SIZE_UNIT_SHIFT) & 0xFFFFu));
+                            JorvHal_VpdmaListAttrNum::put(listNum) | JorvHal_VpdmaListAttrType::put((UInt32)listType) |
+                                JorvHal_VpdmaListAttrSize::put(listSize >> JORVHAL_VPDMA_SIZE_UNIT_SHIFT));
             result = 0;
         }
     }
@@ -417,7 +416,7 @@ Int32 JorvHal_vpdmaListWaitComplete(UInt8 listNum, UInt32 timeout)
             UInt32 status;
             {
                 Tarnos_MaskLock lock;
-                Jorv_regWrite32(reg(JORVHAL_VPDMA_PID_OFFSET), JORVHAL_VPDMA_DEAD_LIST_REQ | (listNum & 0xFu));
+                Jorv_regWrite32(reg(JORVHAL_VPDMA_PID_OFFSET), JORVHAL_VPDMA_DEAD_LIST_REQ | JorvHal_VpdmaPidDebugList::put(listNum));
                 status = JorvHal_VpdmaPidDebugStatus::get(Jorv_regRead32(reg(JORVHAL_VPDMA_PID_OFFSET)));
             }
             Vpdma_ListPostTrace &t = gJorvHal_vpdmaTrace.listPost[listNum];

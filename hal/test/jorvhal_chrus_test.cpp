@@ -85,4 +85,12 @@ TEST_F(ChrusTest, OverlayAppliedByTheListEqualsDirectProgramming)
     EXPECT_EQ(chrus_.snapshot(), direct);
 }
 
+TEST_F(ChrusTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+{
+    ASSERT_EQ(JorvHal_chrusDeInit(), 0);
+    EXPECT_EQ(JorvHal_chrusOpen(2u), nullptr);
+    ASSERT_EQ(JorvHal_chrusInit(NULL), 0);
+    EXPECT_EQ(JorvHal_chrusOpen(2u), h_) << "open again after a new initialisation";
+}
+
 } // namespace

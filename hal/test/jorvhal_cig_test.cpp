@@ -132,4 +132,12 @@ TEST_F(CigTest, RunTimeWindowGoesIntoItsOverlayOnlyAndStaysInsideTheDisplay)
     EXPECT_EQ(cig_.reg(reg(8)), 0xF800F800u | (320u << 16) | 180u);
 }
 
+TEST_F(CigTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+{
+    ASSERT_EQ(JorvHal_cigDeInit(), 0);
+    EXPECT_EQ(JorvHal_cigOpen(0u), nullptr);
+    ASSERT_EQ(JorvHal_cigInit(NULL), 0);
+    EXPECT_EQ(JorvHal_cigOpen(0u), h_) << "open again after a new initialisation";
+}
+
 } // namespace

@@ -145,4 +145,12 @@ TEST_F(CompTest, InputEnableOverlayAppliedByTheListEqualsDirectProgramming)
     EXPECT_EQ(comp_.snapshot(), direct);
 }
 
+TEST_F(CompTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+{
+    ASSERT_EQ(JorvHal_compDeInit(), 0);
+    EXPECT_EQ(JorvHal_compOpen(0u), nullptr);
+    ASSERT_EQ(JorvHal_compInit(NULL), 0);
+    EXPECT_EQ(JorvHal_compOpen(0u), h_) << "open again after a new initialisation";
+}
+
 } // namespace

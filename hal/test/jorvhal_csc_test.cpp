@@ -149,4 +149,12 @@ TEST_F(CscTest, OverlayAppliedByTheListEqualsDirectProgramming)
     }
 }
 
+TEST_F(CscTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+{
+    ASSERT_EQ(JorvHal_cscDeInit(), 0);
+    EXPECT_EQ(JorvHal_cscOpen(0u), nullptr);
+    ASSERT_EQ(JorvHal_cscInit(NULL), 0);
+    EXPECT_EQ(JorvHal_cscOpen(0u), h_) << "open again after a new initialisation";
+}
+
 } // namespace

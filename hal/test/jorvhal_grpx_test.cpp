@@ -259,6 +259,7 @@ TEST_F(GrpxTest, RegionChecks)
         {"position that wraps", &prog, region(2, 2, 0xFFFFFFFFu, 0, 1, 1, 0), NULL, 0, TRLX_EFAIL},
         {"scaled single region ends at 1082", &prog, region(640, 480, 0, 0, 1, 1, 1), &up, 0, TRLX_EFAIL},
         {"scaled output width 0", &prog, region(640, 480, 0, 0, 1, 1, 1), &noWidth, 0, TRLX_EINVALID_PARAMS},
+        {"scaled without scaler parameters", &prog, region(640, 480, 0, 0, 1, 1, 1), NULL, 0, TRLX_EINVALID_PARAMS},
         {"down-scaled second region, gap 1", &prog, region(960, 100, 0, 101, 0, 1, 1), &down, 100, TRLX_EFAIL},
         {"down-scaled second region, gap 2", &prog, region(960, 100, 0, 102, 0, 1, 1), &down, 100, 0},
         {"up-scaled second region, gap 1", &prog, region(64, 48, 0, 101, 0, 1, 1), &up, 100, 0},

@@ -129,4 +129,12 @@ TEST_F(NfTest, OpenCountsUsersAndCloseStopsAtZero)
     EXPECT_EQ(JorvHal_nfOpen(1u), nullptr);
 }
 
+TEST_F(NfTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+{
+    ASSERT_EQ(JorvHal_nfDeInit(), 0);
+    EXPECT_EQ(JorvHal_nfOpen(0u), nullptr);
+    ASSERT_EQ(JorvHal_nfInit(NULL), 0);
+    EXPECT_EQ(JorvHal_nfOpen(0u), h_) << "open again after a new initialisation";
+}
+
 } // namespace

@@ -259,6 +259,30 @@ TEST_F(ScCoeffTest, VerticalSelectionProgramsTheOverlay)
     }
 }
 
+TEST_F(ScCoeffTest, HeightsBeyondTheSizeFieldsAreRefusedBeforeAnyDivision)
+{
+    /* 4 * 0x40000001 - 4 wraps to 0: the interlaced-to-progressive increment
+     * would divide by zero. */
+    const struct {
+        UInt32 cropHeight, tarHeight;
+    } cases[] = {{0x50000000u, 0x40000001u}, {2048u, 1080u}, {4000u, 2048u}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.tarHeight);
+        JorvHal_ScConfig c = {};
+        c.cropWidth = 1920;
+        c.tarWidth = 1920;
+        c.cropHeight = k.cropHeight;
+        c.tarHeight = k.tarHeight;
+        c.inFrameMode = JORV_SF_INTERLACED;
+        c.outFrameMode = JORV_SF_PROGRESSIVE;
+        JorvHal_ScFactorConfig f = {77, 77, 77, 77};
+        const proctest::Ovly before = ovly_;
+        EXPECT_EQ(JorvHal_scGetScFactorConfig(h_, &c, &f, ovly_.w), TRLX_EFAIL);
+        EXPECT_EQ(f.vsType, 77u) << "nothing written on refusal";
+        EXPECT_EQ(0, memcmp(before.w, ovly_.w, sizeof ovly_.w));
+    }
+}
+
 TEST_F(ScCoeffTest, BypassSelectsNothingAndLeavesTheOverlay)
 {
     JorvHal_ScConfig c = {};

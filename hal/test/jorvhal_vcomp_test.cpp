@@ -159,4 +159,12 @@ TEST_F(VcompTest, EnableOverlayCarriesTheRememberedSizeAndTheEnable)
     EXPECT_EQ(JorvHal_vcompEnableVideoInputPath(h_, 2u, 1u, NULL), TRLX_EBADARGS);
 }
 
+TEST_F(VcompTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+{
+    ASSERT_EQ(JorvHal_vcompDeInit(), 0);
+    EXPECT_EQ(JorvHal_vcompOpen(0u), nullptr);
+    ASSERT_EQ(JorvHal_vcompInit(NULL), 0);
+    EXPECT_EQ(JorvHal_vcompOpen(0u), h_) << "open again after a new initialisation";
+}
+
 } // namespace

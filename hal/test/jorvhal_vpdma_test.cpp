@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "hal/src/jorvhal_vpdma.h"
+#include "trlx.h"
 #include "sim/bus.h"
+#include "sim/debuglog.h"
 #include "sim/sim.h"
 #include "sim/sim_test.h"
 #include "sim/vpdma_model.h"
@@ -183,6 +185,27 @@ TEST(VpdmaDesc, RegionPacks)
     const JorvHal_VpdmaRegionDataDesc *d = reinterpret_cast<const JorvHal_VpdmaRegionDataDesc *>(m.w);
     EXPECT_EQ(d->regionAttr, 0x11Fu);
     EXPECT_EQ(d->enableTransparency, 1u);
+}
+
+TEST(VpdmaDesc, MisalignedLineStrideIsRefusedAndTheDescriptorUntouched)
+{
+    /* The stride is the host's pitch: a misaligned one gets an error, never an assertion. */
+    sim::debugLogClear();
+    DescMem in, out, region;
+    JorvHal_VpdmaInDescParams ip = inParams();
+    ip.lineStride = 1448;
+    JorvHal_VpdmaOutDescParams op = outParams();
+    op.lineStride = 1441;
+    JorvHal_VpdmaRegionDataDescParams rp = {};
+    rp.channel = JORVHAL_VPDMA_CHANNEL_GRPX0;
+    rp.lineStride = 2568;
+    EXPECT_EQ(JorvHal_vpdmaCreateInBoundDataDesc(in.p(), &ip), TRLX_EBADARGS);
+    EXPECT_EQ(JorvHal_vpdmaCreateOutBoundDataDesc(out.p(), &op), TRLX_EBADARGS);
+    EXPECT_EQ(JorvHal_vpdmaCreateRegionDataDesc(region.p(), &rp), TRLX_EBADARGS);
+    for (const DescMem *m : {&in, &out, &region}) {
+        expectWords(*m, std::vector<UInt32>(8u, kFill));
+    }
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: line stride 1448"));
 }
 
 struct ConfigCase {
