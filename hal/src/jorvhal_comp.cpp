@@ -157,7 +157,8 @@ Int32 JorvHal_compSetConfig(JorvHal_Handle handle, UInt32 compId, const JorvHal_
         return TRLX_EBADARGS;
     }
     if (compId >= JORVHAL_COMP_NUM_MAX) {
-        return 0;
+        JORV_ERRPRINT("EINVALID_PARAMS: blender %u does not exist\n", (unsigned)compId);
+        return TRLX_EINVALID_PARAMS;
     }
     const JorvHal_CompConfig &c = *config;
     UInt32 v = *shadow(o, compId) & JORVHAL_COMP_INPUT_ENABLES;

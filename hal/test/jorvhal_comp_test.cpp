@@ -61,6 +61,15 @@ TEST_F(CompTest, GlobalReorderWritesAllFourOrders)
     }
 }
 
+TEST_F(CompTest, SetConfigOfABlenderThatDoesNotExistIsRefusedAndWritesNothing)
+{
+    JorvHal_CompConfig c = {};
+    c.grpx0InEnable = 1;
+    sim::busClearLog();
+    EXPECT_EQ(JorvHal_compSetConfig(h_, JORVHAL_COMP_NUM_MAX, &c), TRLX_EINVALID_PARAMS);
+    EXPECT_TRUE(sim::busWriteLog().empty());
+}
+
 TEST_F(CompTest, SetConfigAddsEnablesAndInputEnableRemovesThem)
 {
     JorvHal_CompConfig c = {};
