@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
+#include "firmware/jorv_hostMem.h"
 
 Jorv_DeviceObj gJorv_deviceObj;
 
@@ -58,6 +59,21 @@ Int32 transfer(UInt32 instId, UInt32 devAddr, UInt8 *buf, UInt32 len, UInt32 fla
     xfer.timeout = JORV_DEVICE_I2C_XFER_TIMEOUT;
     xfer.param = NULL;
     return MAVO_i2cTransfer(gJorv_deviceObj.i2cHndl[instId], &xfer);
+}
+
+/* An array of count elements of elemSize bytes from the host. The host
+ * check wants a word-aligned address; an array of bytes may start anywhere,
+ * so the words holding it are checked instead (shared regions start on word
+ * boundaries: the rounding never leaves one). Sizes are computed wide. */
+Bool hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize)
+{
+    const UInt32 addr = Jorv_ptrToAddr(p);
+    const UInt32 lead = (1U == elemSize) ? (addr & 3U) : 0U;
+    const UInt64 span = (static_cast<UInt64>(count) * elemSize) + lead;
+    if (span > 0xFFFFFFFFULL) {
+        return FALSE;
+    }
+    return Jorv_hostMemIsValid(addr - lead, static_cast<UInt32>(span));
 }
 
 Semaphore_Handle busLock()
@@ -250,4 +266,14 @@ Int32 Jorv_deviceI2cProbeDevice(UInt16 i2cInstId, UInt8 slaveAddr)
         return TRLX_EFAIL;
     }
     return (0 == MAVO_i2cProbe(i2cInstId, slaveAddr)) ? 0 : TRLX_EFAIL;
+}
+
+Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs)
+{
+    if (hostArrayIsValid(regAddr, numRegs, sizeof(UInt8)) && hostArrayIsValid(regValue, numRegs, sizeof(UInt8))) {
+        return TRLX_SOK;
+    }
+    JORV_ERRPRINT("EBADARGS: register list 0x%08x / values 0x%08x (%u registers) outside host memory\n",
+                  (unsigned)Jorv_ptrToAddr(regAddr), (unsigned)Jorv_ptrToAddr(regValue), (unsigned)numRegs);
+    return TRLX_EBADARGS;
 }

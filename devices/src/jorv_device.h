@@ -47,4 +47,11 @@ Int32 Jorv_deviceI2cLock(UInt32 instId, Bool lock);
 /* 0 when the address acknowledges on that open bus, else -1. No lock. */
 Int32 Jorv_deviceI2cProbeDevice(UInt16 i2cInstId, UInt8 slaveAddr);
 
+/* A register list from a host record (numRegs register numbers and numRegs
+ * values, one byte each, count already bounded by the driver): TRLX_SOK
+ * when both arrays lie wholly in memory the host shares, else TRLX_EBADARGS
+ * with an "EBADARGS: " line. Byte arrays need no alignment. No lock, no
+ * register access: drivers call it before either. */
+Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs);
+
 #endif

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "devices/src/jorv_device.h"
+#include "firmware/jorv_hostMem.h"
 #include "sim/bus.h"
+#include "sim/host_client.h"
+#include "sim/host_proc.h"
 #include "sim/i2c_model.h"
 #include "sim/sim.h"
 #include "sim/sim_test.h"
@@ -336,6 +339,65 @@ TEST_F(DeviceTest, ProbeTellsPresentFromAbsent)
     }));
     EXPECT_EQ(present, 0);
     EXPECT_EQ(absent, TRLX_EFAIL);
+}
+
+/* ------------------------------------------- register lists from the host */
+
+/* Where a host register list may lie: wholly inside host memory, at any
+ * byte address (the arrays are bytes). Offsets are from the end of host
+ * memory. */
+struct HostListCase {
+    const char *what;
+    Int32 regsFromEnd;
+    Int32 valsFromEnd;
+    UInt32 numRegs;
+    Int32 status;
+};
+
+const HostListCase kHostListCases[] = {
+    {"both arrays end at the end of host memory", -8, -4, 4u, TRLX_SOK},
+    {"odd addresses ending at the end", -7, -3, 3u, TRLX_SOK},
+    {"256 registers ending at the end", -512, -256, 256u, TRLX_SOK},
+    {"values one byte past the end", -8, -3, 4u, TRLX_EBADARGS},
+    {"register numbers one byte past the end", -3, -8, 4u, TRLX_EBADARGS},
+    {"values starting at the end", -8, 0, 1u, TRLX_EBADARGS},
+};
+
+void PrintTo(const HostListCase &c, std::ostream *os) { *os << c.what; }
+
+class HostListTest : public ::testing::TestWithParam<HostListCase> {};
+
+TEST_P(HostListTest, OnlyArraysWhollyInHostMemoryPass)
+{
+    const HostListCase &c = GetParam();
+    sim::installHostMemHook();
+    const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
+    UInt8 *end = static_cast<UInt8 *>(sim::host::alloc(rest, 1u)) + rest;
+    sim::clearSystemPrint();
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(end + c.regsFromEnd, end + c.valsFromEnd, c.numRegs), c.status);
+    EXPECT_EQ(sim::systemPrintText().find("EBADARGS: register list") != std::string::npos,
+              c.status == TRLX_EBADARGS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostListTest, ::testing::ValuesIn(kHostListCases));
+
+TEST(HostListOutside, FirmwareMemoryAndWrapsAreRefused)
+{
+    sim::installHostMemHook();
+    UInt8 *host = static_cast<UInt8 *>(sim::host::alloc(256u, 4u));
+    UInt8 local[4] = {};
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(host, host, 256u), TRLX_SOK);
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(host, local, 4u), TRLX_EBADARGS);
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(reinterpret_cast<UInt8 *>(&gJorv_deviceObj), host, 4u), TRLX_EBADARGS);
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(nullptr, host, 1u), TRLX_EBADARGS);
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(host, reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(3u)), 1u),
+              TRLX_EBADARGS);
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(0xFFFFFF81u)), host, 256u),
+              TRLX_EBADARGS);
+    /* Without the platform hook the simulated host's memory is not shared. */
+    Jorv_hostMemSetPlatformCheck(NULL);
+    EXPECT_EQ(Jorv_deviceCheckHostRegList(host, host, 4u), TRLX_EBADARGS);
+    sim::installHostMemHook();
 }
 
 } // namespace

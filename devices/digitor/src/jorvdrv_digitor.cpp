@@ -268,21 +268,26 @@ Int32 videoStatus(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderVideoStatus
     return TRLX_SOK;
 }
 
-Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams *hostPrm, Bool isRead)
+/* The host's register record, checked and copied before the handle lock
+ * is taken: a refused list takes no lock and touches no register. */
+Int32 checkRegRecord(const Jorv_DigitorHandleObj *obj, const void *hostPrm, Jorv_VideoDecoderRegRdWrParams *prm)
 {
     if (NULL == hostPrm) {
         DIGITOR_MSG("Null pointer/Invalid arguments\n");
         return TRLX_EBADARGS;
     }
     /* Read once: the count checked is the count cleared and transferred. */
-    Jorv_VideoDecoderRegRdWrParams copy;
-    memcpy(&copy, hostPrm, sizeof(copy));
-    const Jorv_VideoDecoderRegRdWrParams *prm = &copy;
+    memcpy(prm, hostPrm, sizeof(*prm));
     if ((NULL == prm->regAddr) || (NULL == prm->regValue8) ||
         (0U == prm->numRegs) || (prm->numRegs > kMaxRegList) || !validDevice(obj, prm->deviceNum)) {
         DIGITOR_MSG("Null pointer/Invalid arguments\n");
         return TRLX_EBADARGS;
     }
+    return Jorv_deviceCheckHostRegList(prm->regAddr, prm->regValue8, prm->numRegs);
+}
+
+Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
+{
     UInt8 *regs = prm->regAddr;
     UInt8 *vals = prm->regValue8;
     if (isRead) {
@@ -292,7 +297,9 @@ Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams
     return Jorv_digitorI2cWrite8(obj, devInst(obj), devAddr(obj), regs, vals, prm->numRegs);
 }
 
-Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+/* regs: the checked copy of a register command's record. */
+Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs,
+              const Jorv_VideoDecoderRegRdWrParams *regs)
 {
     Int32 status = TRLX_SOK;
     switch (cmd) {
@@ -337,9 +344,9 @@ Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
         return videoStatus(obj, static_cast<const Jorv_VideoDecoderVideoStatusParams *>(cmdArgs),
                            static_cast<Jorv_VideoDecoderVideoStatus *>(cmdStatusArgs));
     case JORV_VIDDEC_CMD_REG_WRITE:
-        return regAccess(obj, static_cast<const Jorv_VideoDecoderRegRdWrParams *>(cmdArgs), false);
+        return regAccess(obj, regs, false);
     case JORV_VIDDEC_CMD_REG_READ:
-        return regAccess(obj, static_cast<const Jorv_VideoDecoderRegRdWrParams *>(cmdArgs), true);
+        return regAccess(obj, regs, true);
     default:
         DIGITOR_MSG("Unsupported command\n");
         return TRLX_EUNSUPPORTED_CMD;
@@ -430,8 +437,16 @@ Int32 Jorv_digitorControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSt
         DIGITOR_MSG("Null pointer\n");
         return TRLX_EBADARGS;
     }
+    Jorv_VideoDecoderRegRdWrParams regs;
+    memset(&regs, 0, sizeof(regs));
+    if ((JORV_VIDDEC_CMD_REG_WRITE == cmd) || (JORV_VIDDEC_CMD_REG_READ == cmd)) {
+        const Int32 status = checkRegRecord(obj, cmdArgs, &regs);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+    }
     Tarnos_SemLock lock(obj->lock);
-    return control(obj, cmd, cmdArgs, cmdStatusArgs);
+    return control(obj, cmd, cmdArgs, cmdStatusArgs, &regs);
 }
 
 Int32 Jorv_digitorI2cRead8(Jorv_DigitorHandleObj *pObj, UInt32 i2cInstId, UInt32 i2cDevAddr, const UInt8 *regAddr,

@@ -404,8 +404,8 @@ TEST_F(DigitorTest, ChipIdIsFixedWithTheRevisionRegister)
 
 TEST_F(DigitorTest, RegisterAccessChecksItsRecord)
 {
-    UInt8 regs[2] = {0x00u, 0x17u};
-    UInt8 vals[2] = {0xEEu, 0xEEu};
+    UInt8 *regs = extdevtest::hostBytes({0x00u, 0x17u});
+    UInt8 *vals = extdevtest::hostBytes({0xEEu, 0xEEu});
     Jorv_VideoDecoderRegRdWrParams p = {0u, 2u, regs, vals};
     ASSERT_EQ(control(JORV_VIDDEC_CMD_REG_READ, &p), TRLX_SOK);
     EXPECT_EQ(vals[0], 0x01u);
@@ -425,6 +425,24 @@ TEST_F(DigitorTest, RegisterAccessChecksItsRecord)
     EXPECT_TRUE(sim::i2cBus(extdevtest::kBus).log().empty());
     EXPECT_TRUE(sim::debugLogContains("Null pointer/Invalid arguments\n"));
 }
+
+/* A register list outside host memory is refused before the handle lock,
+ * the bus lock or the bus. */
+class DigitorBadRegListTest : public DigitorTest, public ::testing::WithParamInterface<extdevtest::BadRegListCase> {};
+
+TEST_P(DigitorBadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
+{
+    dev().clearRegWrites();
+    extdevtest::RegListTarget t;
+    t.control = [this](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(cmd, rec); };
+    t.handleLock = static_cast<Jorv_DigitorHandleObj *>(h_)->lock;
+    t.deviceNum = 0u;
+    t.nullStatus = TRLX_EBADARGS;
+    extdevtest::expectBadRegListRefused(GetParam(), t);
+    EXPECT_TRUE(dev().regWrites().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DigitorBadRegListTest, ::testing::ValuesIn(extdevtest::kBadRegListCases));
 
 TEST_F(DigitorTest, UnsupportedCommands)
 {

@@ -141,6 +141,10 @@ Int32 checkCommand(const Jorv_QuadecObj *obj, UInt32 cmd, const void *cmdArgs, v
             JORV_ERRPRINT("EBADARGS: %u registers in one list\n", (unsigned)rec->regs.numRegs);
             status = TRLX_EBADARGS;
         }
+        /* The arrays are the host's too: the device layer reads and writes them. */
+        if (TRLX_SOK == status) {
+            status = Jorv_deviceCheckHostRegList(rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
+        }
         break;
     case JORV_QUADEC_CMD_SET_VIDEO_NF:
         status = needRecord(cmdArgs);

@@ -13,6 +13,7 @@
 
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
+#include "devices/test/extdev_test_util.h"
 #include "drivers/src/trlx_drvMgr.h"
 #include "sim/bus.h"
 #include "sim/i2c_model.h"
@@ -702,12 +703,12 @@ TEST_F(QuadecTest, NoiseFilterAndAudio)
 TEST_F(QuadecTest, RegisterReadAndWriteUseTheLayersCodes)
 {
     Tdrv_Handle h = create(2u);
-    UInt8 regs[2] = {0x90u, 0x91u};
-    UInt8 vals[2] = {0x12u, 0x34u};
+    UInt8 *regs = extdevtest::hostBytes({0x90u, 0x91u});
+    UInt8 *vals = extdevtest::hostBytes({0x12u, 0x34u});
     Jorv_VideoDecoderRegRdWrParams p = {1u, 2u, regs, vals};
     EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_WRITE, &p), TRLX_SOK);
     EXPECT_EQ(writesOf(q1_), (RegWrites{{0x90, 0x12}, {0x91, 0x34}})); /* no channel select */
-    UInt8 back[2] = {};
+    UInt8 *back = extdevtest::hostBytes({0u, 0u});
     p.regValue8 = back;
     EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_READ, &p), TRLX_SOK);
     EXPECT_EQ(back[0], 0x12u);
@@ -752,6 +753,42 @@ TEST_F(QuadecTest, UnsupportedCodesAndRefusalsTakeNoLock)
     Semaphore_post(obj->lock);
     EXPECT_TRUE(sim::i2cBus(kBus).log().empty());
     EXPECT_NE(timesPrinted("UNSUPPORTED_CMD: 0x10060005"), 0u);
+}
+
+/* A register list outside host memory is refused before the handle lock,
+ * the bus lock or the bus; a NULL array keeps its own code. */
+class QuadecBadRegListTest : public QuadecTest, public ::testing::WithParamInterface<extdevtest::BadRegListCase> {};
+
+TEST_P(QuadecBadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
+{
+    Tdrv_Handle h = create(2u);
+    extdevtest::RegListTarget t;
+    t.control = [h](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(h, cmd, rec); };
+    t.handleLock = static_cast<Jorv_QuadecObj *>(h)->lock;
+    t.deviceNum = 1u;
+    t.nullStatus = TRLX_EFAIL;
+    extdevtest::expectBadRegListRefused(GetParam(), t);
+    EXPECT_TRUE(q0_.regWrites().empty());
+    EXPECT_TRUE(q1_.regWrites().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuadecBadRegListTest, ::testing::ValuesIn(extdevtest::kBadRegListCases));
+
+/* Register lists are bytes: one at an odd address in host memory is the
+ * host's to hand over. */
+TEST_F(QuadecTest, RegisterListsAtOddHostAddressesAreAccepted)
+{
+    Tdrv_Handle h = create(2u);
+    UInt8 *regs = extdevtest::hostBytes({0x00u, 0x90u, 0x91u});
+    UInt8 *vals = extdevtest::hostBytes({0x00u, 0x56u, 0x78u});
+    Jorv_VideoDecoderRegRdWrParams p = {0u, 2u, regs + 1, vals + 1};
+    EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_WRITE, &p), TRLX_SOK);
+    EXPECT_EQ(writesOf(q0_), (RegWrites{{0x90, 0x56}, {0x91, 0x78}}));
+    vals[1] = 0u;
+    vals[2] = 0u;
+    EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_READ, &p), TRLX_SOK);
+    EXPECT_EQ(vals[1], 0x56u);
+    EXPECT_EQ(vals[2], 0x78u);
 }
 
 } // namespace

@@ -171,30 +171,40 @@ Int32 chipId(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderChipIdParams *hostPrm,
     return TRLX_SOK;
 }
 
-Int32 regAccess(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderRegRdWrParams *hostPrm, Bool isRead)
+/* The host's register record, checked and copied before the handle lock
+ * is taken: a refused list takes no lock and touches no register. */
+Int32 checkRegRecord(const Jorv_Sii9135Obj *obj, const void *hostPrm, Bool isRead,
+                     Jorv_VideoDecoderRegRdWrParams *prm)
 {
     if (NULL == hostPrm) {
         JORV_ERRPRINT("EBADARGS: NULL register record\n");
         return TRLX_EBADARGS;
     }
     /* Read once: the device number and count checked are the ones used. */
-    Jorv_VideoDecoderRegRdWrParams copy;
-    memcpy(&copy, hostPrm, sizeof(copy));
-    const Jorv_VideoDecoderRegRdWrParams *prm = &copy;
+    memcpy(prm, hostPrm, sizeof(*prm));
     if (!validDevice(obj, prm->deviceNum) || (prm->numRegs > kMaxRegList)) {
         JORV_ERRPRINT("EBADARGS: device %u, %u registers\n", static_cast<unsigned>(prm->deviceNum),
                       static_cast<unsigned>(prm->numRegs));
         return TRLX_EBADARGS;
     }
+    if (isRead && ((NULL == prm->regAddr) || (NULL == prm->regValue8) || (0U == prm->numRegs))) {
+        JORV_ERRPRINT("EBADARGS: register read without registers\n");
+        return TRLX_EBADARGS;
+    }
+    /* An empty write touches no memory; the device layer refuses it. */
+    if (0U == prm->numRegs) {
+        return TRLX_SOK;
+    }
+    return Jorv_deviceCheckHostRegList(prm->regAddr, prm->regValue8, prm->numRegs);
+}
+
+Int32 regAccess(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
+{
     const UInt32 dev = baseAddr(obj, prm->deviceNum);
     UInt8 *regAddr = prm->regAddr;
     UInt8 *regValue = prm->regValue8;
     if (!isRead) {
         return Jorv_deviceWrite8(obj->createArgs.deviceI2cInstId, dev, regAddr, regValue, prm->numRegs);
-    }
-    if ((NULL == regAddr) || (NULL == regValue) || (0U == prm->numRegs)) {
-        JORV_ERRPRINT("EBADARGS: register read without registers\n");
-        return TRLX_EBADARGS;
     }
     memset(regValue, 0, prm->numRegs);
     return Jorv_deviceRead8(obj->createArgs.deviceI2cInstId, dev, regAddr, regValue, prm->numRegs);
@@ -235,7 +245,9 @@ Int32 setVideoMode(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderVideoModeParams 
     return Jorv_sii9135SetupVideo(obj, &avi, prm);
 }
 
-Int32 control(Jorv_Sii9135Obj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+/* regs: the checked copy of a register command's record. */
+Int32 control(Jorv_Sii9135Obj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs,
+              const Jorv_VideoDecoderRegRdWrParams *regs)
 {
     switch (cmd) {
     case TRLX_CMD_START:
@@ -253,9 +265,9 @@ Int32 control(Jorv_Sii9135Obj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
         return Jorv_sii9135GetVideoStatus(obj, static_cast<const Jorv_VideoDecoderVideoStatusParams *>(cmdArgs),
                                           static_cast<Jorv_VideoDecoderVideoStatus *>(cmdStatusArgs));
     case JORV_VIDDEC_CMD_REG_WRITE:
-        return regAccess(obj, static_cast<const Jorv_VideoDecoderRegRdWrParams *>(cmdArgs), false);
+        return regAccess(obj, regs, false);
     case JORV_VIDDEC_CMD_REG_READ:
-        return regAccess(obj, static_cast<const Jorv_VideoDecoderRegRdWrParams *>(cmdArgs), true);
+        return regAccess(obj, regs, true);
     default:
         return TRLX_EUNSUPPORTED_CMD;
     }
@@ -355,8 +367,16 @@ Int32 Jorv_sii9135Control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSt
         JORV_ERRPRINT("EBADARGS: not an open receiver handle\n");
         return TRLX_EBADARGS;
     }
+    Jorv_VideoDecoderRegRdWrParams regs;
+    memset(&regs, 0, sizeof(regs));
+    if ((JORV_VIDDEC_CMD_REG_WRITE == cmd) || (JORV_VIDDEC_CMD_REG_READ == cmd)) {
+        const Int32 status = checkRegRecord(obj, cmdArgs, JORV_VIDDEC_CMD_REG_READ == cmd, &regs);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+    }
     Tarnos_SemLock lock(obj->lock);
-    return control(obj, cmd, cmdArgs, cmdStatusArgs);
+    return control(obj, cmd, cmdArgs, cmdStatusArgs, &regs);
 }
 
 Int32 Jorv_sii9135OutputEnable(Jorv_Sii9135Obj *pObj, UInt32 enable)

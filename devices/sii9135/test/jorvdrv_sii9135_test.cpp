@@ -284,15 +284,15 @@ TEST_F(Sii9135Test, ModeRefusals)
 
 TEST_F(Sii9135Test, RegisterAccessNamesOnlyDevicesThatArePresent)
 {
-    UInt8 regs[2] = {0x02u, 0x03u};
-    UInt8 vals[2] = {0xEEu, 0xEEu};
+    UInt8 *regs = extdevtest::hostBytes({0x02u, 0x03u});
+    UInt8 *vals = extdevtest::hostBytes({0xEEu, 0xEEu});
     Jorv_VideoDecoderRegRdWrParams p = {0u, 2u, regs, vals};
     ASSERT_EQ(control(JORV_VIDDEC_CMD_REG_READ, &p), TRLX_SOK);
     EXPECT_EQ(vals[0], 0x35u);
     EXPECT_EQ(vals[1], 0x91u);
 
-    UInt8 wr[2] = {0x4Au, 0x49u};
-    UInt8 wv[2] = {0x11u, 0x22u};
+    UInt8 *wr = extdevtest::hostBytes({0x4Au, 0x49u});
+    UInt8 *wv = extdevtest::hostBytes({0x11u, 0x22u});
     Jorv_VideoDecoderRegRdWrParams w = {0u, 2u, wr, wv};
     clearWrites();
     ASSERT_EQ(control(JORV_VIDDEC_CMD_REG_WRITE, &w), TRLX_SOK);
@@ -318,6 +318,25 @@ TEST_F(Sii9135Test, RegisterAccessNamesOnlyDevicesThatArePresent)
     EXPECT_EQ(control(JORV_VIDDEC_CMD_REG_WRITE, &w), TRLX_EFAIL);
 }
 
+/* A register list outside host memory is refused before the handle lock,
+ * the bus lock or the bus. */
+class Sii9135BadRegListTest : public Sii9135Test, public ::testing::WithParamInterface<extdevtest::BadRegListCase> {};
+
+TEST_P(Sii9135BadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
+{
+    clearWrites();
+    extdevtest::RegListTarget t;
+    t.control = [this](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(cmd, rec); };
+    t.handleLock = static_cast<Jorv_Sii9135Obj *>(h_)->lock;
+    t.deviceNum = 0u;
+    t.nullStatus = TRLX_EBADARGS;
+    extdevtest::expectBadRegListRefused(GetParam(), t);
+    EXPECT_TRUE(rx().page0().regWrites().empty());
+    EXPECT_TRUE(rx().page1().regWrites().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sii9135BadRegListTest, ::testing::ValuesIn(extdevtest::kBadRegListCases));
+
 /* A host record that claims more devices than the address array holds: a
  * device number past the array is refused. */
 TEST_F(Sii9135Test, DeviceNumberIsBoundedByTheAddressArray)
@@ -325,8 +344,8 @@ TEST_F(Sii9135Test, DeviceNumberIsBoundedByTheAddressArray)
     ASSERT_EQ(Jorv_sii9135Delete(h_, nullptr), TRLX_SOK);
     h_ = create(9u);
     ASSERT_NE(h_, nullptr);
-    UInt8 regs[1] = {0x02u};
-    UInt8 vals[1] = {0u};
+    UInt8 *regs = extdevtest::hostBytes({0x02u});
+    UInt8 *vals = extdevtest::hostBytes({0u});
     clearWrites();
     for (UInt32 dev : {2u, 3u, 8u}) {
         Jorv_VideoDecoderRegRdWrParams p = {dev, 1u, regs, vals};
