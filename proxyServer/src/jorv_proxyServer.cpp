@@ -21,6 +21,10 @@
 #include "common/src/jorvutils_que.h"
 #include "firmware/jorv_hostMem.h"
 #include "ipc/ipc.h"
+#include "jorv_platform.h"
+#include "jorv_sii9022a.h"
+#include "jorv_videoDecoder.h"
+#include "jorv_videoEncoder.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "tarnos/tarnos.h"
 
@@ -113,6 +117,66 @@ UInt32 blockSizeOf(UInt32 code)
         return sizeof(JORV_PSrvGetStatusVerCmdParams);
     default:
         return sizeof(JORV_PSrvTrlxCmdOverlay_t);
+    }
+}
+
+/* The argument and status records of the control commands the drivers of
+ * this firmware take: the whole record the driver reads or writes must lie
+ * in shared memory, not just its first word (a record cut by the end of the
+ * host's memory would be read or written past it). Other codes keep the
+ * one-word check; their drivers refuse them. */
+struct ControlRecordSizes {
+    UInt32 cmd;
+    UInt32 argsSize;
+    UInt32 statusSize;
+};
+
+constexpr ControlRecordSizes kControlRecordSizes[] = {
+    {JORV_PLATFORM_CMD_SET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0U},
+    {JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0U},
+    {JORV_PLATFORM_CMD_GET_PLATFORM_ID, sizeof(UInt32), 0U},
+    {JORV_VIDDEC_CMD_GET_CHIP_ID, sizeof(Jorv_VideoDecoderChipIdParams), sizeof(Jorv_VideoDecoderChipIdStatus)},
+    {JORV_VIDDEC_CMD_SET_VIDEO_MODE, sizeof(Jorv_VideoDecoderVideoModeParams), 0U},
+    {JORV_VIDDEC_CMD_GET_VIDEO_STATUS, sizeof(Jorv_VideoDecoderVideoStatusParams),
+     sizeof(Jorv_VideoDecoderVideoStatus)},
+    {JORV_VIDDEC_CMD_SET_VIDEO_COLOR, sizeof(Jorv_VideoDecoderColorParams), 0U},
+    {JORV_VIDDEC_CMD_REG_WRITE, sizeof(Jorv_VideoDecoderRegRdWrParams), 0U},
+    {JORV_VIDDEC_CMD_REG_READ, sizeof(Jorv_VideoDecoderRegRdWrParams), 0U},
+    {JORV_QUADEC_CMD_SET_VIDEO_NF, sizeof(Jorv_QuadecVideoNfParams), 0U},
+    {JORV_QUADEC_CMD_SET_AUDIO_MODE, sizeof(Jorv_QuadecAudioModeParams), 0U},
+    {JORV_VIDENC_CMD_SET_MODE, sizeof(Jorv_SiI9022aModeParams), 0U},
+    {JORV_SII9022A_CMD_GET_CHIP_ID, sizeof(Jorv_HdmiChipId), 0U},
+    {JORV_SII9022A_CMD_QUERY_HPD, sizeof(Jorv_SiI9022aHpdPrms), 0U},
+    {JORV_SII9022A_CMD_SET_PARAMS, sizeof(Jorv_SiI9022aPrms), 0U},
+    {JORV_SII9022A_CMD_GET_PARAMS, sizeof(Jorv_SiI9022aPrms), 0U},
+};
+
+void controlRecordSizes(UInt32 cmd, UInt32 *argsSize, UInt32 *statusSize)
+{
+    *argsSize = sizeof(UInt32);
+    *statusSize = sizeof(UInt32);
+    for (const ControlRecordSizes &e : kControlRecordSizes) {
+        if (e.cmd == cmd) {
+            *argsSize = (e.argsSize > sizeof(UInt32)) ? e.argsSize : sizeof(UInt32);
+            *statusSize = (e.statusSize > sizeof(UInt32)) ? e.statusSize : sizeof(UInt32);
+            return;
+        }
+    }
+}
+
+/* The create argument record each device driver reads (the others: one
+ * word), checked whole like the control records. */
+UInt32 createArgsSizeOf(UInt32 drvId)
+{
+    switch (drvId) {
+    case JORV_DRVID_QUADEC:
+    case JORV_DRVID_DIGITOR:
+    case JORV_DRVID_SII9135:
+        return sizeof(Jorv_VideoDecoderCreateParams);
+    case JORV_DRVID_SII9022A:
+        return sizeof(Jorv_VideoEncoderCreateParams);
+    default:
+        return sizeof(UInt32);
     }
 }
 
@@ -318,7 +382,7 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
         createRefused(blk, statusWord, TRLX_EBADARGS);
         return;
     }
-    if (!hostOptOk(createArgs, sizeof(UInt32))) {
+    if (!hostOptOk(createArgs, createArgsSizeOf(drvId))) {
         PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(createArgs));
         createRefused(blk, statusWord, TRLX_EBADARGS);
         return;
@@ -535,15 +599,20 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
         break;
     case JORV_TRLX_CONTROL: {
         JORV_PSrvTrlxControlParams *b = static_cast<JORV_PSrvTrlxControlParams *>(block);
+        /* Read once: the code checked is the code the driver gets. */
+        const UInt32 cmd = b->cmd;
         Ptr cmdArgs = b->cmdArgs;
         Ptr cmdStatusArgs = b->cmdStatusArgs;
-        if (!hostOptOk(cmdArgs, sizeof(UInt32)) || !hostOptOk(cmdStatusArgs, sizeof(UInt32))) {
+        UInt32 argsSize = 0U;
+        UInt32 statusSize = 0U;
+        controlRecordSizes(cmd, &argsSize, &statusSize);
+        if (!hostOptOk(cmdArgs, argsSize) || !hostOptOk(cmdStatusArgs, statusSize)) {
             PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory\n", addrOf(cmdArgs),
                      addrOf(cmdStatusArgs));
             b->returnValue = TRLX_EBADARGS;
             break;
         }
-        b->returnValue = TRLX_control(b->trlxHandle, b->cmd, cmdArgs, cmdStatusArgs);
+        b->returnValue = TRLX_control(b->trlxHandle, cmd, cmdArgs, cmdStatusArgs);
         break;
     }
     case JORV_TRLX_QUEUE:

@@ -783,6 +783,62 @@ TEST_F(ProxyTest, CompletionsFindingTheRelayQueueFullAreCountedAndPrinted)
 
 /* -------------------------------------------------- start-up and PLL */
 
+TEST_F(ProxyTest, AControlRecordCutByTheEndOfHostMemoryIsRefusedWholeNotReadPastTheEnd)
+{
+    bootFirmware();
+    HostClient::Channel pll = host.create(JORV_DRVID_PLATFORM, 0);
+    ASSERT_NE(nullptr, pll.handle);
+    auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+    JORV_PSrvCommandStruc *rec = host.simplex(b);
+    /* The rate record's first word is the last word of host memory: its
+     * second word would lie past the end. */
+    (void)sim::host::alloc(sim::host::HOST_MEM_SIZE - sim::host::memUsed() - 4u, 4);
+    auto *last = static_cast<UInt32 *>(sim::host::alloc(4u, 4));
+    ASSERT_NE(nullptr, last);
+    *last = JORV_SYSTEM_VPLL_OUTPUT_VENC_D;
+    b->trlxHandle = pll.handle;
+    b->cmd = JORV_PLATFORM_CMD_SET_VIDEO_PLL;
+    b->cmdArgs = last;
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, host.send(pll.event, rec));
+    ASSERT_TRUE(host.waitWord(&b->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, b->returnValue);
+    EXPECT_EQ(1u, count("PS : EBADARGS: control records"));
+    EXPECT_EQ(0u, count("video PLL")); /* the driver never saw it */
+}
+
+/* A device driver's create argument record cut by the end of host memory:
+ * refused before the driver is looked up, nothing read past the end. */
+class CutCreateArgsTest : public ProxyTest, public ::testing::WithParamInterface<UInt32> {};
+
+TEST_P(CutCreateArgsTest, IsRefusedWithMinusTwo)
+{
+    bootFirmware();
+    auto *b = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+    auto *status = static_cast<Int32 *>(sim::host::alloc(4, 4));
+    JORV_PSrvCommandStruc *rec = host.simplex(b);
+    (void)sim::host::alloc(sim::host::HOST_MEM_SIZE - sim::host::memUsed() - 8u, 4);
+    auto *tail = static_cast<UInt32 *>(sim::host::alloc(8u, 4));
+    ASSERT_NE(nullptr, tail);
+    tail[0] = 2u; /* the bus */
+    tail[1] = 1u;
+    *status = kPending;
+    b->hostTaskInstance = 1;
+    b->drvId = GetParam();
+    b->createArgs = tail;
+    b->createStatusArgs = status;
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, host.send(kCtrl, rec));
+    ASSERT_TRUE(host.waitHandle(b));
+    EXPECT_EQ(nullptr, b->trlxHandle);
+    EXPECT_EQ(TRLX_EBADARGS, *status);
+    EXPECT_EQ(1u, count("PS : EBADARGS: create argument record"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CutCreateArgsTest,
+                         ::testing::Values(JORV_DRVID_QUADEC, JORV_DRVID_DIGITOR, JORV_DRVID_SII9135,
+                                           JORV_DRVID_SII9022A));
+
 TEST_F(ProxyTest, AfterStartUpTheHostSetsAndReadsBackAVideoPllRate)
 {
     bootFirmware();

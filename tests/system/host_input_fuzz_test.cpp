@@ -1,0 +1,1055 @@
+/*
+ * A hostile host, end to end: the firmware boots (start-up task, platform,
+ * video PLL driver, proxy server; on a board profile also I2C and the
+ * external device drivers) and the test sends it thousands of command
+ * records with random and boundary values in every field the host writes:
+ * record type, yield count, block count, block and array addresses (valid,
+ * NULL, misaligned, firmware, peripheral, past the end of host memory),
+ * command codes, driver ids, task instances, callback records, handles
+ * (valid, stale, random, next to a channel object), control codes and their
+ * argument records, event numbers. Valid create / control / delete
+ * sequences are mixed in so the deep paths are reached.
+ *
+ * Deterministic: a fixed seed per case, xorshift32, virtual time only. The
+ * firmware is power-on reset and booted again every kRecordsPerBoot records
+ * so each stretch starts clean.
+ *
+ * After every record: the firmware runs until quiet (bounded); no task
+ * parked and no kernel error (the test main fails the test on either); the
+ * record's and each block's status word holds a defined status or is
+ * untouched; nothing outside the host memory the records use was written
+ * (canary patterns in a guard below and above the arena, and in a buffer
+ * outside host memory that hostile addresses point at). Every kVersionEvery
+ * records the control task answers a version query; at the end of each boot
+ * every generic task still opens, serves and closes a channel.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drivers/src/trlx_drvMgr.h"
+#include "firmware/jorv_hostMem.h"
+#include "jorv_dctrl.h"
+#include "firmware/jorv_startup.h"
+#include "jorv_platform.h"
+#include "jorv_sii9022a.h"
+#include "jorv_videoDecoder.h"
+#include "jorv_videoEncoder.h"
+#include "proxyServer/src/jorv_proxyServer.h"
+#include "proxyServer/src/jorv_proxyServerPriv.h"
+#include "sim/board_profiles.h"
+#include "sim/host_client.h"
+#include "sim/host_proc.h"
+#include "sim/platform_models.h"
+#include "sim/sim.h"
+#include "sim/sim_test.h"
+
+namespace {
+
+constexpr UInt32 kRecordsPerBoot = 48u;
+constexpr UInt32 kVersionEvery = 12u;
+constexpr UInt32 kTickBound = 20000u;
+constexpr UInt32 kGuardLoBytes = 4096u;
+constexpr UInt32 kArenaBytes = 512u * 1024u;
+constexpr UInt32 kTailBytes = 256u; /* the last bytes of host memory: legal, for boundary records */
+constexpr UInt32 kCanary = 0xC3A5F00Du;
+constexpr Int32 kPending = sim::HostClient::kPending;
+constexpr UInt32 kPendingHandle = sim::HostClient::kPendingHandle;
+
+/* Outside host memory: hostile addresses point here, nothing may write it. */
+UInt32 gOutsideHost[256];
+
+struct Rng {
+    UInt32 s;
+    UInt32 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    UInt32 below(UInt32 n) { return next() % n; }
+    bool pct(UInt32 p) { return below(100u) < p; }
+    template <typename T, size_t N>
+    T pick(const T (&a)[N]) { return a[below(static_cast<UInt32>(N))]; }
+};
+
+struct FuzzCase {
+    const char *name;
+    bool withBoard;
+    sim::Board board;
+    UInt32 seed;
+    UInt32 records;
+};
+
+void PrintTo(const FuzzCase &c, std::ostream *os) { *os << c.name; }
+
+bool isStatus(Int32 v)
+{
+    return (v <= TRLX_SOK && v >= TRLX_EDRIVER_INUSE) || (v <= I2C_ERR_TIMEOUT && v >= I2C_ERR_BUS);
+}
+
+bool isChannelObjectAddr(UInt32 a)
+{
+    const UInt32 base = Jorv_ptrToAddr(&gTdmChannelObjects[0]);
+    return a >= base && a < base + sizeof(gTdmChannelObjects) && ((a - base) % sizeof(Tdm_Channel)) == 0u;
+}
+
+/* A block whose status word the test checks after the record ran. */
+struct Placed {
+    UInt32 *word;
+    bool isCreate;
+    bool mustRefuse; /* a control block whose records do not lie whole in host memory */
+};
+
+/* The records each control command's driver reads or writes, from the
+ * family headers (other codes: one word). */
+void recordSizes(UInt32 cmd, UInt32 *args, UInt32 *status)
+{
+    struct Entry {
+        UInt32 cmd, args, status;
+    };
+    static const Entry table[] = {
+        {JORV_PLATFORM_CMD_SET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 4u},
+        {JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 4u},
+        {JORV_VIDDEC_CMD_GET_CHIP_ID, sizeof(Jorv_VideoDecoderChipIdParams), sizeof(Jorv_VideoDecoderChipIdStatus)},
+        {JORV_VIDDEC_CMD_SET_VIDEO_MODE, sizeof(Jorv_VideoDecoderVideoModeParams), 4u},
+        {JORV_VIDDEC_CMD_GET_VIDEO_STATUS, sizeof(Jorv_VideoDecoderVideoStatusParams),
+         sizeof(Jorv_VideoDecoderVideoStatus)},
+        {JORV_VIDDEC_CMD_SET_VIDEO_COLOR, sizeof(Jorv_VideoDecoderColorParams), 4u},
+        {JORV_VIDDEC_CMD_REG_WRITE, sizeof(Jorv_VideoDecoderRegRdWrParams), 4u},
+        {JORV_VIDDEC_CMD_REG_READ, sizeof(Jorv_VideoDecoderRegRdWrParams), 4u},
+        {JORV_QUADEC_CMD_SET_VIDEO_NF, sizeof(Jorv_QuadecVideoNfParams), 4u},
+        {JORV_QUADEC_CMD_SET_AUDIO_MODE, sizeof(Jorv_QuadecAudioModeParams), 4u},
+        {JORV_SII9022A_CMD_GET_CHIP_ID, sizeof(Jorv_HdmiChipId), 4u},
+        {JORV_SII9022A_CMD_QUERY_HPD, sizeof(Jorv_SiI9022aHpdPrms), 4u},
+    };
+    *args = 4u;
+    *status = 4u;
+    for (const Entry &e : table) {
+        if (e.cmd == cmd) {
+            *args = e.args;
+            *status = e.status;
+        }
+    }
+}
+
+struct Chan {
+    TRLX_Handle handle;
+    UInt32 event;
+    UInt32 drvId;
+    bool open;
+};
+
+class HostInputFuzz : public SimTest, public ::testing::WithParamInterface<FuzzCase> {
+protected:
+    void SetUp() override
+    {
+        host_ = new sim::HostClient();
+        rng_.s = GetParam().seed;
+    }
+    void TearDown() override { delete host_; }
+
+    /* ------------------------------------------------------------ boot */
+    void bootFirmware()
+    {
+        sim::powerOnReset();
+        sim::attachPlatformModels();
+        if (GetParam().withBoard) {
+            sim::selectBoard(GetParam().board);
+            gJorvStartupDevInitPrms.isI2cInitReq = 1u;
+            gJorvStartupDevInitPrms.isI2cProbingReq = 0u;
+        }
+        sim::boot(Jorv_firmwareMain);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        sim::host::setAutoClear(true);
+        sim::clearSystemPrint();
+
+        /* Host memory: guard, arena, guard, tail (the very end). */
+        guardLo_ = static_cast<UInt32 *>(sim::host::alloc(kGuardLoBytes, 4096));
+        arena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096));
+        const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
+        ASSERT_GT(rest, kTailBytes);
+        guardHiBytes_ = rest - kTailBytes;
+        guardHi_ = static_cast<UInt32 *>(sim::host::alloc(guardHiBytes_, 4));
+        tail_ = static_cast<UInt8 *>(sim::host::alloc(kTailBytes, 4));
+        ASSERT_NE(tail_, nullptr);
+        ASSERT_EQ(sim::host::addrOf(tail_) + kTailBytes, sim::host::addrOf(guardLo_) + sim::host::HOST_MEM_SIZE);
+        fill(guardLo_, kGuardLoBytes);
+        fill(guardHi_, guardHiBytes_);
+        fill(gOutsideHost, sizeof(gOutsideHost));
+        used_ = 0u;
+        chans_.clear();
+    }
+
+    static void fill(UInt32 *p, UInt32 bytes)
+    {
+        for (UInt32 i = 0; i < bytes / 4u; i++) {
+            p[i] = kCanary ^ i;
+        }
+    }
+    static bool intact(const UInt32 *p, UInt32 bytes)
+    {
+        for (UInt32 i = 0; i < bytes / 4u; i++) {
+            if (p[i] != (kCanary ^ i)) {
+                ADD_FAILURE() << "canary word at 0x" << std::hex << Jorv_ptrToAddr(&p[i]) << " is 0x" << p[i];
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /* --------------------------------------------------- host memory */
+    /* Zeroed, 8-byte aligned bytes of the arena (NULL when it is full). */
+    UInt8 *take(UInt32 bytes)
+    {
+        bytes = (bytes + 7u) & ~7u;
+        if (used_ + bytes > kArenaBytes) {
+            return nullptr;
+        }
+        UInt8 *p = arena_ + used_;
+        used_ += bytes;
+        memset(p, 0, bytes);
+        return p;
+    }
+
+    UInt32 hostEnd() const { return sim::host::addrOf(tail_) + kTailBytes; }
+
+    /* A hostile address for an object of size bytes. */
+    UInt32 hostileAddr(UInt32 size)
+    {
+        switch (rng_.below(9u)) {
+        case 0:
+            return 0u;
+        case 1: { /* misaligned inside the arena */
+            UInt8 *p = take(size + 8u);
+            return p ? sim::host::addrOf(p) + 1u + rng_.below(3u) : 0u;
+        }
+        case 2: { /* firmware memory */
+            const UInt32 fw[] = {Jorv_ptrToAddr(&gTdmChannelObjects[0]), Jorv_ptrToAddr(&gPSrvChannelObjs[0][0]),
+                                 Jorv_ptrToAddr(&gTdmDriverObjects[0]), Jorv_ptrToAddr(&gPSrvTaskObjInstances[0]),
+                                 Jorv_ptrToAddr(gOutsideHost), Jorv_ptrToAddr(&gOutsideHost[128])};
+            return rng_.pick(fw);
+        }
+        case 3: { /* peripherals, vectors, code */
+            const UInt32 io[] = {0x48000000u, 0x48100000u, 0x4810C000u, 0x48140000u, 0x48180000u,
+                                 0x55020000u, 0x00000800u, 0x8F000000u, 0x40300000u};
+            return rng_.pick(io);
+        }
+        case 4: { /* straddling or past the end of host memory */
+            const UInt32 end = hostEnd();
+            const UInt32 off[] = {0u, 4u, 4096u};
+            if (rng_.pct(50)) {
+                return end - (4u * (1u + rng_.below((size + 3u) / 4u)));
+            }
+            return end + rng_.pick(off);
+        }
+        case 5:
+            return 0xFFFFFFFCu - 4u * rng_.below(4u);
+        case 6: { /* random word, never inside the host's memory */
+            UInt32 a = rndWord() & ~3u;
+            return legalOutside(a) ? a : 0x48000000u;
+        }
+        case 7: /* just below host memory */
+            return sim::host::addrOf(guardLo_) - 4u * (1u + rng_.below(4u));
+        default: {
+            UInt8 *p = take(size);
+            return p ? sim::host::addrOf(p) : 0u;
+        }
+        }
+    }
+
+    /* Not host memory and not a region the memory map shares with the host
+     * (those are accepted by design and are not mapped in this process). */
+    bool legalOutside(UInt32 a) const
+    {
+        return !sim::host::owns(a, 4u) && !Jorv_hostMemIsValid(a, 4u);
+    }
+
+    /* Mostly a good argument address, sometimes a hostile one. */
+    UInt32 addrFor(UInt32 size, UInt32 goodPct)
+    {
+        if (rng_.pct(goodPct)) {
+            UInt8 *p = take(size);
+            return p ? sim::host::addrOf(p) : 0u;
+        }
+        return hostileAddr(size);
+    }
+
+    /* An argument record of random contents: small numbers, pointers into
+     * the arena, boundary and random words. */
+    UInt32 randomArgs()
+    {
+        if (rng_.pct(15)) {
+            return hostileAddr(64u);
+        }
+        UInt32 *w;
+        if (rng_.pct(10)) { /* at the very end of host memory */
+            const UInt32 words = 1u + rng_.below(8u);
+            w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * words);
+            for (UInt32 i = 0; i < words; i++) {
+                w[i] = smallWord();
+            }
+            return sim::host::addrOf(w);
+        }
+        w = reinterpret_cast<UInt32 *>(take(128u));
+        if (w == nullptr) {
+            return 0u;
+        }
+        for (UInt32 i = 0; i < 32u; i++) {
+            w[i] = smallWord();
+        }
+        return sim::host::addrOf(w);
+    }
+
+    /* Shaped like most device records: a device or channel number, a
+     * count, two byte lists of the arena, then small values. */
+    UInt32 wellFormedArgs()
+    {
+        auto *w = reinterpret_cast<UInt32 *>(take(64u));
+        UInt8 *regs = take(64u);
+        UInt8 *vals = take(64u);
+        if (w == nullptr || regs == nullptr || vals == nullptr) {
+            return 0u;
+        }
+        for (UInt32 i = 0; i < 64u; i++) {
+            regs[i] = static_cast<UInt8>(rng_.below(0x100u));
+        }
+        w[0] = rng_.below(2u);
+        w[1] = 1u + rng_.below(8u);
+        w[2] = sim::host::addrOf(regs);
+        w[3] = sim::host::addrOf(vals);
+        for (UInt32 i = 4u; i < 16u; i++) {
+            w[i] = rng_.below(4u);
+        }
+        return sim::host::addrOf(w);
+    }
+
+    UInt32 smallWord()
+    {
+        switch (rng_.below(6u)) {
+        case 0:
+            return rng_.below(4u);
+        case 1:
+            return rng_.below(300u);
+        case 2: { /* a byte buffer of the arena (register lists) */
+            UInt8 *p = take(64u);
+            return p ? sim::host::addrOf(p) + rng_.below(4u) : 0u;
+        }
+        case 3:
+            return rng_.pick({0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0x10000u});
+        case 4:
+            return 0x30u + rng_.below(0x30u); /* I2C addresses */
+        default:
+            return rndWord();
+        }
+    }
+
+    /* A random word for host memory. Never an address of host memory the
+     * test did not hand out, nor of a region the memory map shares with
+     * the host (accepted by design, not mapped in this process): the
+     * firmware may follow any word it finds there, e.g. past the blocks a
+     * composite record really has. */
+    UInt32 rndWord()
+    {
+        const UInt32 v = rng_.next();
+        const UInt32 a = v & ~3u;
+        return (sim::host::owns(a, 4u) || Jorv_hostMemIsValid(a, 4u)) ? (v ^ 0x80000000u) : v;
+    }
+
+    /* ---------------------------------------------------- values */
+    UInt32 anyDrvId()
+    {
+        const UInt32 ids[] = {JORV_DRVID_PLATFORM, JORV_DRVID_PLATFORM, JORV_DRVID_QUADEC, JORV_DRVID_DIGITOR,
+                              JORV_DRVID_SII9135,  JORV_DRVID_SII9022A, JORV_DRVID_DCTRL,  JORV_DRVID_DISPLAY,
+                              JORV_DRVID_CAPTURE,  JORV_DRVID_M2M_SC,   0xFFFFFFFFu,       0x601u};
+        return rng_.pct(85) ? rng_.pick(ids) : rndWord();
+    }
+
+    UInt32 anyControlCode()
+    {
+        const UInt32 codes[] = {
+            JORV_PLATFORM_CMD_SET_VIDEO_PLL, JORV_PLATFORM_CMD_GET_VIDEO_PLL, JORV_PLATFORM_CMD_GET_PLATFORM_ID,
+            JORV_PLATFORM_CMD_GET_PLATFORM_ID + 1u, JORV_VIDDEC_CMD_GET_CHIP_ID, JORV_VIDDEC_CMD_RESET,
+            JORV_VIDDEC_CMD_SET_VIDEO_MODE, JORV_VIDDEC_CMD_GET_VIDEO_STATUS, JORV_VIDDEC_CMD_SET_VIDEO_COLOR,
+            JORV_VIDDEC_CMD_REG_WRITE, JORV_VIDDEC_CMD_REG_READ, JORV_VIDDEC_CMD_REG_READ + 1u,
+            JORV_QUADEC_CMD_SET_VIDEO_NF, JORV_QUADEC_CMD_SET_AUDIO_MODE, JORV_VIDENC_CMD_SET_MODE,
+            JORV_SII9022A_CMD_GET_CHIP_ID, JORV_SII9022A_CMD_QUERY_HPD, JORV_SII9022A_CMD_SET_PARAMS,
+            JORV_SII9022A_CMD_GET_PARAMS, TRLX_CMD_SET_FORMAT, TRLX_CMD_GET_FORMAT, TRLX_CMD_START, TRLX_CMD_STOP,
+            JORV_DCTRL_CMD_SET_VENC_OUTPUT, 0u, 0xFFFFFFFFu};
+        return rng_.pct(85) ? rng_.pick(codes) : rndWord();
+    }
+
+    TRLX_Handle anyHandle()
+    {
+        const UInt32 base = Jorv_ptrToAddr(&gTdmChannelObjects[0]);
+        const UInt32 sz = static_cast<UInt32>(sizeof(Tdm_Channel));
+        switch (rng_.below(7u)) {
+        case 0:
+        case 1:
+        case 2:
+            if (!chans_.empty()) { /* valid or stale */
+                return chans_[rng_.below(static_cast<UInt32>(chans_.size()))].handle;
+            }
+            return Jorv_addrToPtr(base);
+        case 3: { /* next to a channel object */
+            const UInt32 i = rng_.below(TRLX_MAX_CHANNELS + 1u);
+            const UInt32 d[] = {0u, 4u, sz / 2u, sz - 4u, 0u - sz, 0u - 4u, 1u};
+            return Jorv_addrToPtr(base + i * sz + rng_.pick(d));
+        }
+        case 4:
+            return Jorv_addrToPtr(base + sz * rng_.below(TRLX_MAX_CHANNELS)); /* maybe not open */
+        case 5:
+            return nullptr;
+        default:
+            return Jorv_addrToPtr(hostileAddr(32u));
+        }
+    }
+
+    UInt32 anyEvent(UInt32 code)
+    {
+        const bool ctrlCode = code == JORV_TRLX_INIT || code == JORV_TRLX_DE_INIT || code == JORV_TRLX_CREATE ||
+                              code == JORV_TRLX_GET_FIRMWARE_VERSION;
+        const UInt32 r = rng_.below(100u);
+        if (r < 45u) {
+            if (ctrlCode) {
+                return JORV_PSRV_CTRL_EVENT;
+            }
+            if (!chans_.empty()) {
+                return chans_[rng_.below(static_cast<UInt32>(chans_.size()))].event;
+            }
+        }
+        if (r < 65u) {
+            return JORV_PSRV_CTRL_EVENT;
+        }
+        if (r < 85u) {
+            return JORV_PSRV_FIRST_CHANNEL_EVENT + rng_.below(JORV_PSRV_NUM_CHANNEL_EVENTS);
+        }
+        return rng_.below(40u); /* reserved, unused, out of range */
+    }
+
+    UInt32 anyCode()
+    {
+        if (rng_.pct(85)) {
+            const UInt32 c = 1u + rng_.below(10u);
+            return rng_.pct(20) ? (c | (rndWord() & 0xFFFFFF00u)) : c;
+        }
+        return rndWord();
+    }
+
+    /* ---------------------------------------------------- blocks */
+    UInt32 blockBytes(UInt32 code)
+    {
+        switch (code & JORV_PSRV_CMD_CODE_MASK) {
+        case JORV_TRLX_CREATE:
+            return sizeof(JORV_PSrvTrlxCreateParams);
+        case JORV_TRLX_CONTROL:
+        case JORV_TRLX_DEQUEUE:
+            return 28u;
+        case JORV_TRLX_QUEUE:
+        case JORV_TRLX_GET_PROCESSED_FRAMES:
+            return 24u;
+        case JORV_TRLX_DELETE:
+        case JORV_TRLX_PROCESS_FRAMES:
+        case JORV_TRLX_GET_FIRMWARE_VERSION:
+            return 20u;
+        default:
+            return 16u;
+        }
+    }
+
+    /* A block of a random command with random and boundary fields. Placed
+     * in the arena (checked afterwards), at the end of host memory, or at
+     * a hostile address. */
+    UInt32 makeBlock()
+    {
+        const UInt32 code = anyCode();
+        const UInt32 bytes = blockBytes(code);
+        UInt32 *w = nullptr;
+        const UInt32 where = rng_.below(100u);
+        if (where < 80u) {
+            w = reinterpret_cast<UInt32 *>(take(bytes + 16u));
+        } else if (where < 88u) { /* cut by the end of host memory */
+            const UInt32 words = 3u + rng_.below(bytes / 4u - 2u);
+            w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * words);
+            memset(w, 0, 4u * words);
+            w[0] = code;
+            w[2] = static_cast<UInt32>(kPending);
+            return sim::host::addrOf(w);
+        } else {
+            return hostileAddr(bytes);
+        }
+        if (w == nullptr) {
+            return 0u;
+        }
+        w[0] = code;
+        w[1] = rng_.pct(80) ? 0u : rndWord();
+        w[2] = static_cast<UInt32>(kPending);
+        bool isCreate = false;
+        switch (code & JORV_PSRV_CMD_CODE_MASK) {
+        case JORV_TRLX_CREATE: {
+            auto *b = reinterpret_cast<JORV_PSrvTrlxCreateParams *>(w);
+            isCreate = true;
+            const UInt32 ti[] = {0u, 1u, 2u, 3u, 4u, 5u, 0xFFFFFFFFu, 0x80000001u};
+            b->hostTaskInstance = rng_.pct(70) ? 1u + rng_.below(4u) : rng_.pick(ti);
+            b->tandrlNtyNo = rndWord();
+            b->trlxHandle = Jorv_addrToPtr(kPendingHandle);
+            b->drvId = anyDrvId();
+            b->instanceId = rng_.pct(80) ? rng_.below(2u) : rndWord();
+            b->createArgs = Jorv_addrToPtr(rng_.pct(60) ? deviceCreateArgs(b->drvId) : randomArgs());
+            b->createStatusArgs = Jorv_addrToPtr(addrFor(4u, 70));
+            if (usable(Jorv_ptrToAddr(b->createStatusArgs), 4u)) {
+                *static_cast<Int32 *>(b->createStatusArgs) = kPending;
+            }
+            if (rng_.pct(50)) {
+                b->cbParams = static_cast<TRLX_CbParams *>(Jorv_addrToPtr(addrFor(sizeof(TRLX_CbParams), 75)));
+                b->ioReqCb = Jorv_addrToPtr(addrFor(sizeof(JORV_PSrvCallback), 75));
+                b->errCb = Jorv_addrToPtr(addrFor(sizeof(JORV_PSrvErrorCallback), 75));
+                if (usable(Jorv_ptrToAddr(b->cbParams), sizeof(TRLX_CbParams))) {
+                    /* Host function addresses the firmware must never call. */
+                    b->cbParams->cbFxn = reinterpret_cast<TRLX_CbFxn>(Jorv_addrToPtr(rndWord() | 1u));
+                    b->cbParams->errCbFxn = reinterpret_cast<TRLX_ErrCbFxn>(Jorv_addrToPtr(rndWord()));
+                    b->cbParams->errList = Jorv_addrToPtr(rndWord());
+                    b->cbParams->appData = Jorv_addrToPtr(rndWord());
+                }
+            } else if (rng_.pct(20)) {
+                b->ioReqCb = Jorv_addrToPtr(hostileAddr(32u));
+                b->errCb = Jorv_addrToPtr(hostileAddr(32u));
+            }
+            break;
+        }
+        case JORV_TRLX_DELETE:
+            w[3] = Jorv_ptrToAddr(anyHandle());
+            w[4] = rng_.pct(70) ? 0u : randomArgs();
+            break;
+        case JORV_TRLX_CONTROL: {
+            w[3] = Jorv_ptrToAddr(anyHandle());
+            w[4] = anyControlCode();
+            w[5] = rng_.pct(85) ? randomArgs() : 0u;
+            w[6] = rng_.pct(60) ? randomArgs() : 0u;
+            UInt32 argsSize = 0u;
+            UInt32 statusSize = 0u;
+            recordSizes(w[4], &argsSize, &statusSize);
+            const bool refuse = (w[5] != 0u && !usable(w[5], argsSize)) || (w[6] != 0u && !usable(w[6], statusSize));
+            placed_.push_back({&w[2], false, refuse});
+            return sim::host::addrOf(w);
+        }
+        case JORV_TRLX_QUEUE:
+        case JORV_TRLX_DEQUEUE:
+            w[3] = Jorv_ptrToAddr(anyHandle());
+            w[4] = rng_.pct(50) ? addrFor(sizeof(TRLX_FrameList), 60) : randomArgs();
+            w[5] = rng_.pct(70) ? rng_.below(4u) : rndWord();
+            w[6] = rng_.pick({0u, 1u, 100u, 0xFFFFFFFFu});
+            break;
+        case JORV_TRLX_PROCESS_FRAMES:
+        case JORV_TRLX_GET_PROCESSED_FRAMES:
+            w[3] = Jorv_ptrToAddr(anyHandle());
+            w[4] = rng_.pct(50) ? addrFor(sizeof(TRLX_ProcessList), 60) : randomArgs();
+            w[5] = rng_.pick({0u, 1u, 100u, 0xFFFFFFFFu});
+            break;
+        case JORV_TRLX_GET_FIRMWARE_VERSION:
+            w[3] = 0x5157A705u;
+            break;
+        default:
+            w[3] = rndWord();
+            break;
+        }
+        placed_.push_back({isCreate ? &w[4] : &w[2], isCreate, false});
+        return sim::host::addrOf(w);
+    }
+
+    /* Create arguments a device driver accepts (sometimes mutated). */
+    UInt32 deviceCreateArgs(UInt32 drvId)
+    {
+        if (drvId == JORV_DRVID_SII9022A) {
+            auto *a = reinterpret_cast<Jorv_VideoEncoderCreateParams *>(take(sizeof(Jorv_VideoEncoderCreateParams)));
+            if (a == nullptr) {
+                return 0u;
+            }
+            a->deviceI2cInstId = rng_.pct(80) ? sim::BOARD_I2C_BUS : rng_.below(6u);
+            a->deviceI2cAddr = rng_.pct(80) ? sim::HdmiTxModel::DEFAULT_ADDRESS : smallWord();
+            a->syncMode = rng_.below(3u);
+            a->inpClk = smallWord();
+            a->hdmiHotPlugGpioIntrLine = smallWord();
+            a->clkEdge = rng_.below(3u);
+            return sim::host::addrOf(a);
+        }
+        auto *a = reinterpret_cast<Jorv_VideoDecoderCreateParams *>(take(sizeof(Jorv_VideoDecoderCreateParams)));
+        if (a == nullptr) {
+            return 0u;
+        }
+        const UInt32 addr = drvId == JORV_DRVID_QUADEC    ? 0x58u
+                            : drvId == JORV_DRVID_DIGITOR ? sim::DigitorModel::DEFAULT_ADDRESS
+                                                          : sim::HdmiRxModel::DEFAULT_ADDRESS;
+        a->deviceI2cInstId = rng_.pct(80) ? sim::BOARD_I2C_BUS : rng_.pick({0u, 1u, 3u, 4u, 0xFFFFFFFFu});
+        a->numDevicesAtPort = rng_.pct(70) ? 1u : rng_.pick({0u, 2u, 3u, 0xFFFFFFFFu});
+        a->deviceI2cAddr[0] = rng_.pct(80) ? addr : smallWord();
+        a->deviceI2cAddr[1] = rng_.pct(50) ? 0x5Au : smallWord();
+        return sim::host::addrOf(a);
+    }
+
+    /* ---------------------------------------------------- records */
+    /* Aligned host memory the test itself may write. */
+    static bool usable(UInt32 addr, UInt32 size) { return (addr & 3u) == 0u && sim::host::owns(addr, size); }
+
+    static UInt32 hostWord(UInt32 addr)
+    {
+        UInt32 v;
+        memcpy(&v, Jorv_addrToPtr(addr), sizeof(v));
+        return v;
+    }
+
+    JORV_PSrvCommandStruc *newRecord()
+    {
+        auto *rec = reinterpret_cast<JORV_PSrvCommandStruc *>(take(sizeof(JORV_PSrvCommandStruc)));
+        if (rec != nullptr) {
+            rec->returnValue = kPending;
+        }
+        return rec;
+    }
+
+    /* One hostile record: its address (maybe not a record at all). */
+    UInt32 makeRecord(UInt32 *firstCode)
+    {
+        *firstCode = 0u;
+        if (rng_.pct(5)) {
+            return hostileAddr(sizeof(JORV_PSrvCommandStruc));
+        }
+        JORV_PSrvCommandStruc *rec;
+        if (rng_.pct(5)) { /* cut by the end of host memory */
+            rec = reinterpret_cast<JORV_PSrvCommandStruc *>(tail_ + kTailBytes - 4u * (1u + rng_.below(8u)));
+        } else {
+            rec = newRecord();
+        }
+        if (rec == nullptr) {
+            return 0u;
+        }
+        const bool cut = !sim::host::owns(sim::host::addrOf(rec), sizeof(*rec));
+        const UInt32 types[] = {JORV_TRLX_CMDTYPE_SIMPLEX, JORV_TRLX_CMDTYPE_SIMPLEX, JORV_TRLX_CMDTYPE_COMPOSITE,
+                                JORV_TRLX_CMDTYPE_COMPOSITE, 0u, JORV_TRLX_CMDTYPEMAX, 0xFFFFFFFFu};
+        const UInt32 cmdType = rng_.pct(90) ? rng_.pick(types) : rndWord();
+        if (cut) {
+            return sim::host::addrOf(rec);
+        }
+        rec->cmdType = cmdType;
+        rec->yieldAfterNCmds = rng_.pick({0u, 1u, 2u, 3u, 7u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu});
+        rec->tandrlProcId = rndWord();
+        rec->tandrlNtyNo = rndWord();
+        rec->reserved = rndWord();
+        if (rng_.pct(50) || cmdType == JORV_TRLX_CMDTYPE_SIMPLEX) {
+            const UInt32 blk = rng_.pct(90) ? makeBlock() : hostileAddr(16u);
+            rec->simplexCmdArg = Jorv_addrToPtr(blk);
+            if (sim::host::owns(blk, 4u)) {
+                *firstCode = hostWord(blk) & JORV_PSRV_CMD_CODE_MASK;
+            }
+        }
+        if (cmdType != JORV_TRLX_CMDTYPE_SIMPLEX || rng_.pct(20)) {
+            makeComposite(rec, firstCode);
+        }
+        return sim::host::addrOf(rec);
+    }
+
+    void makeComposite(JORV_PSrvCommandStruc *rec, UInt32 *firstCode)
+    {
+        const UInt32 blocks = rng_.pct(80) ? rng_.below(8u) : rng_.pick({0u, 63u, 1022u, 1023u});
+        const UInt32 counts[] = {blocks, blocks, blocks + 1u, blocks - 1u, 1023u, 1024u, 0x40000000u, 0xFFFFFFFFu};
+        rec->noOfCommands = rng_.pct(70) ? blocks : rng_.pick(counts);
+        if (rng_.pct(8)) {
+            rec->compositeCmdArgs = static_cast<Ptr *>(Jorv_addrToPtr(hostileAddr(4u * (blocks + 1u))));
+            return;
+        }
+        UInt32 *arr;
+        if (rng_.pct(8) && blocks < kTailBytes / 4u) { /* the array runs into the end of host memory */
+            arr = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * (blocks + 1u) + 4u * rng_.below(2u));
+        } else {
+            arr = reinterpret_cast<UInt32 *>(take(4u * (blocks + 1u)));
+        }
+        if (arr == nullptr) {
+            return;
+        }
+        const bool inArena = reinterpret_cast<UInt8 *>(arr) >= arena_ && reinterpret_cast<UInt8 *>(arr) < arena_ + kArenaBytes;
+        for (UInt32 i = 0; i < blocks; i++) {
+            /* Long arrays are mostly NULL entries: they test the walk, not the drivers. */
+            const bool fill = blocks < 16u || rng_.pct(2);
+            arr[i] = fill ? (rng_.pct(85) ? makeBlock() : hostileAddr(16u)) : 0u;
+            if (i == 0u && sim::host::owns(arr[0], 4u)) {
+                *firstCode = hostWord(arr[0]) & JORV_PSRV_CMD_CODE_MASK;
+            }
+        }
+        if (inArena || sim::host::owns(sim::host::addrOf(&arr[blocks]), 4u)) {
+            arr[blocks] = rng_.pct(90) ? 0u : makeBlock();
+        }
+        rec->compositeCmdArgs = reinterpret_cast<Ptr *>(arr);
+    }
+
+    /* ---------------------------------------------------- checks */
+    void checkAfter(const JORV_PSrvCommandStruc *rec, UInt32 n)
+    {
+        if (rec != nullptr) {
+            EXPECT_TRUE(rec->returnValue == kPending || isStatus(rec->returnValue))
+                << "record " << n << " returnValue " << rec->returnValue;
+        }
+        for (const Placed &p : placed_) {
+            if (p.isCreate) {
+                const UInt32 h = *p.word;
+                EXPECT_TRUE(h == kPendingHandle || h == 0u || isChannelObjectAddr(h))
+                    << "record " << n << " create handle 0x" << std::hex << h;
+            } else {
+                const Int32 v = static_cast<Int32>(*p.word);
+                EXPECT_TRUE(v == kPending || isStatus(v)) << "record " << n << " block returnValue " << v;
+                if (p.mustRefuse) {
+                    EXPECT_TRUE(v == kPending || v == TRLX_EBADARGS)
+                        << "record " << n << ": control records outside host memory, returnValue " << v;
+                }
+            }
+        }
+        EXPECT_TRUE(intact(guardLo_, kGuardLoBytes)) << "write below the arena after record " << n;
+        EXPECT_TRUE(intact(gOutsideHost, sizeof(gOutsideHost))) << "write outside host memory after record " << n;
+        /* Diagnosis of a write the end-of-boot check found: the guard above
+         * the arena after every record (slow). */
+        if (getenv("FUZZ_GUARD_EVERY_RECORD") != nullptr) {
+            EXPECT_TRUE(intact(guardHi_, guardHiBytes_)) << "write above the arena after record " << n;
+        }
+    }
+
+    /* Remembers the channels creates in this record opened. */
+    void noteCreates()
+    {
+        for (const Placed &p : placed_) {
+            if (!p.isCreate) {
+                continue;
+            }
+            const UInt32 h = *p.word;
+            if (h != 0u && h != kPendingHandle && isChannelObjectAddr(h)) {
+                opened_++;
+                const auto *b = reinterpret_cast<const JORV_PSrvTrlxCreateParams *>(
+                    reinterpret_cast<const UInt8 *>(p.word) - offsetof(JORV_PSrvTrlxCreateParams, trlxHandle));
+                chans_.push_back({Jorv_addrToPtr(h), b->tandrlNtyNo, b->drvId, true});
+            }
+        }
+    }
+
+    /* ------------------------------------------------ the honest host */
+    /* A simplex record over one block on eventId; runs until its status
+     * word changes. */
+    bool runOne(UInt32 eventId, UInt32 *block, UInt32 *word, UInt32 pendingValue)
+    {
+        JORV_PSrvCommandStruc *rec = newRecord();
+        if (rec == nullptr) {
+            return false;
+        }
+        rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
+        rec->simplexCmdArg = block;
+        *word = pendingValue;
+        notSent_ = false;
+        if (sim::host::sendEvent(eventId, sim::host::addrOf(rec)) != 0) {
+            /* The channel's event is gone: a hostile delete closed it. */
+            notSent_ = true;
+            return false;
+        }
+        return sim::runUntil([word, pendingValue] { return *reinterpret_cast<volatile UInt32 *>(word) != pendingValue; },
+                             kTickBound);
+    }
+
+    void checkVersion(UInt32 n)
+    {
+        auto *v = reinterpret_cast<JORV_PSrvGetStatusVerCmdParams *>(take(sizeof(JORV_PSrvGetStatusVerCmdParams)));
+        if (v == nullptr) {
+            return;
+        }
+        v->command = JORV_TRLX_GET_FIRMWARE_VERSION;
+        v->status = 0x5157A705u;
+        const bool done = runOne(JORV_PSRV_CTRL_EVENT, reinterpret_cast<UInt32 *>(v),
+                                 reinterpret_cast<UInt32 *>(&v->returnValue), static_cast<UInt32>(kPending));
+        EXPECT_TRUE(done) << "no version answer after record " << n << "\n" << sim::blockedReport();
+        EXPECT_EQ(v->returnValue, TRLX_SOK) << "after record " << n;
+        EXPECT_EQ(v->version, TRLX_VERSION_NUMBER) << "after record " << n;
+        EXPECT_EQ(v->status, 0x5157A705u);
+    }
+
+    /* Opens a channel on a generic task; returns NULL when it did not. */
+    TRLX_Handle honestCreate(UInt32 drvId, UInt32 task, bool callbacks, UInt32 *event, bool *done)
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxCreateParams *>(take(sizeof(JORV_PSrvTrlxCreateParams)));
+        auto *st = reinterpret_cast<Int32 *>(take(8u));
+        *done = false;
+        if (b == nullptr || st == nullptr) {
+            return nullptr;
+        }
+        b->command = JORV_TRLX_CREATE;
+        b->hostTaskInstance = task;
+        b->drvId = drvId;
+        b->createStatusArgs = st;
+        bool cut = false;
+        if (drvId != JORV_DRVID_PLATFORM) {
+            if (rng_.pct(10)) { /* the create record cut by the end of host memory */
+                auto *w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * (1u + rng_.below(5u)));
+                w[0] = sim::BOARD_I2C_BUS;
+                b->createArgs = w;
+                cut = true;
+            } else {
+                b->createArgs = Jorv_addrToPtr(deviceCreateArgs(drvId));
+            }
+        }
+        if (callbacks) {
+            b->cbParams = reinterpret_cast<TRLX_CbParams *>(take(sizeof(TRLX_CbParams)));
+            b->ioReqCb = take(sizeof(JORV_PSrvCallback));
+            b->errCb = take(sizeof(JORV_PSrvErrorCallback));
+        }
+        *done = runOne(JORV_PSRV_CTRL_EVENT, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->trlxHandle),
+                       kPendingHandle);
+        *event = b->tandrlNtyNo;
+        if (cut) {
+            EXPECT_EQ(b->trlxHandle, nullptr) << "a create record cut by the end of host memory was accepted";
+            EXPECT_EQ(*st, TRLX_EBADARGS) << "create of driver 0x" << std::hex << drvId;
+        }
+        return *done ? b->trlxHandle : nullptr;
+    }
+
+    Int32 honestControl(Chan &c, UInt32 cmd, Ptr args, Ptr status)
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxControlParams *>(take(sizeof(JORV_PSrvTrlxControlParams)));
+        if (b == nullptr) {
+            return kPending;
+        }
+        b->command = JORV_TRLX_CONTROL;
+        b->trlxHandle = c.handle;
+        b->cmd = cmd;
+        b->cmdArgs = args;
+        b->cmdStatusArgs = status;
+        const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
+                                 static_cast<UInt32>(kPending));
+        if (notSent_) {
+            c.open = false;
+            return TRLX_EBADARGS;
+        }
+        return done ? b->returnValue : kPending;
+    }
+
+    Int32 honestDelete(Chan &c)
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxDeleteParams *>(take(sizeof(JORV_PSrvTrlxDeleteParams)));
+        if (b == nullptr) {
+            return kPending;
+        }
+        b->command = JORV_TRLX_DELETE;
+        b->trlxHandle = c.handle;
+        const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
+                                 static_cast<UInt32>(kPending));
+        if (done || notSent_) {
+            c.open = false;
+        }
+        if (notSent_) {
+            return TRLX_EBADARGS;
+        }
+        return done ? b->returnValue : kPending;
+    }
+
+    std::vector<UInt32> devices() const
+    {
+        std::vector<UInt32> d{JORV_DRVID_PLATFORM};
+        if (GetParam().withBoard) {
+            switch (GetParam().board) {
+            case sim::Board::Vs:
+                d.push_back(JORV_DRVID_QUADEC);
+                d.push_back(JORV_DRVID_SII9022A);
+                break;
+            default:
+                d.push_back(JORV_DRVID_DIGITOR);
+                d.push_back(JORV_DRVID_SII9135);
+                d.push_back(JORV_DRVID_SII9022A);
+                break;
+            }
+        }
+        return d;
+    }
+
+    /* A valid step: open a channel, drive it, or close it. */
+    void validStep(UInt32 n)
+    {
+        const UInt32 r = rng_.below(100u);
+        std::vector<Chan *> open;
+        for (Chan &c : chans_) {
+            if (c.open) {
+                open.push_back(&c);
+            }
+        }
+        if (r < 35u || open.empty()) {
+            const std::vector<UInt32> d = devices();
+            const UInt32 drvId = d[rng_.below(static_cast<UInt32>(d.size()))];
+            UInt32 event = 0u;
+            bool done = false;
+            TRLX_Handle h = honestCreate(drvId, 1u + rng_.below(4u), rng_.pct(50), &event, &done);
+            EXPECT_TRUE(done) << "create of driver " << drvId << " did not end at record " << n << "\n"
+                              << sim::blockedReport();
+            if (h != nullptr) {
+                opened_++;
+                EXPECT_TRUE(isChannelObjectAddr(Jorv_ptrToAddr(h)));
+                chans_.push_back({h, event, drvId, true});
+            }
+            return;
+        }
+        Chan &c = *open[rng_.below(static_cast<UInt32>(open.size()))];
+        if (r < 55u) {
+            const Int32 st = honestDelete(c);
+            EXPECT_TRUE(isStatus(st)) << "delete at record " << n << " returned " << st;
+            return;
+        }
+        Int32 st;
+        UInt32 cmd;
+        UInt32 args;
+        UInt32 status = 0u;
+        if (c.drvId == JORV_DRVID_PLATFORM) {
+            /* Sometimes the rate record is cut by the end of host memory. */
+            auto *clk = rng_.pct(15) ? reinterpret_cast<Jorv_SystemVPllClk *>(tail_ + kTailBytes - 4u)
+                                     : reinterpret_cast<Jorv_SystemVPllClk *>(take(sizeof(Jorv_SystemVPllClk)));
+            if (clk == nullptr) {
+                return;
+            }
+            clk->outputVenc = rng_.pct(85) ? rng_.below(4u) : rndWord();
+            if (usable(sim::host::addrOf(clk), sizeof(*clk))) {
+                const UInt32 rates[] = {54000u, 74250u, 148500u, 27000u, 25175u, 0u, 1u, 0xFFFFFFFFu, 4294968u};
+                clk->outputClk = rng_.pct(70) ? rng_.pick(rates) : rng_.below(400000u);
+            }
+            const UInt32 cmds[] = {JORV_PLATFORM_CMD_SET_VIDEO_PLL, JORV_PLATFORM_CMD_GET_VIDEO_PLL,
+                                   JORV_PLATFORM_CMD_GET_PLATFORM_ID};
+            cmd = rng_.pick(cmds);
+            args = sim::host::addrOf(clk);
+        } else {
+            cmd = anyControlCode();
+            args = rng_.pct(50) ? wellFormedArgs() : randomArgs();
+            status = rng_.pct(50) ? addrFor(64u, 95) : randomArgs();
+        }
+        st = honestControl(c, cmd, Jorv_addrToPtr(args), Jorv_addrToPtr(status));
+        EXPECT_TRUE(isStatus(st)) << "control at record " << n << " returned " << st << "\n" << sim::blockedReport();
+        controlsOk_ += (st == TRLX_SOK) ? 1u : 0u;
+        UInt32 argsSize = 0u;
+        UInt32 statusSize = 0u;
+        recordSizes(cmd, &argsSize, &statusSize);
+        if ((args != 0u && !usable(args, argsSize)) || (status != 0u && !usable(status, statusSize))) {
+            EXPECT_EQ(st, TRLX_EBADARGS) << "control 0x" << std::hex << cmd << " with records outside host memory ("
+                                         << args << ", " << status << ") at record " << std::dec << n;
+        }
+    }
+
+    /* End of a boot: every open channel closes, every generic task serves. */
+    void closeAndCheckTasks()
+    {
+        for (Chan &c : chans_) {
+            if (c.open) {
+                const Int32 st = honestDelete(c);
+                EXPECT_TRUE(isStatus(st)) << "closing delete returned " << st;
+            }
+        }
+        for (UInt32 task = 1u; task <= 4u; task++) {
+            UInt32 event = 0u;
+            bool done = false;
+            TRLX_Handle h = honestCreate(JORV_DRVID_PLATFORM, task, true, &event, &done);
+            ASSERT_TRUE(done) << "generic task " << task << ": create did not end\n" << sim::blockedReport();
+            ASSERT_NE(h, nullptr) << "generic task " << task << " could not open a channel\n"
+                                  << sim::systemPrintText();
+            Chan c{h, event, JORV_DRVID_PLATFORM, true};
+            auto *id = reinterpret_cast<UInt32 *>(take(8u));
+            ASSERT_NE(id, nullptr);
+            EXPECT_EQ(honestControl(c, JORV_PLATFORM_CMD_GET_PLATFORM_ID, id, nullptr), TRLX_SOK)
+                << "generic task " << task << "\n" << sim::blockedReport();
+            EXPECT_EQ(honestDelete(c), TRLX_SOK) << "generic task " << task;
+        }
+        EXPECT_TRUE(intact(guardHi_, guardHiBytes_)) << "write above the arena";
+        EXPECT_TRUE(intact(guardLo_, kGuardLoBytes)) << "write below the arena";
+    }
+
+    sim::HostClient *host_ = nullptr;
+    Rng rng_{1u};
+    UInt32 *guardLo_ = nullptr;
+    UInt32 *guardHi_ = nullptr;
+    UInt32 guardHiBytes_ = 0u;
+    UInt8 *arena_ = nullptr;
+    UInt8 *tail_ = nullptr;
+    UInt32 used_ = 0u;
+    std::vector<Placed> placed_;
+    std::vector<Chan> chans_;
+    bool notSent_ = false;
+    /* What the run reached (printed at the end). */
+    UInt32 opened_ = 0u;
+    UInt32 controlsOk_ = 0u;
+    UInt32 boots_ = 0u;
+};
+
+TEST_P(HostInputFuzz, HostileRecordsNeverHurtTheFirmware)
+{
+    const UInt32 total = GetParam().records;
+    UInt32 n = 0u;
+    while (n < total) {
+        bootFirmware();
+        boots_++;
+        if (HasFatalFailure()) {
+            return;
+        }
+        for (UInt32 k = 0u; k < kRecordsPerBoot && n < total; k++, n++) {
+            if (used_ > kArenaBytes - 64u * 1024u) {
+                break; /* arena nearly used up: boot again */
+            }
+            if (rng_.pct(25)) {
+                validStep(n);
+            } else {
+                /* Usually one record; sometimes a burst that overruns a
+                 * command queue before the firmware runs. */
+                const UInt32 burst = rng_.pct(6) ? 4u + rng_.below(10u) : 1u;
+                std::vector<JORV_PSrvCommandStruc *> recs;
+                placed_.clear();
+                for (UInt32 b = 0u; b < burst; b++) {
+                    UInt32 firstCode = 0u;
+                    const UInt32 addr = makeRecord(&firstCode);
+                    (void)sim::host::sendEvent(anyEvent(firstCode), addr);
+                    if (usable(addr, sizeof(JORV_PSrvCommandStruc)) &&
+                        reinterpret_cast<UInt8 *>(Jorv_addrToPtr(addr)) >= arena_ &&
+                        reinterpret_cast<UInt8 *>(Jorv_addrToPtr(addr)) < arena_ + kArenaBytes) {
+                        recs.push_back(static_cast<JORV_PSrvCommandStruc *>(Jorv_addrToPtr(addr)));
+                    }
+                }
+                (void)sim::runUntilQuiet(kTickBound);
+                for (JORV_PSrvCommandStruc *r : recs) {
+                    checkAfter(r, n);
+                }
+                if (recs.empty()) {
+                    checkAfter(nullptr, n);
+                }
+                noteCreates();
+                placed_.clear();
+            }
+            if ((n % kVersionEvery) == 0u) {
+                checkVersion(n);
+            }
+            if (HasFailure()) {
+                ADD_FAILURE() << "stopped at record " << n << " (seed " << GetParam().seed << ")\n"
+                              << sim::systemPrintText().substr(0, 4000);
+                return;
+            }
+        }
+        closeAndCheckTasks();
+        if (HasFailure()) {
+            ADD_FAILURE() << "stopped at the end of the boot before record " << n << " (seed " << GetParam().seed
+                          << ")";
+            return;
+        }
+    }
+    printf("[ fuzz     ] %u records, %u boots, %u channels opened, %u controls answered 0\n",
+           static_cast<unsigned>(n), static_cast<unsigned>(boots_), static_cast<unsigned>(opened_),
+           static_cast<unsigned>(controlsOk_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostInputFuzz,
+    ::testing::Values(FuzzCase{"pll_only", false, sim::Board::Empty, 0x1234ABCDu, 6000u},
+                      FuzzCase{"board_vc_a", true, sim::Board::VcRevA, 0x0BADF00Du, 5000u},
+                      FuzzCase{"board_vs", true, sim::Board::Vs, 0x5EED5EEDu, 3000u},
+                      FuzzCase{"board_vc_b", true, sim::Board::VcRevB, 0x44444444u, 2000u},
+                      FuzzCase{"board_catalog", true, sim::Board::Catalog, 0x55555555u, 2000u}),
+    [](const ::testing::TestParamInfo<FuzzCase> &info) { return std::string(info.param.name); });
+
+} // namespace
