@@ -19,6 +19,11 @@ linux-headers-amd64
 linux-image-amd64
 busybox-static
 cpio
+kmod
+make
+build-essential
+bc
+python3
 valgrind
 "
 
