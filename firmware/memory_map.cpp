@@ -156,3 +156,47 @@ const Jorv_MmuPage *Jorv_memMapPageOf(const Jorv_MemMap *map, UInt32 virtAddr, U
     }
     return best;
 }
+
+namespace {
+/* Whether region `id` is `ancestor` or lies (through its parents) inside it.
+ * The walk is bounded: a parent loop in a table ends it. */
+Bool isPartOf(const Jorv_MemMap *map, UInt32 id, UInt32 ancestor)
+{
+    for (UInt32 depth = 0U; (depth <= JORV_MEMREGION_COUNT) && (id < JORV_MEMREGION_COUNT); depth++) {
+        if (id == ancestor) {
+            return TRUE;
+        }
+        id = map->regions[id].parent;
+    }
+    return FALSE;
+}
+} // namespace
+
+UInt32 Jorv_memRegionCapacity(const Jorv_MemMap *map, UInt32 id)
+{
+    if ((NULL == map) || (id >= JORV_MEMREGION_COUNT)) {
+        return 0U;
+    }
+    const Jorv_MemRegion &r = map->regions[id];
+    UInt64 limit = static_cast<UInt64>(r.addr) + r.size; /* nothing above: the listed size */
+    Bool bounded = FALSE;
+    for (UInt32 j = 0U; j < JORV_MEMREGION_COUNT; j++) {
+        const UInt32 next = map->regions[j].addr;
+        if ((j != id) && (next > r.addr) && (FALSE == isPartOf(map, j, id)) && ((FALSE == bounded) || (next < limit))) {
+            limit = next;
+            bounded = TRUE;
+        }
+    }
+    /* A part grows only within its parent. Parents are walked a bounded
+     * number of times, so a parent loop in a table cannot recurse forever. */
+    UInt32 p = r.parent;
+    for (UInt32 depth = 0U; (depth < JORV_MEMREGION_COUNT) && (p < JORV_MEMREGION_COUNT) && (p != id); depth++) {
+        const Jorv_MemRegion &parent = map->regions[p];
+        const UInt64 parentEnd = static_cast<UInt64>(parent.addr) + parent.size;
+        if (parentEnd < limit) {
+            limit = parentEnd;
+        }
+        p = parent.parent;
+    }
+    return (limit > r.addr) ? static_cast<UInt32>(limit - r.addr) : 0U;
+}

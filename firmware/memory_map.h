@@ -96,6 +96,13 @@ Jorv_MemMapId Jorv_memMapActiveId(void);
 /* 0, or -1 for an unknown id (the selection is unchanged). */
 Int32 Jorv_memMapSelect(Jorv_MemMapId id);
 
+/* The bytes region `id` of `map` may grow to: from its start to the start of
+ * the nearest other region above it that is not part of it (the listed sizes
+ * are those of an earlier build; the start addresses are what is fixed).
+ * With nothing above, its listed size. A part of another region also stays
+ * within its parent's capacity. 0 for a NULL map or an unknown id. */
+UInt32 Jorv_memRegionCapacity(const Jorv_MemMap *map, UInt32 id);
+
 /* The smallest enabled page of a map holding [virtAddr, virtAddr + size)
  * wholly, or NULL. */
 const Jorv_MmuPage *Jorv_memMapPageOf(const Jorv_MemMap *map, UInt32 virtAddr, UInt32 size);

@@ -84,6 +84,24 @@ TEST_P(MemoryMapTest, DataFollowsTheZeroInitialisedDataAndConstantsFollowCode)
     EXPECT_EQ((endOf(text) + 3u) & ~3ull, cnst.addr);
 }
 
+TEST_P(MemoryMapTest, CapacitiesHoldTheListedSizesAndNeverOverlap)
+{
+    for (UInt32 a = 0; a < JORV_MEMREGION_COUNT; a++) {
+        const Jorv_MemRegion &ra = map().regions[a];
+        const UInt64 capA = Jorv_memRegionCapacity(&map(), a);
+        EXPECT_GE(capA, ra.size) << map().name << ": " << ra.name;
+        for (UInt32 b = a + 1; b < JORV_MEMREGION_COUNT; b++) {
+            const Jorv_MemRegion &rb = map().regions[b];
+            if (ra.parent == b || rb.parent == a) {
+                continue;
+            }
+            const UInt64 capB = Jorv_memRegionCapacity(&map(), b);
+            EXPECT_FALSE(ra.addr < rb.addr + capB && rb.addr < ra.addr + capA)
+                << map().name << ": " << ra.name << " / " << rb.name;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothImages, MemoryMapTest, ::testing::Values(JORV_MEMMAP_512M, JORV_MEMMAP_1G));
 
 TEST(MemoryMapValues, ImagesDifferOnlyWhereTheBoardMapSaysSo)
@@ -117,6 +135,58 @@ TEST(MemoryMapValues, ImagesDifferOnlyWhereTheBoardMapSaysSo)
             EXPECT_EQ(a.regions[r].size, b.regions[r].size) << a.regions[r].name;
         }
     }
+}
+
+struct CapacityCase {
+    Jorv_MemMapId map;
+    UInt32 region;
+    UInt32 capacity;
+};
+
+TEST(MemoryMapCapacity, EachRegionMayGrowUpToTheNextRegionAboveIt)
+{
+    const CapacityCase cases[] = {
+        /* Code up to the constants, the constants up to .bss, in both images. */
+        {JORV_MEMMAP_512M, JORV_MEMREGION_TEXT, 0x71254u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_TEXT, 0x71254u},
+        {JORV_MEMMAP_512M, JORV_MEMREGION_CONST, 0x8F800000u - 0x8F071254u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_CONST, 0x9AE00000u - 0x98671254u},
+        /* .data follows .bss directly; the debug-log objects inside the 512 MB
+         * .bss do not bound it. */
+        {JORV_MEMMAP_512M, JORV_MEMREGION_BSS, 4703520u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_BSS, 4641984u},
+        /* Inside .bss: up to .bss's end (where .data starts). */
+        {JORV_MEMMAP_512M, JORV_MEMREGION_DEBUG_LOG, 0x8FC7C520u - 0x8FC49000u},
+        /* Its own section: up to the capture pool. */
+        {JORV_MEMMAP_1G, JORV_MEMREGION_DEBUG_LOG, 0xA06CD200u - 0xA06BE000u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_M2M_POOL, 0xA06BE000u - 0xA066A800u},
+        {JORV_MEMMAP_512M, JORV_MEMREGION_BOOT_STUB, 0x7F0u},
+        {JORV_MEMMAP_512M, JORV_MEMREGION_INT_GATES, 16u},
+        /* Nothing above: the listed size. */
+        {JORV_MEMMAP_512M, JORV_MEMREGION_DATA_STACK, 884952u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_CAPTURE_POOL, 49600u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_DATA_STACK, 0xA0000000u - 0x9B26D4C0u},
+    };
+    for (const CapacityCase &c : cases) {
+        EXPECT_EQ(c.capacity, Jorv_memRegionCapacity(&gJorvMemMaps[c.map], c.region))
+            << gJorvMemMaps[c.map].name << ": " << gJorvMemMaps[c.map].regions[c.region].name;
+    }
+}
+
+TEST(MemoryMapCapacity, APartStaysWithinItsParentAndBadArgumentsGiveNothing)
+{
+    /* Move .data far away: .bss may then grow up to it, but the debug-log
+     * objects inside .bss still end where .bss's listed size ends. */
+    Jorv_MemMap m = gJorvMemMaps[JORV_MEMMAP_512M];
+    m.regions[JORV_MEMREGION_DATA_STACK].addr = 0xF0000000u;
+    EXPECT_EQ(0xF0000000u - 0x8F800000u, Jorv_memRegionCapacity(&m, JORV_MEMREGION_BSS));
+    EXPECT_EQ(0x8FC7C520u - 0x8FC49000u, Jorv_memRegionCapacity(&m, JORV_MEMREGION_DEBUG_LOG));
+    /* A parent loop in a table ends the walk. */
+    m.regions[JORV_MEMREGION_BSS].parent = JORV_MEMREGION_DEBUG_LOG;
+    EXPECT_EQ(0x8FC7C520u - 0x8FC49000u, Jorv_memRegionCapacity(&m, JORV_MEMREGION_DEBUG_LOG));
+    EXPECT_EQ(0u, Jorv_memRegionCapacity(nullptr, JORV_MEMREGION_TEXT));
+    EXPECT_EQ(0u, Jorv_memRegionCapacity(&gJorvMemMaps[0], JORV_MEMREGION_COUNT));
+    EXPECT_EQ(0u, Jorv_memRegionCapacity(&gJorvMemMaps[0], 0xFFFFFFFFu));
 }
 
 TEST(MemoryMapSelect, TheSimulationBootsWithEitherMapAndResetRestoresTheDefault)

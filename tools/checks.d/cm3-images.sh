@@ -2,8 +2,10 @@
 # Checks the firmware images zerb_jorvex_512M and zerb_jorvex_1G (built by the
 # Cortex-M3 build in build/cm3) against the memory-map table, from their
 # section headers and symbols:
-#  - every region starts at the table's address and stays within its size,
-#    so none runs into the next; the table's regions do not overlap;
+#  - every region starts at the table's address and stays within its region:
+#    used <= capacity (up to the next region above it; the table's sizes are
+#    those of an earlier build), so none runs into the next; the table's
+#    regions do not overlap;
 #  - every allocated section lies in a region; the key objects sit where the
 #    map puts them (vectors, notify region, descriptor pool, debug log, stack);
 #  - the two images differ only where the map says: addresses, and the
@@ -61,7 +63,7 @@ for map in 512M 1G; do
         }' >"$tmp/overlap"
     if [ -s "$tmp/overlap" ]; then cat "$tmp/overlap"; status=1; fi
 
-    grep -v '^#' "$regions" | while IFS='|' read -r idx name sec addr size parent flags; do
+    grep -v '^#' "$regions" | while IFS='|' read -r idx name sec addr size parent flags cap; do
         want=$(printf '%08x' "$addr")
         used_start=$(sym_addr "$map" "__jorv_used${idx}_start")
         used_end=$(sym_addr "$map" "__jorv_used${idx}_end")
@@ -88,17 +90,19 @@ for map in 512M 1G; do
         fi
         if [ "$got" != "$want" ]; then
             echo "FAIL: $name starts at 0x$got, the map says 0x$want"
-        elif [ "$used" -gt "$size" ]; then
-            echo "FAIL: $name takes $used bytes, more than its $size"
+        elif [ -z "$cap" ]; then
+            echo "FAIL: $name: no capacity in $regions (stale regions file?)"
+        elif [ "$used" -gt "$cap" ]; then
+            echo "FAIL: $name takes $used bytes, more than its $cap up to the next region"
         else
-            printf '  ok  %-30s 0x%s %9d of %9d bytes  %s\n' "$name" "$got" "$used" "$size" "$where"
+            printf '  ok  %-30s 0x%s %9d of %10d bytes (listed %9d)  %s\n' "$name" "$got" "$used" "$cap" "$size" "$where"
         fi
     done >"$tmp/regions.out"
     cat "$tmp/regions.out"
     grep -q '^FAIL' "$tmp/regions.out" && status=1
 
-    # Every allocated section lies in a region of the map.
-    awk -F'|' 'NR == FNR { if ($0 !~ /^#/) { n++; lo[n] = $4; sz[n] = $5 } next }
+    # Every allocated section lies in a region of the map (within its capacity).
+    awk -F'|' 'NR == FNR { if ($0 !~ /^#/) { n++; lo[n] = $4; sz[n] = $8 } next }
         function h(x,   i, c, v) { v = 0; x = tolower(x); sub(/^0x/, "", x)
             for (i = 1; i <= length(x); i++) { c = index("0123456789abcdef", substr(x, i, 1)) - 1; v = v * 16 + c }
             return v }
