@@ -13,7 +13,7 @@
  * address and a policy register per page.
  */
 #include "firmware/memory_map.h"
-#include "hal/regs/jorv_regaccess.h"
+#include "tarnos/jorv_regaccess.h"
 #include "tarnos/cm3/tarnos_cm3.h"
 
 extern "C" {

@@ -14,7 +14,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "hal/regs/jorv_regaccess.h"
+#include "tarnos/jorv_regaccess.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/src/jorv_utils.h"
-#include "sim/debuglog.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/src/jorv_evtMgr.h"
-#include "hal/regs/jorv_regaccess.h"
-#include "sim/bus.h"
-#include "sim/debuglog.h"
-#include "sim/intc_model.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "tarnos/jorv_regaccess.h"
+#include "sim/core/bus.h"
+#include "sim/core/debuglog.h"
+#include "sim/soc/intc_model.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

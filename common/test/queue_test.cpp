@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/src/jorvutils_que.h"
-#include "sim/debuglog.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"
 
 namespace {

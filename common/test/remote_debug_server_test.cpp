@@ -12,9 +12,9 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/remote_debug_server.h"
-#include "sim/debuglog.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "firmware/jorv_hostMem.h"
+#include "common/src/jorv_hostMem.h"
 
 Jorv_DeviceObj gJorv_deviceObj;
 

@@ -21,12 +21,12 @@
 
 #include "devices/src/jorv_device.h"
 #include "jorv_videoDecoder.h"
-#include "sim/board_profiles.h"
-#include "sim/debuglog.h"
-#include "sim/host_client.h"
-#include "sim/host_proc.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/board/board_profiles.h"
+#include "sim/core/debuglog.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace extdevtest {
 

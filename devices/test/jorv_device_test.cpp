@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "devices/src/jorv_device.h"
-#include "firmware/jorv_hostMem.h"
-#include "sim/bus.h"
-#include "sim/host_client.h"
-#include "sim/host_proc.h"
-#include "sim/i2c_model.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "common/src/jorv_hostMem.h"
+#include "sim/core/bus.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/i2c_model.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "drivers/src/jorv_init.h"
 #include "drivers/src/trlx_drvMgr.h"
-#include "sim/debuglog.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/debuglog.h"
-#include "sim/sim.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
 #include "trlx.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "firmware/memory_map.h"
-#include "sim/sim.h"
+#include "sim/core/sim.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include "ipc/ipc.h"
 #include "firmware/memory_map.h"
 #include "jorv_platform.h"
-#include "sim/host_client.h"
+#include "sim/host/host_client.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
-#include "sim/ctrl_module_model.h"
-#include "sim/debuglog.h"
-#include "sim/host_proc.h"
-#include "sim/pll_model.h"
-#include "sim/prcm_model.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/soc/ctrl_module_model.h"
+#include "sim/core/debuglog.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/pll_model.h"
+#include "sim/soc/prcm_model.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 Int32 gFakeInitStatus = 0;

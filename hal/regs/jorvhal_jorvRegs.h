@@ -5,7 +5,7 @@
 #ifndef JORVHAL_JORV_REGS_H
 #define JORVHAL_JORV_REGS_H
 
-#include "hal/regs/jorv_regaccess.h"
+#include "tarnos/jorv_regaccess.h"
 
 /* Subsystem register base and module blocks. */
 #define JORVHAL_JORV_BASE_ADDRESS        (0x48100000u)

@@ -5,7 +5,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "hal/src/jorvhal_instance.h"
-#include "hal/src/jorvhal_vpdma.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 

@@ -4,7 +4,7 @@
 #include "hal/src/jorvhal_csc.h"
 
 #include "common/src/jorv_debug.h"
-#include "hal/src/jorvhal_vpdma.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 

@@ -9,7 +9,7 @@
 #include <stddef.h>
 
 #include "hal/src/jorvhal.h"
-#include "hal/src/jorvhal_vpdma.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 
 enum JorvHal_GrpxInst { JORVHAL_GRPX_INST_0 = 0, JORVHAL_GRPX_INST_1 = 1, JORVHAL_GRPX_INST_2 = 2, JORVHAL_GRPX_INST_MAX = 3 };
 enum JorvHal_GrpxVpdmaAttrOvly {

@@ -12,7 +12,7 @@
 #include "hal/regs/jorvhal_scRegs.h"
 #include "hal/src/jorvhal.h"
 #include "hal/src/jorvhal_videoTypes.h"
-#include "hal/src/jorvhal_vpdma.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 
 #define JORVHAL_SC_MAX_INST (5u)
 

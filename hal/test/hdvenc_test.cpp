@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "hal/src/jorvhal_hdvenc.h"
-#include "sim/bus.h"
-#include "sim/debuglog.h"
-#include "sim/sim_test.h"
-#include "sim/venc_model.h"
+#include "sim/core/bus.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim_test.h"
+#include "sim/soc/venc_model.h"
 
 namespace {
 

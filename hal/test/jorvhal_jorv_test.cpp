@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "hal/src/jorvhal_jorv.h"
-#include "hal/src/jorvhal_vpdma.h"
-#include "sim/bus.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
-#include "sim/vpdma_model.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "sim/core/bus.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/soc/vpdma_model.h"
 
 namespace {
 

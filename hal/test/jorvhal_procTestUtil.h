@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/src/jorv_utils.h"
-#include "hal/src/jorvhal_vpdma.h"
-#include "sim/bus.h"
-#include "sim/intc_model.h"
-#include "sim/proc_models.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
-#include "sim/vpdma_model.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "sim/core/bus.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/proc_models.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/soc/vpdma_model.h"
 #include "trlx.h"
 
 namespace proctest {

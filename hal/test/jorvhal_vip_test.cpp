@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "hal/src/jorvhal_vip.h"
-#include "sim/bus.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/bus.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "i2c/src/jorv_i2c.h"
-#include "sim/bus.h"
-#include "sim/i2c_model.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/bus.h"
+#include "sim/soc/i2c_model.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

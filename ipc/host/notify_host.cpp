@@ -13,7 +13,7 @@
 
 #include <deque>
 
-#include "sim/sim.h"
+#include "sim/core/sim.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
 

@@ -10,7 +10,7 @@
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"
-#include "sim/board_profiles.h"
+#include "sim/board/board_profiles.h"
 
 using platformtest::inTask;
 using platformtest::timesPrinted;

@@ -17,7 +17,7 @@
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
-#include "sim/board_profiles.h"
+#include "sim/board/board_profiles.h"
 
 namespace {
 

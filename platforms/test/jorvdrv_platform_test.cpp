@@ -10,7 +10,7 @@
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"
-#include "sim/debuglog.h"
+#include "sim/core/debuglog.h"
 #include "tarnos/tarnos.h"
 
 using platformtest::inTask;

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/bus.h"
-#include "sim/platform_models.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/bus.h"
+#include "sim/soc/platform_models.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace platformtest {
 

@@ -19,7 +19,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorvutils_que.h"
-#include "firmware/jorv_hostMem.h"
+#include "common/src/jorv_hostMem.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"

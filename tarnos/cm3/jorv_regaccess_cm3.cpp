@@ -2,7 +2,7 @@
  * Register access on the target: plain volatile 32-bit loads and stores
  * (the peripheral pages are mapped not cacheable).
  */
-#include "hal/regs/jorv_regaccess.h"
+#include "tarnos/jorv_regaccess.h"
 
 UInt32 Jorv_regRead32(UInt32 addr)
 {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "sim/sim.h"
+#include "sim/core/sim.h"
 #include "tarnos/tarnos.h"
 
 namespace tarnos_host {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "ipc/ipc.h"
-#include "sim/host_proc.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/host/host_proc.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
 #include "tarnos/test/reset_probe_fw.h"

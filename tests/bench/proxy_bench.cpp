@@ -19,9 +19,9 @@
 
 #include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
-#include "sim/host_client.h"
-#include "sim/platform_models.h"
-#include "sim/sim.h"
+#include "sim/host/host_client.h"
+#include "sim/soc/platform_models.h"
+#include "sim/core/sim.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
-#include "sim/board_session.h"
-#include "sim/host_client.h"
-#include "sim/platform_models.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/host/board_session.h"
+#include "sim/host/host_client.h"
+#include "sim/soc/platform_models.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

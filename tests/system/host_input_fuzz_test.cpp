@@ -32,7 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/src/trlx_drvMgr.h"
-#include "firmware/jorv_hostMem.h"
+#include "common/src/jorv_hostMem.h"
 #include "jorv_dctrl.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
@@ -41,12 +41,12 @@
 #include "jorv_videoEncoder.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
-#include "sim/board_profiles.h"
-#include "sim/host_client.h"
-#include "sim/host_proc.h"
-#include "sim/platform_models.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/board/board_profiles.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/platform_models.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

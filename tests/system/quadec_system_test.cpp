@@ -11,12 +11,12 @@
 #include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
 #include "jorv_videoDecoder.h"
-#include "sim/host_client.h"
-#include "sim/i2c_model.h"
-#include "sim/platform_models.h"
-#include "sim/quadec_model.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/soc/i2c_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/board/quadec_model.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 # Uses the Cortex-M3 build in build/cm3 (made by tools/test before the checks).
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
-dir="$build/tarnos/cm3/smoke"
+dir="$build/tests/cm3/smoke"
 smoke="$dir/tarnos_cm3_smoke.elf"
 bench="$dir/tarnos_cm3_bench.elf"
 for f in "$smoke" "$bench"; do

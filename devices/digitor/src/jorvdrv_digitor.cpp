@@ -13,7 +13,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "devices/src/jorv_devicePool.h"
-#include "hal/regs/jorv_regaccess.h"
+#include "tarnos/jorv_regaccess.h"
 #include "jorv_platform.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
 

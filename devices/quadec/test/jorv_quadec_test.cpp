@@ -15,11 +15,11 @@
 #include "devices/src/jorv_device.h"
 #include "devices/test/extdev_test_util.h"
 #include "drivers/src/trlx_drvMgr.h"
-#include "sim/bus.h"
-#include "sim/i2c_model.h"
-#include "sim/quadec_model.h"
-#include "sim/sim.h"
-#include "sim/sim_test.h"
+#include "sim/core/bus.h"
+#include "sim/soc/i2c_model.h"
+#include "sim/board/quadec_model.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "devices/src/jorv_devicePool.h"
-#include "hal/regs/jorv_regaccess.h"
+#include "tarnos/jorv_regaccess.h"
 
 Jorv_Sii9135CommonObj gJorv_sii9135CommonObj;
 

@@ -1,0 +1,370 @@
+/*
+ * VPDMA descriptor builders, client registers and register overlays.
+ */
+#include "hal/vpdma/jorvhal_vpdma.h"
+
+#include <string.h>
+
+#include "trlx.h"
+
+namespace {
+
+typedef JorvHal_VpdmaDescType DescType;
+
+inline UInt32 *descWords(Ptr memPtr) { return static_cast<UInt32 *>(memPtr); }
+
+/* Word 3 of a data descriptor, only the fields the builders name; the rest kept. */
+UInt32 dataWord3(UInt32 w3, UInt32 channel, UInt32 nextChannel, UInt32 memType, UInt32 direction,
+                 UInt32 priority)
+{
+    w3 = DescType::set(w3, JORVHAL_VPDMA_DESC_TYPE_DATA);
+    w3 = JorvHal_VpdmaDdChannel::set(w3, channel);
+    w3 = JorvHal_VpdmaDdNextChannel::set(w3, nextChannel);
+    w3 = JorvHal_VpdmaDdMemType::set(w3, memType & 1u);
+    w3 = JorvHal_VpdmaDdDirection::set(w3, direction);
+    w3 = JorvHal_VpdmaDdPriority::set(w3, priority & 7u);
+    return w3;
+}
+
+UInt32 dataWord0(UInt32 w0, UInt32 dataType, UInt32 lineStride, UInt32 lineSkip, UInt32 notify, UInt32 is1DMem)
+{
+    w0 = JorvHal_VpdmaDdDataType::set(w0, dataType);
+    w0 = JorvHal_VpdmaDdLineStride::set(w0, lineStride);
+    w0 = JorvHal_VpdmaDdOddSkip::set(w0, lineSkip & 7u);
+    w0 = JorvHal_VpdmaDdEvenSkip::set(w0, lineSkip & 7u);
+    w0 = JorvHal_VpdmaDdNotify::set(w0, notify & 1u);
+    w0 = JorvHal_VpdmaDdOneD::set(w0, (1u == is1DMem) ? 1u : 0u);
+    w0 = JorvHal_VpdmaDdRsvd1::set(w0, 0u);
+    return w0;
+}
+
+inline UInt32 sizeIn16(UInt32 bytes)
+{
+    return (bytes & JORVHAL_VPDMA_SIZE_MOD_MASK) >> JORVHAL_VPDMA_SIZE_UNIT_SHIFT;
+}
+
+/* A control descriptor: type and code in word 3, every other bit 0. */
+UInt32 *ctrlDesc(Ptr memPtr, UInt32 ctrlType)
+{
+    JORV_assert(NULL != memPtr);
+    UInt32 *w = descWords(memPtr);
+    w[0] = 0u;
+    w[1] = 0u;
+    w[2] = 0u;
+    w[3] = DescType::put(JORVHAL_VPDMA_DESC_TYPE_CONTROL) | JorvHal_VpdmaCtlType::put(ctrlType);
+    return w;
+}
+
+/* The block rule: a register joins the block when it is the next word
+ * (the hardware writes value k at block address + 4k) and the block holds
+ * fewer than 28 registers. */
+void vpdmaCalcBlockInfo(UInt32 *const *regList, UInt32 numReg, UInt32 *blockSize, UInt32 *numBlockReg)
+{
+    JORV_assert(NULL != blockSize);
+    JORV_assert(NULL != numBlockReg);
+    UInt32 n = 1u;
+    UInt32 words = JORVHAL_VPDMA_OVLY_HEADER_WORDS + 4u;
+    while (n < numReg && n < JORVHAL_VPDMA_OVLY_MAX_BLOCK_REG) {
+        UInt32 prev = Jorv_ptrToAddr(regList[n - 1u]);
+        UInt32 cur = Jorv_ptrToAddr(regList[n]);
+        if (cur - prev != JORVHAL_VPDMA_OVLY_REG_STEP || cur < prev) {
+            break;
+        }
+        if (0u == (n % 4u)) {
+            words += 4u;
+        }
+        n++;
+    }
+    *blockSize = words;
+    *numBlockReg = n;
+}
+
+/* The line stride is the host's buffer pitch: a misaligned one is refused
+ * before the descriptor is touched. */
+Bool vpdmaStrideOk(UInt32 lineStride)
+{
+    if (0u == (lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u))) {
+        return TRUE;
+    }
+    JORV_ERRPRINT("EBADARGS: line stride %u is not a multiple of %u\n", (unsigned)lineStride,
+                  (unsigned)JORVHAL_VPDMA_LINE_STRIDE_ALIGN);
+    return FALSE;
+}
+
+} // namespace
+
+Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescParams *descInfo)
+{
+    JORV_assert(NULL != memPtr);
+    JORV_assert(NULL != descInfo);
+    if (FALSE == vpdmaStrideOk(descInfo->lineStride)) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 *w = descWords(memPtr);
+    UInt32 w3 = dataWord3(w[3], (UInt16)descInfo->channel, (UInt16)descInfo->nextChannel, descInfo->memType, 0u,
+                          descInfo->priority);
+    w3 = JorvHal_VpdmaDdMosaicMode::set(w3, 0u);
+    w3 = JorvHal_VpdmaDdInRsvd2::set(w3, 0u);
+    w3 = JorvHal_VpdmaDdBit15::set(w3, 0u);
+    w[3] = w3;
+    /* The field id (bit 24) and the address stay: the address accessor owns them. */
+    w[0] = dataWord0(w[0], descInfo->dataType, descInfo->lineStride, descInfo->lineSkip, descInfo->notify,
+                     descInfo->is1DMem);
+    w[1] = JorvHal_VpdmaDdHigh16::put(descInfo->transWidth) | JorvHal_VpdmaDdLow16::put(descInfo->transHeight);
+    w[4] = JorvHal_VpdmaDdHigh16::put(descInfo->frameWidth) | JorvHal_VpdmaDdLow16::put(descInfo->frameHeight);
+    w[5] = JorvHal_VpdmaDdHigh16::put(descInfo->startX) | JorvHal_VpdmaDdLow16::put(descInfo->startY);
+    w[6] = 0u;
+    w[7] = 0u;
+    return 0;
+}
+
+Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo)
+{
+    JORV_assert(NULL != memPtr);
+    JORV_assert(NULL != descInfo);
+    if (FALSE == vpdmaStrideOk(descInfo->lineStride)) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 *w = descWords(memPtr);
+    UInt32 w3 = dataWord3(w[3], (UInt16)descInfo->channel, (UInt16)descInfo->nextChannel, descInfo->memType, 1u,
+                          descInfo->priority);
+    w[3] = JorvHal_VpdmaDdBits15To12::set(w3, 0u);
+    UInt32 w0 = dataWord0(w[0], descInfo->dataType, descInfo->lineStride, descInfo->lineSkip, descInfo->notify,
+                          descInfo->is1DMem);
+    w[0] = JorvHal_VpdmaDdFieldId::set(w0, 0u);
+    w[1] = 0u;
+    w[4] = 0u;
+    w[5] = JorvHal_VpdmaOdMaxWidth::put(descInfo->maxWidth & 7u) | JorvHal_VpdmaOdMaxHeight::put(descInfo->maxHeight & 7u);
+    w[6] = 0u;
+    w[7] = 0u;
+    return 0;
+}
+
+Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo)
+{
+    JORV_assert(NULL != memPtr);
+    JORV_assert(NULL != descInfo);
+    if (FALSE == vpdmaStrideOk(descInfo->lineStride)) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 *w = descWords(memPtr);
+    memset(w, 0, JORVHAL_VPDMA_DATA_DESC_SIZE);
+    w[3] = dataWord3(0u, (UInt16)descInfo->channel, (UInt16)descInfo->nextChannel, descInfo->memType, 0u,
+                     descInfo->priority);
+    w[0] = dataWord0(0u, descInfo->dataType, descInfo->lineStride, descInfo->lineSkip, 0u, 0u);
+    w[1] = JorvHal_VpdmaDdHigh16::put(descInfo->regionWidth) | JorvHal_VpdmaDdLow16::put(descInfo->regionHeight);
+    w[4] = w[1];
+    w[5] = JorvHal_VpdmaDdHigh16::put(descInfo->startX) | JorvHal_VpdmaDdLow16::put(descInfo->startY);
+    w[6] = JorvHal_VpdmaRdRegionPriority::put(descInfo->regionPriority) |
+           JorvHal_VpdmaRdRegionAttr::put(descInfo->regionAttr & JORVHAL_VPDMA_REGION_ATTR_MASK) |
+           JorvHal_VpdmaRdBbAlpha::put(descInfo->bbAlpha) | JorvHal_VpdmaRdBlendAlpha::put(descInfo->blendAlpha);
+    w[7] = JorvHal_VpdmaRdBlendType::put(descInfo->blendType) |
+           JorvHal_VpdmaRdEnableTrans::put(descInfo->regionAttr >> JORVHAL_VPDMA_REGION_ATTR_TRANS_SHIFT) |
+           JorvHal_VpdmaRdTransMask::put(descInfo->transMask) | JorvHal_VpdmaRdTransColor::put(descInfo->transColor);
+    return 0;
+}
+
+void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, JorvHal_VpdmaConfigPayloadType clss,
+                                   JorvHal_VpdmaConfigCmdType direct, UInt32 payloadSize, Ptr payloadAddr,
+                                   Ptr destAddr, UInt16 dataSize)
+{
+    JORV_assert(NULL != memPtr);
+    JORV_assert((JORVHAL_VPDMA_CCT_INDIRECT == direct) || (JORVHAL_VPDMA_CCT_DIRECT == direct));
+    JORV_assert((JORVHAL_VPDMA_CPT_ADDR_DATA_SET == clss) || (JORVHAL_VPDMA_CPT_BLOCK_SET == clss));
+    UInt32 *w = descWords(memPtr);
+    w[3] = DescType::put(JORVHAL_VPDMA_DESC_TYPE_CONFIG) | JorvHal_VpdmaCdDestination::put((UInt32)dest) |
+           JorvHal_VpdmaCdClass::put((UInt32)clss) | JorvHal_VpdmaCdDirect::put((UInt32)direct) |
+           JorvHal_VpdmaCdPayloadLength::put(sizeIn16(payloadSize));
+    w[1] = JorvHal_VpdmaCdDataLength::put(dataSize);
+    if (JORVHAL_VPDMA_CCT_INDIRECT == direct) {
+        JORV_assert(0u == (Jorv_ptrToAddr(payloadAddr) & (JORVHAL_CONFIG_PAYLOAD_ADDR_ALIGN - 1u)));
+        w[2] = Jorv_ptrToAddr(payloadAddr);
+    }
+    if (JORVHAL_VPDMA_CPT_BLOCK_SET == clss) {
+        UInt32 addr = Jorv_ptrToAddr(destAddr);
+        if ((JORVHAL_VPDMA_CONFIG_DEST_MMR == dest) && (0u != addr)) {
+            JORV_assert(addr >= gJorvHal_jorvBaseAddress);
+            w[0] = addr - gJorvHal_jorvBaseAddress;
+        } else if ((JORVHAL_VPDMA_CONFIG_DEST_SC_GRPX0 <= dest) && (JORVHAL_VPDMA_CONFIG_DEST_SC_GRPX2 >= dest) &&
+                   (0u != addr)) {
+            w[0] = addr;
+        } else {
+            w[0] = addr >> JORVHAL_VPDMA_SIZE_UNIT_SHIFT;
+        }
+    }
+}
+
+void JorvHal_vpdmaCreateDummyDesc(Ptr memPtr)
+{
+    JORV_assert(NULL != memPtr);
+    UInt32 *w = descWords(memPtr);
+    w[3] = DescType::put(JORVHAL_VPDMA_DESC_TYPE_CONFIG) | JorvHal_VpdmaCdDestination::put(JORVHAL_VPDMA_CONFIG_DEST_MMR) |
+           JorvHal_VpdmaCdClass::put(JORVHAL_VPDMA_CPT_BLOCK_SET) | JorvHal_VpdmaCdDirect::put(JORVHAL_VPDMA_CCT_DIRECT);
+    w[1] = 0u;
+    w[0] = 0u;
+}
+
+void JorvHal_vpdmaCreateSOCCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum, JorvHal_VpdmaSocEvent event)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_SOC);
+    w[3] |= JorvHal_VpdmaCtlSource::put((UInt16)channelNum);
+    w[2] = JorvHal_VpdmaCtlEvent::put((UInt32)event);
+}
+
+void JorvHal_vpdmaCreateSOCHCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_SOCH);
+    w[3] |= JorvHal_VpdmaCtlSource::put((UInt16)channelNum);
+}
+
+void JorvHal_vpdmaCreateSORCtrlDesc(Ptr memPtr, UInt32 listNum)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_SOR);
+    w[3] |= JorvHal_VpdmaCtlSource::put(listNum);
+}
+
+void JorvHal_vpdmaCreateSICtrlDesc(Ptr memPtr, UInt32 source)
+{
+    JORV_assert(NULL != memPtr);
+    JORV_assert(source < JORVHAL_VPDMA_MAX_SI_SOURCE);
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_SI);
+    w[3] |= JorvHal_VpdmaCtlSource::put(source);
+}
+
+void JorvHal_vpdmaCreateIntrChangeCtrlDesc(Ptr memPtr, JorvHal_VpdmaClient source, JorvHal_VpdmaSocEvent event,
+                                           UInt16 lineCount, UInt16 pixelCount)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_INTR_CHANGE);
+    w[3] |= JorvHal_VpdmaCtlSource::put((UInt32)source);
+    w[2] = JorvHal_VpdmaCtlEvent::put((UInt32)event);
+    w[1] = JorvHal_VpdmaCtlLineCount::put(lineCount) | JorvHal_VpdmaCtlPixelCount::put(pixelCount);
+}
+
+void JorvHal_vpdmaCreateRLCtrlDesc(Ptr memPtr, Ptr rlListAddr, UInt32 size)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_RL);
+    w[0] = Jorv_ptrToAddr(rlListAddr);
+    w[1] = JorvHal_VpdmaCtlListSize::put(sizeIn16(size));
+}
+
+void JorvHal_vpdmaCreateAbortCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_ABT_CHANNEL);
+    w[3] |= JorvHal_VpdmaCtlSource::put((UInt16)channelNum);
+}
+
+void JorvHal_vpdmaCreateLmFidCtrlDesc(Ptr memPtr, UInt32 fidNum, JorvHal_VpdmaLmFidCtrl lmFidCtrl)
+{
+    UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_TOGGLE_FID);
+    if (0u == fidNum) {
+        w[2] = JorvHal_VpdmaCtlLmFid0::put((UInt32)lmFidCtrl);
+    } else if (1u == fidNum) {
+        w[2] = JorvHal_VpdmaCtlLmFid1::put((UInt32)lmFidCtrl);
+    } else {
+        w[2] = JorvHal_VpdmaCtlLmFid2::put((UInt32)lmFidCtrl);
+    }
+}
+
+UInt32 JorvHal_vpdmaGetClientRegAddr(JorvHal_VpdmaChannel channel)
+{
+    if ((channel < 0) || (channel >= JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS) ||
+        (JORVHAL_VPDMA_CHANNEL_INVALID == VpdmaChannelInfo[channel].channelNum)) {
+        return 0u;
+    }
+    return gJorvHal_vpdmaBaseAddress + VpdmaChannelInfo[channel].clientCtrlReg;
+}
+
+void JorvHal_vpdmaSetFrameStartEvent(JorvHal_VpdmaChannel chanNum, JorvHal_VpdmaFSEvent fsEvent,
+                                     JorvHal_VpdmaLineMode lineMode, Ptr ovlyPtr, UInt32 index)
+{
+    UInt32 value = JorvHal_VpdmaCstatFsEvent::put((UInt32)fsEvent) | JorvHal_VpdmaCstatLineMode::put((UInt32)lineMode);
+    if (NULL != ovlyPtr) {
+        static_cast<UInt32 *>(ovlyPtr)[index] = value;
+        return;
+    }
+    UInt32 addr = JorvHal_vpdmaGetClientRegAddr(chanNum);
+    /* A number that names no channel has no client register to write. */
+    JORV_assert(0u != addr);
+    if (0u != addr) {
+        Jorv_regWrite32(addr, value);
+    }
+}
+
+JorvHal_VpdmaClient JorvHal_vpdmaGetClientNo(JorvHal_VpdmaChannel channel)
+{
+    struct Range {
+        Int32 first;
+        Int32 last;
+        JorvHal_VpdmaClient client;
+    };
+    static constexpr Range kMap[] = {
+        {38, 53, JORVHAL_VPDMA_CLIENT_VIP0_LO_Y},   {104, 104, JORVHAL_VPDMA_CLIENT_VIP0_LO_Y},
+        {107, 107, JORVHAL_VPDMA_CLIENT_VIP0_LO_Y}, {54, 69, JORVHAL_VPDMA_CLIENT_VIP0_LO_UV},
+        {105, 105, JORVHAL_VPDMA_CLIENT_VIP0_LO_UV}, {102, 102, JORVHAL_VPDMA_CLIENT_VIP0_HI_Y},
+        {106, 106, JORVHAL_VPDMA_CLIENT_VIP0_HI_Y}, {103, 103, JORVHAL_VPDMA_CLIENT_VIP0_HI_UV},
+        {108, 123, JORVHAL_VPDMA_CLIENT_VIP1_LO_Y}, {174, 174, JORVHAL_VPDMA_CLIENT_VIP1_LO_Y},
+        {177, 177, JORVHAL_VPDMA_CLIENT_VIP1_LO_Y}, {124, 139, JORVHAL_VPDMA_CLIENT_VIP1_LO_UV},
+        {175, 175, JORVHAL_VPDMA_CLIENT_VIP1_LO_UV}, {172, 172, JORVHAL_VPDMA_CLIENT_VIP1_HI_Y},
+        {176, 176, JORVHAL_VPDMA_CLIENT_VIP1_HI_Y}, {173, 173, JORVHAL_VPDMA_CLIENT_VIP1_HI_UV},
+    };
+    for (const Range &r : kMap) {
+        if ((channel >= r.first) && (channel <= r.last)) {
+            return r.client;
+        }
+    }
+    return JORVHAL_VPDMA_CLIENT_INVALID;
+}
+
+UInt32 JorvHal_vpdmaCalcRegOvlyMemSize(UInt32 *const *regOffset, UInt32 numReg, UInt32 *virtRegOffset)
+{
+    JORV_assert(NULL != regOffset);
+    JORV_assert(NULL != virtRegOffset);
+    UInt32 size = 0u;
+    UInt32 i = 0u;
+    while (i < numReg) {
+        UInt32 blockSize = 0u;
+        UInt32 numBlockReg = 0u;
+        vpdmaCalcBlockInfo(&regOffset[i], numReg - i, &blockSize, &numBlockReg);
+        for (UInt32 k = 0u; k < numBlockReg; k++) {
+            virtRegOffset[i + k] = size + JORVHAL_VPDMA_OVLY_HEADER_WORDS + k;
+        }
+        size += blockSize;
+        i += numBlockReg;
+    }
+    return size * 4u;
+}
+
+void JorvHal_vpdmaPutOvlyReg(Ptr ovly, UInt32 wordIdx, UInt32 regAddr, UInt32 value)
+{
+    if (NULL != ovly) {
+        static_cast<UInt32 *>(ovly)[wordIdx] = value;
+    } else {
+        Jorv_regWrite32(regAddr, value);
+    }
+}
+
+Int32 JorvHal_vpdmaCreateRegOverlay(UInt32 *const *configRegList, UInt32 numConfigReg, void *regOverlay)
+{
+    JORV_assert(NULL != configRegList);
+    JORV_assert(NULL != regOverlay);
+    UInt32 *p = static_cast<UInt32 *>(regOverlay);
+    UInt32 i = 0u;
+    while (i < numConfigReg) {
+        UInt32 blockSize = 0u;
+        UInt32 numBlockReg = 0u;
+        UInt32 addr = Jorv_ptrToAddr(configRegList[i]);
+        /* A register below the subsystem base has no overlay offset: refused. */
+        if (addr < gJorvHal_jorvBaseAddress) {
+            JORV_assert(addr >= gJorvHal_jorvBaseAddress);
+            return -1;
+        }
+        vpdmaCalcBlockInfo(&configRegList[i], numConfigReg - i, &blockSize, &numBlockReg);
+        p[0] = addr - gJorvHal_jorvBaseAddress;
+        p[1] = JorvHal_VpdmaOvlyBlockLength::put(numBlockReg);
+        p[2] = 0u;
+        p[3] = 0u;
+        p += blockSize;
+        i += numBlockReg;
+    }
+    return 0;
+}

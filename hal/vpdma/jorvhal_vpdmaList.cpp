@@ -1,0 +1,597 @@
+/*
+ * VPDMA lists, engine start-up with the microcode load, the channel and
+ * path tables and the size limits of the paths.
+ */
+#include "hal/vpdma/jorvhal_vpdma.h"
+
+#include "common/src/jorv_utils.h"
+#include "jorv_platform.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+#include <string.h>
+
+UInt32 gJorvHal_vpdmaBaseAddress = JORVHAL_VPDMA_BASE_ADDRESS;
+UInt32 gJorvHal_jorvBaseAddress = JORVHAL_JORV_BASE_ADDRESS;
+UInt32 &VpdmaBaseAddress = gJorvHal_vpdmaBaseAddress;
+Vpdma_TraceObj gJorvHal_vpdmaTrace;
+
+/* One row per channel number: the channel, its client control register, memory type. */
+const Vpdma_ChannelInfo VpdmaChannelInfo[JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS] = {
+    /*   0 */ {(JorvHal_VpdmaChannel)0, JORVHAL_VPDMA_PRI_LUMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /*   1 */ {(JorvHal_VpdmaChannel)1, JORVHAL_VPDMA_PRI_CHROMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /*   2 */ {(JorvHal_VpdmaChannel)2, JORVHAL_VPDMA_PRI_FLD1_LUMA_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   3 */ {(JorvHal_VpdmaChannel)3, JORVHAL_VPDMA_PRI_FLD1_CHROMA_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   4 */ {(JorvHal_VpdmaChannel)4, JORVHAL_VPDMA_PRI_FLD2_LUMA_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   5 */ {(JorvHal_VpdmaChannel)5, JORVHAL_VPDMA_PRI_FLD2_CHROMA_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   6 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   7 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   8 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*   9 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  10 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  11 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  12 */ {(JorvHal_VpdmaChannel)12, JORVHAL_VPDMA_PRI_MV0_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  13 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  14 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  15 */ {(JorvHal_VpdmaChannel)15, JORVHAL_VPDMA_PRI_MV_OUT_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  16 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  17 */ {(JorvHal_VpdmaChannel)17, JORVHAL_VPDMA_WB0_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  18 */ {(JorvHal_VpdmaChannel)18, JORVHAL_VPDMA_AUX_LUMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /*  19 */ {(JorvHal_VpdmaChannel)19, JORVHAL_VPDMA_AUX_CHROMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /*  20 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  21 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  22 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  23 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  24 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  25 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  26 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  27 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  28 */ {(JorvHal_VpdmaChannel)28, JORVHAL_VPDMA_WB1_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  29 */ {(JorvHal_VpdmaChannel)29, JORVHAL_VPDMA_GRPX0_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  30 */ {(JorvHal_VpdmaChannel)30, JORVHAL_VPDMA_GRPX1_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  31 */ {(JorvHal_VpdmaChannel)31, JORVHAL_VPDMA_GRPX2_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  32 */ {(JorvHal_VpdmaChannel)32, JORVHAL_VPDMA_STENCIL0_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  33 */ {(JorvHal_VpdmaChannel)33, JORVHAL_VPDMA_STENCIL1_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  34 */ {(JorvHal_VpdmaChannel)34, JORVHAL_VPDMA_STENCIL2_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  35 */ {(JorvHal_VpdmaChannel)35, JORVHAL_VPDMA_GRPX0_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  36 */ {(JorvHal_VpdmaChannel)36, JORVHAL_VPDMA_GRPX1_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  37 */ {(JorvHal_VpdmaChannel)37, JORVHAL_VPDMA_GRPX2_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  38 */ {(JorvHal_VpdmaChannel)38, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  39 */ {(JorvHal_VpdmaChannel)39, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  40 */ {(JorvHal_VpdmaChannel)40, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  41 */ {(JorvHal_VpdmaChannel)41, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  42 */ {(JorvHal_VpdmaChannel)42, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  43 */ {(JorvHal_VpdmaChannel)43, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  44 */ {(JorvHal_VpdmaChannel)44, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  45 */ {(JorvHal_VpdmaChannel)45, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  46 */ {(JorvHal_VpdmaChannel)46, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  47 */ {(JorvHal_VpdmaChannel)47, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  48 */ {(JorvHal_VpdmaChannel)48, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  49 */ {(JorvHal_VpdmaChannel)49, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  50 */ {(JorvHal_VpdmaChannel)50, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  51 */ {(JorvHal_VpdmaChannel)51, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  52 */ {(JorvHal_VpdmaChannel)52, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  53 */ {(JorvHal_VpdmaChannel)53, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  54 */ {(JorvHal_VpdmaChannel)54, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  55 */ {(JorvHal_VpdmaChannel)55, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  56 */ {(JorvHal_VpdmaChannel)56, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  57 */ {(JorvHal_VpdmaChannel)57, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  58 */ {(JorvHal_VpdmaChannel)58, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  59 */ {(JorvHal_VpdmaChannel)59, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  60 */ {(JorvHal_VpdmaChannel)60, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  61 */ {(JorvHal_VpdmaChannel)61, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  62 */ {(JorvHal_VpdmaChannel)62, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  63 */ {(JorvHal_VpdmaChannel)63, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  64 */ {(JorvHal_VpdmaChannel)64, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  65 */ {(JorvHal_VpdmaChannel)65, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  66 */ {(JorvHal_VpdmaChannel)66, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  67 */ {(JorvHal_VpdmaChannel)67, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  68 */ {(JorvHal_VpdmaChannel)68, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  69 */ {(JorvHal_VpdmaChannel)69, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  70 */ {(JorvHal_VpdmaChannel)70, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  71 */ {(JorvHal_VpdmaChannel)71, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  72 */ {(JorvHal_VpdmaChannel)72, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  73 */ {(JorvHal_VpdmaChannel)73, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  74 */ {(JorvHal_VpdmaChannel)74, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  75 */ {(JorvHal_VpdmaChannel)75, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  76 */ {(JorvHal_VpdmaChannel)76, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  77 */ {(JorvHal_VpdmaChannel)77, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  78 */ {(JorvHal_VpdmaChannel)78, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  79 */ {(JorvHal_VpdmaChannel)79, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  80 */ {(JorvHal_VpdmaChannel)80, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  81 */ {(JorvHal_VpdmaChannel)81, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  82 */ {(JorvHal_VpdmaChannel)82, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  83 */ {(JorvHal_VpdmaChannel)83, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  84 */ {(JorvHal_VpdmaChannel)84, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  85 */ {(JorvHal_VpdmaChannel)85, JORVHAL_VPDMA_VIP0_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  86 */ {(JorvHal_VpdmaChannel)86, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  87 */ {(JorvHal_VpdmaChannel)87, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  88 */ {(JorvHal_VpdmaChannel)88, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  89 */ {(JorvHal_VpdmaChannel)89, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  90 */ {(JorvHal_VpdmaChannel)90, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  91 */ {(JorvHal_VpdmaChannel)91, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  92 */ {(JorvHal_VpdmaChannel)92, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  93 */ {(JorvHal_VpdmaChannel)93, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  94 */ {(JorvHal_VpdmaChannel)94, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  95 */ {(JorvHal_VpdmaChannel)95, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  96 */ {(JorvHal_VpdmaChannel)96, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  97 */ {(JorvHal_VpdmaChannel)97, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  98 */ {(JorvHal_VpdmaChannel)98, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /*  99 */ {(JorvHal_VpdmaChannel)99, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 100 */ {(JorvHal_VpdmaChannel)100, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 101 */ {(JorvHal_VpdmaChannel)101, JORVHAL_VPDMA_VIP0_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 102 */ {(JorvHal_VpdmaChannel)102, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 103 */ {(JorvHal_VpdmaChannel)103, JORVHAL_VPDMA_VIP0_LO_UV_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 104 */ {(JorvHal_VpdmaChannel)104, JORVHAL_VPDMA_VIP0_UP_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 105 */ {(JorvHal_VpdmaChannel)105, JORVHAL_VPDMA_VIP0_UP_UV_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 106 */ {(JorvHal_VpdmaChannel)106, JORVHAL_VPDMA_VIP0_LO_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 107 */ {(JorvHal_VpdmaChannel)107, JORVHAL_VPDMA_VIP0_UP_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 108 */ {(JorvHal_VpdmaChannel)108, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 109 */ {(JorvHal_VpdmaChannel)109, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 110 */ {(JorvHal_VpdmaChannel)110, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 111 */ {(JorvHal_VpdmaChannel)111, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 112 */ {(JorvHal_VpdmaChannel)112, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 113 */ {(JorvHal_VpdmaChannel)113, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 114 */ {(JorvHal_VpdmaChannel)114, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 115 */ {(JorvHal_VpdmaChannel)115, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 116 */ {(JorvHal_VpdmaChannel)116, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 117 */ {(JorvHal_VpdmaChannel)117, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 118 */ {(JorvHal_VpdmaChannel)118, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 119 */ {(JorvHal_VpdmaChannel)119, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 120 */ {(JorvHal_VpdmaChannel)120, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 121 */ {(JorvHal_VpdmaChannel)121, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 122 */ {(JorvHal_VpdmaChannel)122, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 123 */ {(JorvHal_VpdmaChannel)123, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 124 */ {(JorvHal_VpdmaChannel)124, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 125 */ {(JorvHal_VpdmaChannel)125, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 126 */ {(JorvHal_VpdmaChannel)126, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 127 */ {(JorvHal_VpdmaChannel)127, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 128 */ {(JorvHal_VpdmaChannel)128, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 129 */ {(JorvHal_VpdmaChannel)129, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 130 */ {(JorvHal_VpdmaChannel)130, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 131 */ {(JorvHal_VpdmaChannel)131, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 132 */ {(JorvHal_VpdmaChannel)132, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 133 */ {(JorvHal_VpdmaChannel)133, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 134 */ {(JorvHal_VpdmaChannel)134, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 135 */ {(JorvHal_VpdmaChannel)135, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 136 */ {(JorvHal_VpdmaChannel)136, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 137 */ {(JorvHal_VpdmaChannel)137, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 138 */ {(JorvHal_VpdmaChannel)138, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 139 */ {(JorvHal_VpdmaChannel)139, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 140 */ {(JorvHal_VpdmaChannel)140, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 141 */ {(JorvHal_VpdmaChannel)141, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 142 */ {(JorvHal_VpdmaChannel)142, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 143 */ {(JorvHal_VpdmaChannel)143, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 144 */ {(JorvHal_VpdmaChannel)144, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 145 */ {(JorvHal_VpdmaChannel)145, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 146 */ {(JorvHal_VpdmaChannel)146, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 147 */ {(JorvHal_VpdmaChannel)147, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 148 */ {(JorvHal_VpdmaChannel)148, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 149 */ {(JorvHal_VpdmaChannel)149, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 150 */ {(JorvHal_VpdmaChannel)150, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 151 */ {(JorvHal_VpdmaChannel)151, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 152 */ {(JorvHal_VpdmaChannel)152, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 153 */ {(JorvHal_VpdmaChannel)153, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 154 */ {(JorvHal_VpdmaChannel)154, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 155 */ {(JorvHal_VpdmaChannel)155, JORVHAL_VPDMA_VIP1_ANC_A_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 156 */ {(JorvHal_VpdmaChannel)156, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 157 */ {(JorvHal_VpdmaChannel)157, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 158 */ {(JorvHal_VpdmaChannel)158, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 159 */ {(JorvHal_VpdmaChannel)159, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 160 */ {(JorvHal_VpdmaChannel)160, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 161 */ {(JorvHal_VpdmaChannel)161, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 162 */ {(JorvHal_VpdmaChannel)162, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 163 */ {(JorvHal_VpdmaChannel)163, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 164 */ {(JorvHal_VpdmaChannel)164, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 165 */ {(JorvHal_VpdmaChannel)165, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 166 */ {(JorvHal_VpdmaChannel)166, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 167 */ {(JorvHal_VpdmaChannel)167, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 168 */ {(JorvHal_VpdmaChannel)168, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 169 */ {(JorvHal_VpdmaChannel)169, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 170 */ {(JorvHal_VpdmaChannel)170, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 171 */ {(JorvHal_VpdmaChannel)171, JORVHAL_VPDMA_VIP1_ANC_B_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 172 */ {(JorvHal_VpdmaChannel)172, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 173 */ {(JorvHal_VpdmaChannel)173, JORVHAL_VPDMA_VIP1_LO_UV_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 174 */ {(JorvHal_VpdmaChannel)174, JORVHAL_VPDMA_VIP1_UP_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 175 */ {(JorvHal_VpdmaChannel)175, JORVHAL_VPDMA_VIP1_UP_UV_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 176 */ {(JorvHal_VpdmaChannel)176, JORVHAL_VPDMA_VIP1_LO_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 177 */ {(JorvHal_VpdmaChannel)177, JORVHAL_VPDMA_VIP1_UP_Y_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 178 */ {(JorvHal_VpdmaChannel)178, JORVHAL_VPDMA_NF_RD_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 179 */ {(JorvHal_VpdmaChannel)179, JORVHAL_VPDMA_NF_WR_LUMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 180 */ {(JorvHal_VpdmaChannel)180, JORVHAL_VPDMA_NF_WR_CHROMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 181 */ {(JorvHal_VpdmaChannel)181, JORVHAL_VPDMA_NF_PREV_LUMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 182 */ {(JorvHal_VpdmaChannel)182, JORVHAL_VPDMA_NF_PREV_CHROMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 183 */ {JORVHAL_VPDMA_CHANNEL_INVALID, 0u, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 184 */ {(JorvHal_VpdmaChannel)184, JORVHAL_VPDMA_VBI_SD_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 185 */ {(JorvHal_VpdmaChannel)185, JORVHAL_VPDMA_WB2_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 186 */ {(JorvHal_VpdmaChannel)186, JORVHAL_VPDMA_BP0_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 187 */ {(JorvHal_VpdmaChannel)187, JORVHAL_VPDMA_BP1_CSTAT, JORVHAL_VPDMA_MT_NONTILEDMEM, 0u},
+    /* 188 */ {(JorvHal_VpdmaChannel)188, JORVHAL_VPDMA_SEC0_LUMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 189 */ {(JorvHal_VpdmaChannel)189, JORVHAL_VPDMA_SEC0_CHROMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 190 */ {(JorvHal_VpdmaChannel)190, JORVHAL_VPDMA_SEC1_LUMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+    /* 191 */ {(JorvHal_VpdmaChannel)191, JORVHAL_VPDMA_SEC1_CHROMA_CSTAT, JORVHAL_VPDMA_MT_TILEDMEM, 0u},
+};
+
+const Vpdma_PathInfo VpdmaPathInfo[JORVHAL_VPDMA_MAX_PATH] = {
+    {JORVHAL_VPDMA_PATH_VIP0_LO_UV, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP0_LO_Y, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP0_UP_UV, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP0_UP_Y, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP1_LO_UV, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP1_LO_Y, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP1_UP_UV, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP1_UP_Y, 1u, 1920u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP0_ANCA, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP0_ANCB, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP1_ANCA, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VIP1_ANCB, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_SEC0, 1u, 1920u, 1920u, 4096u},
+    {JORVHAL_VPDMA_PATH_SEC1, 1u, 1920u, 1920u, 4096u},
+    {JORVHAL_VPDMA_PATH_PRI, 1u, 1920u, 1920u, 4096u},
+    {JORVHAL_VPDMA_PATH_WB0, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_AUX, 1u, 1920u, 1920u, 4096u},
+    {JORVHAL_VPDMA_PATH_WB1, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_BP0, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_BP1, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_WB2, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_GRPX0, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_GRPX0_STENC, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_GRPX1, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_GRPX1_STENC, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_GRPX2, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_GRPX2_STENC, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VBI_HD, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_VBI_SD, 0u, 0u, 4096u, 4096u},
+    {JORVHAL_VPDMA_PATH_NF, 1u, 1920u, 4096u, 4096u},
+};
+
+namespace {
+
+constexpr UInt32 kMaxWidth = 4096u;
+constexpr UInt32 kMaxHeight = 2048u;
+constexpr UInt32 kMinWidth = 24u;
+constexpr UInt32 kMinHeight = 8u;
+constexpr UInt32 kWaitDebugRound = 8u;       /* debug status taken when the 9th sleep begins */
+constexpr UInt32 kStopWaitTicks = 5u;
+constexpr UInt32 kDebugListSleep = 10u;
+constexpr UInt32 kCleanWaitTicks = 100u;
+
+inline UInt32 reg(UInt32 offset) { return gJorvHal_vpdmaBaseAddress + offset; }
+
+inline UInt32 listBusyBit(UInt32 listNum) { return 1u << (JORVHAL_VPDMA_LIST_BUSY_SHIFT + listNum); }
+
+inline UInt32 listAttrStop(UInt32 listNum)
+{
+    return JorvHal_VpdmaListAttrNum::put(listNum & 7u) | JorvHal_VpdmaListAttrStop::put(1u);
+}
+
+/* Polls a register until (value & mask) == want, at most maxPolls reads.
+ * Returns the number of reads that did not match, or maxPolls on time-out. */
+UInt32 pollReg(UInt32 addr, UInt32 mask, UInt32 want, UInt32 maxPolls, Bool *ok)
+{
+    UInt32 misses = 0u;
+    while (misses < maxPolls) {
+        if ((Jorv_regRead32(addr) & mask) == want) {
+            *ok = TRUE;
+            return misses;
+        }
+        misses++;
+    }
+    *ok = FALSE;
+    return misses;
+}
+
+void tracePost(UInt8 listNum, Ptr listAddr, UInt32 listSize, Int32 result, UInt32 listType)
+{
+    Vpdma_ListPostTrace &t = gJorvHal_vpdmaTrace.listPost[listNum];
+    if (t.curIdx >= JORVHAL_VPDMA_TRACE_DEPTH) {
+        t.curIdx = 0u;
+    }
+    t.totalPosts++;
+    t.listAddr[t.curIdx] = listAddr;
+    t.listSize[t.curIdx] = listSize >> JORVHAL_VPDMA_SIZE_UNIT_SHIFT;
+    t.retVal[t.curIdx] = result;
+    t.listType[t.curIdx] = (UInt8)listType;
+    t.timeStamp[t.curIdx] = Clock_getTicks();
+    t.curIdx = (t.curIdx + 1u) % JORVHAL_VPDMA_TRACE_DEPTH;
+}
+
+/* Stops one list left running; 0 when it is idle afterwards. */
+Int32 stopBusyList(UInt8 n, Ptr scratch)
+{
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), listAttrStop(n));
+    Int32 result = JorvHal_vpdmaListWaitComplete(n, kStopWaitTicks);
+    if (0u != JorvHal_vpdmaIsListBusy(n)) {
+        Jorv_printf("List %d is busy, starting debug list to stop it\n", n);
+        JorvHal_vpdmaCreateAbortCtrlDesc(scratch, JORVHAL_VPDMA_CHANNEL_PRI_LUMA);
+        Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ADDR_OFFSET), Jorv_ptrToAddr(scratch));
+        Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET),
+                        JorvHal_VpdmaListAttrNum::put(n) | JorvHal_VpdmaListAttrDebug::put(1u));
+        Task_sleep(kDebugListSleep);
+        Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), listAttrStop(n));
+        Task_sleep(kDebugListSleep);
+        if (0u == JorvHal_vpdmaIsListBusy(n)) {
+            Jorv_printf("List %d is free\n", n);
+            JorvHal_vpdmaCreateAbortCtrlDesc(scratch, JORVHAL_VPDMA_CHANNEL_PRI_LUMA);
+            result = JorvHal_vpdmaPostList(0u, JORVHAL_VPDMA_LT_NORMAL, scratch, JORVHAL_VPDMA_CTRL_DESC_SIZE, 1u);
+            Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), listAttrStop(0u));
+        } else {
+            JORV_ERRPRINT("List %d is busy, Could not stop it\n", n);
+            result = TRLX_EFAIL;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+const UInt16 *JorvHal_vpdmaGetFirmware(JorvHal_VpdmaVersion ver, UInt32 *sizeBytes)
+{
+    const UInt16 *img = gJorvHal_vpdmaFirmware_1AD;
+    UInt32 size = sizeof(gJorvHal_vpdmaFirmware_1AD);
+    switch (ver) {
+    case JORVHAL_VPDMA_VER_195: img = gJorvHal_vpdmaFirmware_195; size = sizeof(gJorvHal_vpdmaFirmware_195); break;
+    case JORVHAL_VPDMA_VER_1A3: img = gJorvHal_vpdmaFirmware_1A3; size = sizeof(gJorvHal_vpdmaFirmware_1A3); break;
+    case JORVHAL_VPDMA_VER_1AE: img = gJorvHal_vpdmaFirmware_1AE; size = sizeof(gJorvHal_vpdmaFirmware_1AE); break;
+    case JORVHAL_VPDMA_VER_1B0: img = gJorvHal_vpdmaFirmware_1B0; size = sizeof(gJorvHal_vpdmaFirmware_1B0); break;
+    case JORVHAL_VPDMA_VER_1B2: img = gJorvHal_vpdmaFirmware_1B2; size = sizeof(gJorvHal_vpdmaFirmware_1B2); break;
+    case JORVHAL_VPDMA_VER_286: img = gJorvHal_vpdmaFirmware_286; size = sizeof(gJorvHal_vpdmaFirmware_286); break;
+    case JORVHAL_VPDMA_VER_288: img = gJorvHal_vpdmaFirmware_288; size = sizeof(gJorvHal_vpdmaFirmware_288); break;
+    default: break;
+    }
+    if (NULL != sizeBytes) {
+        *sizeBytes = size;
+    }
+    return img;
+}
+
+JorvHal_VpdmaVersion JorvHal_vpdmaVersionForCpuRev(UInt32 cpuRev)
+{
+    if (JORV_PLATFORM_CPU_REV_1_0 == cpuRev) {
+        return JORVHAL_VPDMA_VER_286;
+    }
+    if ((JORV_PLATFORM_CPU_REV_2_1 != cpuRev) && (12u != cpuRev)) {
+        Jorv_printf("PLATFORM: UNKNOWN CPU detected, defaulting to JORV_PLATFORM_CPU_REV_2_1\n");
+    }
+    return JORVHAL_VPDMA_VER_1AD;
+}
+
+UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum)
+{
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return 0u;
+    }
+    return (0u != (Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET)) & listBusyBit(listNum))) ? 1u : 0u;
+}
+
+Int32 JorvHal_vpdmaPostList(UInt8 listNum, JorvHal_VpdmaListType listType, Ptr listAddr, UInt32 listSize,
+                            UInt32 enableCheck)
+{
+    if (1u == enableCheck) {
+        JORV_assert(NULL != listAddr);
+        JORV_assert(0u == (Jorv_ptrToAddr(listAddr) & (JORVHAL_VPDMA_LIST_ADDR_ALIGN - 1u)));
+        JORV_assert(0u == (listSize & (JORVHAL_VPDMA_LIST_SIZE_ALIGN - 1u)));
+        JORV_assert(listNum < JORVHAL_VPDMA_MAX_LIST);
+    }
+    /* A list number the hardware does not have is never posted (and has no trace). */
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return TRLX_EFAIL;
+    }
+    Int32 result = TRLX_EFAIL;
+    Bool ok = FALSE;
+    (void)pollReg(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), JorvHal_VpdmaListAttrRdy::MASK, JorvHal_VpdmaListAttrRdy::MASK,
+                  JORVHAL_VPDMA_MAX_POLL, &ok);
+    if (ok) {
+        (void)pollReg(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET), listBusyBit(listNum), 0u, JORVHAL_VPDMA_MAX_POLL, &ok);
+        Tarnos_MaskLock lock;
+        if (0u == JorvHal_vpdmaIsListBusy(listNum)) {
+            Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ADDR_OFFSET), Jorv_ptrToAddr(listAddr));
+            UInt32 waits = pollReg(reg(JORVHAL_VPDMA_PID_OFFSET), JorvHal_VpdmaPidListBusy::MASK, 0u,
+                                   JORVHAL_VPDMA_MAX_POLL, &ok);
+            if (0u != waits) {
+                gJorvHal_vpdmaTrace.listWaitCnt++;
+                if (waits > gJorvHal_vpdmaTrace.maxListWait) {
+                    gJorvHal_vpdmaTrace.maxListWait = waits;
+                }
+            }
+            Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET),
+                            JorvHal_VpdmaListAttrNum::put(listNum) | JorvHal_VpdmaListAttrType::put((UInt32)listType) |
+                                JorvHal_VpdmaListAttrSize::put(listSize >> JORVHAL_VPDMA_SIZE_UNIT_SHIFT));
+            result = 0;
+        }
+    }
+    tracePost(listNum, listAddr, listSize, result, (UInt32)listType);
+    return result;
+}
+
+Int32 JorvHal_vpdmaListWaitComplete(UInt8 listNum, UInt32 timeout)
+{
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return TRLX_EFAIL;
+    }
+    UInt32 count = 0u;
+    while ((0u != JorvHal_vpdmaIsListBusy(listNum)) && (count < timeout)) {
+        if (kWaitDebugRound == count) {
+            UInt32 status;
+            {
+                Tarnos_MaskLock lock;
+                Jorv_regWrite32(reg(JORVHAL_VPDMA_PID_OFFSET), JORVHAL_VPDMA_DEAD_LIST_REQ | JorvHal_VpdmaPidDebugList::put(listNum));
+                status = JorvHal_VpdmaPidDebugStatus::get(Jorv_regRead32(reg(JORVHAL_VPDMA_PID_OFFSET)));
+            }
+            Vpdma_ListPostTrace &t = gJorvHal_vpdmaTrace.listPost[listNum];
+            UInt32 idx = (0u == t.curIdx) ? (JORVHAL_VPDMA_TRACE_DEPTH - 1u) : (t.curIdx - 1u);
+            t.listStatus[idx] = status;
+        }
+        Task_sleep(1u);
+        count++;
+    }
+    return (0u != JorvHal_vpdmaIsListBusy(listNum)) ? TRLX_EFAIL : 0;
+}
+
+void JorvHal_vpdmaStopList(UInt8 listNum)
+{
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), listAttrStop(listNum));
+}
+
+void JorvHal_vpdmaSetSyncList(UInt8 listNum)
+{
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return;
+    }
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET), 1u << listNum);
+}
+
+UInt32 JorvHal_vpdmaGetListCompleteStatus(UInt8 listNum)
+{
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return 0u;
+    }
+    UInt32 stat = Jorv_regRead32(reg(JORVHAL_VPDMA_INT0_LIST0_INT_STAT_OFFSET));
+    return (0u != (stat & JORVHAL_VPDMA_LIST_COMPLETE_BIT(listNum))) ? 1u : 0u;
+}
+
+void JorvHal_vpdmaClearListCompleteStatus(UInt8 listNum)
+{
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return;
+    }
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_INT0_LIST0_INT_STAT_OFFSET), JORVHAL_VPDMA_LIST_COMPLETE_BIT(listNum));
+}
+
+UInt32 JorvHal_vpdmaGetDeadListStatus(UInt8 listNum, UInt32 deadValue)
+{
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_PID_OFFSET), deadValue | JorvHal_VpdmaPidDebugList::put(listNum));
+    return Jorv_regRead32(reg(JORVHAL_VPDMA_PID_OFFSET));
+}
+
+void JorvHal_vpdmaReadClientRegs(UInt32 clientNum, UInt32 data[4])
+{
+    JORV_assert(clientNum <= JORVHAL_VPDMA_MAX_CLIENT_NUM);
+    JORV_assert(NULL != data);
+    if ((clientNum > JORVHAL_VPDMA_MAX_CLIENT_NUM) || (NULL == data)) {
+        return;
+    }
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_VPI_CTL_ADDRESS_OFFSET),
+                    JorvHal_VpdmaVpiCtlClient::put(clientNum) | JORVHAL_VPDMA_VPI_CTL_READ_SELECT);
+    for (UInt32 i = 0u; i < 4u; i++) {
+        data[i] = Jorv_regRead32(reg(JORVHAL_VPDMA_VPI_CTL_DATA_OFFSET));
+    }
+}
+
+Int32 JorvHal_vpdmaIsValidSize(JorvHal_VpdmaPath vpdmaPath, UInt32 dataFormat, JorvHal_VpdmaMemoryType memType,
+                               UInt32 width, UInt32 height)
+{
+    /* The path id comes from the caller's format request: check it before indexing. */
+    if ((UInt32)vpdmaPath >= (UInt32)JORVHAL_VPDMA_MAX_PATH) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Vpdma_PathInfo &info = VpdmaPathInfo[vpdmaPath];
+    JORV_assert(vpdmaPath == VpdmaPathInfo[vpdmaPath].vpdmaPath);
+    if ((JORVHAL_VPDMA_MT_TILEDMEM == memType) && (0u == info.isTiledDataSupported)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    if ((0u == width) || (0u == height) || (width > kMaxWidth) || (height > kMaxHeight) || (width < kMinWidth) ||
+        (height < kMinHeight)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    UInt32 limit;
+    if (JORVHAL_VPDMA_MT_TILEDMEM == memType) {
+        limit = info.tiledLineSize;
+    } else if ((UInt32)Jorv_platformGetCpuRev() < (UInt32)JORV_PLATFORM_CPU_REV_2_0) {
+        limit = info.lineSize;
+    } else {
+        limit = info.enhancedLineSize;
+    }
+    if ((UInt32)TRLX_DF_YUV422I_YUYV == dataFormat) {
+        limit /= 2u;
+    }
+    return (width <= limit) ? 0 : TRLX_EINVALID_PARAMS;
+}
+
+Int32 JorvHal_vpdmaInit(JorvHal_VpdmaVersion ver, const JorvHal_VpdmaInstParams *instParams)
+{
+    gJorvHal_vpdmaBaseAddress = (NULL != instParams) ? instParams->vpdmaBaseAddress : JORVHAL_VPDMA_BASE_ADDRESS;
+    gJorvHal_jorvBaseAddress = (NULL != instParams) ? instParams->jorvBaseAddress : JORVHAL_JORV_BASE_ADDRESS;
+    memset(&gJorvHal_vpdmaTrace, 0, sizeof(gJorvHal_vpdmaTrace));
+
+    const UInt16 *firmwareAddr = JorvHal_vpdmaGetFirmware(ver, NULL);
+    JORV_assert(NULL != firmwareAddr);
+    JORV_assert(0u == ((UInt32)Jorv_ptrToAddr(firmwareAddr) & (JORVHAL_VPDMA_LIST_ADDR_ALIGN - 1u)));
+
+    Int32 result = 0;
+    Jorv_printf("*** VPDMA Firmware Loading... ***\n");
+    if (0u != JorvHal_VpdmaPidFwRunning::get(Jorv_regRead32(reg(JORVHAL_VPDMA_PID_OFFSET)))) {
+        /* Resetting a running engine would drop whatever it is doing. */
+        Jorv_printf("VPDMA Firmware already loaded !!!\n");
+    } else {
+        Jorv_printf("VPDMA Firmware Address = 0x%08x\n", (unsigned)Jorv_ptrToAddr(firmwareAddr));
+        Jorv_printf("VPDMA Load Address     = 0x%08x\n", (unsigned)reg(JORVHAL_VPDMA_LIST_ADDR_OFFSET));
+        const UInt32 rstAddr = gJorvHal_jorvBaseAddress + JORVHAL_JORV_CLKC_RST_OFFSET;
+        Jorv_regWriteField32(rstAddr, JorvHal_JorvRstVpdma::MASK, JorvHal_JorvRstVpdma::put(1u));
+        Task_sleep(1u);
+        Jorv_regWriteField32(rstAddr, JorvHal_JorvRstVpdma::MASK, 0u);
+        Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ADDR_OFFSET), Jorv_ptrToAddr(firmwareAddr));
+        Bool ok = FALSE;
+        (void)pollReg(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), JorvHal_VpdmaListAttrRdy::MASK,
+                      JorvHal_VpdmaListAttrRdy::MASK, JORVHAL_VPDMA_FW_LOAD_MAX_POLL, &ok);
+        if (!ok) {
+            result = TRLX_EFAIL;
+        }
+    }
+    Jorv_printf("VPDMA Firmware Version = 0x%08x\n", (unsigned)Jorv_regRead32(reg(JORVHAL_VPDMA_PID_OFFSET)));
+    Jorv_printf("VPDMA List Busy Status = 0x%08x\n",
+                (unsigned)Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET)));
+    if (0 != result) {
+        Jorv_printf("*** VPDMA Firmware Load ERROR!!! ***\n\n");
+        return TRLX_EFAIL;
+    }
+    Jorv_printf("*** VPDMA Firmware Load Success ***\n\n");
+
+    Ptr scratch = JorvUtils_allocDescMem(JORVHAL_VPDMA_SCRATCH_MEM_SIZE, JORVHAL_VPDMA_DESC_ALIGN);
+    if (NULL == scratch) {
+        JORV_ERRPRINT("Desc memory alloc failed!!\n");
+        return TRLX_EALLOC;
+    }
+
+    result = JorvHal_vpdmaInitMosaic();
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_BG_RGB_OFFSET), JORVHAL_VPDMA_BG_RGB_DEFAULT);
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_BG_YUV_OFFSET), JORVHAL_VPDMA_BG_YUV_DEFAULT);
+    if (0 != result) {
+        (void)JorvUtils_freeDescMem(scratch, JORVHAL_VPDMA_SCRATCH_MEM_SIZE);
+        return result;
+    }
+
+    /* Lists left running by an earlier user: every one must stop. */
+    for (UInt8 n = 0u; n < JORVHAL_VPDMA_MAX_LIST; n++) {
+        if (0u != JorvHal_vpdmaIsListBusy(n)) {
+            Int32 status = stopBusyList(n, scratch);
+            if (0 != status) {
+                result = status;
+            }
+        }
+    }
+    if (0 != result) {
+        (void)JorvUtils_freeDescMem(scratch, JORVHAL_VPDMA_SCRATCH_MEM_SIZE);
+        return result;
+    }
+
+    /* Abort every channel: one abort descriptor per channel fills the scratch memory. */
+    UInt8 *p = static_cast<UInt8 *>(scratch);
+    for (UInt32 ch = 0u; ch < (UInt32)JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS; ch++) {
+        JorvHal_vpdmaCreateAbortCtrlDesc(p + ch * JORVHAL_VPDMA_CTRL_DESC_SIZE, (JorvHal_VpdmaChannel)ch);
+    }
+    static_assert(JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS * JORVHAL_VPDMA_CTRL_DESC_SIZE == JORVHAL_VPDMA_SCRATCH_MEM_SIZE,
+                  "one abort descriptor per channel fills the scratch memory");
+    result = JorvHal_vpdmaPostList(0u, JORVHAL_VPDMA_LT_NORMAL, scratch, JORVHAL_VPDMA_SCRATCH_MEM_SIZE, 1u);
+    if (0 != result) {
+        JORV_ERRPRINT("Could not post list to clean channel %d\n", (int)(JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS - 1));
+    } else {
+        result = JorvHal_vpdmaListWaitComplete(0u, kCleanWaitTicks);
+        if (0 != result) {
+            JORV_ERRPRINT("While clearing channel %d list is busy\n", (int)(JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS - 1));
+        }
+    }
+    (void)JorvUtils_freeDescMem(scratch, JORVHAL_VPDMA_SCRATCH_MEM_SIZE);
+    return result;
+}

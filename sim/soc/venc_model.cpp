@@ -1,0 +1,35 @@
+/*
+ * Video encoder register-block models.
+ */
+#include "sim/soc/venc_model.h"
+
+#include "hal/regs/jorvhal_hdvencRegs.h"
+#include "hal/regs/jorvhal_sdvencRegs.h"
+
+namespace sim {
+
+HdVencModel::HdVencModel(const char *name, UInt32 base) : RegModel(name, base, JORVHAL_HDVENC_BLOCK_SIZE) {}
+
+UInt32 HdVencModel::cfg(UInt32 n) const { return peek(JORVHAL_HDVENC_CFG_OFFSET(n)); }
+
+bool HdVencModel::running() const { return JorvHal_HdVencCfg0Enable::get(cfg(0u)) != 0u; }
+
+SdVencModel::SdVencModel() : RegModel("sdvenc", JORVHAL_SDVENC_BASE_ADDRESS, JORVHAL_SDVENC_BLOCK_SIZE) {}
+
+bool SdVencModel::running() const { return JorvHal_SdVencVmodEnable::get(peek(JORVHAL_SDVENC_VMOD_OFFSET)) != 0u; }
+
+VencModels::VencModels()
+    : hdmi("hdvenc-hdmi", JORVHAL_HDVENC_HDMI_BASE_ADDRESS), dvo2("hdvenc-dvo2", JORVHAL_HDVENC_DVO2_BASE_ADDRESS)
+{
+    busAttach(&hdmi);
+    busAttach(&dvo2);
+    busAttach(&sd);
+}
+
+VencModels &vencModels()
+{
+    static VencModels models;
+    return models;
+}
+
+} // namespace sim

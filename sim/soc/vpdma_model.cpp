@@ -1,0 +1,567 @@
+/*
+ * VPDMA and top-level register block models.
+ */
+#include "sim/soc/vpdma_model.h"
+
+#include <string.h>
+
+#include "hal/regs/jorvhal_vpdmaRegs.h"
+#include "sim/soc/intc_model.h"
+#include "sim/core/sim.h"
+
+namespace sim {
+
+namespace {
+
+constexpr UInt32 PID = JORVHAL_VPDMA_PID_OFFSET;
+constexpr UInt32 LIST_ADDR = JORVHAL_VPDMA_LIST_ADDR_OFFSET;
+constexpr UInt32 LIST_ATTR = JORVHAL_VPDMA_LIST_ATTR_OFFSET;
+constexpr UInt32 LIST_STAT_SYNC = JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET;
+constexpr UInt32 VPI_CTL_ADDRESS = JORVHAL_VPDMA_VPI_CTL_ADDRESS_OFFSET;
+constexpr UInt32 VPI_CTL_DATA = JORVHAL_VPDMA_VPI_CTL_DATA_OFFSET;
+constexpr UInt32 INT0_LIST0_STAT = JORVHAL_VPDMA_INT0_LIST0_INT_STAT_OFFSET;
+constexpr UInt32 SUBSYSTEM_BASE = 0x48100000u;
+constexpr UInt32 MAX_DESCS_PER_RUN = 16384u;
+constexpr UInt32 MAX_RELOADS_PER_RUN = 64u;
+constexpr UInt32 DEAD_REQ = 0xDEAD0000u;
+
+inline const UInt32 *mem(UInt32 addr) { return static_cast<const UInt32 *>(Jorv_addrToPtr(addr)); }
+
+VpdmaDesc decodeOne(UInt32 addr, UInt32 offset)
+{
+    VpdmaDesc d;
+    d.offset = offset;
+    const UInt32 *w = mem(addr);
+    for (UInt32 i = 0; i < 4; i++) {
+        d.words[i] = w[i];
+    }
+    d.type = JorvHal_VpdmaDescType::get(w[3]);
+    if (JORVHAL_VPDMA_DESC_TYPE_DATA == d.type) {
+        for (UInt32 i = 4; i < 8; i++) {
+            d.words[i] = w[i];
+        }
+        d.size = 32;
+        d.direction = JorvHal_VpdmaDdDirection::get(w[3]);
+        d.kind = d.direction ? VpdmaDesc::OutData : VpdmaDesc::InData;
+        d.channel = JorvHal_VpdmaDdChannel::get(w[3]);
+        d.nextChannel = JorvHal_VpdmaDdNextChannel::get(w[3]);
+        d.memType = JorvHal_VpdmaDdMemType::get(w[3]);
+        d.mosaicMode = JorvHal_VpdmaDdMosaicMode::get(w[3]);
+        d.dataType = JorvHal_VpdmaDdDataType::get(w[0]);
+        d.lineStride = JorvHal_VpdmaDdLineStride::get(w[0]);
+        d.fieldId = JorvHal_VpdmaDdFieldId::get(w[0]);
+        d.address = w[2];
+        if (d.kind == VpdmaDesc::InData) {
+            d.transferWidth = JorvHal_VpdmaDdHigh16::get(w[1]);
+            d.transferHeight = JorvHal_VpdmaDdLow16::get(w[1]);
+            d.frameWidth = JorvHal_VpdmaDdHigh16::get(w[4]);
+            d.frameHeight = JorvHal_VpdmaDdLow16::get(w[4]);
+            d.startX = JorvHal_VpdmaDdHigh16::get(w[5]);
+            d.startY = JorvHal_VpdmaDdLow16::get(w[5]);
+        } else {
+            d.dropData = JorvHal_VpdmaOdDropData::get(w[4]);
+            d.writeDesc = JorvHal_VpdmaOdWriteDesc::get(w[4]);
+            d.outDescAddress = JorvHal_VpdmaOdOutDescAddr::get(w[4]) << JorvHal_VpdmaOdOutDescAddr::SHIFT;
+        }
+    } else if (JORVHAL_VPDMA_DESC_TYPE_CONFIG == d.type) {
+        d.destination = JorvHal_VpdmaCdDestination::get(w[3]);
+        d.cfgClass = JorvHal_VpdmaCdClass::get(w[3]);
+        d.direct = JorvHal_VpdmaCdDirect::get(w[3]);
+        d.payloadBytes = JorvHal_VpdmaCdPayloadLength::get(w[3]) * 16u;
+        d.payloadAddress = d.direct ? (addr + 16u) : w[2];
+        d.destAddr = w[0];
+        d.dataLength = JorvHal_VpdmaCdDataLength::get(w[1]);
+        d.kind = (d.direct && d.payloadBytes == 0 && d.cfgClass == 1 && d.destination == 0 && w[0] == 0)
+                     ? VpdmaDesc::Dummy
+                     : VpdmaDesc::Config;
+        d.size = 16u + (d.direct ? d.payloadBytes : 0u);
+    } else if (JORVHAL_VPDMA_DESC_TYPE_CONTROL == d.type) {
+        d.kind = VpdmaDesc::Control;
+        d.ctrlType = JorvHal_VpdmaCtlType::get(w[3]);
+        d.source = JorvHal_VpdmaCtlSource::get(w[3]);
+        d.channel = d.source;
+        d.event = JorvHal_VpdmaCtlEvent::get(w[2]);
+        d.reloadAddr = w[0];
+        d.reloadBytes = JorvHal_VpdmaCtlListSize::get(w[1]) * 16u;
+    }
+    return d;
+}
+
+} // namespace
+
+VpdmaModel::VpdmaModel() : RegModel("vpdma", BASE, SIZE) {}
+
+std::vector<VpdmaDesc> VpdmaModel::decode(UInt32 addr, UInt32 bytes)
+{
+    std::vector<VpdmaDesc> out;
+    if (addr == 0u) {
+        return out;
+    }
+    UInt32 off = 0;
+    while (off + 16u <= bytes && out.size() < MAX_DESCS_PER_RUN) {
+        VpdmaDesc d = decodeOne(addr + off, off);
+        if (off + d.size > bytes && d.kind != VpdmaDesc::Config) {
+            break;
+        }
+        out.push_back(d);
+        off += d.size;
+    }
+    return out;
+}
+
+void VpdmaModel::reset()
+{
+    RegModel::reset();
+    timing_ = Timing::Immediate;
+    pollsToComplete_ = 0;
+    fwRunning_ = false;
+    fwLoading_ = false;
+    fwLoadPolls_ = 2;
+    fwLoadLeft_ = 0;
+    fwNeverStarts_ = false;
+    neverReady_ = false;
+    loadedImage_ = 0;
+    resets_ = 0;
+    addrTakePolls_ = 0;
+    addrTakeLeft_ = 0;
+    pidRequest_ = 0;
+    syncBits_ = 0;
+    vpiClient_ = 0;
+    vpiIndex_ = 0;
+    running_ = false;
+    for (ListState &l : lists_) {
+        l = ListState();
+    }
+    consumedOverride_.clear();
+    capture_.clear();
+    clientDebug_.clear();
+    posts_.clear();
+    actions_.clear();
+}
+
+void VpdmaModel::engineReset()
+{
+    resets_++;
+    fwRunning_ = false;
+    fwLoading_ = false;
+    syncBits_ = 0;
+    for (ListState &l : lists_) {
+        bool forced = l.forced, ignore = l.ignoreStop;
+        l = ListState();
+        /* A list forced busy models a hang the reset does not cure only when it ignores stops. */
+        if (forced && ignore) {
+            l.busy = l.forced = l.ignoreStop = true;
+        }
+    }
+}
+
+void VpdmaModel::forceBusy(UInt32 n, bool ignoreStop)
+{
+    lists_[n].busy = true;
+    lists_[n].forced = true;
+    lists_[n].ignoreStop = ignoreStop;
+    lists_[n].pc = lists_[n].end = 0;
+}
+
+void VpdmaModel::releaseBusy(UInt32 n)
+{
+    lists_[n].forced = false;
+    lists_[n].ignoreStop = false;
+    lists_[n].busy = false;
+}
+
+void VpdmaModel::setCaptureResult(UInt32 channel, UInt32 width, UInt32 height, UInt32 fid)
+{
+    capture_[channel] = Capture{width, height, fid};
+}
+
+void VpdmaModel::setClientDebug(UInt32 client, const UInt32 words[4])
+{
+    clientDebug_[client] = std::vector<UInt32>(words, words + 4);
+}
+
+std::vector<VpdmaPostedList> VpdmaModel::postsOf(UInt32 list) const
+{
+    std::vector<VpdmaPostedList> out;
+    for (const VpdmaPostedList &p : posts_) {
+        if (p.listNum == list) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::vector<VpdmaAction> VpdmaModel::actionsOf(VpdmaAction::Kind k) const
+{
+    std::vector<VpdmaAction> out;
+    for (const VpdmaAction &a : actions_) {
+        if (a.kind == k) {
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
+UInt32 VpdmaModel::read(UInt32 offset)
+{
+    switch (offset) {
+    case PID: {
+        if ((pidRequest_ & 0xFFFF0000u) == DEAD_REQ) {
+            UInt32 n = pidRequest_ & 7u;
+            auto it = consumedOverride_.find(n);
+            UInt32 mask = (it != consumedOverride_.end()) ? it->second : lists_[n].consumed;
+            return DEAD_REQ | (mask & 0xFFu);
+        }
+        UInt32 v = PID_VERSION | (fwRunning_ ? JorvHal_VpdmaPidFwRunning::MASK : 0u);
+        if (addrTakeLeft_ > 0u) {
+            addrTakeLeft_--;
+            v |= JorvHal_VpdmaPidListBusy::MASK;
+        }
+        return v;
+    }
+    case LIST_ATTR: {
+        if (fwLoading_ && !fwNeverStarts_) {
+            if (fwLoadLeft_ > 0u) {
+                fwLoadLeft_--;
+            }
+            if (fwLoadLeft_ == 0u) {
+                fwLoading_ = false;
+                fwRunning_ = true;
+            }
+        }
+        UInt32 v = peek(LIST_ATTR) & ~JorvHal_VpdmaListAttrRdy::MASK;
+        return v | ((fwRunning_ && !neverReady_) ? JorvHal_VpdmaListAttrRdy::MASK : 0u);
+    }
+    case LIST_STAT_SYNC: {
+        UInt32 v = 0;
+        for (UInt32 n = 0; n < NUM_LISTS; n++) {
+            if (lists_[n].busy) {
+                v |= 1u << (16u + n);
+            }
+        }
+        if (timing_ == Timing::AfterPolls && !running_) {
+            for (UInt32 n = 0; n < NUM_LISTS; n++) {
+                ListState &l = lists_[n];
+                if (l.busy && !l.forced && !l.waitingSync && l.pollsLeft > 0u && --l.pollsLeft == 0u) {
+                    run(n);
+                }
+            }
+        }
+        return v | syncBits_;
+    }
+    case VPI_CTL_DATA: {
+        auto it = clientDebug_.find(vpiClient_);
+        UInt32 v = (it != clientDebug_.end()) ? it->second[vpiIndex_ % 4u] : 0u;
+        vpiIndex_++;
+        return v;
+    }
+    default:
+        return RegModel::read(offset);
+    }
+}
+
+void VpdmaModel::write(UInt32 offset, UInt32 value)
+{
+    switch (offset) {
+    case PID:
+        pidRequest_ = value;
+        return;
+    case LIST_ADDR:
+        RegModel::write(offset, value);
+        if (!fwRunning_) {
+            /* With the list manager stopped, the address is a microcode image. */
+            loadedImage_ = value;
+            fwLoading_ = true;
+            fwLoadLeft_ = fwLoadPolls_;
+        } else {
+            addrTakeLeft_ = addrTakePolls_;
+        }
+        return;
+    case LIST_ATTR: {
+        RegModel::write(offset, value);
+        UInt32 n = JorvHal_VpdmaListAttrNum::get(value);
+        if (JorvHal_VpdmaListAttrStop::get(value)) {
+            lists_[n].stops++;
+            if (!lists_[n].ignoreStop) {
+                lists_[n].busy = false;
+                lists_[n].forced = false;
+                lists_[n].waitingSync = false;
+            }
+            return;
+        }
+        if (JorvHal_VpdmaListAttrDebug::get(value)) {
+            return;   /* a debug list: the engine only reports */
+        }
+        if (!fwRunning_) {
+            return;
+        }
+        post(n, JorvHal_VpdmaListAttrType::get(value), peek(LIST_ADDR),
+             JorvHal_VpdmaListAttrSize::get(value) * 16u);
+        return;
+    }
+    case LIST_STAT_SYNC: {
+        UInt32 bits = value & 0xFFu;
+        syncBits_ |= bits;
+        for (UInt32 n = 0; n < NUM_LISTS; n++) {
+            ListState &l = lists_[n];
+            if (l.busy && l.waitingSync && (syncBits_ & (1u << l.syncOn))) {
+                syncBits_ &= ~(1u << l.syncOn);
+                l.waitingSync = false;
+                run(n);
+            }
+        }
+        return;
+    }
+    case VPI_CTL_ADDRESS:
+        RegModel::write(offset, value);
+        vpiClient_ = JorvHal_VpdmaVpiCtlClient::get(value);
+        vpiIndex_ = 0;
+        return;
+    case INT0_LIST0_STAT:
+        poke(offset, peek(offset) & ~value);
+        return;
+    default:
+        RegModel::write(offset, value);
+        return;
+    }
+}
+
+void VpdmaModel::post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes)
+{
+    ListState &l = lists_[n];
+    if (l.busy) {
+        return;   /* the hardware ignores a post to a busy list */
+    }
+    VpdmaPostedList p;
+    p.listNum = n;
+    p.listType = type;
+    p.address = addr;
+    p.sizeBytes = bytes;
+    p.tick = sim::ticks();
+    p.descs = decode(addr, bytes);
+    posts_.push_back(p);
+    l.busy = true;
+    l.pc = addr;
+    l.end = addr + bytes;
+    l.consumed = 0;
+    l.descIndex = 0;
+    l.waitingSync = false;
+    if (timing_ == Timing::Immediate) {
+        run(n);
+    } else if (timing_ == Timing::AfterPolls) {
+        l.pollsLeft = (pollsToComplete_ == 0u) ? 1u : pollsToComplete_;
+    }
+}
+
+void VpdmaModel::frameTick()
+{
+    for (UInt32 n = 0; n < NUM_LISTS; n++) {
+        ListState &l = lists_[n];
+        if (l.busy && !l.forced && !l.waitingSync) {
+            run(n);
+        }
+    }
+}
+
+void VpdmaModel::applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes,
+                              std::vector<std::pair<UInt32, UInt32>> &writes)
+{
+    UInt32 off = 0;
+    while (off + 16u <= bytes) {
+        const UInt32 *h = mem(payload + off);
+        UInt32 regOff = h[0];
+        UInt32 count = JorvHal_VpdmaOvlyBlockLength::get(h[1]);
+        if (count == 0u) {
+            break;
+        }
+        UInt32 blockBytes = 16u + ((count + 3u) / 4u) * 16u;
+        if (off + blockBytes > bytes) {
+            break;
+        }
+        for (UInt32 k = 0; k < count; k++) {
+            UInt32 addr = SUBSYSTEM_BASE + regOff + 4u * k;
+            UInt32 value = h[4 + k];
+            writes.push_back({addr, value});
+            actions_.push_back({VpdmaAction::RegWrite, n, addr, value});
+        }
+        off += blockBytes;
+    }
+}
+
+void VpdmaModel::run(UInt32 n)
+{
+    if (running_) {
+        return;
+    }
+    running_ = true;
+    ListState &l = lists_[n];
+    std::vector<std::pair<UInt32, UInt32>> writes;
+    std::vector<UInt32> sendInts;
+    UInt32 descs = 0, reloads = 0;
+    bool done = false, paused = false;
+    std::vector<UInt32> visited(1, l.pc);   /* list starts run in this step */
+    while (!done && !paused) {
+        if (l.pc == 0u || l.pc + 16u > l.end) {
+            done = true;
+            break;
+        }
+        if (++descs > MAX_DESCS_PER_RUN) {
+            paused = true;
+            break;
+        }
+        VpdmaDesc d = decodeOne(l.pc, 0);
+        if (l.descIndex < 32u) {
+            l.consumed |= 1u << l.descIndex;
+        }
+        l.descIndex++;
+        UInt32 next = l.pc + d.size;
+        switch (d.kind) {
+        case VpdmaDesc::InData:
+            actions_.push_back({VpdmaAction::DataDesc, n, d.channel, d.address});
+            break;
+        case VpdmaDesc::OutData:
+            actions_.push_back({VpdmaAction::DataDesc, n, d.channel, d.address});
+            if (d.writeDesc && d.outDescAddress != 0u) {
+                UInt32 *rec = static_cast<UInt32 *>(Jorv_addrToPtr(d.outDescAddress));
+                Capture c = capture_.count(d.channel) ? capture_[d.channel] : Capture();
+                memcpy(rec, d.words, 32);
+                rec[0] = JorvHal_VpdmaDdFieldId::set(rec[0], c.fid & 1u);
+                rec[3] = JorvHal_VpdmaDdChannel::set(rec[3], d.channel);
+                rec[4] = JorvHal_VpdmaDdHigh16::put(c.width) | JorvHal_VpdmaDdLow16::put(c.height);
+                actions_.push_back({VpdmaAction::WriteBack, n, d.outDescAddress, d.channel});
+            }
+            break;
+        case VpdmaDesc::Config:
+            if (d.cfgClass == 0u && d.destination == 0u) {
+                applyOverlay(n, d.payloadAddress, d.payloadBytes, writes);
+            } else {
+                actions_.push_back({VpdmaAction::BlockSet, n, d.destination, d.payloadBytes});
+            }
+            break;
+        case VpdmaDesc::Control:
+            switch (d.ctrlType) {
+            case 2: /* sync on register */
+                actions_.push_back({VpdmaAction::SyncWait, n, d.source, 0});
+                if (syncBits_ & (1u << (d.source & 7u))) {
+                    syncBits_ &= ~(1u << (d.source & 7u));
+                } else {
+                    l.waitingSync = true;
+                    l.syncOn = d.source & 7u;
+                    paused = true;
+                }
+                break;
+            case 5:
+                actions_.push_back({VpdmaAction::ClientIntChange, n, d.source, d.event});
+                break;
+            case 6:
+                actions_.push_back({VpdmaAction::SendInterrupt, n, d.source, 0});
+                sendInts.push_back(d.source & 0xFu);
+                break;
+            case 7:
+                actions_.push_back({VpdmaAction::Reload, n, d.reloadAddr, d.reloadBytes});
+                /* A chain back to a list already run in this step is the next frame:
+                 * it continues at the next step (frameTick). */
+                for (UInt32 v : visited) {
+                    if (v == d.reloadAddr) {
+                        paused = true;
+                    }
+                }
+                visited.push_back(d.reloadAddr);
+                if (++reloads > MAX_RELOADS_PER_RUN) {
+                    paused = true;
+                }
+                l.end = d.reloadAddr + d.reloadBytes;
+                next = d.reloadAddr;
+                if (d.reloadAddr == 0u || d.reloadBytes == 0u) {
+                    next = 0u;
+                }
+                break;
+            case 8:
+                actions_.push_back({VpdmaAction::Abort, n, d.source, 0});
+                break;
+            case 9:
+                actions_.push_back({VpdmaAction::LmFid, n, d.words[2], 0});
+                break;
+            default:
+                /* Sync on client, list, timer or channel: the model's data is always there. */
+                actions_.push_back({VpdmaAction::Sync, n, d.ctrlType, d.ctrlType == 3u ? d.words[0] : d.source});
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+        l.pc = next;
+    }
+    if (done) {
+        l.busy = false;
+        l.completions++;
+        poke(INT0_LIST0_STAT, peek(INT0_LIST0_STAT) | JORVHAL_VPDMA_LIST_COMPLETE_BIT(n));
+    }
+    running_ = false;
+    /* Effects leave the model only once its own state is consistent. */
+    for (const auto &w : writes) {
+        busWrite(w.first, w.second);
+    }
+    for (UInt32 s : sendInts) {
+        intc().raiseSendInterrupt(s);
+    }
+    if (done) {
+        intc().raiseListComplete(n);
+    }
+}
+
+/* ------------------------------------------------------------ top level */
+
+JorvTopModel::JorvTopModel() : RegModel("jorv_top", BASE, SIZE) {}
+
+UInt32 JorvTopModel::tagMask(bool vip, UInt32 tag)
+{
+    static constexpr UInt32 kMain[11] = {0x0003FFFFu, 0x3u, 0x4u, 0x38u, 0x1C0u, 0xE00u, 0x2000u, 0x4000u,
+                                         0x8000u, 0x10000u, 0x20000u};
+    static constexpr UInt32 kVip[11] = {0x0003FFFFu, 0x7u, 0x38u, 0x40u, 0x80u, 0x100u, 0xE00u, 0x7000u,
+                                        0x8000u, 0x10000u, 0x20000u};
+    if (tag > 10u) {
+        return 0u;
+    }
+    return vip ? kVip[tag] : kMain[tag];
+}
+
+void JorvTopModel::reset() { RegModel::reset(); }
+
+void JorvTopModel::write(UInt32 offset, UInt32 value)
+{
+    if (offset == CLKC_DPS || offset == CLKC_VIP0DPS || offset == CLKC_VIP1DPS) {
+        UInt32 mask = tagMask(offset != CLKC_DPS, value >> 28);
+        poke(offset, (peek(offset) & ~mask) | (value & mask));
+        return;
+    }
+    UInt32 old = peek(offset);
+    RegModel::write(offset, value);
+    if (offset == CLKC_RST && !(old & 1u) && (value & 1u)) {
+        vpdma().engineReset();
+    }
+}
+
+VpdmaModel &vpdma()
+{
+    static VpdmaModel *model = [] {
+        VpdmaModel *m = new VpdmaModel();
+        busAttach(m);
+        (void)intc();
+        return m;
+    }();
+    return *model;
+}
+
+JorvTopModel &jorvTop()
+{
+    static JorvTopModel *model = [] {
+        JorvTopModel *m = new JorvTopModel();
+        busAttach(m);
+        return m;
+    }();
+    return *model;
+}
+
+} // namespace sim

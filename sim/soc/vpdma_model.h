@@ -1,0 +1,196 @@
+/*
+ * Model of the VPDMA register block and its list manager, and of the
+ * subsystem's top-level clock-control block (CLKC registers).
+ *
+ * VPDMA: list-manager ready after a microcode load, list posting and per
+ * list busy bits, stop, sync-on-register release, list-complete status and
+ * interrupts (through the interrupt wrapper model), the debug read-back of
+ * consumed descriptors, client debug words, and a descriptor interpreter:
+ * a posted list is walked; address-data configuration descriptors apply
+ * their register overlay to the register models through the bus; control
+ * descriptors act; data descriptors are logged; outbound descriptors with
+ * write-back write their completion record.
+ *
+ * Top level: the data-path select registers apply tagged words to the
+ * tagged field only (reads give the applied selects); setting the VPDMA
+ * reset bit resets the engine.
+ */
+#ifndef SIM_VPDMA_MODEL_H
+#define SIM_VPDMA_MODEL_H
+
+#include <map>
+#include <vector>
+
+#include "sim/core/bus.h"
+#include "tarnos/tarnos_std.h"
+
+namespace sim {
+
+/* One descriptor of a posted list, decoded. */
+struct VpdmaDesc {
+    enum Kind { InData, OutData, Config, Dummy, Control, Unknown };
+    Kind kind = Unknown;
+    UInt32 offset = 0;        /* bytes from the start of the list */
+    UInt32 words[8] = {};
+    UInt32 size = 16;         /* bytes the descriptor (and a direct payload) take */
+    UInt32 type = 0;          /* word 3 bits 31..27 */
+    /* data descriptors */
+    UInt32 channel = 0, nextChannel = 0, direction = 0, dataType = 0, address = 0, fieldId = 0;
+    UInt32 transferWidth = 0, transferHeight = 0, frameWidth = 0, frameHeight = 0, startX = 0, startY = 0;
+    UInt32 lineStride = 0, memType = 0, mosaicMode = 0, dropData = 0, writeDesc = 0, outDescAddress = 0;
+    /* configuration descriptors */
+    UInt32 destination = 0, cfgClass = 0, direct = 0, payloadAddress = 0, payloadBytes = 0, destAddr = 0;
+    UInt32 dataLength = 0;
+    /* control descriptors */
+    UInt32 ctrlType = 0, source = 0, event = 0, reloadAddr = 0, reloadBytes = 0;
+};
+
+struct VpdmaPostedList {
+    UInt32 listNum = 0;
+    UInt32 listType = 0;
+    UInt32 address = 0;
+    UInt32 sizeBytes = 0;
+    UInt32 tick = 0;
+    std::vector<VpdmaDesc> descs;   /* the list as posted (reloads not followed) */
+};
+
+/* Something the interpreter did. */
+struct VpdmaAction {
+    enum Kind { RegWrite, SendInterrupt, Abort, ClientIntChange, LmFid, SyncWait, Reload, DataDesc, WriteBack, BlockSet, Sync };
+    Kind kind;
+    UInt32 list;
+    UInt32 a;   /* address / source / channel / client (Sync: the control type) */
+    UInt32 b;   /* value / event (Sync: the channel, list bits or cycles) */
+};
+
+class VpdmaModel : public RegModel {
+public:
+    static constexpr UInt32 BASE = 0x4810D000u;
+    static constexpr UInt32 SIZE = 0x400u;
+    static constexpr UInt32 NUM_LISTS = 8u;
+    static constexpr UInt32 PID_VERSION = 0x00A20100u;
+
+    enum class Timing { Immediate, AfterPolls, Stepped };
+
+    VpdmaModel();
+    UInt32 read(UInt32 offset) override;
+    void write(UInt32 offset, UInt32 value) override;
+    void reset() override;
+
+    /* --------------------------------------------------------- control */
+    /* Completion of posted lists: at once, after n reads of LIST_STAT_SYNC, or at frameTick(). */
+    void setTiming(Timing t, UInt32 polls = 0u) { timing_ = t; pollsToComplete_ = polls; }
+    /* Runs every busy list one step (stepped timing and paused lists). */
+    void frameTick();
+    /* Microcode: running at power-on or not; reads of LIST_ATTR until ready after a load. */
+    void setFirmwareRunning(bool on) { fwRunning_ = on; }
+    void setFirmwareLoadPolls(UInt32 polls) { fwLoadPolls_ = polls; }
+    /* Engine reset (the top level's VPDMA reset bit). */
+    void engineReset();
+
+    /* ---------------------------------------------------------- faults */
+    void setNeverReady(bool on) { neverReady_ = on; }          /* list manager never ready */
+    void setFirmwareNeverStarts(bool on) { fwNeverStarts_ = on; }
+    /* Keeps list n busy: it never completes; with ignoreStop also stop requests fail. */
+    void forceBusy(UInt32 n, bool ignoreStop);
+    void releaseBusy(UInt32 n);
+    /* PID bit 15 stays set for this many reads after each LIST_ADDR write. */
+    void setListAddrTakePolls(UInt32 polls) { addrTakePolls_ = polls; }
+    /* Consumed-descriptor answer for list n (e.g. 0xFE, 0xFF); overrides the walk's own. */
+    void setConsumedMask(UInt32 n, UInt32 mask) { consumedOverride_[n] = mask; }
+    /* Completion record contents per channel for outbound write-back. */
+    void setCaptureResult(UInt32 channel, UInt32 width, UInt32 height, UInt32 fid);
+    /* Four debug words a client answers through VPI_CTL_DATA. */
+    void setClientDebug(UInt32 client, const UInt32 words[4]);
+
+    /* ------------------------------------------------------- observation */
+    const std::vector<VpdmaPostedList> &posts() const { return posts_; }
+    std::vector<VpdmaPostedList> postsOf(UInt32 list) const;
+    const std::vector<VpdmaAction> &actions() const { return actions_; }
+    std::vector<VpdmaAction> actionsOf(VpdmaAction::Kind k) const;
+    bool firmwareRunning() const { return fwRunning_; }
+    UInt32 loadedImage() const { return loadedImage_; }
+    UInt32 engineResets() const { return resets_; }
+    bool listBusy(UInt32 n) const { return lists_[n].busy; }
+    UInt32 completions(UInt32 n) const { return lists_[n].completions; }
+    UInt32 stopRequests(UInt32 n) const { return lists_[n].stops; }
+
+    /* Decodes the descriptors in [addr, addr + bytes) of host memory. */
+    static std::vector<VpdmaDesc> decode(UInt32 addr, UInt32 bytes);
+
+private:
+    struct ListState {
+        bool busy = false;
+        bool forced = false;
+        bool ignoreStop = false;
+        bool waitingSync = false;
+        UInt32 syncOn = 0;         /* list number whose sync bit it waits for */
+        UInt32 pc = 0;             /* next descriptor address */
+        UInt32 end = 0;
+        UInt32 pollsLeft = 0;
+        UInt32 consumed = 0;
+        UInt32 descIndex = 0;
+        UInt32 completions = 0;
+        UInt32 stops = 0;
+    };
+    struct Capture {
+        UInt32 width = 720, height = 480, fid = 0;
+    };
+
+    void post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes);
+    /* Runs list n until it ends, waits, or hits the reload bound; then completes it when done. */
+    void run(UInt32 n);
+    void complete(UInt32 n);
+    void applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes, std::vector<std::pair<UInt32, UInt32>> &writes);
+
+    Timing timing_ = Timing::Immediate;
+    UInt32 pollsToComplete_ = 0;
+    bool fwRunning_ = false;
+    bool fwLoading_ = false;
+    UInt32 fwLoadPolls_ = 2;
+    UInt32 fwLoadLeft_ = 0;
+    bool fwNeverStarts_ = false;
+    bool neverReady_ = false;
+    UInt32 loadedImage_ = 0;
+    UInt32 resets_ = 0;
+    UInt32 addrTakePolls_ = 0;
+    UInt32 addrTakeLeft_ = 0;
+    UInt32 pidRequest_ = 0;
+    UInt32 syncBits_ = 0;
+    UInt32 vpiClient_ = 0;
+    UInt32 vpiIndex_ = 0;
+    bool running_ = false;       /* inside run(): no nested walks */
+    ListState lists_[NUM_LISTS];
+    std::map<UInt32, UInt32> consumedOverride_;
+    std::map<UInt32, Capture> capture_;
+    std::map<UInt32, std::vector<UInt32>> clientDebug_;
+    std::vector<VpdmaPostedList> posts_;
+    std::vector<VpdmaAction> actions_;
+};
+
+class JorvTopModel : public RegModel {
+public:
+    static constexpr UInt32 BASE = 0x48100000u;
+    static constexpr UInt32 SIZE = 0x300u;
+    static constexpr UInt32 CLKC_RST = 0x104u;
+    static constexpr UInt32 CLKC_DPS = 0x108u;
+    static constexpr UInt32 CLKC_VIP0DPS = 0x10Cu;
+    static constexpr UInt32 CLKC_VIP1DPS = 0x110u;
+
+    JorvTopModel();
+    void write(UInt32 offset, UInt32 value) override;
+    void reset() override;
+
+    /* The applied selects of a data-path select register (no tag bits). */
+    UInt32 dps(UInt32 offset) const { return peek(offset); }
+    /* Field mask that tag t updates in CLKC_DPS (vip false) or a VIP select (vip true); 0 for all fields. */
+    static UInt32 tagMask(bool vip, UInt32 tag);
+};
+
+/* The models, created and attached to the bus on first use; reset at power-on reset. */
+VpdmaModel &vpdma();
+JorvTopModel &jorvTop();
+
+} // namespace sim
+
+#endif

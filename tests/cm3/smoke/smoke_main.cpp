@@ -1,0 +1,646 @@
+/*
+ * The kernel port's own tests, run on an emulated Cortex-M3 (MPS2 AN385
+ * board): results go to the board's serial port (CMSDK UART at 0x40004000)
+ * through the system print, one "TEST <name>: PASS|FAIL ..." line each, then
+ * "SMOKE DONE: <n> passed, <m> failed"; the program ends through
+ * semihosting with status 0 only when every test passed.
+ *
+ * Built a second time with TARNOS_SMOKE_BENCH=1 as the counting image: it
+ * runs only the three measured sequences between marker calls, for an
+ * instruction-counting run of the emulator (see tools/checks.d/cm3-qemu.sh).
+ */
+#include <stdio.h>
+#include <string.h>
+
+#include "tarnos/jorv_regaccess.h"
+#include "ipc/cm3/notify_shm_cm3.h"
+#include "ipc/ipc.h"
+#include "tests/cm3/smoke/smoke_board.h"
+#include "tarnos/cm3/tarnos_cm3.h"
+
+#ifndef TARNOS_SMOKE_BENCH
+#define TARNOS_SMOKE_BENCH 0
+#endif
+
+namespace {
+
+/* ------------------------------------------------------------ the board */
+enum : UInt32 {
+    UART0_BASE = 0x40004000u,
+    UART_DATA = 0x00u,
+    UART_STATE = 0x04u,
+    UART_CTRL = 0x08u,
+    UART_BAUDDIV = 0x10u,
+    UART_BAUDDIV_MIN = 16u,
+    UART_TX_SPIN_MAX = 100000u
+};
+typedef Jorv_RegField<0, 1> UartStateTxFull;
+typedef Jorv_RegField<0, 1> UartCtrlTxEnable;
+
+void uartInit()
+{
+    Jorv_regWrite32(UART0_BASE + UART_BAUDDIV, UART_BAUDDIV_MIN);
+    Jorv_regWrite32(UART0_BASE + UART_CTRL, UartCtrlTxEnable::put(1u));
+}
+
+/* Semihosting exit: the emulator ends with status 0 for "application
+ * exit", 1 for anything else. */
+[[noreturn]] void semihostExit(bool ok)
+{
+    register UInt32 r0 __asm__("r0") = 0x18u; /* SYS_EXIT */
+    register UInt32 r1 __asm__("r1") = ok ? 0x20026u : 0x20023u;
+    __asm__ volatile("bkpt 0xab" : : "r"(r0), "r"(r1) : "memory");
+    for (;;) {
+        Cm3_wfi();
+    }
+}
+
+void triggerIrq(Int32 vector) { Smoke_triggerIrq(vector); }
+
+} // namespace
+
+/* Software-triggered interrupt (the line's set-pending bit). */
+void Smoke_triggerIrq(Int32 vector)
+{
+    UInt32 irq = static_cast<UInt32>(vector) - CM3_NUM_EXCEPTIONS;
+    Jorv_regWrite32(CM3_NVIC_ISPR0 + (irq >> 5) * 4u, 1u << (irq & 31u));
+    Cm3_dsb();
+    Cm3_isb();
+}
+
+namespace {
+
+/* ---------------------------------------------------------- the tests */
+struct Trace {
+    Char text[96];
+    UInt32 len;
+    void add(Char c)
+    {
+        UInt32 key = Hwi_disable();
+        if (len + 1u < sizeof text) {
+            text[len++] = c;
+            text[len] = '\0';
+        }
+        Hwi_restore(key);
+    }
+    void clear()
+    {
+        len = 0;
+        text[0] = '\0';
+    }
+};
+
+Trace gTrace;
+UInt32 gPassed;
+UInt32 gFailed;
+Semaphore_Handle gSemA;
+Semaphore_Handle gSemB;
+Semaphore_Handle gDone;
+volatile UInt32 gTickSeen[8];
+volatile UInt32 gCount;
+
+void report(const Char *name, bool ok, const Char *detail)
+{
+    if (ok) {
+        gPassed++;
+        System_printf("TEST %s: PASS %s\n", name, detail);
+    } else {
+        gFailed++;
+        System_printf("TEST %s: FAIL %s\n", name, detail);
+    }
+}
+
+bool expectTrace(const Char *name, const Char *want)
+{
+    bool ok = strcmp(gTrace.text, want) == 0;
+    Char d[160];
+    snprintf(d, sizeof d, "trace \"%s\" (want \"%s\")", gTrace.text, want);
+    report(name, ok, d);
+    return ok;
+}
+
+Task_Handle spawn(Task_FuncPtr fxn, Int32 pri, UArg arg, const Char *name)
+{
+    Task_Params p;
+    Task_Params_init(&p);
+    p.priority = pri;
+    p.arg0 = arg;
+    p.stackSize = 1024;
+    p.name = name;
+    return Task_create(fxn, &p);
+}
+
+void reap(Task_Handle *t)
+{
+    if (*t != nullptr && Task_getMode(*t) != Task_Mode_TERMINATED) {
+        System_printf("task %s still %d\n", Task_getName(*t), static_cast<int>(Task_getMode(*t)));
+    }
+    Task_delete(t);
+}
+
+/* 1. A post that readies a higher task switches before it returns. */
+void highWaiter(UArg, UArg)
+{
+    gTrace.add('h');
+    (void)Semaphore_pend(gSemA, TARNOS_WAIT_FOREVER);
+    gTrace.add('H');
+}
+
+void lowPoster(UArg, UArg)
+{
+    gTrace.add('l');
+    Semaphore_post(gSemA);
+    gTrace.add('L');
+    Semaphore_post(gDone);
+}
+
+void testPreemptOnPost()
+{
+    gTrace.clear();
+    Task_Handle h = spawn(highWaiter, 6, 0, "high");
+    Task_Handle l = spawn(lowPoster, 3, 0, "low");
+    (void)Semaphore_pend(gDone, 100);
+    Task_sleep(1);
+    expectTrace("preempt_on_post", "hlHL");
+    reap(&h);
+    reap(&l);
+}
+
+/* 2. Equal priorities: ready order and semaphore waiters are FIFO, and a
+ *    preempted task stays first among its equals. */
+void fifoTask(UArg arg, UArg)
+{
+    Char c = static_cast<Char>(arg);
+    gTrace.add(c);
+    (void)Semaphore_pend(gSemA, TARNOS_WAIT_FOREVER);
+    gTrace.add(static_cast<Char>(c - 'a' + 'A'));
+}
+
+void fifoPoster(UArg, UArg)
+{
+    /* Same priority as the waiters: they run only when this one blocks. */
+    Semaphore_post(gSemA);
+    Semaphore_post(gSemA);
+    Semaphore_post(gSemA);
+    gTrace.add('p');
+    Semaphore_post(gDone);
+}
+
+void testFifo()
+{
+    gTrace.clear();
+    Task_Handle a = spawn(fifoTask, 4, 'a', "a");
+    Task_Handle b = spawn(fifoTask, 4, 'b', "b");
+    Task_Handle c = spawn(fifoTask, 4, 'c', "c");
+    Task_Handle p = spawn(fifoPoster, 4, 0, "p");
+    (void)Semaphore_pend(gDone, 100);
+    Task_sleep(1);
+    expectTrace("fifo_within_priority", "abcpABC");
+    reap(&a);
+    reap(&b);
+    reap(&c);
+    reap(&p);
+}
+
+/* 3. A pend with a time-out returns FALSE exactly that many ticks later; a
+ *    pend posted by a clock returns TRUE at the clock's tick. */
+void postFromClock(UArg arg) { Semaphore_post(reinterpret_cast<Semaphore_Handle>(arg)); }
+
+void testSemTimeout()
+{
+    Task_sleep(1); /* start on a tick boundary */
+    UInt32 t0 = Clock_getTicks();
+    Bool r1 = Semaphore_pend(gSemA, 5);
+    UInt32 t1 = Clock_getTicks();
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.arg = reinterpret_cast<UArg>(gSemA);
+    cp.startFlag = TRUE;
+    Clock_Handle c = Clock_create(postFromClock, 3, &cp);
+    UInt32 t2 = Clock_getTicks();
+    Bool r2 = Semaphore_pend(gSemA, 10);
+    UInt32 t3 = Clock_getTicks();
+    Bool r3 = Semaphore_pend(gSemA, TARNOS_NO_WAIT);
+    /* A time-out beyond 2^31 ticks still waits (for the clock's post). */
+    Clock_start(c);
+    UInt32 t4 = Clock_getTicks();
+    Bool r4 = Semaphore_pend(gSemA, 0xFFFFFFF0u);
+    UInt32 t5 = Clock_getTicks();
+    Clock_delete(&c);
+    Char d[160];
+    snprintf(d, sizeof d, "timed out %d after %u ticks; posted %d after %u ticks; poll %d; long wait posted %d after %u ticks",
+             static_cast<int>(r1), static_cast<unsigned>(t1 - t0), static_cast<int>(r2), static_cast<unsigned>(t3 - t2),
+             static_cast<int>(r3), static_cast<int>(r4), static_cast<unsigned>(t5 - t4));
+    report("sem_timeout_tick", !r1 && t1 - t0 == 5u && r2 && t3 - t2 == 3u && !r3 && r4 && t5 - t4 == 3u, d);
+}
+
+/* 4. A masked section (priority mask or global disable) holds an interrupt
+ *    back until it ends; a line above the mask still gets through. */
+volatile UInt32 gIsrRuns[2];
+void countIsr(UArg arg) { gIsrRuns[arg]++; }
+
+void testMaskedSections()
+{
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    hp.arg = 0;
+    Hwi_Handle ha = Hwi_create(TEST_VECTOR_A, countIsr, &hp); /* default priority: masked */
+    hp.arg = 1;
+    hp.priority = 0; /* above the mask level 0x10 */
+    Hwi_Handle hb = Hwi_create(TEST_VECTOR_B, countIsr, &hp);
+    gIsrRuns[0] = gIsrRuns[1] = 0;
+
+    UInt32 key = Hwi_raiseMask();
+    UInt32 nested = Hwi_raiseMask(); /* nests: stays at the mask level */
+    triggerIrq(TEST_VECTOR_A);
+    triggerIrq(TEST_VECTOR_B);
+    UInt32 inMaskA = gIsrRuns[0];
+    UInt32 inMaskB = gIsrRuns[1];
+    Hwi_restoreMask(nested);
+    UInt32 afterNestedA = gIsrRuns[0];
+    Hwi_restoreMask(key);
+    UInt32 afterMaskA = gIsrRuns[0];
+
+    UInt32 dkey = Hwi_disable();
+    triggerIrq(TEST_VECTOR_B);
+    UInt32 inDisableB = gIsrRuns[1];
+    Hwi_restore(dkey);
+    UInt32 afterDisableB = gIsrRuns[1];
+
+    Hwi_delete(&ha);
+    Hwi_delete(&hb);
+    Char d[160];
+    snprintf(d, sizeof d, "masked A %u/%u/%u, B above mask %u; disabled B %u -> %u",
+             static_cast<unsigned>(inMaskA), static_cast<unsigned>(afterNestedA), static_cast<unsigned>(afterMaskA),
+             static_cast<unsigned>(inMaskB), static_cast<unsigned>(inDisableB - 1u),
+             static_cast<unsigned>(afterDisableB - 1u));
+    report("masked_sections_delay_interrupt",
+           inMaskA == 0 && afterNestedA == 0 && afterMaskA == 1 && inMaskB == 1 && inDisableB == 1 &&
+               afterDisableB == 2 && ha == nullptr && hb == nullptr,
+           d);
+}
+
+/* 5. An interrupt's post to a higher task switches when the handler exits. */
+void isrPoster(UArg)
+{
+    gTrace.add('i');
+    Semaphore_post(gSemB);
+    gTrace.add('I');
+}
+
+void isrWaiter(UArg, UArg)
+{
+    (void)Semaphore_pend(gSemB, TARNOS_WAIT_FOREVER);
+    gTrace.add('T');
+    Semaphore_post(gDone);
+}
+
+void testIsrWake()
+{
+    gTrace.clear();
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    Hwi_Handle h = Hwi_create(TEST_VECTOR_A, isrPoster, &hp);
+    Task_Handle w = spawn(isrWaiter, 15, 0, "isrWaiter"); /* above the runner */
+    Task_sleep(1);
+    gTrace.add('r');
+    triggerIrq(TEST_VECTOR_A);
+    gTrace.add('R');
+    (void)Semaphore_pend(gDone, 100);
+    Hwi_delete(&h);
+    expectTrace("interrupt_post_wakes_task", "riITR");
+    reap(&w);
+}
+
+/* 6. Clock objects: one-shot at its time-out, periodic every period, stop. */
+volatile UInt32 gPeriodicTicks[6];
+volatile UInt32 gPeriodicRuns;
+volatile UInt32 gOneShotTick;
+volatile UInt32 gOneShotRuns;
+volatile Bool gClockInIsr;
+
+void periodicFxn(UArg)
+{
+    if (gPeriodicRuns < 6u) {
+        gPeriodicTicks[gPeriodicRuns] = Clock_getTicks();
+    }
+    gPeriodicRuns++;
+    gClockInIsr = Hwi_inInterrupt();
+}
+
+void oneShotFxn(UArg)
+{
+    gOneShotTick = Clock_getTicks();
+    gOneShotRuns++;
+}
+
+void testClocks()
+{
+    gPeriodicRuns = 0;
+    gOneShotRuns = 0;
+    Task_sleep(1);
+    UInt32 t0 = Clock_getTicks();
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.period = 4;
+    Clock_Handle per = Clock_create(periodicFxn, 2, &cp);
+    Clock_Params_init(&cp);
+    Clock_Handle one = Clock_create(oneShotFxn, 3, &cp);
+    Clock_start(per);
+    Clock_start(one);
+    Task_sleep(11); /* t0+11: periodic at +2, +6, +10; one-shot at +3 */
+    Bool activeOne = Clock_isActive(one);
+    Clock_stop(per);
+    Bool activePer = Clock_isActive(per);
+    UInt32 runsAtStop = gPeriodicRuns;
+    Task_sleep(8);
+    Char d[160];
+    snprintf(d, sizeof d, "periodic at +%u +%u +%u (%u runs, %u after stop), one-shot at +%u (%u runs), in isr %d",
+             static_cast<unsigned>(gPeriodicTicks[0] - t0), static_cast<unsigned>(gPeriodicTicks[1] - t0),
+             static_cast<unsigned>(gPeriodicTicks[2] - t0), static_cast<unsigned>(runsAtStop),
+             static_cast<unsigned>(gPeriodicRuns - runsAtStop), static_cast<unsigned>(gOneShotTick - t0),
+             static_cast<unsigned>(gOneShotRuns), static_cast<int>(gClockInIsr));
+    report("clock_objects",
+           runsAtStop == 3u && gPeriodicRuns == 3u && gPeriodicTicks[0] - t0 == 2u && gPeriodicTicks[1] - t0 == 6u &&
+               gPeriodicTicks[2] - t0 == 10u && gOneShotRuns == 1u && gOneShotTick - t0 == 3u && !activeOne &&
+               !activePer && gClockInIsr,
+           d);
+    Clock_delete(&per);
+    Clock_delete(&one);
+}
+
+/* 7. Strict priorities among three ready tasks; sleeping and yielding. */
+void prioTask(UArg arg, UArg)
+{
+    gTrace.add(static_cast<Char>(arg));
+    Task_yield();
+    gTrace.add(static_cast<Char>(arg - 'a' + 'A'));
+}
+
+void testPriorities()
+{
+    gTrace.clear();
+    /* Created while the runner (higher) runs: they start when it sleeps. */
+    Task_Handle a = spawn(prioTask, 2, 'a', "a");
+    Task_Handle b = spawn(prioTask, 9, 'b', "b");
+    Task_Handle c = spawn(prioTask, 5, 'c', "c");
+    Task_Handle d = spawn(prioTask, 5, 'd', "d");
+    Task_sleep(2);
+    expectTrace("strict_priority_and_yield", "bBcdCDaA");
+    reap(&a);
+    reap(&b);
+    reap(&c);
+    reap(&d);
+}
+
+/* 8. Deleting a task that waits with a time-out takes it off the semaphore
+ *    and the timer list (the time-out never fires on the freed task); a
+ *    binary semaphore holds at most one post; a terminated task reports so. */
+void waitLong(UArg, UArg) { (void)Semaphore_pend(gSemA, 3); }
+void quick(UArg, UArg) {}
+
+void testDeleteAndBinary()
+{
+    Task_Handle w = spawn(waitLong, 12, 0, "waitLong");
+    Task_Handle q = spawn(quick, 12, 0, "quick");
+    Task_sleep(1);
+    Task_Mode waiting = Task_getMode(w);
+    Task_Mode ended = Task_getMode(q);
+    Task_delete(&w);
+    Task_delete(&q);
+    Task_sleep(5); /* past the deleted task's time-out */
+    Semaphore_post(gSemA);
+    Bool taken = Semaphore_pend(gSemA, TARNOS_NO_WAIT); /* the post was not given to the deleted task */
+    Semaphore_Params sp;
+    Semaphore_Params_init(&sp);
+    sp.mode = Semaphore_Mode_BINARY;
+    Semaphore_Handle b = Semaphore_create(0, &sp);
+    Semaphore_post(b);
+    Semaphore_post(b);
+    Int32 count = Semaphore_getCount(b);
+    Semaphore_delete(&b);
+    Char d[128];
+    snprintf(d, sizeof d, "waiting mode %d, ended mode %d, post after delete taken %d, binary count %d",
+             static_cast<int>(waiting), static_cast<int>(ended), static_cast<int>(taken), static_cast<int>(count));
+    report("delete_waiting_task_and_binary",
+           waiting == Task_Mode_BLOCKED && ended == Task_Mode_TERMINATED && taken && count == 1 && w == nullptr &&
+               b == nullptr,
+           d);
+}
+
+/* 9. Heaps: every create/delete above gave its memory back; a private heap. */
+void testHeaps(const Heap_Stats &before)
+{
+    Heap_Stats after;
+    Heap_getStats(nullptr, &after);
+    alignas(8) static UInt8 buf[1024];
+    Heap_Handle h = Heap_create(buf, sizeof buf);
+    Ptr p1 = Heap_alloc(h, 100, 0);
+    Ptr p2 = Heap_alloc(h, 200, 64);
+    Ptr big = Heap_alloc(h, 4096, 0);
+    Heap_Stats hs;
+    Heap_free(h, p1, 100);
+    Heap_free(h, p2, 200);
+    Heap_getStats(h, &hs);
+    Heap_delete(&h);
+    Char d[160];
+    snprintf(d, sizeof d, "default heap free %u -> %u of %u; private heap %u/%u free, align ok %d",
+             static_cast<unsigned>(before.totalFreeSize), static_cast<unsigned>(after.totalFreeSize),
+             static_cast<unsigned>(after.totalSize), static_cast<unsigned>(hs.totalFreeSize),
+             static_cast<unsigned>(hs.totalSize), static_cast<int>((Jorv_ptrToAddr(p2) & 63u) == 0u));
+    report("heaps_no_leak",
+           after.totalFreeSize == before.totalFreeSize && after.totalSize == TARNOS_DEFAULT_HEAP_SIZE &&
+               p1 != nullptr && p2 != nullptr && big == nullptr && hs.totalFreeSize == hs.totalSize &&
+               hs.largestFreeSize == hs.totalSize && (Jorv_ptrToAddr(p2) & 63u) == 0u,
+           d);
+}
+
+/* 10. The notify service over its shared region, with the test as the host. */
+alignas(8) UInt8 gNotifyMem[4096];
+volatile UInt32 gNotifyPayload;
+volatile UInt32 gNotifyCalls;
+volatile Int32 gIsrSendStatus;
+
+volatile NotifyCtrlBlock *hostBlock() { return reinterpret_cast<volatile NotifyCtrlBlock *>(gNotifyMem + NOTIFY_HOST_BLOCK_OFFSET); }
+volatile NotifyCtrlBlock *selfBlock() { return reinterpret_cast<volatile NotifyCtrlBlock *>(gNotifyMem + NOTIFY_SELF_BLOCK_OFFSET); }
+
+void notifyCb(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload)
+{
+    if (procId == 3 && lineId == 0 && eventId == 12 && arg == 77 && Hwi_inInterrupt()) {
+        gNotifyPayload = payload;
+        gNotifyCalls++;
+    }
+    Semaphore_post(gSemB);
+}
+
+/* The host takes event 13 three ticks later; meanwhile an interrupt-context
+ * send with wait-until-taken fails. */
+void hostTakesLater(UArg arg)
+{
+    if (arg == 0) {
+        gIsrSendStatus = Notify_sendEvent(3, 0, 13, 0x99, TRUE);
+    } else {
+        selfBlock()->events[13].flag = 0;
+    }
+}
+
+void testNotify()
+{
+    Int32 early = Notify_registerEvent(3, 0, 12, notifyCb, 77);
+    Int32 att1 = Notify_attach(3, gNotifyMem);
+    Bool selfReady = selfBlock()->ready == NOTIFY_READY_MAGIC && selfBlock()->procId == 2;
+    hostBlock()->version = NOTIFY_LAYOUT_VERSION;
+    hostBlock()->procId = 3;
+    hostBlock()->ready = NOTIFY_READY_MAGIC;
+    Int32 att2 = Notify_attach(3, gNotifyMem);
+    Int32 reserved = Notify_registerEvent(3, 0, 3, notifyCb, 77);
+    Int32 reg = Notify_registerEvent(3, 0, 12, notifyCb, 77);
+    Int32 dup = Notify_registerEvent(3, 0, 12, notifyCb, 77);
+    Bool maskBit = (selfBlock()->enableMask & (1u << 12)) != 0u;
+
+    /* Host to firmware. */
+    hostBlock()->events[12].payload = 0xCAFE0001u;
+    hostBlock()->events[12].flag = 1u;
+    triggerIrq(SMOKE_MBX_VECTOR);
+    Bool got = Semaphore_pend(gSemB, 10);
+    Bool taken = hostBlock()->events[12].flag == 0u;
+
+    /* Firmware to host, waiting until the host has taken the event. */
+    Int32 s1 = Notify_sendEvent(3, 0, 13, 0x1111u, TRUE);
+    Int32 noWait = Notify_sendEvent(3, 0, 13, 0x5555u, FALSE); /* untaken: refused, not overwritten */
+    Bool posted = selfBlock()->events[13].flag == 1u && selfBlock()->events[13].payload == 0x1111u;
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    cp.arg = 0;
+    Clock_Handle isrSend = Clock_create(hostTakesLater, 1, &cp);
+    cp.arg = 1;
+    Clock_Handle take = Clock_create(hostTakesLater, 3, &cp);
+    Task_sleep(1);
+    gIsrSendStatus = 1;
+    UInt32 t0 = Clock_getTicks();
+    Clock_start(isrSend);
+    Clock_start(take);
+    Int32 s2 = Notify_sendEvent(3, 0, 13, 0x2222u, TRUE);
+    UInt32 waited = Clock_getTicks() - t0;
+    Bool second = selfBlock()->events[13].payload == 0x2222u;
+    Clock_delete(&isrSend);
+    Clock_delete(&take);
+    Int32 unreg = Notify_unregisterEvent(3, 0, 12, notifyCb, 77);
+    Bool maskOff = (selfBlock()->enableMask & (1u << 12)) == 0u;
+    Bool ids = MultiProc_getId("HOST") == 3 && MultiProc_self() == 2 && MultiProc_getId("nobody") == MULTIPROC_INVALIDID;
+
+    Char d[200];
+    snprintf(d, sizeof d,
+             "early %d, attach %d then %d, reserved %d, reg %d dup %d, payload 0x%08x x%u, send %d/%d after %u ticks, "
+             "no-wait %d, isr send %d, unreg %d",
+             static_cast<int>(early), static_cast<int>(att1), static_cast<int>(att2), static_cast<int>(reserved),
+             static_cast<int>(reg), static_cast<int>(dup), static_cast<unsigned>(gNotifyPayload),
+             static_cast<unsigned>(gNotifyCalls), static_cast<int>(s1), static_cast<int>(s2),
+             static_cast<unsigned>(waited), static_cast<int>(noWait), static_cast<int>(gIsrSendStatus),
+             static_cast<int>(unreg));
+    report("notify_shared_region",
+           early == Notify_E_NOTINITIALIZED && att1 == Notify_E_FAIL && selfReady && att2 == Notify_S_SUCCESS &&
+               reserved == Notify_E_INVALIDARG && reg == Notify_S_SUCCESS && dup == Notify_E_ALREADYEXISTS &&
+               maskBit && got && taken && gNotifyPayload == 0xCAFE0001u && gNotifyCalls == 1u && s1 == 0 && posted &&
+               noWait == Notify_E_FAIL &&
+               s2 == 0 && waited >= 3u && waited <= 4u && second && gIsrSendStatus == Notify_E_FAIL &&
+               unreg == Notify_S_SUCCESS && maskOff && ids && gSmokeRingsToHost >= 2u,
+           d);
+}
+
+void runner(UArg, UArg)
+{
+    gSemA = Semaphore_create(0, nullptr);
+    gSemB = Semaphore_create(0, nullptr);
+    gDone = Semaphore_create(0, nullptr);
+    Heap_Stats before;
+    Heap_getStats(nullptr, &before);
+    System_printf("SMOKE START tick %u\n", static_cast<unsigned>(Clock_getTicks()));
+    testPreemptOnPost();
+    testFifo();
+    testSemTimeout();
+    testMaskedSections();
+    testIsrWake();
+    testClocks();
+    testPriorities();
+    testDeleteAndBinary();
+    testHeaps(before);
+    testNotify(); /* last: its interrupt stays installed */
+    System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
+                  static_cast<unsigned>(gFailed));
+    semihostExit(gFailed == 0u && gPassed == 10u);
+}
+
+/* ------------------------------------------------- the counting image */
+/* Marker calls for the counting run: the instructions executed between the
+ * return of benchStart and the entry of benchEnd are the measured ones. */
+extern "C" __attribute__((naked, noinline)) void benchStart(void) { __asm__ volatile("bx lr"); }
+extern "C" __attribute__((naked, noinline)) void benchEnd(void) { __asm__ volatile("bx lr"); }
+
+void benchWaiter(UArg, UArg)
+{
+    for (int i = 0; i < 2; i++) {
+        (void)Semaphore_pend(gSemA, TARNOS_WAIT_FOREVER); /* 1: woken by a task's post */
+        benchEnd();
+    }
+    (void)Semaphore_pend(gSemB, TARNOS_WAIT_FOREVER); /* 3: woken from an interrupt */
+    benchEnd();
+    Semaphore_post(gDone);
+}
+
+void benchIsr(UArg) { Semaphore_post(gSemB); }
+
+void bench(UArg, UArg)
+{
+    gSemA = Semaphore_create(0, nullptr);
+    gSemB = Semaphore_create(0, nullptr);
+    gDone = Semaphore_create(0, nullptr);
+    Semaphore_Handle own = Semaphore_create(0, nullptr);
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    Hwi_Handle h = Hwi_create(TEST_VECTOR_A, benchIsr, &hp);
+    spawn(benchWaiter, 10, 0, "waiter");
+    Task_sleep(1);
+    /* Warm-up round (first calls), then the measured ones. */
+    benchStart();
+    Semaphore_post(gSemA);
+    System_printf("BENCH switch-on-post warm-up\n");
+    benchStart();
+    Semaphore_post(gSemA); /* measured: task switch on post */
+    benchStart();
+    Semaphore_post(own);   /* measured: pend/post pair, no switch */
+    (void)Semaphore_pend(own, TARNOS_WAIT_FOREVER);
+    benchEnd();
+    benchStart();
+    triggerIrq(TEST_VECTOR_A); /* measured: interrupt entry to task wake-up */
+    (void)Semaphore_pend(gDone, 10);
+    Hwi_delete(&h);
+    System_printf("BENCH DONE\n");
+    semihostExit(true);
+}
+
+} // namespace
+
+extern "C" void Tarnos_cm3SysOut(const Char *text, UInt32 len)
+{
+    for (UInt32 i = 0; i < len; i++) {
+        for (UInt32 n = 0; n < UART_TX_SPIN_MAX && UartStateTxFull::get(Jorv_regRead32(UART0_BASE + UART_STATE)); n++) {
+        }
+        Jorv_regWrite32(UART0_BASE + UART_DATA, static_cast<UInt8>(text[i]));
+    }
+}
+
+extern "C" void Tarnos_cm3Halt(void) { semihostExit(false); }
+
+int main(void)
+{
+    uartInit();
+    Task_Params p;
+    Task_Params_init(&p);
+    p.priority = TARNOS_SMOKE_BENCH ? 5 : 14; /* the bench's waiter (10) is above it */
+    p.stackSize = 2048;
+    p.name = "runner";
+    (void)Task_create(TARNOS_SMOKE_BENCH ? bench : runner, &p);
+    Tarnos_start();
+    return 0;
+}
