@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
+#include "firmware/memory_map.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
 #include "trlx.h"
@@ -57,6 +58,9 @@ void jorvPsHostTestTask(UArg arg0, UArg arg1)
 {
     (void)arg0;
     (void)arg1;
+
+    /* Before anything can hand the firmware a host address. */
+    Jorv_memMapInstallHostRegions();
 
     gJorvStartupStage = JORV_STARTUP_PLATFORM_INIT;
     Int32 status = Jorv_platformInit();

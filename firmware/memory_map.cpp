@@ -5,6 +5,8 @@
  */
 #include "firmware/memory_map.h"
 
+#include "common/src/jorv_hostMem.h"
+
 namespace {
 
 constexpr UInt32 KB = 1024U;
@@ -116,6 +118,8 @@ const Jorv_MemMap gJorvMemMaps[JORV_MEMMAP_COUNT] = {
 namespace {
 /* The running image's map. In a target image this is fixed at link time. */
 UInt32 gJorvMemMapId = JORV_MEMMAP_512M;
+/* Its host-shared regions, as the host-address check reads them. */
+Jorv_HostMemRegion gJorvHostRegions[JORV_MEMREGION_COUNT];
 } // namespace
 
 const Jorv_MemMap *Jorv_memMapActive(void)
@@ -134,7 +138,23 @@ Int32 Jorv_memMapSelect(Jorv_MemMapId id)
         return -1;
     }
     gJorvMemMapId = id;
+    Jorv_memMapInstallHostRegions();
     return 0;
+}
+
+void Jorv_memMapInstallHostRegions(void)
+{
+    const Jorv_MemMap *map = Jorv_memMapActive();
+    UInt32 n = 0U;
+    for (UInt32 i = 0U; i < JORV_MEMREGION_COUNT; i++) {
+        const Jorv_MemRegion *r = &map->regions[i];
+        if (0U != (r->flags & JORV_MEMREGION_F_HOST_SHARED)) {
+            gJorvHostRegions[n].addr = r->addr;
+            gJorvHostRegions[n].size = r->size;
+            n++;
+        }
+    }
+    Jorv_hostMemSetRegions(gJorvHostRegions, n);
 }
 
 const Jorv_MmuPage *Jorv_memMapPageOf(const Jorv_MemMap *map, UInt32 virtAddr, UInt32 size)

@@ -93,8 +93,13 @@ extern const Jorv_MemMap gJorvMemMaps[JORV_MEMMAP_COUNT];
  * host simulation boots with either (selected before boot). */
 const Jorv_MemMap *Jorv_memMapActive(void);
 Jorv_MemMapId Jorv_memMapActiveId(void);
-/* 0, or -1 for an unknown id (the selection is unchanged). */
+/* 0, or -1 for an unknown id (the selection is unchanged). A selection
+ * installs the map's host-shared regions (Jorv_memMapInstallHostRegions). */
 Int32 Jorv_memMapSelect(Jorv_MemMapId id);
+
+/* Hands the host-shared regions of the running image's map to the check of
+ * host addresses (common/src/jorv_hostMem.h); the start-up does it first. */
+void Jorv_memMapInstallHostRegions(void);
 
 /* The bytes region `id` of `map` may grow to: from its start to the start of
  * the nearest other region above it that is not part of it (the listed sizes

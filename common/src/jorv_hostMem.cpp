@@ -3,9 +3,9 @@
  */
 #include "common/src/jorv_hostMem.h"
 
-#include "firmware/memory_map.h"
-
 namespace {
+const Jorv_HostMemRegion *gJorvHostMemRegions = NULL;
+UInt32 gJorvHostMemRegionCount = 0U;
 Jorv_HostMemPlatformCheck gJorvHostMemPlatformCheck = NULL;
 
 Bool inside(UInt32 addr, UInt32 size, UInt32 base, UInt32 len)
@@ -15,6 +15,12 @@ Bool inside(UInt32 addr, UInt32 size, UInt32 base, UInt32 len)
     return (addr >= base) && (end <= (static_cast<UInt64>(base) + len));
 }
 } // namespace
+
+void Jorv_hostMemSetRegions(const Jorv_HostMemRegion *regions, UInt32 count)
+{
+    gJorvHostMemRegions = regions;
+    gJorvHostMemRegionCount = (NULL != regions) ? count : 0U;
+}
 
 void Jorv_hostMemSetPlatformCheck(Jorv_HostMemPlatformCheck check)
 {
@@ -32,13 +38,28 @@ Bool Jorv_hostMemIsValid(UInt32 addr, UInt32 size)
     if ((static_cast<UInt64>(addr) + size) > 0x100000000ULL) {
         return FALSE;
     }
-    const Jorv_MemMap *map = Jorv_memMapActive();
-    for (UInt32 i = 0U; i < JORV_MEMREGION_COUNT; i++) {
-        const Jorv_MemRegion *r = &map->regions[i];
-        if ((0U != (r->flags & JORV_MEMREGION_F_HOST_SHARED)) && inside(addr, size, r->addr, r->size)) {
+    for (UInt32 i = 0U; i < gJorvHostMemRegionCount; i++) {
+        const Jorv_HostMemRegion *r = &gJorvHostMemRegions[i];
+        if (inside(addr, size, r->addr, r->size)) {
             return TRUE;
         }
     }
     const Jorv_HostMemPlatformCheck check = gJorvHostMemPlatformCheck;
     return (NULL != check) && check(addr, size);
+}
+
+Bool Jorv_hostOptPtrIsValid(const void *p, UInt32 size)
+{
+    return (NULL == p) || Jorv_hostPtrIsValid(p, size);
+}
+
+Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize)
+{
+    const UInt32 addr = Jorv_ptrToAddr(p);
+    const UInt32 lead = (1U == elemSize) ? (addr & 3U) : 0U;
+    const UInt64 span = (static_cast<UInt64>(count) * elemSize) + lead;
+    if (span > 0xFFFFFFFFULL) {
+        return FALSE;
+    }
+    return Jorv_hostMemIsValid(addr - lead, static_cast<UInt32>(span));
 }

@@ -61,21 +61,6 @@ Int32 transfer(UInt32 instId, UInt32 devAddr, UInt8 *buf, UInt32 len, UInt32 fla
     return MAVO_i2cTransfer(gJorv_deviceObj.i2cHndl[instId], &xfer);
 }
 
-/* An array of count elements of elemSize bytes from the host. The host
- * check wants a word-aligned address; an array of bytes may start anywhere,
- * so the words holding it are checked instead (shared regions start on word
- * boundaries: the rounding never leaves one). Sizes are computed wide. */
-Bool hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize)
-{
-    const UInt32 addr = Jorv_ptrToAddr(p);
-    const UInt32 lead = (1U == elemSize) ? (addr & 3U) : 0U;
-    const UInt64 span = (static_cast<UInt64>(count) * elemSize) + lead;
-    if (span > 0xFFFFFFFFULL) {
-        return FALSE;
-    }
-    return Jorv_hostMemIsValid(addr - lead, static_cast<UInt32>(span));
-}
-
 Semaphore_Handle busLock()
 {
     Semaphore_Params prms;
@@ -270,7 +255,8 @@ Int32 Jorv_deviceI2cProbeDevice(UInt16 i2cInstId, UInt8 slaveAddr)
 
 Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs)
 {
-    if (hostArrayIsValid(regAddr, numRegs, sizeof(UInt8)) && hostArrayIsValid(regValue, numRegs, sizeof(UInt8))) {
+    if (Jorv_hostArrayIsValid(regAddr, numRegs, sizeof(UInt8)) &&
+        Jorv_hostArrayIsValid(regValue, numRegs, sizeof(UInt8))) {
         return TRLX_SOK;
     }
     JORV_ERRPRINT("EBADARGS: register list 0x%08x / values 0x%08x (%u registers) outside host memory\n",

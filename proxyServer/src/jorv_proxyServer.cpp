@@ -80,13 +80,6 @@ Bool hostOk(const void *p, UInt32 size)
     return Jorv_hostPtrIsValid(p, size);
 }
 
-/* An optional argument record: NULL passes (the driver decides), anything
- * else must be shared memory. */
-Bool hostOptOk(const void *p, UInt32 size)
-{
-    return (NULL == p) || hostOk(p, size);
-}
-
 unsigned addrOf(const void *p)
 {
     return static_cast<unsigned>(Jorv_ptrToAddr(p));
@@ -365,7 +358,7 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
     JORV_PSrvCallback *ioReqCb = static_cast<JORV_PSrvCallback *>(blk->ioReqCb);
     JORV_PSrvErrorCallback *errCb = static_cast<JORV_PSrvErrorCallback *>(blk->errCb);
 
-    if (!hostOptOk(createStatusArgs, sizeof(Int32))) {
+    if (!Jorv_hostOptPtrIsValid(createStatusArgs, sizeof(Int32))) {
         PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n", addrOf(createStatusArgs));
         createRefused(blk, NULL, TRLX_EBADARGS);
         return;
@@ -382,7 +375,7 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
         createRefused(blk, statusWord, TRLX_EBADARGS);
         return;
     }
-    if (!hostOptOk(createArgs, createArgsSizeOf(drvId))) {
+    if (!Jorv_hostOptPtrIsValid(createArgs, createArgsSizeOf(drvId))) {
         PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(createArgs));
         createRefused(blk, statusWord, TRLX_EBADARGS);
         return;
@@ -543,7 +536,7 @@ void psDelete(JORV_PSrvTrlxDeleteParams *blk)
 {
     TRLX_Handle handle = blk->trlxHandle;
     Ptr deleteArgs = blk->deleteArgs;
-    if (!hostOptOk(deleteArgs, sizeof(UInt32))) {
+    if (!Jorv_hostOptPtrIsValid(deleteArgs, sizeof(UInt32))) {
         PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory\n", addrOf(deleteArgs));
         blk->returnValue = TRLX_EBADARGS;
         return;
@@ -606,7 +599,7 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
         UInt32 argsSize = 0U;
         UInt32 statusSize = 0U;
         controlRecordSizes(cmd, &argsSize, &statusSize);
-        if (!hostOptOk(cmdArgs, argsSize) || !hostOptOk(cmdStatusArgs, statusSize)) {
+        if (!Jorv_hostOptPtrIsValid(cmdArgs, argsSize) || !Jorv_hostOptPtrIsValid(cmdStatusArgs, statusSize)) {
             PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory\n", addrOf(cmdArgs),
                      addrOf(cmdStatusArgs));
             b->returnValue = TRLX_EBADARGS;
@@ -620,7 +613,7 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
         /* The queue and dequeue blocks share their first six words. */
         JORV_PSrvTrlxDequeueParams *b = static_cast<JORV_PSrvTrlxDequeueParams *>(block);
         TRLX_FrameList *frameList = b->frameList;
-        if (!hostOptOk(frameList, sizeof(TRLX_FrameList))) {
+        if (!Jorv_hostOptPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
             PS_PRINT("PS : EBADARGS: frame list 0x%08x is not in shared memory\n", addrOf(frameList));
             b->returnValue = TRLX_EBADARGS;
             break;
@@ -632,7 +625,7 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
     default: { /* JORV_TRLX_PROCESS_FRAMES, JORV_TRLX_GET_PROCESSED_FRAMES */
         JORV_PSrvTrlxGetProcessedFramesParams *b = static_cast<JORV_PSrvTrlxGetProcessedFramesParams *>(block);
         TRLX_ProcessList *processList = b->processList;
-        if (!hostOptOk(processList, sizeof(TRLX_ProcessList))) {
+        if (!Jorv_hostOptPtrIsValid(processList, sizeof(TRLX_ProcessList))) {
             PS_PRINT("PS : EBADARGS: process list 0x%08x is not in shared memory\n", addrOf(processList));
             b->returnValue = TRLX_EBADARGS;
             break;
