@@ -3,9 +3,11 @@
  * codes and the platform's identification values.
  *
  * The host opens the driver with TRLX_create(JORV_DRVID_PLATFORM, ...) and
- * sets or reads the video PLL clocks with the commands below. The other
- * components of the firmware read the platform id and the SoC revision only
- * through Jorv_platformGetId() and Jorv_platformGetCpuRev().
+ * sets or reads the video PLL clocks with the commands below. The platform
+ * id and the SoC revision (jorv_platformIds.h) come from
+ * Jorv_platformGetId() and Jorv_platformGetCpuRev(); components below the
+ * platform (hardware modules, external devices) get them in their init
+ * records instead.
  *
  * Records are argument blocks of the host command protocol: 32-bit fields,
  * little-endian, in the order given.
@@ -15,50 +17,8 @@
 
 #include <stddef.h>
 
+#include "jorv_platformIds.h"
 #include "trlx.h"
-
-/* ------------------------------------------------------------------------ */
-/* Identification values (other components and the host compare them)       */
-/* ------------------------------------------------------------------------ */
-
-typedef enum : UInt32 {
-    JORV_PLATFORM_ID_UNKNOWN = 0,
-    JORV_PLATFORM_ID_EVM_ZERA = 1, /* evaluation board of the other SoC generation */
-    JORV_PLATFORM_ID_SIM_ZERA = 2,
-    JORV_PLATFORM_ID_EVM_ZERB = 3,
-    JORV_PLATFORM_ID_SIM_ZERB = 4,
-    JORV_PLATFORM_ID_MAX = 5
-} Jorv_PlatformId;
-
-typedef enum : UInt32 {
-    JORV_PLATFORM_BOARD_UNKNOWN = 0,
-    JORV_PLATFORM_BOARD_VS = 1,      /* four-channel decoders, HDMI transmitter */
-    JORV_PLATFORM_BOARD_VC = 2,      /* digitizer, HDMI receiver and transmitter, filter card */
-    JORV_PLATFORM_BOARD_CATALOG = 3, /* digitizer, video filter behind an I/O expander */
-    JORV_PLATFORM_BOARD_CUSTOM = 4,
-    JORV_PLATFORM_BOARD_MAX = 5      /* also: not detected yet */
-} Jorv_PlatformBoardId;
-
-typedef enum : UInt32 {
-    JORV_PLATFORM_CPU_REV_1_0 = 0,
-    JORV_PLATFORM_CPU_REV_1_1 = 1,
-    JORV_PLATFORM_CPU_REV_2_0 = 2,
-    JORV_PLATFORM_CPU_REV_2_1 = 3,
-    JORV_PLATFORM_CPU_REV_UNKNOWN = 4,
-    JORV_PLATFORM_CPU_REV_MAX = 5
-} Jorv_PlatformCpuRev;
-
-typedef enum : UInt32 {
-    JORV_PLATFORM_BOARD_REV_UNKNOWN = 0,
-    JORV_PLATFORM_BOARD_REV_A = 1,
-    JORV_PLATFORM_BOARD_REV_B = 2,
-    JORV_PLATFORM_BOARD_REV_C = 3,
-    JORV_PLATFORM_BOARD_REV_MAX = 4
-} Jorv_PlatformBoardRev;
-
-static_assert(sizeof(Jorv_PlatformId) == 4 && sizeof(Jorv_PlatformBoardId) == 4 &&
-                  sizeof(Jorv_PlatformCpuRev) == 4 && sizeof(Jorv_PlatformBoardRev) == 4,
-              "platform enumerations are 32-bit values");
 
 /* ------------------------------------------------------------------------ */
 /* Device initialisation parameters                                         */

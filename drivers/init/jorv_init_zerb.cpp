@@ -47,7 +47,6 @@ namespace {
  * vcompInstParams, grpxInstParams) are constant data published by their
  * modules; the rest are here. */
 
-constexpr JorvHal_JorvInstParams jorvInstParams = {JORVHAL_JORV_BASE_ADDRESS};
 
 constexpr JorvHal_HdVencInstParams hdvencInstParams[JORVI_NUM_HDVENC] = {
     {DC_HDVENC_HDMI_HANDLE_IDX, JORVHAL_HDVENC_HDMI_BASE_ADDRESS, 0u, {0u}},
@@ -112,6 +111,8 @@ Int32 utilsDeInit(void)
 
 Int32 halJorvInit(void)
 {
+    const JorvHal_JorvInstParams jorvInstParams = {JORVHAL_JORV_BASE_ADDRESS, Jorv_platformGetId(),
+                                                   Jorv_platformGetCpuRev()};
     const Int32 status = JorvHal_jorvInit(&jorvInstParams);
     if (TRLX_SOK != status) {
         failBoth("jorviHalInit", __LINE__);
@@ -122,7 +123,7 @@ Int32 halJorvInit(void)
 Int32 halClkcInit(void)
 {
     const Int32 status = JorvHal_jorvClkcModuleEnableAll();
-    Jorv_regWrite32(jorvInstParams.baseAddress + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET, JORVHAL_JORV_VENC_CLKSEL_INIT);
+    Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET, JORVHAL_JORV_VENC_CLKSEL_INIT);
     if (TRLX_SOK != status) {
         failBoth("jorviHalInit", __LINE__);
     }
@@ -136,7 +137,10 @@ Int32 halVpdmaInit(void)
     const Jorv_PlatformCpuRev cpuRev = Jorv_platformZERBGetCpuRev();
     const JorvHal_VpdmaVersion ver =
         (JORV_PLATFORM_CPU_REV_1_0 == cpuRev) ? JORVHAL_VPDMA_VER_286 : JORVHAL_VPDMA_VER_1AD;
-    const Int32 status = JorvHal_vpdmaInit(ver);
+    /* The line-buffer sizes follow the revision the platform reported. */
+    const JorvHal_VpdmaInstParams vpdmaInstParams = {JORVHAL_VPDMA_BASE_ADDRESS, JORVHAL_JORV_BASE_ADDRESS,
+                                                     Jorv_platformGetCpuRev()};
+    const Int32 status = JorvHal_vpdmaInit(ver, &vpdmaInstParams);
     if (TRLX_SOK != status) {
         failBoth("jorviHalInit", __LINE__);
         /* A late failure leaves the window splitter set up, which would

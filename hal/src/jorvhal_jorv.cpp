@@ -4,8 +4,8 @@
 #include "hal/src/jorvhal_jorv.h"
 
 #include "common/src/jorv_debug.h"
-#include "jorv_platform.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_platformIds.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -17,6 +17,9 @@ constexpr UInt32 kClkSettleTicks = 10u;
 constexpr UInt32 kMainResetLoops = 1000u;
 
 UInt32 gJorvBase = JORVHAL_JORV_BASE_ADDRESS;
+/* From the init record; without one: an unknown platform. */
+UInt32 gJorvPlatformId = JORV_PLATFORM_ID_UNKNOWN;
+UInt32 gJorvCpuRev = JORV_PLATFORM_CPU_REV_1_0;
 
 inline UInt32 reg(UInt32 offset) { return gJorvBase + offset; }
 
@@ -44,6 +47,8 @@ inline UInt32 vipDpsOffset(JorvHal_JorvVipInst vipInst)
 Int32 JorvHal_jorvInit(const JorvHal_JorvInstParams *jorvInstParams)
 {
     gJorvBase = (NULL != jorvInstParams) ? jorvInstParams->baseAddress : JORVHAL_JORV_BASE_ADDRESS;
+    gJorvPlatformId = (NULL != jorvInstParams) ? jorvInstParams->platformId : (UInt32)JORV_PLATFORM_ID_UNKNOWN;
+    gJorvCpuRev = (NULL != jorvInstParams) ? jorvInstParams->cpuRev : (UInt32)JORV_PLATFORM_CPU_REV_1_0;
     gJorvHal_regOvly.muxRegOffset[0] = static_cast<UInt32 *>(regPtr(JORVHAL_JORV_CLKC_DPS_OFFSET));
     gJorvHal_regOvly.muxConfigOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(gJorvHal_regOvly.muxRegOffset, JORVHAL_JORV_CONFIG_OVLY_NUM_REG,
                                                                 gJorvHal_regOvly.muxVirtRegOffset);
@@ -70,8 +75,7 @@ Int32 JorvHal_jorvClkcModuleEnableAll(void)
 {
     Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET), JORVHAL_JORV_CLKEN_ALL_MODULES);
     Task_sleep(kClkSettleTicks);
-    if ((JORV_PLATFORM_ID_EVM_ZERA == Jorv_platformGetId()) &&
-        ((UInt32)Jorv_platformGetCpuRev() >= (UInt32)JORV_PLATFORM_CPU_REV_2_0)) {
+    if (((UInt32)JORV_PLATFORM_ID_EVM_ZERA == gJorvPlatformId) && (gJorvCpuRev >= (UInt32)JORV_PLATFORM_CPU_REV_2_0)) {
         Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_RST_OFFSET), JorvHal_JorvRstMain::MASK);
         for (volatile UInt32 i = 0u; i < kMainResetLoops; i = i + 1u) {
         }

@@ -82,6 +82,10 @@ enum JorvHal_JorvVipChrdsMuxSrc {
 
 struct JorvHal_JorvInstParams {
     UInt32 baseAddress;
+    /* The platform (Jorv_PlatformId) and the SoC revision (Jorv_PlatformCpuRev):
+     * the clock enable pulses the main reset only on ZERA 2.0 and later. */
+    UInt32 platformId;
+    UInt32 cpuRev;
 };
 
 /* Overlay bookkeeping of the top level (one-register overlays). */

@@ -575,6 +575,8 @@ static_assert(sizeof(JorvHal_VpdmaSubBlockHeader) == 16u, "overlay block header 
 struct JorvHal_VpdmaInstParams {
     UInt32 vpdmaBaseAddress;
     UInt32 jorvBaseAddress;
+    /* The SoC revision (Jorv_PlatformCpuRev): line-buffer sizes. */
+    UInt32 cpuRev;
 };
 
 struct Vpdma_ChannelInfo {
@@ -611,6 +613,8 @@ struct Vpdma_TraceObj {
 
 /* Layer state (set at initialisation). */
 extern UInt32 gJorvHal_vpdmaBaseAddress;
+/* The SoC revision from the init record (JORV_PLATFORM_CPU_REV_1_0 without one). */
+extern UInt32 gJorvHal_vpdmaCpuRev;
 extern UInt32 gJorvHal_jorvBaseAddress;
 extern Vpdma_TraceObj gJorvHal_vpdmaTrace;
 extern const Vpdma_ChannelInfo VpdmaChannelInfo[JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS];

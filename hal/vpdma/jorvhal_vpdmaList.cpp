@@ -5,7 +5,7 @@
 #include "hal/vpdma/jorvhal_vpdma.h"
 
 #include "common/src/jorv_utils.h"
-#include "jorv_platform.h"
+#include "jorv_platformIds.h"
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -13,6 +13,7 @@
 #include <string.h>
 
 UInt32 gJorvHal_vpdmaBaseAddress = JORVHAL_VPDMA_BASE_ADDRESS;
+UInt32 gJorvHal_vpdmaCpuRev = JORV_PLATFORM_CPU_REV_1_0;
 UInt32 gJorvHal_jorvBaseAddress = JORVHAL_JORV_BASE_ADDRESS;
 UInt32 &VpdmaBaseAddress = gJorvHal_vpdmaBaseAddress;
 Vpdma_TraceObj gJorvHal_vpdmaTrace;
@@ -498,7 +499,7 @@ Int32 JorvHal_vpdmaIsValidSize(JorvHal_VpdmaPath vpdmaPath, UInt32 dataFormat, J
     UInt32 limit;
     if (JORVHAL_VPDMA_MT_TILEDMEM == memType) {
         limit = info.tiledLineSize;
-    } else if ((UInt32)Jorv_platformGetCpuRev() < (UInt32)JORV_PLATFORM_CPU_REV_2_0) {
+    } else if (gJorvHal_vpdmaCpuRev < (UInt32)JORV_PLATFORM_CPU_REV_2_0) {
         limit = info.lineSize;
     } else {
         limit = info.enhancedLineSize;
@@ -513,6 +514,7 @@ Int32 JorvHal_vpdmaInit(JorvHal_VpdmaVersion ver, const JorvHal_VpdmaInstParams 
 {
     gJorvHal_vpdmaBaseAddress = (NULL != instParams) ? instParams->vpdmaBaseAddress : JORVHAL_VPDMA_BASE_ADDRESS;
     gJorvHal_jorvBaseAddress = (NULL != instParams) ? instParams->jorvBaseAddress : JORVHAL_JORV_BASE_ADDRESS;
+    gJorvHal_vpdmaCpuRev = (NULL != instParams) ? instParams->cpuRev : (UInt32)JORV_PLATFORM_CPU_REV_1_0;
     memset(&gJorvHal_vpdmaTrace, 0, sizeof(gJorvHal_vpdmaTrace));
 
     const UInt16 *firmwareAddr = JorvHal_vpdmaGetFirmware(ver, NULL);

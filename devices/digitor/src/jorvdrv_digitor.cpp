@@ -4,7 +4,7 @@
  * The host resets the device, sets it up for one of a few fixed standards
  * and an output format, reads its detection state and raw registers and
  * switches its outputs. Before a standard is programmed the board's video
- * filter is set for it through the platform. Every register access is one
+ * filter is set for it through the board's hook. Every register access is one
  * I2C transfer; I2C failures are returned unchanged.
  */
 #include "devices/digitor/src/jorvdrv_digitor.h"
@@ -13,9 +13,8 @@
 
 #include "common/src/jorv_debug.h"
 #include "devices/src/jorv_devicePool.h"
+#include "jorv_platformIds.h"
 #include "tarnos/jorv_regaccess.h"
-#include "jorv_platform.h"
-#include "platforms/zerb/src/jorv_platformZerbDevice.h"
 
 /* Every message: the location, then the reason, as two prints. */
 #define DIGITOR_MSG(text)                                       \
@@ -74,6 +73,9 @@ const UInt16 gDigitorCscCoeffYuv2Rgb[JORV_DIGITOR_NUM_CSC_COEFFS] = {
 
 namespace {
 
+/* From the init record. */
+Jorv_DigitorInitParams gDigitorBoard;
+
 constexpr UInt8 REG_CHIP_REV = 0x00U;
 constexpr UInt8 REG_POWER = 0x0FU;
 constexpr UInt8 REG_SYNC_STATUS = 0x14U;
@@ -107,7 +109,6 @@ constexpr UInt8 kOldSiliconSyncValues[4] = {0x00U, 0x00U, 0x01U, 0x01U};
 
 constexpr UInt32 kStatusWaitTicks = 100U;
 constexpr UInt32 kPixelClockMHz = 27U; /* clocks per line are counted at 27 MHz */
-constexpr UInt32 kFilterI2cBus = 2U;
 constexpr UInt32 kMaxDevices = 2U;
 constexpr UInt32 kMax7BitAddr = 0x7FU;
 constexpr UInt32 kMaxRegList = 256U;
@@ -161,27 +162,10 @@ Jorv_DigitorHandleObj *Jorv_digitorAllocObj(void)
     return NULL;
 }
 
-/* The board's video filter for the standard: a VC board's daughter card
- * (FILTRA on revision A, FILTRB behind its expander on revision B) or the
- * CATALOG board's FILTRB; other boards have none. */
+/* The board's video filter for the standard (none: nothing to set). */
 Int32 programFilter(UInt32 standard)
 {
-    const Jorv_BoardVersion *ver = &gZerbBoardVer;
-    switch (Jorv_platformGetBoardId()) {
-    case JORV_PLATFORM_BOARD_VC:
-        if (JORV_PLATFORM_BOARD_REV_A == ver->vcCard) {
-            return Jorv_platformEnableFiltra(static_cast<TRLX_Standard>(standard), kFilterI2cBus);
-        }
-        if (JORV_PLATFORM_BOARD_REV_B == ver->vcCard) {
-            return Jorv_platformZerbEnableFiltrb(static_cast<TRLX_Standard>(standard), kFilterI2cBus,
-                                                 ver->vcIoExpAddr);
-        }
-        return TRLX_EFAIL;
-    case JORV_PLATFORM_BOARD_CATALOG:
-        return Jorv_platformZerbEnableFiltrb(static_cast<TRLX_Standard>(standard), kFilterI2cBus, ver->caIoExpAddr);
-    default:
-        return TRLX_SOK;
-    }
+    return (NULL != gDigitorBoard.setVideoFilter) ? gDigitorBoard.setVideoFilter(standard) : TRLX_SOK;
 }
 
 const UInt8 *chooseTable(UInt32 standard, UInt32 captureMode)
@@ -205,8 +189,8 @@ const UInt8 *chooseTable(UInt32 standard, UInt32 captureMode)
 /* Discrete syncs need other sync-separator values before ZERB 2.1 / ZERA 2.0. */
 Bool needsOldSiliconSyncValues(void)
 {
-    const Jorv_PlatformId id = Jorv_platformGetId();
-    const Jorv_PlatformCpuRev rev = Jorv_platformGetCpuRev();
+    const UInt32 id = gDigitorBoard.platformId;
+    const UInt32 rev = gDigitorBoard.cpuRev;
     if ((JORV_PLATFORM_ID_EVM_ZERB == id) && (rev >= JORV_PLATFORM_CPU_REV_2_1)) {
         return false;
     }
@@ -355,12 +339,17 @@ Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
 
 } // namespace
 
-Int32 Jorv_digitorInit(void)
+Int32 Jorv_digitorInit(const Jorv_DigitorInitParams *initPrms)
 {
     if (NULL != gJorvDigitorObj.lock) {
         return TRLX_EDRIVER_INUSE; /* initialised and registered: open handles stay intact */
     }
     memset(&gJorvDigitorObj, 0, sizeof(gJorvDigitorObj));
+    if (NULL != initPrms) {
+        gDigitorBoard = *initPrms;
+    } else {
+        memset(&gDigitorBoard, 0, sizeof(gDigitorBoard));
+    }
     Semaphore_Params prm;
     Semaphore_Params_init(&prm);
     prm.mode = Semaphore_Mode_BINARY;

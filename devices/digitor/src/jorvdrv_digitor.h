@@ -47,7 +47,18 @@ extern const UInt8 gDigitorValueSxga60[JORV_DIGITOR_NUM_MODE_REGS];
 extern const UInt16 gDigitorCscCoeffRgb2Yuv[JORV_DIGITOR_NUM_CSC_COEFFS];
 extern const UInt16 gDigitorCscCoeffYuv2Rgb[JORV_DIGITOR_NUM_CSC_COEFFS];
 
-Int32 Jorv_digitorInit(void);
+/* What the board tells the driver at init (it never asks the platform). */
+typedef struct {
+    UInt32 platformId; /* Jorv_PlatformId: older silicon needs other sync-separator values */
+    UInt32 cpuRev;     /* Jorv_PlatformCpuRev */
+    /* Sets the board's video filter for a standard (TRLX_Standard) before the
+     * digitizer is programmed for it: TRLX_SOK or the failed access's status.
+     * NULL: the board has no filter. */
+    Int32 (*setVideoFilter)(UInt32 standard);
+} Jorv_DigitorInitParams;
+
+/* initPrms NULL: an unknown platform without a filter. The record is copied. */
+Int32 Jorv_digitorInit(const Jorv_DigitorInitParams *initPrms);
 Tdrv_Handle Jorv_digitorCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
                                const TRLX_DrvCbParams *tdmCbPrms);
 Int32 Jorv_digitorDelete(Tdrv_Handle handle, Ptr deleteArgs);

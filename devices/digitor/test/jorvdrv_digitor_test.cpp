@@ -30,16 +30,22 @@ protected:
     {
         extdevtest::openBoardBus(board);
         /* The platform state as start-up and board detection leave it. */
-        gPlatformCommonObj.platformId = JORV_PLATFORM_ID_EVM_ZERB;
-        gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_1;
+        gPlatformCommonObj.platformId = platform_;
+        gPlatformCommonObj.cpuRev = rev_;
         gPlatformCommonObj.platBoardId = id;
         gZerbBoardVer.vcCard = vcCard;
         gZerbBoardVer.vcIoExpAddr = (vcCard == JORV_PLATFORM_BOARD_REV_B) ? 0x21u : 0x27u;
         gZerbBoardVer.caIoExpAddr = 0x21u;
-        ASSERT_EQ(inTask([] { return Jorv_digitorInit(); }), TRLX_SOK);
+        /* The record the board's device initialisation hands the driver. */
+        static Jorv_DigitorInitParams prm;
+        prm = {platform_, rev_, Jorv_platformZerbSetVideoFilter};
+        ASSERT_EQ(inTask([] { return Jorv_digitorInit(&prm); }), TRLX_SOK);
         h_ = create(1u);
         ASSERT_NE(h_, nullptr);
     }
+
+    Jorv_PlatformId platform_ = JORV_PLATFORM_ID_EVM_ZERB;
+    Jorv_PlatformCpuRev rev_ = JORV_PLATFORM_CPU_REV_2_1;
 
     static sim::DigitorModel &dev() { return sim::boardDigitor(); }
 
@@ -165,13 +171,19 @@ void PrintTo(const RevisionCase &c, std::ostream *os)
     *os << "platform " << c.platform << ", silicon " << c.rev;
 }
 
-class DigitorRevisionTest : public DigitorTest, public ::testing::WithParamInterface<RevisionCase> {};
+class DigitorRevisionTest : public DigitorTest, public ::testing::WithParamInterface<RevisionCase> {
+protected:
+    void SetUp() override
+    {
+        platform_ = GetParam().platform;
+        rev_ = GetParam().rev;
+        DigitorTest::SetUp();
+    }
+};
 
 TEST_P(DigitorRevisionTest, DiscreteSyncOnOlderSiliconChangesFourRegisters)
 {
     const RevisionCase &c = GetParam();
-    gPlatformCommonObj.platformId = c.platform;
-    gPlatformCommonObj.cpuRev = c.rev;
     ASSERT_EQ(setMode(TRLX_STD_1080P_60, kDiscSync), TRLX_SOK);
     const std::vector<int> expected = c.oldValues ? std::vector<int>{0x00, 0x00, 0x01, 0x01}
                                                   : std::vector<int>{0x05, 0x00, 0x2D, 0x00};
@@ -189,9 +201,17 @@ INSTANTIATE_TEST_SUITE_P(Revisions, DigitorRevisionTest,
                                            RevisionCase{JORV_PLATFORM_ID_EVM_ZERA, JORV_PLATFORM_CPU_REV_1_1, true},
                                            RevisionCase{JORV_PLATFORM_ID_SIM_ZERB, JORV_PLATFORM_CPU_REV_2_1, true}));
 
-TEST_F(DigitorTest, EmbeddedSyncKeepsTheTableOnOlderSilicon)
+class DigitorOldSiliconTest : public DigitorTest {
+protected:
+    void SetUp() override
+    {
+        rev_ = JORV_PLATFORM_CPU_REV_1_0;
+        DigitorTest::SetUp();
+    }
+};
+
+TEST_F(DigitorOldSiliconTest, EmbeddedSyncKeepsTheTableOnOlderSilicon)
 {
-    gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_1_0;
     ASSERT_EQ(setMode(TRLX_STD_1080P_60, 0u), TRLX_SOK);
     EXPECT_EQ(modeRegs(), tableAsInts(gDigitorValue1080p60EmbSync));
 }
@@ -497,13 +517,13 @@ namespace {
 TEST(DigitorInitTest, LockAndRegistrationFailures)
 {
     sim::failNth(sim::Resource::Semaphore, 1);
-    EXPECT_EQ(Jorv_digitorInit(), TRLX_EALLOC);
+    EXPECT_EQ(Jorv_digitorInit(nullptr), TRLX_EALLOC);
     EXPECT_TRUE(sim::debugLogContains("Global semaphore create failed\n"));
 
-    ASSERT_EQ(Jorv_digitorInit(), TRLX_SOK);
+    ASSERT_EQ(Jorv_digitorInit(nullptr), TRLX_SOK);
     const UInt32 live = sim::liveCount(sim::Resource::Semaphore);
     Semaphore_Handle lock = gJorvDigitorObj.lock;
-    EXPECT_EQ(Jorv_digitorInit(), TRLX_EDRIVER_INUSE); /* a second init changes nothing */
+    EXPECT_EQ(Jorv_digitorInit(nullptr), TRLX_EDRIVER_INUSE); /* a second init changes nothing */
     EXPECT_EQ(gJorvDigitorObj.lock, lock);
     EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), live);
 
@@ -512,7 +532,7 @@ TEST(DigitorInitTest, LockAndRegistrationFailures)
     static const TRLX_DrvOps squatter = {JORV_DRVID_DIGITOR, nullptr, nullptr, nullptr,
                                          nullptr,            nullptr, nullptr, nullptr};
     ASSERT_EQ(TRLX_registerDriver(&squatter), TRLX_SOK);
-    EXPECT_EQ(Jorv_digitorInit(), TRLX_EDRIVER_INUSE);
+    EXPECT_EQ(Jorv_digitorInit(nullptr), TRLX_EDRIVER_INUSE);
     EXPECT_TRUE(sim::debugLogContains("Registering to TRLX driver manager failed\n"));
     EXPECT_EQ(gJorvDigitorObj.lock, nullptr);
     EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), 0u);
@@ -523,7 +543,7 @@ TEST(DigitorInitTest, LockAndRegistrationFailures)
     a.deviceI2cInstId = 2u;
     a.deviceI2cAddr[0] = 0x5Du;
     sim::powerOnReset();
-    ASSERT_EQ(Jorv_digitorInit(), TRLX_SOK);
+    ASSERT_EQ(Jorv_digitorInit(nullptr), TRLX_SOK);
     sim::failNth(sim::Resource::Semaphore, 1);
     Jorv_VideoDecoderCreateStatus st = {0};
     EXPECT_EQ(Jorv_digitorCreate(JORV_DRVID_DIGITOR, 0u, &a, &st, nullptr), nullptr);

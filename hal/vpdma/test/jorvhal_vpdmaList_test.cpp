@@ -15,8 +15,7 @@
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_vip.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
-#include "jorv_platform.h"
-#include "platforms/src/jorv_platformCommon.h"
+#include "jorv_platformIds.h"
 #include "sim/core/bus.h"
 #include "sim/soc/intc_model.h"
 #include "sim/core/sim.h"
@@ -435,7 +434,7 @@ class VpdmaSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(VpdmaSize, Limits)
 {
     const SizeCase c = GetParam();
-    gPlatformCommonObj.cpuRev = c.rev;
+    gJorvHal_vpdmaCpuRev = c.rev; /* as the init record gives it */
     EXPECT_EQ(JorvHal_vpdmaIsValidSize(c.path, c.format, c.mem, c.width, c.height), c.result);
 }
 

@@ -4,8 +4,8 @@
  *
  * The platform's device initialisation calls Jorv_platformZERBDeviceInit as
  * its last step; Jorv_platformGetBoardId (jorv_platform.h) answers the board.
- * The digitizer driver asks the board for its video filter through
- * Jorv_platformEnableFiltra / Jorv_platformZerbEnableFiltrb.
+ * The digitizer driver sets the board's video filter through the hook its
+ * init record carries (Jorv_platformZerbSetVideoFilter).
  */
 #ifndef JORV_PLATFORM_ZERB_DEVICE_H
 #define JORV_PLATFORM_ZERB_DEVICE_H
@@ -67,6 +67,12 @@ UInt8 Jorv_platformZERBGetVidDecI2cAddr(UInt32 vidDecId, UInt32 vipInstId);
  * failed access. */
 Int32 Jorv_platformEnableFiltra(TRLX_Standard standard, UInt32 i2cInstId);
 Int32 Jorv_platformZerbEnableFiltrb(TRLX_Standard standard, UInt32 i2cInst, UInt32 ioExpAddr);
+
+/* The board's video filter for a standard (TRLX_Standard), the digitizer's
+ * hook: a VC board's daughter card (FILTRA on revision A, FILTRB behind its
+ * expander on revision B; TRLX_EFAIL for an unknown card) or the CATALOG
+ * board's FILTRB; other boards have none (TRLX_SOK). */
+Int32 Jorv_platformZerbSetVideoFilter(UInt32 standard);
 
 /* TRLX_SOK or TRLX_EALLOC. */
 Int32 Jorv_filtrFiltersInit(void);

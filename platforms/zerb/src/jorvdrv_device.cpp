@@ -69,6 +69,7 @@ Bool probe(UInt8 addr)
  * first failure (which is the status). */
 Int32 initBoardDrivers(Jorv_PlatformBoardId board, Jorv_PlatformId platformId)
 {
+    const Jorv_DigitorInitParams digitorPrms = {platformId, Jorv_platformGetCpuRev(), Jorv_platformZerbSetVideoFilter};
     Int32 status = TRLX_SOK;
     switch (board) {
     case JORV_PLATFORM_BOARD_VS:
@@ -83,7 +84,7 @@ Int32 initBoardDrivers(Jorv_PlatformBoardId board, Jorv_PlatformId platformId)
         }
         return status;
     case JORV_PLATFORM_BOARD_VC:
-        status = Jorv_digitorInit();
+        status = Jorv_digitorInit(&digitorPrms);
         if (TRLX_SOK != status) {
             Jorv_printf(" ERROR %s:Jorv_digitorInit failed:%d: \r\n", kDeviceFile, __LINE__);
             return status;
@@ -99,7 +100,7 @@ Int32 initBoardDrivers(Jorv_PlatformBoardId board, Jorv_PlatformId platformId)
         }
         return status;
     case JORV_PLATFORM_BOARD_CATALOG:
-        status = Jorv_digitorInit();
+        status = Jorv_digitorInit(&digitorPrms);
         if (TRLX_SOK != status) {
             /* A later driver's success never hides this failure. */
             Jorv_printf(" ERROR %s:Jorv_digitorInit failed:%d: \r\n", kDeviceFile, __LINE__);
