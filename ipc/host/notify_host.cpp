@@ -13,7 +13,6 @@
 
 #include <deque>
 
-#include "sim/core/sim.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
 
@@ -81,7 +80,7 @@ void deliver(UInt32 eventId, UInt32 payload)
 
 Int32 Notify_attach(UInt16 remoteProcId, Ptr sharedAddr)
 {
-    sim::interruptPoint();
+    tarnos_host::interruptPoint();
     /* The notify region holds 32-bit flags: the target refuses an unaligned one too. */
     if (remoteProcId >= MULTIPROC_NUM_PROCESSORS || remoteProcId == MULTIPROC_SELF_ID || sharedAddr == nullptr ||
         (Jorv_ptrToAddr(sharedAddr) & 3u) != 0u) {
@@ -104,7 +103,7 @@ Int32 Notify_attach(UInt16 remoteProcId, Ptr sharedAddr)
 
 Int32 Notify_registerEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notify_FnNotifyCbck fxn, UArg arg)
 {
-    sim::interruptPoint();
+    tarnos_host::interruptPoint();
     Int32 st = checkArgs(procId, lineId, eventId);
     if (st != Notify_S_SUCCESS) {
         return st;
@@ -127,7 +126,7 @@ Int32 Notify_registerEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notify_
 
 Int32 Notify_unregisterEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notify_FnNotifyCbck fxn, UArg arg)
 {
-    sim::interruptPoint();
+    tarnos_host::interruptPoint();
     Int32 st = checkArgs(procId, lineId, eventId);
     if (st != Notify_S_SUCCESS) {
         return st;
@@ -147,7 +146,7 @@ Int32 Notify_unregisterEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notif
 
 Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payload, Bool waitClear)
 {
-    sim::interruptPoint();
+    tarnos_host::interruptPoint();
     Int32 st = checkArgs(procId, lineId, eventId);
     if (st != Notify_S_SUCCESS) {
         return st;

@@ -1,7 +1,7 @@
 /*
  * Simulation control: power-on reset of the whole firmware inside one
- * process, reset hooks, boot and runInTask. The scheduler itself lives in
- * tarnos/host.
+ * process, reset hooks, boot, runUntilQuiet, runUntil and runInTask. The
+ * scheduler and its controls live in tarnos/host.
  *
  * Firmware objects are built with their .data/.bss renamed to jfw_data and
  * jfw_bss (tools/fw-objcopy-launcher), so the linker gathers all firmware
@@ -157,6 +157,18 @@ void powerOnReset()
 }
 
 void addResetHook(const std::function<void()> &hook) { hooks().push_back(hook); }
+
+RunResult runUntilQuiet(UInt32 maxTicks) { return tarnos_host::run(nullptr, maxTicks); }
+
+bool runUntil(const std::function<bool()> &stop, UInt32 maxTicks)
+{
+    tarnos_host::run(stop, maxTicks);
+    bool ok = stop();
+    if (!ok) {
+        fprintf(stderr, "[sim] runUntil: the condition never held; tasks:\n%s", blockedReport().c_str());
+    }
+    return ok;
+}
 
 void boot(void (*mainFxn)())
 {

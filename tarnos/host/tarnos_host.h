@@ -1,14 +1,19 @@
 /*
- * Internals of the host kernel shared with the notify service (ipc/host)
- * and the simulation control (sim/). Not for firmware code.
+ * The host kernel's controls: what the notify service (ipc/host) and the
+ * simulation (sim/core/sim.h, which forwards most of them as sim::...) use
+ * to run the deterministic kernel in virtual time. Not for firmware code.
+ *
+ * The outside world (a test body, the simulator program) acts only while
+ * the firmware is quiescent, or at scheduled virtual times, and lets the
+ * firmware run with run() or advance().
  */
 #ifndef TARNOS_HOST_H
 #define TARNOS_HOST_H
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "sim/core/sim.h"
 #include "tarnos/tarnos.h"
 
 namespace tarnos_host {
@@ -23,14 +28,80 @@ enum : UInt32 {
     HEAP_OBJ_SIZE = 32 /* placed inside the caller's buffer */
 };
 
+/* ------------------------------------------------------------ execution */
+struct RunResult {
+    bool quiet;          /* every task blocked and no clock or time-out pending at all
+                            (a running periodic clock keeps this false) */
+    UInt32 ticks;        /* tick count at return */
+};
+
 /* Drops every task, clock, interrupt and heap; tick 0; default heap empty. */
 void reset();
 
 /* Runs the dispatcher (ready tasks, pending interrupts, due timers) until
- * stop() holds with nothing ready, or nothing more is due within maxTicks.
- * fastForward false: never moves time (advance() style handled by caller). */
-sim::RunResult run(const std::function<bool()> &stop, UInt32 maxTicks);
+ * stop() holds with nothing ready (stop empty: until quiet), or nothing more
+ * is due within maxTicks; idle time jumps to the next due event. */
+RunResult run(const std::function<bool()> &stop, UInt32 maxTicks);
+/* Advances virtual time by ticks, running everything that becomes due. */
 void advance(UInt32 ticks);
+
+UInt32 ticks();
+/* Sets the tick count (e.g. just below the 32-bit wrap); only while no
+ * clock or time-out is pending. Time-outs keep counting across the wrap. */
+void setTicks(UInt32 t);
+
+/* What every task is blocked on, one line per task. */
+std::string blockedReport();
+
+/* ------------------------------------------------------------ interrupts */
+/* Edge: the line's handler runs once, at the next interrupt point. */
+void raiseInterrupt(UInt32 line);
+/* Level: the handler runs whenever the line is high and not masked
+ * (hardware models drive their lines with this). */
+void setInterruptLevel(UInt32 line, bool high);
+
+/* Called on every register access and notify call: a point at which
+ * pending interrupts run when not masked. In the outside world (a test
+ * body) it does nothing: interrupts never run synchronously there. */
+void interruptPoint();
+
+/* ---------------------------------------------------- failure injection */
+enum class Resource { Task, Semaphore, Hwi, Clock, HeapAlloc, Heap };
+
+/* The nth create (1 = the next one) of kind r from now fails. */
+void failNth(Resource r, UInt32 nth);
+/* Every create of kind r fails until cleared. */
+void failAlways(Resource r, bool on);
+/* Counts of live objects, for leak checks. */
+UInt32 liveCount(Resource r);
+
+/* ---------------------------------------------------------- assertions */
+struct Park {
+    std::string task;    /* name of the parked task */
+    std::string text;    /* last debug/system print line before the park */
+    UInt32 tick;
+};
+const std::vector<Park> &parks();
+void clearParks();
+/* Called at every park. */
+void setParkHook(const std::function<void(const Park &)> &hook);
+
+/* --------------------------------------------------- kernel usage errors */
+/* Blocking in an interrupt or outside a task, an interrupt storm, a task
+ * that runs without ever blocking, a bad heap free, a delete of a busy
+ * object... Each is recorded and passed to the error hook. */
+const std::vector<std::string> &errors();
+void clearErrors();
+void setErrorHook(const std::function<void(const std::string &)> &hook);
+
+/* ---------------------------------------------------------- system print */
+/* The whole text written through System_printf / System_puts since reset. */
+const std::string &systemPrintText();
+void clearSystemPrint();
+/* Echo system print to stdout (the simulator program). */
+void setSystemPrintEcho(bool on);
+
+/* ------------------------------------------------------------ internals */
 
 /* A task the kernel does not charge, count or fail (runInTask). *done is set
  * when fn returns. */

@@ -1,0 +1,135 @@
+/*
+ * The host kernel's controls for the simulation (tarnos_host.h): time,
+ * interrupt lines, failure injection, parks, usage errors, system print and
+ * the blocked-task report.
+ */
+#include "tarnos/host/tarnos_host_priv.h"
+
+namespace tarnos_host {
+
+UInt32 ticks() { return static_cast<UInt32>(K().now); }
+
+void setTicks(UInt32 t)
+{
+    Kernel &k = K();
+    if (!k.timers.empty()) {
+        tarnos_host::reportError("sim::setTicks while clocks or time-outs are pending");
+        return;
+    }
+    k.now = t;
+    k.tsSub = 0;
+}
+
+std::string blockedReport()
+{
+    Kernel &k = K();
+    std::string out;
+    char buf[160];
+    for (Tarnos_Task *t : k.tasks) {
+        const char *mode = t->mode == Task_Mode_READY       ? "ready"
+                           : t->mode == Task_Mode_RUNNING    ? "running"
+                           : t->mode == Task_Mode_TERMINATED ? "terminated"
+                                                             : "blocked";
+        snprintf(buf, sizeof buf, "task \"%s\" pri %d: %s", t->name.c_str(), t->pri, mode);
+        out += buf;
+        if (t->mode == Task_Mode_BLOCKED) {
+            switch (t->block) {
+            case Block::Sem:
+                if (!t->waitSem->label.empty()) {
+                    snprintf(buf, sizeof buf, " on %s", t->waitSem->label.c_str());
+                } else {
+                    snprintf(buf, sizeof buf, " on semaphore #%u (count %d)", t->waitSem->id, t->waitSem->count);
+                }
+                out += buf;
+                break;
+            case Block::Sleep:
+                out += " sleeping";
+                break;
+            case Block::Park:
+                out += " parked";
+                break;
+            case Block::Runaway:
+                out += " stopped (ran without blocking)";
+                break;
+            case Block::None:
+                break;
+            }
+            if (t->hasTimer) {
+                snprintf(buf, sizeof buf, " until tick %u", static_cast<UInt32>(t->timer.first));
+                out += buf;
+            } else if (t->block == Block::Sem) {
+                out += " for ever";
+            }
+            snprintf(buf, sizeof buf, " since tick %u", static_cast<UInt32>(t->blockedAt));
+            out += buf;
+        }
+        out += "\n";
+    }
+    if (out.empty()) {
+        out = "no tasks\n";
+    }
+    UInt32 active = 0;
+    for (Tarnos_Clock *c : k.clocks) {
+        active += c->active ? 1u : 0u;
+    }
+    if (active != 0) {
+        snprintf(buf, sizeof buf, "%u clock(s) active\n", active);
+        out += buf;
+    }
+    for (int l = 0; l < TARNOS_NUM_INTERRUPTS; l++) {
+        const Line &ln = k.lines[l];
+        if (ln.pending || ln.level) {
+            snprintf(buf, sizeof buf, "interrupt line %d %s, %s\n", l, ln.level ? "high" : "pending",
+                     ln.hwi == nullptr ? "no handler" : (ln.enabled ? "enabled" : "disabled"));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+void raiseInterrupt(UInt32 line)
+{
+    if (line < TARNOS_NUM_INTERRUPTS) {
+        K().lines[line].pending = true;
+        K().irqHint = true;
+    }
+}
+
+void setInterruptLevel(UInt32 line, bool high)
+{
+    if (line < TARNOS_NUM_INTERRUPTS) {
+        K().lines[line].level = high;
+        K().irqHint = K().irqHint || high;
+    }
+}
+
+void interruptPoint() { tarnos_host_priv::interruptPoint(); }
+
+void failNth(Resource r, UInt32 nth) { inj(r).nth = nth; }
+
+void failAlways(Resource r, bool on) { inj(r).always = on; }
+
+UInt32 liveCount(Resource r) { return inj(r).live; }
+
+const std::vector<Park> &parks() { return K().parks; }
+
+void clearParks() { K().parks.clear(); }
+
+void setParkHook(const std::function<void(const Park &)> &hook) { K().parkHook = hook; }
+
+const std::vector<std::string> &errors() { return K().errors; }
+
+void clearErrors() { K().errors.clear(); }
+
+void setErrorHook(const std::function<void(const std::string &)> &hook) { K().errorHook = hook; }
+
+const std::string &systemPrintText() { return K().sysText; }
+
+void clearSystemPrint()
+{
+    K().sysText.clear();
+}
+
+void setSystemPrintEcho(bool on) { K().echo = on; }
+
+} // namespace tarnos_host

@@ -1,0 +1,219 @@
+/*
+ * Host kernel: heaps. The default heap is a static buffer; every kernel
+ * object's create charges it (tarnos_host.h lists the charges).
+ */
+#include "tarnos/host/tarnos_host_priv.h"
+
+namespace tarnos_host_priv {
+
+UInt32 roundUp(UInt32 v, UInt32 a) { return (v + a - 1u) & ~(a - 1u); }
+
+void heapInit(Tarnos_Heap *h, UInt8 *base, UInt32 size)
+{
+    h->magic = HEAP_MAGIC;
+    h->base = base;
+    h->size = size;
+    h->liveAllocs = 0;
+    h->free = reinterpret_cast<FreeBlk *>(base);
+    h->free->next = nullptr;
+    h->free->size = size;
+}
+
+Ptr heapTake(Tarnos_Heap *h, UInt32 size, UInt32 align)
+{
+    if (size > ~(HEAP_ALIGN - 1u)) {
+        return nullptr; /* would round up to 0 (e.g. a task stack size near 4 GB) */
+    }
+    size = roundUp(size, HEAP_ALIGN);
+    FreeBlk **link = &h->free;
+    for (FreeBlk *b = h->free; b != nullptr; link = &b->next, b = b->next) {
+        UInt32 start = Jorv_ptrToAddr(b);
+        UInt32 a = roundUp(start, align);
+        UInt32 lead = a - start;
+        if (static_cast<UInt64>(lead) + size > b->size) {
+            continue;
+        }
+        UInt32 tail = b->size - lead - size;
+        FreeBlk *next = b->next;
+        if (tail != 0) {
+            FreeBlk *t = reinterpret_cast<FreeBlk *>(Jorv_addrToPtr(a + size));
+            t->size = tail;
+            t->next = next;
+            next = t;
+        }
+        if (lead != 0) {
+            b->size = lead;
+            b->next = next;
+        } else {
+            *link = next;
+        }
+        h->liveAllocs++;
+        return Jorv_addrToPtr(a);
+    }
+    return nullptr;
+}
+
+bool heapGive(Tarnos_Heap *h, Ptr block, UInt32 size)
+{
+    UInt32 a = Jorv_ptrToAddr(block);
+    size = roundUp(size, HEAP_ALIGN);
+    UInt32 lo = Jorv_ptrToAddr(h->base);
+    if (size == 0 || (a % HEAP_ALIGN) != 0 || a < lo || static_cast<UInt64>(a) + size > static_cast<UInt64>(lo) + h->size) {
+        return false;
+    }
+    FreeBlk *prev = nullptr;
+    FreeBlk *b = h->free;
+    while (b != nullptr && Jorv_ptrToAddr(b) < a) {
+        prev = b;
+        b = b->next;
+    }
+    if (prev != nullptr && Jorv_ptrToAddr(prev) + prev->size > a) {
+        return false; /* overlaps a free block: double free or wrong size */
+    }
+    if (b != nullptr && a + size > Jorv_ptrToAddr(b)) {
+        return false;
+    }
+    FreeBlk *n = reinterpret_cast<FreeBlk *>(block);
+    n->size = size;
+    n->next = b;
+    if (b != nullptr && a + size == Jorv_ptrToAddr(b)) {
+        n->size += b->size;
+        n->next = b->next;
+    }
+    if (prev != nullptr) {
+        prev->next = n;
+        if (Jorv_ptrToAddr(prev) + prev->size == a) {
+            prev->size += n->size;
+            prev->next = n->next;
+        }
+    } else {
+        h->free = n;
+    }
+    if (h->liveAllocs != 0) {
+        h->liveAllocs--;
+    }
+    return true;
+}
+
+Ptr charge(UInt32 size) { return heapTake(&gDefaultHeap, size, HEAP_ALIGN); }
+
+void uncharge(Ptr p, UInt32 size)
+{
+    if (p != nullptr && !heapGive(&gDefaultHeap, p, size)) {
+        tarnos_host::reportError("kernel object charge could not be returned to the default heap");
+    }
+}
+
+Tarnos_Heap *heapOf(Heap_Handle h) { return h == nullptr ? &gDefaultHeap : h; }
+
+} // namespace tarnos_host_priv
+
+/* ================================================================= heaps */
+Heap_Handle Heap_create(Ptr buf, UInt32 size)
+{
+    interruptPoint();
+    if (buf == nullptr) {
+        return nullptr;
+    }
+    if (injectFail(tarnos_host::Resource::Heap)) {
+        return nullptr;
+    }
+    UInt32 start = roundUp(Jorv_ptrToAddr(buf), HEAP_ALIGN);
+    UInt64 end = (static_cast<UInt64>(Jorv_ptrToAddr(buf)) + size) & ~static_cast<UInt64>(HEAP_ALIGN - 1);
+    if (end < static_cast<UInt64>(start) + tarnos_host::HEAP_OBJ_SIZE + HEAP_ALIGN) {
+        return nullptr;
+    }
+    Tarnos_Heap *h = reinterpret_cast<Tarnos_Heap *>(Jorv_addrToPtr(start));
+    UInt32 base = start + tarnos_host::HEAP_OBJ_SIZE;
+    heapInit(h, static_cast<UInt8 *>(Jorv_addrToPtr(base)), static_cast<UInt32>(end - base));
+    K().heaps.insert(h);
+    inj(tarnos_host::Resource::Heap).live++;
+    return h;
+}
+
+void Heap_delete(Heap_Handle *handle)
+{
+    interruptPoint();
+    if (handle == nullptr || *handle == nullptr) {
+        return;
+    }
+    Tarnos_Heap *h = *handle;
+    if (K().heaps.erase(h) == 0) {
+        tarnos_host::reportError("Heap_delete of an invalid heap handle");
+        return;
+    }
+    inj(tarnos_host::Resource::HeapAlloc).live -= h->liveAllocs;
+    inj(tarnos_host::Resource::Heap).live--;
+    h->magic = DEAD_MAGIC;
+    *handle = nullptr;
+}
+
+namespace {
+bool validHeap(Tarnos_Heap *h) { return h == &gDefaultHeap || K().heaps.count(h) != 0; }
+} // namespace
+
+Ptr Heap_alloc(Heap_Handle heap, UInt32 size, UInt32 align)
+{
+    interruptPoint();
+    Tarnos_Heap *h = heapOf(heap);
+    if (!validHeap(h)) {
+        tarnos_host::reportError("Heap_alloc on an invalid heap handle");
+        return nullptr;
+    }
+    if (align == 0) {
+        align = HEAP_ALIGN;
+    }
+    if (size == 0 || (align & (align - 1u)) != 0 || size > 0x7FFFFFF8u) {
+        return nullptr;
+    }
+    if (align < HEAP_ALIGN) {
+        align = HEAP_ALIGN;
+    }
+    if (injectFail(tarnos_host::Resource::HeapAlloc)) {
+        return nullptr;
+    }
+    Ptr p = heapTake(h, size, align);
+    if (p != nullptr) {
+        inj(tarnos_host::Resource::HeapAlloc).live++;
+    }
+    return p;
+}
+
+void Heap_free(Heap_Handle heap, Ptr block, UInt32 size)
+{
+    interruptPoint();
+    if (block == nullptr) {
+        return;
+    }
+    Tarnos_Heap *h = heapOf(heap);
+    if (!validHeap(h)) {
+        tarnos_host::reportError("Heap_free on an invalid heap handle");
+        return;
+    }
+    if (!heapGive(h, block, size)) {
+        char msg[96];
+        snprintf(msg, sizeof msg, "Heap_free of a block (0x%08x, %u bytes) that was not allocated there",
+                 Jorv_ptrToAddr(block), size);
+        tarnos_host::reportError(msg);
+        return;
+    }
+    inj(tarnos_host::Resource::HeapAlloc).live--;
+}
+
+void Heap_getStats(Heap_Handle heap, Heap_Stats *stats)
+{
+    Tarnos_Heap *h = heapOf(heap);
+    if (stats == nullptr || !validHeap(h)) {
+        return;
+    }
+    stats->totalSize = h->size;
+    stats->totalFreeSize = 0;
+    stats->largestFreeSize = 0;
+    for (FreeBlk *b = h->free; b != nullptr; b = b->next) {
+        stats->totalFreeSize += b->size;
+        if (b->size > stats->largestFreeSize) {
+            stats->largestFreeSize = b->size;
+        }
+    }
+}
+

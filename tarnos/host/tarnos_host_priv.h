@@ -1,0 +1,287 @@
+/*
+ * Private header of the host kernel (tarnos/host): the kernel objects, the
+ * kernel state and the helpers its files share. The kernel's files are one
+ * per kernel object (tasks, semaphores, interrupts, clocks, heaps) around
+ * tarnos_host_kernel.cpp (contexts, scheduler, interrupt delivery, time) and
+ * tarnos_host_control.cpp (the simulation's controls, tarnos_host.h).
+ * Nothing outside tarnos/host includes this file.
+ */
+#ifndef TARNOS_HOST_PRIV_H
+#define TARNOS_HOST_PRIV_H
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <ucontext.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#define JX_ASAN 1
+#else
+#define JX_ASAN 0
+#endif
+
+
+#include "tarnos/host/tarnos_host.h"
+
+namespace tarnos_host_priv {
+
+/* ------------------------------------------------------------ contexts */
+#if JX_ASAN
+constexpr size_t HOST_STACK_SIZE = 256 * 1024;
+#else
+constexpr size_t HOST_STACK_SIZE = 128 * 1024;
+#endif
+
+struct IrqState {
+    bool disabled = false;
+    UInt32 mask = 0; /* 0: no priority mask */
+};
+
+/* A coroutine. On 32-bit x86 the switch is a few instructions of our own
+ * (callee-saved registers, the x87 control word and MXCSR); elsewhere it
+ * falls back to ucontext. */
+struct Ctx {
+#if defined(__i386__)
+    void *sp = nullptr;
+#else
+    ucontext_t uc;
+#endif
+    void (*entry)(void *) = nullptr;
+    void *arg = nullptr;
+    void *stack = nullptr;
+    void *asanFake = nullptr;
+    const void *asanBottom = nullptr;
+    size_t asanSize = 0;
+    IrqState irq;
+};
+
+extern Ctx gMainCtx;
+extern Ctx *gCur;
+
+/* --------------------------------------------------------- kernel objects */
+enum : UInt32 {
+    TASK_MAGIC = 0x7A5C0001,
+    SEM_MAGIC = 0x5E3A0002,
+    HWI_MAGIC = 0x4A710003,
+    CLOCK_MAGIC = 0xC10C0004,
+    HEAP_MAGIC = 0x4EA90005,
+    DEAD_MAGIC = 0xDEAD0000
+};
+
+enum class Block { None, Sem, Sleep, Park, Runaway };
+
+using TimerKey = std::pair<UInt64, UInt64>; /* due tick, sequence */
+
+} // namespace tarnos_host_priv
+
+using namespace tarnos_host_priv;
+
+struct Tarnos_Task {
+    UInt32 magic;
+    Ctx ctx;
+    Task_FuncPtr fxn;
+    UArg arg0, arg1;
+    std::function<void()> hostFn;
+    bool *doneFlag;
+    Int32 pri;
+    std::string name;
+    Task_Mode mode;
+    bool internal;
+    bool started;
+    Ptr heapStack;
+    UInt32 heapStackSize;
+    Ptr charge;
+    Block block;
+    Tarnos_Semaphore *waitSem;
+    bool timedOut;
+    bool hasTimer;
+    TimerKey timer;
+    UInt64 blockedAt;
+};
+
+struct Tarnos_Semaphore {
+    UInt32 magic;
+    Int32 count;
+    bool binary;
+    bool internal;
+    std::deque<Tarnos_Task *> waiters;
+    std::string label;
+    UInt32 id; /* creation number since reset, for reports */
+    Ptr charge;
+};
+
+struct Tarnos_Hwi {
+    UInt32 magic;
+    Int32 line;
+    Hwi_FuncPtr fxn;
+    UArg arg;
+    UInt32 prio;
+    Ptr charge;
+};
+
+struct Tarnos_Clock {
+    UInt32 magic;
+    Clock_FuncPtr fxn;
+    UArg arg;
+    UInt32 timeout;
+    UInt32 period;
+    bool active;
+    TimerKey timer;
+    Ptr charge;
+};
+
+namespace tarnos_host_priv {
+struct FreeBlk {
+    FreeBlk *next;
+    UInt32 size;
+};
+static_assert(sizeof(FreeBlk) == 8, "free block header is 8 bytes on the 32-bit build");
+} // namespace tarnos_host_priv
+
+/* Lives at the start of the caller's buffer (or statically for the default heap). */
+struct Tarnos_Heap {
+    UInt32 magic;
+    UInt8 *base;
+    UInt32 size;
+    FreeBlk *free;
+    UInt32 liveAllocs;
+    UInt32 pad[3];
+};
+static_assert(sizeof(Tarnos_Heap) <= tarnos_host::HEAP_OBJ_SIZE, "heap object fits its charge");
+
+namespace tarnos_host_priv {
+
+constexpr UInt32 HEAP_ALIGN = 8;
+constexpr UInt32 DEFAULT_HWI_PRIO = 0xE0;
+constexpr UInt32 STORM_LIMIT = 10000;
+/* Handler runs in one delivery without a task running in between: catches
+ * handlers that keep raising each other, which the per-line count misses. */
+constexpr UInt32 DELIVERY_LIMIT = 100000;
+extern UInt64 gRunawayLimit; /* interrupt points without a switch */
+extern UInt64 gLivelockSwitches;
+constexpr UInt32 NUM_RES = 6;
+
+struct TimerTarget {
+    Tarnos_Task *task;   /* time-out or sleep */
+    Tarnos_Clock *clock; /* clock function */
+};
+
+struct Line {
+    Tarnos_Hwi *hwi = nullptr;
+    bool pending = false;
+    bool level = false;
+    bool enabled = false;
+};
+
+struct Inject {
+    UInt32 nth = 0; /* 0: none armed */
+    bool always = false;
+    UInt32 live = 0;
+};
+
+struct Kernel {
+    UInt64 now = 0;
+    UInt64 seq = 0;
+    std::deque<Tarnos_Task *> ready[TARNOS_NUM_PRIORITIES];
+    std::vector<Tarnos_Task *> tasks; /* every live task, creation order */
+    std::set<Tarnos_Semaphore *> sems;
+    std::set<Tarnos_Clock *> clocks;
+    std::set<Tarnos_Heap *> heaps;
+    std::map<TimerKey, TimerTarget> timers;
+    Line lines[TARNOS_NUM_INTERRUPTS];
+    std::deque<std::function<void()>> soft;
+    Tarnos_Task *running = nullptr;
+    bool inIsr = false;
+    bool irqHint = false; /* something may be deliverable (saves a scan per register access) */
+    bool inBoot = false;
+    Ctx *bootCtx = nullptr;
+    bool bootDead = false;
+    Inject inject[NUM_RES];
+    UInt32 taskNameSeq = 0;
+    UInt32 semSeq = 0;
+    UInt64 pointsSinceSwitch = 0;
+    UInt64 outsidePoints = 0;    /* interrupt points in the outside world since the last run */
+    UInt64 switchesThisTick = 0; /* task switches without time moving */
+    bool stalled = false;        /* a run stopped: tasks keep switching but time cannot move */
+    UInt32 tsSub = 0;
+    std::string sysText;
+    std::string lastLine;
+    std::string curLine;
+    bool echo = false;
+    std::vector<tarnos_host::Park> parks;
+    std::vector<std::string> errors;
+    std::function<void(const tarnos_host::Park &)> parkHook;
+    std::function<void(const std::string &)> errorHook;
+};
+
+extern UInt8 gDefaultHeapBuf[TARNOS_DEFAULT_HEAP_SIZE];
+extern Tarnos_Heap gDefaultHeap;
+
+/* ------------------------------------------------ contexts (kernel file) */
+void *takeStack();
+void giveStack(void *s);
+void initCtx(Ctx *c, void (*entry)(void *), void *arg);
+void switchTo(Ctx *to, bool dying);
+
+/* ------------------------------------------------------ state (kernel file) */
+Kernel &K();
+Inject &inj(tarnos_host::Resource r);
+/* Whether the next create of kind r is to fail. */
+bool injectFail(tarnos_host::Resource r);
+
+/* --------------------------------------------------- heaps (heap file) */
+UInt32 roundUp(UInt32 v, UInt32 a);
+void heapInit(Tarnos_Heap *h, UInt8 *base, UInt32 size);
+Ptr heapTake(Tarnos_Heap *h, UInt32 size, UInt32 align);
+bool heapGive(Tarnos_Heap *h, Ptr block, UInt32 size);
+/* A kernel object's charge to the default heap, and its return. */
+Ptr charge(UInt32 size);
+void uncharge(Ptr p, UInt32 size);
+Tarnos_Heap *heapOf(Heap_Handle h);
+
+/* --------------------------------------- scheduler helpers (kernel file) */
+Tarnos_Task *current();
+bool inMainCtx();
+int highestReady();
+void makeReady(Tarnos_Task *t, bool atHead = false);
+void removeReady(Tarnos_Task *t);
+TimerKey addTimer(UInt64 due, Tarnos_Task *t, Tarnos_Clock *c);
+void cancelTaskTimer(Tarnos_Task *t);
+void yieldToDispatcher();
+void preemptCheck();
+void runIsr(const std::function<void()> &body);
+bool masked(UInt32 prio);
+void deliverInterrupts();
+/* A point at which pending interrupts run (kernel calls, register accesses). */
+void interruptPoint();
+void taskEntry(void *arg);
+void taskFinish();
+void freeTaskObject(Tarnos_Task *t);
+void checkBlockingAllowed(const char *what, bool *ok);
+bool blockRunning(Block why, Tarnos_Semaphore *sem, UInt32 timeout);
+void fireTimer(const TimerKey &key, const TimerTarget &tt);
+void dispatch();
+bool fireNext(UInt64 limit);
+void requireMain(const char *what);
+Tarnos_Task *newTask(Int32 pri, const char *name);
+bool validTask(Tarnos_Task *t);
+bool validSem(Tarnos_Semaphore *s);
+bool validClock(Tarnos_Clock *c);
+bool validHwi(Tarnos_Hwi *h);
+void sysWrite(const char *text);
+
+/* ------------------------------------------------- semaphores (sem file) */
+void semFree(Tarnos_Semaphore *s);
+
+} // namespace tarnos_host_priv
+
+#endif
