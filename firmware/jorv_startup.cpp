@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
+#include "drivers/init/jorv_init_zerb.h"
 #include "firmware/memory_map.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
@@ -61,6 +62,10 @@ void jorvPsHostTestTask(UArg arg0, UArg arg1)
 
     /* Before anything can hand the firmware a host address. */
     Jorv_memMapInstallHostRegions();
+    /* The subsystem's sequence, which TRLX_init (now and at a host's
+     * re-init) runs. */
+    static const Jorv_SubsystemOps kSubsystemOps = {Jorv_init, Jorv_deInit};
+    TRLX_setSubsystemOps(&kSubsystemOps);
 
     gJorvStartupStage = JORV_STARTUP_PLATFORM_INIT;
     Int32 status = Jorv_platformInit();

@@ -25,6 +25,11 @@
 #include "hal/src/jorvhal.h"
 #include "tarnos/tarnos_std.h"
 
+/* The sequence the driver manager runs (TRLX_init / TRLX_deInit): the
+ * firmware start-up installs these two as its Jorv_SubsystemOps. */
+Int32 Jorv_init(Ptr arg);
+Int32 Jorv_deInit(Ptr arg);
+
 /* The groups, named as in the messages ("%s: Error @ line %d\n"). */
 typedef enum {
     JORVI_GROUP_UTILS = 0,   /* "Jorv_init" */

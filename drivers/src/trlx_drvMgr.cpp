@@ -45,11 +45,13 @@ namespace {
 /* Subsystem state across TRLX_init / TRLX_deInit. */
 struct TdmState {
     Bool tablesCleared; /* the first TRLX_init since load emptied the tables */
-    Bool initRun;       /* Jorv_init ran since load or since the last de-init */
+    Bool initRun;       /* the subsystem's init ran since load or since the last de-init */
     Bool isUp;          /* ... and succeeded */
 };
 
 TdmState gTdmState;
+/* The subsystem's sequence, installed by the program (jorv_init.h). */
+const Jorv_SubsystemOps *gTdmSubsystemOps = NULL;
 
 Int32 tdmDriverCbFxn(Ptr tdmData, Ptr reserved);
 Int32 tdmDriverErrCbFxn(Ptr tdmData, Ptr errList, Ptr reserved);
@@ -208,7 +210,8 @@ Int32 TRLX_init(Ptr args)
         gTdmState.tablesCleared = TRUE;
     }
 
-    const Int32 status = Jorv_init(NULL);
+    const Jorv_SubsystemOps *ops = gTdmSubsystemOps;
+    const Int32 status = ((NULL != ops) && (NULL != ops->init)) ? ops->init(NULL) : TRLX_SOK;
     gTdmState.initRun = TRUE;
     gTdmState.isUp = (TRLX_SOK == status);
     return status;
@@ -229,10 +232,16 @@ Int32 TRLX_deInit(void)
         return TRLX_EDRIVER_INUSE;
     }
 
-    const Int32 status = Jorv_deInit(NULL);
+    const Jorv_SubsystemOps *ops = gTdmSubsystemOps;
+    const Int32 status = ((NULL != ops) && (NULL != ops->deInit)) ? ops->deInit(NULL) : TRLX_SOK;
     gTdmState.initRun = FALSE;
     gTdmState.isUp = FALSE;
     return status;
+}
+
+void TRLX_setSubsystemOps(const Jorv_SubsystemOps *ops)
+{
+    gTdmSubsystemOps = ops;
 }
 
 /* -------------------------------------------------------- registration */

@@ -31,9 +31,8 @@ struct FakeInit {
     const TRLX_DrvOps *registerAtInit; /* a driver the initialisation registers */
 };
 FakeInit gInit;
-} // namespace
 
-Int32 Jorv_init(Ptr arg)
+Int32 fakeInit(Ptr arg)
 {
     (void)arg;
     gInit.initCalls++;
@@ -43,7 +42,7 @@ Int32 Jorv_init(Ptr arg)
     return gInit.initStatus;
 }
 
-Int32 Jorv_deInit(Ptr arg)
+Int32 fakeDeInit(Ptr arg)
 {
     (void)arg;
     gInit.deInitCalls++;
@@ -52,6 +51,15 @@ Int32 Jorv_deInit(Ptr arg)
     }
     return gInit.deInitStatus;
 }
+
+/* The program's subsystem sequence, installed at every power-on reset as the
+ * firmware start-up installs its own. */
+const Jorv_SubsystemOps kFakeSubsystem = {fakeInit, fakeDeInit};
+const bool kFakeSubsystemInstalled = [] {
+    sim::addResetHook([] { TRLX_setSubsystemOps(&kFakeSubsystem); });
+    return true;
+}();
+} // namespace
 
 namespace {
 

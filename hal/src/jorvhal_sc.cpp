@@ -18,8 +18,6 @@ const JorvHal_ScInstParams scInstParams[JORVHAL_SC_MAX_INST] = {
 const Jorv_ScPeakingConfig gScDefaultPeakingCfg = {{0u, 0u, 0u, 252u, 0u, 8u}, 4u, 200u, 16u, 400u, 16u, 4u};
 const Jorv_ScEdgeDetectConfig gScDefaultEdgeDetectCfg = {200u, 6u, 64u, 3u, 64u, 12u, 4u, 4u, 1u};
 
-Sc_ScalarInfo ScInfo[JORVHAL_SC_MAX_INST];
-
 namespace {
 
 /* Register numbers in overlay order (Sc_ConfigOvlyReg). */
@@ -29,13 +27,6 @@ constexpr UInt32 kOvlyRegNum[SC_CONFIG_OVLY_NUM_IDX] = {1u, 2u, 3u, 4u, 5u, 6u, 
 struct ScHorz {
     UInt32 sc9, sc8, sc10, sc11;
 };
-
-Sc_ScalarInfo *scObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((0 == scIsValidScalar(handle)));
-    return static_cast<Sc_ScalarInfo *>(handle);
-}
 
 inline UInt32 bit(UInt32 cond) { return (0u != cond) ? 1u : 0u; }
 inline UInt32 pair11(UInt32 lo, UInt32 hiShift16) { return JorvHal_ScSizeLo::put(lo) | JorvHal_ScSizeHi16::put(hiShift16); }
@@ -280,85 +271,6 @@ void scWriteRunTime(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovl
 }
 
 } // namespace
-
-Int32 scIsValidScalar(JorvHal_Handle handle)
-{
-    for (UInt32 i = 0u; i < JORVHAL_SC_MAX_INST; i++) {
-        if (handle == static_cast<JorvHal_Handle>(&ScInfo[i])) {
-            return 0;
-        }
-    }
-    return TRLX_EFAIL;
-}
-
-Bool scVertRatioOk(const JorvHal_ScConfig *c, UInt32 rav)
-{
-    /* Heights beyond the 11-bit fields would wrap the phase arithmetic
-     * (4 * tarHeight - 4 can wrap to a zero divisor). */
-    if ((0u == c->cropHeight) || (c->tarHeight < JORVHAL_SC_MIN_TAR_HEIGHT) ||
-        (c->cropHeight > JORVHAL_SC_MAX_SIZE) || (c->tarHeight > JORVHAL_SC_MAX_SIZE)) {
-        return FALSE;
-    }
-    /* The running-average factor is a 10-bit fraction of one. */
-    if ((0u != rav) && (JORV_SC_SET_PHASE_INFO_FROM_APP != c->phInfoMode) && (c->tarHeight >= c->cropHeight)) {
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void scComputeVertPhases(const JorvHal_ScConfig *c, UInt32 rav, Sc_VertPhases *ph)
-{
-    const Bool fromApp = (JORV_SC_SET_PHASE_INFO_FROM_APP == c->phInfoMode) ? TRUE : FALSE;
-    ph->rav = rav;
-    ph->rowAccInc = ph->rowAccOffset = ph->rowAccOffsetB = ph->ravFactor = ph->ravInit = 0u;
-    if (0u != rav) {
-        UInt32 factor;
-        Int32 initA;
-        Int32 initB;
-        if (fromApp) {
-            factor = c->ravScFactor;
-            initA = (Int32)c->ravRowAccInit;
-            initB = (Int32)c->ravRowAccInitB;
-        } else {
-            factor = ((c->tarHeight << 10) / c->cropHeight) & JorvHal_ScCfg13RavFactor::MASK;
-            initA = (Int32)(factor + ((factor + 1u) >> 1));
-            if (initA >= 1024) {
-                initA -= 1024;
-            }
-            initB = initA + (initA >> 1) - 511;
-            if (initB < 0) {
-                initB += initA;
-                initA = 2 * initA;
-            }
-        }
-        ph->ravFactor = factor & JorvHal_ScCfg13RavFactor::MASK;
-        ph->ravInit = JorvHal_ScCfg6InitA::put((UInt32)initA) | JorvHal_ScCfg6InitB::put((UInt32)initB);
-        return;
-    }
-    if (fromApp) {
-        ph->rowAccInc = c->rowAccInc;
-        ph->rowAccOffset = c->rowAccOffset;
-        ph->rowAccOffsetB = c->rowAccOffsetB;
-        return;
-    }
-    const UInt32 H = c->cropHeight;
-    const UInt32 T = c->tarHeight;
-    const Bool inI = (JORV_SF_INTERLACED == c->inFrameMode) ? TRUE : FALSE;
-    const Bool outI = (JORV_SF_INTERLACED == c->outFrameMode) ? TRUE : FALSE;
-    if (inI && outI) {
-        ph->rowAccInc = ((H << 18) - (1u << 16)) / (4u * T - 1u);
-        ph->rowAccOffsetB = ((H << 15) - (1u << 15)) / (T - 1u) - 1u;
-    } else if (inI) {
-        ph->rowAccInc = ((H << 18) - (1u << 16)) / (4u * T - 4u);
-        ph->rowAccOffsetB = (UInt32)(-32768);
-    } else if (outI) {
-        ph->rowAccInc = ((H << 17) - (1u << 17)) / (4u * T - 1u);
-        ph->rowAccOffsetB = ((H << 16) - (1u << 16)) / (T - 1u);
-    } else {
-        ph->rowAccInc = ((H << 16) - (1u << 16)) / (T - 1u);
-        ph->rowAccOffsetB = 0u;
-    }
-}
 
 Int32 JorvHal_scInit(const JorvHal_ScInstParams *initParams)
 {

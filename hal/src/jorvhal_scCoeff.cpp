@@ -37,13 +37,6 @@ const ScCoeffMem kMems[] = {
     {&gUserScCoeff, JORVHAL_SC_USER_COEFF_BYTES, NULL},
 };
 
-Sc_ScalarInfo *scObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((0 == scIsValidScalar(handle)));
-    return static_cast<Sc_ScalarInfo *>(handle);
-}
-
 inline Ptr bytesAt(UInt16 *base, UInt32 offset) { return reinterpret_cast<UInt8 *>(base) + offset; }
 
 /* One host row set (taps per phase) into a load slot's half: 32 phases of 8 entries. */

@@ -7,8 +7,13 @@
 
 #include "hal/src/jorvhal_sc.h"
 
+/* Shared by the configuration and the coefficient parts of the module; the
+ * definitions are in jorvhal_scCommon.cpp, which calls neither part. */
+
 /* 0 when the handle is one of the scaler instances. */
 Int32 scIsValidScalar(JorvHal_Handle handle);
+/* The instance object of a handle the caller checked (asserted). */
+Sc_ScalarInfo *scObj(JorvHal_Handle handle);
 
 /* The vertical phase registers for a configuration. */
 struct Sc_VertPhases {
@@ -31,7 +36,8 @@ static inline UInt32 *scOvlyWord(const Sc_ScalarInfo *obj, Ptr ovly, UInt32 idx)
 }
 static inline UInt32 scRegAddr(const Sc_ScalarInfo *obj, UInt32 n) { return obj->regs + JORVHAL_SC_CFG_OFFSET(n); }
 
-/* Built-in coefficient memories: allocate and fill / free (0 or TRLX_EALLOC). */
+/* Built-in coefficient memories: allocate and fill / free (0 or TRLX_EALLOC);
+ * in jorvhal_scCoeff.cpp, called by the scaler's init and de-init. */
 Int32 scCoeffMemInit(void);
 void scCoeffMemDeInit(void);
 

@@ -16,8 +16,6 @@
 #include "platforms/zerb/src/jorv_zerbRegs.h"
 #include "tarnos/tarnos.h"
 
-Jorv_platformCommonObj gPlatformCommonObj;
-
 namespace {
 
 /* The subsystem PLL: 20 MHz reference / (19 + 1) x 800 = 800 MHz DCO, / 4 = 200 MHz. */
@@ -99,14 +97,4 @@ Int32 Jorv_platformDeviceInit(const Jorv_PlatformDeviceInitParams *initPrms)
         status = boardStatus;
     }
     return status;
-}
-
-Jorv_PlatformId Jorv_platformGetId(void)
-{
-    return gPlatformCommonObj.platformId;
-}
-
-Jorv_PlatformCpuRev Jorv_platformGetCpuRev(void)
-{
-    return gPlatformCommonObj.cpuRev;
 }

@@ -690,67 +690,6 @@ void setRunawayLimit(UInt64 points) { gRunawayLimit = points; }
 
 void setLivelockLimit(UInt64 switches) { gLivelockSwitches = switches; }
 
-void reset()
-{
-    requireMain("sim::powerOnReset");
-    Kernel &k = K();
-    for (Tarnos_Task *t : std::vector<Tarnos_Task *>(k.tasks)) {
-        freeTaskObject(t);
-    }
-    for (auto &q : k.ready) {
-        q.clear();
-    }
-    for (Tarnos_Semaphore *s : std::vector<Tarnos_Semaphore *>(k.sems.begin(), k.sems.end())) {
-        semFree(s);
-    }
-    for (Tarnos_Clock *c : k.clocks) {
-        c->magic = DEAD_MAGIC;
-        delete c;
-    }
-    k.clocks.clear();
-    for (Line &ln : k.lines) {
-        if (ln.hwi != nullptr) {
-            ln.hwi->magic = DEAD_MAGIC;
-            delete ln.hwi;
-        }
-        ln = Line();
-    }
-    k.heaps.clear();
-    k.timers.clear();
-    k.soft.clear();
-    if (k.bootCtx != nullptr) {
-        giveStack(k.bootCtx->stack);
-        delete k.bootCtx;
-        k.bootCtx = nullptr;
-    }
-    k.inBoot = false;
-    k.bootDead = false;
-    k.running = nullptr;
-    k.inIsr = false;
-    k.irqHint = false;
-    gMainCtx.irq = IrqState();
-    k.now = 0;
-    k.seq = 0;
-    k.tsSub = 0;
-    k.taskNameSeq = 0;
-    k.semSeq = 0;
-    k.pointsSinceSwitch = 0;
-    k.outsidePoints = 0;
-    k.switchesThisTick = 0;
-    k.stalled = false;
-    for (Inject &i : k.inject) {
-        i = Inject();
-    }
-    k.sysText.clear();
-    k.lastLine.clear();
-    k.curLine.clear();
-    k.parks.clear();
-    k.errors.clear();
-    /* Power-on: nothing a previous boot left in heap memory may be seen. */
-    memset(gDefaultHeapBuf, 0, sizeof gDefaultHeapBuf);
-    heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
-}
-
 tarnos_host::RunResult run(const std::function<bool()> &stop, UInt32 maxTicks)
 {
     requireMain("sim::runUntilQuiet");
@@ -848,29 +787,6 @@ void raiseSoftInterrupt(const std::function<void()> &fn)
 {
     K().soft.push_back(fn);
     K().irqHint = true;
-}
-
-Semaphore_Handle createInternalSemaphore(Int32 count, const char *label)
-{
-    Tarnos_Semaphore *s = new Tarnos_Semaphore();
-    s->magic = SEM_MAGIC;
-    s->binary = false;
-    s->count = count;
-    s->internal = true;
-    s->charge = nullptr;
-    s->label = label != nullptr ? label : "";
-    K().sems.insert(s);
-    return s;
-}
-
-UInt32 waiterCount(Semaphore_Handle h) { return validSem(h) ? static_cast<UInt32>(h->waiters.size()) : 0u; }
-
-void deleteInternalSemaphore(Semaphore_Handle *h)
-{
-    if (h != nullptr && *h != nullptr) {
-        semFree(*h);
-        *h = nullptr;
-    }
 }
 
 } // namespace tarnos_host

@@ -107,3 +107,30 @@ void Semaphore_post(Semaphore_Handle handle)
 
 Int32 Semaphore_getCount(Semaphore_Handle handle) { return validSem(handle) ? handle->count : 0; }
 
+/* ------------------------------------------------- internal semaphores */
+namespace tarnos_host {
+
+Semaphore_Handle createInternalSemaphore(Int32 count, const char *label)
+{
+    Tarnos_Semaphore *s = new Tarnos_Semaphore();
+    s->magic = SEM_MAGIC;
+    s->binary = false;
+    s->count = count;
+    s->internal = true;
+    s->charge = nullptr;
+    s->label = label != nullptr ? label : "";
+    K().sems.insert(s);
+    return s;
+}
+
+UInt32 waiterCount(Semaphore_Handle h) { return validSem(h) ? static_cast<UInt32>(h->waiters.size()) : 0u; }
+
+void deleteInternalSemaphore(Semaphore_Handle *h)
+{
+    if (h != nullptr && *h != nullptr) {
+        semFree(*h);
+        *h = nullptr;
+    }
+}
+
+} // namespace tarnos_host

@@ -117,26 +117,6 @@ Int32 Jorv_platformZerbEnableFiltrb(TRLX_Standard standard, UInt32 i2cInst, UInt
     return TRLX_SOK;
 }
 
-Int32 Jorv_platformZerbSetVideoFilter(UInt32 standard)
-{
-    const Jorv_BoardVersion *ver = &gZerbBoardVer;
-    const TRLX_Standard std = static_cast<TRLX_Standard>(standard);
-    switch (Jorv_platformGetBoardId()) {
-    case JORV_PLATFORM_BOARD_VC:
-        if (JORV_PLATFORM_BOARD_REV_A == ver->vcCard) {
-            return Jorv_platformEnableFiltra(std, JORV_PLATFORM_BOARD_I2C_BUS);
-        }
-        if (JORV_PLATFORM_BOARD_REV_B == ver->vcCard) {
-            return Jorv_platformZerbEnableFiltrb(std, JORV_PLATFORM_BOARD_I2C_BUS, ver->vcIoExpAddr);
-        }
-        return TRLX_EFAIL;
-    case JORV_PLATFORM_BOARD_CATALOG:
-        return Jorv_platformZerbEnableFiltrb(std, JORV_PLATFORM_BOARD_I2C_BUS, ver->caIoExpAddr);
-    default:
-        return TRLX_SOK;
-    }
-}
-
 Int32 Jorv_filtrFiltersInit(void)
 {
     if (NULL != JorvPcfPortLock) {

@@ -276,3 +276,23 @@ UInt8 Jorv_platformZERBGetVidDecI2cAddr(UInt32 vidDecId, UInt32 vipInstId)
     Jorv_printf("Invalid decoder ID\n");
     return 0U;
 }
+
+Int32 Jorv_platformZerbSetVideoFilter(UInt32 standard)
+{
+    const Jorv_BoardVersion *ver = &gZerbBoardVer;
+    const TRLX_Standard std = static_cast<TRLX_Standard>(standard);
+    switch (Jorv_platformGetBoardId()) {
+    case JORV_PLATFORM_BOARD_VC:
+        if (JORV_PLATFORM_BOARD_REV_A == ver->vcCard) {
+            return Jorv_platformEnableFiltra(std, JORV_PLATFORM_BOARD_I2C_BUS);
+        }
+        if (JORV_PLATFORM_BOARD_REV_B == ver->vcCard) {
+            return Jorv_platformZerbEnableFiltrb(std, JORV_PLATFORM_BOARD_I2C_BUS, ver->vcIoExpAddr);
+        }
+        return TRLX_EFAIL;
+    case JORV_PLATFORM_BOARD_CATALOG:
+        return Jorv_platformZerbEnableFiltrb(std, JORV_PLATFORM_BOARD_I2C_BUS, ver->caIoExpAddr);
+    default:
+        return TRLX_SOK;
+    }
+}
