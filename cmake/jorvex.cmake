@@ -6,6 +6,12 @@
 #       simulation-only code (models, host processor); host build only.
 #   jorvex_test(<name> SOURCES ... [DEPS ...])
 #       a GoogleTest program registered with CTest; host build only.
+#   jorvex_tests(SOURCES <test files> [DEPS ...])
+#       one such program per file, named after it (test/queue_test.cpp:
+#       queue_test), all linked with the same libraries: one call per folder
+#       (or per set of libraries) lists its tests.
+#
+# A test source that is not there fails the configuration, on every machine.
 
 set(JORVEX_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -70,27 +76,30 @@ function(jorvex_host_library name)
 endfunction()
 
 function(jorvex_test name)
-    if(NOT JORVEX_HOST)
-        return()
-    endif()
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-    # A test whose file is not written yet is left out of a developer's build
-    # (several people work in one tree); CI insists on every file.
+    # A listed test whose file is missing would silently test nothing.
     foreach(src ${A_SOURCES})
         if(NOT IS_ABSOLUTE ${src})
             set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
         endif()
         if(NOT EXISTS ${src})
-            if(DEFINED ENV{CI})
-                message(FATAL_ERROR "test ${name}: missing source ${src}")
-            endif()
-            message(WARNING "test ${name} left out: missing source ${src}")
-            return()
+            message(FATAL_ERROR "test ${name}: missing source ${src}")
         endif()
     endforeach()
+    if(NOT JORVEX_HOST)
+        return()
+    endif()
     add_executable(${name} ${A_SOURCES})
     target_include_directories(${name} PRIVATE ${JORVEX_ROOT})
     target_compile_options(${name} PRIVATE ${JORVEX_WARNINGS} ${JORVEX_COMMON_FLAGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock jx_testmain)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(jorvex_tests)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    foreach(src ${A_SOURCES})
+        get_filename_component(name ${src} NAME_WE)
+        jorvex_test(${name} SOURCES ${src} DEPS ${A_DEPS})
+    endforeach()
 endfunction()

@@ -1,7 +1,7 @@
 /*
- * The host kernel's controls for the simulation (tarnos_host.h): time,
- * interrupt lines, failure injection, parks, usage errors, system print and
- * the blocked-task report.
+ * The host kernel's controls for the simulation (tarnos_host.h): power-on
+ * reset of the kernel, time, interrupt lines, failure injection, parks,
+ * usage errors, system print and the blocked-task report.
  */
 #include "tarnos/host/tarnos_host_priv.h"
 

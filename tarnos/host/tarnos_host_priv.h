@@ -2,8 +2,10 @@
  * Private header of the host kernel (tarnos/host): the kernel objects, the
  * kernel state and the helpers its files share. The kernel's files are one
  * per kernel object (tasks, semaphores, interrupts, clocks, heaps) around
- * tarnos_host_kernel.cpp (contexts, scheduler, interrupt delivery, time) and
- * tarnos_host_control.cpp (the simulation's controls, tarnos_host.h).
+ * tarnos_host_kernel.cpp (contexts, scheduler, interrupt delivery, time,
+ * system print), with tarnos_host_control.cpp on top (power-on reset and the
+ * simulation's controls, tarnos_host.h). The scheduler calls no object's
+ * file; the object files call the scheduler.
  * Nothing outside tarnos/host includes this file.
  */
 #ifndef TARNOS_HOST_PRIV_H

@@ -4,7 +4,6 @@
  */
 #include <string.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -1209,18 +1208,20 @@ TEST_F(KernelTest, PowerOnResetRestoresFirmwareData)
     EXPECT_EQ(static_cast<UInt32>(TARNOS_DEFAULT_HEAP_SIZE), defaultHeapStats().totalFreeSize);
 }
 
-/* Two tests in a row: the second must not see what the first left. */
-TEST_F(KernelTest, ResetIsolationFirstBootDirtiesState)
+/* A boot that dirties firmware data, kernel objects and system print; after
+ * a power-on reset the next boot sees none of it. */
+TEST_F(KernelTest, ResetIsolationTheNextBootSeesPowerOnState)
 {
     gProbeZero = 99;
     probeBump();
     gSem = Semaphore_create(0, nullptr);
     makeTask(waiter8, 8, "left over");
     sim::runUntilQuiet();
-}
+    System_printf("left over\n");
+    ASSERT_NE("no tasks\n", sim::blockedReport());
 
-TEST_F(KernelTest, ResetIsolationSecondBootSeesPowerOnState)
-{
+    sim::powerOnReset();
+
     EXPECT_EQ(0u, gProbeZero);
     EXPECT_EQ(1010u, probeBump());
     EXPECT_EQ("no tasks\n", sim::blockedReport());
@@ -1307,24 +1308,6 @@ TEST_F(KernelTest, ThousandResetsLeaveNothingBehindAndDoNotGrowHostMemory)
 #else
     (void)bytesAfterWarmUp;
 #endif
-}
-
-TEST_F(KernelTest, ResetCostFigure)
-{
-    /* A figure for the record (not asserted): wall time per reset. */
-    constexpr int N = 200;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < N; i++) {
-        gProbeBulk[i * 97] = 1u;
-        gSem = Semaphore_create(0, nullptr);
-        makeTask(waiter8, 8, "w");
-        sim::runUntilQuiet();
-        sim::powerOnReset();
-    }
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-    RecordProperty("reset_us", static_cast<int>(us / N));
-    printf("power-on reset with one task and %u bytes of firmware data: %.1f us each\n",
-           static_cast<unsigned>(sizeof gProbeBulk), static_cast<double>(us) / N);
 }
 
 } // namespace
