@@ -6,13 +6,9 @@
  * the commands and is held through the divider search and the PLL
  * programming with its sleeps.
  *
- * The divider search finds, in the fixed order N, M, M2 (first match wins),
- * the dividers whose single-precision output frequency equals the target
- * exactly. It is done in float on purpose: the host build and the Cortex-M3
- * then find the same dividers. The loops skip only what cannot match
- * (outside the DCO range, dividers whose quotient cannot equal the target),
- * so the answer is the one of the full search, reached in a fraction of the
- * time, also when there is none.
+ * The divider search (jorv_vpllSearch.cpp) finds, in the fixed order N, M,
+ * M2 (first match wins), the dividers whose single-precision output
+ * frequency equals the target exactly, in bounded time.
  */
 #include "jorv_platform.h"
 
@@ -23,38 +19,8 @@
 
 namespace {
 
-/* Search ranges and constants of the video PLLs (20 MHz reference). */
-constexpr UInt32 kRefClkHz = 20000000U;
-constexpr UInt32 kNMin = 19U;
-constexpr UInt32 kNMax = 255U;
-constexpr UInt32 kMMin = 2U;
-constexpr UInt32 kMMax = 4094U;
-constexpr UInt32 kM2Min = 1U;
-constexpr UInt32 kM2Max = 127U;
-constexpr Float kRefMaxHz = 2500000.0f;   /* the reference after the pre-divider stays below */
-constexpr Float kDcoLowHz = 500000000.0f; /* DCO range (exclusive), times the range factor */
-constexpr Float kDcoHighHz = 1000000000.0f;
-constexpr UInt64 kHighRangeAboveHz = 1000000000U; /* targets above use the high DCO range */
-
 /* Rate rules (kHz): the RF encoder runs only at 54 MHz, the others never. */
 constexpr UInt32 kRfRateKHz = 54000U;
-
-/* A 54 MHz target takes these fixed dividers once the search finds it. */
-constexpr UInt32 k54MHzTargetHz = 54000000U;
-constexpr UInt32 k54MHzN = 19U;
-constexpr UInt32 k54MHzM = 1080U;
-constexpr UInt32 k54MHzM2 = 20U;
-
-/* HDMI: the request is rounded to 500 kHz and the PLL runs at ten times it. */
-constexpr UInt32 kHdmiStepKHz = 500U;
-constexpr UInt64 kHdmiHzPerKHz = 10000U;
-constexpr UInt32 kHdmiPostDivAboveKHz = 50000U; /* from here on M2 is multiplied by 10 */
-constexpr UInt32 kHdmiPostDiv = 10U;
-
-/* Clock-control words: DCO range 1 or 2; the HDMI output bits. */
-constexpr UInt32 kClkCtrlRange1 = 0x801U;
-constexpr UInt32 kClkCtrlRange2 = 0x1001U;
-constexpr UInt32 kClkCtrlHdmi = 0x200A0000U;
 
 Bool isOwnHandle(Tdrv_Handle handle)
 {
@@ -78,60 +44,6 @@ UInt32 pllBlockOf(UInt32 outputVenc)
 {
     const UInt32 element = (JORV_SYSTEM_VPLL_OUTPUT_HDMI == outputVenc) ? 2U : outputVenc;
     return zerbVideoPllBase(element);
-}
-
-/* First divider pair (smallest M, then smallest M2) of one N whose
- * single-precision output dco / M2 equals the target, the DCO strictly
- * inside (dcoLow, dcoHigh); FALSE when this N has none.
- *
- * Walked by M2: fl(M * ref) / M2 equals the target only for M within a few
- * millionths of target * M2 / ref (M is at most 4094), so the M next to that
- * ratio are the only candidates; the DCO and the quotient only grow with M,
- * so the first candidate that matches is that M2's smallest M. Keeping the
- * smallest M over all M2 (M2 ascending, ties to the earlier) gives the pair
- * that walking M, then M2, meets first. */
-Bool firstMatchOfN(Float ref, Float target, Float dcoLow, Float dcoHigh, UInt32 *mOut, UInt32 *m2Out)
-{
-    /* Wide margins: a DCO that matches is within a few millionths of
-     * target * M2. */
-    const Float wantLow = dcoLow * 0.99f;
-    const Float wantHigh = dcoHigh * 1.01f;
-    UInt32 bestM = 0U;
-    UInt32 bestM2 = 0U;
-    for (UInt32 m2 = kM2Min; m2 <= kM2Max; m2++) {
-        const Float m2f = static_cast<Float>(m2);
-        const Float want = target * m2f;
-        if (!(want > wantLow) || !(want < wantHigh)) {
-            continue;
-        }
-        const Float ratio = want / ref;
-        if (!(ratio < static_cast<Float>(kMMax + 3U))) {
-            continue;
-        }
-        const UInt32 c = static_cast<UInt32>(ratio);
-        const UInt32 first = (c > (kMMin + 1U)) ? (c - 1U) : kMMin;
-        const UInt32 last = ((c + 2U) < kMMax) ? (c + 2U) : kMMax;
-        for (UInt32 m = first; m <= last; m++) {
-            if ((0U != bestM) && (m >= bestM)) {
-                break; /* only a smaller M comes first */
-            }
-            const Float dco = static_cast<Float>(m) * ref;
-            if (!(dco > dcoLow) || !(dco < dcoHigh)) {
-                continue;
-            }
-            if ((dco / m2f) == target) {
-                bestM = m;
-                bestM2 = m2;
-                break;
-            }
-        }
-    }
-    if (0U == bestM) {
-        return FALSE;
-    }
-    *mOut = bestM;
-    *m2Out = bestM2;
-    return TRUE;
 }
 
 Int32 setVideoPll(const Jorv_SystemVPllClk *args)
@@ -193,81 +105,6 @@ Int32 getVideoPll(Jorv_SystemVPllClk *args)
 }
 
 } // namespace
-
-Int32 Jorv_platformVPllFindDividers(UInt32 outputVenc, UInt32 outputClkKHz, Jorv_VideoPllCtrl *ctrl)
-{
-    JORV_assert(NULL != ctrl);
-    if (NULL == ctrl) {
-        return TRLX_EBADARGS;
-    }
-
-    /* Target in Hz, computed wide: a rate whose target does not fit 32 bits
-     * is refused rather than programmed as a wrapped, different rate. */
-    const Bool isHdmi = (JORV_SYSTEM_VPLL_OUTPUT_HDMI == outputVenc);
-    UInt64 targetHz;
-    UInt32 postDiv = 1U;
-    if (isHdmi) {
-        const UInt64 rest = outputClkKHz % kHdmiStepKHz;
-        const UInt64 roundedKHz =
-            (rest < (kHdmiStepKHz / 2U)) ? (outputClkKHz - rest) : (outputClkKHz + (kHdmiStepKHz - rest));
-        targetHz = roundedKHz * kHdmiHzPerKHz;
-        postDiv = (roundedKHz >= kHdmiPostDivAboveKHz) ? kHdmiPostDiv : 1U;
-    } else {
-        targetHz = static_cast<UInt64>(outputClkKHz) * 1000U;
-    }
-    if (targetHz > 0xFFFFFFFFU) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    const UInt32 target = static_cast<UInt32>(targetHz);
-    const UInt32 range = (targetHz > kHighRangeAboveHz) ? 2U : 1U;
-
-    const Float targetF = static_cast<Float>(target);
-    const Float dcoLow = kDcoLowHz * static_cast<Float>(range);
-    const Float dcoHigh = kDcoHighHz * static_cast<Float>(range);
-
-    /* Every quotient lies in [fl(dcoLow / 127), dcoHigh): outside it no
-     * divider setting can match, and the answer comes at once. */
-    if (!(targetF < dcoHigh) || (targetF < (dcoLow / static_cast<Float>(kM2Max)))) {
-        return TRLX_EFAIL;
-    }
-
-    Bool found = FALSE;
-    UInt32 foundN = 0U;
-    UInt32 foundM = 0U;
-    UInt32 foundM2 = 0U;
-    for (UInt32 n = kNMin; (n <= kNMax) && !found; n++) {
-        const Float ref = static_cast<Float>(kRefClkHz / (n + 1U));
-        if (!(ref < kRefMaxHz)) {
-            continue;
-        }
-        /* The reference only falls with N: once the largest M stays below
-         * the DCO range, no later N can reach it either. */
-        if (!((static_cast<Float>(kMMax) * ref) > dcoLow)) {
-            break;
-        }
-        if (firstMatchOfN(ref, targetF, dcoLow, dcoHigh, &foundM, &foundM2)) {
-            found = TRUE;
-            foundN = n;
-        }
-        if (k54MHzTargetHz == target) {
-            break; /* decided by the first N */
-        }
-    }
-    if (!found) {
-        return TRLX_EFAIL;
-    }
-
-    if (k54MHzTargetHz == target) {
-        foundN = k54MHzN;
-        foundM = k54MHzM;
-        foundM2 = k54MHzM2;
-    }
-    ctrl->__n = foundN;
-    ctrl->__m = foundM;
-    ctrl->__m2 = foundM2 * postDiv;
-    ctrl->clkCtrlValue = ((2U == range) ? kClkCtrlRange2 : kClkCtrlRange1) | (isHdmi ? kClkCtrlHdmi : 0U);
-    return TRLX_SOK;
-}
 
 Tdrv_Handle Jorv_platformCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                                 const TRLX_DrvCbParams *tdmCbParams)

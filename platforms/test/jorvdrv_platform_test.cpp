@@ -431,6 +431,10 @@ TEST(VideoPllSearch, SameAnswerAsTheLiteralSearch)
         {kD, 1999999u}, {kD, 2000000u}, {kA, 4000u}, {kA, 33333u}, {kA, 123457u}, {kHDMI, 5400u},
         {kHDMI, 25200u}, {kHDMI, 49750u}, {kHDMI, 50000u}, {kHDMI, 108000u}, {kHDMI, 199999u},
         {kRF, 54000u}, {kD, 54001u},
+        /* the costliest rates of the bounded search, and the ends of the
+         * high DCO range and of the 32-bit target */
+        {kD, 13617u}, {kD, 37619u}, {kHDMI, 49750u}, {kHDMI, 200000u}, {kHDMI, 429496u}, {kHDMI, 429497u},
+        {kD, 4294967u}, {kD, 4294968u},
     };
     for (UInt32 kHz = 4000u; kHz < 400000u; kHz += 33331u) {
         cases.emplace_back(kD, kHz);
