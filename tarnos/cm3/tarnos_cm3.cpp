@@ -32,7 +32,6 @@ enum : UInt32 {
     CLOCK_MAGIC = 0xC10C0004u,
     HEAP_MAGIC = 0x4EA90005u,
     DEAD_MAGIC = 0xDEAD0000u,
-    STACK_GUARD = 0x5AC0FFEEu,
     HEAP_ALIGN = 8u,
     XPSR_THUMB = 0x01000000u,
     SYSPRINT_LINE = 256u
@@ -434,7 +433,7 @@ void taskInitStack(Tarnos_Task *t, UInt32 *base, UInt32 size)
 {
     t->stackBase = base;
     t->stackSize = size;
-    base[0] = STACK_GUARD;
+    base[0] = CM3_STACK_GUARD;
     UInt32 top = (Jorv_ptrToAddr(base) + size) & ~7u;
     UInt32 *sp = static_cast<UInt32 *>(Jorv_addrToPtr(top));
     *--sp = XPSR_THUMB;                                                         /* xPSR */
@@ -450,6 +449,18 @@ void taskInitStack(Tarnos_Task *t, UInt32 *base, UInt32 size)
     }
     t->sp = Jorv_ptrToAddr(sp);
 }
+
+/* A stack ran past its limit when the guard word there changed, or when its
+ * saved context reaches below it. */
+Bool taskStackOverrun(const Tarnos_Task *t)
+{
+    return (t->stackBase != nullptr) &&
+           ((t->stackBase[0] != CM3_STACK_GUARD) || (t->sp < Jorv_ptrToAddr(t->stackBase)));
+}
+
+/* The boot stack carries every handler once the kernel runs: the boot
+ * routine sets its guard word. */
+Bool bootStackOverrun() { return reinterpret_cast<const UInt32 *>(gTarnosBootStack)[0] != CM3_STACK_GUARD; }
 
 void taskInit(Tarnos_Task *t, Task_FuncPtr fxn, const Task_Params *p)
 {
@@ -548,17 +559,36 @@ void Tarnos_cm3Init(void)
     Cm3_setBasepri(0u);
 }
 
+const Char *Tarnos_cm3StackOverrun(void)
+{
+    UInt32 key = lock();
+    const Char *which = nullptr;
+    if (bootStackOverrun()) {
+        which = "the interrupt stack";
+    } else if (gTarnosCur != nullptr && taskStackOverrun(gTarnosCur)) {
+        which = gTarnosCur->name;
+    } else if (gIdleTask.stackBase != nullptr && taskStackOverrun(&gIdleTask)) {
+        which = gIdleTask.name;
+    }
+    unlock(key);
+    return which;
+}
+
 /* Next task to run: the head of the highest non-empty ready queue. */
 Tarnos_Task *Tarnos_cm3PickNext(void)
 {
     Tarnos_Task *cur = gTarnosCur;
     if (cur != nullptr) {
-        if (cur->stackBase != nullptr && (cur->stackBase[0] != STACK_GUARD || cur->sp < Jorv_ptrToAddr(cur->stackBase))) {
+        if (taskStackOverrun(cur)) {
+            System_printf("tarnos: the stack of task %s ran past its limit\n", cur->name);
             Tarnos_cm3Fatal("task stack overflow");
         }
         if (cur->mode == Task_Mode_RUNNING) {
             cur->mode = Task_Mode_READY;
         }
+    }
+    if (bootStackOverrun()) {
+        Tarnos_cm3Fatal("interrupt stack overflow");
     }
     Tarnos_Task *next = gK.ready[highestReady()].head; /* the idle task is always ready */
     next->mode = Task_Mode_RUNNING;

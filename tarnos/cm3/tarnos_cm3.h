@@ -68,7 +68,8 @@ enum : UInt32 {
     CM3_SYSTICK_PRIORITY = 0xE0u,
     CM3_DEFAULT_HWI_PRIORITY = 0xE0u,
     CM3_VECTOR_TABLE_ADDR = 0x800u,
-    CM3_IDLE_STACK_SIZE = 512u
+    CM3_IDLE_STACK_SIZE = 512u,
+    CM3_STACK_GUARD = 0x5AC0FFEEu      /* the lowest word of every stack, checked at every switch */
 };
 
 /* Heap charges of the kernel objects: the same as the host kernel's, so that
@@ -101,6 +102,18 @@ void Tarnos_cm3BootHook(void);
  * (after the board hook Tarnos_cm3Halt, weak, default none). */
 void Tarnos_cm3Fatal(const Char *what) __attribute__((noreturn));
 void Tarnos_cm3Halt(void);
+
+/* The boot stack (TARNOS_BOOT_STACK_SIZE bytes; the link map puts it after
+ * the data): the boot routine's, then every handler's. */
+extern UInt8 gTarnosBootStack[TARNOS_BOOT_STACK_SIZE];
+
+/* Stack guards: every stack's lowest word holds CM3_STACK_GUARD; the
+ * kernel checks the boot stack and the task it switches away from at every
+ * switch and stops with "tarnos: fatal: task stack overflow" or "interrupt
+ * stack overflow". This returns NULL when the boot stack, the running
+ * task's and the idle task's guards are intact, else which stack overran
+ * (for a check at the end of a run). */
+const Char *Tarnos_cm3StackOverrun(void);
 
 /* Exception entries (referenced by the vector table). */
 void Tarnos_cm3ResetEntry(void) __attribute__((noreturn));

@@ -20,14 +20,17 @@ extern UInt32 __zero_table_start[]; /* pairs of (start, end) */
 extern UInt32 __zero_table_end[];
 extern void (*__init_array_start[])(void);
 extern void (*__init_array_end[])(void);
-/* The boot stack (4,096 bytes); the link map puts it after the data. */
-UInt8 gTarnosBootStack[TARNOS_BOOT_STACK_SIZE] __attribute__((section(".stack"), aligned(8)));
+/* Only the link map refers to the boot stack (its top is the initial stack
+ * pointer): kept explicitly, or link-time optimisation drops it and the
+ * stack grows down over the zero-initialised data. */
+__attribute__((used, section(".stack"), aligned(8))) UInt8 gTarnosBootStack[TARNOS_BOOT_STACK_SIZE];
 
 int main(void);
 
 void Tarnos_cm3ResetEntry(void)
 {
     Cm3_disableIrq();
+    reinterpret_cast<UInt32 *>(gTarnosBootStack)[0] = CM3_STACK_GUARD;
     for (UInt32 *s = __data_load, *d = __data_start; d < __data_end;) {
         *d++ = *s++;
     }

@@ -142,6 +142,9 @@ for map in 512M 1G; do
     [ $(( 0x$entry & ~1 )) -eq $(( 0x$reset )) ] || fail "$map: entry point 0x$entry is not the boot routine"
     stack=$(awk 'NF == 4 && $4 == "gTarnosBootStack" { print $2 }' "$tmp/nm.$map")
     [ "$(hex2dec "$stack")" -eq 4096 ] || fail "$map: boot stack is 0x$stack bytes, not 4096"
+    # The initial stack pointer is the top of that stack (its guard word at the bottom).
+    [ $(( 0x$(sym_addr "$map" gTarnosBootStack) + 4096 )) -eq $(( 0x$(sym_addr "$map" __boot_stack_top) )) ] ||
+        fail "$map: the boot stack does not end at the initial stack pointer"
     vecs=$(sec_field "$map" .vecs 3)
     [ "$(hex2dec "$vecs")" -eq 320 ] || fail "$map: vector table is 0x$vecs bytes, not 320 (80 entries)"
 
