@@ -1,18 +1,25 @@
 #!/bin/sh
 # The kernel port's smoke image on the emulated Cortex-M3 board (QEMU
 # mps2-an385): runs the port's tests, reads their results from the board's
-# serial port, fails on a missing or failed result. Then the counting image
-# under QEMU's deterministic instruction counting (-icount shift=0, one
-# instruction per translation block, execution trace) for the figures:
-# instructions for a task switch on a semaphore post, a pend/post pair and
-# an interrupt entry to a task wake-up.
+# serial port, fails on a missing or failed result. The overrun image must
+# fail: a test that runs past its stack is reported and ends the run. Then
+# the counting images under QEMU's deterministic instruction counting
+# (-icount shift=0, one instruction per translation block, execution trace)
+# for the figures: instructions for a task switch on a semaphore post, a
+# pend/post pair and an interrupt entry to a task wake-up; the video PLL
+# divider search over a table of met and refused rates, each at most
+# PLL_MAX instructions.
 # Uses the Cortex-M3 build in build/cm3 (made by tools/test before the checks).
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
 dir="$build/tests/cm3/smoke"
 smoke="$dir/tarnos_cm3_smoke.elf"
 bench="$dir/tarnos_cm3_bench.elf"
-for f in "$smoke" "$bench"; do
+pll="$dir/tarnos_cm3_pll.elf"
+overflow="$dir/tarnos_cm3_overflow.elf"
+ntests=12
+PLL_MAX=33000
+for f in "$smoke" "$bench" "$pll" "$overflow"; do
     [ -f "$f" ] || { echo "cm3-qemu: missing $f (Cortex-M3 build failed?)"; exit 1; }
 done
 command -v qemu-system-arm >/dev/null || { echo "cm3-qemu: qemu-system-arm not installed"; exit 1; }
@@ -42,9 +49,20 @@ if grep -q '^TEST .*: FAIL' "$out" || ! echo "$done_line" | grep -q ' 0 failed$'
     status=1
 fi
 npass=$(grep -c '^TEST .*: PASS' "$out")
-if [ "$npass" -lt 10 ]; then
-    echo "cm3-qemu: only $npass of 10 tests reported a pass"
+if [ "$npass" -lt $ntests ]; then
+    echo "cm3-qemu: only $npass of $ntests tests reported a pass"
     status=1
+fi
+
+# ---- a test that overruns its stack fails the run
+qemu -kernel "$overflow" >"$dir/overflow.out" 2>&1
+rc=$?
+if [ $rc -eq 0 ] || ! grep -q '^tarnos: fatal: task stack overflow' "$dir/overflow.out"; then
+    cat "$dir/overflow.out"
+    echo "cm3-qemu: the overrunning test was not reported (status $rc)"
+    status=1
+else
+    echo "overrun check: $(grep '^tarnos: ' "$dir/overflow.out" | tr '\n' ' ')(status $rc)"
 fi
 [ $status -eq 0 ] || exit 1
 
@@ -89,4 +107,37 @@ echo "  task switch on semaphore post:        $2"
 echo "  semaphore pend/post pair (no switch):  $3"
 echo "  interrupt entry to task wake-up:       $4 (first handler instruction to the woken task)"
 rm -f "$log"
+
+# ---- the video PLL divider search, one window per rate
+qemu -singlestep -d exec,nochain -D "$log" -kernel "$pll" >"$dir/pll.out" 2>&1 || {
+    cat "$dir/pll.out"; echo "cm3-qemu: the PLL counting image failed"; exit 1; }
+start=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchStart" { print $1 }')
+end=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchEnd" { print $1 }')
+tick=$(arm-none-eabi-nm "$pll" | awk '$3 == "Tarnos_cm3SysTick" { print $1 }')
+# Streamed (the trace is long): a rewound line is the one before it.
+awk -v s="$start" -v e="$end" -v t="$tick" '
+    function count(p) {
+        if (p == s) { inw = 1; c = 0; tk = 0; return }
+        if (p == e && inw) { printf "%d%s\n", c, tk ? "*" : ""; inw = 0; return }
+        if (inw) { c++; if (p == t) tk = 1 }
+    }
+    /^Trace/ { if (have) count(last); match($0, /\[[0-9a-f]+\/[0-9a-f]+\//); a = substr($0, RSTART + 1, RLENGTH - 2)
+               sub(/^[0-9a-f]+\//, "", a); last = a; have = 1; next }
+    /rewound execution of TB/ { have = 0; next }
+    END { if (have) count(last) }' "$log" >"$dir/pll.counts"
+rm -f "$log"
+grep '^PLL ' "$dir/pll.out" >"$dir/pll.rates"
+if [ "$(wc -l <"$dir/pll.counts")" -ne "$(wc -l <"$dir/pll.rates")" ] || [ ! -s "$dir/pll.rates" ]; then
+    echo "cm3-qemu: $(wc -l <"$dir/pll.counts") PLL windows for $(wc -l <"$dir/pll.rates") rates"
+    exit 1
+fi
+grep -q '\*' "$dir/pll.counts" && { echo "cm3-qemu: a tick fell into a PLL window"; exit 1; }
+echo "video PLL divider search (instructions per rate, at most $PLL_MAX):"
+paste -d' ' "$dir/pll.counts" "$dir/pll.rates" | awk -v max="$PLL_MAX" '
+    { n = $1; sub(/^[0-9]+ PLL /, ""); printf "  %6d  %s\n", n, $0
+      if (n > worst) { worst = n; wl = $0 }
+      if ($0 ~ /status 0 /) { if (n > wm) wm = n } else if (n > wr) wr = n
+      if (n > max) bad = 1 }
+    END { printf "  worst: %d (%s); worst met %d, worst refused %d\n", worst, wl, wm, wr; exit bad }' || {
+    echo "cm3-qemu: a PLL rate took more than $PLL_MAX instructions"; exit 1; }
 exit 0

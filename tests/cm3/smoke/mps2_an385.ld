@@ -38,6 +38,10 @@ SECTIONS
         __zero_table_end = .;
     } > CODE
 
+    /* The smoke image's pass/fail summary: in the code memory, which no
+     * stack (all in RAM) can run into. Loaded with the image. */
+    .smoke_summary : ALIGN(4) { KEEP(*(.smoke_summary)) } > CODE
+
     .data : ALIGN(8)
     {
         __data_start = .;

@@ -5,9 +5,17 @@
  * "SMOKE DONE: <n> passed, <m> failed"; the program ends through
  * semihosting with status 0 only when every test passed.
  *
- * Built a second time with TARNOS_SMOKE_BENCH=1 as the counting image: it
- * runs only the three measured sequences between marker calls, for an
- * instruction-counting run of the emulator (see tools/checks.d/cm3-qemu.sh).
+ * The pass and fail counts live in the board's code memory, below every
+ * stack's reach (the stacks are in the data memory), so a stack that runs
+ * over cannot forge the summary; at the end the stack guards are checked
+ * too. Built again as
+ *  - TARNOS_SMOKE_BENCH=1, the counting image: it runs only the three
+ *    measured kernel sequences between marker calls, for an
+ *    instruction-counting run of the emulator (tools/checks.d/cm3-qemu.sh);
+ *  - TARNOS_SMOKE_PLL=1, the counting image of the video PLL divider
+ *    search: one window per rate of a table of met and refused rates;
+ *  - TARNOS_SMOKE_OVERFLOW=1, the smoke image's own check: a test that
+ *    overruns its stack, which must end the run with a failure.
  */
 #include <stdio.h>
 #include <string.h>
@@ -15,11 +23,18 @@
 #include "tarnos/jorv_regaccess.h"
 #include "ipc/cm3/notify_shm_cm3.h"
 #include "ipc/ipc.h"
+#include "platforms/src/jorv_platformCommon.h"
 #include "tests/cm3/smoke/smoke_board.h"
 #include "tarnos/cm3/tarnos_cm3.h"
 
 #ifndef TARNOS_SMOKE_BENCH
 #define TARNOS_SMOKE_BENCH 0
+#endif
+#ifndef TARNOS_SMOKE_PLL
+#define TARNOS_SMOKE_PLL 0
+#endif
+#ifndef TARNOS_SMOKE_OVERFLOW
+#define TARNOS_SMOKE_OVERFLOW 0
 #endif
 
 namespace {
@@ -91,8 +106,10 @@ struct Trace {
 };
 
 Trace gTrace;
-UInt32 gPassed;
-UInt32 gFailed;
+/* In the code memory (mps2_an385.ld): out of every stack's way. */
+__attribute__((used, section(".smoke_summary"))) volatile UInt32 gPassed = 0u;
+__attribute__((used, section(".smoke_summary"))) volatile UInt32 gFailed = 0u;
+constexpr UInt32 kSmokeTests = 12u;
 Semaphore_Handle gSemA;
 Semaphore_Handle gSemB;
 Semaphore_Handle gDone;
@@ -548,6 +565,20 @@ void testNotify()
            d);
 }
 
+/* 11. The C runtime's standard output reaches the system print. */
+void testRuntimeStdout()
+{
+    const UInt32 before = System_outputPos;
+    printf("runtime stdout %d\n", 11);
+    Char got[32];
+    UInt32 n = 0;
+    for (UInt32 pos = before; pos != System_outputPos && n + 1u < sizeof got; pos = (pos + 1u) % TARNOS_SYSPRINT_BUF_SIZE) {
+        got[n++] = System_outputBuffer[pos];
+    }
+    got[n] = '\0';
+    report("runtime_stdout_to_system_print", strcmp(got, "runtime stdout 11\n") == 0, "printf line in the print buffer");
+}
+
 void runner(UArg, UArg)
 {
     gSemA = Semaphore_create(0, nullptr);
@@ -566,9 +597,50 @@ void runner(UArg, UArg)
     testDeleteAndBinary();
     testHeaps(before);
     testNotify(); /* last: its interrupt stays installed */
+    testRuntimeStdout();
+    const Char *overrun = Tarnos_cm3StackOverrun();
+    report("stack_guards_intact", overrun == nullptr, overrun != nullptr ? overrun : "boot, runner and idle stacks");
     System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
                   static_cast<unsigned>(gFailed));
-    semihostExit(gFailed == 0u && gPassed == 10u);
+    semihostExit(gFailed == 0u && gPassed == kSmokeTests);
+}
+
+/* ------------------------------------------- the overrunning test */
+/* A task that runs past the limit of its stack, then blocks: the switch
+ * away from it must stop the run. Its stack has room below it, so the
+ * overrun lands in the pad rather than in another object. */
+struct OverrunStack {
+    UInt32 pad[128];
+    UInt32 stack[128];
+};
+OverrunStack gOverrunStack;
+
+void overrunner(UArg, UArg)
+{
+    volatile UInt8 big[700];
+    for (UInt32 i = 0; i < sizeof big; i++) {
+        big[i] = static_cast<UInt8>(i);
+    }
+    Task_sleep(1);
+    gTrace.add(static_cast<Char>(big[3]));
+}
+
+void overflowRunner(UArg, UArg)
+{
+    System_printf("SMOKE START overrun check\n");
+    Task_Params p;
+    Task_Params_init(&p);
+    p.priority = 10;
+    p.stack = gOverrunStack.stack;
+    p.stackSize = sizeof gOverrunStack.stack;
+    p.name = "overrunner";
+    Task_Handle t = Task_create(overrunner, &p);
+    Task_sleep(5);
+    report("stack_overrun_reported", false, "the overrun went unnoticed");
+    Task_delete(&t);
+    System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
+                  static_cast<unsigned>(gFailed));
+    semihostExit(false);
 }
 
 /* ------------------------------------------------- the counting image */
@@ -619,6 +691,36 @@ void bench(UArg, UArg)
     semihostExit(true);
 }
 
+/* The divider search over met and refused rates, one counted window each:
+ * the costly refusals, rates just outside every limit (the lowest
+ * quotient, the DCO range switch, the top of the high range, the 32-bit
+ * target) and common pixel clocks. */
+struct PllRate {
+    UInt32 output;
+    UInt32 kHz;
+};
+const PllRate kPllRates[] = {
+    {1, 54001}, {2, 123457}, {1, 13617}, {1, 37619}, {3, 49750}, {1, 3937}, {1, 3938}, {1, 999999},
+    {1, 1000000}, {1, 1000001}, {1, 1999999}, {1, 2000000}, {3, 199999}, {3, 200000}, {1, 4294967},
+    {1, 4294968}, {1, 297000}, {1, 148500}, {1, 74250}, {1, 25175}, {1, 65000}, {1, 108000}, {1, 162000},
+    {2, 33333}, {3, 148500}, {3, 74250}, {3, 25200}, {0, 54000},
+};
+
+void pllBench(UArg, UArg)
+{
+    for (const PllRate &r : kPllRates) {
+        Jorv_VideoPllCtrl c = {};
+        benchStart();
+        const Int32 status = Jorv_platformVPllFindDividers(r.output, r.kHz, &c);
+        benchEnd();
+        System_printf("PLL output %u %u kHz: status %d N %u M %u M2 %u\n", static_cast<unsigned>(r.output),
+                      static_cast<unsigned>(r.kHz), static_cast<int>(status), static_cast<unsigned>(c.__n),
+                      static_cast<unsigned>(c.__m), static_cast<unsigned>(c.__m2));
+    }
+    System_printf("BENCH DONE\n");
+    semihostExit(true);
+}
+
 } // namespace
 
 extern "C" void Tarnos_cm3SysOut(const Char *text, UInt32 len)
@@ -637,10 +739,15 @@ int main(void)
     uartInit();
     Task_Params p;
     Task_Params_init(&p);
-    p.priority = TARNOS_SMOKE_BENCH ? 5 : 14; /* the bench's waiter (10) is above it */
+    /* The bench's waiter (10) and the overrunning task (10) are above it. */
+    p.priority = (TARNOS_SMOKE_BENCH || TARNOS_SMOKE_OVERFLOW) ? 5 : 14;
     p.stackSize = 2048;
     p.name = "runner";
-    (void)Task_create(TARNOS_SMOKE_BENCH ? bench : runner, &p);
+    (void)Task_create(TARNOS_SMOKE_PLL        ? pllBench
+                      : TARNOS_SMOKE_OVERFLOW ? overflowRunner
+                      : TARNOS_SMOKE_BENCH    ? bench
+                                              : runner,
+                      &p);
     Tarnos_start();
     return 0;
 }
