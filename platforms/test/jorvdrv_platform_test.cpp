@@ -433,7 +433,7 @@ TEST(VideoPllSearch, SameAnswerAsTheLiteralSearch)
         {kRF, 54000u}, {kD, 54001u},
         /* the costliest rates of the bounded search, and the ends of the
          * high DCO range and of the 32-bit target */
-        {kD, 13617u}, {kD, 37619u}, {kHDMI, 49750u}, {kHDMI, 200000u}, {kHDMI, 429496u}, {kHDMI, 429497u},
+        {kD, 12439u}, {kD, 13617u}, {kD, 37619u}, {kHDMI, 49750u}, {kHDMI, 200000u}, {kHDMI, 429496u}, {kHDMI, 429497u},
         {kD, 4294967u}, {kD, 4294968u},
     };
     for (UInt32 kHz = 4000u; kHz < 400000u; kHz += 33331u) {
