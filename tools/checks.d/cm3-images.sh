@@ -10,7 +10,8 @@
 #    map puts them (vectors, notify region, descriptor pool, debug log, stack);
 #  - the two images differ only where the map says: addresses, and the
 #    debug-log objects in .bss (512M) or in their own non-cached section (1G);
-#    same sections, sizes and symbols at the same offsets otherwise.
+#    same sections, sizes and symbols at the same offsets otherwise;
+#  - no FILE-based stdio and no allocator of the C library.
 # Prints the code, constant, zero-initialised and initialised data sizes.
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
@@ -145,6 +146,11 @@ for map in 512M 1G; do
     # The initial stack pointer is the top of that stack (its guard word at the bottom).
     [ $(( 0x$(sym_addr "$map" gTarnosBootStack) + 4096 )) -eq $(( 0x$(sym_addr "$map" __boot_stack_top) )) ] ||
         fail "$map: the boot stack does not end at the initial stack pointer"
+    # Standard output goes to the system print: the C library's FILE-based
+    # stdio and its allocator stay out of the image.
+    for s in __sinit __sfp _fflush_r __smakebuf_r __swsetup_r _vfprintf_r _printf_r _sbrk_r __malloc_free_list; do
+        grep -q " $s\$" "$tmp/nm.$map" && fail "$map: the C library's $s is linked in"
+    done
     vecs=$(sec_field "$map" .vecs 3)
     [ "$(hex2dec "$vecs")" -eq 320 ] || fail "$map: vector table is 0x$vecs bytes, not 320 (80 entries)"
 
