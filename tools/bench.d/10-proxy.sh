@@ -2,12 +2,12 @@
 # optimised build without sanitizers, firmware instructions per command
 # counted with callgrind.
 set -eu
-. tools/bench.d/lib.sh
+. tools/bench.d/common
 mkdir -p build
 out=build/bench.d/proxy.txt
 sh tools/bench-proxy.sh >"$out"
 cat "$out"
-rate() { awk -v m="$1" '$1 == m && $5 == "commands/s" { printf "%.1f", $4 / 1e6 }' "$out"; }
+rate() { awk -v m="$1" '$1 == m && $7 == "commands/s" { printf "%.1f", $6 / 1e6 }' "$out"; }
 instr() { awk -v m="$1:" '$1 == m { print $2 }' "$out"; }
 for m in version control; do
     [ -n "$(rate $m)" ] && [ -n "$(instr $m)" ] || { echo "no $m figures in $out" >&2; exit 1; }

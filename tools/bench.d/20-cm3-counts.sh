@@ -3,7 +3,7 @@
 # pair and interrupt entry, and the video PLL divider search's worst case
 # over its table of met and refused rates.
 set -eu
-. tools/bench.d/lib.sh
+. tools/bench.d/common
 cm3_build
 out=build/bench.d/cm3-qemu.txt
 sh tools/checks.d/cm3-qemu.sh >"$out"

@@ -2,7 +2,7 @@
 # against the memory map and prints them) and the ten biggest contributors
 # to their code and constants.
 set -eu
-. tools/bench.d/lib.sh
+. tools/bench.d/common
 cm3_build
 out=build/bench.d/cm3-images.txt
 sh tools/checks.d/cm3-images.sh >"$out"
@@ -16,7 +16,6 @@ k5=$(size 512M constants); k1=$(size 1G constants)
 z5=$(size 512M zero-initialised); z1=$(size 1G zero-initialised)
 d1=$(size 1G "debug log")
 i5=$(size 512M initialised); i1=$(size 1G initialised)
-echo "> "
 echo "> Image sizes (bytes, link-time optimised; both images carry the 4,096-byte boot stack and the 1 MB notify region):"
 echo "> "
 echo "> | section | \`zerb_jorvex_512M\` | \`zerb_jorvex_1G\` |"
