@@ -14,3 +14,5 @@ for m in version control; do
 done
 echo "| version query through the proxy (host build, optimised, no sanitizers) | about $(rate version) million commands/s, $(thousands "$(instr version)") firmware instructions a command |"
 echo "| control call on an open channel (read a video PLL rate) | about $(rate control) million commands/s, $(thousands "$(instr control)") firmware instructions a command |"
+echo "> The proxy's instruction counts are x86 instructions of firmware source files (callgrind, the"
+echo "> difference between a run of 1,000 and of 2,000 commands), not Cortex-M3 cycles."

@@ -24,3 +24,5 @@ awk '/^  worst: / {
       names="VENC_RF VENC_D VENC_A HDMI"
       oname=$(echo "$names" | awk -v i="$output" '{ print $(i + 1) }')
       echo "| video PLL divider search on the Cortex-M3 (QEMU, $n met and refused rates) | at most $(thousands "$worst") instructions ($verb $(thousands "$rate") kHz on $oname); a met rate at most $(thousands "$met") |"; }
+echo "> The Cortex-M3 counts are instructions of the firmware's own objects on the emulated MPS2 AN385 board"
+echo "> (\`tools/checks.d/cm3-qemu.sh\`, which fails when a video PLL rate of its table takes more than 33,000)."
