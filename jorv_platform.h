@@ -87,4 +87,16 @@ Jorv_PlatformBoardId Jorv_platformGetBoardId(void);
  * reads it again to choose the VPDMA microcode). */
 Jorv_PlatformCpuRev Jorv_platformZERBGetCpuRev(void);
 
+/* ------------------------------------------------------------------------ */
+/* Host-record sizes (checked whole by the proxy)                            */
+/* ------------------------------------------------------------------------ */
+
+inline constexpr TRLX_CmdRecordSizes JORV_PLATFORM_CMD_RECORD_SIZES[] = {
+    {JORV_PLATFORM_CMD_SET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0U},
+    {JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0U},
+    {JORV_PLATFORM_CMD_GET_PLATFORM_ID, sizeof(UInt32), 0U},
+};
+inline constexpr TRLX_FamilyRecordSizes JORV_PLATFORM_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_PLATFORM_CMD_RECORD_SIZES);
+
 #endif

@@ -75,4 +75,21 @@ static_assert(offsetof(Jorv_SiI9022aPrms, outputFormat) == 0, "Jorv_SiI9022aPrms
 static_assert(sizeof(Jorv_SiI9022aModeParams) == 4, "Jorv_SiI9022aModeParams layout");
 static_assert(offsetof(Jorv_SiI9022aModeParams, standard) == 0, "Jorv_SiI9022aModeParams layout");
 
+/* ------------------------------------------------------------------------ */
+/* Host-record sizes (checked whole by the proxy)                            */
+/* ------------------------------------------------------------------------ */
+
+inline constexpr TRLX_CmdRecordSizes JORV_SII9022A_CMD_RECORD_SIZES[] = {
+    {JORV_VIDENC_CMD_SET_MODE, sizeof(Jorv_SiI9022aModeParams), 0U},
+    {JORV_SII9022A_CMD_GET_CHIP_ID, sizeof(Jorv_HdmiChipId), 0U},
+    {JORV_SII9022A_CMD_QUERY_HPD, sizeof(Jorv_SiI9022aHpdPrms), 0U},
+    {JORV_SII9022A_CMD_SET_PARAMS, sizeof(Jorv_SiI9022aPrms), 0U},
+    {JORV_SII9022A_CMD_GET_PARAMS, sizeof(Jorv_SiI9022aPrms), 0U},
+};
+inline constexpr TRLX_CreateRecordSizes JORV_SII9022A_CREATE_RECORD_SIZES[] = {
+    {JORV_DRVID_SII9022A, sizeof(Jorv_VideoEncoderCreateParams), sizeof(Jorv_VideoEncoderCreateStatus)},
+};
+inline constexpr TRLX_FamilyRecordSizes JORV_SII9022A_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_SII9022A_CMD_RECORD_SIZES, JORV_SII9022A_CREATE_RECORD_SIZES);
+
 #endif

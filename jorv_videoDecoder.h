@@ -187,4 +187,27 @@ static_assert(offsetof(Jorv_QuadecAudioModeParams, cascadeStage) == 20, "Jorv_Qu
 static_assert(offsetof(Jorv_QuadecAudioModeParams, audioVolume) == 24, "Jorv_QuadecAudioModeParams layout");
 static_assert(offsetof(Jorv_QuadecAudioModeParams, tdmChannelNum) == 28, "Jorv_QuadecAudioModeParams layout");
 
+/* ------------------------------------------------------------------------ */
+/* Host-record sizes (checked whole by the proxy)                            */
+/* ------------------------------------------------------------------------ */
+
+inline constexpr TRLX_CmdRecordSizes JORV_VIDEO_DECODER_CMD_RECORD_SIZES[] = {
+    {JORV_VIDDEC_CMD_GET_CHIP_ID, sizeof(Jorv_VideoDecoderChipIdParams), sizeof(Jorv_VideoDecoderChipIdStatus)},
+    {JORV_VIDDEC_CMD_SET_VIDEO_MODE, sizeof(Jorv_VideoDecoderVideoModeParams), 0U},
+    {JORV_VIDDEC_CMD_GET_VIDEO_STATUS, sizeof(Jorv_VideoDecoderVideoStatusParams),
+     sizeof(Jorv_VideoDecoderVideoStatus)},
+    {JORV_VIDDEC_CMD_SET_VIDEO_COLOR, sizeof(Jorv_VideoDecoderColorParams), 0U},
+    {JORV_VIDDEC_CMD_REG_WRITE, sizeof(Jorv_VideoDecoderRegRdWrParams), 0U},
+    {JORV_VIDDEC_CMD_REG_READ, sizeof(Jorv_VideoDecoderRegRdWrParams), 0U},
+    {JORV_QUADEC_CMD_SET_VIDEO_NF, sizeof(Jorv_QuadecVideoNfParams), 0U},
+    {JORV_QUADEC_CMD_SET_AUDIO_MODE, sizeof(Jorv_QuadecAudioModeParams), 0U},
+};
+inline constexpr TRLX_CreateRecordSizes JORV_VIDEO_DECODER_CREATE_RECORD_SIZES[] = {
+    {JORV_DRVID_QUADEC, sizeof(Jorv_VideoDecoderCreateParams), sizeof(Jorv_VideoDecoderCreateStatus)},
+    {JORV_DRVID_DIGITOR, sizeof(Jorv_VideoDecoderCreateParams), sizeof(Jorv_VideoDecoderCreateStatus)},
+    {JORV_DRVID_SII9135, sizeof(Jorv_VideoDecoderCreateParams), sizeof(Jorv_VideoDecoderCreateStatus)},
+};
+inline constexpr TRLX_FamilyRecordSizes JORV_VIDEO_DECODER_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_VIDEO_DECODER_CMD_RECORD_SIZES, JORV_VIDEO_DECODER_CREATE_RECORD_SIZES);
+
 #endif

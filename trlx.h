@@ -503,6 +503,50 @@ static_assert(offsetof(TRLX_DrvOps, processFrames) == 24, "TRLX_DrvOps layout");
 static_assert(offsetof(TRLX_DrvOps, getProcessedFrames) == 28, "TRLX_DrvOps layout");
 
 /* ------------------------------------------------------------------------ */
+/* Host-record sizes of a driver family                                     */
+/* ------------------------------------------------------------------------ */
+
+/* What a family's drivers read and write of the records a host hands over:
+ * the proxy checks every byte of them against host memory before a driver
+ * sees the record. Each family header declares one TRLX_FamilyRecordSizes
+ * (inline constexpr, with its two tables) and the proxy lists the families;
+ * a record that is not listed, or a size below one word, is checked as one
+ * word. */
+typedef struct {
+    UInt32 cmd;        /* control command code */
+    UInt32 argsSize;   /* bytes of cmdArgs */
+    UInt32 statusSize; /* bytes of cmdStatusArgs */
+} TRLX_CmdRecordSizes;
+
+typedef struct {
+    UInt32 drvId;            /* driver id */
+    UInt32 createArgsSize;   /* bytes of createArgs */
+    UInt32 createStatusSize; /* bytes of createStatusArgs */
+} TRLX_CreateRecordSizes;
+
+typedef struct {
+    const TRLX_CmdRecordSizes *cmds;
+    UInt32 numCmds;
+    const TRLX_CreateRecordSizes *creates;
+    UInt32 numCreates;
+} TRLX_FamilyRecordSizes;
+
+/* A family's entry from its two tables. */
+template <UInt32 NC, UInt32 ND>
+constexpr TRLX_FamilyRecordSizes TRLX_familyRecordSizes(const TRLX_CmdRecordSizes (&cmds)[NC],
+                                                        const TRLX_CreateRecordSizes (&creates)[ND])
+{
+    return {cmds, NC, creates, ND};
+}
+
+/* A family whose drivers take only control records of their own. */
+template <UInt32 NC>
+constexpr TRLX_FamilyRecordSizes TRLX_familyRecordSizes(const TRLX_CmdRecordSizes (&cmds)[NC])
+{
+    return {cmds, NC, NULL, 0U};
+}
+
+/* ------------------------------------------------------------------------ */
 /* Name and timing tables                                                   */
 /* ------------------------------------------------------------------------ */
 

@@ -21,10 +21,7 @@
 #include "common/src/jorvutils_que.h"
 #include "common/src/jorv_hostMem.h"
 #include "ipc/ipc.h"
-#include "jorv_platform.h"
-#include "jorv_sii9022a.h"
-#include "jorv_videoDecoder.h"
-#include "jorv_videoEncoder.h"
+#include "proxyServer/src/jorv_proxyServerFamilies.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "tarnos/tarnos.h"
 
@@ -113,64 +110,24 @@ UInt32 blockSizeOf(UInt32 code)
     }
 }
 
-/* The argument and status records of the control commands the drivers of
- * this firmware take: the whole record the driver reads or writes must lie
- * in shared memory, not just its first word (a record cut by the end of the
- * host's memory would be read or written past it). Other codes keep the
- * one-word check; their drivers refuse them. */
-struct ControlRecordSizes {
-    UInt32 cmd;
-    UInt32 argsSize;
-    UInt32 statusSize;
-};
-
-constexpr ControlRecordSizes kControlRecordSizes[] = {
-    {JORV_PLATFORM_CMD_SET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0U},
-    {JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0U},
-    {JORV_PLATFORM_CMD_GET_PLATFORM_ID, sizeof(UInt32), 0U},
-    {JORV_VIDDEC_CMD_GET_CHIP_ID, sizeof(Jorv_VideoDecoderChipIdParams), sizeof(Jorv_VideoDecoderChipIdStatus)},
-    {JORV_VIDDEC_CMD_SET_VIDEO_MODE, sizeof(Jorv_VideoDecoderVideoModeParams), 0U},
-    {JORV_VIDDEC_CMD_GET_VIDEO_STATUS, sizeof(Jorv_VideoDecoderVideoStatusParams),
-     sizeof(Jorv_VideoDecoderVideoStatus)},
-    {JORV_VIDDEC_CMD_SET_VIDEO_COLOR, sizeof(Jorv_VideoDecoderColorParams), 0U},
-    {JORV_VIDDEC_CMD_REG_WRITE, sizeof(Jorv_VideoDecoderRegRdWrParams), 0U},
-    {JORV_VIDDEC_CMD_REG_READ, sizeof(Jorv_VideoDecoderRegRdWrParams), 0U},
-    {JORV_QUADEC_CMD_SET_VIDEO_NF, sizeof(Jorv_QuadecVideoNfParams), 0U},
-    {JORV_QUADEC_CMD_SET_AUDIO_MODE, sizeof(Jorv_QuadecAudioModeParams), 0U},
-    {JORV_VIDENC_CMD_SET_MODE, sizeof(Jorv_SiI9022aModeParams), 0U},
-    {JORV_SII9022A_CMD_GET_CHIP_ID, sizeof(Jorv_HdmiChipId), 0U},
-    {JORV_SII9022A_CMD_QUERY_HPD, sizeof(Jorv_SiI9022aHpdPrms), 0U},
-    {JORV_SII9022A_CMD_SET_PARAMS, sizeof(Jorv_SiI9022aPrms), 0U},
-    {JORV_SII9022A_CMD_GET_PARAMS, sizeof(Jorv_SiI9022aPrms), 0U},
-};
-
+/* The argument and status records of a control command and the create
+ * records of a driver, as its family declares them: the whole record the
+ * driver reads or writes must lie in shared memory, not just its first word
+ * (a record cut by the end of the host's memory would be read or written
+ * past it). Codes and drivers no family lists keep the one-word check;
+ * their drivers refuse them. */
 void controlRecordSizes(UInt32 cmd, UInt32 *argsSize, UInt32 *statusSize)
 {
-    *argsSize = sizeof(UInt32);
-    *statusSize = sizeof(UInt32);
-    for (const ControlRecordSizes &e : kControlRecordSizes) {
-        if (e.cmd == cmd) {
-            *argsSize = (e.argsSize > sizeof(UInt32)) ? e.argsSize : sizeof(UInt32);
-            *statusSize = (e.statusSize > sizeof(UInt32)) ? e.statusSize : sizeof(UInt32);
-            return;
-        }
-    }
+    const TRLX_CmdRecordSizes *e = JORV_PSrvCmdRecordSizes(cmd);
+    *argsSize = JORV_PSrvCheckedSize((NULL != e) ? e->argsSize : 0U);
+    *statusSize = JORV_PSrvCheckedSize((NULL != e) ? e->statusSize : 0U);
 }
 
-/* The create argument record each device driver reads (the others: one
- * word), checked whole like the control records. */
-UInt32 createArgsSizeOf(UInt32 drvId)
+void createRecordSizes(UInt32 drvId, UInt32 *argsSize, UInt32 *statusSize)
 {
-    switch (drvId) {
-    case JORV_DRVID_QUADEC:
-    case JORV_DRVID_DIGITOR:
-    case JORV_DRVID_SII9135:
-        return sizeof(Jorv_VideoDecoderCreateParams);
-    case JORV_DRVID_SII9022A:
-        return sizeof(Jorv_VideoEncoderCreateParams);
-    default:
-        return sizeof(UInt32);
-    }
+    const TRLX_CreateRecordSizes *e = JORV_PSrvCreateRecordSizes(drvId);
+    *argsSize = JORV_PSrvCheckedSize((NULL != e) ? e->createArgsSize : 0U);
+    *statusSize = JORV_PSrvCheckedSize((NULL != e) ? e->createStatusSize : 0U);
 }
 
 /* ------------------------------------------------------------------ */
@@ -358,7 +315,10 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
     JORV_PSrvCallback *ioReqCb = static_cast<JORV_PSrvCallback *>(blk->ioReqCb);
     JORV_PSrvErrorCallback *errCb = static_cast<JORV_PSrvErrorCallback *>(blk->errCb);
 
-    if (!Jorv_hostOptPtrIsValid(createStatusArgs, sizeof(Int32))) {
+    UInt32 createArgsSize = 0U;
+    UInt32 createStatusSize = 0U;
+    createRecordSizes(drvId, &createArgsSize, &createStatusSize);
+    if (!Jorv_hostOptPtrIsValid(createStatusArgs, createStatusSize)) {
         PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n", addrOf(createStatusArgs));
         createRefused(blk, NULL, TRLX_EBADARGS);
         return;
@@ -375,7 +335,7 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
         createRefused(blk, statusWord, TRLX_EBADARGS);
         return;
     }
-    if (!Jorv_hostOptPtrIsValid(createArgs, createArgsSizeOf(drvId))) {
+    if (!Jorv_hostOptPtrIsValid(createArgs, createArgsSize)) {
         PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(createArgs));
         createRefused(blk, statusWord, TRLX_EBADARGS);
         return;
