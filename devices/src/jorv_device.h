@@ -20,6 +20,17 @@
 /* Completion wait of one register transfer (ticks): bounded, never endless. */
 #define JORV_DEVICE_I2C_XFER_TIMEOUT (I2C_XFER_MAX_WAIT_TICKS)
 
+/* The device addresses a create accepts, checked on the whole 32-bit value
+ * the host gives: 0 is the general call, which every device on the bus
+ * answers, and no high bits are dropped to make a value fit. */
+#define JORV_DEVICE_I2C_ADDR_MIN (0x01U)
+#define JORV_DEVICE_I2C_ADDR_MAX (0x7FU)
+
+static inline Bool Jorv_deviceI2cAddrIsValid(UInt32 addr)
+{
+    return (addr >= JORV_DEVICE_I2C_ADDR_MIN) && (addr <= JORV_DEVICE_I2C_ADDR_MAX);
+}
+
 typedef struct {
     UInt32 i2cRegs[JORV_DEVICE_MAX_I2C_INST];   /* register block of each bus's controller */
     UInt32 i2cIntNum[JORV_DEVICE_MAX_I2C_INST]; /* interrupt numbers */

@@ -12,7 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "devices/src/jorv_devicePool.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 #include "jorv_platformIds.h"
 #include "tarnos/jorv_regaccess.h"
 
@@ -133,33 +133,14 @@ Bool validDevice(const Jorv_DigitorHandleObj *obj, UInt32 deviceNum)
     return (deviceNum < obj->createArgs.numDevicesAtPort) && (deviceNum < kMaxDevices);
 }
 
-Jorv_DigitorHandleObj *poolObject(Tdrv_Handle handle)
-{
-    return Jorv_devicePoolFind(gJorvDigitorObj.handlePool, handle);
-}
-
 Jorv_DigitorHandleObj *Jorv_digitorAllocObj(void)
 {
-    Tarnos_SemLock lock(gJorvDigitorObj.lock);
-    for (UInt32 i = 0U; i < JORV_DIGITOR_MAX_HANDLES; i++) {
-        Jorv_DigitorHandleObj *obj = &gJorvDigitorObj.handlePool[i];
-        if (0U == obj->state) {
-            memset(obj, 0, sizeof(*obj));
-            obj->state = 1U;
-            obj->handleId = i;
-            Semaphore_Params prm;
-            Semaphore_Params_init(&prm);
-            prm.mode = Semaphore_Mode_BINARY;
-            obj->lock = Semaphore_create(1, &prm);
-            if (NULL == obj->lock) {
-                DIGITOR_MSG("Handle semaphore create failed\n");
-                obj->state = 0U;
-                return NULL;
-            }
-            return obj;
-        }
+    Bool lockFailed = FALSE;
+    Jorv_DigitorHandleObj *obj = Jorv_drvPoolAlloc(gJorvDigitorObj.lock, gJorvDigitorObj.handlePool, &lockFailed);
+    if (lockFailed) {
+        DIGITOR_MSG("Handle semaphore create failed\n");
     }
-    return NULL;
+    return obj;
 }
 
 /* The board's video filter for the standard (none: nothing to set). */
@@ -341,28 +322,20 @@ Int32 control(Jorv_DigitorHandleObj *obj, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
 
 Int32 Jorv_digitorInit(const Jorv_DigitorInitParams *initPrms)
 {
-    if (NULL != gJorvDigitorObj.lock) {
-        return TRLX_EDRIVER_INUSE; /* initialised and registered: open handles stay intact */
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInit(&gJorvDigitorObj, &gJorvDigitorObj.lock, NULL, &gJorvDigitorDrvOps, &step);
+    if (JORV_DRV_INIT_AGAIN != step) {
+        /* The board's hooks are taken only by an init that ran. */
+        if (NULL != initPrms) {
+            gDigitorBoard = *initPrms;
+        } else {
+            memset(&gDigitorBoard, 0, sizeof(gDigitorBoard));
+        }
     }
-    memset(&gJorvDigitorObj, 0, sizeof(gJorvDigitorObj));
-    if (NULL != initPrms) {
-        gDigitorBoard = *initPrms;
-    } else {
-        memset(&gDigitorBoard, 0, sizeof(gDigitorBoard));
-    }
-    Semaphore_Params prm;
-    Semaphore_Params_init(&prm);
-    prm.mode = Semaphore_Mode_BINARY;
-    gJorvDigitorObj.lock = Semaphore_create(1, &prm);
-    if (NULL == gJorvDigitorObj.lock) {
+    if (JORV_DRV_INIT_NO_LOCK == step) {
         DIGITOR_MSG("Global semaphore create failed\n");
-        return TRLX_EALLOC;
-    }
-    const Int32 status = TRLX_registerDriver(&gJorvDigitorDrvOps);
-    if (TRLX_SOK != status) {
+    } else if (JORV_DRV_INIT_NO_REGISTER == step) {
         DIGITOR_MSG("Registering to TRLX driver manager failed\n");
-        Semaphore_delete(&gJorvDigitorObj.lock);
-        gJorvDigitorObj.lock = NULL;
     }
     return status;
 }
@@ -373,34 +346,27 @@ Tdrv_Handle Jorv_digitorCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
     (void)tdmCbPrms;
     Jorv_VideoDecoderCreateStatus *status = static_cast<Jorv_VideoDecoderCreateStatus *>(createStatusArgs);
     /* Checked and kept from one copy of the host's record. */
-    Jorv_VideoDecoderCreateParams copy;
-    const Jorv_VideoDecoderCreateParams *args = NULL;
-    if (NULL != createArgs) {
-        memcpy(&copy, createArgs, sizeof(copy));
-        args = &copy;
-    }
-    Int32 retVal = TRLX_SOK;
+    Jorv_VideoDecoderCreateParams args;
+    Int32 retVal = Jorv_drvCreateArgs(JORV_DRVID_DIGITOR, drvId, instId, createArgs, &args);
     Jorv_DigitorHandleObj *obj = NULL;
-    if ((NULL == args) || (JORV_DRVID_DIGITOR != drvId) || (0U != instId)) {
+    if (TRLX_SOK != retVal) {
         DIGITOR_MSG("Null pointer/Invalid parameters\n");
-        retVal = TRLX_EBADARGS;
-    } else if (args->deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) {
+    } else if (args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) {
         DIGITOR_MSG("Invalid I2C instance ID\n");
         retVal = TRLX_EINVALID_PARAMS;
-    } else if ((args->deviceI2cAddr[0] & 0xFFU) > kMax7BitAddr) {
+    } else if ((args.deviceI2cAddr[0] & 0xFFU) > kMax7BitAddr) {
         DIGITOR_MSG("Invalid I2C address\n");
         retVal = TRLX_EINVALID_PARAMS;
-    } else if (NULL == gJorvDigitorObj.lock) {
-        retVal = TRLX_EFAIL; /* driver not initialised */
     } else {
         obj = Jorv_digitorAllocObj();
         if (NULL == obj) {
             DIGITOR_MSG("Alloc object failed\n");
             retVal = TRLX_EALLOC;
         } else {
-            memcpy(&obj->createArgs, args, sizeof(obj->createArgs));
+            obj->createArgs = args;
         }
     }
+    /* A create without a status record still happens. */
     if (NULL != status) {
         status->retVal = retVal;
     }
@@ -410,19 +376,17 @@ Tdrv_Handle Jorv_digitorCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
 Int32 Jorv_digitorDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    Jorv_DigitorHandleObj *obj = poolObject(handle);
-    if (NULL == obj) {
+    const Int32 status = Jorv_drvPoolDelete(gJorvDigitorObj.lock, gJorvDigitorObj.handlePool, handle);
+    if (TRLX_SOK != status) {
         DIGITOR_MSG("Null pointer\n");
-        return TRLX_EBADARGS;
     }
-    Jorv_devicePoolFree(gJorvDigitorObj.lock, obj);
-    return TRLX_SOK;
+    return status;
 }
 
 Int32 Jorv_digitorControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
-    Jorv_DigitorHandleObj *obj = poolObject(handle);
-    if ((NULL == obj) || (1U != obj->state)) {
+    Jorv_DigitorHandleObj *obj = Jorv_drvPoolCreated(gJorvDigitorObj.handlePool, handle);
+    if (NULL == obj) {
         DIGITOR_MSG("Null pointer\n");
         return TRLX_EBADARGS;
     }

@@ -12,30 +12,17 @@
 #include "common/src/jorv_debug.h"
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
-#include "devices/src/jorv_devicePool.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 
 Jorv_QuadecCommonObj gJorv_quadecCommonObj;
 
-static_assert((JORV_QUADEC_OBJ_FREE == JORV_DEVICE_POOL_FREE) && (JORV_QUADEC_OBJ_CREATED == JORV_DEVICE_POOL_CREATED),
+static_assert((JORV_QUADEC_OBJ_FREE == JORV_DRV_OBJ_FREE) && (JORV_QUADEC_OBJ_CREATED == JORV_DRV_OBJ_CREATED),
               "the handle states are the pool's");
 
 namespace {
 
 /* Largest register list of a host register command (the device has 256). */
 constexpr UInt32 kMaxHostRegs = 256U;
-
-Semaphore_Handle binarySem()
-{
-    Semaphore_Params prms;
-    Semaphore_Params_init(&prms);
-    prms.mode = Semaphore_Mode_BINARY;
-    return Semaphore_create(1, &prms);
-}
-
-Jorv_QuadecObj *poolObj(Tdrv_Handle handle)
-{
-    return Jorv_devicePoolFind(gJorv_quadecCommonObj.quadecObj, handle);
-}
 
 /* The command's records, copied from the host once they are checked. */
 union CmdRecord {
@@ -201,25 +188,17 @@ Int32 runCommand(Jorv_QuadecObj *obj, UInt32 cmd, const CmdRecord *rec, void *cm
     }
 }
 
+constexpr TRLX_DrvOps kDrvOps = {JORV_DRVID_QUADEC, Jorv_quadecCreate, Jorv_quadecDelete, Jorv_quadecControl,
+                                  NULL, NULL, NULL, NULL};
+
 } // namespace
 
 Int32 Jorv_quadecInit(void)
 {
-    memset(&gJorv_quadecCommonObj, 0, sizeof(gJorv_quadecCommonObj));
-    gJorv_quadecCommonObj.lock = binarySem();
-    if (NULL == gJorv_quadecCommonObj.lock) {
-        Jorv_printf(" ERROR %s:%s:%d !!!\n", __func__, __FILE__, __LINE__);
-        return TRLX_EALLOC;
-    }
-    TRLX_DrvOps *ops = &gJorv_quadecCommonObj.trlvDrvOps;
-    ops->drvId = JORV_DRVID_QUADEC;
-    ops->create = Jorv_quadecCreate;
-    ops->deleteFxn = Jorv_quadecDelete;
-    ops->control = Jorv_quadecControl;
-    const Int32 status = TRLX_registerDriver(ops);
-    if (TRLX_SOK != status) {
-        Semaphore_delete(&gJorv_quadecCommonObj.lock);
-        memset(&gJorv_quadecCommonObj, 0, sizeof(gJorv_quadecCommonObj));
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInit(&gJorv_quadecCommonObj, &gJorv_quadecCommonObj.lock,
+                                      &gJorv_quadecCommonObj.trlvDrvOps, &kDrvOps, &step);
+    if ((JORV_DRV_INIT_NO_LOCK == step) || (JORV_DRV_INIT_NO_REGISTER == step)) {
         Jorv_printf(" ERROR %s:%s:%d !!!\n", __func__, __FILE__, __LINE__);
     }
     return status;
@@ -234,12 +213,11 @@ Tdrv_Handle Jorv_quadecCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
     }
     Jorv_VideoDecoderCreateStatus *st = static_cast<Jorv_VideoDecoderCreateStatus *>(createStatusArgs);
     st->retVal = TRLX_SOK;
-    if ((JORV_DRVID_QUADEC != drvId) || (0U != instanceId) || (NULL == createArgs)) {
+    Jorv_VideoDecoderCreateParams prms;
+    if (TRLX_SOK != Jorv_drvCreateArgs(JORV_DRVID_QUADEC, drvId, instanceId, createArgs, &prms)) {
         st->retVal = TRLX_EBADARGS;
         return NULL;
     }
-    Jorv_VideoDecoderCreateParams prms;
-    memcpy(&prms, createArgs, sizeof(prms));
     if ((prms.deviceI2cInstId >= JORV_QUADEC_MAX_I2C_INST) ||
         (prms.numDevicesAtPort > JORV_VIDEO_DECODER_MAX_DEVICES)) {
         st->retVal = TRLX_EINVALID_PARAMS;
@@ -255,11 +233,7 @@ Tdrv_Handle Jorv_quadecCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
             return NULL;
         }
     }
-    if (NULL == gJorv_quadecCommonObj.lock) {
-        st->retVal = TRLX_EALLOC; /* not initialised */
-        return NULL;
-    }
-    Jorv_QuadecObj *obj = Jorv_devicePoolAlloc(gJorv_quadecCommonObj.lock, gJorv_quadecCommonObj.quadecObj);
+    Jorv_QuadecObj *obj = Jorv_drvPoolAlloc(gJorv_quadecCommonObj.lock, gJorv_quadecCommonObj.quadecObj);
     if (NULL == obj) {
         st->retVal = TRLX_EALLOC;
         return NULL;
@@ -271,18 +245,13 @@ Tdrv_Handle Jorv_quadecCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
 Int32 Jorv_quadecDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    Jorv_QuadecObj *obj = poolObj(handle);
-    if ((NULL == handle) || (NULL == obj)) {
-        return TRLX_EBADARGS;
-    }
-    Jorv_devicePoolFree(gJorv_quadecCommonObj.lock, obj);
-    return TRLX_SOK;
+    return Jorv_drvPoolDelete(gJorv_quadecCommonObj.lock, gJorv_quadecCommonObj.quadecObj, handle);
 }
 
 Int32 Jorv_quadecControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
-    Jorv_QuadecObj *obj = poolObj(handle);
-    if ((NULL == handle) || (NULL == obj) || (JORV_QUADEC_OBJ_CREATED != obj->state)) {
+    Jorv_QuadecObj *obj = Jorv_drvPoolCreated(gJorv_quadecCommonObj.quadecObj, handle);
+    if (NULL == obj) {
         return TRLX_EBADARGS;
     }
     CmdRecord rec;
@@ -292,6 +261,5 @@ Int32 Jorv_quadecControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSta
         return status;
     }
     Tarnos_SemLock lock(obj->lock);
-    status = runCommand(obj, cmd, &rec, cmdStatusArgs);
-    return status;
+    return runCommand(obj, cmd, &rec, cmdStatusArgs);
 }

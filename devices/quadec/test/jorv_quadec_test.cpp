@@ -176,18 +176,39 @@ TEST_F(QuadecTest, InitRegistersTheDriverWithoutFrameOperations)
     EXPECT_TRUE(sim::i2cBus(kBus).log().empty()); /* no device access */
 }
 
-TEST_F(QuadecTest, InitFailures)
+TEST_F(QuadecTest, ASecondInitChangesNothing)
 {
-    /* Registered already (by SetUp): the registration's status, lock deleted. */
+    /* Initialised by SetUp, with a handle open: its lock, pool and
+     * registration stay as they are. */
+    Tdrv_Handle h = create();
     const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
+    Semaphore_Handle lock = gJorv_quadecCommonObj.lock;
     EXPECT_EQ(Jorv_quadecInit(), TRLX_EDRIVER_INUSE);
     EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems);
+    EXPECT_EQ(gJorv_quadecCommonObj.lock, lock);
+    EXPECT_EQ(static_cast<const Jorv_QuadecObj *>(h)->state, JORV_QUADEC_OBJ_CREATED);
+    EXPECT_EQ(gJorv_quadecCommonObj.trlvDrvOps.drvId, JORV_DRVID_QUADEC);
+    EXPECT_EQ(timesPrinted(" ERROR Jorv_quadecInit:"), 0u);
+}
+
+TEST(QuadecInitTest, FailuresLeaveTheDriverClearedAndUnregistered)
+{
+    /* Registration refused (the slot is taken by another record): the
+     * driver lock is deleted again. */
+    static const TRLX_DrvOps squatter = {JORV_DRVID_QUADEC, nullptr, nullptr, nullptr,
+                                         nullptr,           nullptr, nullptr, nullptr};
+    ASSERT_EQ(TRLX_registerDriver(&squatter), TRLX_SOK);
+    EXPECT_EQ(Jorv_quadecInit(), TRLX_EDRIVER_INUSE);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), 0u);
     EXPECT_EQ(gJorv_quadecCommonObj.lock, nullptr);
+    EXPECT_EQ(gJorv_quadecCommonObj.trlvDrvOps.create, nullptr);
     EXPECT_EQ(timesPrinted(" ERROR Jorv_quadecInit:"), 1u);
-    sim::clearSystemPrint();
+
+    sim::powerOnReset();
     sim::failNth(sim::Resource::Semaphore, 1);
     EXPECT_EQ(Jorv_quadecInit(), TRLX_EALLOC);
     EXPECT_EQ(timesPrinted(" ERROR Jorv_quadecInit:"), 1u);
+    EXPECT_EQ(gJorv_quadecCommonObj.lock, nullptr);
 }
 
 struct CreateCase {

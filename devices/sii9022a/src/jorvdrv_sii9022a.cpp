@@ -12,7 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "devices/src/jorv_devicePool.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 #include "tarnos/jorv_regaccess.h"
 
 Jorv_Sii9022aCommonObj gJorvSii9022aCommonObj;
@@ -105,7 +105,6 @@ constexpr UInt8 kAviByte2 = 0xA0U;       /* ITU-R BT.709, 16:9 */
 constexpr UInt8 kAviVicMask = 0x7FU;
 
 constexpr UInt32 kMaxRegs = 20U;
-constexpr UInt32 kMax7BitAddr = 0x7FU;
 
 Int32 firstFailure(Int32 sofar, Int32 next)
 {
@@ -135,12 +134,6 @@ Int32 writeReg(const Jorv_Sii9022aObj *obj, UInt8 reg, UInt32 value)
 {
     const UInt8 v = lo8(value);
     return writeRegs(obj, &reg, &v, 1U);
-}
-
-/* The handle a control or delete names: one of the pool's objects. */
-Jorv_Sii9022aObj *poolObject(Tdrv_Handle handle)
-{
-    return Jorv_devicePoolFind(gJorvSii9022aCommonObj.sii9022aObj, handle);
 }
 
 /* Chip set-up at create; each step only after the previous one succeeded. */
@@ -408,35 +401,19 @@ Int32 control(Jorv_Sii9022aObj *obj, UInt32 cmd, Ptr cmdArgs)
     }
 }
 
+constexpr TRLX_DrvOps kDrvOps = {JORV_DRVID_SII9022A, Jorv_hdmi9022aCreate, Jorv_hdmi9022aDelete,
+                                  Jorv_hdmi9022aControl, NULL, NULL, NULL, NULL};
+
 } // namespace
 
 Int32 Jorv_hdmi9022aInit(void)
 {
     static const Char *const kFile = "sii9022a/src/jorvdrv_sii9022a";
-    if (NULL != gJorvSii9022aCommonObj.glock) {
-        return TRLX_EDRIVER_INUSE; /* initialised and registered: open handles stay intact */
-    }
-    memset(&gJorvSii9022aCommonObj, 0, sizeof(gJorvSii9022aCommonObj));
-
-    Semaphore_Params prm;
-    Semaphore_Params_init(&prm);
-    prm.mode = Semaphore_Mode_BINARY;
-    gJorvSii9022aCommonObj.glock = Semaphore_create(1, &prm);
-    if (NULL == gJorvSii9022aCommonObj.glock) {
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInit(&gJorvSii9022aCommonObj, &gJorvSii9022aCommonObj.glock,
+                                      &gJorvSii9022aCommonObj.trlvDrvOps, &kDrvOps, &step);
+    if ((JORV_DRV_INIT_NO_LOCK == step) || (JORV_DRV_INIT_NO_REGISTER == step)) {
         Jorv_printf(" ERROR %s:%s:%d !!!\n", kFile, "Jorv_hdmi9022aInit", __LINE__);
-        return TRLX_EALLOC;
-    }
-
-    TRLX_DrvOps *ops = &gJorvSii9022aCommonObj.trlvDrvOps;
-    ops->drvId = JORV_DRVID_SII9022A;
-    ops->create = Jorv_hdmi9022aCreate;
-    ops->deleteFxn = Jorv_hdmi9022aDelete;
-    ops->control = Jorv_hdmi9022aControl;
-    const Int32 status = TRLX_registerDriver(ops);
-    if (TRLX_SOK != status) {
-        Jorv_printf(" ERROR %s:%s:%d !!!\n", kFile, "Jorv_hdmi9022aInit", __LINE__);
-        Semaphore_delete(&gJorvSii9022aCommonObj.glock);
-        gJorvSii9022aCommonObj.glock = NULL;
     }
     return status;
 }
@@ -449,42 +426,36 @@ Tdrv_Handle Jorv_hdmi9022aCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs
         return NULL;
     }
     Jorv_VideoEncoderCreateStatus *status = static_cast<Jorv_VideoEncoderCreateStatus *>(createStatusArgs);
-    if ((JORV_DRVID_SII9022A != drvId) || (0U != instanceId) || (NULL == createArgs)) {
+    /* Checked and kept from one copy of the host's record. */
+    Jorv_VideoEncoderCreateParams args;
+    if (TRLX_SOK != Jorv_drvCreateArgs(JORV_DRVID_SII9022A, drvId, instanceId, createArgs, &args)) {
         JORV_ERRPRINT("EBADARGS: wrong driver or instance id, or no create record\n");
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
-    /* Checked and kept from one copy of the host's record. */
-    Jorv_VideoEncoderCreateParams copy;
-    memcpy(&copy, createArgs, sizeof(copy));
-    const Jorv_VideoEncoderCreateParams *args = &copy;
-    if ((args->deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) || (args->deviceI2cAddr > kMax7BitAddr)) {
-        JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args->deviceI2cInstId),
-                      static_cast<unsigned>(args->deviceI2cAddr));
+    if ((args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) || (args.deviceI2cAddr > JORV_DEVICE_I2C_ADDR_MAX)) {
+        JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args.deviceI2cInstId),
+                      static_cast<unsigned>(args.deviceI2cAddr));
         status->retVal = TRLX_EINVALID_PARAMS;
         return NULL;
     }
-    if (NULL == gJorvSii9022aCommonObj.glock) {
-        status->retVal = TRLX_EFAIL; /* driver not initialised */
-        return NULL;
-    }
-    Jorv_Sii9022aObj *obj = Jorv_devicePoolAlloc(gJorvSii9022aCommonObj.glock, gJorvSii9022aCommonObj.sii9022aObj);
+    Jorv_Sii9022aObj *obj = Jorv_drvPoolAlloc(gJorvSii9022aCommonObj.glock, gJorvSii9022aCommonObj.sii9022aObj);
     if (NULL == obj) {
         JORV_ERRPRINT("EALLOC: no free transmitter handle\n");
         status->retVal = TRLX_EALLOC;
         return NULL;
     }
 
-    memcpy(&obj->createArgs, args, sizeof(obj->createArgs));
+    obj->createArgs = args;
     obj->prms.outputFormat = JORV_SII9022A_HDMI_RGB;
-    if (JORV_VIDEO_ENCODER_EMBEDDED_SYNC == args->syncMode) {
+    if (JORV_VIDEO_ENCODER_EMBEDDED_SYNC == args.syncMode) {
         obj->syncCfgReg = kSyncCfgEmbedded;
         obj->inBusCfg = kInBusEmbedded;
     } else {
         obj->syncCfgReg = kSyncCfgExternal;
         obj->inBusCfg = kInBusExternal;
     }
-    obj->inBusCfg = InBusClkEdge::set(obj->inBusCfg, (0U != args->clkEdge) ? 1U : 0U);
+    obj->inBusCfg = InBusClkEdge::set(obj->inBusCfg, (0U != args.clkEdge) ? 1U : 0U);
     obj->syncPolarityReg = kSyncPolarityInit;
 
     /* A chip that does not answer shows later: chip id and commands fail. */
@@ -496,20 +467,18 @@ Tdrv_Handle Jorv_hdmi9022aCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs
 Int32 Jorv_hdmi9022aDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    Jorv_Sii9022aObj *obj = poolObject(handle);
-    if (NULL == obj) {
+    const Int32 status = Jorv_drvPoolDelete(gJorvSii9022aCommonObj.glock, gJorvSii9022aCommonObj.sii9022aObj, handle);
+    if (TRLX_SOK != status) {
         JORV_ERRPRINT("EBADARGS: not a transmitter handle\n");
-        return TRLX_EBADARGS;
     }
-    Jorv_devicePoolFree(gJorvSii9022aCommonObj.glock, obj);
-    return TRLX_SOK;
+    return status;
 }
 
 Int32 Jorv_hdmi9022aControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     (void)cmdStatusArgs;
-    Jorv_Sii9022aObj *obj = poolObject(handle);
-    if ((NULL == obj) || (1U != obj->state)) {
+    Jorv_Sii9022aObj *obj = Jorv_drvPoolCreated(gJorvSii9022aCommonObj.sii9022aObj, handle);
+    if (NULL == obj) {
         JORV_ERRPRINT("EBADARGS: not an open transmitter handle\n");
         return TRLX_EBADARGS;
     }

@@ -12,7 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "devices/src/jorv_devicePool.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 #include "tarnos/jorv_regaccess.h"
 
 Jorv_Sii9135CommonObj gJorv_sii9135CommonObj;
@@ -133,11 +133,6 @@ Int32 writePage1(const Jorv_Sii9135Obj *obj, UInt8 reg, UInt8 val)
 Bool validDevice(const Jorv_Sii9135Obj *obj, UInt32 deviceNum)
 {
     return (deviceNum < obj->createArgs.numDevicesAtPort) && (deviceNum < kMaxDevices);
-}
-
-Jorv_Sii9135Obj *poolObject(Tdrv_Handle handle)
-{
-    return Jorv_devicePoolFind(gJorv_sii9135CommonObj.sii9135Obj, handle);
 }
 
 Int32 chipId(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderChipIdParams *hostPrm, Jorv_VideoDecoderChipIdStatus *st)
@@ -278,32 +273,18 @@ UInt32 pair16(const UInt8 *v, UInt32 at)
     return static_cast<UInt32>(v[at]) | (static_cast<UInt32>(v[at + 1U]) << 8);
 }
 
+constexpr TRLX_DrvOps kDrvOps = {JORV_DRVID_SII9135, Jorv_sii9135Create, Jorv_sii9135Delete, Jorv_sii9135Control,
+                                  NULL, NULL, NULL, NULL};
+
 } // namespace
 
 Int32 Jorv_sii9135Init(void)
 {
-    if (NULL != gJorv_sii9135CommonObj.lock) {
-        return TRLX_EDRIVER_INUSE; /* initialised and registered: open handles stay intact */
-    }
-    memset(&gJorv_sii9135CommonObj, 0, sizeof(gJorv_sii9135CommonObj));
-    Semaphore_Params prm;
-    Semaphore_Params_init(&prm);
-    prm.mode = Semaphore_Mode_BINARY;
-    gJorv_sii9135CommonObj.lock = Semaphore_create(1, &prm);
-    if (NULL == gJorv_sii9135CommonObj.lock) {
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInit(&gJorv_sii9135CommonObj, &gJorv_sii9135CommonObj.lock,
+                                      &gJorv_sii9135CommonObj.trlvDrvOps, &kDrvOps, &step);
+    if ((JORV_DRV_INIT_NO_LOCK == step) || (JORV_DRV_INIT_NO_REGISTER == step)) {
         Jorv_printf(" ERROR %s:%s:%d !!!\n", kFile, "Jorv_sii9135Init", __LINE__);
-        return TRLX_EALLOC;
-    }
-    TRLX_DrvOps *ops = &gJorv_sii9135CommonObj.trlvDrvOps;
-    ops->drvId = JORV_DRVID_SII9135;
-    ops->create = Jorv_sii9135Create;
-    ops->deleteFxn = Jorv_sii9135Delete;
-    ops->control = Jorv_sii9135Control;
-    const Int32 status = TRLX_registerDriver(ops);
-    if (TRLX_SOK != status) {
-        Jorv_printf(" ERROR %s:%s:%d !!!\n", kFile, "Jorv_sii9135Init", __LINE__);
-        Semaphore_delete(&gJorv_sii9135CommonObj.lock);
-        gJorv_sii9135CommonObj.lock = NULL;
     }
     return status;
 }
@@ -317,53 +298,45 @@ Tdrv_Handle Jorv_sii9135Create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, 
     }
     Jorv_VideoDecoderCreateStatus *status = static_cast<Jorv_VideoDecoderCreateStatus *>(createStatusArgs);
     status->retVal = TRLX_SOK;
-    if ((JORV_DRVID_SII9135 != drvId) || (0U != instanceId) || (NULL == createArgs)) {
+    /* Checked and kept from one copy of the host's record. */
+    Jorv_VideoDecoderCreateParams args;
+    if (TRLX_SOK != Jorv_drvCreateArgs(JORV_DRVID_SII9135, drvId, instanceId, createArgs, &args)) {
         JORV_ERRPRINT("EBADARGS: wrong driver or instance id, or no create record\n");
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
-    /* Checked and kept from one copy of the host's record. */
-    Jorv_VideoDecoderCreateParams copy;
-    memcpy(&copy, createArgs, sizeof(copy));
-    const Jorv_VideoDecoderCreateParams *args = &copy;
     /* The base address and its second page (+4) must both be 7-bit addresses. */
-    if ((args->deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) ||
-        ((args->deviceI2cAddr[0] & 0xFFU) + JORV_SII9135_PAGE1_OFFSET > kMax7BitAddr)) {
-        JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args->deviceI2cInstId),
-                      static_cast<unsigned>(args->deviceI2cAddr[0]));
+    if ((args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) ||
+        ((args.deviceI2cAddr[0] & 0xFFU) + JORV_SII9135_PAGE1_OFFSET > kMax7BitAddr)) {
+        JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args.deviceI2cInstId),
+                      static_cast<unsigned>(args.deviceI2cAddr[0]));
         status->retVal = TRLX_EINVALID_PARAMS;
         return NULL;
     }
-    if (NULL == gJorv_sii9135CommonObj.lock) {
-        status->retVal = TRLX_EFAIL; /* driver not initialised */
-        return NULL;
-    }
-    Jorv_Sii9135Obj *obj = Jorv_devicePoolAlloc(gJorv_sii9135CommonObj.lock, gJorv_sii9135CommonObj.sii9135Obj);
+    Jorv_Sii9135Obj *obj = Jorv_drvPoolAlloc(gJorv_sii9135CommonObj.lock, gJorv_sii9135CommonObj.sii9135Obj);
     if (NULL == obj) {
         JORV_ERRPRINT("EALLOC: no free receiver handle\n");
         status->retVal = TRLX_EALLOC;
         return NULL;
     }
-    memcpy(&obj->createArgs, args, sizeof(obj->createArgs));
+    obj->createArgs = args;
     return obj;
 }
 
 Int32 Jorv_sii9135Delete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    Jorv_Sii9135Obj *obj = poolObject(handle);
-    if (NULL == obj) {
+    const Int32 status = Jorv_drvPoolDelete(gJorv_sii9135CommonObj.lock, gJorv_sii9135CommonObj.sii9135Obj, handle);
+    if (TRLX_SOK != status) {
         JORV_ERRPRINT("EBADARGS: not a receiver handle\n");
-        return TRLX_EBADARGS;
     }
-    Jorv_devicePoolFree(gJorv_sii9135CommonObj.lock, obj);
-    return TRLX_SOK;
+    return status;
 }
 
 Int32 Jorv_sii9135Control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
-    Jorv_Sii9135Obj *obj = poolObject(handle);
-    if ((NULL == obj) || (1U != obj->state)) {
+    Jorv_Sii9135Obj *obj = Jorv_drvPoolCreated(gJorv_sii9135CommonObj.sii9135Obj, handle);
+    if (NULL == obj) {
         JORV_ERRPRINT("EBADARGS: not an open receiver handle\n");
         return TRLX_EBADARGS;
     }

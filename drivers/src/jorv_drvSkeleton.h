@@ -1,0 +1,160 @@
+/*
+ * Driver skeleton: the initialisation, create and delete steps every TRLX
+ * driver of the firmware shares, so that each driver writes only what is
+ * its own (its checks, its messages, its hardware).
+ *
+ * How a driver uses it:
+ *   init:    Jorv_drvInit(&gMyObj, &gMyObj.lock, &gMyObj.ops, &kMyOps, &step)
+ *            clears the driver object, creates the driver lock, registers
+ *            the operations and undoes both when the registration fails; a
+ *            second call changes nothing. The driver prints its own message
+ *            for the failed step.
+ *   create:  Jorv_drvCreateArgs(MY_DRVID, drvId, instanceId, createArgs, &copy)
+ *            checks the ids and copies the host's create record once; the
+ *            driver checks the copy (never the host's record, which the host
+ *            may change meanwhile), takes a handle object with
+ *            Jorv_drvPoolAlloc(gMyObj.lock, gMyObj.pool, &lockFailed) and
+ *            keeps the copy in it.
+ *   control: Jorv_drvPoolCreated(gMyObj.pool, handle) is the created object
+ *            the handle names, or NULL.
+ *   delete:  Jorv_drvPoolDelete(gMyObj.lock, gMyObj.pool, handle).
+ *
+ * A handle pool is a fixed array of handle objects that start with the
+ * fields state (JORV_DRV_OBJ_FREE or _CREATED), handleId (pool index) and
+ * lock (the handle's own lock), guarded by the driver lock. The host names a
+ * handle by its address: only an object of the pool is ever taken as one.
+ */
+#ifndef JORV_DRVSKELETON_H
+#define JORV_DRVSKELETON_H
+
+#include <string.h>
+
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+#define JORV_DRV_OBJ_FREE (0U)
+#define JORV_DRV_OBJ_CREATED (1U)
+
+/* A binary lock, free (count 1); NULL when the kernel has none left. */
+Semaphore_Handle Jorv_drvLockCreate(void);
+
+/* The step at which Jorv_drvInit stopped. */
+typedef enum : UInt32 {
+    JORV_DRV_INIT_DONE = 0,       /* initialised and registered */
+    JORV_DRV_INIT_AGAIN = 1,      /* initialised before: nothing changed (TRLX_EDRIVER_INUSE) */
+    JORV_DRV_INIT_NO_LOCK = 2,    /* the driver lock cannot be made (TRLX_EALLOC) */
+    JORV_DRV_INIT_NO_REGISTER = 3 /* refused by the driver manager (its status) */
+} Jorv_DrvInitStep;
+
+/* The shared initialisation, on a driver object of size bytes whose driver
+ * lock is *lock. A driver whose lock exists is initialised already: its open
+ * handles stay intact. Otherwise the object is cleared, the lock created,
+ * *ops copied into *opsSlot when opsSlot is given (a record inside the
+ * object), and that record (or *ops, which must then outlive the driver)
+ * registered. A refused registration deletes the lock and leaves the object
+ * cleared. TRLX_SOK, TRLX_EDRIVER_INUSE, TRLX_EALLOC or the registration's
+ * status; *step tells which. */
+Int32 Jorv_drvInitObj(void *drvObj, UInt32 size, Semaphore_Handle *lock, TRLX_DrvOps *opsSlot,
+                      const TRLX_DrvOps *ops, Jorv_DrvInitStep *step);
+
+template <typename DrvObj>
+Int32 Jorv_drvInit(DrvObj *drvObj, Semaphore_Handle *lock, TRLX_DrvOps *opsSlot, const TRLX_DrvOps *ops,
+                   Jorv_DrvInitStep *step)
+{
+    return Jorv_drvInitObj(drvObj, sizeof(*drvObj), lock, opsSlot, ops, step);
+}
+
+/* The first steps of a create: a driver has instance 0 only, and its create
+ * record is copied once. TRLX_SOK with *copy filled, or TRLX_EBADARGS (another
+ * driver's id, another instance or no record; nothing read). */
+template <typename Args>
+Int32 Jorv_drvCreateArgs(UInt32 ownDrvId, UInt32 drvId, UInt32 instanceId, const void *createArgs, Args *copy)
+{
+    if ((ownDrvId != drvId) || (0U != instanceId) || (NULL == createArgs)) {
+        return TRLX_EBADARGS;
+    }
+    memcpy(copy, createArgs, sizeof(*copy));
+    return TRLX_SOK;
+}
+
+/* The pool object the handle is, or NULL. */
+template <typename Obj, UInt32 N>
+Obj *Jorv_drvPoolFind(Obj (&pool)[N], Tdrv_Handle handle)
+{
+    for (Obj &obj : pool) {
+        if (static_cast<Tdrv_Handle>(&obj) == handle) {
+            return &obj;
+        }
+    }
+    return NULL;
+}
+
+/* The created pool object the handle is, or NULL. */
+template <typename Obj, UInt32 N>
+Obj *Jorv_drvPoolCreated(Obj (&pool)[N], Tdrv_Handle handle)
+{
+    Obj *obj = Jorv_drvPoolFind(pool, handle);
+    return ((NULL != obj) && (JORV_DRV_OBJ_CREATED == obj->state)) ? obj : NULL;
+}
+
+/* A free object, cleared, created and with its own lock; NULL when the
+ * driver is not initialised (no driver lock), the pool is full, or the
+ * handle lock cannot be made (the object stays free; *lockFailed, when
+ * given, tells this last case). */
+template <typename Obj, UInt32 N>
+Obj *Jorv_drvPoolAlloc(Semaphore_Handle drvLock, Obj (&pool)[N], Bool *lockFailed = NULL)
+{
+    if (NULL != lockFailed) {
+        *lockFailed = FALSE;
+    }
+    if (NULL == drvLock) {
+        return NULL;
+    }
+    Tarnos_SemLock guard(drvLock);
+    for (UInt32 i = 0U; i < N; i++) {
+        Obj *obj = &pool[i];
+        if (JORV_DRV_OBJ_FREE != obj->state) {
+            continue;
+        }
+        memset(obj, 0, sizeof(*obj));
+        obj->lock = Jorv_drvLockCreate();
+        if (NULL == obj->lock) {
+            if (NULL != lockFailed) {
+                *lockFailed = TRUE;
+            }
+            return NULL;
+        }
+        obj->state = JORV_DRV_OBJ_CREATED;
+        obj->handleId = i;
+        return obj;
+    }
+    return NULL;
+}
+
+/* Returns a created object to the pool; a free one is left alone. */
+template <typename Obj>
+void Jorv_drvPoolFree(Semaphore_Handle drvLock, Obj *obj)
+{
+    Tarnos_SemLock guard(drvLock);
+    if (JORV_DRV_OBJ_FREE != obj->state) {
+        obj->state = JORV_DRV_OBJ_FREE;
+        Semaphore_delete(&obj->lock);
+        obj->lock = NULL;
+    }
+}
+
+/* The shared delete: TRLX_EBADARGS for a handle that is not a pool object
+ * (the driver prints its own line), else TRLX_SOK, the object free again
+ * (a second delete of the same handle changes nothing). */
+template <typename Obj, UInt32 N>
+Int32 Jorv_drvPoolDelete(Semaphore_Handle drvLock, Obj (&pool)[N], Tdrv_Handle handle)
+{
+    Obj *obj = Jorv_drvPoolFind(pool, handle);
+    if (NULL == obj) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_drvPoolFree(drvLock, obj);
+    return TRLX_SOK;
+}
+
+#endif
