@@ -1,6 +1,7 @@
 /*
  * Device register access over I2C: bus set-up, register lists as bus
- * sequences, failures part-way, refusals, the bus lock and raw access.
+ * sequences, failures part-way, refusals, the bus lock and raw access; the
+ * device addresses every device driver's create accepts.
  */
 #include <string.h>
 
@@ -9,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/digitor/src/jorvdrv_digitor.h"
+#include "devices/quadec/src/jorv_quadecPriv.h"
+#include "devices/sii9022a/src/jorvdrv_sii9022a.h"
+#include "devices/sii9135/src/jorvdrv_sii9135.h"
 #include "devices/src/jorv_device.h"
 #include "common/src/jorv_hostMem.h"
 #include "sim/core/bus.h"
@@ -399,5 +404,94 @@ TEST(HostListOutside, FirmwareMemoryAndWrapsAreRefused)
     EXPECT_EQ(Jorv_deviceCheckHostRegList(host, host, 4u), TRLX_EBADARGS);
     sim::installHostMemHook();
 }
+
+/* ------------------------------------------- device addresses at create */
+
+/* Every device driver takes the whole 32-bit address the host gives: 0x01
+ * to 0x7F (0 is the general call), never its low byte only. A refused
+ * create gives no handle and touches no bus. */
+struct AddrCase {
+    const char *what;
+    UInt32 drvId;
+    UInt32 addr0;
+    UInt32 addr1;
+    UInt32 numDevices;
+    Int32 retVal;
+};
+
+void PrintTo(const AddrCase &c, std::ostream *os) { *os << c.what; }
+
+const AddrCase kAddrCases[] = {
+    {"transmitter at 0x39", JORV_DRVID_SII9022A, 0x39u, 0u, 1u, TRLX_SOK},
+    {"transmitter at 0x7F", JORV_DRVID_SII9022A, 0x7Fu, 0u, 1u, TRLX_SOK},
+    {"transmitter at address 0", JORV_DRVID_SII9022A, 0u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"transmitter at 0x80", JORV_DRVID_SII9022A, 0x80u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"transmitter at 0x139", JORV_DRVID_SII9022A, 0x139u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"digitizer at 0x58", JORV_DRVID_DIGITOR, 0x58u, 0u, 1u, TRLX_SOK},
+    {"digitizer at 0x158", JORV_DRVID_DIGITOR, 0x158u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"digitizer at address 0", JORV_DRVID_DIGITOR, 0u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"digitizer at 0xFFFFFF58", JORV_DRVID_DIGITOR, 0xFFFFFF58u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"receiver at 0x58", JORV_DRVID_SII9135, 0x58u, 0u, 1u, TRLX_SOK},
+    {"receiver at 0x7B, second page 0x7F", JORV_DRVID_SII9135, 0x7Bu, 0u, 1u, TRLX_SOK},
+    {"receiver at 0x158", JORV_DRVID_SII9135, 0x158u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"receiver at address 0", JORV_DRVID_SII9135, 0u, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"receiver at 0x7C, second page 0x80", JORV_DRVID_SII9135, 0x7Cu, 0u, 1u, TRLX_EINVALID_PARAMS},
+    {"receiver device 1 at 0x15A", JORV_DRVID_SII9135, 0x58u, 0x15Au, 2u, TRLX_EINVALID_PARAMS},
+    {"receiver device 1 unused", JORV_DRVID_SII9135, 0x58u, 0x15Au, 1u, TRLX_SOK},
+    {"decoder at 0x58 and 0x5A", JORV_DRVID_QUADEC, 0x58u, 0x5Au, 2u, TRLX_SOK},
+    {"decoder at 0x158", JORV_DRVID_QUADEC, 0x158u, 0x5Au, 2u, TRLX_EINVALID_PARAMS},
+    {"decoder device 1 at 0x15A", JORV_DRVID_QUADEC, 0x58u, 0x15Au, 2u, TRLX_EINVALID_PARAMS},
+    {"decoder at address 0", JORV_DRVID_QUADEC, 0u, 0x5Au, 2u, TRLX_EINVALID_PARAMS},
+};
+
+class DeviceAddrTest : public DeviceTest, public ::testing::WithParamInterface<AddrCase> {};
+
+TEST_P(DeviceAddrTest, CreateTakesOnlyWhole7BitAddresses)
+{
+    const AddrCase &c = GetParam();
+    Jorv_VideoDecoderCreateParams dec;
+    memset(&dec, 0, sizeof dec);
+    dec.deviceI2cInstId = kBus;
+    dec.numDevicesAtPort = c.numDevices;
+    dec.deviceI2cAddr[0] = c.addr0;
+    dec.deviceI2cAddr[1] = c.addr1;
+    Jorv_VideoEncoderCreateParams enc;
+    memset(&enc, 0, sizeof enc);
+    enc.deviceI2cInstId = kBus;
+    enc.deviceI2cAddr = c.addr0;
+    Int32 retVal = 0x55;
+    Tdrv_Handle h = reinterpret_cast<Tdrv_Handle>(1);
+    ASSERT_EQ(inTask([&] {
+                  switch (c.drvId) {
+                  case JORV_DRVID_SII9022A:
+                      EXPECT_EQ(Jorv_hdmi9022aInit(), TRLX_SOK);
+                      h = Jorv_hdmi9022aCreate(c.drvId, 0u, &enc, &retVal, nullptr);
+                      break;
+                  case JORV_DRVID_DIGITOR:
+                      EXPECT_EQ(Jorv_digitorInit(nullptr), TRLX_SOK);
+                      h = Jorv_digitorCreate(c.drvId, 0u, &dec, &retVal, nullptr);
+                      break;
+                  case JORV_DRVID_SII9135:
+                      EXPECT_EQ(Jorv_sii9135Init(), TRLX_SOK);
+                      h = Jorv_sii9135Create(c.drvId, 0u, &dec, &retVal, nullptr);
+                      break;
+                  default:
+                      EXPECT_EQ(Jorv_quadecInit(), TRLX_SOK);
+                      h = Jorv_quadecCreate(c.drvId, 0u, &dec, &retVal, nullptr);
+                      break;
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(retVal, c.retVal);
+    EXPECT_EQ(h != nullptr, c.retVal == TRLX_SOK);
+    if (c.retVal != TRLX_SOK) {
+        EXPECT_EQ(transcript(), "");
+    } else if (c.drvId == JORV_DRVID_SII9022A) {
+        EXPECT_NE(transcript(), ""); /* the transmitter's create sets the chip up */
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DeviceAddrTest, ::testing::ValuesIn(kAddrCases));
 
 } // namespace

@@ -110,13 +110,12 @@ constexpr UInt8 kOldSiliconSyncValues[4] = {0x00U, 0x00U, 0x01U, 0x01U};
 constexpr UInt32 kStatusWaitTicks = 100U;
 constexpr UInt32 kPixelClockMHz = 27U; /* clocks per line are counted at 27 MHz */
 constexpr UInt32 kMaxDevices = 2U;
-constexpr UInt32 kMax7BitAddr = 0x7FU;
 constexpr UInt32 kMaxRegList = 256U;
 /* Discrete-sync capture (active video and vsync). */
 constexpr UInt32 kCaptureModeDiscreteSync = 6U;
 
 UInt32 devInst(const Jorv_DigitorHandleObj *obj) { return obj->createArgs.deviceI2cInstId; }
-UInt32 devAddr(const Jorv_DigitorHandleObj *obj) { return obj->createArgs.deviceI2cAddr[0] & 0xFFU; }
+UInt32 devAddr(const Jorv_DigitorHandleObj *obj) { return obj->createArgs.deviceI2cAddr[0]; }
 
 Int32 read1(Jorv_DigitorHandleObj *obj, UInt8 reg, UInt8 *value)
 {
@@ -354,7 +353,7 @@ Tdrv_Handle Jorv_digitorCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
     } else if (args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) {
         DIGITOR_MSG("Invalid I2C instance ID\n");
         retVal = TRLX_EINVALID_PARAMS;
-    } else if ((args.deviceI2cAddr[0] & 0xFFU) > kMax7BitAddr) {
+    } else if (!Jorv_deviceI2cAddrIsValid(args.deviceI2cAddr[0])) {
         DIGITOR_MSG("Invalid I2C address\n");
         retVal = TRLX_EINVALID_PARAMS;
     } else {

@@ -226,9 +226,9 @@ Tdrv_Handle Jorv_quadecCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
     /* Every device the port has needs a real 7-bit address: address 0 is
      * the general call, which would reach every device on the bus. */
     for (UInt32 dev = 0U; dev < prms.numDevicesAtPort; dev++) {
-        const UInt32 addr = prms.deviceI2cAddr[dev] & 0xFFU;
-        if ((addr < QUADEC_I2C_ADDR_MIN) || (addr > QUADEC_I2C_ADDR_MAX)) {
-            JORV_ERRPRINT("EINVALID_PARAMS: device %u at I2C address 0x%02x\n", (unsigned)dev, (unsigned)addr);
+        const UInt32 addr = prms.deviceI2cAddr[dev];
+        if (!Jorv_deviceI2cAddrIsValid(addr)) {
+            JORV_ERRPRINT("EINVALID_PARAMS: device %u at I2C address 0x%x\n", (unsigned)dev, (unsigned)addr);
             st->retVal = TRLX_EINVALID_PARAMS;
             return NULL;
         }

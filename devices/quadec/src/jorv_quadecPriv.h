@@ -106,9 +106,6 @@ typedef Jorv_RegField<0, 4> QUADEC_AUD_VOLUME;
 #define QUADEC_AUD_RATE_8K (0x02U)
 #define QUADEC_AUD_RATE_16K (0x00U)
 #define QUADEC_AUD_SLOTS_DEFAULT (1U)
-/* The 7-bit I2C address range a device may have (0 is the general call). */
-#define QUADEC_I2C_ADDR_MIN (0x01U)
-#define QUADEC_I2C_ADDR_MAX (0x7FU)
 #define QUADEC_COLOR_DEFAULT (0x80U)
 
 /* Indirect (VBUS) addresses. */
@@ -203,7 +200,7 @@ void Jorv_quadecSetIndirectRegisters(Jorv_QuadecObj *pObj);
 /* The I2C address of device devId of the handle's port. */
 static inline UInt32 Jorv_quadecDevAddr(const Jorv_QuadecObj *pObj, UInt32 devId)
 {
-    return pObj->createArgs.deviceI2cAddr[devId] & 0xFFU;
+    return pObj->createArgs.deviceI2cAddr[devId]; /* checked whole at create */
 }
 
 #endif

@@ -433,7 +433,7 @@ Tdrv_Handle Jorv_hdmi9022aCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
-    if ((args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) || (args.deviceI2cAddr > JORV_DEVICE_I2C_ADDR_MAX)) {
+    if ((args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) || !Jorv_deviceI2cAddrIsValid(args.deviceI2cAddr)) {
         JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args.deviceI2cInstId),
                       static_cast<unsigned>(args.deviceI2cAddr));
         status->retVal = TRLX_EINVALID_PARAMS;

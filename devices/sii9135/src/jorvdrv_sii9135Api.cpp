@@ -82,8 +82,7 @@ constexpr UInt32 kMaxPixelRepeat = 3U;
 /* Crystal clock: the line time in microseconds is H x X x 1000 / 55,296,000. */
 constexpr UInt64 kXclkScale = 55296000ULL;
 
-constexpr UInt32 kMaxDevices = 2U;
-constexpr UInt32 kMax7BitAddr = 0x7FU;  /* entries of the create record's address array */
+constexpr UInt32 kMaxDevices = 2U; /* entries of the create record's address array */
 constexpr UInt32 kMaxRegList = 256U; /* a device has 256 registers */
 
 struct ColourRule {
@@ -104,7 +103,7 @@ constexpr ColourRule kColourRules[] = {
 
 UInt32 baseAddr(const Jorv_Sii9135Obj *obj, UInt32 deviceNum)
 {
-    return obj->createArgs.deviceI2cAddr[deviceNum] & 0xFFU;
+    return obj->createArgs.deviceI2cAddr[deviceNum]; /* checked whole at create */
 }
 
 Int32 readBase(const Jorv_Sii9135Obj *obj, const UInt8 *regs, UInt8 *vals, UInt32 n)
@@ -273,6 +272,18 @@ UInt32 pair16(const UInt8 *v, UInt32 at)
     return static_cast<UInt32>(v[at]) | (static_cast<UInt32>(v[at + 1U]) << 8);
 }
 
+/* Device 0 answers at its base address and at the second page (+4), both
+ * 7-bit addresses; device 1, which the chip-id and register commands may
+ * name, at its base address. */
+Bool addressesAreValid(const Jorv_VideoDecoderCreateParams &args)
+{
+    if (!Jorv_deviceI2cAddrIsValid(args.deviceI2cAddr[0]) ||
+        !Jorv_deviceI2cAddrIsValid(args.deviceI2cAddr[0] + JORV_SII9135_PAGE1_OFFSET)) {
+        return FALSE;
+    }
+    return (args.numDevicesAtPort < kMaxDevices) || Jorv_deviceI2cAddrIsValid(args.deviceI2cAddr[1]);
+}
+
 constexpr TRLX_DrvOps kDrvOps = {JORV_DRVID_SII9135, Jorv_sii9135Create, Jorv_sii9135Delete, Jorv_sii9135Control,
                                   NULL, NULL, NULL, NULL};
 
@@ -305,11 +316,9 @@ Tdrv_Handle Jorv_sii9135Create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, 
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
-    /* The base address and its second page (+4) must both be 7-bit addresses. */
-    if ((args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) ||
-        ((args.deviceI2cAddr[0] & 0xFFU) + JORV_SII9135_PAGE1_OFFSET > kMax7BitAddr)) {
-        JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x\n", static_cast<unsigned>(args.deviceI2cInstId),
-                      static_cast<unsigned>(args.deviceI2cAddr[0]));
+    if ((args.deviceI2cInstId >= JORV_DEVICE_MAX_I2C_INST) || !addressesAreValid(args)) {
+        JORV_ERRPRINT("EINVALID_PARAMS: I2C bus %u address 0x%x / 0x%x\n", static_cast<unsigned>(args.deviceI2cInstId),
+                      static_cast<unsigned>(args.deviceI2cAddr[0]), static_cast<unsigned>(args.deviceI2cAddr[1]));
         status->retVal = TRLX_EINVALID_PARAMS;
         return NULL;
     }
