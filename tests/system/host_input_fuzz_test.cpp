@@ -27,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,33 +108,24 @@ struct Placed {
 };
 
 /* The records each control command's driver reads or writes, from the
- * family headers (other codes: one word). */
+ * family headers' own tables (other codes, and sizes below a word: one
+ * word). The families are listed here, not taken from the proxy's list, so a
+ * family the proxy leaves out shows as a record accepted cut short. */
 void recordSizes(UInt32 cmd, UInt32 *args, UInt32 *status)
 {
-    struct Entry {
-        UInt32 cmd, args, status;
-    };
-    static const Entry table[] = {
-        {JORV_PLATFORM_CMD_SET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 4u},
-        {JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 4u},
-        {JORV_VIDDEC_CMD_GET_CHIP_ID, sizeof(Jorv_VideoDecoderChipIdParams), sizeof(Jorv_VideoDecoderChipIdStatus)},
-        {JORV_VIDDEC_CMD_SET_VIDEO_MODE, sizeof(Jorv_VideoDecoderVideoModeParams), 4u},
-        {JORV_VIDDEC_CMD_GET_VIDEO_STATUS, sizeof(Jorv_VideoDecoderVideoStatusParams),
-         sizeof(Jorv_VideoDecoderVideoStatus)},
-        {JORV_VIDDEC_CMD_SET_VIDEO_COLOR, sizeof(Jorv_VideoDecoderColorParams), 4u},
-        {JORV_VIDDEC_CMD_REG_WRITE, sizeof(Jorv_VideoDecoderRegRdWrParams), 4u},
-        {JORV_VIDDEC_CMD_REG_READ, sizeof(Jorv_VideoDecoderRegRdWrParams), 4u},
-        {JORV_QUADEC_CMD_SET_VIDEO_NF, sizeof(Jorv_QuadecVideoNfParams), 4u},
-        {JORV_QUADEC_CMD_SET_AUDIO_MODE, sizeof(Jorv_QuadecAudioModeParams), 4u},
-        {JORV_SII9022A_CMD_GET_CHIP_ID, sizeof(Jorv_HdmiChipId), 4u},
-        {JORV_SII9022A_CMD_QUERY_HPD, sizeof(Jorv_SiI9022aHpdPrms), 4u},
+    static const TRLX_FamilyRecordSizes *const families[] = {
+        &JORV_PLATFORM_RECORD_SIZES,
+        &JORV_VIDEO_DECODER_RECORD_SIZES,
+        &JORV_SII9022A_RECORD_SIZES,
     };
     *args = 4u;
     *status = 4u;
-    for (const Entry &e : table) {
-        if (e.cmd == cmd) {
-            *args = e.args;
-            *status = e.status;
+    for (const TRLX_FamilyRecordSizes *f : families) {
+        for (UInt32 i = 0u; i < f->numCmds; i++) {
+            if (f->cmds[i].cmd == cmd) {
+                *args = std::max<UInt32>(f->cmds[i].argsSize, 4u);
+                *status = std::max<UInt32>(f->cmds[i].statusSize, 4u);
+            }
         }
     }
 }
