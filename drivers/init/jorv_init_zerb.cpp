@@ -16,6 +16,7 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
+#include "core/jorvcore_vipRes.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -381,6 +382,31 @@ Int32 dctrlInit(void)
     return status;
 }
 
+/* ------------------------------------------------------------ path cores */
+
+/* The VIP allocator on the VIP scalers and converters (instances 3 and 4)
+ * that the HAL open step opened; it opens the parser ports itself and takes
+ * back everything when it fails. */
+Int32 coreVipResInit(void)
+{
+    Jcore_VipResInitParams prms;
+    for (UInt32 vip = 0u; vip < JCORE_VIP_RES_NUM_VIP; vip++) {
+        prms.scHandle[vip] = gJorviHalHandles.ScHandle[3u + vip];
+        prms.cscHandle[vip] = gJorviHalHandles.CscHandles[3u + vip];
+    }
+    const Int32 status = Jcore_vipResInit(&prms);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreVipResDeInit(void)
+{
+    Jcore_vipResDeInit();
+    return TRLX_SOK;
+}
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -417,7 +443,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"jorviHalOpen", "jorviHalClose", JORVI_GROUP_DCTRL, halOpenInit, halOpenDeInit, F_DA},
     {"Dc_init", "Dc_deInit", JORVI_GROUP_DCTRL, dctrlInit, notBuilt, F_NB | F_NR | F_DA},
 
-    {"Jcore_vipResInit", "Jcore_vipResDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
+    {"Jcore_vipResInit", "Jcore_vipResDeInit", JORVI_GROUP_CORE, coreVipResInit, coreVipResDeInit, F_NR},
     {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
     {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},

@@ -16,6 +16,8 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
+#include "core/jorvcore_vipRes.h"
+#include "core/src/jorvcore_vipResCommon.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -276,7 +278,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
      * path cores and the drivers. */
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
-        "Jcore_vipResInit", "Jcore_deiInit", "Jcore_dwpInit", "Jcore_vipInit", "Jcore_bpInit", "Jcore_secInit",
+        "Jcore_deiInit", "Jcore_dwpInit", "Jcore_vipInit", "Jcore_bpInit", "Jcore_secInit",
         "Jcore_swpInit", "Jcore_grpxInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
@@ -297,6 +299,47 @@ TEST_F(JorvInitTest, ASecondInitWhileUpRunsNothing)
 }
 
 /* ------------------------------------------------- register writes, handles */
+
+/* The VIP allocator's stage: every VIP select field to 0 on both VIPs, the
+ * VIP scalers and converters from the HAL slots, the parser ports its own;
+ * init, de-init, init. */
+TEST_F(JorvInitTest, TheVipAllocatorStageClearsTheSelectsAndUsesTheVipScalersAndConverters)
+{
+    ASSERT_EQ(TRLX_SOK, runJorvInit());
+    const std::vector<UInt32> words = {0x20000000u, 0x10000000u, 0x30000000u, 0x60000000u, 0x70000000u,
+                                       0x90000000u, 0xA0000000u, 0x80000000u, 0x50000000u, 0x40000000u};
+    for (UInt32 reg : {0x4810010Cu, 0x48100110u}) {
+        std::vector<UInt32> got;
+        for (const auto &w : sim::busWritesIn(reg, reg + 4u)) {
+            got.push_back(w.value);
+        }
+        EXPECT_EQ(words, got) << std::hex << reg;
+    }
+    for (UInt32 vip = 0; vip < 2; vip++) {
+        EXPECT_EQ(gJorviHalHandles.ScHandle[3 + vip], gJcore_vipResCommonObj.scHandle[vip]);
+        EXPECT_EQ(gJorviHalHandles.CscHandles[3 + vip], gJcore_vipResCommonObj.cscHandle[vip]);
+        EXPECT_NE(nullptr, gJcore_vipResCommonObj.vipHandle[vip][0]);
+        EXPECT_NE(nullptr, gJcore_vipResCommonObj.vipHandle[vip][1]);
+    }
+    /* A path allocated and freed in between. */
+    Jcore_VipResAllocParams p = {};
+    p.drvName = "trlx_jorv_vip_core_qv";
+    p.openMode = JCORE_VIP_RES_ALLOC_SHARED;
+    p.inSrc = JCORE_VIP_IN_SRC_SEC_YUV422_16_BIT;
+    p.numOutParams = 1u;
+    p.outParams[0] = {JCORE_VIP_OUT_FORMAT_YUV420, 1u};
+    Jcore_VipResObj path = {};
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = Jcore_vipResAllocPath(&path, &p); }));
+    ASSERT_EQ(TRLX_SOK, st);
+    ASSERT_TRUE(sim::runInTask([&] { (void)Jcore_vipResFreePath(&path); }));
+
+    /* The HAL close stage closes CSC 3 and 4 once: the allocator did not. */
+    EXPECT_EQ(TRLX_SOK, runJorvDeInit());
+    EXPECT_EQ(0u, countOf("jorviHalClose: Error"));
+    EXPECT_EQ(TRLX_SOK, runJorvInit());
+    EXPECT_EQ(TRLX_SOK, runJorvDeInit());
+}
 
 TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEncoderOpens)
 {
@@ -326,7 +369,15 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
     /* Written once, after every hardware module and manager set-up. */
     ASSERT_EQ(1u, ctrlAt.size());
     EXPECT_EQ(JORVI_SOC_CTRL_VENC_VALUE, log[ctrlAt[0]].value);
-    EXPECT_EQ(ctrlAt[0] + 1, log.size()) << "the encoder opens write nothing after it";
+    /* The encoder opens write nothing after it; the path cores' stages
+     * (the VIP allocator's select fields) come later. */
+    size_t afterCtrl = 0;
+    for (size_t k = ctrlAt[0] + 1; k < log.size(); k++) {
+        const bool vipSelect = (log[k].addr == JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP0DPS_OFFSET) ||
+                               (log[k].addr == JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP1DPS_OFFSET);
+        afterCtrl += vipSelect ? 0u : 1u;
+    }
+    EXPECT_EQ(0u, afterCtrl) << "the encoder opens write nothing after it";
 
     EXPECT_NE(nullptr, gJorviHalHandles.SdVencHandle);
     EXPECT_NE(nullptr, gJorviHalHandles.HdVencHandles[0]);
@@ -401,6 +452,8 @@ const FailureCase kFailures[] = {
      "jorviCommonInit: Error @ line"},
     {"event manager's interrupt", JORVI_STAGE_JEM, [] { sim::failNth(sim::Resource::Hwi, 1); }, noop,
      "jorviCommonInit: Error @ line"},
+    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
+     "jorviCoreInit: Error @ line"},
 };
 
 class FailureTest : public JorvInitTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -597,7 +650,7 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    EXPECT_EQ(4u, first.semaphores);  /* utilities, window splitter, resource and event managers */
+    EXPECT_EQ(5u, first.semaphores);  /* utilities, window splitter, resource and event managers, VIP allocator */
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
