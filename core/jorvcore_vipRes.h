@@ -14,6 +14,7 @@
 
 #include "hal/src/jorvhal.h"
 #include "hal/src/jorvhal_csc.h"
+#include "hal/src/jorvhal_sc.h"
 #include "hal/src/jorvhal_vip.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/tarnos_std.h"
@@ -160,8 +161,54 @@ Int32 Jcore_vipResAllocPath(Jcore_VipResObj *pObj, const Jcore_VipResAllocParams
 Int32 Jcore_vipResFreePath(Jcore_VipResObj *pObj);
 Int32 Jcore_vipResUnlock(void);
 
+/* ------------------------------------------------- putting a path in place
+ * None of these takes a lock: callers serialise their work on one VIP. A
+ * sub-block the path does not hold (NULL handle) or a multiplexer field of
+ * -1 is passed over silently. */
+
+/* A scaler coefficient request: the built-in sets, or the caller's block. */
+typedef struct {
+    UInt32 scalarId;
+    UInt32 hScalingSet;     /* Jorv_ScCoeffSet */
+    UInt32 vScalingSet;
+    const Jorv_ScCoeff *coeffPtr;   /* NULL: the built-in sets */
+} Jorv_ScCoeffParams;
+
+/* Bytes of scaler coefficients Jcore_vipSetScCoeff copies: horizontal, then vertical. */
+#define JCORE_VIP_SC_COEFF_MEM_SIZE (2048u)
+
+/* The path's multiplexer fields in their fixed order: into the select
+ * register (cfgOvlyPtr NULL) or into consecutive overlay slots laid out by
+ * Jcore_vipCreateConfigOvly. 0. */
+Int32 Jcore_vipSetMux(Jcore_VipResObj *pObj, Ptr cfgOvlyPtr);
 /* Returns the multiplexer fields the path set to 0, where this path is the
  * last user (called by the path release with the lock held). */
 void Jcore_vipRestoreMux(Jcore_VipResObj *pObj);
+void Jcore_vipEnablePort(Jcore_VipResObj *pObj, UInt32 enable);
+void Jcore_vipResetPort(Jcore_VipResObj *pObj, UInt32 enable);
+/* Holds (enable) or releases the path's own converter, scaler and
+ * down-samplers in reset; other modules' bits stay. */
+void Jcore_vipResetModules(Jcore_VipResObj *pObj, UInt32 enable);
+/* The scaler layer's status; 0 without a scaler. */
+Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConfig);
+void Jcore_vipSetParserParams(Jcore_VipResObj *pObj, const JorvHal_VipConfig *vipConfig,
+                              const JorvHal_VipPortConfig *portConfig);
+/* cscConfig NULL: the path's own. */
+void Jcore_vipSetCscParams(Jcore_VipResObj *pObj, const Jorv_CscConfig *cscConfig);
+/* Copies the scaler's horizontal and vertical coefficients (1,024 bytes
+ * each) into coeffMem (JCORE_VIP_SC_COEFF_MEM_SIZE bytes); the scaler
+ * layer's status, 0 without a scaler. */
+Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoeffParams *scCoeff);
+/* 0, or TRLX_EOUT_OF_RANGE with nothing written. */
+Int32 Jcore_vipSetCropCfg(Jcore_VipResObj *pObj, const JorvHal_VipCropConfig *cropCfg);
+Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg);
+UInt32 Jcore_vipIsScAllocated(const Jcore_VipResObj *pObj);
+UInt32 Jcore_vipIsPortComplete(const Jcore_VipResObj *pObj);
+void Jcore_vipClearPortComplete(Jcore_VipResObj *pObj);
+
+/* Overlay of the path's multiplexers: 32 bytes per field set. */
+UInt32 Jcore_vipGetConfigOvlySize(const Jcore_VipResObj *pObj);
+/* Writes the slots' block headers; 0 or the first failing header write. */
+Int32 Jcore_vipCreateConfigOvly(const Jcore_VipResObj *pObj, Ptr configOvlyPtr);
 
 #endif

@@ -15,8 +15,8 @@
 #include "tarnos/tarnos_std.h"
 #include "trlx.h"
 #include "jorv_params.h"
-#include "hal/src/jorvhal_vpdma.h"
-#include "hal/src/jorvhal_vpdmaMosaic.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 
 struct JorvHal_ScFactorConfig;
 

@@ -12,6 +12,8 @@
 #include "common/src/jorv_utils.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_jorv.h"
+#include "hal/src/jorvhal_sc.h"
+#include "hal/src/jorvhal_csc.h"
 #include "trlx.h"
 
 Jcore_VipResCommonObj gJcore_vipResCommonObj;
@@ -494,21 +496,30 @@ enum MuxField : UInt32 {
 
 struct MuxFieldDesc {
     const Char *line;            /* trace line of the programming and the restore */
+    const Char *sizeLine;        /* ... of the overlay sizing */
+    const Char *createLine;      /* ... of the overlay header writing */
     const Char *const *names;    /* select names, or NULL: the value is printed */
     UInt32 numNames;
 };
 
 const MuxFieldDesc kMuxFields[MUX_NUM_FIELDS] = {
-    {" VIP %d MUX: CSC SRC = %s\n", gJcore_vipResMuxCscSrcName, 6u},
-    {" VIP %d MUX: SC SRC = %s\n", gJcore_vipResMuxScSrcName, 5u},
-    {" VIP %d MUX: RGB SRC = %s\n", gJcore_vipResMuxRgbSrcName, 2u},
-    {" VIP %d MUX: CHR DS 0 SRC = %s\n", gJcore_vipResMuxChrDsSrcName, 6u},
-    {" VIP %d MUX: CHR DS 1 SRC = %s\n", gJcore_vipResMuxChrDsSrcName, 6u},
-    {" VIP %d MUX: CHR DS 0 BYPASS = %d\n", NULL, 0u},
-    {" VIP %d MUX: CHR DS 1 BYPASS = %d\n", NULL, 0u},
-    {" VIP %d MUX: MULTI CH = %d\n", NULL, 0u},
-    {" VIP %d MUX: RGB HI   = %d\n", NULL, 0u},
-    {" VIP %d MUX: RGB LO   = %d\n", NULL, 0u},
+    {" VIP %d MUX: CSC SRC = %s\n", " VIP %d MUX: CSC SRC = %s\n", " VIP %d MUX: CSC SRC = %s\n",
+     gJcore_vipResMuxCscSrcName, 6u},
+    {" VIP %d MUX: SC SRC = %s\n", " VIP %d MUX: SC SRC = %s\n", " VIP %d MUX: SC SRC = %s\n",
+     gJcore_vipResMuxScSrcName, 5u},
+    {" VIP %d MUX: RGB SRC = %s\n", "VIP %d MUX: RGB SRC = %s\n", "VIP %d MUX: RGB SRC = %s\n",
+     gJcore_vipResMuxRgbSrcName, 2u},
+    {" VIP %d MUX: CHR DS 0 SRC = %s\n", "VIP %d MUX: CHR DS 0 SRC = %s\n", "VIP %d MUX: CHR DS 0 SRC = %s\n",
+     gJcore_vipResMuxChrDsSrcName, 6u},
+    {" VIP %d MUX: CHR DS 1 SRC = %s\n", "VIP %d MUX: CHR DS 1 SRC = %s\n", "VIP %d MUX: CHR DS 1 SRC = %s\n",
+     gJcore_vipResMuxChrDsSrcName, 6u},
+    {" VIP %d MUX: CHR DS 0 BYPASS = %d\n", "VIP %d MUX: CHR DS 0 BYPASS = %d\n",
+     "VIP %d MUX: CHR DS 0 BYPASS = %d\n", NULL, 0u},
+    {" VIP %d MUX: CHR DS 1 BYPASS = %d\n", "VIP %d MUX: CHR DS 1 BYPASS = %d\n",
+     "VIP %d MUX: CHR DS 1 BYPASS = %d\n", NULL, 0u},
+    {" VIP %d MUX: MULTI CH = %d\n", " VIP %d MUX: MULTI CH = %d\n", " VIP %d MUX: MULTI CH = %d\n", NULL, 0u},
+    {" VIP %d MUX: RGB HI   = %d\n", "VIP %d MUX: RGB HI   = %d\n", " VIP %d MUX: RGB HI   = %d\n", NULL, 0u},
+    {" VIP %d MUX: RGB LO   = %d\n", " VIP %d MUX: RGB LO   = %d\n", " VIP %d MUX: RGB LO   = %d\n", NULL, 0u},
 };
 
 Int16 muxValue(const Jcore_VipMuxInfo &m, UInt32 field)
@@ -630,4 +641,273 @@ void Jcore_vipRestoreMux(Jcore_VipResObj *pObj)
             writeMux(vip, field, 0, NULL);
         }
     }
+}
+
+Int32 Jcore_vipSetMux(Jcore_VipResObj *pObj, Ptr cfgOvlyPtr)
+{
+    const UInt32 vip = vipOf(pObj);
+    UInt8 *slot = static_cast<UInt8 *>(cfgOvlyPtr);
+    for (UInt32 field = 0u; field < MUX_NUM_FIELDS; field++) {
+        const Int16 value = muxValue(pObj->muxInfo, field);
+        if (-1 == value) {
+            continue;
+        }
+        traceMux(kMuxFields[field].line, kMuxFields[field], vip, value);
+        writeMux(vip, field, value, slot);
+        if (NULL != slot) {
+            slot += gJorvHal_regOvly.vipMuxConfigOvlySize;
+        }
+    }
+    return JORV_SOK;
+}
+
+UInt32 Jcore_vipGetConfigOvlySize(const Jcore_VipResObj *pObj)
+{
+    const UInt32 vip = vipOf(pObj);
+    UInt32 size = 0u;
+    for (UInt32 field = 0u; field < MUX_NUM_FIELDS; field++) {
+        const Int16 value = muxValue(pObj->muxInfo, field);
+        if (-1 != value) {
+            traceMux(kMuxFields[field].sizeLine, kMuxFields[field], vip, value);
+            size += gJorvHal_regOvly.vipMuxConfigOvlySize;
+        }
+    }
+    return size;
+}
+
+Int32 Jcore_vipCreateConfigOvly(const Jcore_VipResObj *pObj, Ptr configOvlyPtr)
+{
+    JORV_assert(NULL != pObj);
+    JORV_assert(NULL != configOvlyPtr);
+    if ((NULL == pObj) || (NULL == configOvlyPtr)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 vip = vipOf(pObj);
+    UInt8 *slot = static_cast<UInt8 *>(configOvlyPtr);
+    Int32 status = JORV_SOK;
+    for (UInt32 field = 0u; (field < MUX_NUM_FIELDS) && (JORV_SOK == status); field++) {
+        const Int16 value = muxValue(pObj->muxInfo, field);
+        if (-1 == value) {
+            continue;
+        }
+        traceMux(kMuxFields[field].createLine, kMuxFields[field], vip, value);
+        status = JorvHal_jorvVipCreateConfigOvly(static_cast<JorvHal_JorvVipInst>(vip), slot);
+        slot += gJorvHal_regOvly.vipMuxConfigOvlySize;
+    }
+    return status;
+}
+
+/* ------------------------------------------------- ports and modules */
+
+namespace {
+
+/* Bits of the parser port registers. */
+typedef Jorv_RegField<23, 1> VipPortReset;
+constexpr UInt32 kFiqPortADone = 1u << 20;
+constexpr UInt32 kFiqPortBDone = 1u << 21;
+typedef Jorv_RegField<0, 11> VipCropStart;
+typedef Jorv_RegField<15, 1> VipCropEnable;
+typedef Jorv_RegField<16, 11> VipCropSize;
+typedef Jorv_RegField<28, 4> VipCropChannel;
+constexpr UInt32 kCropMax = 2047u;
+constexpr UInt32 kCropMaxChannel = 15u;
+
+bool isPortA(const JorvHal_VipInfo *port)
+{
+    return 0u == port->portId;
+}
+
+UInt32 portReg(const JorvHal_VipInfo *port, UInt32 offsetA, UInt32 offsetB)
+{
+    return port->regs + (isPortA(port) ? offsetA : offsetB);
+}
+
+void portBit(const Jcore_VipResObj *pObj, UInt32 mask, UInt32 enable)
+{
+    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
+    if (NULL == port) {
+        return;
+    }
+    Jorv_regWriteField32(portReg(port, JORVHAL_VIP_PORT_A_OFFSET, JORVHAL_VIP_PORT_B_OFFSET), mask,
+                         (0u != enable) ? mask : 0u);
+}
+
+UInt32 portDoneBit(const JorvHal_VipInfo *port)
+{
+    return isPortA(port) ? kFiqPortADone : kFiqPortBDone;
+}
+
+} // namespace
+
+void Jcore_vipEnablePort(Jcore_VipResObj *pObj, UInt32 enable)
+{
+    portBit(pObj, JorvHal_VipPortEnable::MASK, enable);
+}
+
+void Jcore_vipResetPort(Jcore_VipResObj *pObj, UInt32 enable)
+{
+    portBit(pObj, VipPortReset::MASK, enable);
+}
+
+void Jcore_vipResetModules(Jcore_VipResObj *pObj, UInt32 enable)
+{
+    const bool vip1 = (1u == vipOf(pObj));
+    JorvHal_JorvClkcModule modules[4];
+    UInt32 num = 0u;
+    if (NULL != pObj->resInfo.cscHalHandle) {
+        modules[num++] = vip1 ? JORVHAL_JORV_CLKC_VIP1_CSC : JORVHAL_JORV_CLKC_VIP0_CSC;
+    }
+    if (NULL != pObj->resInfo.scHalHandle) {
+        modules[num++] = vip1 ? JORVHAL_JORV_CLKC_VIP1_SC : JORVHAL_JORV_CLKC_VIP0_SC;
+    }
+    if (-1 != pObj->muxInfo.chrDsSrc[0]) {
+        modules[num++] = vip1 ? JORVHAL_JORV_CLKC_VIP1_CHR_DS0 : JORVHAL_JORV_CLKC_VIP0_CHR_DS0;
+    }
+    if (-1 != pObj->muxInfo.chrDsSrc[1]) {
+        modules[num++] = vip1 ? JORVHAL_JORV_CLKC_VIP1_CHR_DS1 : JORVHAL_JORV_CLKC_VIP0_CHR_DS1;
+    }
+    UInt32 mask = 0u;
+    for (UInt32 k = 0u; k < num; k++) {
+        JORV_assert(modules[k] < JORVHAL_JORV_CLKC_MAIN);
+        mask |= 1u << static_cast<UInt32>(modules[k]);
+    }
+    if (0u == mask) {
+        return;
+    }
+    /* One read-modify-write: other modules' reset bits stay as they are. */
+    Jorv_regWriteField32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_RST_OFFSET, mask, (0u != enable) ? mask : 0u);
+}
+
+Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConfig)
+{
+    JORV_assert(scConfig != NULL);
+    if ((NULL == scConfig) || (NULL == pObj->resInfo.scHalHandle)) {
+        return JORV_SOK;
+    }
+    return JorvHal_scSetConfig(pObj->resInfo.scHalHandle, scConfig, NULL);
+}
+
+void Jcore_vipSetParserParams(Jcore_VipResObj *pObj, const JorvHal_VipConfig *vipConfig,
+                              const JorvHal_VipPortConfig *portConfig)
+{
+    JORV_assert(pObj != NULL);
+    if ((NULL == pObj) || (NULL == pObj->resInfo.vipHalHandle)) {
+        return;
+    }
+    (void)JorvHal_vipSetVipConfig(static_cast<JorvHal_VipInst>(vipOf(pObj)), vipConfig);
+    (void)JorvHal_vipSetPortConfig(pObj->resInfo.vipHalHandle, portConfig);
+}
+
+void Jcore_vipSetCscParams(Jcore_VipResObj *pObj, const Jorv_CscConfig *cscConfig)
+{
+    if (NULL == pObj->resInfo.cscHalHandle) {
+        return;
+    }
+    (void)JorvHal_cscSetConfig(pObj->resInfo.cscHalHandle, (NULL != cscConfig) ? cscConfig : &pObj->cscConfig, NULL);
+}
+
+Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoeffParams *scCoeff)
+{
+    JORV_assert((scCoeff != NULL));
+    if ((NULL == scCoeff) || (NULL == pObj->resInfo.scHalHandle)) {
+        return JORV_SOK;
+    }
+    Ptr horzCoeffMemPtr = NULL;
+    Ptr vertCoeffMemPtr = NULL;
+    Ptr vertBilinearCoeffMemPtr = NULL;
+    Int32 status;
+    if (NULL != scCoeff->coeffPtr) {
+        status = JorvHal_scCreateUserCoeffOvly(pObj->resInfo.scHalHandle, scCoeff->coeffPtr, &horzCoeffMemPtr,
+                                               &vertCoeffMemPtr, &vertBilinearCoeffMemPtr);
+    } else {
+        const JorvHal_ScCoeffConfig sets = {scCoeff->hScalingSet, scCoeff->vScalingSet};
+        status = JorvHal_scCreateCoeffOvly(pObj->resInfo.scHalHandle, &sets, &horzCoeffMemPtr, &vertCoeffMemPtr,
+                                           &vertBilinearCoeffMemPtr);
+    }
+    if (JORV_SOK != status) {
+        return status;
+    }
+    JORV_assert((NULL != horzCoeffMemPtr));
+    JORV_assert((NULL != vertCoeffMemPtr));
+    if ((NULL == horzCoeffMemPtr) || (NULL == vertCoeffMemPtr) || (NULL == coeffMem)) {
+        return TRLX_EFAIL;
+    }
+    /* A VIP scaler has no bilinear vertical path: that memory, whatever the
+     * scaler layer points at, is not the VIP's. */
+    (void)JorvUtils_memcpy(coeffMem, horzCoeffMemPtr, JCORE_VIP_SC_COEFF_MEM_SIZE / 2u);
+    (void)JorvUtils_memcpy(static_cast<UInt8 *>(coeffMem) + JCORE_VIP_SC_COEFF_MEM_SIZE / 2u, vertCoeffMemPtr,
+                           JCORE_VIP_SC_COEFF_MEM_SIZE / 2u);
+    return JORV_SOK;
+}
+
+Int32 Jcore_vipSetCropCfg(Jcore_VipResObj *pObj, const JorvHal_VipCropConfig *cropCfg)
+{
+    JORV_assert((pObj != NULL));
+    if ((NULL == pObj) || (NULL == cropCfg)) {
+        return TRLX_EBADARGS;
+    }
+    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
+    if (NULL == port) {
+        return JORV_SOK;
+    }
+    const Jorv_CropConfig &c = cropCfg->vipCropCfg;
+    if ((cropCfg->channelNum > kCropMaxChannel) || (c.cropStartX > kCropMax) || (c.cropStartY > kCropMax) ||
+        (c.cropWidth > kCropMax) || (c.cropHeight > kCropMax)) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const UInt32 x = VipCropChannel::put(cropCfg->channelNum) | VipCropSize::put(c.cropWidth) |
+                     VipCropEnable::put((1u == cropCfg->vipCropEnable) ? 1u : 0u) | VipCropStart::put(c.cropStartX);
+    const UInt32 y = VipCropSize::put(c.cropHeight) | VipCropStart::put(c.cropStartY);
+    Jorv_regWrite32(portReg(port, JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET), x);
+    Jorv_regWrite32(portReg(port, JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET), y);
+    return JORV_SOK;
+}
+
+Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg)
+{
+    JORV_assert((pObj != NULL));
+    if ((NULL == pObj) || (NULL == cropCfg)) {
+        return TRLX_EBADARGS;
+    }
+    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
+    if (NULL == port) {
+        return JORV_SOK;
+    }
+    const UInt32 x =
+        Jorv_regRead32(portReg(port, JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET));
+    const UInt32 y =
+        Jorv_regRead32(portReg(port, JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET));
+    cropCfg->channelNum = VipCropChannel::get(x);
+    cropCfg->vipCropCfg.cropStartX = VipCropStart::get(x);
+    cropCfg->vipCropCfg.cropWidth = VipCropSize::get(x);
+    cropCfg->vipCropEnable = VipCropEnable::get(x);
+    cropCfg->vipCropCfg.cropStartY = VipCropStart::get(y);
+    cropCfg->vipCropCfg.cropHeight = VipCropSize::get(y);
+    return JORV_SOK;
+}
+
+UInt32 Jcore_vipIsScAllocated(const Jcore_VipResObj *pObj)
+{
+    return (NULL != pObj->resInfo.scHalHandle) ? TRUE : FALSE;
+}
+
+UInt32 Jcore_vipIsPortComplete(const Jcore_VipResObj *pObj)
+{
+    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
+    if (NULL == port) {
+        return 0u;
+    }
+    return (0u != (Jorv_regRead32(port->regs + JORVHAL_VIP_FIQ_STATUS_OFFSET) & portDoneBit(port))) ? 1u : 0u;
+}
+
+void Jcore_vipClearPortComplete(Jcore_VipResObj *pObj)
+{
+    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
+    if (NULL == port) {
+        return;
+    }
+    const UInt32 reg = port->regs + JORVHAL_VIP_FIQ_CLEAR_OFFSET;
+    const UInt32 bit = portDoneBit(port);
+    Jorv_regWriteField32(reg, bit, bit);
+    Jorv_regWriteField32(reg, bit, 0u);
 }

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "hal/src/jorvhal_jorv.h"
+#include "hal/src/jorvhal_sc.h"
+#include "hal/test/jorvhal_procTestUtil.h"
 #include "sim/core/sim_test.h"
+#include "sim/soc/vip_model.h"
 #include "tarnos/tarnos.h"
 
 namespace {
@@ -435,6 +438,243 @@ TEST_F(VipResCommonTest, DeInitDumpsTheTableWhenTracingAndClosesThePorts)
                                           "0x00000010], SHARED = 0, ALLOC COUNT = 1 \n"));
     JorvHal_VipHandle h = JorvHal_vipOpen(JORVHAL_VIP_INST_1, JORVHAL_VIP_PORT_B);
     EXPECT_NE(nullptr, h);
+}
+
+/* ------------------------------------------------ multiplexers, overlays */
+
+/* A path object with the given fields set (record order, -1 untouched). */
+Jcore_VipResObj withMux(Int16 vip, std::vector<int> f)
+{
+    Jcore_VipResObj o = {};
+    (void)Jcore_vipResResetObj(&o);
+    o.resParams = request(vip, 3, {});
+    Jcore_VipMuxInfo &m = o.muxInfo;
+    m.cscSrc = static_cast<Int16>(f[0]);
+    m.scSrc = static_cast<Int16>(f[1]);
+    m.chrDsSrc[0] = static_cast<Int16>(f[2]);
+    m.chrDsSrc[1] = static_cast<Int16>(f[3]);
+    m.rgbSrc = static_cast<Int16>(f[4]);
+    m.chrDsBypass[0] = static_cast<Int16>(f[5]);
+    m.chrDsBypass[1] = static_cast<Int16>(f[6]);
+    m.rgbOutHiSel = static_cast<Int16>(f[7]);
+    m.rgbOutLoSel = static_cast<Int16>(f[8]);
+    m.multiChSel = static_cast<Int16>(f[9]);
+    return o;
+}
+
+TEST_F(VipResCommonTest, SetMuxWritesEachFieldSetAsOneTaggedWordInTheFixedOrder)
+{
+    Jcore_VipResObj none = withMux(0, std::vector<int>(10, -1));
+    gJcore_vipResCommonObj.enableDebugLog = 1u;
+    EXPECT_EQ(0, Jcore_vipSetMux(&none, NULL));
+    EXPECT_TRUE(sim::busWriteLog().empty());
+    EXPECT_EQ(std::string::npos, sim::systemPrintText().find("MUX"));
+
+    /* cscSrc 5, scSrc 4, chrDsSrc 1 / 2, rgbSrc 1, byp0 5, byp1 0, hi 1, lo 1, multi 0 */
+    Jcore_VipResObj all = withMux(1, {5, 4, 1, 2, 1, 5, 0, 1, 1, 0});
+    EXPECT_EQ(0, Jcore_vipSetMux(&all, NULL));
+    EXPECT_TRUE(dpsWrites(kVip0Dps).empty());
+    EXPECT_EQ(std::vector<UInt32>({0x10000005u, 0x20000000u | 32u, 0x30000040u, 0x60000200u, 0x70002000u,
+                                   0x90010000u, 0xA0000000u, 0x80000000u, 0x50000100u, 0x40000080u}),
+              dpsWrites(kVip1Dps));
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find(" VIP 1 MUX: SC SRC = SECONDARY (4)\n"));
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find(" VIP 1 MUX: CHR DS 0 BYPASS = 5\n"));
+}
+
+TEST_F(VipResCommonTest, TheMuxOverlayHasOneSlotPerFieldSetInTheFixedOrder)
+{
+    proctest::Ovly mem;
+    memset(mem.w, 0xEE, sizeof(mem.w));
+    /* scSrc, chrDsSrc[1], rgbOutLoSel on VIP1 */
+    Jcore_VipResObj o = withMux(1, {-1, 4, -1, 5, -1, -1, -1, -1, 1, -1});
+    EXPECT_EQ(96u, Jcore_vipGetConfigOvlySize(&o));
+    EXPECT_EQ(0, Jcore_vipCreateConfigOvly(&o, mem.w));
+    EXPECT_EQ(0, Jcore_vipSetMux(&o, mem.w));
+    for (UInt32 slot = 0; slot < 3; slot++) {
+        const UInt32 *w = &mem.w[8 * slot];
+        EXPECT_EQ(0x110u, w[0]) << slot;
+        EXPECT_EQ(1u, w[1]) << slot;
+        EXPECT_EQ(0u, w[2]) << slot;
+        EXPECT_EQ(0u, w[3]) << slot;
+        for (UInt32 k = 5; k < 8; k++) {
+            EXPECT_EQ(0xEEEEEEEEu, w[k]) << "bytes 20..31 of slot " << slot << " are fill";
+        }
+    }
+    EXPECT_EQ(0x20000020u, mem.w[4]);
+    EXPECT_EQ(0x70005000u, mem.w[12]);
+    EXPECT_EQ(0x40000080u, mem.w[20]);
+    EXPECT_EQ(0xEEEEEEEEu, mem.w[24]) << "nothing past the last slot";
+    EXPECT_TRUE(sim::busWriteLog().empty()) << "an overlay write touches no register";
+
+    /* The visit order, not the record order: rgbSrc before chrDsSrc[0],
+     * multiChSel before rgbOutHiSel. */
+    Jcore_VipResObj a = withMux(0, {-1, -1, 3, -1, 1, -1, -1, -1, -1, -1});
+    EXPECT_EQ(0, Jcore_vipSetMux(&a, mem.w));
+    EXPECT_EQ(0x30000040u, mem.w[4]);
+    EXPECT_EQ(0x60000600u, mem.w[12]);
+    Jcore_VipResObj b = withMux(0, {-1, -1, -1, -1, -1, -1, -1, 1, -1, 1});
+    EXPECT_EQ(0, Jcore_vipSetMux(&b, mem.w));
+    EXPECT_EQ(0x80008000u, mem.w[4]);
+    EXPECT_EQ(0x50000100u, mem.w[12]);
+
+    /* No field: size 0, nothing written. */
+    Jcore_VipResObj none = withMux(0, std::vector<int>(10, -1));
+    memset(mem.w, 0xEE, sizeof(mem.w));
+    EXPECT_EQ(0u, Jcore_vipGetConfigOvlySize(&none));
+    EXPECT_EQ(0, Jcore_vipCreateConfigOvly(&none, mem.w));
+    EXPECT_EQ(0xEEEEEEEEu, mem.w[0]);
+}
+
+TEST_F(VipResCommonTest, AnOverlayAppliedByTheListLeavesTheSelectsAsDirectWritesDo)
+{
+    proctest::startVpdma();
+    Jcore_VipResObj all = withMux(0, {3, 4, 1, 5, 1, 1, 1, 0, 1, 0});
+    static proctest::Ovly mem;
+    EXPECT_EQ(320u, Jcore_vipGetConfigOvlySize(&all));
+    ASSERT_EQ(0, Jcore_vipCreateConfigOvly(&all, mem.w));
+    ASSERT_EQ(0, Jcore_vipSetMux(&all, mem.w));
+    for (UInt32 slot = 0; slot < 10; slot++) {
+        EXPECT_EQ(0x10Cu, mem.w[8 * slot]);
+    }
+    sim::jorvTop().poke(sim::JorvTopModel::CLKC_VIP0DPS, 0x2AAAAu);
+    proctest::applyOverlay(mem.w, 320u);
+    const UInt32 viaList = sim::jorvTop().dps(sim::JorvTopModel::CLKC_VIP0DPS);
+
+    sim::jorvTop().poke(sim::JorvTopModel::CLKC_VIP0DPS, 0x2AAAAu);
+    ASSERT_EQ(0, Jcore_vipSetMux(&all, NULL));
+    EXPECT_EQ(sim::jorvTop().dps(sim::JorvTopModel::CLKC_VIP0DPS), viaList);
+    EXPECT_EQ(0x3u | (4u << 3) | (1u << 6) | (1u << 7) | (1u << 9) | (5u << 12) | (1u << 16) | (1u << 17), viaList);
+}
+
+/* --------------------------------------------------- ports and modules */
+
+TEST_F(VipResCommonTest, ModuleResetsTouchOnlyThePathsOwnBits)
+{
+    Jcore_VipResObj o = withMux(1, {-1, -1, -1, 2, -1, -1, -1, -1, -1, -1});
+    UInt32 csc = 0;
+    o.resInfo.cscHalHandle = &csc;
+    const UInt32 rst = JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_RST_OFFSET;
+    sim::jorvTop().poke(sim::JorvTopModel::CLKC_RST, 0x00400010u);
+    Jcore_vipResetModules(&o, 1u);
+    Jcore_vipResetModules(&o, 0u);
+    const auto w = sim::busWritesIn(rst, rst + 4u);
+    ASSERT_EQ(2u, w.size());
+    EXPECT_EQ(0x00400010u | (1u << 21) | (1u << 28), w[0].value);
+    EXPECT_EQ(0x00400010u, w[1].value);
+
+    Jcore_VipResObj none = withMux(0, std::vector<int>(10, -1));
+    sim::busClearLog();
+    Jcore_vipResetModules(&none, 1u);
+    EXPECT_TRUE(sim::busWritesIn(rst, rst + 4u).empty());
+}
+
+TEST_F(VipResCommonTest, PortEnableResetCropAndCompletion)
+{
+    sim::VipParserModel &vip0 = sim::vipParsers().vip0;
+    Jcore_VipResObj o = prepared(request(0, 2, {}));
+    o.resInfo.vipHalHandle = gJcore_vipResCommonObj.vipHandle[0][1];   /* port B */
+    vip0.poke(0x0C, 0x5u);
+    Jcore_vipEnablePort(&o, 1u);
+    EXPECT_EQ(0x105u, vip0.peek(0x0C));
+    Jcore_vipResetPort(&o, 7u);
+    EXPECT_EQ(0x800105u, vip0.peek(0x0C));
+    Jcore_vipResetPort(&o, 0u);
+    Jcore_vipEnablePort(&o, 0u);
+    EXPECT_EQ(0x5u, vip0.peek(0x0C));
+    EXPECT_EQ(0u, vip0.peek(0x04)) << "port A untouched";
+
+    /* Crop: 2047 accepted; 2048 or channel 16 refused without a write. */
+    JorvHal_VipCropConfig c = {3u, 1u, {2047u, 5u, 2047u, 7u}};
+    EXPECT_EQ(0, Jcore_vipSetCropCfg(&o, &c));
+    EXPECT_EQ((3u << 28) | (2047u << 16) | (1u << 15) | 2047u, vip0.peek(0xD0));
+    EXPECT_EQ((7u << 16) | 5u, vip0.peek(0xD4));
+    JorvHal_VipCropConfig back = {};
+    EXPECT_EQ(0, Jcore_vipGetCropCfg(&o, &back));
+    EXPECT_EQ(0, memcmp(&c, &back, sizeof(c)));
+    sim::busClearLog();
+    JorvHal_VipCropConfig wide = c;
+    wide.vipCropCfg.cropWidth = 2048u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, Jcore_vipSetCropCfg(&o, &wide));
+    JorvHal_VipCropConfig ch16 = c;
+    ch16.channelNum = 16u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, Jcore_vipSetCropCfg(&o, &ch16));
+    EXPECT_TRUE(sim::busWriteLog().empty());
+    JorvHal_VipCropConfig two = c;
+    two.vipCropEnable = 2u;
+    EXPECT_EQ(0, Jcore_vipSetCropCfg(&o, &two));
+    EXPECT_EQ(0u, vip0.peek(0xD0) & (1u << 15));
+    EXPECT_EQ(0, Jcore_vipGetCropCfg(&o, &back));
+    EXPECT_EQ(0u, back.vipCropEnable);
+
+    /* Completion: port B's bit 21, cleared by a set-then-clear of FIQ_CLEAR. */
+    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&o));
+    vip0.raiseStatus(sim::VipParserModel::PORT_A_DONE);
+    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&o));
+    vip0.raiseStatus(sim::VipParserModel::PORT_B_DONE);
+    EXPECT_EQ(1u, Jcore_vipIsPortComplete(&o));
+    sim::busClearLog();
+    Jcore_vipClearPortComplete(&o);
+    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&o));
+    EXPECT_EQ(sim::VipParserModel::PORT_A_DONE, vip0.status()) << "port A's bit stays";
+    const UInt32 clr = JORVHAL_VIP0_PARSER_BASE_ADDRESS + 0x18u;
+    const auto w = sim::busWritesIn(clr, clr + 4u);
+    ASSERT_EQ(2u, w.size());
+    EXPECT_EQ(1u << 21, w[0].value);
+    EXPECT_EQ(0u, w[1].value);
+
+    /* Without a parser: no access at all, never complete. */
+    Jcore_VipResObj none = prepared(request(0, 3, {}));
+    sim::busClearLog();
+    Jcore_vipEnablePort(&none, 1u);
+    Jcore_vipResetPort(&none, 1u);
+    EXPECT_EQ(0, Jcore_vipSetCropCfg(&none, &c));
+    back = {};
+    EXPECT_EQ(0, Jcore_vipGetCropCfg(&none, &back));
+    EXPECT_EQ(0u, back.channelNum);
+    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&none));
+    Jcore_vipClearPortComplete(&none);
+    EXPECT_TRUE(sim::busWriteLog().empty());
+    EXPECT_FALSE(Jcore_vipIsScAllocated(&none));
+}
+
+TEST_F(VipResCommonTest, ScalerCoefficientsAreCopiedTwoTimesTenTwentyFourBytes)
+{
+    proctest::startVpdma();
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvHal_scInit(NULL); }));
+    ASSERT_EQ(0, st);
+    Jcore_VipResObj o = prepared(request(1, 3, {}));
+    o.resInfo.scHalHandle = JorvHal_scOpen(4u);
+    ASSERT_NE(nullptr, o.resInfo.scHalHandle);
+    EXPECT_TRUE(Jcore_vipIsScAllocated(&o));
+
+    static Jorv_ScCoeff user;
+    UInt16 *words = reinterpret_cast<UInt16 *>(&user);
+    for (UInt32 k = 0; k < sizeof(user) / 2u; k++) {
+        words[k] = static_cast<UInt16>(k);
+    }
+    static UInt8 mem[JCORE_VIP_SC_COEFF_MEM_SIZE + 16];
+    memset(mem, 0xEE, sizeof(mem));
+    const Jorv_ScCoeffParams prms = {4u, 0u, 0u, &user};
+    EXPECT_EQ(0, Jcore_vipSetScCoeff(&o, mem, &prms));
+    EXPECT_TRUE(sim::parks().empty());
+    /* The scaler layer's horizontal memory at 0, its vertical one at 1,024. */
+    Ptr h = NULL, v = NULL, bl = NULL;
+    ASSERT_EQ(0, JorvHal_scCreateUserCoeffOvly(o.resInfo.scHalHandle, NULL, &h, &v, &bl));
+    EXPECT_EQ(0, memcmp(mem, h, 1024u));
+    EXPECT_EQ(0, memcmp(mem + 1024, v, 1024u));
+    EXPECT_NE(0, memcmp(mem, mem + 1024, 1024u));
+    EXPECT_EQ(0xEEu, mem[JCORE_VIP_SC_COEFF_MEM_SIZE]);
+
+    /* Without a scaler nothing is copied. */
+    Jcore_VipResObj none = prepared(request(1, 3, {}));
+    memset(mem, 0xEE, sizeof(mem));
+    EXPECT_EQ(0, Jcore_vipSetScCoeff(&none, mem, &prms));
+    EXPECT_EQ(0xEEu, mem[0]);
+    const JorvHal_ScConfig cfg = {};
+    sim::busClearLog();
+    EXPECT_EQ(0, Jcore_vipSetScParams(&none, &cfg));
+    EXPECT_TRUE(sim::busWriteLog().empty());
 }
 
 } // namespace

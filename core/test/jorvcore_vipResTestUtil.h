@@ -22,6 +22,7 @@
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"
 #include "sim/soc/vpdma_model.h"
+#include "sim/soc/vip_model.h"
 #include "trlx.h"
 
 namespace viprestest {
@@ -139,8 +140,7 @@ protected:
     void SetUp() override
     {
         (void)sim::jorvTop();
-        sim::busAttach(&vip0_);
-        sim::busAttach(&vip1_);
+        (void)sim::vipParsers();
         Int32 st = -99;
         ASSERT_TRUE(sim::runInTask([&] {
             st = JorvHal_jorvInit(&jorvPrms_);
@@ -152,12 +152,6 @@ protected:
         sim::busClearLog();
         sim::clearSystemPrint();
     }
-    void TearDown() override
-    {
-        sim::busDetach(&vip0_);
-        sim::busDetach(&vip1_);
-    }
-
     Int32 allocPath(Jcore_VipResObj &o, const Jcore_VipResAllocParams &p)
     {
         Int32 st = -99;
@@ -227,8 +221,6 @@ protected:
     UInt32 fakeSc_[2] = {0u, 0u};
     UInt32 fakeCsc_[2] = {0u, 0u};
     Jcore_VipResInitParams initPrms_ = {{&fakeSc_[0], &fakeSc_[1]}, {&fakeCsc_[0], &fakeCsc_[1]}};
-    sim::RegModel vip0_{"vip0", JORVHAL_VIP0_PARSER_BASE_ADDRESS, JORVHAL_VIP_REGS_SIZE};
-    sim::RegModel vip1_{"vip1", JORVHAL_VIP1_PARSER_BASE_ADDRESS, JORVHAL_VIP_REGS_SIZE};
 };
 
 } // namespace viprestest

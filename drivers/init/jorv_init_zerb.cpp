@@ -17,6 +17,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "core/jorvcore_vipRes.h"
+#include "core/src/jorvcore_vip.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -407,6 +408,26 @@ Int32 coreVipResDeInit(void)
     return TRLX_SOK;
 }
 
+/* The VIP path core on the same scalers and converters; the drivers that
+ * use it get VipCoreOps. */
+Int32 coreVipInit(void)
+{
+    for (UInt32 vip = 0u; vip < JCORE_VIP_NUM_INIT; vip++) {
+        vipInitParams[vip].halHandle[JCORE_VIP_HAL_SC] = gJorviHalHandles.ScHandle[3u + vip];
+        vipInitParams[vip].halHandle[JCORE_VIP_HAL_CSC] = gJorviHalHandles.CscHandles[3u + vip];
+    }
+    const Int32 status = Jcore_vipInit();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreVipDeInit(void)
+{
+    return Jcore_vipDeInit(NULL);
+}
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -446,7 +467,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jcore_vipResInit", "Jcore_vipResDeInit", JORVI_GROUP_CORE, coreVipResInit, coreVipResDeInit, F_NR},
     {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
-    {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
+    {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, coreVipInit, coreVipDeInit, 0u},
     {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_secInit", "Jcore_secDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},

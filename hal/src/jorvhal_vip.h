@@ -6,6 +6,7 @@
 
 #include "tarnos/tarnos_std.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
+#include "jorv_params.h"
 
 /* Host-visible parser settings (capture create and control records). */
 #ifndef JORV_VIP_RECORDS_DEFINED
@@ -76,6 +77,13 @@ struct JorvHal_VipPortConfig {
     UInt32 clrAsyncFifoRd;
     UInt32 clrAsyncFifoWr;
     UInt32 discreteBasicMode;
+};
+
+/* Active-video crop of a parser port. */
+struct JorvHal_VipCropConfig {
+    UInt32 channelNum;      /* 0..15 */
+    UInt32 vipCropEnable;   /* crop on only when exactly 1 */
+    Jorv_CropConfig vipCropCfg;
 };
 
 /* One entry per port object, in the order VIP0 A, VIP0 B, VIP1 A, VIP1 B. */

@@ -17,6 +17,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "core/jorvcore_vipRes.h"
+#include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
@@ -278,7 +279,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
      * path cores and the drivers. */
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
-        "Jcore_deiInit", "Jcore_dwpInit", "Jcore_vipInit", "Jcore_bpInit", "Jcore_secInit",
+        "Jcore_deiInit", "Jcore_dwpInit", "Jcore_bpInit", "Jcore_secInit",
         "Jcore_swpInit", "Jcore_grpxInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
@@ -333,6 +334,19 @@ TEST_F(JorvInitTest, TheVipAllocatorStageClearsTheSelectsAndUsesTheVipScalersAnd
     ASSERT_TRUE(sim::runInTask([&] { st = Jcore_vipResAllocPath(&path, &p); }));
     ASSERT_EQ(TRLX_SOK, st);
     ASSERT_TRUE(sim::runInTask([&] { (void)Jcore_vipResFreePath(&path); }));
+
+    /* The VIP core is up on the same handles; a handle's path allocated and
+     * freed. */
+    EXPECT_TRUE(gJorviObj.stageUp[JORVI_STAGE_CORE_VIP]);
+    EXPECT_EQ(gJorviHalHandles.ScHandle[4], VipInstObjects[1].halHandle[JCORE_VIP_HAL_SC]);
+    EXPECT_EQ(gJorviHalHandles.CscHandles[3], VipInstObjects[0].halHandle[JCORE_VIP_HAL_CSC]);
+    ASSERT_TRUE(sim::runInTask([&] {
+        Jcore_Handle h = VipCoreOps.open(1u, JCORE_OPMODE_MEMORY, 1u, FALSE);
+        ASSERT_NE(nullptr, h);
+        EXPECT_EQ(TRLX_SOK, VipCoreOps.control(h, JCORE_VIP_CMD_ALLOC_PATH, NULL));
+        EXPECT_EQ(TRLX_SOK, VipCoreOps.control(h, JCORE_VIP_CMD_FREE_PATH, NULL));
+        EXPECT_EQ(TRLX_SOK, VipCoreOps.close(h));
+    }));
 
     /* The HAL close stage closes CSC 3 and 4 once: the allocator did not. */
     EXPECT_EQ(TRLX_SOK, runJorvDeInit());
@@ -453,6 +467,8 @@ const FailureCase kFailures[] = {
     {"event manager's interrupt", JORVI_STAGE_JEM, [] { sim::failNth(sim::Resource::Hwi, 1); }, noop,
      "jorviCommonInit: Error @ line"},
     {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
+     "jorviCoreInit: Error @ line"},
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -650,7 +666,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    EXPECT_EQ(5u, first.semaphores);  /* utilities, window splitter, resource and event managers, VIP allocator */
+    /* utilities, window splitter, resource and event managers, VIP allocator and core */
+    EXPECT_EQ(6u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
