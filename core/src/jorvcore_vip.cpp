@@ -10,6 +10,8 @@
  */
 #include "core/src/jorvcore_vip.h"
 
+#include "core/src/jorvcore_vipResCommon.h"
+
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_utils.h"
 #include "hal/src/jorvhal_csc.h"
@@ -264,6 +266,28 @@ Jcore_VipChObj *channelOf(Jcore_VipHandleObj *hObj, UInt32 chNum)
     return chObj;
 }
 
+/* The common entry of the per-channel operations: the handle's instance
+ * and channel (notSet NULL: the channel need not be configured yet), or the
+ * status the operation returns (range error, or notSet printed). */
+Int32 enterChannel(Jcore_Handle handle, UInt32 chNum, const Char *notSet, Jcore_VipHandleObj **hObj,
+                   Jcore_VipChObj **chObj)
+{
+    *hObj = static_cast<Jcore_VipHandleObj *>(handle);
+    JORV_assert((NULL != (*hObj)->parent));
+    if (NULL == (*hObj)->parent) {
+        return TRLX_EFAIL;
+    }
+    *chObj = channelOf(*hObj, chNum);
+    if (NULL == *chObj) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    if ((NULL != notSet) && (TRUE != (*chObj)->state.isParamsSet)) {
+        JORV_ERRPRINT("%s", notSet);
+        return TRLX_EFAIL;
+    }
+    return TRLX_SOK;
+}
+
 /* Field correspondence of the advanced configuration record. */
 void advToHal(const Jorv_ScAdvConfig &a, JorvHal_ScConfig &h)
 {
@@ -337,7 +361,10 @@ Ptr scOverlayOf(const Jcore_VipStreamObj &st, const Jcore_DescMem *descMem)
     return (NULL != descMem) ? bytesAt(descMem->shadowOvlyMem, st.ovlyOffset[JCORE_VIP_HAL_SC]) : NULL;
 }
 
-Int32 jcoreVipScGetAdvConfig(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *scCfgPrms)
+/* The scaler channel of commands 4 and 5: its stream through *st, its
+ * scaler through *sc; TRLX_EFAIL (silent) for a stream without scaler. */
+Int32 scChannelOf(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *scCfgPrms, const Jcore_VipStreamObj **st,
+                  JorvHal_Handle *sc)
 {
     JORV_assert((NULL != hObj));
     JORV_assert((NULL != scCfgPrms));
@@ -351,16 +378,25 @@ Int32 jcoreVipScGetAdvConfig(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *
     if (NULL == chObj) {
         return TRLX_EOUT_OF_RANGE;
     }
-    const Jcore_VipStreamObj &st = chObj->streamObj[0];
-    if ((TRUE != st.isModReq[0]) || (NULL == instObj->halHandle[JCORE_VIP_HAL_SC])) {
-        return TRLX_EFAIL;
+    *st = &chObj->streamObj[0];
+    *sc = instObj->halHandle[JCORE_VIP_HAL_SC];
+    return ((TRUE != (*st)->isModReq[0]) || (NULL == *sc)) ? TRLX_EFAIL : TRLX_SOK;
+}
+
+Int32 jcoreVipScGetAdvConfig(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *scCfgPrms)
+{
+    const Jcore_VipStreamObj *st = NULL;
+    JorvHal_Handle scHandle = NULL;
+    const Int32 check = scChannelOf(hObj, scCfgPrms, &st, &scHandle);
+    if (TRLX_SOK != check) {
+        return check;
     }
     Jorv_ScPeakingConfig peaking = {};
     Jorv_ScEdgeDetectConfig edge = {};
     JorvHal_ScConfig cfg = {};
     cfg.peakingCfg = &peaking;
     cfg.edgeDetectCfg = &edge;
-    const Int32 status = JorvHal_scGetConfig(instObj->halHandle[JCORE_VIP_HAL_SC], &cfg, scOverlayOf(st, scCfgPrms->descMem));
+    const Int32 status = JorvHal_scGetConfig(scHandle, &cfg, scOverlayOf(*st, scCfgPrms->descMem));
     if (TRLX_SOK != status) {
         JORV_ERRPRINT("SCALAR HAL Get Config Overlay Failed!!\n");
         return status;
@@ -378,28 +414,17 @@ Int32 jcoreVipScGetAdvConfig(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *
 
 Int32 jcoreVipScSetAdvConfig(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *scCfgPrms)
 {
-    JORV_assert((NULL != hObj));
-    JORV_assert((NULL != scCfgPrms));
-    JORV_assert((NULL != scCfgPrms->scAdvCfg));
-    Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if ((NULL == scCfgPrms->scAdvCfg) || (NULL == instObj)) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipChObj *chObj = channelOf(hObj, scCfgPrms->chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    const Jcore_VipStreamObj &st = chObj->streamObj[0];
-    if ((TRUE != st.isModReq[0]) || (NULL == instObj->halHandle[JCORE_VIP_HAL_SC])) {
-        return TRLX_EFAIL;
+    const Jcore_VipStreamObj *st = NULL;
+    JorvHal_Handle scHandle = NULL;
+    const Int32 check = scChannelOf(hObj, scCfgPrms, &st, &scHandle);
+    if (TRLX_SOK != check) {
+        return check;
     }
     /* The record has no phase mode: its phase values are the caller's. */
     JorvHal_ScConfig cfg = {};
     advToHal(*scCfgPrms->scAdvCfg, cfg);
     cfg.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-    const Int32 status =
-        JorvHal_scSetAdvConfig(instObj->halHandle[JCORE_VIP_HAL_SC], &cfg, scOverlayOf(st, scCfgPrms->descMem));
+    const Int32 status = JorvHal_scSetAdvConfig(scHandle, &cfg, scOverlayOf(*st, scCfgPrms->descMem));
     if (TRLX_SOK != status) {
         JORV_ERRPRINT("SCALAR HAL Set Config Overlay Failed!!\n");
     }
@@ -434,6 +459,11 @@ Int32 allocPath(Jcore_VipHandleObj *hObj)
 Int32 freePath(Jcore_VipHandleObj *hObj)
 {
     JORV_assert((NULL != jcoreVipGetChObj(hObj, 0u)));
+    /* A handle that holds no path has nothing to give back (and its path
+     * object may never have been filled). */
+    if (TRUE != hObj->isPathAlloc) {
+        return TRLX_SOK;
+    }
     const Int32 status = Jcore_vipResFreePath(&hObj->resObj);
     hObj->isPathAlloc = FALSE;
     return status;
@@ -687,6 +717,7 @@ Jcore_Handle Jcore_vipOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
                     hObj->isUsed = TRUE;
                     hObj->parent = instObj;
                     hObj->isPathAlloc = FALSE;
+                    (void)Jcore_vipResResetObj(&hObj->resObj);
                     instObj->openCnt++;
                     instObj->curMode = mode;
                     jcoreVipSetDefChInfo(&hObj->handleContext, 0u);
@@ -735,6 +766,11 @@ Int32 Jcore_vipClose(Jcore_Handle handle)
         return TRLX_EBADARGS;
     }
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
+    /* A path still held would stay taken for good: the handle object's
+     * next user could never allocate again. */
+    if (TRUE == hObj->isPathAlloc) {
+        (void)freePath(hObj);
+    }
     Int32 status = TRLX_SOK;
     for (UInt32 chCnt = 0u; chCnt < hObj->numCh; chCnt++) {
         (void)JorvUtils_memset(hObj->chObjs[chCnt], 0u, sizeof(Jcore_VipChObj));
@@ -843,13 +879,11 @@ Int32 Jcore_vipGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, J
     if ((NULL == handle) || (NULL == descInfo)) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipChObj *chObj = channelOf(static_cast<Jcore_VipHandleObj *>(handle), chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before getting the descriptor info!!\n");
-        return TRLX_EFAIL;
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry = enterChannel(handle, chNum, "Set the parameter before getting the descriptor info!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
     }
     (void)JorvUtils_memcpy(descInfo, &chObj->streamObj[0].descInfo, sizeof(*descInfo));
     return TRLX_SOK;
@@ -862,13 +896,12 @@ Int32 Jcore_vipSetFsEvent(Jcore_Handle handle, UInt32 chNum, JorvHal_VpdmaFSEven
     if (NULL == handle) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipChObj *chObj = channelOf(static_cast<Jcore_VipHandleObj *>(handle), chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before setting the frame start event!!\n");
-        return TRLX_EFAIL;
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry =
+        enterChannel(handle, chNum, "Set the parameter before setting the frame start event!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
     }
     const Jcore_VipStreamObj &st = chObj->streamObj[0];
     for (UInt32 i = 0u; i < st.numDesc; i++) {
@@ -885,21 +918,15 @@ Int32 Jcore_vipProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, c
     if ((NULL == handle) || (NULL == descMem)) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
-    Jcore_VipChObj *chObj = channelOf(hObj, chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before programming the descriptors!!\n");
-        return TRLX_EFAIL;
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry =
+        enterChannel(handle, chNum, "Set the parameter before programming the descriptors!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
     }
     const Jcore_VipStreamObj &st = chObj->streamObj[0];
     const Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
     for (UInt32 i = 0u; i < st.numDesc; i++) {
         const UInt32 plane = st.bufIndex[i];
         JorvHal_VpdmaOutDescParams d;
@@ -939,13 +966,12 @@ Int32 Jcore_vipUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, con
     if ((NULL == handle) || (NULL == descMem) || (NULL == frame)) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipChObj *chObj = channelOf(static_cast<Jcore_VipHandleObj *>(handle), frame->channelNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
-        return TRLX_EFAIL;
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry =
+        enterChannel(handle, frame->channelNum, "Set the parameter before updating the descriptors!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
     }
     const Jcore_VipStreamObj &st = chObj->streamObj[0];
     /* The address table has two rows. */
@@ -986,20 +1012,14 @@ Int32 Jcore_vipProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem
     if (NULL == handle) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry =
+        enterChannel(handle, chNum, "Set the parameter before programming the overlay memory!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
+    }
     Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
-    Jcore_VipChObj *chObj = channelOf(hObj, chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before programming the overlay memory!!\n");
-        return TRLX_EFAIL;
-    }
     Jcore_VipStreamObj *streamObj = &chObj->streamObj[0];
     Int32 status;
     if (NULL != descMem) {
@@ -1065,20 +1085,13 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
     if ((NULL == handle) || (NULL == descMem)) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry = enterChannel(handle, chNum, "Set the parameter before updating the descriptors!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
+    }
     Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
-    Jcore_VipChObj *chObj = channelOf(hObj, chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
-        return TRLX_EFAIL;
-    }
     Jcore_VipStreamObj *streamObj = &chObj->streamObj[0];
     const Jcore_VipRtParams *rt = static_cast<const Jcore_VipRtParams *>(rtPrms);
 
@@ -1177,20 +1190,14 @@ Int32 Jcore_vipProgramScCoeff(Jcore_Handle handle, UInt32 chNum, Jcore_ScCoeffPa
     if ((NULL == handle) || (NULL == coeffPrms)) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry =
+        enterChannel(handle, chNum, "Set the parameter before programming the overlay memory!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
+    }
     Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
-    Jcore_VipChObj *chObj = channelOf(hObj, chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before programming the overlay memory!!\n");
-        return TRLX_EFAIL;
-    }
     if (TRUE != chObj->streamObj[0].isModReq[JCORE_VIP_HAL_SC]) {
         JORV_ERRPRINT("Scalar is not present to be programmed!!\n");
         return TRLX_EFAIL;

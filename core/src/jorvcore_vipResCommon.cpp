@@ -63,6 +63,21 @@ void takeEntry(Jcore_VipResEntry *e, const Jcore_VipResAllocParams *p, UInt32 sh
     e->drvId = p->drvId;
 }
 
+/* The path's and the global entry of a sub-block; a corrupted table or an
+ * id out of range is a broken invariant. */
+bool entriesOf(Jcore_VipResObj *pObj, UInt16 resId, Jcore_VipResEntry **pResObj, Jcore_VipResEntry **pGlobalResObj)
+{
+    JORV_assert(resId < JCORE_VIP_RES_MAX);
+    if (resId >= JCORE_VIP_RES_MAX) {
+        return false;
+    }
+    *pResObj = &pObj->resTable[resId];
+    JORV_assert((*pResObj)->resId == resId);
+    *pGlobalResObj = &gJcore_vipResCommonObj.globalResTable[vipOf(pObj)][(*pResObj)->resId % JCORE_VIP_RES_MAX];
+    JORV_assert((*pGlobalResObj)->resId == (*pResObj)->resId);
+    return true;
+}
+
 /* The multiplexer words the allocator's init writes, per VIP, in order. */
 constexpr UInt32 kInitDpsTags[10] = {
     JORVHAL_JORV_VIP_DPS_SC_SRC_SELECT,       JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT,
@@ -185,14 +200,11 @@ void Jcore_vipResSetVpdma(Jcore_VipResObj *pObj, UInt32 outId, UInt16 numCh, UIn
 Int32 Jcore_vipResAlloc(Jcore_VipResObj *pObj, UInt16 resId)
 {
     const UInt32 vip = vipOf(pObj);
-    JORV_assert(resId < JCORE_VIP_RES_MAX);
-    if (resId >= JCORE_VIP_RES_MAX) {
+    Jcore_VipResEntry *pResObj;
+    Jcore_VipResEntry *pGlobalResObj;
+    if (!entriesOf(pObj, resId, &pResObj, &pGlobalResObj)) {
         return TRLX_EFAIL;
     }
-    Jcore_VipResEntry *pResObj = &pObj->resTable[resId];
-    JORV_assert(pResObj->resId == resId);
-    Jcore_VipResEntry *pGlobalResObj = &gJcore_vipResCommonObj.globalResTable[vip][pResObj->resId];
-    JORV_assert(pGlobalResObj->resId == pResObj->resId);
     const Jcore_VipResAllocParams *p = &pObj->resParams;
     const Char *name = gJcore_vipResName[resId];
 
@@ -251,14 +263,11 @@ Int32 Jcore_vipResAlloc(Jcore_VipResObj *pObj, UInt16 resId)
 Int32 Jcore_vipResFree(Jcore_VipResObj *pObj, UInt16 resId)
 {
     const UInt32 vip = vipOf(pObj);
-    JORV_assert(resId < JCORE_VIP_RES_MAX);
-    if (resId >= JCORE_VIP_RES_MAX) {
+    Jcore_VipResEntry *pResObj;
+    Jcore_VipResEntry *pGlobalResObj;
+    if (!entriesOf(pObj, resId, &pResObj, &pGlobalResObj)) {
         return JORV_SOK;
     }
-    Jcore_VipResEntry *pResObj = &pObj->resTable[resId];
-    JORV_assert(pResObj->resId == resId);
-    Jcore_VipResEntry *pGlobalResObj = &gJcore_vipResCommonObj.globalResTable[vip][pResObj->resId];
-    JORV_assert(pGlobalResObj->resId == pResObj->resId);
     const Char *name = gJcore_vipResName[resId];
 
     if (0u == pResObj->isAlloc) {

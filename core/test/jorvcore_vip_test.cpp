@@ -14,6 +14,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
+#include "core/test/jorvcore_vipTestSetup.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sc.h"
@@ -46,49 +47,16 @@ struct alignas(16) SetMem {
     UInt32 nonShadow[96];
 };
 
-Jcore_VipParams yuv420Params()
-{
-    Jcore_VipParams p = {};
-    p.memType = JORV_VPDMA_MT_NONTILEDMEM;
-    p.fmt.width = 360u;
-    p.fmt.height = 240u;
-    p.fmt.pitch[0] = 368u;
-    p.fmt.pitch[1] = 368u;
-    p.fmt.dataFormat = TRLX_DF_YUV420SP_UV;
-    p.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
-    p.scCfg.bypass = FALSE;
-    p.cropCfg = {0u, 0u, 720u, 480u};
-    p.srcWidth = 720u;
-    p.srcHeight = 480u;
-    p.isScReq = TRUE;
-    return p;
-}
+using vipcoretest::yuv420Params;
 
 class VipCoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)sim::procModels();
-        (void)sim::vipParsers();
+        vipcoretest::attachModels();
         proctest::startVpdma();
         Int32 st = -99;
-        ASSERT_TRUE(sim::runInTask([&] {
-            const JorvHal_JorvInstParams top = {JORVHAL_JORV_BASE_ADDRESS, 0u, 0u};
-            st = JorvHal_jorvInit(&top);
-            st |= Jrm_init(NULL);
-            st |= JorvHal_vipInit(0u, NULL);
-            st |= JorvHal_scInit(NULL);
-            st |= JorvHal_cscInit(NULL);
-            Jcore_VipResInitParams res;
-            for (UInt32 vip = 0; vip < 2; vip++) {
-                res.scHandle[vip] = JorvHal_scOpen(3u + vip);
-                res.cscHandle[vip] = JorvHal_cscOpen(3u + vip);
-                vipInitParams[vip].halHandle[0] = res.scHandle[vip];
-                vipInitParams[vip].halHandle[1] = res.cscHandle[vip];
-            }
-            st |= Jcore_vipResInit(&res);
-            st |= Jcore_vipInit();
-        }));
+        ASSERT_TRUE(sim::runInTask([&] { st = vipcoretest::bringUp(); }));
         ASSERT_EQ(0, st);
         sim::busClearLog();
         sim::clearSystemPrint();
@@ -428,6 +396,27 @@ TEST_F(VipCoreTest, ChannelConfigurationNeedsAnAllocatedPath)
         EXPECT_EQ(0u, JrmInfo.resource[id]) << id;
     }
     EXPECT_EQ(0, close(h));
+}
+
+TEST_F(VipCoreTest, FreeWithoutAPathAndCloseWithAPathLeaveNothingTaken)
+{
+    Jcore_Handle h = open(1u, 1u);
+    sim::busClearLog();
+    EXPECT_EQ(0, control(h, JCORE_VIP_CMD_FREE_PATH, NULL)) << "nothing to give back";
+    EXPECT_TRUE(sim::busWriteLog().empty());
+    const Jcore_VipParams p = yuv420Params();
+    ASSERT_EQ(0, VipCoreOps.setParams(h, 0u, &p));
+    ASSERT_EQ(0, control(h, JCORE_VIP_CMD_ALLOC_PATH, NULL));
+    EXPECT_EQ(1u, JrmInfo.resource[JRM_RESOURCE_VIP1_SC]);
+    EXPECT_EQ(0, close(h)) << "closed without FREE_PATH";
+    for (UInt32 id = 0; id < JRM_RESOURCE_MAX; id++) {
+        EXPECT_EQ(0u, JrmInfo.resource[id]) << id;
+    }
+    /* The handle object's next user allocates again. */
+    Jcore_Handle again = open(1u, 1u);
+    EXPECT_EQ(h, again);
+    ASSERT_EQ(0, VipCoreOps.setParams(again, 0u, &p));
+    EXPECT_EQ(0, control(again, JCORE_VIP_CMD_ALLOC_PATH, NULL));
 }
 
 TEST_F(VipCoreTest, AChannelThatDoesNotMatchTheHandlesPathIsRefused)
