@@ -38,7 +38,7 @@ else
     echo "valgrind not installed: no instruction counts"
 fi
 
-lib=build/cm3/core/libjx_core.a
+lib=${JORVEX_CM3_BUILD:-build/cm3}/core/libjx_core.a
 if [ -f "$lib" ]; then
     arm-none-eabi-size "$lib" | awk 'NR > 1 && $6 ~ /jorvcore_vip\.cpp/ { print "VIP core static memory: " $3 " bytes zero-initialised, " $2 " initialised; code " $1 " bytes" }'
 fi
