@@ -554,6 +554,40 @@ TEST_F(VipCoreTest, WithoutAScalerTheOutputPitchIsAppliedAndASizeChangeRefused)
     EXPECT_EQ(TRLX_EFAIL, VipCoreOps.getScFactorConfig(h, 0u, &f, &dm));
 }
 
+TEST_F(VipCoreTest, AnRgbChannelHasTheConverterBlockAtOffsetZero)
+{
+    Jcore_Handle h = open(1u, 1u);
+    Jcore_VipParams p = yuv420Params();
+    p.fmt.dataFormat = TRLX_DF_RGB24_888;
+    p.fmt.width = 720u;
+    p.fmt.height = 480u;
+    p.fmt.pitch[0] = 2160u;
+    p.isScReq = FALSE;
+    p.scCfg.bypass = TRUE;
+    ASSERT_EQ(0, VipCoreOps.setParams(h, 0u, &p));
+    ASSERT_EQ(0, control(h, JCORE_VIP_CMD_ALLOC_PATH));
+    ASSERT_EQ(0, memSize(h, 0u));
+    const Jcore_VipStreamObj &st = stream0(h);
+    EXPECT_EQ(FALSE, st.isModReq[0]);
+    EXPECT_EQ(TRUE, st.isModReq[1]);
+    EXPECT_EQ(0u, st.ovlyOffset[1]);
+    EXPECT_EQ(JorvHal_cscGetConfigOvlySize(vipInitParams[1].halHandle[1]), st.descInfo.shadowOvlySize);
+    EXPECT_EQ(1u, st.numDesc);
+    EXPECT_EQ(176, st.vpdmaCh[0]);
+    EXPECT_EQ(6, st.vpdmaChDataType[0]);
+    EXPECT_EQ(0u, st.cscHalCfg.bypass);
+    EXPECT_EQ(7u, st.cscHalCfg.mode) << "the path's YUV to RGB conversion";
+
+    /* Directly: the converter's registers and the VIP1 selects. */
+    proctest::Block csc(sim::procModels().csc[4]);
+    sim::busClearLog();
+    ASSERT_EQ(0, VipCoreOps.programReg(h, 0u, NULL));
+    EXPECT_FALSE(csc.writes().empty());
+    const UInt32 dps = JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP1DPS_OFFSET;
+    /* cscSrc, rgbSrc, chrDsSrc[0], both bypasses, rgbOutHiSel */
+    EXPECT_EQ(6u, sim::busWritesIn(dps, dps + 4u).size());
+}
+
 TEST_F(VipCoreTest, CoefficientsAndScalingFactor)
 {
     Jcore_Handle h = open(0u, 1u);
