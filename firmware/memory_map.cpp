@@ -6,6 +6,7 @@
 #include "firmware/memory_map.h"
 
 #include "common/src/jorv_hostMem.h"
+#include "ipc/ipc.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ const Jorv_MemMap gJorvMemMaps[JORV_MEMMAP_COUNT] = {
             {"zero-initialised data", ".bss", 0x8F800000U, kBss512MSize, C | N, NP, 8U},
             {"initialised data, boot stack", ".data", 0x8FC7C520U, kDataStackSize, C, NP, 8U},
             {"notify region", ".jorvsys:extMemNonCache:notify", 0x8DB00000U, kNotifySize, S | N, NP, 4096U},
-            {"descriptor memory pool", ".bss:extMemNonCache:heap", 0x8DC00000U, kDescHeapSize, S | N, NP, 4096U},
-            {"memory-to-memory driver pool", ".bss:extMemNonCache:m2m", 0x8DD6A800U, kM2mPoolSize, S | N, NP, 128U},
-            {"capture driver pool", ".bss:extMemNonCache:capture", 0x8DDBDA00U, kCapturePoolSize, S | N, NP, 128U},
+            {"descriptor memory pool", ".bss:extMemNonCache:heap", 0x8DC00000U, kDescHeapSize, N, NP, 4096U},
+            {"memory-to-memory driver pool", ".bss:extMemNonCache:m2m", 0x8DD6A800U, kM2mPoolSize, N, NP, 128U},
+            {"capture driver pool", ".bss:extMemNonCache:capture", 0x8DDBDA00U, kCapturePoolSize, N, NP, 128U},
             /* Inside .bss (cached) in this image. */
             {"debug-log objects", ".bss", 0x8FC49000U, kDebugLogSize, C | N, JORV_MEMREGION_BSS, 4096U},
         },
@@ -98,9 +99,9 @@ const Jorv_MemMap gJorvMemMaps[JORV_MEMMAP_COUNT] = {
             {"zero-initialised data", ".bss", 0x9AE00000U, kBss1GSize, C | N, NP, 8U},
             {"initialised data, boot stack", ".data", 0x9B26D4C0U, kDataStackSize, C, NP, 8U},
             {"notify region", ".jorvsys:extMemNonCache:notify", 0xA0000000U, kNotifySize, S | N, NP, 4096U},
-            {"descriptor memory pool", ".bss:extMemNonCache:heap", 0xA0500000U, kDescHeapSize, S | N, NP, 4096U},
-            {"memory-to-memory driver pool", ".bss:extMemNonCache:m2m", 0xA066A800U, kM2mPoolSize, S | N, NP, 128U},
-            {"capture driver pool", ".bss:extMemNonCache:capture", 0xA06CD200U, kCapturePoolSize, S | N, NP, 128U},
+            {"descriptor memory pool", ".bss:extMemNonCache:heap", 0xA0500000U, kDescHeapSize, N, NP, 4096U},
+            {"memory-to-memory driver pool", ".bss:extMemNonCache:m2m", 0xA066A800U, kM2mPoolSize, N, NP, 128U},
+            {"capture driver pool", ".bss:extMemNonCache:capture", 0xA06CD200U, kCapturePoolSize, N, NP, 128U},
             /* A non-cached section of its own in this image. */
             {"debug-log objects", ".bss:extMemNonCache:remoteDebugCoreShm", 0xA06BE000U, kDebugLogSize, N, NP,
              4096U},
@@ -118,8 +119,6 @@ const Jorv_MemMap gJorvMemMaps[JORV_MEMMAP_COUNT] = {
 namespace {
 /* The running image's map. In a target image this is fixed at link time. */
 UInt32 gJorvMemMapId = JORV_MEMMAP_512M;
-/* Its host-shared regions, as the host-address check reads them. */
-Jorv_HostMemRegion gJorvHostRegions[JORV_MEMREGION_COUNT];
 } // namespace
 
 const Jorv_MemMap *Jorv_memMapActive(void)
@@ -145,16 +144,28 @@ Int32 Jorv_memMapSelect(Jorv_MemMapId id)
 void Jorv_memMapInstallHostRegions(void)
 {
     const Jorv_MemMap *map = Jorv_memMapActive();
+    Jorv_HostMemRegion regions[JORV_MEMREGION_COUNT + 1U];
     UInt32 n = 0U;
     for (UInt32 i = 0U; i < JORV_MEMREGION_COUNT; i++) {
         const Jorv_MemRegion *r = &map->regions[i];
         if (0U != (r->flags & JORV_MEMREGION_F_HOST_SHARED)) {
-            gJorvHostRegions[n].addr = r->addr;
-            gJorvHostRegions[n].size = r->size;
-            n++;
+            /* The notify service keeps the start; the rest is the host's. */
+            regions[n++] = {r->addr, NOTIFY_SHM_SERVICE_SIZE, 0U};
+            regions[n++] = {r->addr + NOTIFY_SHM_SERVICE_SIZE, r->size - NOTIFY_SHM_SERVICE_SIZE, 1U};
+            continue;
         }
+        /* A firmware region owns what it may grow into, within its page. */
+        UInt32 extent = Jorv_memRegionCapacity(map, i);
+        const Jorv_MmuPage *page = Jorv_memMapPageOf(map, r->addr, r->size);
+        if (NULL != page) {
+            const UInt32 toPageEnd = page->virtAddr + (page->size - 1U) - r->addr + 1U;
+            if (extent > toPageEnd) {
+                extent = toPageEnd;
+            }
+        }
+        regions[n++] = {r->addr, (extent > r->size) ? extent : r->size, 0U};
     }
-    Jorv_hostMemSetRegions(gJorvHostRegions, n);
+    (void)Jorv_hostMemSetRegions(regions, n);
 }
 
 const Jorv_MmuPage *Jorv_memMapPageOf(const Jorv_MemMap *map, UInt32 virtAddr, UInt32 size)

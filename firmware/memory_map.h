@@ -9,7 +9,8 @@
  * of their own in the 1 GB image).
  *
  * The firmware reads the map of the image it runs in (Jorv_memMapActive) only
- * where it depends on it: the check of addresses from the host.
+ * where it depends on it: the check of addresses from the host, which gets
+ * the map's regions at start-up (Jorv_memMapInstallHostRegions).
  */
 #ifndef JORV_MEMORY_MAP_H
 #define JORV_MEMORY_MAP_H
@@ -40,7 +41,10 @@ typedef enum : UInt32 {
 
 /* Region flags. */
 #define JORV_MEMREGION_F_CACHED (0x1U)      /* must lie in a cacheable page */
-#define JORV_MEMREGION_F_HOST_SHARED (0x2U) /* the host may hand the firmware addresses inside it */
+/* Shared with the host: the notify service keeps the first
+ * NOTIFY_SHM_SERVICE_SIZE bytes (ipc/ipc.h), the host may hand the firmware
+ * records in the rest. Every other region is the firmware's own. */
+#define JORV_MEMREGION_F_HOST_SHARED (0x2U)
 #define JORV_MEMREGION_F_NOLOAD (0x4U)      /* uninitialised: no load image */
 
 #define JORV_MEMREGION_NO_PARENT (0xFFFFFFFFU)
@@ -97,8 +101,11 @@ Jorv_MemMapId Jorv_memMapActiveId(void);
  * installs the map's host-shared regions (Jorv_memMapInstallHostRegions). */
 Int32 Jorv_memMapSelect(Jorv_MemMapId id);
 
-/* Hands the host-shared regions of the running image's map to the check of
- * host addresses (common/src/jorv_hostMem.h); the start-up does it first. */
+/* Hands the regions of the running image's map to the check of host
+ * addresses (common/src/jorv_hostMem.h); the start-up does it first. The
+ * host may use the host-shared part of the notify region; every other
+ * region is the firmware's, up to what it may grow into
+ * (Jorv_memRegionCapacity) within its page. */
 void Jorv_memMapInstallHostRegions(void);
 
 /* The bytes region `id` of `map` may grow to: from its start to the start of

@@ -34,6 +34,11 @@ enum {
 
 #define MULTIPROC_INVALIDID ((UInt16)0xFFFF)
 
+/* Bytes at the start of the notify region that the notify service keeps for
+ * itself (the two processors' control blocks); the rest of the region is
+ * the host's, for its records. */
+#define NOTIFY_SHM_SERVICE_SIZE (0x400U)
+
 typedef void (*Notify_FnNotifyCbck)(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 
 /* Attaches to a remote processor over a shared notify region. Returns a

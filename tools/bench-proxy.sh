@@ -13,6 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 count=${1:-200000}
 bdir=build/bench
+mkdir -p build # a fresh clone has none: the logs go beside the build folder
 cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$bdir.configure.log" 2>&1 ||
     { cat "$bdir.configure.log"; exit 1; }
 cmake --build "$bdir" -j"$(nproc 2>/dev/null || echo 4)" --target proxy_bench >"$bdir.build.log" 2>&1 ||
@@ -25,10 +26,11 @@ echo "== commands per second ($count commands each)"
 # Self cost (Ir) of every function whose source lies in a firmware folder.
 fwcost() {
     callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
+        awk -v root="$root" '$1 ~ /^[0-9,]+$/ {
                  ir = $1; gsub(",", "", ir)
                  loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/work\/main\/)?(build\/[^\/]+\/)?(proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core)\//) s += ir
+                 if (index(loc, root "/") == 1) loc = substr(loc, length(root) + 2) # an absolute path of this tree
+                 if (loc ~ /^(build\/[^\/]+\/)?(proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core)\//) s += ir
              } END { printf "%.0f\n", s }'
 }
 

@@ -4,53 +4,167 @@
 #include "common/src/jorv_hostMem.h"
 
 namespace {
-const Jorv_HostMemRegion *gJorvHostMemRegions = NULL;
-UInt32 gJorvHostMemRegionCount = 0U;
-Jorv_HostMemPlatformCheck gJorvHostMemPlatformCheck = NULL;
 
-Bool inside(UInt32 addr, UInt32 size, UInt32 base, UInt32 len)
-{
-    /* Wide arithmetic: an object that wraps past 4 GB lies nowhere. */
-    const UInt64 end = static_cast<UInt64>(addr) + size;
-    return (addr >= base) && (end <= (static_cast<UInt64>(base) + len));
-}
-} // namespace
+/* Disjoint, sorted by start; touching ranges of one kind are merged. */
+typedef Jorv_HostMemRange Range;
 
-void Jorv_hostMemSetRegions(const Jorv_HostMemRegion *regions, UInt32 count)
-{
-    gJorvHostMemRegions = regions;
-    gJorvHostMemRegionCount = (NULL != regions) ? count : 0U;
-}
+/* Every host range can be split once by each firmware range. */
+constexpr UInt32 kMaxRanges = 3U * JORV_HOSTMEM_MAX_REGIONS + 3U;
 
-void Jorv_hostMemSetPlatformCheck(Jorv_HostMemPlatformCheck check)
-{
-    gJorvHostMemPlatformCheck = check;
-}
+Jorv_HostMemRegion gJorvHostMemImage[JORV_HOSTMEM_MAX_REGIONS];
+UInt32 gJorvHostMemImageCount = 0U;
+Jorv_HostMemRegion gJorvHostMemWindow = {0U, 0U, 1U};
 
-Bool Jorv_hostMemIsValid(UInt32 addr, UInt32 size)
+Range gJorvHostMemRanges[kMaxRanges];
+UInt32 gJorvHostMemRangeCount = 0U;
+
+UInt64 endOf(const Range &r) { return static_cast<UInt64>(r.start) + r.size; }
+
+/* The number of ranges that start at or below addr: the range just below
+ * that index is the only one that can hold addr. */
+UInt32 rangesAtOrBelow(UInt32 addr)
 {
-    if ((0U == addr) || (0U != (addr & 3U))) {
-        return FALSE;
-    }
-    if (0U == size) {
-        size = 1U;
-    }
-    if ((static_cast<UInt64>(addr) + size) > 0x100000000ULL) {
-        return FALSE;
-    }
-    for (UInt32 i = 0U; i < gJorvHostMemRegionCount; i++) {
-        const Jorv_HostMemRegion *r = &gJorvHostMemRegions[i];
-        if (inside(addr, size, r->addr, r->size)) {
-            return TRUE;
+    UInt32 lo = 0U;
+    UInt32 hi = gJorvHostMemRangeCount;
+    while (lo < hi) {
+        const UInt32 mid = (lo + hi) / 2U;
+        if (gJorvHostMemRanges[mid].start <= addr) {
+            lo = mid + 1U;
+        } else {
+            hi = mid;
         }
     }
-    const Jorv_HostMemPlatformCheck check = gJorvHostMemPlatformCheck;
-    return (NULL != check) && check(addr, size);
+    return lo;
 }
 
-Bool Jorv_hostOptPtrIsValid(const void *p, UInt32 size)
+/* Adds [start, end) as a range in start order. */
+void add(Range *out, UInt32 *n, UInt64 start, UInt64 end, UInt32 host)
 {
-    return (NULL == p) || Jorv_hostPtrIsValid(p, size);
+    if ((end <= start) || (*n >= kMaxRanges)) {
+        return;
+    }
+    UInt32 j = *n;
+    while ((j > 0U) && (out[j - 1U].start > start)) {
+        out[j] = out[j - 1U];
+        j--;
+    }
+    out[j].start = static_cast<UInt32>(start);
+    out[j].size = static_cast<UInt32>(end - start);
+    out[j].host = host;
+    (*n)++;
+}
+
+/* Sorted list in, disjoint list out: overlapping or touching ranges of one
+ * kind become one. */
+UInt32 mergeSorted(Range *r, UInt32 n)
+{
+    UInt32 m = 0U;
+    for (UInt32 i = 0U; i < n; i++) {
+        if ((m > 0U) && (r[i].host == r[m - 1U].host) && (r[i].start <= endOf(r[m - 1U]))) {
+            const UInt64 end = (endOf(r[i]) > endOf(r[m - 1U])) ? endOf(r[i]) : endOf(r[m - 1U]);
+            r[m - 1U].size = static_cast<UInt32>(end - r[m - 1U].start);
+        } else {
+            r[m] = r[i];
+            m++;
+        }
+    }
+    return m;
+}
+
+/* The ranges from the image's regions and the platform's window: firmware
+ * ranges first, then every host range without the parts the firmware owns. */
+void rebuild(void)
+{
+    gJorvHostMemLastHit = NULL;
+    Range fw[JORV_HOSTMEM_MAX_REGIONS];
+    UInt32 nFw = 0U;
+    Range all[kMaxRanges];
+    UInt32 n = 0U;
+    for (UInt32 i = 0U; i < gJorvHostMemImageCount; i++) {
+        const Jorv_HostMemRegion &g = gJorvHostMemImage[i];
+        if (0U == g.hostMayUse) {
+            add(fw, &nFw, g.addr, static_cast<UInt64>(g.addr) + g.size, 0U);
+        }
+    }
+    nFw = mergeSorted(fw, nFw);
+    for (UInt32 i = 0U; i < nFw; i++) {
+        add(all, &n, fw[i].start, endOf(fw[i]), 0U);
+    }
+    for (UInt32 i = 0U; i <= gJorvHostMemImageCount; i++) {
+        const Jorv_HostMemRegion &g = (i < gJorvHostMemImageCount) ? gJorvHostMemImage[i] : gJorvHostMemWindow;
+        if (0U == g.hostMayUse) {
+            continue;
+        }
+        /* Walk the firmware ranges (sorted, disjoint) across the host range. */
+        UInt64 from = g.addr;
+        const UInt64 to = static_cast<UInt64>(g.addr) + g.size;
+        for (UInt32 k = 0U; (k < nFw) && (from < to); k++) {
+            if (endOf(fw[k]) <= from) {
+                continue;
+            }
+            if (fw[k].start >= to) {
+                break;
+            }
+            add(all, &n, from, fw[k].start, 1U);
+            from = endOf(fw[k]);
+        }
+        add(all, &n, from, to, 1U);
+    }
+    const UInt32 m = mergeSorted(all, n);
+    for (UInt32 i = 0U; i < m; i++) {
+        gJorvHostMemRanges[i] = all[i];
+    }
+    gJorvHostMemRangeCount = m;
+}
+
+} // namespace
+
+const Jorv_HostMemRange *volatile gJorvHostMemLastHit = NULL;
+
+Int32 Jorv_hostMemSetRegions(const Jorv_HostMemRegion *regions, UInt32 count)
+{
+    Int32 status = 0;
+    gJorvHostMemImageCount = 0U;
+    if ((NULL != regions) && (count > JORV_HOSTMEM_MAX_REGIONS)) {
+        status = -1;
+    } else if (NULL != regions) {
+        for (UInt32 i = 0U; i < count; i++) {
+            const Jorv_HostMemRegion &g = regions[i];
+            if ((0U == g.size) || ((static_cast<UInt64>(g.addr) + g.size) > 0x100000000ULL)) {
+                continue; /* empty, or wraps: lies nowhere */
+            }
+            gJorvHostMemImage[gJorvHostMemImageCount] = g;
+            gJorvHostMemImageCount++;
+        }
+    }
+    rebuild();
+    return status;
+}
+
+void Jorv_hostMemSetPlatformWindow(UInt32 addr, UInt32 size)
+{
+    const Bool fits = (0U != size) && ((static_cast<UInt64>(addr) + size) <= 0x100000000ULL);
+    gJorvHostMemWindow.addr = fits ? addr : 0U;
+    gJorvHostMemWindow.size = fits ? size : 0U;
+    rebuild();
+}
+
+UInt32 Jorv_hostMemLookup(UInt32 addr)
+{
+    if ((0U == addr) || (0U != (addr & 3U))) {
+        return 0U;
+    }
+    const UInt32 above = rangesAtOrBelow(addr);
+    if (0U == above) {
+        return 0U;
+    }
+    const Range &r = gJorvHostMemRanges[above - 1U];
+    const UInt32 offset = addr - r.start;
+    if ((offset >= r.size) || (0U == r.host)) {
+        return 0U;
+    }
+    gJorvHostMemLastHit = &r;
+    return r.size - offset;
 }
 
 Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize)
@@ -62,4 +176,27 @@ Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize)
         return FALSE;
     }
     return Jorv_hostMemIsValid(addr - lead, static_cast<UInt32>(span));
+}
+
+Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size)
+{
+    if (0U == size) {
+        size = 1U;
+    }
+    const UInt64 end = static_cast<UInt64>(addr) + size;
+    if ((0U == addr) || (end > 0x100000000ULL)) {
+        return FALSE;
+    }
+    /* From the last range that starts inside or below the buffer downwards,
+     * until the ranges end below it: none of them may be the firmware's. */
+    for (UInt32 i = rangesAtOrBelow(static_cast<UInt32>(end - 1U)); i > 0U; i--) {
+        const Range &r = gJorvHostMemRanges[i - 1U];
+        if (endOf(r) <= addr) {
+            break;
+        }
+        if (0U == r.host) {
+            return FALSE;
+        }
+    }
+    return TRUE;
 }

@@ -399,8 +399,8 @@ TEST(HostListOutside, FirmwareMemoryAndWrapsAreRefused)
               TRLX_EBADARGS);
     EXPECT_EQ(Jorv_deviceCheckHostRegList(reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(0xFFFFFF81u)), host, 256u),
               TRLX_EBADARGS);
-    /* Without the platform hook the simulated host's memory is not shared. */
-    Jorv_hostMemSetPlatformCheck(NULL);
+    /* Without the platform's window the simulated host's memory is not shared. */
+    Jorv_hostMemSetPlatformWindow(0u, 0u);
     EXPECT_EQ(Jorv_deviceCheckHostRegList(host, host, 4u), TRLX_EBADARGS);
     sim::installHostMemHook();
 }

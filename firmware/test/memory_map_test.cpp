@@ -10,6 +10,7 @@
 
 #include "common/src/jorv_hostMem.h"
 #include "firmware/memory_map.h"
+#include "ipc/ipc.h"
 #include "sim/core/sim.h"
 
 namespace {
@@ -202,46 +203,99 @@ TEST(MemoryMapSelect, TheSimulationBootsWithEitherMapAndResetRestoresTheDefault)
     EXPECT_EQ(JORV_MEMMAP_512M, Jorv_memMapActiveId());
 }
 
-/* ------------------- the host-shared regions the selected image installs */
+/* ------------------------------ the regions the selected image installs */
 
+/* Records the host may hand over (buffer: outside the firmware's memory). */
 struct AddrCase {
     const char *what;
     UInt32 addr;
     UInt32 size;
     bool valid512M;
     bool valid1G;
+    bool buffer512M;
+    bool buffer1G;
 };
 
 const AddrCase kAddrCases[] = {
-    {"NULL", 0u, 4u, false, false},
-    {"unaligned", 0x8DB00002u, 4u, false, false},
-    {"notify region start (512M)", 0x8DB00000u, 36u, true, false},
-    {"notify region last word (512M)", 0x8DBFFFFCu, 4u, true, false},
-    {"across the end of the notify region into the pool (512M)", 0x8DBFFFFCu, 8u, false, false},
-    {"capture pool end (512M)", 0x8DDC9BBCu, 4u, true, false},
-    {"past the capture pool (512M)", 0x8DDC9BC0u, 4u, false, false},
-    {"code (512M)", 0x8F000000u, 4u, false, false},
-    {"debug log (1G, not host-shared)", 0xA06BE000u, 4u, false, false},
-    {"notify region (1G)", 0xA0000000u, 36u, false, true},
-    {"descriptor pool (1G)", 0xA0500000u, 48u, false, true},
-    {"gap between notify and pool (1G)", 0xA0200000u, 4u, false, false},
-    {"registers", 0x48100000u, 4u, false, false},
-    {"wraps past 4 GB", 0xFFFFFFFCu, 8u, false, false},
+    /* what                                                      addr         size  record       buffer
+     *                                                                             512M  1G     512M  1G */
+    {"NULL", 0u, 4u, false, false, false, false},
+    {"unaligned", 0x8DB00402u, 4u, false, false, true, true},
+    {"notify region start: the notify service's (512M)", 0x8DB00000u, 36u, false, false, false, true},
+    {"notify service's last word (512M)", 0x8DB003FCu, 4u, false, false, false, true},
+    {"across the notify service's part into the host's (512M)", 0x8DB003F8u, 36u, false, false, false, true},
+    {"the host's part of the notify region, first word (512M)", 0x8DB00400u, 36u, true, false, true, true},
+    {"notify region last word (512M)", 0x8DBFFFFCu, 4u, true, false, true, true},
+    {"across the end of the notify region into the pool (512M)", 0x8DBFFFFCu, 8u, false, false, false, true},
+    {"descriptor pool (512M)", 0x8DC00000u, 48u, false, false, false, true},
+    {"capture pool end (512M)", 0x8DDC9BBCu, 4u, false, false, false, true},
+    {"past the capture pool, in its page (512M)", 0x8DDC9BC0u, 4u, false, false, false, true},
+    {"below the notify region (512M)", 0x8DAFFFFCu, 4u, false, false, true, true},
+    {"code (512M)", 0x8F000000u, 4u, false, false, false, true},
+    {"constants grown past the listed size (512M)", 0x8F080000u, 4u, false, false, false, true},
+    {"debug log (1G)", 0xA06BE000u, 4u, false, false, true, false},
+    {"notify region start: the notify service's (1G)", 0xA0000000u, 36u, false, false, true, false},
+    {"the host's part of the notify region (1G)", 0xA0000400u, 36u, false, true, true, true},
+    {"descriptor pool (1G)", 0xA0500000u, 48u, false, false, true, false},
+    {"gap between notify and pool (1G)", 0xA0200000u, 4u, false, false, true, true},
+    {"data may grow up to the notify region (1G)", 0x9FFFFFFCu, 4u, false, false, true, false},
+    {"registers", 0x48100000u, 4u, false, false, true, true},
+    {"wraps past 4 GB", 0xFFFFFFFCu, 8u, false, false, false, false},
 };
 
 void PrintTo(const AddrCase &c, std::ostream *os) { *os << c.what; }
 
 class HostAddrTest : public ::testing::TestWithParam<AddrCase> {};
 
-TEST_P(HostAddrTest, OnlySharedRegionsOfTheRunningImagePass)
+TEST_P(HostAddrTest, OnlyTheHostsPartOfTheNotifyRegionCarriesRecordsAndBuffersStayOutOfFirmwareMemory)
 {
     const AddrCase &c = GetParam();
     ASSERT_EQ(0, Jorv_memMapSelect(JORV_MEMMAP_512M));
     EXPECT_EQ(c.valid512M, Jorv_hostMemIsValid(c.addr, c.size)) << c.what;
+    EXPECT_EQ(c.buffer512M, Jorv_hostBufferIsValid(c.addr, c.size)) << c.what;
     ASSERT_EQ(0, Jorv_memMapSelect(JORV_MEMMAP_1G));
     EXPECT_EQ(c.valid1G, Jorv_hostMemIsValid(c.addr, c.size)) << c.what;
+    EXPECT_EQ(c.buffer1G, Jorv_hostBufferIsValid(c.addr, c.size)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostAddrTest, ::testing::ValuesIn(kAddrCases));
+
+/* Even a platform that claimed all memory for the host cannot open the
+ * firmware's own: every word of every firmware-owned region, as a record
+ * or a buffer, straddling or inside, is refused. */
+TEST_P(MemoryMapTest, NoByteOfAFirmwareRegionIsHostMemoryWhateverThePlatformClaims)
+{
+    ASSERT_EQ(0, Jorv_memMapSelect(GetParam()));
+    Jorv_hostMemSetPlatformWindow(4u, 0xFFFFFFF8u);
+    for (UInt32 i = 0; i < JORV_MEMREGION_COUNT; i++) {
+        const Jorv_MemRegion &r = map().regions[i];
+        const bool shared = (r.flags & JORV_MEMREGION_F_HOST_SHARED) != 0;
+        const UInt32 owned = shared ? NOTIFY_SHM_SERVICE_SIZE : r.size;
+        for (UInt32 at : {r.addr, r.addr + ((owned / 2u) & ~3u), r.addr + owned - 4u}) {
+            if (at == 0u) {
+                continue; /* NULL */
+            }
+            EXPECT_FALSE(Jorv_hostMemIsValid(at, 4u)) << r.name << " at 0x" << std::hex << at;
+            EXPECT_FALSE(Jorv_hostBufferIsValid(at, 4u)) << r.name << " at 0x" << std::hex << at;
+        }
+        if (r.addr >= 16u) {
+            EXPECT_FALSE(Jorv_hostMemIsValid(r.addr - 16u, 32u)) << r.name << ": across its start";
+            EXPECT_FALSE(Jorv_hostBufferIsValid(r.addr - 16u, 32u)) << r.name << ": across its start";
+        }
+        EXPECT_FALSE(Jorv_hostMemIsValid(r.addr + owned - 16u, 32u)) << r.name << ": across its end";
+        EXPECT_FALSE(Jorv_hostBufferIsValid(r.addr + owned - 16u, 32u)) << r.name << ": across its end";
+        if (shared) {
+            const UInt32 hostPart = r.addr + NOTIFY_SHM_SERVICE_SIZE;
+            EXPECT_LE(r.size - NOTIFY_SHM_SERVICE_SIZE, Jorv_hostMemSpan(hostPart)) << r.name;
+        }
+    }
+    /* Memory outside every region: the platform's window decides. */
+    EXPECT_TRUE(Jorv_hostMemIsValid(0x60000000u, 4096u));
+    Jorv_hostMemSetPlatformWindow(0u, 0u);
+    EXPECT_FALSE(Jorv_hostMemIsValid(0x60000000u, 4096u));
+    /* Without the window the host's records fit exactly its part of the notify region. */
+    const Jorv_MemRegion &notify = map().regions[JORV_MEMREGION_NOTIFY];
+    EXPECT_EQ(notify.size - NOTIFY_SHM_SERVICE_SIZE, Jorv_hostMemSpan(notify.addr + NOTIFY_SHM_SERVICE_SIZE));
+}
 
 } // namespace

@@ -38,5 +38,7 @@ static_assert(sizeof(NotifyCtrlBlock) == 272, "control block layout shared with 
 static_assert(sizeof(NotifyCtrlBlock) <= NOTIFY_HOST_BLOCK_OFFSET - NOTIFY_SELF_BLOCK_OFFSET,
               "the control blocks do not overlap");
 static_assert(NOTIFY_REGION_SIZE >= NOTIFY_HOST_BLOCK_OFFSET + sizeof(NotifyCtrlBlock), "both blocks fit the region");
+static_assert(NOTIFY_HOST_BLOCK_OFFSET + sizeof(NotifyCtrlBlock) <= NOTIFY_SHM_SERVICE_SIZE,
+              "the control blocks lie in the notify service's own part of the region");
 
 #endif

@@ -437,7 +437,9 @@ void psControlRecord(JORV_PSrvCommandStruc *rec)
         rec->returnValue = TRLX_EBADARGS;
         return;
     }
-    if (!hostOk(arg, sizeof(JORV_PSrvTrlxCmdOverlay_t))) {
+    /* Looked up once: the block's size is known only from its code. */
+    const UInt32 span = Jorv_hostMemSpan(Jorv_ptrToAddr(arg));
+    if (span < sizeof(JORV_PSrvTrlxCmdOverlay_t)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
         rec->returnValue = TRLX_EBADARGS;
         return;
@@ -449,7 +451,7 @@ void psControlRecord(JORV_PSrvCommandStruc *rec)
     if (!isCtrlCode) {
         return; /* not a control-event command: nothing is done or written */
     }
-    if (!hostOk(arg, blockSizeOf(code))) {
+    if (span < blockSizeOf(code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
         rec->returnValue = TRLX_EBADARGS;
         return;
@@ -530,7 +532,9 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
     if (NULL == block) {
         return TRUE;
     }
-    if (!hostOk(block, sizeof(JORV_PSrvTrlxCmdOverlay_t))) {
+    /* Looked up once: the block's size is known only from its code. */
+    const UInt32 span = Jorv_hostMemSpan(Jorv_ptrToAddr(block));
+    if (span < sizeof(JORV_PSrvTrlxCmdOverlay_t)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         return FALSE;
     }
@@ -540,7 +544,7 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
         ov->returnValue = TRLX_EUNSUPPORTED_CMD;
         return TRUE;
     }
-    if (!hostOk(block, blockSizeOf(code))) {
+    if (span < blockSizeOf(code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         ov->returnValue = TRLX_EBADARGS;
         return TRUE;

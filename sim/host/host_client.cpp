@@ -13,8 +13,6 @@ namespace sim {
 
 namespace {
 
-Bool hostOwns(UInt32 addr, UInt32 size) { return sim::host::owns(addr, size); }
-
 std::string hex(UInt32 v)
 {
     char buf[16];
@@ -27,11 +25,13 @@ std::string hex(UInt32 v)
 void installHostMemHook()
 {
     static bool hookRegistered = false;
-    Jorv_hostMemSetPlatformCheck(hostOwns);
+    Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
     if (!hookRegistered) {
         hookRegistered = true;
-        /* Firmware data (the hook) is reset with everything else. */
-        sim::addResetHook([] { Jorv_hostMemSetPlatformCheck(hostOwns); });
+        /* Firmware data (the window) is reset with everything else. */
+        sim::addResetHook([] {
+            Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
+        });
     }
 }
 

@@ -10,9 +10,9 @@
  * does not end within the limit is reported as not done (never an endless
  * wait).
  *
- * Constructing a client also installs the platform hook that declares the
- * simulated host's shared-memory region shared (firmware/jorv_hostMem.h);
- * it is reinstalled after every power-on reset.
+ * Constructing a client also declares the simulated host's shared-memory
+ * region the platform's window of host memory (common/src/jorv_hostMem.h);
+ * it is declared again after every power-on reset.
  */
 #ifndef SIM_HOST_CLIENT_H
 #define SIM_HOST_CLIENT_H
@@ -115,7 +115,7 @@ private:
     std::function<void(const std::string &)> out_;
 };
 
-/* Installs (again) the platform hook: host shared memory is shared. */
+/* Declares (again) the host's shared memory the platform's window. */
 void installHostMemHook();
 
 } // namespace sim

@@ -83,6 +83,8 @@ UInt32 addrOf(const void *p) { return Jorv_ptrToAddr(p); }
 
 UInt32 memUsed() { return H().used; }
 
+const void *memBase() { return gHostMem; }
+
 bool owns(UInt32 addr, UInt32 size)
 {
     UInt32 lo = Jorv_ptrToAddr(gHostMem);

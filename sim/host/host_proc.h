@@ -64,6 +64,8 @@ UInt32 addrOf(const void *p);
 UInt32 memUsed();
 /* Whether [addr, addr+size) lies in host shared memory. */
 bool owns(UInt32 addr, UInt32 size);
+/* The start of the host's region (HOST_MEM_SIZE bytes). */
+const void *memBase();
 
 } // namespace host
 } // namespace sim
