@@ -13,6 +13,11 @@ namespace sim {
 
 namespace {
 
+void declareHostWindow()
+{
+    Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
+}
+
 std::string hex(UInt32 v)
 {
     char buf[16];
@@ -25,13 +30,11 @@ std::string hex(UInt32 v)
 void installHostMemHook()
 {
     static bool hookRegistered = false;
-    Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
+    declareHostWindow();
     if (!hookRegistered) {
         hookRegistered = true;
         /* Firmware data (the window) is reset with everything else. */
-        sim::addResetHook([] {
-            Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
-        });
+        sim::addResetHook(declareHostWindow);
     }
 }
 
