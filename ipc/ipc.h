@@ -49,6 +49,11 @@ Int32 Notify_unregisterEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, Notif
 /* With waitClear TRUE the call blocks until the remote side has taken the
  * previous event on that number. */
 Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payload, Bool waitClear);
+/* Blocks until the remote side has taken the previous event on that number
+ * (at once when it has), and sends nothing: a sender that must decide again
+ * after the wait whether to send at all. Notify_E_FAIL where waiting is
+ * impossible (an interrupt handler) and the event is still untaken. */
+Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId);
 
 /* "DSP" 0, "VIDEO-M3" 1, "JORVSYS-M3" 2 (this processor), "HOST" 3. */
 UInt16 MultiProc_getId(const Char *name);

@@ -221,6 +221,22 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
     return Notify_S_SUCCESS;
 }
 
+Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId)
+{
+    Int32 st = checkArgs(procId, lineId, eventId);
+    if (st != Notify_S_SUCCESS) {
+        return st;
+    }
+    volatile NotifyEventSlot *slot = &gNotify.self->events[eventId];
+    while (slot->flag != 0u) {
+        if (Hwi_inInterrupt() || Task_self() == nullptr) {
+            return Notify_E_FAIL;
+        }
+        Task_sleep(1u);
+    }
+    return Notify_S_SUCCESS;
+}
+
 UInt16 MultiProc_getId(const Char *name)
 {
     if (name == nullptr) {

@@ -76,6 +76,25 @@ void deliver(UInt32 eventId, UInt32 payload)
     }
 }
 
+/* Waits in a task until the host has taken the number's event. */
+Int32 waitTaken(UInt32 eventId)
+{
+    EventSlot &slot = N().slots[eventId];
+    while (slot.uncleared) {
+        if (!tarnos_host::inTask()) {
+            /* An interrupt handler (or the outside world) cannot wait. */
+            return Notify_E_FAIL;
+        }
+        if (slot.clearSem == nullptr) {
+            char label[48];
+            snprintf(label, sizeof label, "notify event %u (host has not cleared it)", eventId);
+            slot.clearSem = tarnos_host::createInternalSemaphore(0, label);
+        }
+        Semaphore_pend(slot.clearSem, TARNOS_WAIT_FOREVER);
+    }
+    return Notify_S_SUCCESS;
+}
+
 } // namespace
 
 Int32 Notify_attach(UInt16 remoteProcId, Ptr sharedAddr)
@@ -159,17 +178,9 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
         return Notify_E_FAIL;
     }
     if (waitClear) {
-        while (slot.uncleared) {
-            if (!tarnos_host::inTask()) {
-                /* An interrupt handler (or the outside world) cannot wait. */
-                return Notify_E_FAIL;
-            }
-            if (slot.clearSem == nullptr) {
-                char label[48];
-                snprintf(label, sizeof label, "notify event %u (host has not cleared it)", eventId);
-                slot.clearSem = tarnos_host::createInternalSemaphore(0, label);
-            }
-            Semaphore_pend(slot.clearSem, TARNOS_WAIT_FOREVER);
+        st = waitTaken(eventId);
+        if (st != Notify_S_SUCCESS) {
+            return st;
         }
     }
     notify_host::Event ev{eventId, payload, Clock_getTicks()};
@@ -183,6 +194,16 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
         notify_host::clear(eventId);
     }
     return Notify_S_SUCCESS;
+}
+
+Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId)
+{
+    sim::interruptPoint();
+    Int32 st = checkArgs(procId, lineId, eventId);
+    if (st != Notify_S_SUCCESS) {
+        return st;
+    }
+    return waitTaken(eventId);
 }
 
 UInt16 MultiProc_getId(const Char *name)

@@ -179,6 +179,39 @@ TEST_F(NotifyTest, WaitClearSendBlocksUntilTheHostClears)
     EXPECT_EQ(2u, sim::host::eventLog().size());
 }
 
+TEST_F(NotifyTest, WaitClearBlocksUntilTheHostClearsAndSendsNothing)
+{
+    attach();
+    std::vector<std::string> trace;
+    bool done = sim::runInTask([&]() {
+        trace.push_back("wait free: " + std::to_string(Notify_waitClear(HOST, 0, 12)));
+        (void)Notify_sendEvent(HOST, 0, 12, 0x100, FALSE);
+        trace.push_back("wait taken: " + std::to_string(Notify_waitClear(HOST, 0, 12)));
+    }, 9);
+    EXPECT_FALSE(done);
+    EXPECT_EQ((std::vector<std::string>{"wait free: 0"}), trace);
+    EXPECT_NE(std::string::npos, sim::blockedReport().find("notify event 12 (host has not cleared it)"));
+    EXPECT_TRUE(sim::host::clearEvent(12));
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"wait free: 0", "wait taken: 0"}), trace);
+    EXPECT_TRUE(sim::host::pendingEvents().empty());
+    EXPECT_EQ(1u, sim::host::eventLog().size());
+
+    /* An interrupt handler cannot wait: refused while untaken. */
+    static Int32 isrResult[2];
+    ASSERT_TRUE(sim::runInTask([]() { (void)Notify_sendEvent(HOST, 0, 13, 1, FALSE); }));
+    ASSERT_NE(nullptr, Hwi_create(30, [](UArg) {
+        isrResult[0] = Notify_waitClear(HOST, 0, 13);
+        isrResult[1] = Notify_waitClear(HOST, 0, 14);
+    }, nullptr));
+    sim::raiseInterrupt(30);
+    sim::runUntilQuiet();
+    EXPECT_EQ(Notify_E_FAIL, isrResult[0]);
+    EXPECT_EQ(Notify_S_SUCCESS, isrResult[1]);
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_waitClear(HOST, 0, 32));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_waitClear(HOST, 1, 12));
+}
+
 TEST_F(NotifyTest, SendWithoutWaitClearNeverBlocksNorOverwritesAndOtherNumbersAreIndependent)
 {
     attach();

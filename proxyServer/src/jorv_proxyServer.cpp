@@ -705,6 +705,73 @@ Int32 errorCb(TRLX_Handle handle, Ptr errList, Ptr appData, Ptr reserved)
     return 0;
 }
 
+/* An entry leaves the relay: it no longer counts as its channel's. Under
+ * the interrupt mask. */
+void takeRelayEntry(JORV_PSrvChannelObj_t *ch, Bool stale)
+{
+    if (0U != ch->relayQueued) {
+        ch->relayQueued--;
+    }
+    if (stale && (0U != ch->relayStale)) {
+        ch->relayStale--;
+    }
+}
+
+/* Sends one completion. The entry counts as its channel's until it is sent
+ * or dropped, so that a delete while the relay waits for the host's clear
+ * marks it stale too; and whether it is stale is decided again after every
+ * wait, in one step with a send that does not wait. So a deleted channel's
+ * completion is never sent, neither on its number's next channel nor after
+ * the number went back to the pool. The route is the firmware's copy made
+ * at create, not the host's record, which the host may have rewritten. */
+void relayCompletion(JORV_PSrvChannelObj_t *ch)
+{
+    const UInt32 procId = ch->procId;
+    const UInt32 ntyNo = ch->ntyNo;
+    for (;;) {
+        Bool stale;
+        UInt32 payload;
+        {
+            Tarnos_MaskLock mask;
+            stale = (0U != ch->relayStale) ? TRUE : FALSE;
+            payload = ch->ioReqCbAddr;
+            if (stale || (0U == payload)) {
+                takeRelayEntry(ch, stale);
+            }
+        }
+        if (stale) {
+            PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
+            return;
+        }
+        if (0U == payload) {
+            PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
+                     static_cast<unsigned>(ntyNo));
+            return;
+        }
+        /* Only a delete can make the entry stale, and no delete runs between
+         * the check and a send that does not wait (the relay outranks the
+         * tasks that delete). */
+        Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), kLineId, ntyNo, payload, FALSE);
+        if (Notify_E_FAIL == st) {
+            /* The host has not taken the number's previous event: wait for
+             * it, then decide again. */
+            st = Notify_waitClear(static_cast<UInt16>(procId), kLineId, ntyNo);
+            if (st >= 0) {
+                continue;
+            }
+        }
+        {
+            Tarnos_MaskLock mask;
+            takeRelayEntry(ch, FALSE);
+        }
+        if (st < 0) {
+            PS_PRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
+                     static_cast<unsigned>(ntyNo), static_cast<int>(st));
+        }
+        return;
+    }
+}
+
 void psNtfyClientTask(UArg arg0, UArg arg1)
 {
     (void)arg1;
@@ -715,41 +782,7 @@ void psNtfyClientTask(UArg arg0, UArg arg1)
     }
     noteTaskStart(obj);
     for (;;) {
-        JORV_PSrvChannelObj_t *ch = static_cast<JORV_PSrvChannelObj_t *>(nextEntry(obj, TRUE, FALSE));
-        /* The route is the firmware's copy made at create, not the host's
-         * record, which the host may have rewritten; taken in one step with
-         * the check that the entry's channel still exists. */
-        Bool stale = FALSE;
-        UInt32 procId;
-        UInt32 ntyNo;
-        UInt32 payload;
-        {
-            Tarnos_MaskLock mask;
-            if (0U != ch->relayQueued) {
-                ch->relayQueued--;
-            }
-            if (0U != ch->relayStale) {
-                ch->relayStale--;
-                stale = TRUE;
-            }
-            procId = ch->procId;
-            ntyNo = ch->ntyNo;
-            payload = ch->ioReqCbAddr;
-        }
-        if (stale) {
-            PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
-            continue;
-        }
-        if (0U == payload) {
-            PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
-                     static_cast<unsigned>(ntyNo));
-            continue;
-        }
-        const Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), kLineId, ntyNo, payload, TRUE);
-        if (st < 0) {
-            PS_PRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
-                     static_cast<unsigned>(ntyNo), static_cast<int>(st));
-        }
+        relayCompletion(static_cast<JORV_PSrvChannelObj_t *>(nextEntry(obj, TRUE, FALSE)));
     }
 }
 

@@ -48,10 +48,11 @@ typedef struct {
     UInt32 procId;
     UInt32 ntyNo;
     UInt32 ioReqCbAddr;            /* completion payload; 0: the channel has no completions */
-    /* Completions of this entry waiting in the relay queue, and how many of
-     * them belong to a channel that is gone (the relay drops those, so that
-     * a later channel on the same number never receives them). Kept across
-     * reuse of the entry; changed under the interrupt mask. */
+    /* Completions of this entry in the relay queue or in the relay's hands
+     * (until sent or dropped), and how many of them belong to a channel that
+     * is gone (the relay drops those, so that a later channel on the same
+     * number never receives them). Kept across reuse of the entry; changed
+     * under the interrupt mask. */
     UInt32 relayQueued;
     UInt32 relayStale;
 } JORV_PSrvChannelObj_t;

@@ -56,6 +56,10 @@ struct State {
     std::vector<std::string> trace;
     TRLX_DrvCbParams cb{};
     bool haveCb = false;
+    std::vector<TRLX_DrvCbParams> cbs; /* every create's callbacks, in create order */
+    /* When set, completionIsr reports once for each of these creates, in
+     * order; otherwise the last create's, completionsPerIrq times. */
+    std::vector<size_t> fireOrder;
     bool sawNullCb = false;
     UInt32 completionsPerIrq = 1;
     int queueCalls = 0;
@@ -81,7 +85,9 @@ Tdrv_Handle create(UInt32, UInt32, Ptr, Ptr createStatusArgs, const TRLX_DrvCbPa
     if (cb != nullptr) {
         s.cb = *cb;
         s.haveCb = true;
+        s.cbs.push_back(*cb);
     } else {
+        s.cbs.push_back(TRLX_DrvCbParams{});
         s.sawNullCb = true;
     }
     if (createStatusArgs != nullptr) {
@@ -126,6 +132,12 @@ const TRLX_DrvOps kOps = {kDrvId, create, remove, control, queue, nullptr, nullp
 void completionIsr(UArg)
 {
     State &s = S();
+    if (!s.fireOrder.empty()) {
+        for (size_t c : s.fireOrder) {
+            s.cbs.at(c).tdmCbFxn(s.cbs.at(c).tdmData, nullptr);
+        }
+        return;
+    }
     for (UInt32 i = 0; i < s.completionsPerIrq; i++) {
         s.cb.tdmCbFxn(s.cb.tdmData, nullptr);
     }
@@ -721,47 +733,149 @@ TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForThe
     EXPECT_EQ(2u, sim::host::eventLog().size());
 }
 
-TEST_F(ProxyTest, ACompletionOfADeletedChannelNeverReachesTheNextChannelOnItsNumber)
+/* A deleted channel's completions, queued or already in the relay's hands
+ * while it waits for the host's clear, are never sent: not to the channel
+ * that gets the number next, not after the number went back to the pool. */
+class StaleCompletionTest : public ProxyTest {
+protected:
+    void SetUp() override
+    {
+        ProxyTest::SetUp();
+        bootFirmware();
+        Hwi_Params hp;
+        Hwi_Params_init(&hp);
+        ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
+    }
+
+    /* The test driver reports completions of these creates (create order)
+     * from one interrupt. */
+    void complete(const std::vector<size_t> &creates)
+    {
+        testdrv::S().fireOrder = creates;
+        sim::raiseInterrupt(testdrv::kCompletionLine);
+        sim::runUntilQuiet();
+    }
+
+    static std::vector<UInt32> sentPayloads()
+    {
+        std::vector<UInt32> out;
+        for (const sim::host::Event &e : sim::host::eventLog()) {
+            out.push_back(e.payload);
+        }
+        return out;
+    }
+
+    static std::vector<UInt32> sentEvents()
+    {
+        std::vector<UInt32> out;
+        for (const sim::host::Event &e : sim::host::eventLog()) {
+            out.push_back(e.eventId);
+        }
+        return out;
+    }
+
+    /* No entry of any number still counted in the relay. */
+    static void expectRelayIdle()
+    {
+        for (UInt32 i = 0; i < JORV_PSRV_MAX_NO_NOTIFY; i++) {
+            EXPECT_EQ(0u, gPSrvChannelObjs[0][i].relayQueued) << i;
+            EXPECT_EQ(0u, gPSrvChannelObjs[0][i].relayStale) << i;
+        }
+    }
+
+    static UInt32 rec(const HostClient::Channel &ch) { return sim::host::addrOf(ch.ioReqCb); }
+};
+
+/* When the host clears the deleted channel's last sent completion. */
+enum class ClearAt { BeforeNextCreate, AfterNextCreate, AfterNextChannelsCompletion };
+
+class StaleCompletionClearTest : public StaleCompletionTest, public ::testing::WithParamInterface<ClearAt> {};
+
+TEST_P(StaleCompletionClearTest, ThreeCompletionsOfADeletedChannelSendOnlyTheFirst)
 {
-    bootFirmware();
+    const ClearAt at = GetParam();
     HostClient::Channel a = openTestChannel(1, true);
     ASSERT_NE(nullptr, a.handle);
-    Hwi_Params hp;
-    Hwi_Params_init(&hp);
-    ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
-    /* Three completions: the relay sends the first, waits for the host to
-     * clear it with the second, and the third stays in the relay queue. */
-    testdrv::S().completionsPerIrq = 3;
-    sim::raiseInterrupt(testdrv::kCompletionLine);
-    sim::runUntilQuiet();
-    ASSERT_EQ(1u, sim::host::eventLog().size());
+    /* The relay sends the first, takes the second and waits for the host to
+     * clear the first; the third stays in the relay queue. */
+    complete({0, 0, 0});
+    ASSERT_EQ((std::vector<UInt32>{rec(a)}), sentPayloads());
+    EXPECT_NE(std::string::npos, sim::blockedReport().find("has not cleared")) << sim::blockedReport();
 
     EXPECT_EQ(TRLX_SOK, host.remove(a));
+    sim::clearSystemPrint();
+    if (at == ClearAt::BeforeNextCreate) {
+        ASSERT_TRUE(host.clearCompletion(a.event));
+        sim::runUntilQuiet();
+        EXPECT_TRUE(sim::host::pendingEvents().empty()) << "nothing sent on the free number";
+    }
     HostClient::Channel b = openTestChannel(1, true);
     ASSERT_NE(nullptr, b.handle);
     ASSERT_EQ(a.event, b.event) << "the number is given again";
-    ASSERT_NE(a.ioReqCb, b.ioReqCb);
-
-    sim::clearSystemPrint();
-    ASSERT_TRUE(host.clearCompletion(a.event));
-    sim::runUntilQuiet();
-    ASSERT_TRUE(host.clearCompletion(a.event));
-    sim::runUntilQuiet();
-    std::vector<UInt32> payloads;
-    for (const sim::host::Event &e : sim::host::eventLog()) {
-        payloads.push_back(e.payload);
+    ASSERT_NE(rec(a), rec(b));
+    if (at == ClearAt::AfterNextCreate) {
+        ASSERT_TRUE(host.clearCompletion(a.event));
+        sim::runUntilQuiet();
+        EXPECT_TRUE(sim::host::pendingEvents().empty()) << "nothing of the old channel reaches the new one";
     }
-    const UInt32 aRec = sim::host::addrOf(a.ioReqCb);
-    const UInt32 bRec = sim::host::addrOf(b.ioReqCb);
-    EXPECT_EQ((std::vector<UInt32>{aRec, aRec}), payloads) << "the queued one is not sent to the new channel";
-    EXPECT_EQ(1u, count("PS : completion of a deleted channel on event 10 dropped\n")) << sim::systemPrintText();
+    complete({1});
+    if (at == ClearAt::AfterNextChannelsCompletion) {
+        sim::advance(5000); /* the host takes its time */
+        EXPECT_EQ(1u, sim::host::eventLog().size());
+        ASSERT_TRUE(host.clearCompletion(a.event));
+        sim::runUntilQuiet();
+    }
 
-    /* The new channel's own completions go out as before. */
-    testdrv::S().completionsPerIrq = 1;
-    sim::raiseInterrupt(testdrv::kCompletionLine);
-    sim::runUntilQuiet();
-    ASSERT_EQ(3u, sim::host::eventLog().size());
-    EXPECT_EQ(bRec, sim::host::eventLog().back().payload);
+    EXPECT_EQ((std::vector<UInt32>{rec(a), rec(b)}), sentPayloads()) << "the new channel gets only its own";
+    EXPECT_EQ(2u, count("PS : completion of a deleted channel on event 10 dropped\n")) << sim::systemPrintText();
+    ASSERT_TRUE(host.clearCompletion(b.event));
+    complete({1});
+    EXPECT_EQ((std::vector<UInt32>{rec(a), rec(b), rec(b)}), sentPayloads());
+    ASSERT_TRUE(host.clearCompletion(b.event));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    expectRelayIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(HostClears, StaleCompletionClearTest,
+                         ::testing::Values(ClearAt::BeforeNextCreate, ClearAt::AfterNextCreate,
+                                           ClearAt::AfterNextChannelsCompletion));
+
+TEST_F(StaleCompletionTest, WithSeveralChannelsOnlyTheDeletedOnesCompletionsAreDropped)
+{
+    HostClient::Channel a = openTestChannel(1, true); /* create 0, event 10 */
+    HostClient::Channel c = openTestChannel(2, true); /* create 1, event 11 */
+    HostClient::Channel e = openTestChannel(3, true); /* create 2, event 12 */
+    ASSERT_EQ((std::vector<UInt32>{10, 11, 12}), (std::vector<UInt32>{a.event, c.event, e.event}));
+    /* Each sends its first; a's second waits in the relay for the host's
+     * clear of event 10, c's and e's seconds wait in the queue behind it. */
+    complete({0, 1, 2, 0, 1, 2});
+    ASSERT_EQ((std::vector<UInt32>{rec(a), rec(c), rec(e)}), sentPayloads());
+
+    EXPECT_EQ(TRLX_SOK, host.remove(e));
+    EXPECT_EQ(TRLX_SOK, host.remove(a));
+    HostClient::Channel b = openTestChannel(1, true); /* create 3 */
+    HostClient::Channel f = openTestChannel(3, true); /* create 4 */
+    ASSERT_EQ(10u, b.event);
+    ASSERT_EQ(12u, f.event);
+    sim::clearSystemPrint();
+    for (UInt32 ev : {12u, 11u, 10u}) {
+        ASSERT_TRUE(host.clearCompletion(ev)) << ev;
+        sim::runUntilQuiet();
+    }
+    /* c is still open: its second goes out; a's and e's are dropped. */
+    EXPECT_EQ((std::vector<UInt32>{rec(a), rec(c), rec(e), rec(c)}), sentPayloads());
+    EXPECT_EQ((std::vector<UInt32>{10, 11, 12, 11}), sentEvents());
+    EXPECT_EQ(1u, count("PS : completion of a deleted channel on event 10 dropped\n")) << sim::systemPrintText();
+    EXPECT_EQ(1u, count("PS : completion of a deleted channel on event 12 dropped\n")) << sim::systemPrintText();
+
+    complete({3, 4});
+    EXPECT_EQ((std::vector<UInt32>{rec(a), rec(c), rec(e), rec(c), rec(b), rec(f)}), sentPayloads());
+    EXPECT_EQ((std::vector<UInt32>{10, 11, 12, 11, 10, 12}), sentEvents());
+    for (UInt32 ev : {10u, 11u, 12u}) {
+        ASSERT_TRUE(host.clearCompletion(ev)) << ev;
+    }
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    expectRelayIdle();
 }
 
 TEST_F(ProxyTest, CompletionsFindingTheRelayQueueFullAreCountedAndPrinted)

@@ -540,6 +540,12 @@ void testNotify()
     Int32 s2 = Notify_sendEvent(3, 0, 13, 0x2222u, TRUE);
     UInt32 waited = Clock_getTicks() - t0;
     Bool second = selfBlock()->events[13].payload == 0x2222u;
+    /* Waiting without sending: back when the host has taken 0x2222, the slot left empty. */
+    Clock_start(take);
+    t0 = Clock_getTicks();
+    Int32 w = Notify_waitClear(3, 0, 13);
+    UInt32 waitedClear = Clock_getTicks() - t0;
+    Bool leftEmpty = selfBlock()->events[13].flag == 0u && selfBlock()->events[13].payload == 0x2222u;
     Clock_delete(&isrSend);
     Clock_delete(&take);
     Int32 unreg = Notify_unregisterEvent(3, 0, 12, notifyCb, 77);
@@ -549,18 +555,19 @@ void testNotify()
     Char d[200];
     snprintf(d, sizeof d,
              "early %d, attach %d then %d, reserved %d, reg %d dup %d, payload 0x%08x x%u, send %d/%d after %u ticks, "
-             "no-wait %d, isr send %d, unreg %d",
+             "no-wait %d, isr send %d, wait-clear %d after %u ticks, unreg %d",
              static_cast<int>(early), static_cast<int>(att1), static_cast<int>(att2), static_cast<int>(reserved),
              static_cast<int>(reg), static_cast<int>(dup), static_cast<unsigned>(gNotifyPayload),
              static_cast<unsigned>(gNotifyCalls), static_cast<int>(s1), static_cast<int>(s2),
              static_cast<unsigned>(waited), static_cast<int>(noWait), static_cast<int>(gIsrSendStatus),
-             static_cast<int>(unreg));
+             static_cast<int>(w), static_cast<unsigned>(waitedClear), static_cast<int>(unreg));
     report("notify_shared_region",
            early == Notify_E_NOTINITIALIZED && att1 == Notify_E_FAIL && selfReady && att2 == Notify_S_SUCCESS &&
                reserved == Notify_E_INVALIDARG && reg == Notify_S_SUCCESS && dup == Notify_E_ALREADYEXISTS &&
                maskBit && got && taken && gNotifyPayload == 0xCAFE0001u && gNotifyCalls == 1u && s1 == 0 && posted &&
                noWait == Notify_E_FAIL &&
                s2 == 0 && waited >= 3u && waited <= 4u && second && gIsrSendStatus == Notify_E_FAIL &&
+               w == Notify_S_SUCCESS && waitedClear >= 3u && waitedClear <= 4u && leftEmpty &&
                unreg == Notify_S_SUCCESS && maskOff && ids && gSmokeRingsToHost >= 2u,
            d);
 }
