@@ -49,6 +49,7 @@ using WrapperClientBit = Jorv_RegField<7, 1>;   /* both client registers, set 1 
 constexpr UInt32 NUM_CHANNEL_ROWS = 7u;
 constexpr UInt32 ROW_CLIENT0 = 7u;
 constexpr UInt32 EVENTS_PER_ROW = 32u;
+static_assert(ROW_CLIENT0 == NUM_CHANNEL_ROWS, "the client rows follow the channel rows");
 constexpr UInt32 CLIENT_FREE = 0xFFFFFFFFu;
 constexpr UInt32 CLIENT_TAKEN = 0u;
 

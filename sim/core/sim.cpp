@@ -55,9 +55,15 @@ UInt32 *words(UInt8 *p) { return reinterpret_cast<UInt32 *>(p); }
 size_t wordCount(UInt8 *lo, UInt8 *hi) { return (lo == nullptr || hi == nullptr || hi < lo) ? 0 : (hi - lo) / 4; }
 
 /* Plain word loops without sanitizer checks: the sections hold the global
- * redzones, and an intercepted memcpy/memset would report them. The
- * attributes keep the compiler from turning the loops into library calls. */
+ * redzones, and an intercepted memcpy/memset would report them. GCC's
+ * attributes keep it from turning the loops into library calls; clang has
+ * no such attribute, so this file is built with -fno-builtin there
+ * (sim/CMakeLists.txt). */
+#if defined(__clang__)
+#define JX_RAW_LOOP __attribute__((no_sanitize("address", "undefined"), noinline))
+#else
 #define JX_RAW_LOOP __attribute__((no_sanitize("address", "undefined"), optimize("O3", "no-tree-loop-distribute-patterns"), noinline))
+#endif
 
 JX_RAW_LOOP void rawCopyOut(const UInt32 *src, UInt32 *dst, size_t n)
 {

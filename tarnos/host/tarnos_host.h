@@ -16,6 +16,20 @@
 
 #include "tarnos/tarnos.h"
 
+/* JX_ASAN is 1 in a build under AddressSanitizer, which the stack switches
+ * must be announced to: GCC says so with __SANITIZE_ADDRESS__, clang only
+ * through __has_feature. */
+#if defined(__SANITIZE_ADDRESS__)
+#define JX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JX_ASAN 1
+#endif
+#endif
+#ifndef JX_ASAN
+#define JX_ASAN 0
+#endif
+
 namespace tarnos_host {
 
 /* Heap charges of the kernel objects (what a create takes from the default

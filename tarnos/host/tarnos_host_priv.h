@@ -23,16 +23,12 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tarnos/host/tarnos_host.h"
+
+#if JX_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
-#define JX_ASAN 1
-#else
-#define JX_ASAN 0
 #endif
-
-
-#include "tarnos/host/tarnos_host.h"
 
 namespace tarnos_host_priv {
 

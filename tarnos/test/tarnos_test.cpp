@@ -17,7 +17,7 @@
 #include "tarnos/tarnos.h"
 #include "tarnos/test/reset_probe_fw.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if JX_ASAN
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -1295,7 +1295,7 @@ TEST_F(KernelTest, ThousandResetsLeaveNothingBehindAndDoNotGrowHostMemory)
                            sim::host::memUsed() == 0 && !sim::host::isRegistered(9) && gProbeBulk[4096] == 0 &&
                            sim::runUntilQuiet().quiet && sim::ticks() == 0;
         dirty += clean ? 0u : 1u;
-#if defined(__SANITIZE_ADDRESS__)
+#if JX_ASAN
         if (i == 10) {
             bytesAfterWarmUp = __sanitizer_get_current_allocated_bytes();
         }
@@ -1303,7 +1303,7 @@ TEST_F(KernelTest, ThousandResetsLeaveNothingBehindAndDoNotGrowHostMemory)
     }
     EXPECT_EQ(0u, dirty);
     EXPECT_TRUE(sim::errors().empty());
-#if defined(__SANITIZE_ADDRESS__)
+#if JX_ASAN
     EXPECT_EQ(bytesAfterWarmUp, __sanitizer_get_current_allocated_bytes()) << "host memory grows with every reset";
 #else
     (void)bytesAfterWarmUp;
