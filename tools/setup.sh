@@ -25,6 +25,9 @@ build-essential
 bc
 python3
 valgrind
+clang
+clang-14
+libclang-rt-14-dev
 "
 
 missing=""

@@ -1,0 +1,383 @@
+/*
+ * main() of the host-action fuzz target without libFuzzer: replays inputs
+ * (files, or every file of a folder) through the same decoder and checks,
+ * and writes the seed corpus (--write-seeds DIR). Built in every host
+ * build, so the corpus runs as a test under each compiler.
+ */
+#include <dirent.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "jorv_platform.h"
+#include "jorv_videoDecoder.h"
+#include "jorv_videoEncoder.h"
+#include "proxyServer/src/jorv_proxyServer.h"
+#include "sim/digitor_model.h"
+#include "sim/hdmi_rx_model.h"
+#include "sim/hdmi_tx_model.h"
+#include "tests/fuzz/host_actions.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+using namespace host_actions;
+
+/* ------------------------------------------------------------ seeds */
+/* Writes scripts in the decoder's input format (host_actions_fuzz.cpp). */
+class Script {
+public:
+    /* board: index of sim::allBoards() (0 empty, 1 vs, 2 vc-a, 3 vc-b, 4 catalog). */
+    explicit Script(UInt8 board, bool autoClear = true) { u8(static_cast<UInt8>(board | (autoClear ? 0x08u : 0u))); }
+
+    const std::vector<UInt8> &bytes() const { return b_; }
+
+    void u8(UInt8 v) { b_.push_back(v); }
+    void u32(UInt32 v)
+    {
+        for (UInt32 i = 0; i < 4u; i++) {
+            u8(static_cast<UInt8>(v >> (8u * i)));
+        }
+    }
+    /* An address operand: a record of these bytes in the arena. */
+    template <typename T>
+    void rec(const T &r)
+    {
+        u8(0x00u);
+        const UInt8 *p = reinterpret_cast<const UInt8 *>(&r);
+        b_.insert(b_.end(), p, p + sizeof(T));
+    }
+    void zeros(UInt32 n)
+    {
+        u8(0x00u);
+        b_.insert(b_.end(), n, 0u);
+    }
+
+    /* Blocks. */
+    template <typename T>
+    void create(UInt32 drvIdx, const T *args, bool callbacks = false)
+    {
+        u8(kBlkCreate);
+        u8(0u);      /* plain command word */
+        u8(static_cast<UInt8>(drvIdx));
+        u8(0u);      /* instance 0 */
+        u8(0u);      /* task 1 */
+        u8(static_cast<UInt8>((args != nullptr ? 0x01u : 0u) | (callbacks ? 0x04u : 0u)));
+        if (args != nullptr) {
+            rec(*args);
+        }
+        zeros(4u);   /* create status */
+        if (callbacks) {
+            zeros(sizeof(TRLX_CbParams));
+            zeros(sizeof(JORV_PSrvCallback));
+            zeros(sizeof(JORV_PSrvErrorCallback));
+        }
+    }
+    void createPll() { create<UInt32>(driverIndex(JORV_DRVID_PLATFORM), nullptr); }
+    template <typename A>
+    void control(UInt8 channel, UInt8 cmdIdx, const A &args, UInt32 statusBytes)
+    {
+        u8(kBlkControl);
+        u8(0u);
+        u8(channel);
+        u8(cmdIdx);
+        u8(statusBytes != 0u ? 0x03u : 0x01u);
+        rec(args);
+        if (statusBytes != 0u) {
+            zeros(statusBytes);
+        }
+    }
+    void remove(UInt8 channel)
+    {
+        u8(kBlkDelete);
+        u8(0u);
+        u8(channel);
+        u8(0u);
+    }
+    void other(UInt8 c) /* 0 init, 1 de-init, 2 version */
+    {
+        u8(kBlkOther);
+        u8(c);
+        u8(0u);
+    }
+
+    /* Actions. */
+    void record(bool burst = false) { u8(static_cast<UInt8>(kOpRecord | (burst ? 0x80u : 0u))); }
+    void sendOnItsEvent() { u8(0u); }
+
+private:
+    std::vector<UInt8> b_;
+};
+
+constexpr UInt8 kEmpty = 0u;
+constexpr UInt8 kVs = 1u;
+constexpr UInt8 kVcA = 2u;
+
+Jorv_VideoDecoderCreateParams decoderArgs(UInt32 addr)
+{
+    Jorv_VideoDecoderCreateParams a{};
+    a.deviceI2cInstId = 2u;
+    a.numDevicesAtPort = 1u;
+    a.deviceI2cAddr[0] = addr;
+    return a;
+}
+
+Jorv_VideoEncoderCreateParams encoderArgs()
+{
+    Jorv_VideoEncoderCreateParams a{};
+    a.deviceI2cInstId = 2u;
+    a.deviceI2cAddr = sim::HdmiTxModel::DEFAULT_ADDRESS;
+    a.syncMode = JORV_VIDEO_ENCODER_EMBEDDED_SYNC;
+    return a;
+}
+
+struct Seed {
+    const char *name;
+    std::vector<UInt8> bytes;
+};
+
+std::vector<Seed> seeds()
+{
+    std::vector<Seed> out;
+    {
+        Script s(kEmpty);
+        s.record();
+        s.other(2u);
+        s.sendOnItsEvent();
+        out.push_back({"version", s.bytes()});
+    }
+    {
+        /* Open the video PLL driver, set and read back a rate, close. */
+        Script s(kEmpty);
+        s.record();
+        s.createPll();
+        s.sendOnItsEvent();
+        const Jorv_SystemVPllClk clk{0u, 54000u};
+        s.record();
+        s.control(0u, 0u, clk, 0u);
+        s.sendOnItsEvent();
+        s.record();
+        s.control(0u, 1u, clk, 0u);
+        s.sendOnItsEvent();
+        s.record();
+        s.remove(0u);
+        s.sendOnItsEvent();
+        out.push_back({"pll-session", s.bytes()});
+    }
+    {
+        /* Four-channel decoder and HDMI transmitter, left open for the clean-up. */
+        Script s(kVs);
+        const Jorv_VideoDecoderCreateParams dec = decoderArgs(0x58u);
+        s.record();
+        s.create(driverIndex(JORV_DRVID_QUADEC), &dec);
+        s.sendOnItsEvent();
+        const Jorv_VideoDecoderChipIdParams id{};
+        s.record();
+        s.control(0u, 0u, id, sizeof(Jorv_VideoDecoderChipIdStatus));
+        s.sendOnItsEvent();
+        const Jorv_VideoEncoderCreateParams enc = encoderArgs();
+        s.record();
+        s.create(driverIndex(JORV_DRVID_SII9022A), &enc);
+        s.sendOnItsEvent();
+        const Jorv_HdmiChipId hid{};
+        s.record();
+        s.control(1u, 1u, hid, 0u);
+        s.sendOnItsEvent();
+        out.push_back({"board-vs", s.bytes()});
+    }
+    {
+        /* Digitizer and HDMI receiver: chip id and video status. */
+        Script s(kVcA);
+        const Jorv_VideoDecoderCreateParams dig = decoderArgs(sim::DigitorModel::DEFAULT_ADDRESS);
+        const Jorv_VideoDecoderCreateParams rx = decoderArgs(sim::HdmiRxModel::DEFAULT_ADDRESS);
+        s.record();
+        s.create(driverIndex(JORV_DRVID_DIGITOR), &dig);
+        s.sendOnItsEvent();
+        s.record();
+        s.create(driverIndex(JORV_DRVID_SII9135), &rx);
+        s.sendOnItsEvent();
+        const Jorv_VideoDecoderVideoStatusParams st{};
+        for (UInt8 ch = 0u; ch < 2u; ch++) {
+            s.record();
+            s.control(ch, 3u, st, sizeof(Jorv_VideoDecoderVideoStatus));
+            s.sendOnItsEvent();
+        }
+        s.record();
+        s.remove(1u);
+        s.sendOnItsEvent();
+        out.push_back({"board-vc-a", s.bytes()});
+    }
+    {
+        /* A composite record on a channel's event: set and read a rate, a
+         * version block (refused there), a NULL entry. */
+        Script s(kEmpty);
+        s.record();
+        s.createPll();
+        s.sendOnItsEvent();
+        const Jorv_SystemVPllClk clk{1u, 74250u};
+        s.u8(kOpComposite);
+        s.u8(0x13u); /* four entries, yield after every block */
+        s.u8(0u);
+        s.control(0u, 0u, clk, 0u);
+        s.u8(0u);
+        s.control(0u, 1u, clk, 0u);
+        s.u8(0u);
+        s.other(2u);
+        s.u8(0x80u); /* NULL entry */
+        s.sendOnItsEvent();
+        out.push_back({"composite", s.bytes()});
+    }
+    {
+        /* Raw notify sends in a burst, host clears, time, a rewritten record. */
+        Script s(kEmpty, false);
+        s.record();
+        s.createPll();
+        s.sendOnItsEvent();
+        s.u8(kOpNotify | 0x80u);
+        s.u8(9u);
+        s.u8(0x00u); /* a record sent before */
+        s.u8(kOpNotify | 0x80u);
+        s.u8(10u);
+        s.u8(0x40u); /* a new record of the input */
+        for (UInt32 i = 0; i < 36u; i++) {
+            s.u8(static_cast<UInt8>(i == 0u ? 1u : 0u));
+        }
+        s.u8(kOpNotify);
+        s.u8(10u);
+        s.u8(0xC0u); /* any word */
+        s.u32(0x8DB00000u);
+        s.u8(kOpClear);
+        s.u8(0xFFu);
+        s.u8(kOpRun);
+        s.u8(5u);
+        s.u8(kOpPoke);
+        s.u32(0x20u);
+        s.u32(0xFFFFFFFFu);
+        out.push_back({"notify-burst", s.bytes()});
+    }
+    {
+        /* De-initialise, initialise again, ask the version. */
+        Script s(kEmpty);
+        for (UInt8 c : {1u, 0u, 2u}) {
+            s.record();
+            s.other(c);
+            s.sendOnItsEvent();
+        }
+        s.record();
+        s.createPll();
+        s.sendOnItsEvent();
+        out.push_back({"deinit-init", s.bytes()});
+    }
+    {
+        /* Frame blocks on a PLL channel, deletes of a stale handle. */
+        Script s(kEmpty);
+        s.record();
+        s.create<UInt32>(driverIndex(JORV_DRVID_PLATFORM), nullptr, true);
+        s.sendOnItsEvent();
+        for (UInt8 code = 0u; code < 4u; code++) {
+            s.record();
+            s.u8(kBlkFrames);
+            s.u8(code);
+            s.u8(0u);
+            s.u8(0u);
+            s.zeros(code < 2u ? sizeof(TRLX_FrameList) : sizeof(TRLX_ProcessList));
+            s.u32(0u);
+            s.u32(0u);
+            s.sendOnItsEvent();
+        }
+        for (int i = 0; i < 2; i++) {
+            s.record();
+            s.remove(0u);
+            s.sendOnItsEvent();
+        }
+        out.push_back({"frames-stale", s.bytes()});
+    }
+    return out;
+}
+
+int writeSeeds(const std::string &dir)
+{
+    for (const Seed &s : seeds()) {
+        const std::string path = dir + "/" + s.name;
+        FILE *f = fopen(path.c_str(), "wb");
+        if (f == nullptr || fwrite(s.bytes.data(), 1, s.bytes.size(), f) != s.bytes.size()) {
+            fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        fclose(f);
+        printf("%s (%u bytes)\n", path.c_str(), static_cast<unsigned>(s.bytes.size()));
+    }
+    return 0;
+}
+
+/* ------------------------------------------------------------ replay */
+std::vector<std::string> inputsOf(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        fprintf(stderr, "no such input: %s\n", path.c_str());
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return {path};
+    }
+    std::vector<std::string> out;
+    if (DIR *d = opendir(path.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string f = path + "/" + e->d_name;
+            if (e->d_name[0] != '.' && stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                out.push_back(f);
+            }
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && strcmp(argv[1], "--write-seeds") == 0) {
+        return writeSeeds(argv[2]);
+    }
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s INPUT|DIR... | --write-seeds DIR\n", argv[0]);
+        return 2;
+    }
+    LLVMFuzzerInitialize(&argc, &argv);
+    unsigned n = 0;
+    for (int i = 1; i < argc; i++) {
+        const std::vector<std::string> files = inputsOf(argv[i]);
+        if (files.empty()) {
+            fprintf(stderr, "no inputs in %s\n", argv[i]);
+            return 1;
+        }
+        for (const std::string &f : files) {
+            FILE *fp = fopen(f.c_str(), "rb");
+            if (fp == nullptr) {
+                fprintf(stderr, "cannot read %s\n", f.c_str());
+                return 1;
+            }
+            std::vector<uint8_t> data;
+            int c;
+            while ((c = fgetc(fp)) != EOF) {
+                data.push_back(static_cast<uint8_t>(c));
+            }
+            fclose(fp);
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+            n++;
+        }
+    }
+    /* A failing input aborts before this line. */
+    printf("host_actions_replay: %u inputs, no finding\n", n);
+    return 0;
+}
