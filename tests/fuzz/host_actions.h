@@ -101,6 +101,19 @@ constexpr UInt32 driverIndex(UInt32 drvId)
     return kNumDrivers;
 }
 
+/* The entry of a command code (NULL when no driver lists it). */
+constexpr const Command *commandOf(UInt32 cmd)
+{
+    for (const Driver &d : kDrivers) {
+        for (UInt32 i = 0; i < d.numCmds; i++) {
+            if (d.cmds[i].cmd == cmd) {
+                return &d.cmds[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
 /* Every command of every driver, selected by one byte. */
 inline const Command &anyCommand(UInt32 selector)
 {
