@@ -25,7 +25,8 @@ enum : UInt8 {
     kOpNotify = 2,    /* event, payload kind, payload */
     kOpClear = 3,     /* event (0xFF: every pending event) */
     kOpRun = 4,       /* ticks / 10 (0: until quiet) */
-    kOpPoke = 5       /* offset, word: the host rewrites its memory */
+    kOpPoke = 5,      /* offset, word: the host rewrites its memory */
+    kOpComplete = 6   /* channel and count: the completing driver reports */
 };
 
 /* Block kinds (first byte of a block). */

@@ -18,7 +18,9 @@
  *
  * Input layout (missing bytes read as 0): one byte of set-up (board
  * profile, automatic clears), then actions of one op byte and its operand
- * bytes each (see playAction). The same decoder, linked with a plain main()
+ * bytes each (see playAction). A small driver of the target's own reports
+ * completions (the firmware's drivers do not yet); every completion sent
+ * is checked to go to the channel that owns its number at that moment. The same decoder, linked with a plain main()
  * in every host build, replays the seed corpus as a test
  * (host_actions_replay) and writes the seeds (--write-seeds DIR).
  */
@@ -46,6 +48,7 @@
 #include "sim/host_proc.h"
 #include "sim/platform_models.h"
 #include "sim/sim.h"
+#include "tarnos/tarnos.h"
 #include "tests/fuzz/host_actions.h"
 
 namespace {
@@ -98,6 +101,134 @@ private:
     abort();
 }
 
+/* ------------------------------------------------- a completing driver */
+/* None of the firmware's drivers reports completions yet: this small
+ * driver, registered after boot, does, so that the relay, stale completions
+ * of deleted channels and the host's clears are fuzzed too. Each queue call
+ * and each kCmdComplete control (argument: how many more) makes completions
+ * pending; kOpComplete raises its interrupt, whose handler reports every
+ * pending one, and as many more for one channel as the action says. */
+namespace completer {
+
+constexpr UInt32 kDrvId = 0x7E1u;
+constexpr UInt32 kLine = 50u;
+constexpr UInt32 kCmdComplete = 0x7E100u;
+constexpr UInt32 kChannels = 8u;
+
+struct Chan {
+    bool used;
+    bool haveCb;
+    TRLX_DrvCbParams cb;
+    UInt32 pending;
+};
+Chan gChans[kChannels];
+
+Tdrv_Handle create(UInt32, UInt32, Ptr, Ptr createStatusArgs, const TRLX_DrvCbParams *cb)
+{
+    for (Chan &c : gChans) {
+        if (!c.used) {
+            c = Chan{true, cb != nullptr, (cb != nullptr) ? *cb : TRLX_DrvCbParams{}, 0u};
+            if (createStatusArgs != nullptr) {
+                *static_cast<Int32 *>(createStatusArgs) = TRLX_SOK;
+            }
+            return &c;
+        }
+    }
+    if (createStatusArgs != nullptr) {
+        *static_cast<Int32 *>(createStatusArgs) = TRLX_EALLOC;
+    }
+    return nullptr;
+}
+
+Int32 remove(Tdrv_Handle h, Ptr)
+{
+    Tarnos_MaskLock mask;
+    static_cast<Chan *>(h)->used = false;
+    return TRLX_SOK;
+}
+
+Int32 control(Tdrv_Handle h, UInt32 cmd, Ptr cmdArgs, Ptr)
+{
+    if (cmd != kCmdComplete) {
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+    Tarnos_MaskLock mask;
+    static_cast<Chan *>(h)->pending += 1u + ((cmdArgs != nullptr) ? (*static_cast<UInt32 *>(cmdArgs) % 4u) : 0u);
+    return TRLX_SOK;
+}
+
+Int32 queue(Tdrv_Handle h, TRLX_FrameList *, UInt32)
+{
+    Tarnos_MaskLock mask;
+    static_cast<Chan *>(h)->pending++;
+    return TRLX_SOK;
+}
+
+const TRLX_DrvOps kOps = {kDrvId, create, remove, control, queue, nullptr, nullptr, nullptr};
+
+UInt32 gExtraChan;
+UInt32 gExtraCount;
+
+void isr(UArg)
+{
+    for (UInt32 i = 0; i < kChannels; i++) {
+        Chan &c = gChans[i];
+        UInt32 n = c.pending + ((i == gExtraChan) ? gExtraCount : 0u);
+        c.pending = 0u;
+        while (c.used && c.haveCb && n-- > 0u) {
+            c.cb.tdmCbFxn(c.cb.tdmData, nullptr);
+        }
+    }
+    gExtraCount = 0u;
+}
+
+constexpr Command kCmds[] = {{kCmdComplete, 4u, 4u}};
+constexpr Driver kDriver = {kDrvId, 4u, 4u, kCmds, 1u};
+
+/* After every boot: registered, its interrupt attached, no channel. */
+void attach()
+{
+    memset(gChans, 0, sizeof(gChans));
+    gExtraCount = 0u;
+    if (TRLX_registerDriver(&kOps) != TRLX_SOK) {
+        fail("the completing driver cannot register");
+    }
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    if (Hwi_create(static_cast<Int32>(kLine), isr, &hp) == nullptr) {
+        fail("the completing driver gets no interrupt");
+    }
+}
+
+} // namespace completer
+
+/* Every completion the firmware sends must go to the channel that owns
+ * the number at that moment, with that channel's callback record. */
+void checkCompletion(UInt32 event, UInt32 payload)
+{
+    for (UInt32 pool = 0; pool < JORV_PSRV_MAX_NO_OF_CORES; pool++) {
+        const JORV_PSrvNtyNumsPerProcInst_t &p = gPSrvNtyNo4AllCores[pool];
+        const UInt32 count = (p.ntyNumCountMax <= JORV_PSRV_MAX_NO_NOTIFY) ? p.ntyNumCountMax : 0u;
+        for (UInt32 i = 0; i < count; i++) {
+            const JORV_PSrvChannelObj_t &ch = gPSrvChannelObjs[pool][i];
+            if (p.ntyNoInst[i].ntyNumber != event) {
+                continue;
+            }
+            if ((ch.state != JORV_PSRV_CHAN_OPEN && ch.state != JORV_PSRV_CHAN_CLOSING) || ch.ioReqCbAddr != payload) {
+                char what[160];
+                snprintf(what, sizeof what,
+                         "completion on event %u with payload 0x%08x, but the number's channel is in state %u with "
+                         "record 0x%08x",
+                         static_cast<unsigned>(event), static_cast<unsigned>(payload), static_cast<unsigned>(ch.state),
+                         static_cast<unsigned>(ch.ioReqCbAddr));
+                fail(what);
+            }
+            return;
+        }
+    }
+    fail("the firmware sent event " + std::to_string(event) + " which is no channel's");
+}
+
 /* HOST_ACTIONS_VERBOSE set: each action and the firmware's print are
  * written to stderr (to see what an input does). */
 bool gVerbose;
@@ -140,6 +271,7 @@ public:
         if (gJorvStartupStage != JORV_STARTUP_PARKED) {
             fail("the firmware did not start");
         }
+        completer::attach();
         sim::host::setAutoClear((setup & 0x08u) != 0u);
         arena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096u));
         const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
@@ -291,7 +423,10 @@ private:
     const Driver *driverOperand(Input &in)
     {
         const UInt8 d = in.byte();
-        return (d < 0xF0u) ? &kDrivers[d % kNumDrivers] : nullptr;
+        if (d < 0xA0u) {
+            return &kDrivers[d % kNumDrivers];
+        }
+        return (d < 0xF0u) ? &completer::kDriver : nullptr;
     }
 
     /* A channel: one the host opened, a channel object's address (open or
@@ -602,6 +737,16 @@ private:
             }
             break;
         }
+        case kOpComplete: {
+            const UInt8 c = in.byte();
+            completer::gExtraChan = c % completer::kChannels;
+            completer::gExtraCount = (c >> 3) % 8u;
+            sim::raiseInterrupt(completer::kLine);
+            if (runAfter) {
+                (void)sim::runUntilQuiet(kTickBound);
+            }
+            break;
+        }
         case kOpPoke: { /* the host rewrites a word of its memory (a record it sent) */
             const UInt32 off = in.word() % (used_ + 4u);
             const UInt32 v = safeWord(in.word());
@@ -710,6 +855,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         fail("firmware assertion: task \"" + p.task + "\" parked after: " + p.text);
     });
     sim::setErrorHook([](const std::string &what) { fail("kernel usage error: " + what); });
+    sim::host::setObserver([](bool toFirmware, UInt32 event, UInt32 payload) {
+        if (!toFirmware) {
+            checkCompletion(event, payload);
+        }
+    });
     return 0;
 }
 

@@ -117,6 +117,7 @@ private:
 };
 
 constexpr UInt8 kEmpty = 0u;
+constexpr UInt32 kCompleter = 0xA0u; /* driver operand of the target's completing driver */
 constexpr UInt8 kVs = 1u;
 constexpr UInt8 kVcA = 2u;
 
@@ -298,6 +299,61 @@ std::vector<Seed> seeds()
             s.sendOnItsEvent();
         }
         out.push_back({"frames-stale", s.bytes()});
+    }
+    {
+        /* The completing driver: three completions in one interrupt with
+         * the host not clearing, the channel deleted while the relay waits,
+         * a new channel on the same number, then the host clears. */
+        Script s(kEmpty, false);
+        const UInt32 two = 2u;
+        s.record();
+        s.create<UInt32>(kCompleter, nullptr, true);
+        s.sendOnItsEvent();
+        s.record();
+        s.control(0u, 0u, two, 0u);
+        s.sendOnItsEvent();
+        s.u8(kOpComplete);
+        s.u8(0u);
+        s.record();
+        s.remove(0u);
+        s.sendOnItsEvent();
+        s.record();
+        s.create<UInt32>(kCompleter, nullptr, true);
+        s.sendOnItsEvent();
+        s.u8(kOpClear);
+        s.u8(10u);
+        s.u8(kOpComplete);
+        s.u8(0x08u); /* one more for the new channel */
+        s.u8(kOpClear);
+        s.u8(0xFFu);
+        out.push_back({"stale-completion", s.bytes()});
+    }
+    {
+        /* Completions of two channels queued behind each other, frames queued. */
+        Script s(kEmpty, false);
+        for (int i = 0; i < 2; i++) {
+            s.record();
+            s.create<UInt32>(kCompleter, nullptr, true);
+            s.sendOnItsEvent();
+        }
+        s.record();
+        s.u8(kBlkFrames);
+        s.u8(0u); /* queue */
+        s.u8(0u);
+        s.u8(1u);
+        s.zeros(sizeof(TRLX_FrameList));
+        s.u32(0u);
+        s.u32(0u);
+        s.sendOnItsEvent();
+        s.u8(kOpComplete);
+        s.u8(0x18u); /* three more for the first */
+        s.u8(kOpClear);
+        s.u8(11u);
+        s.u8(kOpClear);
+        s.u8(10u);
+        s.u8(kOpRun);
+        s.u8(0u);
+        out.push_back({"two-completers", s.bytes()});
     }
     return out;
 }
