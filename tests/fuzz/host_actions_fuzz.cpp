@@ -8,22 +8,23 @@
  * blocks, composite records of several blocks, notify sends with arbitrary
  * payloads, host clears of completions, virtual time, the host rewriting
  * words of records it already sent. Record contents come from the input;
- * the record sizes and command codes come from the driver table below.
+ * the drivers, their record sizes and command codes from the table in
+ * tests/fuzz/host_actions.h. A small driver of the target's own reports
+ * completions (the firmware's drivers do not yet).
  *
- * After every input, what must always hold: no firmware assertion and no
- * kernel usage error (both abort at once), the run becomes quiet, every
- * channel object and event number is free again once the host has deleted
- * the channels it opened, and a version query still answers. A failure is
- * printed with the firmware's log and aborts (libFuzzer keeps the input).
+ * What must always hold: no firmware assertion and no kernel usage error
+ * (both abort at once); every completion sent goes to the channel that owns
+ * its number at that moment, with that channel's callback record; after the
+ * input the run becomes quiet, every channel object and event number is
+ * free again once the host has deleted the channels it opened, and a
+ * version query still answers. A failure is printed with the firmware's log
+ * and aborts (libFuzzer keeps the input).
  *
  * Input layout (missing bytes read as 0): one byte of set-up (board
  * profile, automatic clears), then actions of one op byte and its operand
- * bytes each (see playAction). A small driver of the target's own reports
- * completions (the firmware's drivers do not yet); every completion sent
- * is checked to go to the channel that owns its number at that moment. The same decoder, linked with a plain main()
+ * bytes each (see playAction). The same decoder, linked with a plain main()
  * in every host build, replays the seed corpus as a test
- * (host_actions_replay) and writes the seeds (--write-seeds DIR).
- */
+ * (host_actions_replay) and writes the seeds (--write-seeds DIR). */
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -355,8 +356,6 @@ private:
     }
     template <typename T>
     T *takeRecord() { return reinterpret_cast<T *>(take(sizeof(T))); }
-
-    UInt32 hostEnd() const { return sim::host::addrOf(tail_) + kTailBytes; }
 
     /* A record of size bytes filled from the input: in the arena, or cut by
      * the end of host memory (selected by mode). */
