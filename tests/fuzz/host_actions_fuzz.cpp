@@ -273,6 +273,9 @@ public:
             fail("the firmware did not start");
         }
         completer::attach();
+        for (UInt32 r = 0; r < kNumCounted; r++) {
+            liveAfterBoot_[r] = sim::liveCount(kCounted[r]);
+        }
         sim::host::setAutoClear((setup & 0x08u) != 0u);
         arena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096u));
         const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
@@ -338,10 +341,24 @@ public:
                 }
             }
         }
+        for (UInt32 r = 0; r < kNumCounted; r++) {
+            if (sim::liveCount(kCounted[r]) != liveAfterBoot_[r]) {
+                fail(std::string(kCountedNames[r]) + ": " + std::to_string(sim::liveCount(kCounted[r])) +
+                     " after the clean-up, " + std::to_string(liveAfterBoot_[r]) + " after boot");
+            }
+        }
         checkVersion();
     }
 
 private:
+    /* Kernel objects the firmware holds: as many after the clean-up as
+     * after boot (a channel's objects go with it). */
+    static constexpr sim::Resource kCounted[] = {sim::Resource::Task, sim::Resource::Semaphore, sim::Resource::Hwi,
+                                                 sim::Resource::Clock, sim::Resource::HeapAlloc};
+    static constexpr const char *kCountedNames[] = {"tasks", "semaphores", "interrupts", "clocks", "heap blocks"};
+    static constexpr UInt32 kNumCounted = 5u;
+    UInt32 liveAfterBoot_[kNumCounted] = {};
+
     /* ----------------------------------------------------- host memory */
     UInt8 *take(UInt32 bytes)
     {
