@@ -198,7 +198,7 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
 
 Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId)
 {
-    sim::interruptPoint();
+    tarnos_host::interruptPoint();
     Int32 st = checkArgs(procId, lineId, eventId);
     if (st != Notify_S_SUCCESS) {
         return st;

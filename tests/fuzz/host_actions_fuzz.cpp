@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "drivers/src/trlx_drvMgr.h"
-#include "firmware/jorv_hostMem.h"
+#include "common/src/jorv_hostMem.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
@@ -44,11 +44,11 @@
 #include "jorv_videoEncoder.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
-#include "sim/board_profiles.h"
-#include "sim/host_client.h"
-#include "sim/host_proc.h"
-#include "sim/platform_models.h"
-#include "sim/sim.h"
+#include "sim/board/board_profiles.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/platform_models.h"
+#include "sim/core/sim.h"
 #include "tarnos/tarnos.h"
 #include "tests/fuzz/host_actions.h"
 

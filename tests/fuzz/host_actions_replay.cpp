@@ -18,9 +18,9 @@
 #include "jorv_videoDecoder.h"
 #include "jorv_videoEncoder.h"
 #include "proxyServer/src/jorv_proxyServer.h"
-#include "sim/digitor_model.h"
-#include "sim/hdmi_rx_model.h"
-#include "sim/hdmi_tx_model.h"
+#include "sim/board/digitor_model.h"
+#include "sim/board/hdmi_rx_model.h"
+#include "sim/board/hdmi_tx_model.h"
 #include "tests/fuzz/host_actions.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
