@@ -1,18 +1,23 @@
 /*
  * What the host can open and drive, for the host-action fuzz target: every
- * driver with the create record it reads and the control commands of its
- * family with their argument and status records. A new driver adds its
- * line to kDrivers (and its family's commands); its records are then
- * created, controlled and mutated like every other driver's. The order of
- * kDrivers is part of the input format: append, never insert.
+ * driver of every family the proxy lists (JORV_PSRV_FAMILIES: the create
+ * records of its drivers and the control commands with their argument and
+ * status records, from the family's public header). A new driver family
+ * that joins the proxy's list is opened, controlled and mutated by the
+ * target with no change here; only a driver whose family declares no
+ * create record (one-word create arguments) is named in kOneWordCreates.
+ *
+ * The order of kDrivers is part of the input format (the seeds name
+ * drivers by index): families and their creates are appended, never
+ * inserted, and the seeds are written again when it changes.
  */
 #ifndef TESTS_FUZZ_HOST_ACTIONS_H
 #define TESTS_FUZZ_HOST_ACTIONS_H
 
+#include <array>
+
 #include "jorv_platform.h"
-#include "jorv_sii9022a.h"
-#include "jorv_videoDecoder.h"
-#include "jorv_videoEncoder.h"
+#include "proxyServer/src/jorv_proxyServerFamilies.h"
 #include "trlx.h"
 
 namespace host_actions {
@@ -32,64 +37,52 @@ enum : UInt8 {
 /* Block kinds (first byte of a block). */
 enum : UInt8 { kBlkCreate = 0, kBlkDelete = 1, kBlkControl = 2, kBlkFrames = 3, kBlkOther = 4 };
 
-struct Command {
-    UInt32 cmd;
-    UInt32 argsSize;   /* bytes of cmdArgs the driver reads or writes */
-    UInt32 statusSize; /* bytes of cmdStatusArgs */
-};
+using Command = TRLX_CmdRecordSizes;
 
 struct Driver {
     UInt32 drvId;
-    UInt32 createArgsSize;
+    UInt32 createArgsSize;   /* bytes the host hands over (at least one word) */
     UInt32 createStatusSize;
-    const Command *cmds;
+    const Command *cmds;     /* the family's control commands */
     UInt32 numCmds;
 };
 
-inline constexpr Command kPlatformCmds[] = {
-    {JORV_PLATFORM_CMD_SET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 4u},
-    {JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 4u},
-    {JORV_PLATFORM_CMD_GET_PLATFORM_ID, sizeof(UInt32), 4u},
+/* Drivers whose family lists no create record. */
+struct OneWordCreate {
+    UInt32 drvId;
+    const TRLX_FamilyRecordSizes *family;
+};
+inline constexpr OneWordCreate kOneWordCreates[] = {
+    {JORV_DRVID_PLATFORM, &JORV_PLATFORM_RECORD_SIZES},
 };
 
-inline constexpr Command kVideoDecoderCmds[] = {
-    {JORV_VIDDEC_CMD_GET_CHIP_ID, sizeof(Jorv_VideoDecoderChipIdParams), sizeof(Jorv_VideoDecoderChipIdStatus)},
-    {JORV_VIDDEC_CMD_RESET, 4u, 4u},
-    {JORV_VIDDEC_CMD_SET_VIDEO_MODE, sizeof(Jorv_VideoDecoderVideoModeParams), 4u},
-    {JORV_VIDDEC_CMD_GET_VIDEO_STATUS, sizeof(Jorv_VideoDecoderVideoStatusParams), sizeof(Jorv_VideoDecoderVideoStatus)},
-    {JORV_VIDDEC_CMD_SET_VIDEO_COLOR, sizeof(Jorv_VideoDecoderColorParams), 4u},
-    {JORV_VIDDEC_CMD_REG_WRITE, sizeof(Jorv_VideoDecoderRegRdWrParams), 4u},
-    {JORV_VIDDEC_CMD_REG_READ, sizeof(Jorv_VideoDecoderRegRdWrParams), 4u},
-    {JORV_QUADEC_CMD_SET_VIDEO_NF, sizeof(Jorv_QuadecVideoNfParams), 4u},
-    {JORV_QUADEC_CMD_SET_AUDIO_MODE, sizeof(Jorv_QuadecAudioModeParams), 4u},
-};
-
-inline constexpr Command kSii9022aCmds[] = {
-    {JORV_VIDENC_CMD_SET_MODE, sizeof(Jorv_SiI9022aModeParams), 4u},
-    {JORV_SII9022A_CMD_GET_CHIP_ID, sizeof(Jorv_HdmiChipId), 4u},
-    {JORV_SII9022A_CMD_QUERY_HPD, sizeof(Jorv_SiI9022aHpdPrms), 4u},
-    {JORV_SII9022A_CMD_SET_PARAMS, sizeof(Jorv_SiI9022aPrms), 4u},
-    {JORV_SII9022A_CMD_GET_PARAMS, sizeof(Jorv_SiI9022aPrms), 4u},
-};
-
-template <typename T, UInt32 N>
-constexpr UInt32 countOf(const T (&)[N])
+constexpr UInt32 countDrivers()
 {
-    return N;
+    UInt32 n = sizeof(kOneWordCreates) / sizeof(kOneWordCreates[0]);
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        n += f->numCreates;
+    }
+    return n;
 }
+inline constexpr UInt32 kNumDrivers = countDrivers();
 
-inline constexpr Driver kDrivers[] = {
-    {JORV_DRVID_PLATFORM, 4u, 4u, kPlatformCmds, countOf(kPlatformCmds)},
-    {JORV_DRVID_QUADEC, sizeof(Jorv_VideoDecoderCreateParams), sizeof(Jorv_VideoDecoderCreateStatus),
-     kVideoDecoderCmds, countOf(kVideoDecoderCmds)},
-    {JORV_DRVID_DIGITOR, sizeof(Jorv_VideoDecoderCreateParams), sizeof(Jorv_VideoDecoderCreateStatus),
-     kVideoDecoderCmds, countOf(kVideoDecoderCmds)},
-    {JORV_DRVID_SII9135, sizeof(Jorv_VideoDecoderCreateParams), sizeof(Jorv_VideoDecoderCreateStatus),
-     kVideoDecoderCmds, countOf(kVideoDecoderCmds)},
-    {JORV_DRVID_SII9022A, sizeof(Jorv_VideoEncoderCreateParams), sizeof(Jorv_VideoEncoderCreateStatus),
-     kSii9022aCmds, countOf(kSii9022aCmds)},
-};
-inline constexpr UInt32 kNumDrivers = countOf(kDrivers);
+constexpr std::array<Driver, kNumDrivers> makeDrivers()
+{
+    std::array<Driver, kNumDrivers> out{};
+    UInt32 n = 0;
+    for (const OneWordCreate &d : kOneWordCreates) {
+        out[n++] = Driver{d.drvId, JORV_PSrvCheckedSize(0U), JORV_PSrvCheckedSize(0U), d.family->cmds,
+                          d.family->numCmds};
+    }
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        for (UInt32 i = 0; i < f->numCreates; i++) {
+            out[n++] = Driver{f->creates[i].drvId, JORV_PSrvCheckedSize(f->creates[i].createArgsSize),
+                              JORV_PSrvCheckedSize(f->creates[i].createStatusSize), f->cmds, f->numCmds};
+        }
+    }
+    return out;
+}
+inline constexpr std::array<Driver, kNumDrivers> kDrivers = makeDrivers();
 
 /* Index of a driver in kDrivers (kNumDrivers when it is not listed). */
 constexpr UInt32 driverIndex(UInt32 drvId)
@@ -102,34 +95,41 @@ constexpr UInt32 driverIndex(UInt32 drvId)
     return kNumDrivers;
 }
 
-/* The entry of a command code (NULL when no driver lists it). */
-constexpr const Command *commandOf(UInt32 cmd)
+/* Index of a command among its driver's (numCmds when it has not that one). */
+constexpr UInt32 commandIndex(const Driver &d, UInt32 cmd)
 {
-    for (const Driver &d : kDrivers) {
-        for (UInt32 i = 0; i < d.numCmds; i++) {
-            if (d.cmds[i].cmd == cmd) {
-                return &d.cmds[i];
-            }
+    for (UInt32 i = 0; i < d.numCmds; i++) {
+        if (d.cmds[i].cmd == cmd) {
+            return i;
         }
     }
-    return nullptr;
+    return d.numCmds;
 }
 
-/* Every command of every driver, selected by one byte. */
+/* The target's own completing driver (the firmware's drivers report no
+ * completions yet): driver operands 0xA0 to 0xEF select it; each of its
+ * kCompleterCmd controls makes 1 + (argument % 4) completions pending. */
+inline constexpr UInt32 kCompleterDrvId = 0x7E1u;
+inline constexpr UInt32 kCompleterCmd = 0x7E100u;
+inline constexpr UInt8 kCompleterOperand = 0xA0u;
+inline constexpr Command kCompleterCmds[] = {{kCompleterCmd, 4u, 4u}};
+inline constexpr Driver kCompleterDriver = {kCompleterDrvId, 4u, 4u, kCompleterCmds, 1u};
+
+/* Every command of every family, selected by one byte. */
 inline const Command &anyCommand(UInt32 selector)
 {
     UInt32 total = 0u;
-    for (const Driver &d : kDrivers) {
-        total += d.numCmds;
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        total += f->numCmds;
     }
     UInt32 k = selector % total;
-    for (const Driver &d : kDrivers) {
-        if (k < d.numCmds) {
-            return d.cmds[k];
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        if (k < f->numCmds) {
+            return f->cmds[k];
         }
-        k -= d.numCmds;
+        k -= f->numCmds;
     }
-    return kDrivers[0].cmds[0];
+    return JORV_PSRV_FAMILIES[0]->cmds[0];
 }
 
 } // namespace host_actions

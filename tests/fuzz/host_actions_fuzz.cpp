@@ -106,14 +106,12 @@ private:
 /* None of the firmware's drivers reports completions yet: this small
  * driver, registered after boot, does, so that the relay, stale completions
  * of deleted channels and the host's clears are fuzzed too. Each queue call
- * and each kCmdComplete control (argument: how many more) makes completions
+ * and each kCompleterCmd control (argument: how many more) makes completions
  * pending; kOpComplete raises its interrupt, whose handler reports every
  * pending one, and as many more for one channel as the action says. */
 namespace completer {
 
-constexpr UInt32 kDrvId = 0x7E1u;
 constexpr UInt32 kLine = 50u;
-constexpr UInt32 kCmdComplete = 0x7E100u;
 constexpr UInt32 kChannels = 8u;
 
 struct Chan {
@@ -150,7 +148,7 @@ Int32 remove(Tdrv_Handle h, Ptr)
 
 Int32 control(Tdrv_Handle h, UInt32 cmd, Ptr cmdArgs, Ptr)
 {
-    if (cmd != kCmdComplete) {
+    if (cmd != kCompleterCmd) {
         return TRLX_EUNSUPPORTED_CMD;
     }
     Tarnos_MaskLock mask;
@@ -165,7 +163,7 @@ Int32 queue(Tdrv_Handle h, TRLX_FrameList *, UInt32)
     return TRLX_SOK;
 }
 
-const TRLX_DrvOps kOps = {kDrvId, create, remove, control, queue, nullptr, nullptr, nullptr};
+const TRLX_DrvOps kOps = {kCompleterDrvId, create, remove, control, queue, nullptr, nullptr, nullptr};
 
 UInt32 gExtraChan;
 UInt32 gExtraCount;
@@ -182,9 +180,6 @@ void isr(UArg)
     }
     gExtraCount = 0u;
 }
-
-constexpr Command kCmds[] = {{kCmdComplete, 4u, 4u}};
-constexpr Driver kDriver = {kDrvId, 4u, 4u, kCmds, 1u};
 
 /* After every boot: registered, its interrupt attached, no channel. */
 void attach()
@@ -439,10 +434,10 @@ private:
     const Driver *driverOperand(Input &in)
     {
         const UInt8 d = in.byte();
-        if (d < 0xA0u) {
+        if (d < kCompleterOperand) {
             return &kDrivers[d % kNumDrivers];
         }
-        return (d < 0xF0u) ? &completer::kDriver : nullptr;
+        return (d < 0xF0u) ? &kCompleterDriver : nullptr;
     }
 
     /* A channel: one the host opened, a channel object's address (open or
@@ -558,8 +553,10 @@ private:
         }
         b->cmd = (cmd != nullptr) ? cmd->cmd : in.word();
         const UInt8 flags = in.byte();
-        b->cmdArgs = Jorv_addrToPtr((flags & 0x01u) ? addressOperand(in, cmd ? cmd->argsSize : 16u) : 0u);
-        b->cmdStatusArgs = Jorv_addrToPtr((flags & 0x02u) ? addressOperand(in, cmd ? cmd->statusSize : 16u) : 0u);
+        const UInt32 argsSize = (cmd != nullptr) ? JORV_PSrvCheckedSize(cmd->argsSize) : 16u;
+        const UInt32 statusSize = (cmd != nullptr) ? JORV_PSrvCheckedSize(cmd->statusSize) : 16u;
+        b->cmdArgs = Jorv_addrToPtr((flags & 0x01u) ? addressOperand(in, argsSize) : 0u);
+        b->cmdStatusArgs = Jorv_addrToPtr((flags & 0x02u) ? addressOperand(in, statusSize) : 0u);
         return {sim::host::addrOf(b), k.event};
     }
 

@@ -81,13 +81,15 @@ public:
         }
     }
     void createPll() { create<UInt32>(driverIndex(JORV_DRVID_PLATFORM), nullptr); }
+    /* A control of the command code cmd of driver drvIdx (the channel's). */
     template <typename A>
-    void control(UInt8 channel, UInt8 cmdIdx, const A &args, UInt32 statusBytes)
+    void control(UInt8 channel, UInt32 drvIdx, UInt32 cmd, const A &args, UInt32 statusBytes)
     {
+        const Driver &d = (drvIdx < kNumDrivers) ? kDrivers[drvIdx] : kCompleterDriver;
         u8(kBlkControl);
         u8(0u);
         u8(channel);
-        u8(cmdIdx);
+        u8(static_cast<UInt8>(commandIndex(d, cmd)));
         u8(statusBytes != 0u ? 0x03u : 0x01u);
         rec(args);
         if (statusBytes != 0u) {
@@ -117,7 +119,8 @@ private:
 };
 
 constexpr UInt8 kEmpty = 0u;
-constexpr UInt32 kCompleter = 0xA0u; /* driver operand of the target's completing driver */
+constexpr UInt32 kPll = driverIndex(JORV_DRVID_PLATFORM);
+constexpr UInt32 kCompleter = kCompleterOperand;
 constexpr UInt8 kVs = 1u;
 constexpr UInt8 kVcA = 2u;
 
@@ -162,10 +165,10 @@ std::vector<Seed> seeds()
         s.sendOnItsEvent();
         const Jorv_SystemVPllClk clk{0u, 54000u};
         s.record();
-        s.control(0u, 0u, clk, 0u);
+        s.control(0u, kPll, JORV_PLATFORM_CMD_SET_VIDEO_PLL, clk, 0u);
         s.sendOnItsEvent();
         s.record();
-        s.control(0u, 1u, clk, 0u);
+        s.control(0u, kPll, JORV_PLATFORM_CMD_GET_VIDEO_PLL, clk, 0u);
         s.sendOnItsEvent();
         s.record();
         s.remove(0u);
@@ -181,7 +184,7 @@ std::vector<Seed> seeds()
         s.sendOnItsEvent();
         const Jorv_VideoDecoderChipIdParams id{};
         s.record();
-        s.control(0u, 0u, id, sizeof(Jorv_VideoDecoderChipIdStatus));
+        s.control(0u, driverIndex(JORV_DRVID_QUADEC), JORV_VIDDEC_CMD_GET_CHIP_ID, id, sizeof(Jorv_VideoDecoderChipIdStatus));
         s.sendOnItsEvent();
         const Jorv_VideoEncoderCreateParams enc = encoderArgs();
         s.record();
@@ -189,7 +192,7 @@ std::vector<Seed> seeds()
         s.sendOnItsEvent();
         const Jorv_HdmiChipId hid{};
         s.record();
-        s.control(1u, 1u, hid, 0u);
+        s.control(1u, driverIndex(JORV_DRVID_SII9022A), JORV_SII9022A_CMD_GET_CHIP_ID, hid, 0u);
         s.sendOnItsEvent();
         out.push_back({"board-vs", s.bytes()});
     }
@@ -207,7 +210,8 @@ std::vector<Seed> seeds()
         const Jorv_VideoDecoderVideoStatusParams st{};
         for (UInt8 ch = 0u; ch < 2u; ch++) {
             s.record();
-            s.control(ch, 3u, st, sizeof(Jorv_VideoDecoderVideoStatus));
+            s.control(ch, driverIndex(JORV_DRVID_DIGITOR), JORV_VIDDEC_CMD_GET_VIDEO_STATUS, st,
+                      sizeof(Jorv_VideoDecoderVideoStatus));
             s.sendOnItsEvent();
         }
         s.record();
@@ -226,9 +230,9 @@ std::vector<Seed> seeds()
         s.u8(kOpComposite);
         s.u8(0x13u); /* four entries, yield after every block */
         s.u8(0u);
-        s.control(0u, 0u, clk, 0u);
+        s.control(0u, kPll, JORV_PLATFORM_CMD_SET_VIDEO_PLL, clk, 0u);
         s.u8(0u);
-        s.control(0u, 1u, clk, 0u);
+        s.control(0u, kPll, JORV_PLATFORM_CMD_GET_VIDEO_PLL, clk, 0u);
         s.u8(0u);
         s.other(2u);
         s.u8(0x80u); /* NULL entry */
@@ -310,7 +314,7 @@ std::vector<Seed> seeds()
         s.create<UInt32>(kCompleter, nullptr, true);
         s.sendOnItsEvent();
         s.record();
-        s.control(0u, 0u, two, 0u);
+        s.control(0u, kNumDrivers, kCompleterCmd, two, 0u);
         s.sendOnItsEvent();
         s.u8(kOpComplete);
         s.u8(0u);
