@@ -1,7 +1,8 @@
 /*
  * Graphics HAL: the three graphics pipelines' attribute overlays (frame and
  * scaler attributes), region checks, region descriptor parameters and the
- * error status.
+ * error status. The region and scaler records are the graphics family's
+ * public records (jorv_grpx.h).
  */
 #ifndef JORVHAL_GRPX_H
 #define JORVHAL_GRPX_H
@@ -10,6 +11,7 @@
 
 #include "hal/src/jorvhal.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_grpx.h"
 
 enum JorvHal_GrpxInst { JORVHAL_GRPX_INST_0 = 0, JORVHAL_GRPX_INST_1 = 1, JORVHAL_GRPX_INST_2 = 2, JORVHAL_GRPX_INST_MAX = 3 };
 enum JorvHal_GrpxVpdmaAttrOvly {
@@ -19,13 +21,6 @@ enum JorvHal_GrpxVpdmaAttrOvly {
 enum Grpx_ScScaleSet {
     GRPX_SC_DS_SET_0 = 0, GRPX_SC_DS_SET_1 = 1, GRPX_SC_DS_SET_2 = 2, GRPX_SC_DS_SET_3 = 3, GRPX_SC_AF = 4,
     GRPX_SC_US_SET = 5
-};
-enum Jorv_GrpxBlendType {
-    JORV_GRPX_BLEND_NO = 0, JORV_GRPX_BLEND_REGION_GLOBAL = 1, JORV_GRPX_BLEND_COLOR = 2, JORV_GRPX_BLEND_PIXEL = 3
-};
-enum Jorv_GrpxTransMaskType {
-    JORV_GRPX_TRANS_NO_MASK = 0, JORV_GRPX_TRANS_1BIT_MASK = 1, JORV_GRPX_TRANS_2BIT_MASK = 2,
-    JORV_GRPX_TRANS_3BIT_MASK = 3
 };
 
 #define QELT_JORV_GRPX_FRAME_DISPLAY_ATTRIBUTE_FRAME_WIDTH_MAX  (2047u)
@@ -87,37 +82,6 @@ struct JorvHal_GrpxInstInfo {
 };
 typedef JorvHal_GrpxInstInfo *JorvHal_GrpxHandle;
 
-struct Jorv_GrpxScCoeff {
-    UInt16 hsCoeff[40];   /* [tap][phase], five taps of eight phases */
-    UInt16 vsCoeff[32];   /* [tap][phase], four taps of eight phases */
-};
-struct Jorv_GrpxScParams {
-    UInt32 inWidth;
-    UInt32 inHeight;
-    UInt32 outWidth;
-    UInt32 outHeight;
-    UInt32 horFineOffset;
-    UInt32 verFineOffset;
-    Jorv_GrpxScCoeff *scCoeff;
-};
-struct Jorv_GrpxRegionParams {
-    UInt32 regionWidth;
-    UInt32 regionHeight;
-    UInt32 regionPosX;
-    UInt32 regionPosY;
-    UInt32 dispPriority;
-    UInt32 firstRegion;
-    UInt32 lastRegion;
-    UInt32 scEnable;
-    UInt32 stencilingEnable;
-    UInt32 bbEnable;
-    UInt32 bbAlpha;
-    UInt32 blendAlpha;
-    UInt32 blendType;
-    UInt32 transEnable;
-    UInt32 transType;
-    UInt32 transColorRgb24;
-};
 struct JorvHal_GrpxIntStatus {
     UInt32 vpiDataFlushStatus;
     UInt32 frameCfgErrorInt;
@@ -128,10 +92,6 @@ struct JorvHal_GrpxIntStatus {
     UInt16 vPosition;
     UInt16 hPosition;
 };
-static_assert(sizeof(Jorv_GrpxScCoeff) == 144u, "graphics coefficient record layout");
-static_assert(offsetof(Jorv_GrpxScCoeff, vsCoeff) == 80u, "graphics coefficient record layout");
-static_assert(sizeof(Jorv_GrpxScParams) == 28u, "graphics scaler record layout");
-static_assert(sizeof(Jorv_GrpxRegionParams) == 64u, "graphics region record layout");
 
 extern JorvHal_GrpxVpdmaOvlyInfo GrpxVpdmaAttrOvly[JORVHAL_GRPX_VPDMA_OVLY_ATTR_MAX];
 

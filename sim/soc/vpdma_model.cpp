@@ -58,6 +58,14 @@ VpdmaDesc decodeOne(UInt32 addr, UInt32 offset)
             d.frameHeight = JorvHal_VpdmaDdLow16::get(w[4]);
             d.startX = JorvHal_VpdmaDdHigh16::get(w[5]);
             d.startY = JorvHal_VpdmaDdLow16::get(w[5]);
+            d.regionPriority = JorvHal_VpdmaRdRegionPriority::get(w[6]);
+            d.regionAttr = JorvHal_VpdmaRdRegionAttr::get(w[6]);
+            d.bbAlpha = JorvHal_VpdmaRdBbAlpha::get(w[6]);
+            d.blendAlpha = JorvHal_VpdmaRdBlendAlpha::get(w[6]);
+            d.blendType = JorvHal_VpdmaRdBlendType::get(w[7]);
+            d.transEnable = JorvHal_VpdmaRdEnableTrans::get(w[7]);
+            d.transMask = JorvHal_VpdmaRdTransMask::get(w[7]);
+            d.transColor = JorvHal_VpdmaRdTransColor::get(w[7]);
         } else {
             d.dropData = JorvHal_VpdmaOdDropData::get(w[4]);
             d.writeDesc = JorvHal_VpdmaOdWriteDesc::get(w[4]);

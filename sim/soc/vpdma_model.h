@@ -43,6 +43,11 @@ struct VpdmaDesc {
     UInt32 dataLength = 0;
     /* control descriptors */
     UInt32 ctrlType = 0, source = 0, event = 0, reloadAddr = 0, reloadBytes = 0;
+    /* graphics region data descriptors (inbound data; words 6 and 7 of any
+     * other inbound descriptor read as 0): region size and start are
+     * frameWidth/frameHeight and startX/startY */
+    UInt32 regionPriority = 0, regionAttr = 0, bbAlpha = 0, blendAlpha = 0;
+    UInt32 blendType = 0, transEnable = 0, transMask = 0, transColor = 0;
 };
 
 struct VpdmaPostedList {
