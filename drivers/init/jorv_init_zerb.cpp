@@ -16,6 +16,7 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
+#include "core/src/jcore_grpx.h"
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jorvcore_vip.h"
 #include "tarnos/jorv_regaccess.h"
@@ -428,6 +429,33 @@ Int32 coreVipDeInit(void)
     return Jcore_vipDeInit(NULL);
 }
 
+/* The graphics paths: data, stencil and CLUT channels, data and stencil
+ * paths, error event, handles; the module handles come from the HAL open
+ * stage. */
+Jcore_GrpxInitParams gprxInitParams[JCORE_GRPX_NUM_INST] = {
+    {0u, JORVHAL_VPDMA_CHANNEL_GRPX0, JORVHAL_VPDMA_CHANNEL_STENCIL0, JORVHAL_VPDMA_CHANNEL_CLUT0,
+     JORVHAL_VPDMA_PATH_GRPX0, JORVHAL_VPDMA_PATH_GRPX0_STENC, JEM_EE_GRPX0, 4u, NULL},
+    {1u, JORVHAL_VPDMA_CHANNEL_GRPX1, JORVHAL_VPDMA_CHANNEL_STENCIL1, JORVHAL_VPDMA_CHANNEL_CLUT1,
+     JORVHAL_VPDMA_PATH_GRPX1, JORVHAL_VPDMA_PATH_GRPX1_STENC, JEM_EE_GRPX1, 4u, NULL},
+    {2u, JORVHAL_VPDMA_CHANNEL_GRPX2, JORVHAL_VPDMA_CHANNEL_STENCIL2, JORVHAL_VPDMA_CHANNEL_CLUT2,
+     JORVHAL_VPDMA_PATH_GRPX2, JORVHAL_VPDMA_PATH_GRPX2_STENC, JEM_EE_GRPX2, 4u, NULL},
+};
+
+/* A failed core init has taken back what it created. */
+Int32 coreGrpxInit(void)
+{
+    for (UInt32 k = 0u; k < JCORE_GRPX_NUM_INST; k++) {
+        gprxInitParams[k].grpxHandle = static_cast<JorvHal_GrpxHandle>(gJorviHalHandles.GrpxHandles[k]);
+    }
+    const Int32 status = Jcore_grpxInit(JCORE_GRPX_NUM_INST, gprxInitParams);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreGrpxDeInit(void) { return Jcore_grpxDeInit(); }
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -471,7 +499,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_secInit", "Jcore_secDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
-    {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
+    {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, coreGrpxInit, coreGrpxDeInit, 0u},
 
     {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
     {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},

@@ -19,6 +19,7 @@
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
+#include "core/src/jcore_grpxPriv.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -280,11 +281,71 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
         "Jcore_deiInit", "Jcore_dwpInit", "Jcore_bpInit", "Jcore_secInit",
-        "Jcore_swpInit", "Jcore_grpxInit",
+        "Jcore_swpInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
     };
     EXPECT_EQ(expected, notBuilt);
+}
+
+TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTheSubsystem)
+{
+    ASSERT_EQ(TRLX_SOK, runJorvInit());
+    EXPECT_EQ(3u, GrpxProperty.numInstance);
+    EXPECT_EQ(JCORE_TYPE_GRPX, GrpxProperty.name);
+    for (UInt32 k = 0; k < JCORE_GRPX_NUM_INST; k++) {
+        EXPECT_EQ(gJorviHalHandles.GrpxHandles[k], GrpxInstObjects[k].grpxHandle);
+        EXPECT_NE(nullptr, GrpxInstObjects[k].demHandle);
+        EXPECT_EQ((UInt16)(JORVHAL_VPDMA_CHANNEL_GRPX0 + k), GrpxInstObjects[k].chGrpx);
+    }
+    EXPECT_EQ((UInt16)JORVHAL_VPDMA_CHANNEL_CLUT2, GrpxInstObjects[2].chClut);
+    EXPECT_EQ((UInt8)JORVHAL_VPDMA_PATH_GRPX1_STENC, GrpxInstObjects[1].ptSten);
+    ASSERT_EQ(TRLX_SOK, runJorvDeInit());
+    EXPECT_EQ(0u, GrpxProperty.numInstance);
+    EXPECT_EQ(nullptr, GrpxPoolSem);
+    EXPECT_EQ(nullptr, GrpxInstObjects[0].grpxHandle);
+}
+
+TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
+{
+    /* Up to the graphics core: its semaphore fails once. */
+    sim::failNth(sim::Resource::Semaphore, 7);
+    ASSERT_NE(TRLX_SOK, runJorvInit());
+    ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
+    /* Every event client but two taken: the third instance finds none. */
+    std::vector<Jem_Handle> taken;
+    const UInt32 ev = JEM_EE_DEI;
+    auto noop = [](const UInt32 *, UInt32, Ptr) {};
+    ASSERT_TRUE(sim::runInTask([&] {
+        for (Jem_Handle h; NULL != (h = Jem_register(JEM_EG_ERROR, &ev, 1u, JEM_PRIORITY4, noop, NULL));) {
+            taken.push_back(h);
+        }
+    }));
+    ASSERT_GE(taken.size(), 2u);
+    ASSERT_TRUE(sim::runInTask([&] {
+        for (int k = 0; k < 2; k++) {
+            (void)Jem_unRegister(taken.back());
+            taken.pop_back();
+        }
+    }));
+    const UInt32 clients = holdings().jemClients;
+    const UInt32 mark = gJorviObj.numTrace;
+    EXPECT_EQ(TRLX_EALLOC, runJorvInit());
+    EXPECT_EQ(std::vector<std::string>{"init:Jcore_grpxInit"}, traceFrom(mark));
+    EXPECT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
+    EXPECT_EQ(1u, countOf("Event Register failed for 2!! \n"));
+    EXPECT_EQ(2u, countOf("GRPX Core Init Failed!!\n")) << "the semaphore's failure, then this one";
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find("jorviCoreInit: Error @ line"));
+    EXPECT_EQ(clients, holdings().jemClients) << "the two instances registered before are taken back";
+    EXPECT_EQ(0u, GrpxProperty.numInstance);
+
+    ASSERT_TRUE(sim::runInTask([&] {
+        for (Jem_Handle h : taken) {
+            (void)Jem_unRegister(h);
+        }
+    }));
+    EXPECT_EQ(TRLX_SOK, runJorvInit());
+    EXPECT_EQ(3u, GrpxProperty.numInstance);
 }
 
 TEST_F(JorvInitTest, ASecondInitWhileUpRunsNothing)
@@ -384,12 +445,15 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
     ASSERT_EQ(1u, ctrlAt.size());
     EXPECT_EQ(JORVI_SOC_CTRL_VENC_VALUE, log[ctrlAt[0]].value);
     /* The encoder opens write nothing after it; the path cores' stages
-     * (the VIP allocator's select fields) come later. */
+     * (the VIP allocator's select fields, the graphics core's error events
+     * in the interrupt wrapper) come later. */
     size_t afterCtrl = 0;
     for (size_t k = ctrlAt[0] + 1; k < log.size(); k++) {
         const bool vipSelect = (log[k].addr == JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP0DPS_OFFSET) ||
                                (log[k].addr == JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP1DPS_OFFSET);
-        afterCtrl += vipSelect ? 0u : 1u;
+        const bool wrapper = (log[k].addr >= sim::IntcModel::WRAPPER_BASE) &&
+                             (log[k].addr < sim::IntcModel::WRAPPER_BASE + sim::IntcModel::WRAPPER_SIZE);
+        afterCtrl += (vipSelect || wrapper) ? 0u : 1u;
     }
     EXPECT_EQ(0u, afterCtrl) << "the encoder opens write nothing after it";
 
@@ -469,6 +533,8 @@ const FailureCase kFailures[] = {
     {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
      "jorviCoreInit: Error @ line"},
     {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
+     "jorviCoreInit: Error @ line"},
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -666,8 +732,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core */
-    EXPECT_EQ(6u, first.semaphores);
+    /* utilities, window splitter, resource and event managers, VIP allocator and core, graphics core */
+    EXPECT_EQ(7u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
