@@ -1,0 +1,47 @@
+# The graphics core's per-frame operations: firmware instructions of one
+# call (callgrind over grpx_core_bench, optimised host build without
+# sanitizers, the difference between 1,000 and 2,000 calls; only functions
+# of firmware sources count), and the core's static memory (its objects in
+# the 32-bit host build; the same structures on the Cortex-M3).
+set -eu
+. tools/bench.d/common
+bdir=build/bench
+cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target grpx_core_bench jx_core >&2
+bench="$bdir/tests/bench/grpx_core_bench"
+
+fwcost() {
+    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
+        awk '$1 ~ /^[0-9,]+$/ {
+                 ir = $1; gsub(",", "", ir)
+                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
+                 if (loc ~ /^(\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|platforms|common|hal|core)\//) s += ir
+             } END { printf "%.0f\n", s }'
+}
+percall() {
+    tmp=$(mktemp -d)
+    for n in 1000 2000; do
+        valgrind --tool=callgrind --callgrind-out-file="$tmp/$n" "$bench" "$1" "$n" >/dev/null 2>"$tmp/$n.log" ||
+            { cat "$tmp/$n.log" >&2; exit 1; }
+    done
+    a=$(fwcost "$tmp/1000")
+    b=$(fwcost "$tmp/2000")
+    rm -rf "$tmp"
+    echo $(( (b - a) / 1000 ))
+}
+command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
+multi=$(percall grpx-updateMultiDesc12)
+rtmem=$(percall grpx-updateRtMem)
+# Zero-initialised (b) and constant (r) objects of the core's two sources.
+mem() {
+    s=0
+    for hex in $(nm -S "$bdir/core/libjx_core.a" | awk -v t="$1" 'NF == 4 && $3 ~ t { print $2 }'); do
+        s=$((s + 0x$hex))
+    done
+    echo "$s"
+}
+bss=$(mem '^[bB]$')
+ro=$(mem '^[rR]$')
+echo "| graphics core, one frame of 12 regions (updateMultiDesc) | $(thousands "$multi") firmware instructions |"
+echo "| graphics core, a region changed at run time (updateRtMem, one region) | $(thousands "$rtmem") firmware instructions |"
+echo "| graphics core's static memory (48 channel objects, 3 instances of 4 handles) | $(thousands "$bss") bytes zero-initialised, $(thousands "$ro") bytes of constants |"
