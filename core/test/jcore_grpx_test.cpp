@@ -517,6 +517,73 @@ TEST_F(GrpxCoreTest, AScaledRegionAboveWithAZeroInputHeightIsRefusedBeforeTheDiv
     EXPECT_TRUE(logged("scaler input height 0 under region 0\n"));
 }
 
+TEST_F(GrpxCoreTest, LineSkipFollowsMergedInterlacedFieldsAndPriorityTheMode)
+{
+    struct Case {
+        Jcore_OpMode mode;
+        UInt32 scan, merged, skip, prio;
+    };
+    const Case cases[] = {
+        {JCORE_OPMODE_DISPLAY, TRLX_SF_INTERLACED, TRUE, JORVHAL_VPDMA_LS_2, 1u},
+        {JCORE_OPMODE_DISPLAY, TRLX_SF_INTERLACED, FALSE, JORVHAL_VPDMA_LS_1, 1u},
+        {JCORE_OPMODE_DISPLAY, TRLX_SF_PROGRESSIVE, TRUE, JORVHAL_VPDMA_LS_1, 1u},
+        {JCORE_OPMODE_MEMORY, TRLX_SF_PROGRESSIVE, FALSE, JORVHAL_VPDMA_LS_1, 7u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.merged + 2u * c.prio);
+        Jcore_Handle h = open(0u, c.mode, (JCORE_OPMODE_MEMORY == c.mode) ? 2u : 1u);
+        ASSERT_NE(nullptr, h);
+        Jcore_Format f = {};
+        ASSERT_EQ(TRLX_SOK, ops.getFormat(h, 0u, &f));
+        f.frameWidth = 1920u;
+        f.frameHeight = 1080u;
+        f.fmt.scanFormat = c.scan;
+        f.secScanFmt = c.scan;
+        f.fmt.fieldMerged[0] = c.merged;
+        ASSERT_EQ(TRLX_SOK, ops.setFormat(h, 0u, &f));
+        ASSERT_EQ(TRLX_SOK, setParams(h, stacked(1u), NULL, buf(7)));
+        SetMem m;
+        Jcore_DescMem d = descMem(m);
+        ASSERT_EQ(TRLX_SOK, ops.programDesc(h, 0u, 0u, &d));
+        const sim::VpdmaDesc g = decodeSlot(m.in[2])[0];
+        EXPECT_EQ(c.skip, JorvHal_VpdmaDdOddSkip::get(g.words[0]));
+        EXPECT_EQ(c.skip, JorvHal_VpdmaDdEvenSkip::get(g.words[0]));
+        EXPECT_EQ(c.prio, JorvHal_VpdmaDdPriority::get(g.words[3]));
+        const sim::VpdmaDesc clut = decodeSlot(m.in[0])[0];
+        EXPECT_EQ(c.prio, JorvHal_VpdmaDdPriority::get(clut.words[3])) << "the CLUT's priority is the regions'";
+        EXPECT_EQ(Jorv_ptrToAddr(buf(7)), clut.address);
+        if (JCORE_OPMODE_MEMORY == c.mode) {
+            /* Outside display mode the frame names its channel. */
+            TRLX_Frame frame = {};
+            frame.addr[0][0] = buf(8);
+            frame.channelNum = 2u;
+            EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops.updateDesc(h, &d, &frame, 0u));
+            frame.channelNum = 1u;
+            EXPECT_EQ(TRLX_SOK, ops.updateDesc(h, &d, &frame, 0u)) << "channels share one configuration";
+        }
+        EXPECT_EQ(TRLX_SOK, task([&] { return ops.close(h); }));
+    }
+}
+
+TEST_F(GrpxCoreTest, TheFrameStartEventGoesToTheStencilAndDataClients)
+{
+    Jcore_Handle h = openWithFormat();
+    EXPECT_EQ(TRLX_EFAIL, ops.setFsEvent(h, 0u, JORVHAL_VPDMA_FSEVENT_HDMI_FID, NULL));
+    EXPECT_TRUE(logged("Set the Params before setting the frame start event!!\n"));
+    ASSERT_EQ(TRLX_SOK, setParams(h, stacked(1u)));
+    sim::busClearLog();
+    ASSERT_EQ(TRLX_SOK, ops.setFsEvent(h, 0u, JORVHAL_VPDMA_FSEVENT_DVO2_FID, NULL));
+    const UInt32 sten = JorvHal_vpdmaGetClientRegAddr(JORVHAL_VPDMA_CHANNEL_STENCIL0);
+    const UInt32 data = JorvHal_vpdmaGetClientRegAddr(JORVHAL_VPDMA_CHANNEL_GRPX0);
+    const auto &log = sim::busWriteLog();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ(sten, log[0].addr);
+    EXPECT_EQ((UInt32)JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE << 10, log[0].value);
+    EXPECT_EQ(data, log[1].addr);
+    EXPECT_EQ((UInt32)JORVHAL_VPDMA_FSEVENT_DVO2_FID << 10, log[1].value);
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops.setFsEvent(h, 1u, JORVHAL_VPDMA_FSEVENT_DVO2_FID, NULL));
+}
+
 /* ------------------------------------------------------------ programReg */
 
 TEST_F(GrpxCoreTest, ProgramRegWritesTheFrameWords)
