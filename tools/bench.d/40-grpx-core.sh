@@ -2,7 +2,7 @@
 # call (callgrind over grpx_core_bench, optimised host build without
 # sanitizers, the difference between 1,000 and 2,000 calls; only functions
 # of firmware sources count), and the core's static memory (its objects in
-# the 32-bit host build; the same structures on the Cortex-M3).
+# the 32-bit host build, the same structures as on the Cortex-M3).
 set -eu
 . tools/bench.d/common
 bdir=build/bench
@@ -32,10 +32,12 @@ percall() {
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 multi=$(percall grpx-updateMultiDesc12)
 rtmem=$(percall grpx-updateRtMem)
-# Zero-initialised (b) and constant (r) objects of the core's two sources.
+# Zero-initialised (b) and constant (r) objects of the core's two sources
+# (the host objects: the Cortex-M3 library holds link-time bitcode only).
 mem() {
     s=0
-    for hex in $(nm -S "$bdir/core/libjx_core.a" | awk -v t="$1" 'NF == 4 && $3 ~ t { print $2 }'); do
+    for hex in $(nm -S -A "$bdir/core/libjx_core.a" |
+                 awk -v t="$1" 'NF == 4 && $1 ~ /:jcore_grpx(Priv)?\.cpp\.o:/ && $3 ~ t { print $2 }'); do
         s=$((s + 0x$hex))
     done
     echo "$s"
