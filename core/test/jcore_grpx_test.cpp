@@ -14,6 +14,7 @@
 
 #include "common/src/jorv_evtMgr.h"
 #include "core/src/jcore_grpxPriv.h"
+#include "core/test/jcore_grpxTestUtil.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/bus.h"
@@ -35,15 +36,6 @@ struct alignas(16) SetMem {
 alignas(16) UInt8 gBuf[16 * 64];
 
 Ptr buf(UInt32 k) { return &gBuf[16u * k]; }
-
-const Jcore_GrpxInitParams kInit[JCORE_GRPX_NUM_INST] = {
-    {0u, JORVHAL_VPDMA_CHANNEL_GRPX0, JORVHAL_VPDMA_CHANNEL_STENCIL0, JORVHAL_VPDMA_CHANNEL_CLUT0,
-     JORVHAL_VPDMA_PATH_GRPX0, JORVHAL_VPDMA_PATH_GRPX0_STENC, JEM_EE_GRPX0, 4u, NULL},
-    {1u, JORVHAL_VPDMA_CHANNEL_GRPX1, JORVHAL_VPDMA_CHANNEL_STENCIL1, JORVHAL_VPDMA_CHANNEL_CLUT1,
-     JORVHAL_VPDMA_PATH_GRPX1, JORVHAL_VPDMA_PATH_GRPX1_STENC, JEM_EE_GRPX1, 4u, NULL},
-    {2u, JORVHAL_VPDMA_CHANNEL_GRPX2, JORVHAL_VPDMA_CHANNEL_STENCIL2, JORVHAL_VPDMA_CHANNEL_CLUT2,
-     JORVHAL_VPDMA_PATH_GRPX2, JORVHAL_VPDMA_PATH_GRPX2_STENC, JEM_EE_GRPX2, 4u, NULL},
-};
 
 const Jcore_Ops &ops = GrpxCoreOps;
 
@@ -73,10 +65,7 @@ protected:
         (void)sim::intc();
         gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_1;
         ASSERT_EQ(0, JorvHal_grpxInit(NULL));
-        for (UInt32 k = 0; k < JCORE_GRPX_NUM_INST; k++) {
-            init_[k] = kInit[k];
-            init_[k].grpxHandle = JorvHal_grpxOpen(k);
-        }
+        grpxtest::initParams(init_);
         ASSERT_EQ(0, Jem_init(NULL));
         ASSERT_EQ(TRLX_SOK, task([&] { return Jcore_grpxInit(JCORE_GRPX_NUM_INST, init_); }));
     }

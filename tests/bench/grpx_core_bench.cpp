@@ -17,6 +17,7 @@
 
 #include "common/src/jorv_evtMgr.h"
 #include "core/src/jcore_grpx.h"
+#include "core/test/jcore_grpxTestUtil.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/sim.h"
@@ -48,18 +49,9 @@ struct Setup {
     Jcore_DescMem mem = {};
     explicit Setup(UInt32 n)
     {
-        Jcore_GrpxInitParams init[JCORE_GRPX_NUM_INST] = {
-            {0u, JORVHAL_VPDMA_CHANNEL_GRPX0, JORVHAL_VPDMA_CHANNEL_STENCIL0, JORVHAL_VPDMA_CHANNEL_CLUT0,
-             JORVHAL_VPDMA_PATH_GRPX0, JORVHAL_VPDMA_PATH_GRPX0_STENC, JEM_EE_GRPX0, 4u, NULL},
-            {1u, JORVHAL_VPDMA_CHANNEL_GRPX1, JORVHAL_VPDMA_CHANNEL_STENCIL1, JORVHAL_VPDMA_CHANNEL_CLUT1,
-             JORVHAL_VPDMA_PATH_GRPX1, JORVHAL_VPDMA_PATH_GRPX1_STENC, JEM_EE_GRPX1, 4u, NULL},
-            {2u, JORVHAL_VPDMA_CHANNEL_GRPX2, JORVHAL_VPDMA_CHANNEL_STENCIL2, JORVHAL_VPDMA_CHANNEL_CLUT2,
-             JORVHAL_VPDMA_PATH_GRPX2, JORVHAL_VPDMA_PATH_GRPX2_STENC, JEM_EE_GRPX2, 4u, NULL},
-        };
+        Jcore_GrpxInitParams init[JCORE_GRPX_NUM_INST];
         check("JorvHal_grpxInit", JorvHal_grpxInit(NULL));
-        for (UInt32 k = 0; k < JCORE_GRPX_NUM_INST; k++) {
-            init[k].grpxHandle = JorvHal_grpxOpen(k);
-        }
+        grpxtest::initParams(init);
         check("Jem_init", Jem_init(NULL));
         Int32 status = -1;
         (void)sim::runInTask([&] { status = Jcore_grpxInit(JCORE_GRPX_NUM_INST, init); });
