@@ -18,6 +18,7 @@
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_grpx.h"
 #include "core/jorvcore_vipRes.h"
+#include "core/src/jcore_bp.h"
 #include "core/src/jorvcore_vip.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -456,6 +457,24 @@ Int32 coreGrpxInit(void)
 
 Int32 coreGrpxDeInit(void) { return Jcore_grpxDeInit(); }
 
+/* The bypass paths: instance id, handles, VPDMA channel and path. */
+constexpr Jcore_BpInitParams bpInitParams[JCORE_BP_NUM_INST] = {
+    {0u, 4u, JORVHAL_VPDMA_CHANNEL_BP0, JORVHAL_VPDMA_PATH_BP0},
+    {1u, 4u, JORVHAL_VPDMA_CHANNEL_BP1, JORVHAL_VPDMA_PATH_BP1},
+};
+
+/* A failed core init has taken back what it created. */
+Int32 coreBpInit(void)
+{
+    const Int32 status = Jcore_bpInit(JCORE_BP_NUM_INST, bpInitParams);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreBpDeInit(void) { return Jcore_bpDeInit(); }
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -496,7 +515,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
     {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, coreVipInit, coreVipDeInit, 0u},
-    {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
+    {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, coreBpInit, coreBpDeInit, 0u},
     {"Jcore_secInit", "Jcore_secDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, coreGrpxInit, coreGrpxDeInit, 0u},

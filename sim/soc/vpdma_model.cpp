@@ -50,6 +50,11 @@ VpdmaDesc decodeOne(UInt32 addr, UInt32 offset)
         d.dataType = JorvHal_VpdmaDdDataType::get(w[0]);
         d.lineStride = JorvHal_VpdmaDdLineStride::get(w[0]);
         d.fieldId = JorvHal_VpdmaDdFieldId::get(w[0]);
+        d.priority = JorvHal_VpdmaDdPriority::get(w[3]);
+        d.notify = JorvHal_VpdmaDdNotify::get(w[0]);
+        d.oneD = JorvHal_VpdmaDdOneD::get(w[0]);
+        d.oddSkip = JorvHal_VpdmaDdOddSkip::get(w[0]);
+        d.evenSkip = JorvHal_VpdmaDdEvenSkip::get(w[0]);
         d.address = w[2];
         if (d.kind == VpdmaDesc::InData) {
             d.transferWidth = JorvHal_VpdmaDdHigh16::get(w[1]);

@@ -38,6 +38,7 @@ struct VpdmaDesc {
     UInt32 channel = 0, nextChannel = 0, direction = 0, dataType = 0, address = 0, fieldId = 0;
     UInt32 transferWidth = 0, transferHeight = 0, frameWidth = 0, frameHeight = 0, startX = 0, startY = 0;
     UInt32 lineStride = 0, memType = 0, mosaicMode = 0, dropData = 0, writeDesc = 0, outDescAddress = 0;
+    UInt32 priority = 0, notify = 0, oneD = 0, oddSkip = 0, evenSkip = 0;
     /* configuration descriptors */
     UInt32 destination = 0, cfgClass = 0, direct = 0, payloadAddress = 0, payloadBytes = 0, destAddr = 0;
     UInt32 dataLength = 0;

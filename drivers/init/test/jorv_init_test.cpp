@@ -17,6 +17,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "core/jorvcore_vipRes.h"
+#include "core/src/jcore_bpPriv.h"
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
 #include "core/src/jcore_grpxPriv.h"
@@ -280,7 +281,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
      * path cores and the drivers. */
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
-        "Jcore_deiInit", "Jcore_dwpInit", "Jcore_bpInit", "Jcore_secInit",
+        "Jcore_deiInit", "Jcore_dwpInit", "Jcore_secInit",
         "Jcore_swpInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
@@ -308,8 +309,8 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
-    /* Up to the graphics core: its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, 7);
+    /* Up to the graphics core, the last to create one: its semaphore fails once. */
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
@@ -346,6 +347,21 @@ TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoCli
     }));
     EXPECT_EQ(TRLX_SOK, runJorvInit());
     EXPECT_EQ(3u, GrpxProperty.numInstance);
+}
+
+TEST_F(JorvInitTest, ThePathCoresComeUpAndGoDownWithTheSubsystem)
+{
+    ASSERT_EQ(TRLX_SOK, runJorvInit());
+    EXPECT_EQ(2u, JcoreBpProperty.numInstance);
+    EXPECT_EQ(JCORE_TYPE_BP, JcoreBpProperty.name);
+    ASSERT_EQ(TRLX_SOK, runJorvDeInit());
+    EXPECT_EQ(0u, JcoreBpProperty.numInstance);
+    EXPECT_EQ(nullptr, JcoreBpPoolObjs.lockSem);
+    ASSERT_EQ(TRLX_SOK, runJorvInit());
+    EXPECT_EQ(2u, JcoreBpProperty.numInstance);
+    EXPECT_EQ(JCORE_BP_NUM_CH_OBJS, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
+    EXPECT_EQ(JCORE_BP_NUM_MOSAIC_OBJS, JcoreBpPoolObjs.mInfoPoolPrm.numFreeElem);
+    EXPECT_EQ(JORVHAL_VPDMA_CHANNEL_BP1, JcoreBpInstObjs[1].vpdmaCh);
 }
 
 TEST_F(JorvInitTest, ASecondInitWhileUpRunsNothing)
@@ -534,7 +550,9 @@ const FailureCase kFailures[] = {
      "jorviCoreInit: Error @ line"},
     {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
+    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
+     "jorviCoreInit: Error @ line"},
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -732,8 +750,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core, graphics core */
-    EXPECT_EQ(7u, first.semaphores);
+    /* utilities, window splitter, resource and event managers, VIP allocator and core, bypass and graphics cores */
+    EXPECT_EQ(8u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

@@ -1,0 +1,713 @@
+/*
+ * Bypass core: instances, handles and channels; the format check; the
+ * descriptors of a channel's plain layout, the per-frame address patch, the
+ * run-time changes and the frame-start event. Mosaic layouts: jcore_bpMosaic.cpp.
+ *
+ * Host values reach this core through the drivers (formats, run-time
+ * changes, frame addresses). Every one that the descriptor layer would
+ * assert on (a line stride or buffer address off the 16-byte grid) is
+ * refused here with an error status before anything is written.
+ */
+#include "core/src/jcore_bpPriv.h"
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_resrcMgr.h"
+#include "jorv_platform.h"
+
+Jcore_BpInstObj JcoreBpInstObjs[JCORE_BP_NUM_INST];
+Jcore_BpPoolObj JcoreBpPoolObjs;
+Jcore_Property JcoreBpProperty;
+
+namespace {
+
+/* ------------------------------------------------------------- helpers */
+
+Jcore_BpHandleObj *toHandle(Jcore_Handle handle)
+{
+    JORV_assert(NULL != handle);
+    return static_cast<Jcore_BpHandleObj *>(handle);
+}
+
+/* The channels a configuring call acts on: the named one with perChCfg,
+ * else all of the handle's. */
+void chRange(const Jcore_BpHandleObj *hObj, UInt32 chNum, UInt32 *first, UInt32 *last)
+{
+    if (TRUE == hObj->perChCfg) {
+        *first = chNum;
+        *last = chNum + 1u;
+    } else {
+        *first = 0u;
+        *last = hObj->numCh;
+    }
+}
+
+UInt32 isDummyNeeded(const Jcore_Format *coreFmt)
+{
+    return (((coreFmt->fmt.width + coreFmt->startX) < coreFmt->frameWidth) ||
+            ((coreFmt->fmt.height + coreFmt->startY) < coreFmt->frameHeight))
+               ? TRUE
+               : FALSE;
+}
+
+JorvHal_VpdmaChanDT dataTypeOf(UInt32 dataFormat)
+{
+    switch (dataFormat) {
+    case TRLX_DF_YUV422I_YUYV:
+        return JORVHAL_VPDMA_CHANDT_YC422;
+    case TRLX_DF_YUV422I_YVYU:
+        return JORVHAL_VPDMA_CHANDT_YCb422;
+    case TRLX_DF_YUV422I_UYVY:
+        return JORVHAL_VPDMA_CHANDT_CY422;
+    case TRLX_DF_YUV422I_VYUY:
+        return JORVHAL_VPDMA_CHANDT_CbY422;
+    default:
+        break;
+    }
+    JORV_assert(FALSE);   /* the format check admits no other */
+    return JORVHAL_VPDMA_CHANDT_INVALID;
+}
+
+void setChDefaults(Jcore_BpChObj *chObj, UInt32 ch)
+{
+    JorvUtils_memset(chObj, 0u, sizeof(*chObj));
+    chObj->coreFmt.frameWidth = JCORE_BP_DEFAULT_WIDTH;
+    chObj->coreFmt.frameHeight = JCORE_BP_DEFAULT_HEIGHT;
+    chObj->coreFmt.secScanFmt = TRLX_SF_PROGRESSIVE;
+    chObj->coreFmt.memType = JORVHAL_VPDMA_MT_NONTILEDMEM;
+    chObj->coreFmt.fmt.channelNum = ch;
+    chObj->coreFmt.fmt.width = JCORE_BP_DEFAULT_WIDTH;
+    chObj->coreFmt.fmt.height = JCORE_BP_DEFAULT_HEIGHT;
+    chObj->coreFmt.fmt.pitch[0] = JCORE_BP_DEFAULT_WIDTH * JCORE_BP_BYTES_PER_PIXEL;
+    chObj->coreFmt.fmt.dataFormat = TRLX_DF_YUV422I_YUYV;
+    chObj->coreFmt.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
+    chObj->coreFmt.fmt.bpp = TRLX_BPP_BITS16;
+    chObj->coreFmt.fmt.reserved = NULL;
+}
+
+/* Returns channels 0 to numCh - 1 of a handle with their layouts; the first
+ * failure's status. */
+Int32 jcoreBpFreeChObjs(Jcore_BpHandleObj *hObj, UInt32 numCh)
+{
+    JORV_assert(NULL != hObj);
+    Int32 retVal = JORV_SOK;
+    for (UInt32 ch = 0u; ch < numCh; ch++) {
+        Jcore_BpChObj *chObj = hObj->chObjs[ch];
+        JORV_assert(NULL != chObj);
+        if (NULL == chObj) {
+            continue;
+        }
+        for (UInt32 l = 0u; l < JCORE_BP_MAX_LAYOUTS; l++) {
+            Jcore_BpMosaicInfo *mInfo = chObj->mInfo[l];
+            if (NULL == mInfo) {
+                continue;
+            }
+            if (0u != mInfo->numFreeCh) {
+                const Int32 status = jcoreBpFreeFreeCh(hObj->instObj, mInfo);
+                if ((JORV_SOK == retVal) && (JORV_SOK != status)) {
+                    retVal = status;
+                }
+                mInfo->numFreeCh = 0u;
+            }
+            if ((JORV_SOK != JorvUtils_free(&JcoreBpPoolObjs.mInfoPoolPrm, mInfo)) && (JORV_SOK == retVal)) {
+                retVal = TRLX_EFAIL;
+            }
+            chObj->mInfo[l] = NULL;
+        }
+        JorvUtils_memset(chObj, 0u, sizeof(*chObj));
+        if ((JORV_SOK != JorvUtils_free(&JcoreBpPoolObjs.chPoolPrm, chObj)) && (JORV_SOK == retVal)) {
+            retVal = TRLX_EFAIL;
+        }
+        hObj->chObjs[ch] = NULL;
+    }
+    return retVal;
+}
+
+Int32 jcoreBpFreeHandleObj(Jcore_BpHandleObj *hObj)
+{
+    JORV_assert(NULL != hObj);
+    Jcore_BpInstObj *instObj = hObj->instObj;
+    JORV_assert(NULL != instObj);
+    if (NULL == instObj) {
+        return TRLX_EFAIL;
+    }
+    Tarnos_SemLock lock(JcoreBpPoolObjs.lockSem);
+    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
+        if (&instObj->hObjs[h] != hObj) {
+            continue;
+        }
+        JORV_assert(TRUE == hObj->isUsed);
+        hObj->isUsed = FALSE;
+        hObj->instObj = NULL;
+        hObj->perChCfg = FALSE;
+        hObj->numCh = 0u;
+        if (instObj->openCnt > 0u) {
+            instObj->openCnt--;
+        }
+        if (0u == instObj->openCnt) {
+            instObj->curMode = JCORE_OPMODE_INVALID;
+        }
+        return JORV_SOK;
+    }
+    return TRLX_EFAIL;
+}
+
+Int32 jcoreBpPrivDeInit(void)
+{
+    for (UInt32 i = 0u; i < JCORE_BP_NUM_INST; i++) {
+        JcoreBpInstObjs[i].instId = 0u;
+        JcoreBpInstObjs[i].curMode = JCORE_OPMODE_INVALID;
+        JcoreBpInstObjs[i].numHandle = 0u;
+    }
+    if (NULL != JcoreBpPoolObjs.lockSem) {
+        Semaphore_delete(&JcoreBpPoolObjs.lockSem);
+        JcoreBpPoolObjs.lockSem = NULL;
+    }
+    return JORV_SOK;
+}
+
+Int32 jcoreBpPrivInit(UInt32 numInst, const Jcore_BpInitParams *initPrms)
+{
+    JorvUtils_initPool(&JcoreBpPoolObjs.chPoolPrm, JcoreBpPoolObjs.chMemPool, JCORE_BP_NUM_CH_OBJS,
+                       sizeof(Jcore_BpChObj), JcoreBpPoolObjs.chMemFlag);
+    JorvUtils_initPool(&JcoreBpPoolObjs.mInfoPoolPrm, JcoreBpPoolObjs.mInfoMemPool, JCORE_BP_NUM_MOSAIC_OBJS,
+                       sizeof(Jcore_BpMosaicInfo), JcoreBpPoolObjs.mInfoMemFlag);
+    JcoreBpPoolObjs.lockSem = Semaphore_create(1, NULL);
+    if (NULL == JcoreBpPoolObjs.lockSem) {
+        JORV_ERRPRINT("Sem create failed!!\n");
+        return TRLX_EALLOC;
+    }
+    for (UInt32 i = 0u; i < JCORE_BP_NUM_INST; i++) {
+        Jcore_BpInstObj *instObj = &JcoreBpInstObjs[i];
+        JorvUtils_memset(instObj, 0u, sizeof(*instObj));
+        instObj->curMode = JCORE_OPMODE_INVALID;
+        instObj->numVpdmaCh = 1u;
+        if (i < numInst) {
+            JORV_assert(initPrms[i].maxHandle <= JCORE_BP_MAX_HANDLES);
+            instObj->instId = initPrms[i].instId;
+            instObj->numHandle = (initPrms[i].maxHandle <= JCORE_BP_MAX_HANDLES) ? initPrms[i].maxHandle
+                                                                                 : JCORE_BP_MAX_HANDLES;
+            instObj->vpdmaCh = initPrms[i].vpdmaCh;
+            instObj->vpdmaPath = initPrms[i].vpdmaPath;
+        }
+    }
+    return JORV_SOK;
+}
+
+/* ----------------------------------------------------------- operations */
+
+Int32 Jcore_bpGetProperty(Jcore_Handle handle, Jcore_Property *property)
+{
+    (void)handle;
+    JORV_assert(NULL != property);
+    JorvUtils_memcpy(property, &JcoreBpProperty, sizeof(*property));
+    return JORV_SOK;
+}
+
+Jcore_Handle Jcore_bpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32 perChCfg)
+{
+    JORV_assert((JCORE_OPMODE_DISPLAY == mode) || (JCORE_OPMODE_MEMORY == mode));
+    JORV_assert((numCh >= 1u) && (numCh <= JCORE_BP_MAX_CHANNELS));
+    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (JCORE_MAX_DISPLAY_CH == numCh));
+
+    Jcore_BpHandleObj *hObj = NULL;
+    if (NULL != JcoreBpPoolObjs.lockSem) {
+        Tarnos_SemLock lock(JcoreBpPoolObjs.lockSem);
+        for (UInt32 i = 0u; (i < JCORE_BP_NUM_INST) && (NULL == hObj); i++) {
+            Jcore_BpInstObj *instObj = &JcoreBpInstObjs[i];
+            if ((instObj->instId != instId) || (0u == instObj->numHandle)) {
+                continue;
+            }
+            if (JCORE_OPMODE_INVALID != instObj->curMode) {
+                JORV_assert(JCORE_OPMODE_DISPLAY != instObj->curMode);
+                JORV_assert(mode == instObj->curMode);
+            }
+            for (UInt32 h = 0u; h < instObj->numHandle; h++) {
+                if (FALSE == instObj->hObjs[h].isUsed) {
+                    hObj = &instObj->hObjs[h];
+                    hObj->isUsed = TRUE;
+                    hObj->instObj = instObj;
+                    instObj->openCnt++;
+                    instObj->curMode = mode;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    if (NULL == hObj) {
+        JORV_ERRPRINT("Handle allocation failed!!\n");
+        return NULL;
+    }
+
+    for (UInt32 ch = 0u; ch < numCh; ch++) {
+        Jcore_BpChObj *chObj =
+            static_cast<Jcore_BpChObj *>(JorvUtils_alloc(&JcoreBpPoolObjs.chPoolPrm, sizeof(Jcore_BpChObj)));
+        if (NULL == chObj) {
+            JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
+            (void)jcoreBpFreeChObjs(hObj, ch);
+            JORV_ERRPRINT("Channel allocation failed!!\n");
+            (void)jcoreBpFreeHandleObj(hObj);
+            return NULL;
+        }
+        setChDefaults(chObj, ch);
+        hObj->chObjs[ch] = chObj;
+    }
+    hObj->numCh = numCh;
+    hObj->perChCfg = perChCfg;
+    return hObj;
+}
+
+Int32 Jcore_bpClose(Jcore_Handle handle)
+{
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    Int32 retVal = jcoreBpFreeChObjs(hObj, hObj->numCh);
+    const Int32 status = jcoreBpFreeHandleObj(hObj);
+    if (JORV_SOK == retVal) {
+        retVal = status;
+    }
+    if (JORV_SOK != retVal) {
+        JORV_ERRPRINT("Free memory failed!!\n");
+    }
+    return retVal;
+}
+
+Int32 Jcore_bpSetFormat(Jcore_Handle handle, UInt32 chNum, const Jcore_Format *coreFmt)
+{
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != coreFmt);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const Int32 status = jcoreBpCheckFmt(hObj->instObj, coreFmt);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Invalid Format!!\n");
+        return status;
+    }
+    const UInt32 display = (JCORE_OPMODE_DISPLAY == hObj->instObj->curMode) ? TRUE : FALSE;
+    UInt32 first;
+    UInt32 last;
+    chRange(hObj, chNum, &first, &last);
+    for (UInt32 ch = first; ch < last; ch++) {
+        Jcore_BpChObj *chObj = hObj->chObjs[ch];
+        JORV_assert(NULL != chObj);
+        JorvUtils_memcpy(&chObj->coreFmt, coreFmt, sizeof(*coreFmt));
+        chObj->isDummyNeeded = isDummyNeeded(coreFmt);
+        /* A display set always has the same size: filler or two dummies,
+         * then the sync and abort slot. */
+        chObj->numExtraDesc = ((TRUE == chObj->isDummyNeeded) || (TRUE == display)) ? 1u : 0u;
+        if (TRUE == display) {
+            chObj->numExtraDesc++;
+        }
+        JorvUtils_memset(&chObj->descInfo, 0u, sizeof(chObj->descInfo));
+        chObj->descInfo.numInDataDesc = 1u;
+        chObj->descInfo.numMultiWinDataDesc = chObj->numExtraDesc;
+        chObj->descInfo.numChannels = hObj->instObj->numVpdmaCh;
+        chObj->descInfo.socChNum[0] = hObj->instObj->vpdmaCh;
+        chObj->state.isFormatSet = TRUE;
+    }
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpGetFormat(Jcore_Handle handle, UInt32 chNum, Jcore_Format *coreFmt)
+{
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != coreFmt);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    JORV_assert(NULL != hObj->chObjs[chNum]);
+    JorvUtils_memcpy(coreFmt, &hObj->chObjs[chNum]->coreFmt, sizeof(*coreFmt));
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, Jcore_DescInfo *descInfo)
+{
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != descInfo);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const Jcore_BpChObj *chObj = hObj->chObjs[chNum];
+    JORV_assert(NULL != chObj);
+    if (TRUE != chObj->state.isFormatSet) {
+        JORV_ERRPRINT("Set the parameter before getting the descriptor info!!\n");
+        return TRLX_EFAIL;
+    }
+    if (0u == layoutId) {
+        JorvUtils_memcpy(descInfo, &chObj->descInfo, sizeof(*descInfo));
+        return JORV_SOK;
+    }
+    const Jcore_BpMosaicInfo *mInfo = jcoreBpGetLayoutObj(chObj, layoutId);
+    if (NULL == mInfo) {
+        JORV_ERRPRINT("Invalid layout ID!!\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    JorvUtils_memcpy(descInfo, &mInfo->descInfo, sizeof(*descInfo));
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpSetFsEvent(Jcore_Handle handle, UInt32 chNum, JorvHal_VpdmaFSEvent fsEvent,
+                         const Jcore_DescMem *descMem)
+{
+    (void)chNum;
+    (void)descMem;
+    const Jcore_BpHandleObj *hObj = toHandle(handle);
+    /* The path has no overlay: the register is written whatever descMem is. */
+    JorvHal_vpdmaSetFrameStartEvent(hObj->instObj->vpdmaCh, fsEvent, JORVHAL_VPDMA_LM_0, NULL, 0u);
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, const Jcore_DescMem *descMem)
+{
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != descMem);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const Jcore_BpChObj *chObj = hObj->chObjs[chNum];
+    JORV_assert(NULL != chObj);
+    if (TRUE != chObj->state.isFormatSet) {
+        JORV_ERRPRINT("Set the parameter before programming the descriptors!!\n");
+        return TRLX_EFAIL;
+    }
+    if (0u != layoutId) {
+        return jcoreBpProgramMosaicDesc(hObj->instObj, chObj, layoutId, descMem);
+    }
+    return jcoreBpProgramDesc(hObj->instObj, chObj, descMem);
+}
+
+Int32 Jcore_bpProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem *descMem)
+{
+    /* The bypass path has no module registers. */
+    (void)toHandle(handle);
+    (void)chNum;
+    (void)descMem;
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, const TRLX_Frame *frame, UInt32 fid)
+{
+    const Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != descMem);
+    JORV_assert(NULL != frame);
+    JORV_assert(NULL != hObj->instObj);
+    UInt32 chNum = 0u;
+    if (JCORE_OPMODE_DISPLAY != hObj->instObj->curMode) {
+        chNum = frame->channelNum;
+        if (chNum >= hObj->numCh) {
+            JORV_ERRPRINT("Invalid channel number!!\n");
+            return TRLX_EOUT_OF_RANGE;
+        }
+    }
+    const Jcore_BpChObj *chObj = hObj->chObjs[chNum];
+    JORV_assert(NULL != chObj);
+    if (TRUE != chObj->state.isFormatSet) {
+        JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
+        return TRLX_EFAIL;
+    }
+    /* Only the two rows of addr exist: field 1's row for fid 1 only. */
+    const UInt32 field = (1u == fid) ? 1u : 0u;
+    const Ptr addr = frame->addr[field][TRLX_YUV_INT_ADDR_IDX];
+    if (0u != (Jorv_ptrToAddr(addr) & (JORVHAL_VPDMA_BUF_ADDR_ALIGN - 1u))) {
+        JORV_ERRPRINT("Buffer address (0x%08x) not aligned to %d bytes!!\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(addr)), static_cast<int>(JORVHAL_VPDMA_BUF_ADDR_ALIGN));
+        return TRLX_EINVALID_PARAMS;
+    }
+    JORV_assert(NULL != descMem->inDataDesc[0]);
+    JorvHal_vpdmaSetAddress(descMem->inDataDesc[0], fid, addr);
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
+                          UInt32 frmIdx)
+{
+    (void)frmIdx;
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != descMem);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const Jcore_BpRtParams *rt = static_cast<const Jcore_BpRtParams *>(rtPrms);
+    const UInt32 memory = (JCORE_OPMODE_MEMORY == hObj->instObj->curMode) ? TRUE : FALSE;
+    UInt32 first;
+    UInt32 last;
+    chRange(hObj, chNum, &first, &last);
+    for (UInt32 ch = first; ch < last; ch++) {
+        Jcore_BpChObj *chObj = hObj->chObjs[ch];
+        JORV_assert(NULL != chObj);
+        if (TRUE != chObj->state.isFormatSet) {
+            JORV_ERRPRINT("Set the format before setting the runtime parameters!!\n");
+            return TRLX_EFAIL;
+        }
+        if (NULL != rt) {
+            const Jcore_Format saved = chObj->coreFmt;
+            Jcore_Format *f = &chObj->coreFmt;
+            if (NULL != rt->inFrmPrms) {
+                f->fmt.width = rt->inFrmPrms->width;
+                f->fmt.height = rt->inFrmPrms->height;
+                if (TRUE == memory) {
+                    f->frameWidth = rt->inFrmPrms->width;
+                    f->frameHeight = rt->inFrmPrms->height;
+                }
+                for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
+                    f->fmt.pitch[p] = rt->inFrmPrms->pitch[p];
+                }
+                f->memType = rt->inFrmPrms->memType;
+            }
+            if (NULL != rt->posCfg) {
+                f->startX = rt->posCfg->startX;
+                f->startY = rt->posCfg->startY;
+            }
+            const UInt32 dummy = isDummyNeeded(f);
+            Int32 status = jcoreBpCheckFmt(hObj->instObj, f);
+            if (JORV_SOK != status) {
+                JORV_ERRPRINT("Invalid runtime parameters!!\n");
+            } else if ((TRUE == memory) && (dummy != ((0u != chObj->numExtraDesc) ? TRUE : FALSE))) {
+                /* A memory set has a filler slot only if setFormat announced one. */
+                JORV_ERRPRINT("Runtime parameters change the descriptor count set by the format!!\n");
+                status = TRLX_EINVALID_PARAMS;
+            }
+            if (JORV_SOK != status) {
+                JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(ch));
+                chObj->coreFmt = saved;
+                return status;
+            }
+            chObj->isDummyNeeded = dummy;
+        }
+        const Int32 status = jcoreBpProgramDesc(hObj->instObj, chObj, descMem);
+        if (JORV_SOK != status) {
+            JORV_ERRPRINT("Update RT memory failed for channel %d!!\n", static_cast<int>(ch));
+            return status;
+        }
+    }
+    return JORV_SOK;
+}
+
+} // namespace
+
+/* -------------------------------------------------------- private, shared */
+
+Int32 jcoreBpCheckFmt(const Jcore_BpInstObj *instObj, const Jcore_Format *coreFmt)
+{
+    JORV_assert(NULL != instObj);
+    JORV_assert(NULL != coreFmt);
+    const TRLX_Format *fmt = &coreFmt->fmt;
+    Int32 retVal = JORV_SOK;
+
+    const UInt32 df = fmt->dataFormat;
+    Bool dfOk;
+    if (Jorv_platformGetCpuRev() < JORV_PLATFORM_CPU_REV_2_0) {
+        dfOk = (TRLX_DF_YUV422I_YUYV == df) ? TRUE : FALSE;
+    } else {
+        dfOk = ((TRLX_DF_YUV422I_UYVY == df) || (TRLX_DF_YUV422I_YUYV == df) || (TRLX_DF_YUV422I_YVYU == df) ||
+                (TRLX_DF_YUV422I_VYUY == df))
+                   ? TRUE
+                   : FALSE;
+    }
+    if (TRUE != dfOk) {
+        JORV_ERRPRINT("Data format (%d) not supported!!\n", static_cast<int>(df));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if (fmt->pitch[0] < (fmt->width * JCORE_BP_BYTES_PER_PIXEL)) {
+        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(fmt->pitch[0]),
+                      static_cast<int>(fmt->width * JCORE_BP_BYTES_PER_PIXEL));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    /* The descriptor layer takes only line strides on the 16-byte grid. */
+    if (0u != (fmt->pitch[0] % JORVHAL_VPDMA_LINE_STRIDE_ALIGN)) {
+        JORV_ERRPRINT("Pitch (%d) not a multiple of %d bytes!!\n", static_cast<int>(fmt->pitch[0]),
+                      static_cast<int>(JORVHAL_VPDMA_LINE_STRIDE_ALIGN));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if ((0u != (fmt->width & 1u)) || (0u != (coreFmt->startX & 1u))) {
+        JORV_ERRPRINT("Width(%d)/StartX(%d) can't be odd!!\n", static_cast<int>(fmt->width),
+                      static_cast<int>(coreFmt->startX));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if (coreFmt->frameWidth < (fmt->width + coreFmt->startX)) {
+        JORV_ERRPRINT("Frame Width (%d) less than Width + startX (%d)!!\n", static_cast<int>(coreFmt->frameWidth),
+                      static_cast<int>(fmt->width + coreFmt->startX));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if (coreFmt->frameHeight < (fmt->height + coreFmt->startY)) {
+        JORV_ERRPRINT("Frame Height (%d) less than Height + startY (%d)!!\n",
+                      static_cast<int>(coreFmt->frameHeight), static_cast<int>(fmt->height + coreFmt->startY));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if ((TRLX_SF_INTERLACED == coreFmt->secScanFmt) && (TRLX_SF_INTERLACED != fmt->scanFormat)) {
+        JORV_ERRPRINT("Progressive to Interlaced conversion not supported!!\n");
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if ((TRLX_SF_PROGRESSIVE == coreFmt->secScanFmt) && (TRLX_SF_PROGRESSIVE != fmt->scanFormat)) {
+        JORV_ERRPRINT("Interlaced to Progressive conversion not supported!!\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    if (JORV_SOK != retVal) {
+        return retVal;
+    }
+    const Int32 status = JorvHal_vpdmaIsValidSize(instObj->vpdmaPath, df,
+                                                  static_cast<JorvHal_VpdmaMemoryType>(coreFmt->memType & 1u),
+                                                  fmt->width, fmt->height);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Wrong Input Size!!\n");
+        return status;
+    }
+    return JORV_SOK;
+}
+
+Int32 jcoreBpFreeFreeCh(Jcore_BpInstObj *instObj, const Jcore_BpMosaicInfo *mInfo)
+{
+    JORV_assert(NULL != instObj);
+    JORV_assert(NULL != mInfo);
+    Tarnos_SemLock lock(JcoreBpPoolObjs.lockSem);
+    UInt32 kept = 0u;
+    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
+        const Jcore_BpHandleObj *hObj = &instObj->hObjs[h];
+        if (TRUE != hObj->isUsed) {
+            continue;
+        }
+        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+            const Jcore_BpChObj *chObj = hObj->chObjs[ch];
+            if (NULL == chObj) {
+                continue;
+            }
+            for (UInt32 l = 0u; l < JCORE_BP_MAX_LAYOUTS; l++) {
+                const Jcore_BpMosaicInfo *other = chObj->mInfo[l];
+                if ((NULL != other) && (other != mInfo) && (other->numFreeCh > kept)) {
+                    kept = other->numFreeCh;
+                }
+            }
+        }
+    }
+    /* The instance holds the most any layout needs; only what no other
+     * layout still needs goes back. */
+    if (mInfo->numFreeCh > kept) {
+        const Int32 status = Jrm_releaseFreeChannel(&instObj->freeChList[kept], mInfo->numFreeCh - kept);
+        instObj->numFreeCh = kept;
+        return status;
+    }
+    return JORV_SOK;
+}
+
+Int32 jcoreBpProgramDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChObj *chObj, const Jcore_DescMem *descMem)
+{
+    JORV_assert(NULL != instObj);
+    JORV_assert(NULL != chObj);
+    JORV_assert(NULL != descMem);
+    const Jcore_Format *f = &chObj->coreFmt;
+    const UInt32 interlaced = (TRLX_SF_INTERLACED == f->fmt.scanFormat) ? TRUE : FALSE;
+    const UInt32 shift = (TRUE == interlaced) ? 1u : 0u;
+    const UInt32 display = (JCORE_OPMODE_DISPLAY == instObj->curMode) ? TRUE : FALSE;
+
+    JorvHal_VpdmaInDescParams prms = {};
+    prms.channel = instObj->vpdmaCh;
+    prms.dataType = dataTypeOf(f->fmt.dataFormat);
+    prms.transWidth = static_cast<UInt16>(f->fmt.width);
+    prms.transHeight = static_cast<UInt16>(f->fmt.height >> shift);
+    prms.frameWidth = static_cast<UInt16>(f->frameWidth);
+    prms.frameHeight = static_cast<UInt16>(f->frameHeight >> shift);
+    prms.startX = static_cast<UInt16>(f->startX);
+    prms.startY = static_cast<UInt16>(f->startY >> shift);
+    prms.lineStride = static_cast<UInt16>(f->fmt.pitch[0]);
+    prms.lineSkip = ((TRUE == interlaced) && (TRUE == f->fmt.fieldMerged[0])) ? JORVHAL_VPDMA_LS_2 : JORVHAL_VPDMA_LS_1;
+    prms.nextChannel = instObj->vpdmaCh;
+    prms.notify = FALSE;
+    prms.priority = (TRUE == display) ? JORVHAL_VPDMA_DATADESCPRIO_1 : JORVHAL_VPDMA_DATADESCPRIO_7;
+    prms.memType = static_cast<JorvHal_VpdmaMemoryType>(f->memType & 1u);
+    prms.is1DMem = FALSE;
+
+    JORV_assert(NULL != descMem->inDataDesc[0]);
+    Int32 retVal = JorvHal_vpdmaCreateInBoundDataDesc(descMem->inDataDesc[0], &prms);
+    if (JORV_SOK != retVal) {
+        JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
+        return retVal;
+    }
+
+    if (TRUE == chObj->isDummyNeeded) {
+        /* A zero-size descriptor at the frame's far corner makes the channel
+         * deliver the whole frame. */
+        Ptr filler = descMem->multiWinDataDesc[0];
+        JORV_assert(NULL != filler);
+        prms.transWidth = 0u;
+        prms.transHeight = 0u;
+        prms.startX = prms.frameWidth;
+        prms.startY = prms.frameHeight;
+        retVal = JorvHal_vpdmaCreateInBoundDataDesc(filler, &prms);
+        if (JORV_SOK != retVal) {
+            JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
+        }
+        JorvHal_vpdmaSetAddress(filler, 0u, filler);
+        JorvHal_vpdmaSetMosaicMode(filler, TRUE);
+    } else if (TRUE == display) {
+        Ptr slot = descMem->multiWinDataDesc[0];
+        JORV_assert(NULL != slot);
+        JorvHal_vpdmaCreateDummyDesc(slot);
+        JorvHal_vpdmaCreateDummyDesc(static_cast<UInt8 *>(slot) + JORVHAL_VPDMA_CTRL_DESC_SIZE);
+    } else {
+        return JORV_SOK;
+    }
+
+    if (TRUE == display) {
+        Ptr slot = descMem->multiWinDataDesc[1];
+        JORV_assert(NULL != slot);
+        JorvHal_vpdmaCreateSOCHCtrlDesc(slot, instObj->vpdmaCh);
+        JorvHal_vpdmaCreateAbortCtrlDesc(static_cast<UInt8 *>(slot) + JORVHAL_VPDMA_CTRL_DESC_SIZE, instObj->vpdmaCh);
+    }
+    return retVal;
+}
+
+const Jcore_Ops JcoreBpCoreOps = {
+    Jcore_bpGetProperty,
+    Jcore_bpOpen,
+    Jcore_bpClose,
+    Jcore_bpSetFormat,
+    Jcore_bpGetFormat,
+    NULL,                 /* setMultiWinCfg */
+    NULL,                 /* createLayout */
+    NULL,                 /* deleteLayout */
+    Jcore_bpGetDescInfo,
+    Jcore_bpSetFsEvent,
+    NULL,                 /* setParams */
+    NULL,                 /* getParams */
+    NULL,                 /* control */
+    Jcore_bpProgramDesc,
+    Jcore_bpProgramReg,
+    Jcore_bpUpdateDesc,
+    NULL,                 /* updateMultiDesc */
+    NULL,                 /* getDeiCtxInfo */
+    NULL,                 /* updateContext */
+    Jcore_bpUpdateRtMem,
+    NULL,                 /* programScCoeff */
+    NULL,                 /* updateMode */
+    NULL,                 /* getScFactorConfig */
+};
+
+Int32 Jcore_bpInit(UInt32 numInst, const Jcore_BpInitParams *initPrms)
+{
+    JORV_assert(NULL != initPrms);
+    JORV_assert(numInst <= JCORE_BP_NUM_INST);
+    JcoreBpProperty.numInstance = 0u;
+    const Int32 status = jcoreBpPrivInit((numInst <= JCORE_BP_NUM_INST) ? numInst : JCORE_BP_NUM_INST, initPrms);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Init Failed!!\n");
+        (void)jcoreBpPrivDeInit();
+        return status;
+    }
+    JcoreBpProperty.numInstance = JCORE_BP_NUM_INST;
+    JcoreBpProperty.name = JCORE_TYPE_BP;
+    JcoreBpProperty.type = JCORE_TYPE_INPUT;
+    JcoreBpProperty.internalContext = 0u;
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpDeInit(void)
+{
+    const Int32 status = jcoreBpPrivDeInit();
+    JcoreBpProperty.numInstance = 0u;
+    return status;
+}

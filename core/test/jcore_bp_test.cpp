@@ -1,0 +1,652 @@
+/*
+ * Bypass core: the format check, handles and pools, the descriptors of a
+ * channel's plain layout as the VPDMA would read them, run-time changes with
+ * their rollback, the per-frame patch and the frame-start event.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
+#include "core/src/jcore_bpPriv.h"
+#include "jorv_platform.h"
+#include "platforms/src/jorv_platformCommon.h"
+#include "sim/core/bus.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+const Jcore_BpInitParams kInit[JCORE_BP_NUM_INST] = {
+    {0u, 4u, JORVHAL_VPDMA_CHANNEL_BP0, JORVHAL_VPDMA_PATH_BP0},
+    {1u, 4u, JORVHAL_VPDMA_CHANNEL_BP1, JORVHAL_VPDMA_PATH_BP1},
+};
+
+/* One descriptor set laid out contiguously: the data descriptor, then the
+ * further slots, so that the whole set can be decoded or posted. */
+struct alignas(16) DescSet {
+    UInt8 bytes[32u * 4u];
+    Jcore_DescMem mem;
+    DescSet()
+    {
+        memset(bytes, 0xA5, sizeof(bytes));
+        memset(&mem, 0, sizeof(mem));
+        mem.inDataDesc[0] = &bytes[0];
+        mem.multiWinDataDesc[0] = &bytes[32];
+        mem.multiWinDataDesc[1] = &bytes[64];
+    }
+};
+
+Jcore_Format format(UInt32 w, UInt32 h, UInt32 fw, UInt32 fh)
+{
+    Jcore_Format f = {};
+    f.frameWidth = fw;
+    f.frameHeight = fh;
+    f.secScanFmt = TRLX_SF_PROGRESSIVE;
+    f.fmt.width = w;
+    f.fmt.height = h;
+    f.fmt.pitch[0] = w * 2u;
+    f.fmt.dataFormat = TRLX_DF_YUV422I_YUYV;
+    f.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
+    f.fmt.bpp = TRLX_BPP_BITS16;
+    return f;
+}
+
+class BpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::vpdma();
+        sim::vpdma().setFirmwareRunning(true);
+        gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_1;
+        ASSERT_EQ(JORV_SOK, Jcore_bpInit(JCORE_BP_NUM_INST, kInit));
+        (void)sim::debugLogTake();
+        sim::debugLogClear();
+    }
+    void TearDown() override
+    {
+        for (Jcore_Handle h : open_) {
+            inTask([&] { return ops().close(h); });
+        }
+        EXPECT_EQ(JCORE_BP_NUM_CH_OBJS, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
+    }
+    static const Jcore_Ops &ops() { return JcoreBpCoreOps; }
+    static Int32 inTask(const std::function<Int32()> &f)
+    {
+        Int32 status = 99;
+        EXPECT_TRUE(sim::runInTask([&] { status = f(); }));
+        return status;
+    }
+    Jcore_Handle open(UInt32 inst, Jcore_OpMode mode, UInt32 numCh, UInt32 perChCfg = FALSE)
+    {
+        Jcore_Handle h = NULL;
+        EXPECT_TRUE(sim::runInTask([&] { h = ops().open(inst, mode, numCh, perChCfg); }));
+        if (NULL != h) {
+            open_.push_back(h);
+        }
+        return h;
+    }
+    void close(Jcore_Handle h)
+    {
+        for (size_t i = 0; i < open_.size(); i++) {
+            if (open_[i] == h) {
+                open_.erase(open_.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+        EXPECT_EQ(JORV_SOK, inTask([&] { return ops().close(h); }));
+    }
+    static std::string log()
+    {
+        (void)sim::debugLogTake();
+        return sim::debugLogText();
+    }
+    static UInt32 count(const std::string &text, const std::string &needle)
+    {
+        UInt32 n = 0u;
+        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
+            n++;
+        }
+        return n;
+    }
+    std::vector<Jcore_Handle> open_;
+};
+
+/* ------------------------------------------------------------ descriptors */
+
+struct DescCase {
+    const char *name;
+    Jcore_OpMode mode;
+    UInt32 width, height, frameWidth, frameHeight, startX;
+    UInt32 interlaced, merged;
+    /* expected */
+    UInt32 transHeight, frameHeightDesc, lineSkip, numMulti, filler, priority;
+};
+
+const DescCase kDescCases[] = {
+    {"DisplayExactFit", JCORE_OPMODE_DISPLAY, 720, 480, 720, 480, 0, 0, 0, 480, 480, 0, 2, 0, 1},
+    {"MemoryExactFit", JCORE_OPMODE_MEMORY, 720, 480, 720, 480, 0, 0, 0, 480, 480, 0, 0, 0, 7},
+    {"DisplaySmallerPicture", JCORE_OPMODE_DISPLAY, 640, 480, 720, 480, 40, 0, 0, 480, 480, 0, 2, 1, 1},
+    {"MemorySmallerPicture", JCORE_OPMODE_MEMORY, 640, 480, 720, 480, 40, 0, 0, 480, 480, 0, 1, 1, 7},
+    {"InterlacedMergedFields", JCORE_OPMODE_DISPLAY, 1920, 1080, 1920, 1080, 0, 1, 1, 540, 540, 1, 2, 0, 1},
+    {"InterlacedSeparateFields", JCORE_OPMODE_DISPLAY, 1920, 1080, 1920, 1080, 0, 1, 0, 540, 540, 0, 2, 0, 1},
+};
+
+class BpDescTest : public BpTest, public ::testing::WithParamInterface<DescCase> {};
+
+TEST_P(BpDescTest, SetHoldsWhatTheVpdmaReads)
+{
+    const DescCase &c = GetParam();
+    Jcore_Handle h = open(0u, c.mode, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(c.width, c.height, c.frameWidth, c.frameHeight);
+    f.startX = c.startX;
+    if (c.interlaced) {
+        f.secScanFmt = TRLX_SF_INTERLACED;
+        f.fmt.scanFormat = TRLX_SF_INTERLACED;
+        f.fmt.fieldMerged[0] = c.merged;
+    }
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, 0u, &info));
+    EXPECT_EQ(1u, info.numInDataDesc);
+    EXPECT_EQ(0u, info.numOutDataDesc);
+    EXPECT_EQ(c.numMulti, info.numMultiWinDataDesc);
+    EXPECT_EQ(1u, info.numChannels);
+    EXPECT_EQ(JORVHAL_VPDMA_CHANNEL_BP0, info.socChNum[0]);
+    EXPECT_EQ(0u, info.shadowOvlySize);
+
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    const auto d = sim::VpdmaModel::decode(Jorv_ptrToAddr(set.bytes), 32u).at(0);
+    EXPECT_EQ(sim::VpdmaDesc::InData, d.kind);
+    EXPECT_EQ(186u, d.channel);
+    EXPECT_EQ(186u, d.nextChannel);
+    EXPECT_EQ(JORVHAL_VPDMA_CHANDT_YC422, d.dataType);
+    EXPECT_EQ(c.width * 2u, d.lineStride);
+    EXPECT_EQ(c.width, d.transferWidth);
+    EXPECT_EQ(c.transHeight, d.transferHeight);
+    EXPECT_EQ(c.frameWidth, d.frameWidth);
+    EXPECT_EQ(c.frameHeightDesc, d.frameHeight);
+    EXPECT_EQ(c.startX, d.startX);
+    EXPECT_EQ(c.priority, d.priority);
+    EXPECT_EQ(c.lineSkip, d.oddSkip);
+    EXPECT_EQ(c.lineSkip, d.evenSkip);
+    EXPECT_EQ(0u, d.notify);
+    EXPECT_EQ(0u, d.oneD);
+    EXPECT_EQ(0u, d.mosaicMode);
+
+    const auto extra0 = sim::VpdmaModel::decode(Jorv_ptrToAddr(&set.bytes[32]), 32u);
+    const auto extra1 = sim::VpdmaModel::decode(Jorv_ptrToAddr(&set.bytes[64]), 32u);
+    if (c.filler) {
+        ASSERT_EQ(1u, extra0.size());
+        EXPECT_EQ(sim::VpdmaDesc::InData, extra0[0].kind);
+        EXPECT_EQ(0u, extra0[0].transferWidth);
+        EXPECT_EQ(0u, extra0[0].transferHeight);
+        EXPECT_EQ(c.frameWidth, extra0[0].startX);
+        EXPECT_EQ(c.frameHeightDesc, extra0[0].startY);
+        EXPECT_EQ(Jorv_ptrToAddr(&set.bytes[32]), extra0[0].address);
+        EXPECT_EQ(0u, extra0[0].fieldId);
+        EXPECT_EQ(1u, extra0[0].mosaicMode);
+    } else if (JCORE_OPMODE_DISPLAY == c.mode) {
+        ASSERT_EQ(2u, extra0.size());
+        EXPECT_EQ(sim::VpdmaDesc::Dummy, extra0[0].kind);
+        EXPECT_EQ(sim::VpdmaDesc::Dummy, extra0[1].kind);
+    } else {
+        /* Not announced, not written. */
+        EXPECT_EQ(0xA5u, set.bytes[32]);
+    }
+    if (JCORE_OPMODE_DISPLAY == c.mode) {
+        ASSERT_EQ(2u, extra1.size());
+        EXPECT_EQ(sim::VpdmaDesc::Control, extra1[0].kind);
+        EXPECT_EQ(static_cast<UInt32>(JORVHAL_VPDMA_CDT_SOCH), extra1[0].ctrlType);
+        EXPECT_EQ(186u, extra1[0].channel);
+        EXPECT_EQ(static_cast<UInt32>(JORVHAL_VPDMA_CDT_ABT_CHANNEL), extra1[1].ctrlType);
+        EXPECT_EQ(186u, extra1[1].channel);
+    } else {
+        EXPECT_EQ(0xA5u, set.bytes[64]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BpDescTest, ::testing::ValuesIn(kDescCases),
+                         [](const ::testing::TestParamInfo<DescCase> &i) { return std::string(i.param.name); });
+
+TEST_F(BpTest, DataFormatsGiveTheirDataTypes)
+{
+    const std::pair<UInt32, UInt32> cases[] = {
+        {TRLX_DF_YUV422I_YUYV, 7u}, {TRLX_DF_YUV422I_YVYU, 23u}, {TRLX_DF_YUV422I_UYVY, 39u}, {TRLX_DF_YUV422I_VYUY, 55u}};
+    Jcore_Handle h = open(1u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, h);
+    for (const auto &c : cases) {
+        Jcore_Format f = format(720, 480, 720, 480);
+        f.fmt.dataFormat = c.first;
+        ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+        DescSet set;
+        ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+        const auto d = sim::VpdmaModel::decode(Jorv_ptrToAddr(set.bytes), 32u).at(0);
+        EXPECT_EQ(c.second, d.dataType);
+        EXPECT_EQ(187u, d.channel);
+    }
+}
+
+TEST_F(BpTest, ProgrammedDisplaySetRunsOnTheVpdma)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_DISPLAY, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(720, 480, 720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    alignas(16) static UInt8 buffer[16];
+    TRLX_Frame frame = {};
+    frame.addr[0][0] = buffer;
+    ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &set.mem, &frame, 0u));
+    ASSERT_TRUE(sim::runInTask([&] {
+        ASSERT_EQ(0, JorvHal_vpdmaPostList(0u, JORVHAL_VPDMA_LT_NORMAL, set.bytes, 96u, 1u));
+    }));
+    std::vector<std::pair<int, UInt32>> seen;
+    for (const auto &a : sim::vpdma().actions()) {
+        if (a.kind == sim::VpdmaAction::DataDesc || a.kind == sim::VpdmaAction::Abort) {
+            seen.push_back({a.kind, a.a});
+        } else if (a.kind == sim::VpdmaAction::Sync) {
+            seen.push_back({a.kind, a.b});
+        }
+    }
+    const std::vector<std::pair<int, UInt32>> expected = {
+        {sim::VpdmaAction::DataDesc, 186u}, {sim::VpdmaAction::Sync, 186u}, {sim::VpdmaAction::Abort, 186u}};
+    EXPECT_EQ(expected, seen);
+}
+
+/* ------------------------------------------------------------ format check */
+
+struct FmtCase {
+    const char *name;
+    UInt32 cpuRev;
+    std::function<void(Jcore_Format *)> change;
+    Int32 status;
+    const char *message;
+};
+
+class BpFmtTest : public BpTest, public ::testing::WithParamInterface<FmtCase> {};
+
+TEST_P(BpFmtTest, FormatCheck)
+{
+    const FmtCase &c = GetParam();
+    gPlatformCommonObj.cpuRev = static_cast<Jorv_PlatformCpuRev>(c.cpuRev);
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(720, 480, 720, 480);
+    c.change(&f);
+    EXPECT_EQ(c.status, ops().setFormat(h, 0u, &f));
+    const std::string text = log();
+    if (JORV_SOK == c.status) {
+        EXPECT_EQ(std::string::npos, text.find("Invalid Format!!\n")) << text;
+        Jcore_Format back;
+        ASSERT_EQ(JORV_SOK, ops().getFormat(h, 0u, &back));
+        EXPECT_EQ(0, memcmp(&back, &f, sizeof(f)));
+    } else {
+        EXPECT_EQ(1u, count(text, c.message)) << text;
+        EXPECT_EQ(1u, count(text, "Invalid Format!!\n")) << text;
+        Jcore_DescInfo info;
+        EXPECT_EQ(TRLX_EFAIL, ops().getDescInfo(h, 0u, 0u, &info));
+    }
+}
+
+const FmtCase kFmtCases[] = {
+    {"UyvyAtRev11", JORV_PLATFORM_CPU_REV_1_1, [](Jcore_Format *f) { f->fmt.dataFormat = TRLX_DF_YUV422I_UYVY; },
+     TRLX_EINVALID_PARAMS, "Data format (0) not supported!!\n"},
+    {"UyvyAtRev20", JORV_PLATFORM_CPU_REV_2_0, [](Jcore_Format *f) { f->fmt.dataFormat = TRLX_DF_YUV422I_UYVY; },
+     JORV_SOK, ""},
+    {"YuyvAtRev10", JORV_PLATFORM_CPU_REV_1_0, [](Jcore_Format *) {}, JORV_SOK, ""},
+    {"SemiPlanar", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->fmt.dataFormat = TRLX_DF_YUV422SP_UV; },
+     TRLX_EINVALID_PARAMS, "Data format (4) not supported!!\n"},
+    {"Pitch1438", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->fmt.pitch[0] = 1438u; }, TRLX_EINVALID_PARAMS,
+     "Pitch (1438) less than Width (1440) in bytes!!\n"},
+    {"Pitch1448", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->fmt.pitch[0] = 1448u; }, TRLX_EINVALID_PARAMS,
+     "Pitch (1448) not a multiple of 16 bytes!!\n"},
+    {"Pitch1456", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->fmt.pitch[0] = 1456u; }, JORV_SOK, ""},
+    {"Width719", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->fmt.width = 719u; }, TRLX_EINVALID_PARAMS,
+     "Width(719)/StartX(0) can't be odd!!\n"},
+    {"StartX1", JORV_PLATFORM_CPU_REV_2_1,
+     [](Jcore_Format *f) {
+         f->startX = 1u;
+         f->frameWidth = 722u;
+     },
+     TRLX_EINVALID_PARAMS, "Width(720)/StartX(1) can't be odd!!\n"},
+    {"PastFrameWidth", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->startX = 2u; }, TRLX_EINVALID_PARAMS,
+     "Frame Width (720) less than Width + startX (722)!!\n"},
+    {"PastFrameHeight", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->startY = 1u; }, TRLX_EINVALID_PARAMS,
+     "Frame Height (480) less than Height + startY (481)!!\n"},
+    {"ProgressiveToInterlaced", JORV_PLATFORM_CPU_REV_2_1, [](Jcore_Format *f) { f->secScanFmt = TRLX_SF_INTERLACED; },
+     TRLX_EINVALID_PARAMS, "Progressive to Interlaced conversion not supported!!\n"},
+    {"InterlacedToProgressive", JORV_PLATFORM_CPU_REV_2_1,
+     [](Jcore_Format *f) { f->fmt.scanFormat = TRLX_SF_INTERLACED; }, TRLX_EINVALID_PARAMS,
+     "Interlaced to Progressive conversion not supported!!\n"},
+    {"TooWideForThePath", JORV_PLATFORM_CPU_REV_2_1,
+     [](Jcore_Format *f) {
+         f->fmt.width = 2064u;
+         f->fmt.pitch[0] = 4128u;
+         f->frameWidth = 2064u;
+     },
+     TRLX_EINVALID_PARAMS, "Wrong Input Size!!\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BpFmtTest, ::testing::ValuesIn(kFmtCases),
+                         [](const ::testing::TestParamInfo<FmtCase> &i) { return std::string(i.param.name); });
+
+TEST_F(BpTest, SeveralFailuresPrintEachMessageOnceAndSkipTheSizeCheck)
+{
+    gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_1_1;
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(719, 480, 720, 480);
+    f.fmt.dataFormat = TRLX_DF_YUV422I_VYUY;
+    f.fmt.pitch[0] = 1000u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().setFormat(h, 0u, &f));
+    const std::string text = log();
+    for (const char *m : {"Data format (3) not supported!!\n", "Pitch (1000) less than Width (1438) in bytes!!\n",
+                          "Pitch (1000) not a multiple of 16 bytes!!\n", "Width(719)/StartX(0) can't be odd!!\n",
+                          "Invalid Format!!\n"}) {
+        EXPECT_EQ(1u, count(text, m)) << m << text;
+    }
+    EXPECT_EQ(0u, count(text, "Wrong Input Size!!\n"));
+}
+
+TEST_F(BpTest, SetFormatWithoutPerChannelConfigurationFormatsEveryChannel)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 2u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(1280, 720, 1920, 1080);
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().setFormat(h, 2u, &f));
+    EXPECT_NE(std::string::npos, log().find("Invalid channel number!!\n"));
+    Jcore_DescInfo info;
+    EXPECT_EQ(TRLX_EFAIL, ops().getDescInfo(h, 0u, 0u, &info));
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 1u, &f));
+    for (UInt32 ch = 0u; ch < 2u; ch++) {
+        ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, ch, 0u, &info));
+        EXPECT_EQ(1u, info.numMultiWinDataDesc);
+    }
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().getDescInfo(h, 0u, 17u, &info));
+    EXPECT_NE(std::string::npos, log().find("Invalid layout ID!!\n"));
+}
+
+TEST_F(BpTest, OpenGivesTheDefaults)
+{
+    Jcore_Handle h = open(1u, JCORE_OPMODE_DISPLAY, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f;
+    ASSERT_EQ(JORV_SOK, ops().getFormat(h, 0u, &f));
+    EXPECT_EQ(720u, f.frameWidth);
+    EXPECT_EQ(480u, f.frameHeight);
+    EXPECT_EQ(0u, f.startX);
+    EXPECT_EQ(720u, f.fmt.width);
+    EXPECT_EQ(480u, f.fmt.height);
+    EXPECT_EQ(1440u, f.fmt.pitch[0]);
+    EXPECT_EQ(static_cast<UInt32>(TRLX_DF_YUV422I_YUYV), f.fmt.dataFormat);
+    EXPECT_EQ(static_cast<UInt32>(TRLX_SF_PROGRESSIVE), f.fmt.scanFormat);
+    EXPECT_EQ(static_cast<UInt32>(TRLX_SF_PROGRESSIVE), f.secScanFmt);
+    Jcore_DescInfo info;
+    EXPECT_EQ(TRLX_EFAIL, ops().getDescInfo(h, 0u, 0u, &info));
+    DescSet set;
+    EXPECT_EQ(TRLX_EFAIL, ops().programDesc(h, 0u, 0u, &set.mem));
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().getFormat(h, 1u, &f));
+    Jcore_Property p;
+    ASSERT_EQ(JORV_SOK, ops().getProperty(h, &p));
+    EXPECT_EQ(2u, p.numInstance);
+    EXPECT_EQ(JCORE_TYPE_BP, p.name);
+    EXPECT_EQ(JCORE_TYPE_INPUT, p.type);
+    EXPECT_EQ(0u, p.internalContext);
+}
+
+/* ------------------------------------------------------------ pools */
+
+TEST_F(BpTest, TwoFullHandlesTakeEveryChannelObject)
+{
+    Jcore_Handle a = open(0u, JCORE_OPMODE_MEMORY, 64u);
+    Jcore_Handle b = open(1u, JCORE_OPMODE_MEMORY, 64u);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(0u, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
+    (void)log();
+    sim::debugLogClear();
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_MEMORY, 1u));
+    const std::string text = log();
+    EXPECT_EQ(1u, count(text, "Channel Object memory alloc failed for channel 0!!\n"));
+    EXPECT_EQ(1u, count(text, "Channel allocation failed!!\n"));
+    EXPECT_EQ(JCORE_OPMODE_MEMORY, JcoreBpInstObjs[0].curMode);
+    EXPECT_EQ(1u, JcoreBpInstObjs[0].openCnt);
+    close(a);
+    close(b);
+    EXPECT_EQ(JCORE_OPMODE_INVALID, JcoreBpInstObjs[0].curMode);
+    EXPECT_EQ(0u, JcoreBpInstObjs[0].openCnt);
+}
+
+TEST_F(BpTest, AFailedFirstOpenLeavesTheInstanceClosed)
+{
+    Jcore_Handle a = open(0u, JCORE_OPMODE_MEMORY, 64u);
+    Jcore_Handle b = open(0u, JCORE_OPMODE_MEMORY, 64u);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(nullptr, open(1u, JCORE_OPMODE_DISPLAY, 1u));
+    EXPECT_EQ(JCORE_OPMODE_INVALID, JcoreBpInstObjs[1].curMode);
+    EXPECT_EQ(0u, JcoreBpInstObjs[1].openCnt);
+    close(a);
+    EXPECT_NE(nullptr, open(1u, JCORE_OPMODE_DISPLAY, 1u));
+}
+
+TEST_F(BpTest, FifthOpenOfAnInstanceIsRefusedAndTheLastCloseFreesTheMode)
+{
+    std::vector<Jcore_Handle> hs;
+    for (int i = 0; i < 4; i++) {
+        hs.push_back(open(1u, JCORE_OPMODE_MEMORY, 2u));
+        ASSERT_NE(nullptr, hs.back());
+    }
+    EXPECT_EQ(nullptr, open(1u, JCORE_OPMODE_MEMORY, 1u));
+    EXPECT_EQ(1u, count(log(), "Handle allocation failed!!\n"));
+    EXPECT_EQ(nullptr, open(7u, JCORE_OPMODE_MEMORY, 1u));
+    EXPECT_EQ(4u, JcoreBpInstObjs[1].openCnt);
+    for (Jcore_Handle h : hs) {
+        close(h);
+    }
+    EXPECT_EQ(JCORE_OPMODE_INVALID, JcoreBpInstObjs[1].curMode);
+    Jcore_Handle d = open(1u, JCORE_OPMODE_DISPLAY, 1u);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(JCORE_OPMODE_DISPLAY, JcoreBpInstObjs[1].curMode);
+}
+
+TEST_F(BpTest, InitDeInitInitLeavesEveryPoolFree)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 3u);
+    ASSERT_NE(nullptr, h);
+    close(h);
+    EXPECT_EQ(JORV_SOK, Jcore_bpDeInit());
+    EXPECT_EQ(0u, JcoreBpProperty.numInstance);
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_MEMORY, 1u));
+    ASSERT_EQ(JORV_SOK, Jcore_bpInit(JCORE_BP_NUM_INST, kInit));
+    EXPECT_EQ(2u, JcoreBpProperty.numInstance);
+    EXPECT_EQ(JCORE_BP_NUM_CH_OBJS, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
+    EXPECT_EQ(JCORE_BP_NUM_MOSAIC_OBJS, JcoreBpPoolObjs.mInfoPoolPrm.numFreeElem);
+    EXPECT_NE(nullptr, open(0u, JCORE_OPMODE_DISPLAY, 1u));
+}
+
+TEST_F(BpTest, InitWithoutASemaphoreCreatesNothing)
+{
+    EXPECT_EQ(JORV_SOK, Jcore_bpDeInit());
+    const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
+    sim::failNth(sim::Resource::Semaphore, 1u);
+    EXPECT_EQ(TRLX_EALLOC, Jcore_bpInit(JCORE_BP_NUM_INST, kInit));
+    const std::string text = log();
+    EXPECT_EQ(1u, count(text, "Sem create failed!!\n"));
+    EXPECT_EQ(1u, count(text, "Init Failed!!\n"));
+    EXPECT_EQ(0u, JcoreBpProperty.numInstance);
+    EXPECT_EQ(sems, sim::liveCount(sim::Resource::Semaphore));
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_MEMORY, 1u));
+}
+
+/* ------------------------------------------------------------ per frame */
+
+TEST_F(BpTest, UpdateDescPatchesAddressAndFieldOnly)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 2u, TRUE);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(720, 480, 720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 1u, &f));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 1u, 0u, &set.mem));
+    UInt8 before[32];
+    memcpy(before, set.bytes, 32u);
+    alignas(16) static UInt8 bufs[64];
+    TRLX_Frame frame = {};
+    frame.channelNum = 1u;
+    frame.addr[0][0] = &bufs[0];
+    frame.addr[1][0] = &bufs[32];
+    ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &set.mem, &frame, 1u));
+    auto d = sim::VpdmaModel::decode(Jorv_ptrToAddr(set.bytes), 32u).at(0);
+    EXPECT_EQ(Jorv_ptrToAddr(&bufs[32]), d.address);
+    EXPECT_EQ(1u, d.fieldId);
+    for (UInt32 i = 0u; i < 32u; i++) {
+        if (i < 8u || i >= 12u) {
+            if (i == 3u) {
+                continue; /* field id bit */
+            }
+            EXPECT_EQ(before[i], set.bytes[i]) << i;
+        }
+    }
+
+    /* Misaligned: refused, nothing written, no park. */
+    UInt8 now[32];
+    memcpy(now, set.bytes, 32u);
+    frame.addr[0][0] = &bufs[8];
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateDesc(h, &set.mem, &frame, 0u));
+    EXPECT_EQ(0, memcmp(now, set.bytes, 32u));
+    EXPECT_TRUE(sim::parks().empty());
+
+    /* A field id beyond the two rows reads row 0. */
+    frame.addr[0][0] = &bufs[0];
+    ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &set.mem, &frame, 2u));
+    d = sim::VpdmaModel::decode(Jorv_ptrToAddr(set.bytes), 32u).at(0);
+    EXPECT_EQ(Jorv_ptrToAddr(&bufs[0]), d.address);
+
+    frame.channelNum = 2u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().updateDesc(h, &set.mem, &frame, 0u));
+    frame.channelNum = 0u;
+    EXPECT_EQ(TRLX_EFAIL, ops().updateDesc(h, &set.mem, &frame, 0u));
+}
+
+TEST_F(BpTest, RefusedRunTimeChangeLeavesFormatAndSetAlone)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_DISPLAY, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(640, 480, 720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    alignas(16) static UInt8 buf[16];
+    TRLX_Frame frame = {};
+    frame.addr[0][0] = buf;
+    ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &set.mem, &frame, 0u));
+    UInt8 before[sizeof(set.bytes)];
+    memcpy(before, set.bytes, sizeof(before));
+
+    Jorv_PosConfig pos = {96u, 0u};
+    Jcore_BpRtParams rt = {NULL, &pos};
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    const std::string text = log();
+    EXPECT_EQ(1u, count(text, "Frame Width (720) less than Width + startX (736)!!\n"));
+    EXPECT_EQ(1u, count(text, "Invalid runtime parameters!!\n"));
+    EXPECT_EQ(1u, count(text, "Update RT params failed for channel 0!!\n"));
+    EXPECT_EQ(0, memcmp(before, set.bytes, sizeof(before)));
+    Jcore_Format back;
+    ASSERT_EQ(JORV_SOK, ops().getFormat(h, 0u, &back));
+    EXPECT_EQ(0, memcmp(&back, &f, sizeof(f)));
+
+    /* An accepted change, then NULL rewrites another set from it and keeps
+     * that set's address. */
+    pos.startX = 80u;
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    DescSet other;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &other.mem));
+    ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &other.mem, &frame, 0u));
+    pos.startX = 0u;
+    Jorv_FrameParams in = {720u, 480u, {1440u, 0u, 0u}, 0u};
+    Jcore_BpRtParams full = {&in, &pos};
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &full, 0u));
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &other.mem, 0u, NULL, 0u));
+    const auto d = sim::VpdmaModel::decode(Jorv_ptrToAddr(other.bytes), 96u);
+    ASSERT_EQ(5u, d.size());
+    EXPECT_EQ(720u, d[0].transferWidth);
+    EXPECT_EQ(0u, d[0].startX);
+    EXPECT_EQ(Jorv_ptrToAddr(buf), d[0].address);
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, d[1].kind);
+    EXPECT_EQ(sim::VpdmaDesc::Control, d[3].kind);
+}
+
+TEST_F(BpTest, MemoryRunTimeChangeMayNotChangeTheSlotCount)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(720, 480, 720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    UInt8 before[sizeof(set.bytes)];
+    memcpy(before, set.bytes, sizeof(before));
+    /* In memory mode the frame follows the buffer; only a position can need a filler. */
+    Jorv_FrameParams in = {704u, 480u, {1408u, 0u, 0u}, 0u};
+    Jcore_BpRtParams rt = {&in, NULL};
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    EXPECT_EQ(0xA5u, set.bytes[32]);
+
+    f = format(640, 480, 720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    memcpy(before, set.bytes, sizeof(before));
+    Jorv_FrameParams fill = {720u, 480u, {1440u, 0u, 0u}, 0u};
+    rt = {&fill, NULL};
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    EXPECT_EQ(0, memcmp(before, set.bytes, sizeof(before)));
+    Jcore_Format back;
+    ASSERT_EQ(JORV_SOK, ops().getFormat(h, 0u, &back));
+    EXPECT_EQ(0, memcmp(&back, &f, sizeof(f)));
+
+    Jorv_FrameParams odd = {720u, 480u, {1448u, 0u, 0u}, 0u};
+    rt = {&odd, NULL};
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().updateRtMem(h, &set.mem, 1u, &rt, 0u));
+}
+
+TEST_F(BpTest, FrameStartEventGoesToTheRegisterWhateverTheSet)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, h);
+    DescSet set;
+    const UInt32 reg = JorvHal_vpdmaGetClientRegAddr(JORVHAL_VPDMA_CHANNEL_BP0);
+    ASSERT_NE(0u, reg);
+    sim::busClearLog();
+    EXPECT_EQ(JORV_SOK, ops().setFsEvent(h, 0u, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE, &set.mem));
+    const auto w = sim::busWritesIn(reg, reg + 4u);
+    ASSERT_EQ(1u, w.size());
+    EXPECT_EQ(7u << 10, w[0].value);
+    EXPECT_EQ(0xA5u, set.bytes[0]);
+    EXPECT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
+    EXPECT_EQ(JORV_SOK, ops().programReg(h, 0u, NULL));
+}
+
+TEST_F(BpTest, OperationsRecordHasTheBypassEntries)
+{
+    EXPECT_NE(nullptr, ops().getDescInfo);
+    EXPECT_NE(nullptr, ops().updateRtMem);
+    EXPECT_EQ(nullptr, ops().setMultiWinCfg);
+    EXPECT_EQ(nullptr, ops().setParams);
+    EXPECT_EQ(nullptr, ops().control);
+    EXPECT_EQ(nullptr, ops().getDeiCtxInfo);
+}
+
+} // namespace
