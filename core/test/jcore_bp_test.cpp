@@ -67,6 +67,7 @@ protected:
         sim::vpdma();
         sim::vpdma().setFirmwareRunning(true);
         gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_1;
+        gJorvHal_vpdmaCpuRev = static_cast<UInt32>(gPlatformCommonObj.cpuRev);
         ASSERT_EQ(JORV_SOK, Jcore_bpInit(JCORE_BP_NUM_INST, kInit));
         (void)sim::debugLogTake();
         sim::debugLogClear();
@@ -281,6 +282,7 @@ TEST_P(BpFmtTest, FormatCheck)
 {
     const FmtCase &c = GetParam();
     gPlatformCommonObj.cpuRev = static_cast<Jorv_PlatformCpuRev>(c.cpuRev);
+    gJorvHal_vpdmaCpuRev = static_cast<UInt32>(gPlatformCommonObj.cpuRev);
     Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 1u);
     ASSERT_NE(nullptr, h);
     Jcore_Format f = format(720, 480, 720, 480);
@@ -345,6 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BpFmtTest, ::testing::ValuesIn(kFmtCases),
 TEST_F(BpTest, SeveralFailuresPrintEachMessageOnceAndSkipTheSizeCheck)
 {
     gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_1_1;
+    gJorvHal_vpdmaCpuRev = static_cast<UInt32>(gPlatformCommonObj.cpuRev);
     Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 1u);
     ASSERT_NE(nullptr, h);
     Jcore_Format f = format(719, 480, 720, 480);

@@ -19,6 +19,7 @@
 #include "core/src/jcore_grpx.h"
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jcore_bp.h"
+#include "core/src/jcore_dei.h"
 #include "core/src/jorvcore_vip.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -457,6 +458,43 @@ Int32 coreGrpxInit(void)
 
 Int32 coreGrpxDeInit(void) { return Jcore_grpxDeInit(); }
 
+constexpr JorvHal_VpdmaChannel kNoCh = JORVHAL_VPDMA_CHANNEL_INVALID;
+
+/* The deinterlacer paths; the module handles come from the opened modules
+ * at start-up. */
+Jcore_DeiInitParams deiInitParams[JCORE_DEI_NUM_INST] = {
+    {0u, 4u, FALSE,
+     {JORVHAL_VPDMA_CHANNEL_PRI_FLD1_LUMA, JORVHAL_VPDMA_CHANNEL_PRI_FLD1_CHROMA, JORVHAL_VPDMA_CHANNEL_PRI_FLD2_LUMA,
+      JORVHAL_VPDMA_CHANNEL_PRI_FLD2_CHROMA, kNoCh, kNoCh, JORVHAL_VPDMA_CHANNEL_PRI_MV0, kNoCh, kNoCh,
+      JORVHAL_VPDMA_CHANNEL_PRI_LUMA, JORVHAL_VPDMA_CHANNEL_PRI_CHROMA, kNoCh, kNoCh, kNoCh, kNoCh,
+      JORVHAL_VPDMA_CHANNEL_PRI_MV_OUT, kNoCh},
+     {}, JORVHAL_VPDMA_PATH_PRI},
+    {1u, 4u, FALSE,
+     {kNoCh, kNoCh, kNoCh, kNoCh, kNoCh, kNoCh, kNoCh, kNoCh, kNoCh, JORVHAL_VPDMA_CHANNEL_AUX_LUMA,
+      JORVHAL_VPDMA_CHANNEL_AUX_CHROMA, kNoCh, kNoCh, kNoCh, kNoCh, kNoCh, kNoCh},
+     {}, JORVHAL_VPDMA_PATH_AUX},
+};
+
+Int32 coreDeiInit(void)
+{
+    JorvHal_Handle *pri = deiInitParams[0].halHandle;
+    JorvHal_Handle *aux = deiInitParams[1].halHandle;
+    pri[JCORE_DEI_CHRUS0_IDX] = gJorviHalHandles.ChrusHandle[0];
+    pri[JCORE_DEI_CHRUS1_IDX] = gJorviHalHandles.ChrusHandle[4];
+    pri[JCORE_DEI_CHRUS2_IDX] = gJorviHalHandles.ChrusHandle[5];
+    pri[JCORE_DEI_DEI_IDX] = gJorviHalHandles.DeiHandle;
+    pri[JCORE_DEI_SC_IDX] = gJorviHalHandles.ScHandle[0];
+    aux[JCORE_DEI_CHRUS0_IDX] = gJorviHalHandles.ChrusHandle[1];
+    aux[JCORE_DEI_SC_IDX] = gJorviHalHandles.ScHandle[1];
+    const Int32 status = Jcore_deiInit(JCORE_DEI_NUM_INST, deiInitParams);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreDeiDeInit(void) { return Jcore_deiDeInit(); }
+
 /* The bypass paths: instance id, handles, VPDMA channel and path. */
 constexpr Jcore_BpInitParams bpInitParams[JCORE_BP_NUM_INST] = {
     {0u, 4u, JORVHAL_VPDMA_CHANNEL_BP0, JORVHAL_VPDMA_PATH_BP0},
@@ -512,7 +550,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Dc_init", "Dc_deInit", JORVI_GROUP_DCTRL, dctrlInit, notBuilt, F_NB | F_NR | F_DA},
 
     {"Jcore_vipResInit", "Jcore_vipResDeInit", JORVI_GROUP_CORE, coreVipResInit, coreVipResDeInit, F_NR},
-    {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
+    {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, coreDeiInit, coreDeiDeInit, 0u},
     {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
     {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, coreVipInit, coreVipDeInit, 0u},
     {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, coreBpInit, coreBpDeInit, 0u},

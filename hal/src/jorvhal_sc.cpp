@@ -272,6 +272,15 @@ void scWriteRunTime(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovl
 
 } // namespace
 
+Int32 JorvHal_scCheckConfig(const JorvHal_ScConfig *config)
+{
+    JORV_assert(NULL != config);
+    if (NULL == config) {
+        return TRLX_EFAIL;
+    }
+    return scCheckParams(config);
+}
+
 Int32 JorvHal_scInit(const JorvHal_ScInstParams *initParams)
 {
     if (NULL == initParams) {

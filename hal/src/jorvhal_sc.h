@@ -195,6 +195,9 @@ Int32 JorvHal_scInit(const JorvHal_ScInstParams *initParams);
 Int32 JorvHal_scDeInit(Ptr arg);
 JorvHal_Handle JorvHal_scOpen(UInt32 scalar);
 Int32 JorvHal_scClose(JorvHal_Handle handle);
+/* The configuration check of set-config, without touching the scaler: 0, or
+ * TRLX_EFAIL with each failing rule's message printed. Bypass is not looked at. */
+Int32 JorvHal_scCheckConfig(const JorvHal_ScConfig *config);
 Int32 JorvHal_scSetConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr);
 Int32 JorvHal_scGetConfig(JorvHal_Handle handle, JorvHal_ScConfig *config, Ptr ovlyPtr);
 Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr);

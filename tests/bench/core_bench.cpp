@@ -15,7 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "common/src/jorv_utils.h"
 #include "core/src/jcore_bp.h"
+#include "core/src/jcore_dei.h"
+#include "hal/src/jorvhal_chrus.h"
+#include "hal/src/jorvhal_dei.h"
+#include "hal/src/jorvhal_sc.h"
+#include "sim/soc/proc_models.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/sim.h"
@@ -73,6 +79,79 @@ struct BpSetup {
     }
 };
 
+/* A memory-mode deinterlacing channel on the primary path (720 x 240
+ * fields, YUV 4:2:2 semi-planar, scaler in use), one set with overlays. */
+alignas(16) UInt8 gDeiDesc[32u * 24u];
+alignas(16) UInt32 gDeiShadow[1024];
+alignas(16) UInt32 gDeiNonShadow[64];
+alignas(16) UInt8 gCtxBuf[8][16];
+
+struct DeiSetup {
+    Jcore_Handle h = NULL;
+    Jcore_DescMem mem = {};
+    DeiSetup()
+    {
+        (void)sim::procModels();
+        (void)JorvUtils_init(NULL);
+        (void)sim::runInTask([] {
+            (void)JorvHal_scInit(NULL);
+            (void)JorvHal_chrusInit(NULL);
+            (void)JorvHal_deiInit(NULL);
+        });
+        const JorvHal_VpdmaChannel na = JORVHAL_VPDMA_CHANNEL_INVALID;
+        Jcore_DeiInitParams t[JCORE_DEI_NUM_INST] = {
+            {0u, 4u, FALSE,
+             {JORVHAL_VPDMA_CHANNEL_PRI_FLD1_LUMA, JORVHAL_VPDMA_CHANNEL_PRI_FLD1_CHROMA,
+              JORVHAL_VPDMA_CHANNEL_PRI_FLD2_LUMA, JORVHAL_VPDMA_CHANNEL_PRI_FLD2_CHROMA, na, na,
+              JORVHAL_VPDMA_CHANNEL_PRI_MV0, na, na, JORVHAL_VPDMA_CHANNEL_PRI_LUMA, JORVHAL_VPDMA_CHANNEL_PRI_CHROMA,
+              na, na, na, na, JORVHAL_VPDMA_CHANNEL_PRI_MV_OUT, na},
+             {}, JORVHAL_VPDMA_PATH_PRI},
+            {1u, 0u, FALSE, {}, {}, JORVHAL_VPDMA_PATH_AUX},
+        };
+        for (UInt32 s = 0u; s < JCORE_DEI_NUM_DESC; s++) {
+            t[1].vpdmaCh[s] = na;
+        }
+        t[0].halHandle[0] = JorvHal_chrusOpen(0u);
+        t[0].halHandle[1] = JorvHal_chrusOpen(4u);
+        t[0].halHandle[2] = JorvHal_chrusOpen(5u);
+        t[0].halHandle[4] = JorvHal_deiOpen(0u);
+        t[0].halHandle[5] = JorvHal_scOpen(0u);
+        check("Jcore_deiInit", Jcore_deiInit(JCORE_DEI_NUM_INST, t));
+        (void)sim::runInTask([&] { h = DeiCoreOps.open(0u, JCORE_OPMODE_MEMORY, 1u, FALSE); });
+        if (NULL == h) {
+            fail("open", -1);
+        }
+        Jcore_DeiParams p = {};
+        p.frameWidth = 720u;
+        p.frameHeight = 240u;
+        p.secScanFmt = TRLX_SF_PROGRESSIVE;
+        p.fmt.width = 720u;
+        p.fmt.height = 240u;
+        p.fmt.pitch[0] = 720u;
+        p.fmt.pitch[1] = 720u;
+        p.fmt.dataFormat = TRLX_DF_YUV422SP_UV;
+        p.fmt.scanFormat = TRLX_SF_INTERLACED;
+        p.deiCfg.inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
+        p.deiCfg.tempInpEnable = TRUE;
+        p.deiCfg.tempInpChromaEnable = TRUE;
+        p.cropCfg.cropWidth = 720u;
+        p.cropCfg.cropHeight = 480u;
+        p.tarWidth = 720u;
+        p.tarHeight = 480u;
+        check("setParams", DeiCoreOps.setParams(h, 0u, &p));
+        for (UInt32 i = 0u; i < JCORE_MAX_IN_DESC && i < 16u; i++) {
+            mem.inDataDesc[i] = &gDeiDesc[32u * i];
+        }
+        for (UInt32 i = 0u; i < 4u; i++) {
+            mem.outDataDesc[i] = &gDeiDesc[32u * (16u + i)];
+        }
+        mem.shadowOvlyMem = gDeiShadow;
+        mem.nonShadowOvlyMem = gDeiNonShadow;
+        check("programDesc", DeiCoreOps.programDesc(h, 0u, 0u, &mem));
+        check("programReg", DeiCoreOps.programReg(h, 0u, &mem));
+    }
+};
+
 struct Mode {
     const char *name;
     std::function<void(UInt32)> run;
@@ -101,6 +180,34 @@ const std::vector<Mode> &modes()
                  check("updateRtMem", JcoreBpCoreOps.updateRtMem(s.h, &s.mem, 0u, &rt, 0u));
              }
          }},
+        {"dei-request",
+         [](UInt32 n) {
+             DeiSetup s;
+             TRLX_Frame frame = {};
+             frame.addr[0][0] = gBuf;
+             frame.addr[0][1] = &gBuf[16];
+             Jcore_DeiUpdateContext ctx = {};
+             for (UInt32 f = 0u; f < 2u; f++) {
+                 ctx.prevInBuf[f][0] = gCtxBuf[2u * f];
+                 ctx.prevInBuf[f][1] = gCtxBuf[2u * f + 1u];
+             }
+             ctx.mvInBuf[0] = gCtxBuf[4];
+             ctx.mvOutBuf = gCtxBuf[5];
+             for (UInt32 i = 0; i < n; i++) {
+                 check("updateDesc", DeiCoreOps.updateDesc(s.h, &s.mem, &frame, i & 1u));
+                 check("updateContext", DeiCoreOps.updateContext(s.h, 0u, &s.mem, &ctx));
+                 check("updateMode", DeiCoreOps.updateMode(s.h, 0u, &s.mem, (i < 2u) ? i : 2u));
+             }
+         }},
+        {"dei-updateRtMem",
+         [](UInt32 n) {
+             DeiSetup s;
+             Jorv_PosConfig pos = {0u, 0u};
+             Jcore_DeiRtParams rt = {NULL, &pos, NULL, NULL, NULL, NULL};
+             for (UInt32 i = 0; i < n; i++) {
+                 check("updateRtMem", DeiCoreOps.updateRtMem(s.h, &s.mem, 0u, &rt, 0u));
+             }
+         }},
     };
     return m;
 }
@@ -112,6 +219,7 @@ int main(int argc, char **argv)
     sim::powerOnReset();
     sim::vpdma();
     gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_1;
+    gJorvHal_vpdmaCpuRev = static_cast<UInt32>(gPlatformCommonObj.cpuRev);
     if (argc < 2 || 0 == strcmp(argv[1], "list")) {
         for (const Mode &m : modes()) {
             printf("%s\n", m.name);

@@ -18,6 +18,7 @@
 #include "common/src/jorv_utils.h"
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jcore_bpPriv.h"
+#include "core/src/jcore_deiPriv.h"
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
 #include "core/src/jcore_grpxPriv.h"
@@ -281,7 +282,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
      * path cores and the drivers. */
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
-        "Jcore_deiInit", "Jcore_dwpInit", "Jcore_secInit",
+        "Jcore_dwpInit", "Jcore_secInit",
         "Jcore_swpInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
@@ -362,6 +363,16 @@ TEST_F(JorvInitTest, ThePathCoresComeUpAndGoDownWithTheSubsystem)
     EXPECT_EQ(JCORE_BP_NUM_CH_OBJS, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
     EXPECT_EQ(JCORE_BP_NUM_MOSAIC_OBJS, JcoreBpPoolObjs.mInfoPoolPrm.numFreeElem);
     EXPECT_EQ(JORVHAL_VPDMA_CHANNEL_BP1, JcoreBpInstObjs[1].vpdmaCh);
+    EXPECT_EQ(2u, JcoreDeiProperty.numInstance);
+    EXPECT_EQ(JCORE_TYPE_DEI, JcoreDeiProperty.name);
+    EXPECT_EQ(gJorviHalHandles.DeiHandle, DeiInstObjects[0].halHandle[JCORE_DEI_DEI_IDX]);
+    EXPECT_EQ(gJorviHalHandles.ChrusHandle[5], DeiInstObjects[0].halHandle[JCORE_DEI_CHRUS2_IDX]);
+    EXPECT_EQ(gJorviHalHandles.ScHandle[1], DeiInstObjects[1].halHandle[JCORE_DEI_SC_IDX]);
+    EXPECT_EQ(nullptr, DeiInstObjects[1].halHandle[JCORE_DEI_DEI_IDX]);
+    EXPECT_EQ(JCORE_DEI_NUM_CH_OBJS, JcoreDeiPoolObjs.chPoolPrm.numFreeElem);
+    ASSERT_EQ(TRLX_SOK, runJorvDeInit());
+    EXPECT_EQ(0u, JcoreDeiProperty.numInstance);
+    EXPECT_EQ(nullptr, JcoreDeiPoolObjs.lockSem);
 }
 
 TEST_F(JorvInitTest, ASecondInitWhileUpRunsNothing)
@@ -548,11 +559,13 @@ const FailureCase kFailures[] = {
      "jorviCommonInit: Error @ line"},
     {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
+    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
+    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
+     "jorviCoreInit: Error @ line"},
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -750,8 +763,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core, bypass and graphics cores */
-    EXPECT_EQ(8u, first.semaphores);
+    /* utilities, window splitter, resource and event managers, VIP allocator and core, three more cores */
+    EXPECT_EQ(9u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
