@@ -20,6 +20,7 @@
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_dei.h"
+#include "core/src/jcore_sec.h"
 #include "core/src/jorvcore_vip.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -513,6 +514,27 @@ Int32 coreBpInit(void)
 
 Int32 coreBpDeInit(void) { return Jcore_bpDeInit(); }
 
+/* The secondary paths; the chroma up-samplers come from the opened modules. */
+Jcore_SecInitParams secInitParams[JCORE_SEC_NUM_INST] = {
+    {0u, {JORVHAL_VPDMA_CHANNEL_SEC0_LUMA, JORVHAL_VPDMA_CHANNEL_SEC0_CHROMA}, 4u, NULL, JORVHAL_JORV_CLKC_SEC0,
+     JORVHAL_VPDMA_PATH_SEC0},
+    {1u, {JORVHAL_VPDMA_CHANNEL_SEC1_LUMA, JORVHAL_VPDMA_CHANNEL_SEC1_CHROMA}, 4u, NULL, JORVHAL_JORV_CLKC_SEC1,
+     JORVHAL_VPDMA_PATH_SEC1},
+};
+
+Int32 coreSecInit(void)
+{
+    secInitParams[0].chrusHandle = gJorviHalHandles.ChrusHandle[2];
+    secInitParams[1].chrusHandle = gJorviHalHandles.ChrusHandle[3];
+    const Int32 status = Jcore_secInit(JCORE_SEC_NUM_INST, secInitParams);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreSecDeInit(void) { return Jcore_secDeInit(); }
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -554,7 +576,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
     {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, coreVipInit, coreVipDeInit, 0u},
     {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, coreBpInit, coreBpDeInit, 0u},
-    {"Jcore_secInit", "Jcore_secDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
+    {"Jcore_secInit", "Jcore_secDeInit", JORVI_GROUP_CORE, coreSecInit, coreSecDeInit, 0u},
     {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
     {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, coreGrpxInit, coreGrpxDeInit, 0u},
 

@@ -19,6 +19,7 @@
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jcore_bpPriv.h"
 #include "core/src/jcore_deiPriv.h"
+#include "core/src/jcore_secPriv.h"
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
 #include "core/src/jcore_grpxPriv.h"
@@ -282,7 +283,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
      * path cores and the drivers. */
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
-        "Jcore_dwpInit", "Jcore_secInit",
+        "Jcore_dwpInit",
         "Jcore_swpInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
@@ -373,6 +374,11 @@ TEST_F(JorvInitTest, ThePathCoresComeUpAndGoDownWithTheSubsystem)
     ASSERT_EQ(TRLX_SOK, runJorvDeInit());
     EXPECT_EQ(0u, JcoreDeiProperty.numInstance);
     EXPECT_EQ(nullptr, JcoreDeiPoolObjs.lockSem);
+    EXPECT_EQ(0u, SecProperty.numInstance);
+    ASSERT_EQ(TRLX_SOK, runJorvInit());
+    EXPECT_EQ(2u, SecProperty.numInstance);
+    EXPECT_EQ(gJorviHalHandles.ChrusHandle[3], SecInstObjects[1].chrusHandle);
+    EXPECT_EQ(JORVHAL_JORV_CLKC_SEC1, SecInstObjects[1].module);
 }
 
 TEST_F(JorvInitTest, ASecondInitWhileUpRunsNothing)
@@ -565,7 +571,9 @@ const FailureCase kFailures[] = {
      "jorviCoreInit: Error @ line"},
     {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
+    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 9); },
+     noop, "jorviCoreInit: Error @ line"},
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 10); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -763,8 +771,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core, three more cores */
-    EXPECT_EQ(9u, first.semaphores);
+    /* utilities, window splitter, resource and event managers, VIP allocator and core, four more cores */
+    EXPECT_EQ(10u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
