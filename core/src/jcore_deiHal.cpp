@@ -7,6 +7,7 @@
 #include "core/src/jcore_deiPriv.h"
 
 #include "common/src/jorv_debug.h"
+#include "core/src/jcore_scAdv.h"
 
 namespace {
 
@@ -43,72 +44,6 @@ Int32 checkChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum)
     return JORV_SOK;
 }
 
-void copyToAdv(const JorvHal_ScConfig *c, Jorv_ScAdvConfig *a)
-{
-    a->tarWidth = c->tarWidth;
-    a->tarHeight = c->tarHeight;
-    a->srcWidth = c->srcWidth;
-    a->srcHeight = c->srcHeight;
-    a->cropStartX = c->cropStartX;
-    a->cropStartY = c->cropStartY;
-    a->cropWidth = c->cropWidth;
-    a->cropHeight = c->cropHeight;
-    a->inFrameMode = c->inFrameMode;
-    a->outFrameMode = c->outFrameMode;
-    a->nonLinear = c->nonLinear;
-    a->stripSize = c->stripSize;
-    a->fidPol = c->fidPol;
-    a->selfGenFid = c->selfGenFid;
-    a->bypass = c->bypass;
-    a->hsType = c->hsType;
-    a->vsType = c->vsType;
-    a->defConfFactor = static_cast<UInt16>(c->defConfFactor);
-    a->biLinIntpType = c->biLinIntpType;
-    a->enableEdgeDetect = c->enableEdgeDetect;
-    a->hPolyBypass = c->hPolyBypass;
-    a->enablePeaking = c->enablePeaking;
-    a->rowAccInc = c->rowAccInc;
-    a->rowAccOffset = c->rowAccOffset;
-    a->rowAccOffsetB = c->rowAccOffsetB;
-    a->ravScFactor = c->ravScFactor;
-    a->ravRowAccInit = c->ravRowAccInit;
-    a->ravRowAccInitB = c->ravRowAccInitB;
-}
-
-void copyFromAdv(const Jorv_ScAdvConfig *a, JorvHal_ScConfig *c)
-{
-    c->tarWidth = a->tarWidth;
-    c->tarHeight = a->tarHeight;
-    c->srcWidth = a->srcWidth;
-    c->srcHeight = a->srcHeight;
-    c->cropStartX = a->cropStartX;
-    c->cropStartY = a->cropStartY;
-    c->cropWidth = a->cropWidth;
-    c->cropHeight = a->cropHeight;
-    c->inFrameMode = static_cast<Jorv_ScanFormat>(a->inFrameMode);
-    c->outFrameMode = static_cast<Jorv_ScanFormat>(a->outFrameMode);
-    c->nonLinear = a->nonLinear;
-    c->stripSize = a->stripSize;
-    c->fidPol = static_cast<Jorv_FidPol>(a->fidPol);
-    c->selfGenFid = static_cast<Jorv_ScSelfGenFid>(a->selfGenFid);
-    c->bypass = a->bypass;
-    c->hsType = a->hsType;
-    c->vsType = a->vsType;
-    c->defConfFactor = a->defConfFactor;
-    c->biLinIntpType = a->biLinIntpType;
-    c->enableEdgeDetect = a->enableEdgeDetect;
-    c->hPolyBypass = a->hPolyBypass;
-    c->enablePeaking = a->enablePeaking;
-    c->rowAccInc = a->rowAccInc;
-    c->rowAccOffset = a->rowAccOffset;
-    c->rowAccOffsetB = a->rowAccOffsetB;
-    c->ravScFactor = a->ravScFactor;
-    c->ravRowAccInit = a->ravRowAccInit;
-    c->ravRowAccInitB = a->ravRowAccInitB;
-    c->peakingCfg = a->peakingCfg;
-    c->edgeDetectCfg = a->edgeDetectCfg;
-}
-
 Int32 scGetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
 {
     JORV_assert(NULL != prms);
@@ -129,7 +64,7 @@ Int32 scGetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
         return status;
     }
     Jorv_ScAdvConfig *a = prms->scAdvCfg;
-    copyToAdv(&cfg, a);
+    jcoreScToAdvCfg(&cfg, a);
     if (NULL != a->peakingCfg) {
         *a->peakingCfg = peaking;
     }
@@ -149,7 +84,7 @@ Int32 scSetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
         return TRLX_EFAIL;
     }
     JorvHal_ScConfig cfg = {};
-    copyFromAdv(prms->scAdvCfg, &cfg);
+    jcoreScFromAdvCfg(prms->scAdvCfg, &cfg);
     cfg.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
     const Int32 status = JorvHal_scSetAdvConfig(sc, &cfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
     if (JORV_SOK != status) {

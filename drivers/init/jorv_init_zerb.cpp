@@ -20,7 +20,9 @@
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_dei.h"
+#include "core/src/jcore_dwp.h"
 #include "core/src/jcore_sec.h"
+#include "core/src/jcore_swp.h"
 #include "core/src/jorvcore_vip.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -535,6 +537,40 @@ Int32 coreSecInit(void)
 
 Int32 coreSecDeInit(void) { return Jcore_secDeInit(); }
 
+/* The deinterlacer write-back paths. */
+constexpr Jcore_DwpInitParams dwpInitParams[JCORE_DWP_NUM_INST] = {
+    {0u, 4u, JORVHAL_VPDMA_CHANNEL_WB0},
+    {1u, 4u, JORVHAL_VPDMA_CHANNEL_WB1},
+};
+
+Int32 coreDwpInit(void)
+{
+    const Int32 status = Jcore_dwpInit(JCORE_DWP_NUM_INST, dwpInitParams);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreDwpDeInit(void) { return Jcore_dwpDeInit(); }
+
+/* The scaler write-back path behind SC5. */
+Jcore_SwpInitParams swpInitParams[JCORE_SWP_NUM_INST] = {
+    {0u, JORVHAL_VPDMA_CHANNEL_WB2, 4u, NULL},
+};
+
+Int32 coreSwpInit(void)
+{
+    swpInitParams[0].scHandle = gJorviHalHandles.ScHandle[2];
+    const Int32 status = Jcore_swpInit(JCORE_SWP_NUM_INST, swpInitParams);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_CORE], __LINE__);
+    }
+    return status;
+}
+
+Int32 coreSwpDeInit(void) { return Jcore_swpDeInit(); }
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -573,11 +609,11 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
 
     {"Jcore_vipResInit", "Jcore_vipResDeInit", JORVI_GROUP_CORE, coreVipResInit, coreVipResDeInit, F_NR},
     {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, coreDeiInit, coreDeiDeInit, 0u},
-    {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB | F_NR},
+    {"Jcore_dwpInit", "Jcore_dwpDeInit", JORVI_GROUP_CORE, coreDwpInit, coreDwpDeInit, F_NR},
     {"Jcore_vipInit", "Jcore_vipDeInit", JORVI_GROUP_CORE, coreVipInit, coreVipDeInit, 0u},
     {"Jcore_bpInit", "Jcore_bpDeInit", JORVI_GROUP_CORE, coreBpInit, coreBpDeInit, 0u},
     {"Jcore_secInit", "Jcore_secDeInit", JORVI_GROUP_CORE, coreSecInit, coreSecDeInit, 0u},
-    {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, notBuilt, notBuilt, F_NB},
+    {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, coreSwpInit, coreSwpDeInit, 0u},
     {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, coreGrpxInit, coreGrpxDeInit, 0u},
 
     {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},

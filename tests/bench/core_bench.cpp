@@ -18,6 +18,9 @@
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_dei.h"
+#include "core/src/jcore_dwp.h"
+#include "core/src/jcore_sec.h"
+#include "core/src/jcore_swp.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_dei.h"
 #include "hal/src/jorvhal_sc.h"
@@ -152,6 +155,88 @@ struct DeiSetup {
     }
 };
 
+Jcore_Format yuyvFormat(UInt32 w, UInt32 h, UInt32 df)
+{
+    Jcore_Format f = {};
+    f.frameWidth = w;
+    f.frameHeight = h;
+    f.secScanFmt = TRLX_SF_PROGRESSIVE;
+    f.fmt.width = w;
+    f.fmt.height = h;
+    f.fmt.dataFormat = df;
+    f.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
+    f.fmt.pitch[0] = (TRLX_DF_YUV422I_YUYV == df) ? 2u * w : w;
+    f.fmt.pitch[1] = w;
+    return f;
+}
+
+/* One memory-mode channel of the core, formatted and programmed. */
+struct OtherSetup {
+    const Jcore_Ops *ops;
+    Jcore_Handle h = NULL;
+    Jcore_DescMem mem = {};
+    explicit OtherSetup(const char *core)
+    {
+        (void)sim::procModels();
+        (void)JorvUtils_init(NULL);
+        (void)sim::runInTask([] {
+            (void)JorvHal_scInit(NULL);
+            (void)JorvHal_chrusInit(NULL);
+        });
+        for (UInt32 i = 0u; i < 4u; i++) {
+            mem.inDataDesc[i] = &gDeiDesc[32u * i];
+            mem.outDataDesc[i] = &gDeiDesc[32u * (8u + i)];
+            mem.multiWinDataDesc[i] = &gDeiDesc[32u * (16u + i)];
+        }
+        mem.shadowOvlyMem = gDeiShadow;
+        mem.nonShadowOvlyMem = gDeiNonShadow;
+        Jcore_Format f = yuyvFormat(720u, 480u, TRLX_DF_YUV422I_YUYV);
+        if (0 == strcmp(core, "sec")) {
+            const Jcore_SecInitParams t = {0u, {JORVHAL_VPDMA_CHANNEL_SEC0_LUMA, JORVHAL_VPDMA_CHANNEL_SEC0_CHROMA},
+                                           4u, JorvHal_chrusOpen(2u), JORVHAL_JORV_CLKC_SEC0, JORVHAL_VPDMA_PATH_SEC0};
+            (void)sim::runInTask([&] { check("Jcore_secInit", Jcore_secInit(1u, &t)); });
+            ops = &SecCoreOps;
+            f = yuyvFormat(720u, 480u, TRLX_DF_YUV420SP_UV);
+        } else if (0 == strcmp(core, "swp")) {
+            const Jcore_SwpInitParams t = {0u, JORVHAL_VPDMA_CHANNEL_WB2, 4u, JorvHal_scOpen(4u)};
+            (void)sim::runInTask([&] { check("Jcore_swpInit", Jcore_swpInit(1u, &t)); });
+            ops = &SwpCoreOps;
+        } else {
+            const Jcore_DwpInitParams t = {0u, 4u, JORVHAL_VPDMA_CHANNEL_WB0};
+            check("Jcore_dwpInit", Jcore_dwpInit(1u, &t));
+            ops = &DwpCoreOps;
+        }
+        (void)sim::runInTask([&] { h = ops->open(0u, JCORE_OPMODE_MEMORY, 1u, FALSE); });
+        if (NULL == h) {
+            fail("open", -1);
+        }
+        if (&SwpCoreOps == ops) {
+            Jcore_SwpParams p = {};
+            p.srcWidth = 1280u;
+            p.srcHeight = 720u;
+            p.srcCropCfg.cropWidth = 1280u;
+            p.srcCropCfg.cropHeight = 720u;
+            check("setParams", ops->setParams(h, 0u, &p));
+        }
+        check("setFormat", ops->setFormat(h, 0u, &f));
+        check("programDesc", ops->programDesc(h, 0u, 0u, &mem));
+        check("programReg", ops->programReg(h, 0u, &mem));
+    }
+};
+
+void updateDescRun(const char *core, UInt32 n)
+{
+    OtherSetup s(core);
+    TRLX_Frame frame = {};
+    frame.addr[0][0] = gBuf;
+    frame.addr[0][1] = &gBuf[16];
+    frame.addr[1][0] = &gBuf[32];
+    frame.addr[1][1] = &gBuf[48];
+    for (UInt32 i = 0; i < n; i++) {
+        check("updateDesc", s.ops->updateDesc(s.h, &s.mem, &frame, i & 1u));
+    }
+}
+
 struct Mode {
     const char *name;
     std::function<void(UInt32)> run;
@@ -206,6 +291,27 @@ const std::vector<Mode> &modes()
              Jcore_DeiRtParams rt = {NULL, &pos, NULL, NULL, NULL, NULL};
              for (UInt32 i = 0; i < n; i++) {
                  check("updateRtMem", DeiCoreOps.updateRtMem(s.h, &s.mem, 0u, &rt, 0u));
+             }
+         }},
+        {"sec-updateDesc", [](UInt32 n) { updateDescRun("sec", n); }},
+        {"swp-updateDesc", [](UInt32 n) { updateDescRun("swp", n); }},
+        {"dwp-updateDesc", [](UInt32 n) { updateDescRun("dwp", n); }},
+        {"swp-updateRtMem",
+         [](UInt32 n) {
+             OtherSetup s("swp");
+             Jorv_FrameParams out = {720u, 480u, {1440u, 0u, 0u}, 0u};
+             Jcore_SwpRtParams rt = {NULL, &out, NULL, NULL};
+             for (UInt32 i = 0; i < n; i++) {
+                 check("updateRtMem", s.ops->updateRtMem(s.h, &s.mem, 0u, &rt, 0u));
+             }
+         }},
+        {"dwp-updateRtMem",
+         [](UInt32 n) {
+             OtherSetup s("dwp");
+             Jorv_FrameParams out = {720u, 480u, {1440u, 0u, 0u}, 0u};
+             Jcore_DwpRtParams rt = {&out};
+             for (UInt32 i = 0; i < n; i++) {
+                 check("updateRtMem", s.ops->updateRtMem(s.h, &s.mem, 0u, &rt, 0u));
              }
          }},
     };

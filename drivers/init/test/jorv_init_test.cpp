@@ -19,7 +19,9 @@
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jcore_bpPriv.h"
 #include "core/src/jcore_deiPriv.h"
+#include "core/src/jcore_dwpPriv.h"
 #include "core/src/jcore_secPriv.h"
+#include "core/src/jcore_swpPriv.h"
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
 #include "core/src/jcore_grpxPriv.h"
@@ -283,8 +285,6 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
      * path cores and the drivers. */
     const std::vector<std::string> expected = {
         "JorvDlm_init", "Mlm_init", "Dc_init",
-        "Jcore_dwpInit",
-        "Jcore_swpInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
     };
@@ -379,6 +379,14 @@ TEST_F(JorvInitTest, ThePathCoresComeUpAndGoDownWithTheSubsystem)
     EXPECT_EQ(2u, SecProperty.numInstance);
     EXPECT_EQ(gJorviHalHandles.ChrusHandle[3], SecInstObjects[1].chrusHandle);
     EXPECT_EQ(JORVHAL_JORV_CLKC_SEC1, SecInstObjects[1].module);
+    EXPECT_EQ(gJorviHalHandles.ScHandle[2], SwpInstObjects[0].scHandle);
+    EXPECT_EQ(JCORE_TYPE_SC_WB2, SwpProperty.name);
+    EXPECT_EQ(JORVHAL_VPDMA_CHANNEL_WB1, DwpInstObjects[1].vpdmaCh);
+    EXPECT_EQ(2u, DwpProperty.numInstance);
+    ASSERT_EQ(TRLX_SOK, runJorvDeInit());
+    EXPECT_EQ(0u, SwpProperty.numInstance);
+    EXPECT_EQ(0u, DwpProperty.numInstance);
+    EXPECT_EQ(nullptr, SwpPoolSem);
 }
 
 TEST_F(JorvInitTest, ASecondInitWhileUpRunsNothing)
@@ -567,13 +575,17 @@ const FailureCase kFailures[] = {
      "jorviCoreInit: Error @ line"},
     {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
+    {"deinterlacer write-back core's semaphore", JORVI_STAGE_CORE_DWP,
+     [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop, "jorviCoreInit: Error @ line"},
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
+    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 9); },
+    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 10); },
      noop, "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 10); }, noop,
+    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 11); },
+     noop, "jorviCoreInit: Error @ line"},
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 12); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -771,8 +783,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core, four more cores */
-    EXPECT_EQ(10u, first.semaphores);
+    /* utilities, window splitter, resource and event managers, VIP allocator and core, six more cores */
+    EXPECT_EQ(12u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

@@ -1,0 +1,279 @@
+/*
+ * Scaler write-back core: the output format, descriptor needs, the derived
+ * scaler configuration, the scaler check on parameters, run-time changes,
+ * the advanced-configuration commands and the outbound descriptor.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/src/jcore_swpPriv.h"
+#include "hal/test/jorvhal_procTestUtil.h"
+#include "sim/core/debuglog.h"
+
+namespace {
+
+struct alignas(16) DescSet {
+    alignas(16) UInt8 out[32];
+    alignas(16) UInt32 shadow[256];
+    Jcore_DescMem mem;
+    DescSet()
+    {
+        memset(out, 0xA5, sizeof(out));
+        memset(shadow, 0, sizeof(shadow));
+        memset(&mem, 0, sizeof(mem));
+        mem.outDataDesc[0] = out;
+        mem.shadowOvlyMem = shadow;
+    }
+    sim::VpdmaDesc desc() const { return sim::VpdmaModel::decode(Jorv_ptrToAddr(const_cast<UInt8 *>(out)), 32u).at(0); }
+};
+
+Jcore_Format output(UInt32 w, UInt32 h)
+{
+    Jcore_Format f = {};
+    f.frameWidth = w;
+    f.frameHeight = h;
+    f.secScanFmt = TRLX_SF_PROGRESSIVE;
+    f.fmt.width = w;
+    f.fmt.height = h;
+    f.fmt.pitch[0] = 2u * w;
+    f.fmt.dataFormat = TRLX_DF_YUV422I_YUYV;
+    f.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
+    return f;
+}
+
+Jcore_SwpParams scaling(UInt32 srcW, UInt32 srcH)
+{
+    Jcore_SwpParams p = {};
+    p.srcWidth = srcW;
+    p.srcHeight = srcH;
+    p.srcCropCfg.cropWidth = srcW;
+    p.srcCropCfg.cropHeight = srcH;
+    p.scCfg.bypass = FALSE;
+    p.scCfg.stripSize = 12u;
+    return p;
+}
+
+class SwpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        proctest::startVpdma();
+        (void)sim::procModels();
+        Int32 r = -99;
+        ASSERT_TRUE(sim::runInTask([&] { r = JorvHal_scInit(NULL); }));
+        ASSERT_EQ(0, r);
+        const Jcore_SwpInitParams t = {0u, JORVHAL_VPDMA_CHANNEL_WB2, 4u, JorvHal_scOpen(4u)};
+        ASSERT_NE(nullptr, t.scHandle);
+        ASSERT_TRUE(sim::runInTask([&] { r = Jcore_swpInit(1u, &t); }));
+        ASSERT_EQ(JORV_SOK, r);
+        (void)sim::debugLogTake();
+        sim::debugLogClear();
+    }
+    void TearDown() override
+    {
+        for (Jcore_Handle h : open_) {
+            Int32 r = 99;
+            EXPECT_TRUE(sim::runInTask([&] { r = ops().close(h); }));
+            EXPECT_EQ(JORV_SOK, r);
+        }
+    }
+    static const Jcore_Ops &ops() { return SwpCoreOps; }
+    Jcore_Handle open(UInt32 numCh = 1u, UInt32 perChCfg = FALSE, Jcore_OpMode mode = JCORE_OPMODE_MEMORY)
+    {
+        Jcore_Handle h = NULL;
+        EXPECT_TRUE(sim::runInTask([&] { h = ops().open(0u, mode, numCh, perChCfg); }));
+        if (NULL != h) {
+            open_.push_back(h);
+        }
+        return h;
+    }
+    static std::string log()
+    {
+        (void)sim::debugLogTake();
+        return sim::debugLogText();
+    }
+    static UInt32 count(const std::string &text, const std::string &needle)
+    {
+        UInt32 n = 0u;
+        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
+            n++;
+        }
+        return n;
+    }
+    static Jcore_SwpChObj *ctx(Jcore_Handle h) { return &static_cast<Jcore_SwpHandleObj *>(h)->handleContext; }
+    std::vector<Jcore_Handle> open_;
+};
+
+TEST_F(SwpTest, OutputFormatChecks)
+{
+    Jcore_Handle h = open();
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = output(720, 480);
+    Jcore_DescInfo info;
+    EXPECT_EQ(TRLX_EFAIL, ops().getDescInfo(h, 0u, 0u, &info));
+    EXPECT_EQ(1u, count(log(), "Set the format before getting the descriptor info!!\n"));
+    f.fmt.pitch[0] = 1439u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().setFormat(h, 0u, &f));
+    EXPECT_EQ(1u, count(log(), "Pitch (1439) less than Width (1440) in bytes!!\n"));
+    f.fmt.dataFormat = TRLX_DF_YUV422I_UYVY;
+    f.fmt.pitch[0] = 1440u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().setFormat(h, 0u, &f));
+    EXPECT_EQ(1u, count(log(), "Buffer format (0) not supported!!\n"));
+    f.fmt.dataFormat = TRLX_DF_YUV422I_YUYV;
+    f.fmt.pitch[0] = 1448u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().setFormat(h, 0u, &f));
+    EXPECT_EQ(1u, count(log(), "Pitch (1448) not a multiple of 16 bytes!!\n"));
+    f.fmt.pitch[0] = 1440u;
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, 0u, &info));
+    EXPECT_EQ(1u, info.numOutDataDesc);
+    EXPECT_EQ(0u, info.numInDataDesc);
+    EXPECT_EQ(1u, info.numChannels);
+    EXPECT_EQ(185, info.socChNum[0]);
+    EXPECT_NE(0u, info.shadowOvlySize);
+    EXPECT_EQ(1024u, info.horzCoeffOvlySize);
+    EXPECT_EQ(JORVHAL_VPDMA_CONFIG_DEST_SC5, info.coeffConfigDest);
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().setFormat(h, 1u, &f));
+}
+
+TEST_F(SwpTest, ProgramRegDerivesTheScalerConfigurationAndRefusesNothingAccepted)
+{
+    Jcore_Handle h = open();
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = output(360, 240);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    Jcore_SwpParams p = scaling(720, 480);
+    /* A crop beyond the source: refused, nothing stored. */
+    p.srcCropCfg.cropStartX = 8u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().setParams(h, 0u, &p));
+    EXPECT_EQ(FALSE, ctx(h)->state.isParamsSet);
+    p.srcCropCfg.cropStartX = 0u;
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
+    const JorvHal_ScConfig &sc = ctx(h)->scHalCfg;
+    EXPECT_EQ(360u, sc.tarWidth);
+    EXPECT_EQ(720u, sc.srcWidth);
+    EXPECT_EQ(TRUE, sc.hPolyBypass);
+    EXPECT_EQ(1u, sc.biLinIntpType);
+    EXPECT_EQ(0u, sc.stripSize) << "strip size only when non-linear";
+    EXPECT_EQ(JORV_SOK, ops().programReg(h, 0u, NULL));
+    /* A smaller output that the scaler cannot reach is refused at setFormat. */
+    Jcore_Format tiny = output(32, 240);
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().setFormat(h, 0u, &tiny));
+    Jcore_Format back;
+    ASSERT_EQ(JORV_SOK, ops().getFormat(h, 0u, &back));
+    EXPECT_EQ(360u, back.fmt.width);
+}
+
+TEST_F(SwpTest, DescriptorAddressAndRunTimeChanges)
+{
+    Jcore_Handle h = open(2u, TRUE);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = output(360, 240);
+    f.fmt.scanFormat = TRLX_SF_INTERLACED;
+    f.fmt.fieldMerged[0] = TRUE;
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 1u, &f));
+    const Jcore_SwpParams p = scaling(720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 1u, &p));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 1u, 0u, &set.mem));
+    ASSERT_EQ(JORV_SOK, ops().programReg(h, 1u, &set.mem));
+    auto d = set.desc();
+    EXPECT_EQ(sim::VpdmaDesc::OutData, d.kind);
+    EXPECT_EQ(185u, d.channel);
+    EXPECT_EQ(720u, d.lineStride);
+    EXPECT_EQ(1u, d.oddSkip);
+    EXPECT_EQ(7u, d.priority);
+    alignas(16) static UInt8 buf[2][16];
+    TRLX_Frame frame = {};
+    frame.channelNum = 1u;
+    frame.addr[1][0] = buf[1];
+    ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &set.mem, &frame, 1u));
+    EXPECT_EQ(Jorv_ptrToAddr(buf[1]), set.desc().address);
+    frame.addr[1][0] = &buf[1][4];
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateDesc(h, &set.mem, &frame, 1u));
+    EXPECT_EQ(Jorv_ptrToAddr(buf[1]), set.desc().address);
+    frame.channelNum = 0u;
+    EXPECT_EQ(TRLX_EBADARGS, ops().updateDesc(h, &set.mem, &frame, 1u));
+
+    /* A new source without a crop: the crop is the whole new source; the address stays. */
+    Jorv_FrameParams in = {704u, 480u, {0u, 0u, 0u}, 0u};
+    Jorv_FrameParams out = {352u, 240u, {704u, 0u, 0u}, 0u};
+    Jcore_SwpRtParams rt = {&in, &out, NULL, NULL};
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 1u, &rt, 0u));
+    Jcore_SwpParams back;
+    ASSERT_EQ(JORV_SOK, ops().getParams(h, 1u, &back));
+    EXPECT_EQ(704u, back.srcCropCfg.cropWidth);
+    EXPECT_EQ(480u, back.srcCropCfg.cropHeight);
+    d = set.desc();
+    EXPECT_EQ(704u, d.lineStride);
+    EXPECT_EQ(Jorv_ptrToAddr(buf[1]), d.address);
+    /* Refused: an output pitch off the grid, or a crop beyond the source. */
+    out.pitch[0] = 712u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateRtMem(h, &set.mem, 1u, &rt, 0u));
+    out.pitch[0] = 704u;
+    Jorv_CropConfig crop = {100u, 0u, 700u, 480u};
+    rt.srcCropCfg = &crop;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateRtMem(h, &set.mem, 1u, &rt, 0u));
+    EXPECT_EQ(2u, count(log(), "Update RT params failed for channel 1!!\n"));
+    ASSERT_EQ(JORV_SOK, ops().getParams(h, 1u, &back));
+    EXPECT_EQ(0u, back.srcCropCfg.cropStartX);
+    EXPECT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 1u, NULL, 0u));
+}
+
+TEST_F(SwpTest, AdvancedConfigurationRoundTripsThroughAnOverlay)
+{
+    Jcore_Handle h = open();
+    ASSERT_NE(nullptr, h);
+    const Jcore_Format f = output(360, 240);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    const Jcore_SwpParams p = scaling(720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
+    Jorv_ScAdvConfig adv = {};
+    Jcore_ScCfgParams prms = {0u, &adv, set.shadow, NULL};
+    ASSERT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_GET_SC_ADV_CFG, &prms));
+    EXPECT_EQ(360u, adv.tarWidth);
+    EXPECT_EQ(720u, adv.srcWidth);
+    adv.rowAccInc = 0x2000u;
+    ASSERT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_SET_SC_ADV_CFG, &prms));
+    Jorv_ScAdvConfig again = {};
+    prms.scAdvCfg = &again;
+    ASSERT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_GET_SC_ADV_CFG, &prms));
+    EXPECT_EQ(0x2000u, again.rowAccInc);
+    EXPECT_EQ(360u, again.tarWidth);
+    const std::string before = log();
+    for (UInt32 cmd : {0u, 1u, 2u, 3u, 6u}) {
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().control(h, cmd, &prms)) << cmd;
+    }
+    EXPECT_EQ(before, log());
+    JorvHal_ScFactorConfig fc = {};
+    EXPECT_EQ(JORV_SOK, ops().getScFactorConfig(h, 0u, &fc, &set.mem));
+    Jcore_ScCoeffParams cp = {fc.hScalingSet, fc.vScalingSet, NULL, NULL, NULL, NULL};
+    EXPECT_EQ(JORV_SOK, ops().programScCoeff(h, 0u, &cp));
+    EXPECT_NE(nullptr, cp.horzCoeffMemPtr);
+}
+
+TEST_F(SwpTest, OpensModesAndPools)
+{
+    EXPECT_EQ(nullptr, open(1u, TRUE, JCORE_OPMODE_DISPLAY));
+    EXPECT_EQ(1u, count(log(), "Per channel format not supported for display!!\n"));
+    Jcore_Handle a = open(64u, FALSE);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(nullptr, open(1u, FALSE));
+    EXPECT_EQ(1u, count(log(), "Channel Object memory alloc failed for channel 0!!\n"));
+    EXPECT_EQ(1u, SwpInstObjects[0].openCnt);
+    Jcore_Property prop;
+    ASSERT_EQ(JORV_SOK, ops().getProperty(a, &prop));
+    EXPECT_EQ(JCORE_TYPE_SC_WB2, prop.name);
+    EXPECT_EQ(JCORE_TYPE_OUTPUT, prop.type);
+}
+
+} // namespace
