@@ -668,8 +668,8 @@ const Jcore_Ops JcoreBpCoreOps = {
     Jcore_bpSetFormat,
     Jcore_bpGetFormat,
     NULL,                 /* setMultiWinCfg */
-    NULL,                 /* createLayout */
-    NULL,                 /* deleteLayout */
+    Jcore_bpCreateLayout,
+    Jcore_bpDeleteLayout,
     Jcore_bpGetDescInfo,
     Jcore_bpSetFsEvent,
     NULL,                 /* setParams */
@@ -678,7 +678,7 @@ const Jcore_Ops JcoreBpCoreOps = {
     Jcore_bpProgramDesc,
     Jcore_bpProgramReg,
     Jcore_bpUpdateDesc,
-    NULL,                 /* updateMultiDesc */
+    Jcore_bpUpdateMultiDesc,
     NULL,                 /* getDeiCtxInfo */
     NULL,                 /* updateContext */
     Jcore_bpUpdateRtMem,

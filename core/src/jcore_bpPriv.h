@@ -83,6 +83,11 @@ Int32 jcoreBpFreeFreeCh(Jcore_BpInstObj *instObj, const Jcore_BpMosaicInfo *mInf
 Jcore_BpMosaicInfo *jcoreBpGetLayoutObj(const Jcore_BpChObj *chObj, UInt32 layoutId);
 Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChObj *chObj, UInt32 layoutId,
                                const Jcore_DescMem *descMem);
+Int32 Jcore_bpCreateLayout(Jcore_Handle handle, UInt32 chNum, const Jorv_MultiWinParams *multiWinPrms,
+                           UInt32 *layoutId);
+Int32 Jcore_bpDeleteLayout(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId);
+Int32 Jcore_bpUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_DescMem *descMem,
+                              const TRLX_FrameList *frameList, UInt32 fid, UInt32 startIdx, UInt32 *frmConsumed);
 Int32 jcoreBpProgramDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChObj *chObj, const Jcore_DescMem *descMem);
 
 #endif

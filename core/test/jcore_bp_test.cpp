@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/src/jorv_resrcMgr.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_bpPriv.h"
 #include "jorv_platform.h"
@@ -650,6 +651,327 @@ TEST_F(BpTest, OperationsRecordHasTheBypassEntries)
     EXPECT_EQ(nullptr, ops().setParams);
     EXPECT_EQ(nullptr, ops().control);
     EXPECT_EQ(nullptr, ops().getDeiCtxInfo);
+}
+
+/* ------------------------------------------------------------ mosaic */
+
+Jorv_WinFormat win(UInt32 x, UInt32 y, UInt32 w, UInt32 h, UInt32 pitch = 1440u, UInt32 prio = 0u)
+{
+    Jorv_WinFormat f = {};
+    f.winStartX = x;
+    f.winStartY = y;
+    f.winWidth = w;
+    f.winHeight = h;
+    f.pitch[0] = pitch;
+    f.dataFormat = TRLX_DF_YUV422I_YUYV;
+    f.bpp = TRLX_BPP_BITS16;
+    f.priority = prio;
+    return f;
+}
+
+/* A set with every further slot on its own pointer, apart from the others. */
+struct alignas(16) MosaicSet {
+    struct alignas(16) Slot {
+        UInt8 b[32];
+    };
+    Slot in[JCORE_MAX_IN_DESC];
+    Slot extra[JCORE_MAX_MULTI_WIN_DESC][2];
+    Jcore_DescMem mem;
+    MosaicSet()
+    {
+        memset(this, 0xA5, sizeof(*this));
+        memset(&mem, 0, sizeof(mem));
+        for (UInt32 i = 0; i < JCORE_MAX_IN_DESC; i++) {
+            mem.inDataDesc[i] = in[i].b;
+        }
+        for (UInt32 i = 0; i < JCORE_MAX_MULTI_WIN_DESC; i++) {
+            mem.multiWinDataDesc[i] = extra[i][0].b;
+        }
+    }
+    static std::vector<sim::VpdmaDesc> at(const void *p)
+    {
+        return sim::VpdmaModel::decode(Jorv_ptrToAddr(const_cast<void *>(p)), 32u);
+    }
+    /* Split window i of a layout whose first row has F windows. */
+    sim::VpdmaDesc window(UInt32 i, UInt32 F) const { return at((i < F) ? in[i].b : extra[i - F][0].b).at(0); }
+};
+
+class BpMosaicTest : public BpTest {
+protected:
+    void SetUp() override
+    {
+        BpTest::SetUp();
+        Int32 r = -99;
+        ASSERT_EQ(0, JorvUtils_init(NULL));
+        ASSERT_TRUE(sim::runInTask([&] {
+            r = JorvHal_vpdmaInitMosaic();
+            r |= Jrm_init(NULL);
+        }));
+        ASSERT_EQ(0, r);
+        freeBefore_ = JrmInfo.cntFreeChannels;
+    }
+    Jcore_Handle display(UInt32 fw = 720u, UInt32 fh = 480u, Jcore_OpMode mode = JCORE_OPMODE_DISPLAY)
+    {
+        Jcore_Handle h = open(0u, mode, 1u);
+        EXPECT_NE(nullptr, h);
+        Jcore_Format f = format(fw, fh, fw, fh);
+        EXPECT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+        return h;
+    }
+    Int32 create(Jcore_Handle h, const std::vector<Jorv_WinFormat> &w, UInt32 *id)
+    {
+        const Jorv_MultiWinParams mw = {0u, static_cast<UInt32>(w.size()), w.data()};
+        return inTask([&] { return ops().createLayout(h, 0u, &mw, id); });
+    }
+    Int32 remove(Jcore_Handle h, UInt32 id)
+    {
+        return inTask([&] { return ops().deleteLayout(h, 0u, id); });
+    }
+    static std::vector<Jorv_WinFormat> grid(UInt32 cols, UInt32 rows, UInt32 w, UInt32 h)
+    {
+        std::vector<Jorv_WinFormat> v;
+        for (UInt32 r = 0; r < rows; r++) {
+            for (UInt32 c = 0; c < cols; c++) {
+                v.push_back(win(c * w, r * h, w, h));
+            }
+        }
+        return v;
+    }
+    UInt32 freeBefore_ = 0u;
+};
+
+TEST_F(BpMosaicTest, TwoByTwoGridInDisplayMode)
+{
+    Jcore_Handle h = display();
+    UInt32 id = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, grid(2, 2, 360, 240), &id)) << log();
+    EXPECT_EQ(1u, id);
+    const Jcore_BpMosaicInfo *m = JcoreBpInstObjs[0].hObjs[0].chObjs[0]->mInfo[0];
+    EXPECT_EQ(4, m->mulWinPrms.numSplitWindows);
+    EXPECT_EQ(2, m->mulWinPrms.numWindowsFirstRow);
+    EXPECT_EQ(2u, m->numAbortDesc);
+    EXPECT_EQ(2u, JcoreBpInstObjs[0].numFreeCh);
+    EXPECT_EQ(193u, JcoreBpInstObjs[0].freeChList[0]);
+    EXPECT_EQ(194u, JcoreBpInstObjs[0].freeChList[1]);
+    /* The grid fills the frame: no filler. */
+    EXPECT_EQ(2u, m->numExtraDesc);
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, id, &info));
+    EXPECT_EQ(2u, info.numInDataDesc);
+    EXPECT_EQ(4u, info.numMultiWinDataDesc);
+    EXPECT_EQ(1u, info.numChannels);
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    /* Split windows in the splitter's order: each row right to left. */
+    const auto w0 = set.window(0, 2);
+    const auto w1 = set.window(1, 2);
+    const auto w2 = set.window(2, 2);
+    const auto w3 = set.window(3, 2);
+    EXPECT_EQ(193u, w0.channel);
+    EXPECT_EQ(186u, w0.nextChannel);
+    EXPECT_EQ(186u, w1.channel);
+    EXPECT_EQ(193u, w1.nextChannel);
+    EXPECT_EQ(194u, w2.channel);
+    EXPECT_EQ(186u, w3.channel);
+    EXPECT_EQ(194u, w3.nextChannel);
+    EXPECT_EQ((std::vector<UInt32>{0u, 0u, 0u, 1u}),
+              (std::vector<UInt32>{w0.mosaicMode, w1.mosaicMode, w2.mosaicMode, w3.mosaicMode}));
+    EXPECT_EQ(360u, w0.startX);
+    EXPECT_EQ(240u, w2.startY);
+    EXPECT_EQ(1440u, w2.lineStride);
+    const auto ctl = MosaicSet::at(set.extra[2][0].b);
+    ASSERT_EQ(2u, ctl.size());
+    EXPECT_EQ(static_cast<UInt32>(JORVHAL_VPDMA_CDT_SOCH), ctl[0].ctrlType);
+    EXPECT_EQ(194u, ctl[0].channel) << "without a filler the sync waits on the last row's free channel";
+    EXPECT_EQ(186u, ctl[1].channel);
+    const auto abt = MosaicSet::at(set.extra[3][0].b);
+    ASSERT_EQ(2u, abt.size());
+    EXPECT_EQ(193u, abt[0].channel);
+    EXPECT_EQ(194u, abt[1].channel);
+    EXPECT_EQ(0xA5u, set.extra[4][0].b[0]);
+}
+
+TEST_F(BpMosaicTest, FillerAndMemoryMode)
+{
+    Jcore_Handle h = display();
+    UInt32 id = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, grid(2, 2, 352, 240), &id));
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, id, &info));
+    EXPECT_EQ(5u, info.numMultiWinDataDesc) << "windows 2 and 3, filler, sync and abort, free-channel aborts";
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    const auto filler = MosaicSet::at(set.extra[2][0].b).at(0);
+    EXPECT_EQ(0u, filler.transferWidth);
+    EXPECT_EQ(720u, filler.startX);
+    EXPECT_EQ(480u, filler.startY);
+    EXPECT_EQ(Jorv_ptrToAddr(set.extra[2][0].b), filler.address);
+    EXPECT_EQ(1u, filler.mosaicMode);
+    EXPECT_EQ(186u, MosaicSet::at(set.extra[3][0].b).at(0).channel) << "with a filler the sync waits on the path";
+
+    /* A single full-frame window, a smaller one, and the same in memory mode. */
+    ASSERT_EQ(JORV_SOK, create(h, {win(0, 0, 720, 480)}, &id));
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, id, &info));
+    EXPECT_EQ(1u, info.numInDataDesc);
+    EXPECT_EQ(1u, info.numMultiWinDataDesc);
+    ASSERT_EQ(JORV_SOK, create(h, {win(0, 0, 640, 480)}, &id));
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, id, &info));
+    EXPECT_EQ(2u, info.numMultiWinDataDesc);
+    Jcore_Handle m = open(1u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, m);
+    Jcore_Format f = format(720, 480, 720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(m, 0u, &f));
+    const Jorv_WinFormat one = win(0, 0, 720, 480);
+    const Jorv_MultiWinParams mw = {0u, 1u, &one};
+    ASSERT_EQ(JORV_SOK, inTask([&] { return ops().createLayout(m, 0u, &mw, &id); }));
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(m, 0u, id, &info));
+    EXPECT_EQ(0u, info.numMultiWinDataDesc);
+}
+
+TEST_F(BpMosaicTest, FreeChannelsFollowTheMostDemandingLayout)
+{
+    Jcore_Handle h = display();
+    UInt32 four = 0u;
+    UInt32 six = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, grid(4, 1, 176, 480), &four));
+    ASSERT_EQ(JORV_SOK, create(h, grid(6, 1, 112, 480), &six));
+    EXPECT_EQ(5u, JcoreBpInstObjs[0].numFreeCh);
+    EXPECT_EQ(freeBefore_ - 5u, JrmInfo.cntFreeChannels);
+    const UInt32 ch3 = JcoreBpInstObjs[0].freeChList[3];
+    ASSERT_EQ(JORV_SOK, remove(h, six));
+    EXPECT_EQ(3u, JcoreBpInstObjs[0].numFreeCh);
+    EXPECT_EQ(freeBefore_ - 3u, JrmInfo.cntFreeChannels);
+    EXPECT_EQ(FALSE, JrmInfo.vpdmaFreeChanFlag[ch3 - 193u]) << "entries 3 and 4 went back";
+    ASSERT_EQ(JORV_SOK, create(h, grid(6, 1, 112, 480), &six));
+    ASSERT_EQ(JORV_SOK, remove(h, four));
+    EXPECT_EQ(5u, JcoreBpInstObjs[0].numFreeCh) << "deleting the smaller layout first releases nothing";
+    ASSERT_EQ(JORV_SOK, create(h, grid(2, 3, 360, 160), &four));
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, four, &set.mem));
+    /* Three rows start on a free channel: two slots of aborts, the last with a dummy. */
+    const Jcore_BpMosaicInfo *m = JcoreBpInstObjs[0].hObjs[0].chObjs[0]->mInfo[four - 1u];
+    EXPECT_EQ(3u, m->numAbortDesc);
+    const UInt32 first = 6u - 2u; /* S - F */
+    const auto last = MosaicSet::at(set.extra[first + 2u][0].b);
+    ASSERT_EQ(2u, last.size());
+    EXPECT_EQ(sim::VpdmaDesc::Control, last[0].kind);
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, last[1].kind);
+    close(h);
+    EXPECT_EQ(freeBefore_, JrmInfo.cntFreeChannels);
+    EXPECT_EQ(JCORE_BP_NUM_MOSAIC_OBJS, JcoreBpPoolObjs.mInfoPoolPrm.numFreeElem);
+}
+
+TEST_F(BpMosaicTest, Limits)
+{
+    Jcore_Handle h = display();
+    UInt32 id = 0u;
+    for (UInt32 n = 1; n <= 16; n++) {
+        ASSERT_EQ(JORV_SOK, create(h, {win(0, 0, 720, 480)}, &id));
+        EXPECT_EQ(n, id);
+    }
+    EXPECT_EQ(TRLX_EALLOC, create(h, {win(0, 0, 720, 480)}, &id));
+    EXPECT_EQ(0xFFFFFFFFu, id);
+    EXPECT_EQ(16u, JCORE_BP_NUM_MOSAIC_OBJS - JcoreBpPoolObjs.mInfoPoolPrm.numFreeElem);
+    ASSERT_EQ(JORV_SOK, remove(h, 5u));
+    ASSERT_EQ(JORV_SOK, create(h, {win(0, 0, 720, 480)}, &id));
+    EXPECT_EQ(5u, id);
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, remove(h, 17u));
+    for (UInt32 n = 1; n <= 16; n++) {
+        ASSERT_EQ(JORV_SOK, remove(h, n));
+    }
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, create(h, grid(65, 1, 8, 8), &id));
+    EXPECT_EQ(1u, count(log(), "Number of windows more than what could be supported (64)\n"));
+    /* A window hidden on the left by one in front: its piece starts 4 pixels in. */
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(h, {win(0, 0, 720, 480, 1440u, 1u), win(0, 0, 4, 480)}, &id));
+    EXPECT_NE(std::string::npos, log().find("not aligned to 16\n"));
+    EXPECT_NE(std::string::npos, log().find("Buffer offset 8 of split window"));
+    EXPECT_EQ(JORV_SOK, create(h, {win(0, 0, 720, 480, 1440u, 1u), win(0, 0, 8, 480)}, &id));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(h, {win(0, 0, 720, 480, 1448u)}, &id));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(h, grid(25, 1, 24, 480), &id)) << "25 inbound slots";
+    EXPECT_EQ(JORV_SOK, create(h, grid(24, 1, 24, 480), &id));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(h, {}, &id)) << "the splitter refuses an empty layout";
+    MosaicSet set;
+    const TRLX_FrameList list = {};
+    UInt32 used = 0u;
+    EXPECT_EQ(TRLX_EBADARGS, ops().updateMultiDesc(h, 1u, &set.mem, &list, 0u, 0u, &used));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().programDesc(h, 0u, 9u, &set.mem));
+}
+
+TEST_F(BpMosaicTest, UpdateMultiDescChecksTheWholeListFirst)
+{
+    Jcore_Handle h = display();
+    UInt32 id = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, grid(2, 2, 352, 240), &id));
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    alignas(16) static UInt8 bufs[6][64];
+    static TRLX_Frame frames[6];
+    TRLX_FrameList list = {};
+    for (UInt32 i = 0; i < 6; i++) {
+        frames[i] = TRLX_Frame();
+        frames[i].addr[0][0] = bufs[i];
+        frames[i].addr[1][0] = &bufs[i][32];
+        list.frames[i] = &frames[i];
+    }
+    list.numFrames = 5u;
+    UInt32 used = 10u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().updateMultiDesc(h, id, &set.mem, &list, 0u, 2u, &used));
+    EXPECT_EQ(10u, used);
+    list.numFrames = 6u;
+    ASSERT_EQ(JORV_SOK, ops().updateMultiDesc(h, id, &set.mem, &list, 1u, 2u, &used));
+    EXPECT_EQ(14u, used);
+    const Jcore_BpMosaicInfo *m = JcoreBpInstObjs[0].hObjs[0].chObjs[0]->mInfo[id - 1u];
+    for (UInt32 i = 0; i < 4; i++) {
+        const auto d = set.window(i, 2);
+        EXPECT_EQ(Jorv_ptrToAddr(&bufs[2u + m->mulWinFmt[i].frameIndex][32]), d.address) << i;
+        EXPECT_EQ(1u, d.fieldId);
+    }
+    UInt8 before[sizeof(set.in) + sizeof(set.extra)];
+    memcpy(before, set.in, sizeof(before));
+    list.frames[4] = NULL;
+    EXPECT_EQ(TRLX_EBADARGS, ops().updateMultiDesc(h, id, &set.mem, &list, 0u, 2u, &used));
+    list.frames[4] = &frames[4];
+    frames[5].addr[0][0] = &bufs[5][8];
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateMultiDesc(h, id, &set.mem, &list, 0u, 2u, &used));
+    EXPECT_EQ(0, memcmp(before, set.in, sizeof(before)));
+    EXPECT_EQ(14u, used);
+    EXPECT_EQ(TRLX_EFAIL, ops().updateMultiDesc(h, 0u, &set.mem, &list, 0u, 2u, &used));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().updateMultiDesc(h, 9u, &set.mem, &list, 0u, 2u, &used));
+}
+
+TEST_F(BpMosaicTest, BandedWindowAddressesAddTheirOffsets)
+{
+    Jcore_Handle h = display(1920, 1080);
+    UInt32 id = 0u;
+    /* A small window in front cuts the background into bands. */
+    ASSERT_EQ(JORV_SOK, create(h, {win(0, 0, 1920, 1080, 3840u, 1u), win(400, 300, 208, 200, 416u)}, &id)) << log();
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    alignas(16) static UInt8 bg[16];
+    alignas(16) static UInt8 fg[16];
+    static TRLX_Frame frames[2];
+    frames[0] = TRLX_Frame();
+    frames[1] = TRLX_Frame();
+    frames[0].addr[0][0] = bg;
+    frames[1].addr[0][0] = fg;
+    TRLX_FrameList list = {};
+    list.frames[0] = &frames[0];
+    list.frames[1] = &frames[1];
+    list.numFrames = 2u;
+    UInt32 used = 0u;
+    ASSERT_EQ(JORV_SOK, ops().updateMultiDesc(h, id, &set.mem, &list, 0u, 0u, &used));
+    const Jcore_BpMosaicInfo *m = JcoreBpInstObjs[0].hObjs[0].chObjs[0]->mInfo[id - 1u];
+    const UInt32 F = static_cast<UInt32>(m->mulWinPrms.numWindowsFirstRow);
+    bool banded = false;
+    for (Int32 i = 0; i < m->mulWinPrms.numSplitWindows; i++) {
+        const JorvHal_VpdmaMosaicWinFmt &sw = m->mulWinFmt[i];
+        const UInt32 base = Jorv_ptrToAddr((0u == sw.frameIndex) ? bg : fg);
+        const UInt32 pitch = (0u == sw.frameIndex) ? 3840u : 416u;
+        EXPECT_EQ(base + pitch * sw.bufferOffsetY + 2u * sw.bufferOffsetX,
+                  set.window(static_cast<UInt32>(i), F).address) << i;
+        banded |= (0u != sw.bufferOffsetY) && (0u != sw.bufferOffsetX);
+    }
+    EXPECT_TRUE(banded);
 }
 
 } // namespace
