@@ -120,8 +120,6 @@ Int32 jcoreDeiProgramAllDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChO
                              const Jcore_DescMem *descMem);
 Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj, UInt32 layoutId,
                                 const Jcore_DescMem *descMem);
-/* Platforms that fetch the chroma zero-size descriptor first. */
-UInt32 jcoreDeiChromaFirst(void);
 
 /* Module binding. */
 void jcoreDeiInitHalParams(Jcore_DeiInstObj *instObj, const Jcore_DeiInitParams *initPrms);

@@ -10,8 +10,7 @@
 #include "core/src/jcore_secPriv.h"
 
 #include "common/src/jorv_debug.h"
-#include "jorv_platform.h"
-#include "platforms/src/jorv_platformCommon.h"
+#include "core/src/jcore_platform.h"
 
 Semaphore_Handle SecPoolSem;
 UInt32 SecHandleMemFlag[JCORE_SEC_NUM_INST];
@@ -224,17 +223,6 @@ Int32 secCheckFormat(const Jcore_SecHandleObj *hObj, const Jcore_Format *f)
     return JORV_SOK;
 }
 
-UInt32 chromaFirst(void)
-{
-    const UInt32 rev = static_cast<UInt32>(gPlatformCommonObj.cpuRev);
-    return (((JORV_PLATFORM_ID_EVM_ZERA == gPlatformCommonObj.platformId) &&
-             (rev >= static_cast<UInt32>(JORV_PLATFORM_CPU_REV_2_0))) ||
-            ((JORV_PLATFORM_ID_EVM_ZERB == gPlatformCommonObj.platformId) &&
-             (rev >= static_cast<UInt32>(JORV_PLATFORM_CPU_REV_2_1))))
-               ? TRUE
-               : FALSE;
-}
-
 Ptr halfSlot(const Jcore_DescMem *descMem, UInt32 base, UInt32 n)
 {
     Ptr slot = descMem->multiWinDataDesc[base + (n / 2u)];
@@ -285,7 +273,7 @@ Int32 secProgramDataDesc(const Jcore_SecHandleObj *hObj, const Jcore_SecChObj *c
         }
     }
     if (TRUE == chObj->isDummyNeeded) {
-        const UInt32 swap = chromaFirst();
+        const UInt32 swap = jcoreZeroSizeChromaFirst();
         for (UInt32 i = 0u; i < 2u; i++) {
             JorvHal_VpdmaInDescParams r = prms[i];
             r.transWidth = 0u;
