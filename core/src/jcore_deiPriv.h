@@ -34,6 +34,7 @@ struct Jcore_DeiMosaicInfo {
     Jorv_WinFormat appMulWinFmt[JCORE_DEI_MAX_MOSAIC_WINDOW];
     JorvHal_VpdmaMosaicSplitWinParam mulWinPrms;
     JorvHal_VpdmaMosaicWinFmt mulWinFmt[JCORE_DEI_MAX_MOSAIC_WINDOW];
+    UInt32 numAbortDesc;
 };
 
 struct Jcore_DeiChObj {
@@ -118,6 +119,10 @@ Int32 jcoreDeiSetDescInfo(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj 
 void jcoreDeiDeriveDescState(const Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj);
 Int32 jcoreDeiProgramAllDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj,
                              const Jcore_DescMem *descMem);
+/* A view of a layout's set in which the context descriptors follow the
+ * window descriptors of the first row. */
+void jcoreDeiMosaicContextMem(const Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo,
+                              const Jcore_DescMem *descMem, Jcore_DescMem *ctxMem);
 Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj, UInt32 layoutId,
                                 const Jcore_DescMem *descMem);
 
@@ -138,6 +143,11 @@ Int32 Jcore_deiUpdateContext(Jcore_Handle handle, UInt32 chNum, const Jcore_Desc
 Int32 Jcore_deiUpdateMode(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem *descMem, UInt32 prevFldState);
 Int32 Jcore_deiUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
                            UInt32 frmIdx);
+Int32 Jcore_deiCreateLayout(Jcore_Handle handle, UInt32 chNum, const Jorv_MultiWinParams *multiWinPrms,
+                            UInt32 *layoutId);
+Int32 Jcore_deiDeleteLayout(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId);
+Int32 Jcore_deiUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_DescMem *descMem,
+                               const TRLX_FrameList *frameList, UInt32 fid, UInt32 startIdx, UInt32 *frmConsumed);
 Int32 Jcore_deiProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem *descMem);
 Int32 Jcore_deiSetFsEvent(Jcore_Handle handle, UInt32 chNum, JorvHal_VpdmaFSEvent fsEvent,
                           const Jcore_DescMem *descMem);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/src/jorv_resrcMgr.h"
 #include "core/src/jcore_deiPriv.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "hal/test/jorvhal_procTestUtil.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
@@ -961,10 +963,271 @@ TEST_F(DeiTest, RunTimeChangesAndTheirRollback)
 TEST_F(DeiTest, OperationsRecord)
 {
     EXPECT_EQ(nullptr, ops().setFormat);
-    EXPECT_EQ(nullptr, ops().createLayout);
+    EXPECT_NE(nullptr, ops().createLayout);
+    EXPECT_NE(nullptr, ops().updateMultiDesc);
     EXPECT_NE(nullptr, ops().getDeiCtxInfo);
     EXPECT_NE(nullptr, ops().getScFactorConfig);
     (void)initTable;
+}
+
+/* ------------------------------------------------------------ mosaic */
+
+Jorv_WinFormat win(UInt32 x, UInt32 y, UInt32 w, UInt32 h, UInt32 pitch0, UInt32 pitch1, UInt32 prio = 0u)
+{
+    Jorv_WinFormat f = {};
+    f.winStartX = x;
+    f.winStartY = y;
+    f.winWidth = w;
+    f.winHeight = h;
+    f.pitch[0] = pitch0;
+    f.pitch[1] = pitch1;
+    f.priority = prio;
+    return f;
+}
+
+struct alignas(16) MosaicSet {
+    struct alignas(16) Slot {
+        UInt8 b[32];
+    };
+    Slot in[JCORE_MAX_IN_DESC];
+    Slot out[JCORE_MAX_OUT_DESC];
+    Slot extra[JCORE_MAX_MULTI_WIN_DESC][2];
+    alignas(16) UInt32 shadow[1024];
+    Jcore_DescMem mem;
+    MosaicSet()
+    {
+        memset(this, 0xA5, sizeof(*this));
+        memset(shadow, 0, sizeof(shadow));
+        memset(&mem, 0, sizeof(mem));
+        for (UInt32 i = 0; i < JCORE_MAX_IN_DESC; i++) {
+            mem.inDataDesc[i] = in[i].b;
+        }
+        for (UInt32 i = 0; i < JCORE_MAX_OUT_DESC; i++) {
+            mem.outDataDesc[i] = out[i].b;
+        }
+        for (UInt32 i = 0; i < JCORE_MAX_MULTI_WIN_DESC; i++) {
+            mem.multiWinDataDesc[i] = extra[i][0].b;
+        }
+        mem.shadowOvlyMem = shadow;
+    }
+    static std::vector<sim::VpdmaDesc> at(const void *p)
+    {
+        return sim::VpdmaModel::decode(Jorv_ptrToAddr(const_cast<void *>(p)), 32u);
+    }
+};
+
+class DeiMosaicTest : public DeiTest {
+protected:
+    void SetUp() override
+    {
+        DeiTest::SetUp();
+        Int32 r = -99;
+        ASSERT_TRUE(sim::runInTask([&] {
+            r = JorvHal_vpdmaInitMosaic();
+            r |= Jrm_init(NULL);
+        }));
+        ASSERT_EQ(0, r);
+    }
+    Jcore_Handle display(const Jcore_DeiParams &p)
+    {
+        Jcore_Handle h = open(0u, JCORE_OPMODE_DISPLAY);
+        EXPECT_NE(nullptr, h);
+        EXPECT_EQ(JORV_SOK, ops().setParams(h, 0u, &p)) << log();
+        return h;
+    }
+    void close(Jcore_Handle h)
+    {
+        for (size_t i = 0; i < open_.size(); i++) {
+            if (open_[i] == h) {
+                open_.erase(open_.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+        Int32 r = 99;
+        EXPECT_TRUE(sim::runInTask([&] { r = ops().close(h); }));
+        EXPECT_EQ(JORV_SOK, r);
+    }
+    Int32 create(Jcore_Handle h, const std::vector<Jorv_WinFormat> &w, UInt32 *id)
+    {
+        const Jorv_MultiWinParams mw = {0u, static_cast<UInt32>(w.size()), w.data()};
+        Int32 r = 99;
+        EXPECT_TRUE(sim::runInTask([&] { r = ops().createLayout(h, 0u, &mw, id); }));
+        return r;
+    }
+    static std::vector<Jorv_WinFormat> grid(UInt32 cols, UInt32 rows, UInt32 w, UInt32 h, UInt32 pitch)
+    {
+        std::vector<Jorv_WinFormat> v;
+        for (UInt32 r = 0; r < rows; r++) {
+            for (UInt32 c = 0; c < cols; c++) {
+                v.push_back(win(c * w, r * h, w, h, pitch, pitch));
+            }
+        }
+        return v;
+    }
+};
+
+TEST_F(DeiMosaicTest, TwoByTwoDisplayGridWithFiller)
+{
+    Jcore_Handle h = display(params(720, 480, TRLX_DF_YUV422SP_UV));
+    UInt32 id = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, grid(2, 2, 352, 240, 352), &id)) << log();
+    const Jcore_DeiMosaicInfo *m = ch(h)->mInfo[id - 1u];
+    EXPECT_EQ(4u, DeiInstObjects[0].numFreeCh);
+    for (UInt32 e = 0; e < 4; e++) {
+        EXPECT_EQ(193u + e, DeiInstObjects[0].freeChList[e]);
+    }
+    EXPECT_EQ(6u, m->numExtraDesc);
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, id, &info));
+    EXPECT_EQ(4u, info.numInDataDesc);
+    EXPECT_EQ(10u, info.numMultiWinDataDesc);
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    /* First row luma, chroma; the second row chroma first at revision 2.1. */
+    EXPECT_EQ(193u, MosaicSet::at(set.in[0].b).at(0).channel);
+    EXPECT_EQ(194u, MosaicSet::at(set.in[1].b).at(0).channel);
+    EXPECT_EQ(0u, MosaicSet::at(set.in[2].b).at(0).channel);
+    EXPECT_EQ(1u, MosaicSet::at(set.in[3].b).at(0).channel);
+    EXPECT_EQ(196u, MosaicSet::at(set.extra[0][0].b).at(0).channel);
+    EXPECT_EQ(195u, MosaicSet::at(set.extra[1][0].b).at(0).channel);
+    EXPECT_EQ(1u, MosaicSet::at(set.extra[2][0].b).at(0).channel);
+    EXPECT_EQ(0u, MosaicSet::at(set.extra[3][0].b).at(0).channel);
+    const auto filler = MosaicSet::at(set.extra[4][0].b).at(0);
+    EXPECT_EQ(0u, filler.transferWidth);
+    EXPECT_EQ(720u, filler.startX);
+    EXPECT_EQ(1u, filler.mosaicMode);
+    const auto soch = MosaicSet::at(set.extra[6][0].b);
+    ASSERT_EQ(2u, soch.size());
+    EXPECT_EQ(static_cast<UInt32>(JORVHAL_VPDMA_CDT_SOCH), soch[0].ctrlType);
+    EXPECT_EQ(0u, soch[0].channel);
+    EXPECT_EQ(1u, soch[1].channel);
+    const auto own = MosaicSet::at(set.extra[7][0].b);
+    EXPECT_EQ(0u, own[0].channel);
+    EXPECT_EQ(1u, own[1].channel);
+    const auto a0 = MosaicSet::at(set.extra[8][0].b);
+    const auto a1 = MosaicSet::at(set.extra[9][0].b);
+    ASSERT_EQ(2u, a0.size());
+    ASSERT_EQ(2u, a1.size());
+    EXPECT_EQ((std::vector<UInt32>{193u, 194u, 195u, 196u}),
+              (std::vector<UInt32>{a0[0].channel, a0[1].channel, a1[0].channel, a1[1].channel}));
+
+    /* Revision 2.0: every pair luma first. */
+    gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_0;
+    MosaicSet old;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &old.mem));
+    EXPECT_EQ(195u, MosaicSet::at(old.extra[0][0].b).at(0).channel);
+    EXPECT_EQ(0u, MosaicSet::at(old.extra[2][0].b).at(0).channel);
+}
+
+TEST_F(DeiMosaicTest, OffsetsPitchesAndLimits)
+{
+    Jcore_Handle y = display(params(720, 480, TRLX_DF_YUV422I_YUYV));
+    UInt32 id = 0u;
+    /* A front window 4 (then 8) pixels wide cuts the background 4 (8) pixels in. */
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(y, {win(0, 0, 720, 480, 1440, 0, 1), win(0, 0, 4, 480, 16, 0)}, &id));
+    EXPECT_NE(std::string::npos, log().find("Buffer offset 8 of split window"));
+    EXPECT_EQ(JORV_SOK, create(y, {win(0, 0, 720, 480, 1440, 0, 1), win(0, 0, 8, 480, 16, 0)}, &id));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(y, grid(13, 1, 48, 480, 96), &id)) << "26 inbound slots";
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, create(y, grid(58, 1, 12, 480, 32), &id));
+    EXPECT_NE(std::string::npos, log().find("Number of VPDMA free channels 114 is more than supported 112\n"));
+    close(y);
+
+    Jcore_Handle s = display(params(720, 480, TRLX_DF_YUV422SP_UV));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(s, {win(0, 0, 720, 480, 720, 720, 1), win(0, 0, 8, 480, 16, 16)}, &id));
+    EXPECT_EQ(JORV_SOK, create(s, {win(0, 0, 720, 480, 720, 720, 1), win(0, 0, 16, 480, 16, 16)}, &id));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, create(s, {win(0, 0, 720, 480, 720, 728)}, &id)) << "chroma pitch off the grid";
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().deleteLayout(s, 0u, 17u));
+    EXPECT_EQ(JORV_SOK, ops().deleteLayout(s, 0u, 9u)) << "a free slot";
+}
+
+TEST_F(DeiMosaicTest, Yuv420ChromaFollowsItsOwnLines)
+{
+    Jcore_DeiParams p = params(1920, 1080, TRLX_DF_YUV420SP_UV);
+    Jcore_Handle h = display(p);
+    UInt32 id = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, {win(0, 0, 1920, 540, 1920, 1920), win(0, 540, 1920, 540, 1920, 1920)}, &id))
+        << log();
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    /* Second window: its pair in the further slots, chroma first at 2.1. */
+    const auto chroma = MosaicSet::at(set.extra[0][0].b).at(0);
+    const auto luma = MosaicSet::at(set.extra[1][0].b).at(0);
+    EXPECT_EQ(JORVHAL_VPDMA_CHANDT_C420, chroma.dataType);
+    EXPECT_EQ(270u, chroma.transferHeight);
+    EXPECT_EQ(270u, chroma.startY);
+    EXPECT_EQ(540u, chroma.frameHeight);
+    EXPECT_EQ(540u, luma.startY);
+    EXPECT_EQ(1080u, luma.frameHeight);
+
+    /* A band 240 lines into its window: the chroma starts 120 chroma lines in. */
+    UInt32 band = 0u;
+    ASSERT_EQ(JORV_SOK,
+              create(h, {win(0, 0, 1920, 1080, 1920, 1920, 1), win(400, 240, 208, 200, 208, 208)}, &band)) << log();
+    MosaicSet b;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, band, &b.mem));
+    alignas(16) static UInt8 bg[2][16];
+    alignas(16) static UInt8 fg[2][16];
+    static TRLX_Frame frames[2];
+    frames[0] = TRLX_Frame();
+    frames[1] = TRLX_Frame();
+    frames[0].addr[0][0] = bg[0];
+    frames[0].addr[0][1] = bg[1];
+    frames[1].addr[0][0] = fg[0];
+    frames[1].addr[0][1] = fg[1];
+    TRLX_FrameList list = {};
+    list.frames[0] = &frames[0];
+    list.frames[1] = &frames[1];
+    list.numFrames = 2u;
+    UInt32 used = 0u;
+    ASSERT_EQ(JORV_SOK, ops().updateMultiDesc(h, band, &b.mem, &list, 0u, 0u, &used));
+    EXPECT_EQ(2u, used);
+    const Jcore_DeiMosaicInfo *m = ch(h)->mInfo[band - 1u];
+    const UInt32 F = static_cast<UInt32>(m->mulWinPrms.numWindowsFirstRow);
+    bool seen = false;
+    for (Int32 i = 0; i < m->mulWinPrms.numSplitWindows; i++) {
+        const JorvHal_VpdmaMosaicWinFmt &sw = m->mulWinFmt[i];
+        if ((0u != sw.frameIndex) || (240u != sw.bufferOffsetY) || (static_cast<UInt32>(i) < F)) {
+            continue;
+        }
+        const UInt32 slot = 2u * (static_cast<UInt32>(i) - F);
+        const auto c = MosaicSet::at(b.extra[slot][0].b).at(0);
+        const auto l = MosaicSet::at(b.extra[slot + 1u][0].b).at(0);
+        EXPECT_EQ(Jorv_ptrToAddr(bg[1]) + 1920u * 120u + sw.bufferOffsetX, c.address);
+        EXPECT_EQ(Jorv_ptrToAddr(bg[0]) + 1920u * 240u + sw.bufferOffsetX, l.address);
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+    /* An odd band start is refused for 4:2:0. */
+    EXPECT_EQ(TRLX_EINVALID_PARAMS,
+              create(h, {win(0, 0, 1920, 1080, 1920, 1920, 1), win(400, 241, 208, 200, 208, 208)}, &id));
+    /* A missing chroma plane: nothing written, nothing counted. */
+    UInt8 before[sizeof(b.in) + sizeof(b.out) + sizeof(b.extra)];
+    memcpy(before, b.in, sizeof(before));
+    frames[1].addr[0][1] = NULL;
+    EXPECT_EQ(TRLX_EBADARGS, ops().updateMultiDesc(h, band, &b.mem, &list, 0u, 0u, &used));
+    EXPECT_EQ(0, memcmp(before, b.in, sizeof(before)));
+    EXPECT_EQ(2u, used);
+}
+
+TEST_F(DeiMosaicTest, DeinterlacingContextFollowsTheWindows)
+{
+    Jcore_DeiParams p = deinterlacing(720, 480, JORV_DEI_EDIMODE_LUMA_CHROMA);
+    Jcore_Handle h = display(p);
+    UInt32 id = 0u;
+    ASSERT_EQ(JORV_SOK, create(h, grid(2, 2, 352, 240, 352), &id)) << log();
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, id, &info));
+    EXPECT_EQ(4u + 5u, info.numInDataDesc) << "windows of the first row, four previous fields, motion";
+    MosaicSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, id, &set.mem));
+    const std::vector<UInt32> expected = {193u, 194u, 0u, 1u, 2u, 3u, 4u, 5u, 12u};
+    std::vector<UInt32> got;
+    for (UInt32 i = 0; i < 9; i++) {
+        got.push_back(MosaicSet::at(set.in[i].b).at(0).channel);
+    }
+    EXPECT_EQ(expected, got);
+    EXPECT_EQ(15u, MosaicSet::at(set.out[0].b).at(0).channel);
+    EXPECT_EQ(0xA5u, set.in[9].b[0]);
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_dei.h"
 #include "core/src/jcore_dwp.h"
@@ -60,6 +62,7 @@ struct BpSetup {
     Jcore_DescMem mem = {};
     BpSetup()
     {
+        (void)JorvUtils_init(NULL);
         check("Jcore_bpInit", Jcore_bpInit(JCORE_BP_NUM_INST, kBpInit));
         (void)sim::runInTask([&] { h = JcoreBpCoreOps.open(0u, JCORE_OPMODE_DISPLAY, 1u, FALSE); });
         if (NULL == h) {
@@ -92,7 +95,7 @@ alignas(16) UInt8 gCtxBuf[8][16];
 struct DeiSetup {
     Jcore_Handle h = NULL;
     Jcore_DescMem mem = {};
-    DeiSetup()
+    explicit DeiSetup(Jcore_OpMode mode = JCORE_OPMODE_MEMORY, UInt32 bypass = FALSE)
     {
         (void)sim::procModels();
         (void)JorvUtils_init(NULL);
@@ -120,7 +123,7 @@ struct DeiSetup {
         t[0].halHandle[4] = JorvHal_deiOpen(0u);
         t[0].halHandle[5] = JorvHal_scOpen(0u);
         check("Jcore_deiInit", Jcore_deiInit(JCORE_DEI_NUM_INST, t));
-        (void)sim::runInTask([&] { h = DeiCoreOps.open(0u, JCORE_OPMODE_MEMORY, 1u, FALSE); });
+        (void)sim::runInTask([&] { h = DeiCoreOps.open(0u, mode, 1u, FALSE); });
         if (NULL == h) {
             fail("open", -1);
         }
@@ -134,6 +137,7 @@ struct DeiSetup {
         p.fmt.pitch[1] = 720u;
         p.fmt.dataFormat = TRLX_DF_YUV422SP_UV;
         p.fmt.scanFormat = TRLX_SF_INTERLACED;
+        p.deiCfg.bypass = bypass;
         p.deiCfg.inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
         p.deiCfg.tempInpEnable = TRUE;
         p.deiCfg.tempInpChromaEnable = TRUE;
@@ -141,12 +145,19 @@ struct DeiSetup {
         p.cropCfg.cropHeight = 480u;
         p.tarWidth = 720u;
         p.tarHeight = 480u;
+        if (JCORE_OPMODE_DISPLAY == mode) {
+            /* A progressive 720 x 480 picture on the display path. */
+            p.frameHeight = 480u;
+            p.fmt.height = 480u;
+            p.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
+        }
         check("setParams", DeiCoreOps.setParams(h, 0u, &p));
         for (UInt32 i = 0u; i < JCORE_MAX_IN_DESC && i < 16u; i++) {
             mem.inDataDesc[i] = &gDeiDesc[32u * i];
         }
         for (UInt32 i = 0u; i < 4u; i++) {
             mem.outDataDesc[i] = &gDeiDesc[32u * (16u + i)];
+            mem.multiWinDataDesc[i] = &gDeiDesc[32u * (20u + i)];
         }
         mem.shadowOvlyMem = gDeiShadow;
         mem.nonShadowOvlyMem = gDeiNonShadow;
@@ -237,6 +248,62 @@ void updateDescRun(const char *core, UInt32 n)
     }
 }
 
+/* A mosaic layout of the core on channel 0 of handle h, programmed into a
+ * set of its own, and a frame list with one frame per window. */
+alignas(16) UInt8 gMosaicDesc[32u * 160u];
+alignas(16) UInt8 gWinBuf[64][16];
+TRLX_Frame gWinFrames[64];
+
+struct MosaicRun {
+    Jcore_DescMem mem = {};
+    TRLX_FrameList list = {};
+    UInt32 id = 0u;
+    MosaicRun(const Jcore_Ops &ops, Jcore_Handle h, const std::vector<Jorv_WinFormat> &wins)
+    {
+        (void)sim::runInTask([] {
+            (void)JorvHal_vpdmaInitMosaic();
+            (void)Jrm_init(NULL);
+        });
+        const Jorv_MultiWinParams mw = {0u, static_cast<UInt32>(wins.size()), wins.data()};
+        Int32 r = -1;
+        (void)sim::runInTask([&] { r = ops.createLayout(h, 0u, &mw, &id); });
+        check("createLayout", r);
+        for (UInt32 i = 0u; i < JCORE_MAX_IN_DESC; i++) {
+            mem.inDataDesc[i] = &gMosaicDesc[32u * i];
+        }
+        for (UInt32 i = 0u; i < JCORE_MAX_MULTI_WIN_DESC && (32u + i) < 160u; i++) {
+            mem.multiWinDataDesc[i] = &gMosaicDesc[32u * (32u + i)];
+        }
+        mem.shadowOvlyMem = gDeiShadow;
+        check("programDesc", ops.programDesc(h, 0u, id, &mem));
+        for (UInt32 w = 0u; w < wins.size(); w++) {
+            gWinFrames[w] = TRLX_Frame();
+            gWinFrames[w].addr[0][0] = gWinBuf[w];
+            gWinFrames[w].addr[0][1] = gWinBuf[w];
+            list.frames[w] = &gWinFrames[w];
+        }
+        list.numFrames = static_cast<UInt32>(wins.size());
+    }
+};
+
+std::vector<Jorv_WinFormat> mosaicGrid(UInt32 cols, UInt32 rows, UInt32 w, UInt32 h, UInt32 pitch)
+{
+    std::vector<Jorv_WinFormat> v;
+    for (UInt32 r = 0; r < rows; r++) {
+        for (UInt32 c = 0; c < cols; c++) {
+            Jorv_WinFormat f = {};
+            f.winStartX = c * w;
+            f.winStartY = r * h;
+            f.winWidth = w;
+            f.winHeight = h;
+            f.pitch[0] = pitch;
+            f.pitch[1] = pitch;
+            v.push_back(f);
+        }
+    }
+    return v;
+}
+
 struct Mode {
     const char *name;
     std::function<void(UInt32)> run;
@@ -312,6 +379,36 @@ const std::vector<Mode> &modes()
              Jcore_DwpRtParams rt = {&out};
              for (UInt32 i = 0; i < n; i++) {
                  check("updateRtMem", s.ops->updateRtMem(s.h, &s.mem, 0u, &rt, 0u));
+             }
+         }},
+        {"bp-updateMultiDesc-64",
+         [](UInt32 n) {
+             BpSetup s;
+             /* 8 x 8 windows of 80 x 60 in a 640 x 480 frame. */
+             Jcore_Format f = {};
+             f.frameWidth = 640u;
+             f.frameHeight = 480u;
+             f.secScanFmt = TRLX_SF_PROGRESSIVE;
+             f.fmt.width = 640u;
+             f.fmt.height = 480u;
+             f.fmt.pitch[0] = 1280u;
+             f.fmt.dataFormat = TRLX_DF_YUV422I_YUYV;
+             f.fmt.scanFormat = TRLX_SF_PROGRESSIVE;
+             check("setFormat", JcoreBpCoreOps.setFormat(s.h, 0u, &f));
+             MosaicRun m(JcoreBpCoreOps, s.h, mosaicGrid(8u, 8u, 80u, 60u, 160u));
+             UInt32 used = 0u;
+             for (UInt32 i = 0; i < n; i++) {
+                 check("updateMultiDesc", JcoreBpCoreOps.updateMultiDesc(s.h, m.id, &m.mem, &m.list, 0u, 0u, &used));
+             }
+         }},
+        {"dei-updateMultiDesc-2x2",
+         [](UInt32 n) {
+             DeiSetup s(JCORE_OPMODE_DISPLAY, TRUE);
+             Jcore_Handle h = s.h;
+             MosaicRun m(DeiCoreOps, h, mosaicGrid(2u, 2u, 352u, 240u, 352u));
+             UInt32 used = 0u;
+             for (UInt32 i = 0; i < n; i++) {
+                 check("updateMultiDesc", DeiCoreOps.updateMultiDesc(h, m.id, &m.mem, &m.list, 0u, 0u, &used));
              }
          }},
     };
