@@ -9,6 +9,7 @@
  * refused here with an error status before anything is written.
  */
 #include "core/src/jcore_bpPriv.h"
+#include "core/src/jcore_objs.h"
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_resrcMgr.h"
@@ -124,31 +125,7 @@ Int32 jcoreBpFreeChObjs(Jcore_BpHandleObj *hObj, UInt32 numCh)
 
 Int32 jcoreBpFreeHandleObj(Jcore_BpHandleObj *hObj)
 {
-    JORV_assert(NULL != hObj);
-    Jcore_BpInstObj *instObj = hObj->instObj;
-    JORV_assert(NULL != instObj);
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
-    Tarnos_SemLock lock(JcoreBpPoolObjs.lockSem);
-    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-        if (&instObj->hObjs[h] != hObj) {
-            continue;
-        }
-        JORV_assert(TRUE == hObj->isUsed);
-        hObj->isUsed = FALSE;
-        hObj->instObj = NULL;
-        hObj->perChCfg = FALSE;
-        hObj->numCh = 0u;
-        if (instObj->openCnt > 0u) {
-            instObj->openCnt--;
-        }
-        if (0u == instObj->openCnt) {
-            instObj->curMode = JCORE_OPMODE_INVALID;
-        }
-        return JORV_SOK;
-    }
-    return TRLX_EFAIL;
+    return jcoreFreeHandle(hObj, JcoreBpPoolObjs.lockSem);
 }
 
 Int32 jcoreBpPrivDeInit(void)
@@ -209,31 +186,9 @@ Jcore_Handle Jcore_bpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32
     JORV_assert((numCh >= 1u) && (numCh <= JCORE_BP_MAX_CHANNELS));
     JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (JCORE_MAX_DISPLAY_CH == numCh));
 
-    Jcore_BpHandleObj *hObj = NULL;
-    if (NULL != JcoreBpPoolObjs.lockSem) {
-        Tarnos_SemLock lock(JcoreBpPoolObjs.lockSem);
-        for (UInt32 i = 0u; (i < JCORE_BP_NUM_INST) && (NULL == hObj); i++) {
-            Jcore_BpInstObj *instObj = &JcoreBpInstObjs[i];
-            if ((instObj->instId != instId) || (0u == instObj->numHandle)) {
-                continue;
-            }
-            if (JCORE_OPMODE_INVALID != instObj->curMode) {
-                JORV_assert(JCORE_OPMODE_DISPLAY != instObj->curMode);
-                JORV_assert(mode == instObj->curMode);
-            }
-            for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-                if (FALSE == instObj->hObjs[h].isUsed) {
-                    hObj = &instObj->hObjs[h];
-                    hObj->isUsed = TRUE;
-                    hObj->instObj = instObj;
-                    instObj->openCnt++;
-                    instObj->curMode = mode;
-                    break;
-                }
-            }
-            break;
-        }
-    }
+    /* A display-mode instance takes no second open; a memory-mode one only memory opens. */
+    Jcore_BpHandleObj *hObj = jcoreTakeHandle<Jcore_BpInstObj, Jcore_BpHandleObj>(
+        JcoreBpInstObjs, JCORE_BP_NUM_INST, JcoreBpPoolObjs.lockSem, instId, mode, JCORE_OPMODE_DISPLAY);
     if (NULL == hObj) {
         JORV_ERRPRINT("Handle allocation failed!!\n");
         return NULL;
@@ -562,36 +517,7 @@ Int32 jcoreBpCheckFmt(const Jcore_BpInstObj *instObj, const Jcore_Format *coreFm
 
 Int32 jcoreBpFreeFreeCh(Jcore_BpInstObj *instObj, const Jcore_BpMosaicInfo *mInfo)
 {
-    JORV_assert(NULL != instObj);
-    JORV_assert(NULL != mInfo);
-    Tarnos_SemLock lock(JcoreBpPoolObjs.lockSem);
-    UInt32 kept = 0u;
-    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-        const Jcore_BpHandleObj *hObj = &instObj->hObjs[h];
-        if (TRUE != hObj->isUsed) {
-            continue;
-        }
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-            const Jcore_BpChObj *chObj = hObj->chObjs[ch];
-            if (NULL == chObj) {
-                continue;
-            }
-            for (UInt32 l = 0u; l < JCORE_BP_MAX_LAYOUTS; l++) {
-                const Jcore_BpMosaicInfo *other = chObj->mInfo[l];
-                if ((NULL != other) && (other != mInfo) && (other->numFreeCh > kept)) {
-                    kept = other->numFreeCh;
-                }
-            }
-        }
-    }
-    /* The instance holds the most any layout needs; only what no other
-     * layout still needs goes back. */
-    if (mInfo->numFreeCh > kept) {
-        const Int32 status = Jrm_releaseFreeChannel(&instObj->freeChList[kept], mInfo->numFreeCh - kept);
-        instObj->numFreeCh = kept;
-        return status;
-    }
-    return JORV_SOK;
+    return jcoreFreeFreeCh(instObj, mInfo, JCORE_BP_MAX_LAYOUTS, JcoreBpPoolObjs.lockSem);
 }
 
 Int32 jcoreBpProgramDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChObj *chObj, const Jcore_DescMem *descMem)

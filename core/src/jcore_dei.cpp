@@ -14,6 +14,7 @@
  * two to a 32-byte slot, each slot through its own pointer.
  */
 #include "core/src/jcore_deiPriv.h"
+#include "core/src/jcore_objs.h"
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_resrcMgr.h"
@@ -155,31 +156,7 @@ Int32 jcoreDeiFreeChObjs(Jcore_DeiHandleObj *hObj, UInt32 numCh)
 
 Int32 jcoreDeiFreeHandleObj(Jcore_DeiHandleObj *hObj)
 {
-    JORV_assert(NULL != hObj);
-    Jcore_DeiInstObj *instObj = hObj->instObj;
-    JORV_assert(NULL != instObj);
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
-    Tarnos_SemLock lock(JcoreDeiPoolObjs.lockSem);
-    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-        if (&instObj->hObjs[h] != hObj) {
-            continue;
-        }
-        hObj->isUsed = FALSE;
-        hObj->instObj = NULL;
-        hObj->perChCfg = FALSE;
-        hObj->numCh = 0u;
-        /* Never below 0. */
-        if (instObj->openCnt > 0u) {
-            instObj->openCnt--;
-        }
-        if (0u == instObj->openCnt) {
-            instObj->curMode = JCORE_OPMODE_INVALID;
-        }
-        return JORV_SOK;
-    }
-    return TRLX_EFAIL;
+    return jcoreFreeHandle(hObj, JcoreDeiPoolObjs.lockSem);
 }
 
 void jcoreDeiDeInitObjs(void)
@@ -267,31 +244,9 @@ Jcore_Handle Jcore_deiOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
     JORV_assert((numCh >= 1u) && (numCh <= JCORE_DEI_MAX_CHANNELS));
     JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (numCh <= JCORE_MAX_DISPLAY_CH));
 
-    Jcore_DeiHandleObj *hObj = NULL;
-    if (NULL != JcoreDeiPoolObjs.lockSem) {
-        Tarnos_SemLock lock(JcoreDeiPoolObjs.lockSem);
-        for (UInt32 i = 0u; i < JCORE_DEI_NUM_INST; i++) {
-            Jcore_DeiInstObj *instObj = &DeiInstObjects[i];
-            if ((instObj->instId != instId) || (0u == instObj->numHandle)) {
-                continue;
-            }
-            if (JCORE_OPMODE_INVALID != instObj->curMode) {
-                JORV_assert(JCORE_OPMODE_DISPLAY != instObj->curMode);
-                JORV_assert(JCORE_OPMODE_DISPLAY != mode);
-            }
-            for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-                if (FALSE == instObj->hObjs[h].isUsed) {
-                    hObj = &instObj->hObjs[h];
-                    hObj->isUsed = TRUE;
-                    hObj->instObj = instObj;
-                    instObj->openCnt++;
-                    instObj->curMode = mode;
-                    break;
-                }
-            }
-            break;
-        }
-    }
+    /* Display mode is exclusive; memory mode is shared by memory-mode opens only. */
+    Jcore_DeiHandleObj *hObj = jcoreTakeHandle<Jcore_DeiInstObj, Jcore_DeiHandleObj>(
+        DeiInstObjects, JCORE_DEI_NUM_INST, JcoreDeiPoolObjs.lockSem, instId, mode, JCORE_OPMODE_DISPLAY);
     if (NULL == hObj) {
         JORV_ERRPRINT("Handle allocation failed!!\n");
         return NULL;
@@ -392,34 +347,7 @@ Jcore_DeiMosaicInfo *jcoreDeiGetLayoutObj(const Jcore_DeiChObj *chObj, UInt32 la
 
 Int32 jcoreDeiFreeFreeCh(Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo)
 {
-    JORV_assert(NULL != instObj);
-    JORV_assert(NULL != mInfo);
-    Tarnos_SemLock lock(JcoreDeiPoolObjs.lockSem);
-    UInt32 kept = 0u;
-    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-        const Jcore_DeiHandleObj *hObj = &instObj->hObjs[h];
-        if (TRUE != hObj->isUsed) {
-            continue;
-        }
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-            const Jcore_DeiChObj *chObj = hObj->chObjs[ch];
-            if (NULL == chObj) {
-                continue;
-            }
-            for (UInt32 l = 0u; l < JCORE_DEI_MAX_LAYOUTS; l++) {
-                const Jcore_DeiMosaicInfo *other = chObj->mInfo[l];
-                if ((NULL != other) && (other != mInfo) && (other->numFreeCh > kept)) {
-                    kept = other->numFreeCh;
-                }
-            }
-        }
-    }
-    if (mInfo->numFreeCh > kept) {
-        const Int32 status = Jrm_releaseFreeChannel(&instObj->freeChList[kept], mInfo->numFreeCh - kept);
-        instObj->numFreeCh = kept;
-        return status;
-    }
-    return JORV_SOK;
+    return jcoreFreeFreeCh(instObj, mInfo, JCORE_DEI_MAX_LAYOUTS, JcoreDeiPoolObjs.lockSem);
 }
 
 Int32 jcoreDeiCheckParams(const Jcore_DeiInstObj *instObj, const Jcore_DeiParams *corePrms)

@@ -8,6 +8,7 @@
  * the same rules as the format, before anything is stored.
  */
 #include "core/src/jcore_dwpPriv.h"
+#include "core/src/jcore_objs.h"
 
 #include "common/src/jorv_debug.h"
 
@@ -106,30 +107,7 @@ Int32 jcoreDwpFreeChObj(Jcore_DwpChObj **chObjs, UInt32 numCh)
 
 Int32 jcoreDwpFreeHandleObj(Jcore_DwpHandleObj *hObj)
 {
-    Jcore_DwpInstObj *instObj = hObj->instObj;
-    JORV_assert(NULL != instObj);
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
-    Tarnos_SemLock lock(JcoreDwpPoolObjs.lockSem);
-    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-        if (&instObj->hObjs[h] != hObj) {
-            continue;
-        }
-        JORV_assert(TRUE == hObj->isUsed);
-        hObj->isUsed = FALSE;
-        hObj->instObj = NULL;
-        hObj->perChCfg = FALSE;
-        hObj->numCh = 0u;
-        if (instObj->openCnt > 0u) {
-            instObj->openCnt--;
-        }
-        if (0u == instObj->openCnt) {
-            instObj->curMode = JCORE_OPMODE_INVALID;
-        }
-        return JORV_SOK;
-    }
-    return TRLX_EFAIL;
+    return jcoreFreeHandle(hObj, JcoreDwpPoolObjs.lockSem);
 }
 
 /* ----------------------------------------------------------- operations */
@@ -147,31 +125,9 @@ Jcore_Handle Jcore_dwpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
     JORV_assert((JCORE_OPMODE_CAPTURE == mode) || (JCORE_OPMODE_MEMORY == mode));
     JORV_assert((numCh >= 1u) && (numCh <= JCORE_DWP_MAX_CHANNELS));
     JORV_assert((JCORE_OPMODE_CAPTURE != mode) || ((numCh <= JCORE_MAX_CAPTURE_CH) && (FALSE == perChCfg)));
-    Jcore_DwpHandleObj *hObj = NULL;
-    if (NULL != JcoreDwpPoolObjs.lockSem) {
-        Tarnos_SemLock lock(JcoreDwpPoolObjs.lockSem);
-        for (UInt32 i = 0u; i < JCORE_DWP_NUM_INST; i++) {
-            Jcore_DwpInstObj *instObj = &DwpInstObjects[i];
-            if ((instObj->instId != instId) || (0u == instObj->numHandle)) {
-                continue;
-            }
-            if (JCORE_OPMODE_INVALID != instObj->curMode) {
-                JORV_assert(JCORE_OPMODE_CAPTURE != instObj->curMode);
-                JORV_assert(JCORE_OPMODE_MEMORY == mode);
-            }
-            for (UInt32 h = 0u; h < instObj->numHandle; h++) {
-                if (FALSE == instObj->hObjs[h].isUsed) {
-                    hObj = &instObj->hObjs[h];
-                    hObj->isUsed = TRUE;
-                    hObj->instObj = instObj;
-                    instObj->openCnt++;
-                    instObj->curMode = mode;
-                    break;
-                }
-            }
-            break;
-        }
-    }
+    /* A capture-mode instance takes no second open; a memory-mode one only memory opens. */
+    Jcore_DwpHandleObj *hObj = jcoreTakeHandle<Jcore_DwpInstObj, Jcore_DwpHandleObj>(
+        DwpInstObjects, JCORE_DWP_NUM_INST, JcoreDwpPoolObjs.lockSem, instId, mode, JCORE_OPMODE_CAPTURE);
     if (NULL == hObj) {
         JORV_ERRPRINT("Handle allocation failed!!\n");
         return NULL;

@@ -15,6 +15,7 @@
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_bpPriv.h"
+#include "core/test/jcore_testUtil.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/bus.h"
@@ -25,6 +26,9 @@
 #include "trlx.h"
 
 namespace {
+
+using jcoretest::count;
+using jcoretest::log;
 
 const Jcore_BpInitParams kInit[JCORE_BP_NUM_INST] = {
     {0u, 4u, JORVHAL_VPDMA_CHANNEL_BP0, JORVHAL_VPDMA_PATH_BP0},
@@ -105,19 +109,6 @@ protected:
             }
         }
         EXPECT_EQ(JORV_SOK, inTask([&] { return ops().close(h); }));
-    }
-    static std::string log()
-    {
-        (void)sim::debugLogTake();
-        return sim::debugLogText();
-    }
-    static UInt32 count(const std::string &text, const std::string &needle)
-    {
-        UInt32 n = 0u;
-        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
-            n++;
-        }
-        return n;
     }
     std::vector<Jcore_Handle> open_;
 };

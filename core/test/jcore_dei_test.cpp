@@ -15,6 +15,7 @@
 
 #include "common/src/jorv_resrcMgr.h"
 #include "core/src/jcore_deiPriv.h"
+#include "core/test/jcore_testUtil.h"
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "hal/test/jorvhal_procTestUtil.h"
 #include "jorv_platform.h"
@@ -22,6 +23,9 @@
 #include "sim/core/debuglog.h"
 
 namespace {
+
+using jcoretest::count;
+using jcoretest::log;
 
 using proctest::Block;
 
@@ -186,19 +190,6 @@ protected:
             open_.push_back(h);
         }
         return h;
-    }
-    static std::string log()
-    {
-        (void)sim::debugLogTake();
-        return sim::debugLogText();
-    }
-    static UInt32 count(const std::string &text, const std::string &needle)
-    {
-        UInt32 n = 0u;
-        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
-            n++;
-        }
-        return n;
     }
     static Jcore_DeiChObj *ch(Jcore_Handle h, UInt32 c = 0u) { return static_cast<Jcore_DeiHandleObj *>(h)->chObjs[c]; }
     std::vector<UInt32> regs() const

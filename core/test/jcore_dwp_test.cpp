@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "core/src/jcore_dwpPriv.h"
+#include "core/test/jcore_testUtil.h"
 #include "hal/test/jorvhal_procTestUtil.h"
 #include "sim/core/debuglog.h"
 
 namespace {
+
+using jcoretest::count;
+using jcoretest::log;
 
 struct alignas(16) DescSet {
     alignas(16) UInt8 out[32];
@@ -70,19 +74,6 @@ protected:
             open_.push_back(h);
         }
         return h;
-    }
-    static std::string log()
-    {
-        (void)sim::debugLogTake();
-        return sim::debugLogText();
-    }
-    static UInt32 count(const std::string &text, const std::string &needle)
-    {
-        UInt32 n = 0u;
-        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
-            n++;
-        }
-        return n;
     }
     std::vector<Jcore_Handle> open_;
 };

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "core/src/jcore_secPriv.h"
+#include "core/test/jcore_testUtil.h"
 #include "hal/test/jorvhal_procTestUtil.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/debuglog.h"
 
 namespace {
+
+using jcoretest::count;
+using jcoretest::log;
 
 using proctest::Block;
 
@@ -127,19 +131,6 @@ protected:
             }
         }
         EXPECT_EQ(JORV_SOK, call([&] { return ops().close(h); }));
-    }
-    static std::string log()
-    {
-        (void)sim::debugLogTake();
-        return sim::debugLogText();
-    }
-    static UInt32 count(const std::string &text, const std::string &needle)
-    {
-        UInt32 n = 0u;
-        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
-            n++;
-        }
-        return n;
     }
     std::vector<Jcore_Handle> open_;
     std::unique_ptr<Block> chrus_;

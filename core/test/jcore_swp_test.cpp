@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "core/src/jcore_swpPriv.h"
+#include "core/test/jcore_testUtil.h"
 #include "hal/test/jorvhal_procTestUtil.h"
 #include "sim/core/debuglog.h"
 
 namespace {
+
+using jcoretest::count;
+using jcoretest::log;
 
 struct alignas(16) DescSet {
     alignas(16) UInt8 out[32];
@@ -91,19 +95,6 @@ protected:
             open_.push_back(h);
         }
         return h;
-    }
-    static std::string log()
-    {
-        (void)sim::debugLogTake();
-        return sim::debugLogText();
-    }
-    static UInt32 count(const std::string &text, const std::string &needle)
-    {
-        UInt32 n = 0u;
-        for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1u)) {
-            n++;
-        }
-        return n;
     }
     static Jcore_SwpChObj *ctx(Jcore_Handle h) { return &static_cast<Jcore_SwpHandleObj *>(h)->handleContext; }
     std::vector<Jcore_Handle> open_;

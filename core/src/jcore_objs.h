@@ -1,0 +1,119 @@
+/*
+ * The object bookkeeping the bypass, deinterlacer and DEI write-back cores
+ * share: instances with an embedded block of handles (isUsed, instObj,
+ * perChCfg, chObjs, numCh) taken and given back under the core's pool
+ * semaphore, and the free VPDMA channels an instance holds for the mosaic
+ * layouts of all its channels.
+ */
+#ifndef JCORE_OBJS_H
+#define JCORE_OBJS_H
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_resrcMgr.h"
+#include "core/src/jcore.h"
+#include "tarnos/tarnos.h"
+
+/* The first free handle of the instance named instId; NULL when there is no
+ * such instance or every handle is in use. An instance open in a mode that
+ * excludes further opens (exclusive) is the caller's contract. */
+template <typename Inst, typename Handle>
+Handle *jcoreTakeHandle(Inst *insts, UInt32 numInst, Semaphore_Handle lockSem, UInt32 instId, Jcore_OpMode mode,
+                        Jcore_OpMode exclusive)
+{
+    if (NULL == lockSem) {
+        return NULL;
+    }
+    Tarnos_SemLock lock(lockSem);
+    for (UInt32 i = 0u; i < numInst; i++) {
+        Inst *instObj = &insts[i];
+        if ((instObj->instId != instId) || (0u == instObj->numHandle)) {
+            continue;
+        }
+        if (JCORE_OPMODE_INVALID != instObj->curMode) {
+            JORV_assert(exclusive != instObj->curMode);
+            JORV_assert(mode == instObj->curMode);
+        }
+        for (UInt32 h = 0u; h < instObj->numHandle; h++) {
+            Handle *hObj = &instObj->hObjs[h];
+            if (FALSE == hObj->isUsed) {
+                hObj->isUsed = TRUE;
+                hObj->instObj = instObj;
+                instObj->openCnt++;
+                instObj->curMode = mode;
+                return hObj;
+            }
+        }
+        return NULL;
+    }
+    return NULL;
+}
+
+/* Gives a handle back to its instance; the mode is free again after the
+ * last one. TRLX_EFAIL for a handle that is not one of the instance's. */
+template <typename Handle>
+Int32 jcoreFreeHandle(Handle *hObj, Semaphore_Handle lockSem)
+{
+    JORV_assert(NULL != hObj);
+    auto *instObj = hObj->instObj;
+    JORV_assert(NULL != instObj);
+    if (NULL == instObj) {
+        return TRLX_EFAIL;
+    }
+    Tarnos_SemLock lock(lockSem);
+    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
+        if (&instObj->hObjs[h] != hObj) {
+            continue;
+        }
+        JORV_assert(TRUE == hObj->isUsed);
+        hObj->isUsed = FALSE;
+        hObj->instObj = NULL;
+        hObj->perChCfg = FALSE;
+        hObj->numCh = 0u;
+        /* Never below 0. */
+        if (instObj->openCnt > 0u) {
+            instObj->openCnt--;
+        }
+        if (0u == instObj->openCnt) {
+            instObj->curMode = JCORE_OPMODE_INVALID;
+        }
+        return JORV_SOK;
+    }
+    return TRLX_EFAIL;
+}
+
+/* Releases the free channels only the given layout still needs: every
+ * layout uses the first entries of the instance's list, and the instance
+ * keeps as many as its most demanding other layout. */
+template <typename Inst, typename Mosaic>
+Int32 jcoreFreeFreeCh(Inst *instObj, const Mosaic *mInfo, UInt32 numLayouts, Semaphore_Handle lockSem)
+{
+    JORV_assert(NULL != instObj);
+    JORV_assert(NULL != mInfo);
+    Tarnos_SemLock lock(lockSem);
+    UInt32 kept = 0u;
+    for (UInt32 h = 0u; h < instObj->numHandle; h++) {
+        const auto &hObj = instObj->hObjs[h];
+        if (TRUE != hObj.isUsed) {
+            continue;
+        }
+        for (UInt32 ch = 0u; ch < hObj.numCh; ch++) {
+            if (NULL == hObj.chObjs[ch]) {
+                continue;
+            }
+            for (UInt32 l = 0u; l < numLayouts; l++) {
+                const Mosaic *other = hObj.chObjs[ch]->mInfo[l];
+                if ((NULL != other) && (other != mInfo) && (other->numFreeCh > kept)) {
+                    kept = other->numFreeCh;
+                }
+            }
+        }
+    }
+    if (mInfo->numFreeCh > kept) {
+        const Int32 status = Jrm_releaseFreeChannel(&instObj->freeChList[kept], mInfo->numFreeCh - kept);
+        instObj->numFreeCh = kept;
+        return status;
+    }
+    return JORV_SOK;
+}
+
+#endif
