@@ -19,6 +19,7 @@
 #include "core/src/jcore_grpx.h"
 #include "core/jorvcore_vipRes.h"
 #include "core/src/jorvcore_vip.h"
+#include "drivers/display/src/jorv_dlm.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -236,6 +237,24 @@ Int32 jemInit(void)
 Int32 jemDeInit(void)
 {
     return Jem_deInit(NULL);
+}
+
+Int32 dlmInit(void)
+{
+    const Int32 status = JorvDlm_init();
+    if (TRLX_SOK != status) {
+        failBoth("jorviCommonInit", __LINE__);
+    }
+    return status;
+}
+
+Int32 dlmDeInit(void)
+{
+    const Int32 status = JorvDlm_deInit();
+    if (TRLX_SOK != status) {
+        failLine("jorviCommonDeInit", __LINE__);
+    }
+    return status;
 }
 
 /* -------------------------------------------------------- HAL open/close */
@@ -486,7 +505,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
 
     {"Jrm_init", "Jrm_deInit", JORVI_GROUP_COMMON, jrmInit, jrmDeInit, F_DA},
     {"Jem_init", "Jem_deInit", JORVI_GROUP_COMMON, jemInit, jemDeInit, 0u},
-    {"JorvDlm_init", "JorvDlm_deInit", JORVI_GROUP_COMMON, notBuilt, notBuilt, F_NB | F_EG},
+    {"JorvDlm_init", "JorvDlm_deInit", JORVI_GROUP_COMMON, dlmInit, dlmDeInit, F_EG},
     {"Mlm_init", "Mlm_deInit", JORVI_GROUP_COMMON, notBuilt, notBuilt, F_NB | F_NR},
 
     {"jorviHalOpen", "jorviHalClose", JORVI_GROUP_DCTRL, halOpenInit, halOpenDeInit, F_DA},

@@ -276,10 +276,10 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
             notBuilt.push_back(gJorviStages[id].name);
         }
     }
-    /* What this build lacks: the list managers, the display controller, the
-     * path cores and the drivers. */
+    /* What this build lacks: the memory-to-memory list manager, the display
+     * controller, the path cores and the drivers. */
     const std::vector<std::string> expected = {
-        "JorvDlm_init", "Mlm_init", "Dc_init",
+        "Mlm_init", "Dc_init",
         "Jcore_deiInit", "Jcore_dwpInit", "Jcore_bpInit", "Jcore_secInit",
         "Jcore_swpInit",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
@@ -309,7 +309,7 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
     /* Up to the graphics core: its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, 7);
+    sim::failNth(sim::Resource::Semaphore, 11);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
@@ -530,11 +530,15 @@ const FailureCase kFailures[] = {
      "jorviCommonInit: Error @ line"},
     {"event manager's interrupt", JORVI_STAGE_JEM, [] { sim::failNth(sim::Resource::Hwi, 1); }, noop,
      "jorviCommonInit: Error @ line"},
-    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
+    {"display list's semaphore", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"display list manager's pool lock", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 10); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop,
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 11); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -732,8 +736,10 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core, graphics core */
-    EXPECT_EQ(7u, first.semaphores);
+    /* utilities, window splitter, resource and event managers; the display
+     * list manager's three list semaphores and pool lock; VIP allocator and
+     * core, graphics core */
+    EXPECT_EQ(11u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
