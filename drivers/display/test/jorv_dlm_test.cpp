@@ -690,12 +690,19 @@ struct InitFailCase {
     const char *message;
 };
 
+/* Each semaphore (three list semaphores, then the pool lock) and each of
+ * the six control blocks, in the order they are taken. */
 const InitFailCase kInitFails[] = {
-    {"FirstListSemaphore", sim::Resource::Semaphore, 1u, "List semaphore create failed!!\n"},
-    {"ThirdListSemaphore", sim::Resource::Semaphore, 3u, "List semaphore create failed!!\n"},
+    {"ListSemaphore1", sim::Resource::Semaphore, 1u, "List semaphore create failed!!\n"},
+    {"ListSemaphore2", sim::Resource::Semaphore, 2u, "List semaphore create failed!!\n"},
+    {"ListSemaphore3", sim::Resource::Semaphore, 3u, "List semaphore create failed!!\n"},
     {"PoolLock", sim::Resource::Semaphore, 4u, "Semaphore create failed!!\n"},
-    {"FirstBlock", sim::Resource::HeapAlloc, 1u, "Desc memory alloc failed!!\n"},
-    {"LastBlock", sim::Resource::HeapAlloc, 6u, "Desc memory alloc failed!!\n"},
+    {"Block1", sim::Resource::HeapAlloc, 1u, "Desc memory alloc failed!!\n"},
+    {"Block2", sim::Resource::HeapAlloc, 2u, "Desc memory alloc failed!!\n"},
+    {"Block3", sim::Resource::HeapAlloc, 3u, "Desc memory alloc failed!!\n"},
+    {"Block4", sim::Resource::HeapAlloc, 4u, "Desc memory alloc failed!!\n"},
+    {"Block5", sim::Resource::HeapAlloc, 5u, "Desc memory alloc failed!!\n"},
+    {"Block6", sim::Resource::HeapAlloc, 6u, "Desc memory alloc failed!!\n"},
 };
 
 class DlmInitFail : public DlmTest, public ::testing::WithParamInterface<InitFailCase> {};
