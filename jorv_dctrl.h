@@ -16,9 +16,30 @@
 /* Command codes                                                            */
 /* ------------------------------------------------------------------------ */
 
+#define JORV_DCTRL_CMD_SET_CONFIG (JORV_DCTRL_CMD_BASE + 0x0001U)
+#define JORV_DCTRL_CMD_CLEAR_CONFIG (JORV_DCTRL_CMD_BASE + 0x0002U)
 #define JORV_DCTRL_CMD_SET_VENC_OUTPUT (JORV_DCTRL_CMD_BASE + 0x0003U)
 #define JORV_DCTRL_CMD_GET_VENC_OUTPUT (JORV_DCTRL_CMD_BASE + 0x0004U)
 #define JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS (JORV_DCTRL_CMD_BASE + 0x0005U)
+#define JORV_DCTRL_CMD_SET_VCOMP_RTCONFIG (JORV_DCTRL_CMD_BASE + 0x000BU)
+#define JORV_DCTRL_CMD_GET_VCOMP_RTCONFIG (JORV_DCTRL_CMD_BASE + 0x000CU)
+#define JORV_DCTRL_CMD_SET_COMP_RTCONFIG (JORV_DCTRL_CMD_BASE + 0x000DU)
+#define JORV_DCTRL_CMD_GET_COMP_RTCONFIG (JORV_DCTRL_CMD_BASE + 0x000EU)
+#define JORV_DCTRL_CMD_SET_CIG_RTCONFIG (JORV_DCTRL_CMD_BASE + 0x000FU)
+#define JORV_DCTRL_CMD_GET_CIG_RTCONFIG (JORV_DCTRL_CMD_BASE + 0x0010U)
+#define JORV_DCTRL_CMD_ENUM_NODES (JORV_DCTRL_CMD_BASE + 0x0015U)
+#define JORV_DCTRL_CMD_ENUM_NODE_INPUTS (JORV_DCTRL_CMD_BASE + 0x0016U)
+#define JORV_DCTRL_CMD_SET_NODE_INPUT (JORV_DCTRL_CMD_BASE + 0x0017U)
+#define JORV_DCTRL_CMD_GET_NODE_INPUT (JORV_DCTRL_CMD_BASE + 0x0018U)
+#define JORV_DCTRL_CMD_SET_VENC_MODE (JORV_DCTRL_CMD_BASE + 0x0019U)
+#define JORV_DCTRL_CMD_GET_VENC_MODE (JORV_DCTRL_CMD_BASE + 0x001AU)
+#define JORV_DCTRL_CMD_DISABLE_VENC (JORV_DCTRL_CMD_BASE + 0x001BU)
+#define JORV_DCTRL_CMD_SET_VENC_CLK_SRC (JORV_DCTRL_CMD_BASE + 0x001CU)
+#define JORV_DCTRL_CMD_GET_VENC_CLK_SRC (JORV_DCTRL_CMD_BASE + 0x001DU)
+/* Codes above this one go to the on-chip encoders of the encoder named. */
+#define JORV_DCTRL_CMD_MAX (JORV_DCTRL_CMD_BASE + 0x0034U)
+static_assert(JORV_DCTRL_CMD_SET_CONFIG == 0x10040001U, "configuration command code");
+static_assert(JORV_DCTRL_CMD_GET_VENC_CLK_SRC == 0x1004001DU, "clock-source command code");
 static_assert(JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS == 0x10040005U, "brightness command code");
 
 /* ------------------------------------------------------------------------ */
@@ -290,12 +311,130 @@ static_assert(offsetof(Jorv_DcNodeInput, isEnable) == 8, "Jorv_DcNodeInput layou
 
 
 /* ------------------------------------------------------------------------ */
+/* Graph enumeration                                                        */
+/* ------------------------------------------------------------------------ */
+#define JORV_DC_NODE_NAME_LEN (20U)
+
+/* One enumerable node (40 bytes). */
+typedef struct {
+    UInt32 nodeIdx;                     /* in: index among the non-dummy nodes */
+    UInt32 nodeId;                      /* out */
+    UInt32 nodeType;                    /* out: Jorv_DcNodeType */
+    Char nodeName[JORV_DC_NODE_NAME_LEN]; /* out */
+    UInt32 numInputs;                   /* out */
+    UInt32 numOutputs;                  /* out */
+} Jorv_DcEnumNode;
+static_assert(sizeof(Jorv_DcEnumNode) == 40, "Jorv_DcEnumNode layout");
+static_assert(offsetof(Jorv_DcEnumNode, nodeName) == 12, "Jorv_DcEnumNode layout");
+static_assert(offsetof(Jorv_DcEnumNode, numOutputs) == 36, "Jorv_DcEnumNode layout");
+
+/* One input of a node (32 bytes). */
+typedef struct {
+    UInt32 nodeId;                      /* in */
+    UInt32 inputIdx;                    /* in */
+    UInt32 inputId;                     /* out */
+    Char inputName[JORV_DC_NODE_NAME_LEN]; /* out */
+} Jorv_DcEnumNodeInput;
+static_assert(sizeof(Jorv_DcEnumNodeInput) == 32, "Jorv_DcEnumNodeInput layout");
+static_assert(offsetof(Jorv_DcEnumNodeInput, inputName) == 12, "Jorv_DcEnumNodeInput layout");
+
+/* ------------------------------------------------------------------------ */
+/* On-chip encoder commands                                                 */
+/* ------------------------------------------------------------------------ */
+typedef Int32 (*Jorv_DcOnChipEnc_CbFxn)(UInt32 vencId, UInt32 encoderId, UInt32 cmd, Ptr arg);
+
+/* A command for an encoder's on-chip encoders (24 bytes). The controller
+ * reads vencId only; it never calls cbFxn. */
+typedef struct {
+    UInt32 vencId;
+    UInt32 encoderId;
+    UInt32 cmd;
+    Ptr argument;
+    Ptr additionalArgs;
+    Jorv_DcOnChipEnc_CbFxn cbFxn;
+} Jorv_DcOnchipEncoderCmd;
+static_assert(sizeof(Jorv_DcOnchipEncoderCmd) == 24, "Jorv_DcOnchipEncoderCmd layout");
+static_assert(offsetof(Jorv_DcOnchipEncoderCmd, cbFxn) == 20, "Jorv_DcOnchipEncoderCmd layout");
+
+/* ------------------------------------------------------------------------ */
+/* Run-time settings of compositor, blenders and CIG                        */
+/* ------------------------------------------------------------------------ */
+/* Compositor (4 bytes). */
+typedef struct {
+    UInt32 isPrimaryVideoOnTop; /* 1: main input on top; else the aux input */
+} Jorv_DcVcompRtConfig;
+static_assert(sizeof(Jorv_DcVcompRtConfig) == 4, "Jorv_DcVcompRtConfig layout");
+
+typedef enum : UInt32 {
+    JORV_DC_COMP_OUT_VIDEO_ALPHA_BLENDING = 0,
+    JORV_DC_COMP_OUT_FINAL_ALPHA_BLENDING = 1
+} Jorv_DcCompFeedbkPathSelect;
+
+typedef enum : UInt32 {
+    JORV_DC_COMP_DISPLAY_VID_ORDER = 0,
+    JORV_DC_COMP_DISPLAY_G0_ORDER = 1,
+    JORV_DC_COMP_DISPLAY_G1_ORDER = 2,
+    JORV_DC_COMP_DISPLAY_G2_ORDER = 3,
+    JORV_DC_COMP_DISPLAY_ORDER_MAX = 4
+} Jorv_DcCompDisplayOrder;
+
+/* One blender (32 bytes). */
+typedef struct {
+    UInt32 nodeId;              /* 22, 24 or 25 */
+    UInt32 isPipBaseVideo;
+    UInt32 fbPath;              /* Jorv_DcCompFeedbkPathSelect */
+    UInt32 isGlobalReorderEnable;
+    UInt32 displayOrder[JORV_DC_COMP_DISPLAY_ORDER_MAX]; /* 0 to 3 each */
+} Jorv_DcCompRtConfig;
+static_assert(sizeof(Jorv_DcCompRtConfig) == 32, "Jorv_DcCompRtConfig layout");
+static_assert(offsetof(Jorv_DcCompRtConfig, displayOrder) == 16, "Jorv_DcCompRtConfig layout");
+
+typedef enum : UInt32 {
+    JORV_DC_CIG_TM_NO_MASK = 0,
+    JORV_DC_CIG_TM_MASK_1_LSB = 1,
+    JORV_DC_CIG_TM_MASK_2_LSB = 2,
+    JORV_DC_CIG_TM_MASK_3_LSB = 3
+} Jorv_DcCigTransMask;
+
+/* One CIG output (24 bytes). */
+typedef struct {
+    UInt32 nodeId;              /* 15, 17 or 18 */
+    UInt32 transparency;
+    UInt32 mask;                /* Jorv_DcCigTransMask */
+    UInt32 alphaBlending;
+    UInt8 alphaValue;
+    UInt8 pad;
+    Jorv_DcRgbColor transColor; /* 8 bits of each component are used */
+} Jorv_DcCigRtConfig;
+static_assert(sizeof(Jorv_DcCigRtConfig) == 24, "Jorv_DcCigRtConfig layout");
+static_assert(offsetof(Jorv_DcCigRtConfig, alphaValue) == 16, "Jorv_DcCigRtConfig layout");
+static_assert(offsetof(Jorv_DcCigRtConfig, transColor) == 18, "Jorv_DcCigRtConfig layout");
+
+
+/* ------------------------------------------------------------------------ */
 /* Host-record sizes of driver 0                                            */
 /* ------------------------------------------------------------------------ */
 inline constexpr TRLX_CmdRecordSizes JORV_DCTRL_CMD_RECORD_SIZES[] = {
+    {JORV_DCTRL_CMD_SET_CONFIG, sizeof(Jorv_DcConfig), 0U},
+    {JORV_DCTRL_CMD_CLEAR_CONFIG, sizeof(Jorv_DcConfig), 0U},
     {JORV_DCTRL_CMD_SET_VENC_OUTPUT, sizeof(Jorv_DcOutputInfo), 0U},
     {JORV_DCTRL_CMD_GET_VENC_OUTPUT, sizeof(Jorv_DcOutputInfo), 0U},
     {JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS, sizeof(Jorv_DcVencBrightness), 0U},
+    {JORV_DCTRL_CMD_SET_VCOMP_RTCONFIG, sizeof(Jorv_DcVcompRtConfig), 0U},
+    {JORV_DCTRL_CMD_GET_VCOMP_RTCONFIG, sizeof(Jorv_DcVcompRtConfig), 0U},
+    {JORV_DCTRL_CMD_SET_COMP_RTCONFIG, sizeof(Jorv_DcCompRtConfig), 0U},
+    {JORV_DCTRL_CMD_GET_COMP_RTCONFIG, sizeof(Jorv_DcCompRtConfig), 0U},
+    {JORV_DCTRL_CMD_SET_CIG_RTCONFIG, sizeof(Jorv_DcCigRtConfig), 0U},
+    {JORV_DCTRL_CMD_GET_CIG_RTCONFIG, sizeof(Jorv_DcCigRtConfig), 0U},
+    {JORV_DCTRL_CMD_ENUM_NODES, sizeof(Jorv_DcEnumNode), 0U},
+    {JORV_DCTRL_CMD_ENUM_NODE_INPUTS, sizeof(Jorv_DcEnumNodeInput), 0U},
+    {JORV_DCTRL_CMD_SET_NODE_INPUT, sizeof(Jorv_DcNodeInput), 0U},
+    {JORV_DCTRL_CMD_GET_NODE_INPUT, sizeof(Jorv_DcNodeInput), 0U},
+    {JORV_DCTRL_CMD_SET_VENC_MODE, sizeof(Jorv_DcVencInfo), 0U},
+    {JORV_DCTRL_CMD_GET_VENC_MODE, sizeof(Jorv_DcVencInfo), 0U},
+    {JORV_DCTRL_CMD_DISABLE_VENC, sizeof(UInt32), 0U},
+    {JORV_DCTRL_CMD_SET_VENC_CLK_SRC, sizeof(Jorv_DcVencClkSrc), 0U},
+    {JORV_DCTRL_CMD_GET_VENC_CLK_SRC, sizeof(Jorv_DcVencClkSrc), 0U},
 };
 inline constexpr TRLX_CreateRecordSizes JORV_DCTRL_CREATE_RECORD_SIZES[] = {
     {JORV_DRVID_DCTRL, sizeof(Jorv_DcCreateConfig), sizeof(Int32)},

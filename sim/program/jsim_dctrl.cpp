@@ -2,14 +2,18 @@
  * jorvex-sim scenario "display-controller": after boot the host creates
  * the display controller (driver 0) with a compositor and blender
  * background, shows what reached the blender registers, opens a second
- * channel, sends a control call, and deletes both channels.
+ * channel, sets the tri-display configuration (three encoders run, their
+ * frame clocks tick), reads the HDMI mode back, clears the configuration
+ * and deletes both channels.
  */
 #include "hal/regs/jorvhal_compRegs.h"
 #include "jorv_dctrl.h"
 #include "sim/core/bus.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/frame_clock.h"
 #include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
 #include "sim/program/simulator.h"
 #include "trlx.h"
 
@@ -60,10 +64,29 @@ int displayController(const jsim::Options &o)
     sim::HostClient::Channel b = host.create(JORV_DRVID_DCTRL, 0);
     jsim::flush();
     failures += (b.done && b.handle != nullptr && b.createStatus == TRLX_SOK) ? 0 : 1;
-    auto *arg = static_cast<UInt32 *>(sim::host::alloc(4u, 4u));
-    const Int32 ctl = host.control(a, JORV_DCTRL_CMD_BASE + 0x1u, arg, nullptr);
+    auto *cfgRec = sim::host::allocRecord<Jorv_DcConfig>();
+    cfgRec->useCase = JORV_DC_TRIDISPLAY;
+    failures += (TRLX_SOK == host.control(a, JORV_DCTRL_CMD_SET_CONFIG, cfgRec, nullptr)) ? 0 : 1;
     jsim::flush();
-    jsim::say("host", "control 0x%08x answered %d", JORV_DCTRL_CMD_BASE + 0x1u, static_cast<int>(ctl));
+    sim::FrameClocks &clk = sim::frameClocks();
+    jsim::say("model", "encoders: HDMI %s, DVO2 %s, SD %s; frame periods %u / %u / %u us",
+              sim::vencModels().hdmi.running() ? "on" : "off", sim::vencModels().dvo2.running() ? "on" : "off",
+              sim::vencModels().sd.running() ? "on" : "off", clk.hdmi().periodUs(), clk.dvo2().periodUs(),
+              clk.sd().periodUs());
+    jsim::run(50u);
+    jsim::say("model", "HDMI field id toggled %u times", static_cast<unsigned>(clk.hdmi().toggleTicks().size()));
+    auto *vi = sim::host::allocRecord<Jorv_DcVencInfo>();
+    vi->numVencs = 1;
+    vi->modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+    failures += (TRLX_SOK == host.control(a, JORV_DCTRL_CMD_GET_VENC_MODE, vi, nullptr)) ? 0 : 1;
+    jsim::flush();
+    jsim::say("host", "HDMI: standard %u, %u x %u, running %u, %u input(s) on its paths", vi->modeInfo[0].mInfo.standard,
+              vi->modeInfo[0].mInfo.width, vi->modeInfo[0].mInfo.height, vi->modeInfo[0].isVencRunning,
+              vi->modeInfo[0].numInPath);
+    failures += (TRLX_SOK == host.control(a, JORV_DCTRL_CMD_CLEAR_CONFIG, cfgRec, nullptr)) ? 0 : 1;
+    jsim::flush();
+    jsim::say("model", "encoders after clearing: HDMI %s, DVO2 %s, SD %s", sim::vencModels().hdmi.running() ? "on" : "off",
+              sim::vencModels().dvo2.running() ? "on" : "off", sim::vencModels().sd.running() ? "on" : "off");
     failures += (TRLX_SOK == host.remove(b)) ? 0 : 1;
     failures += (TRLX_SOK == host.remove(a)) ? 0 : 1;
     jsim::flush();
@@ -74,5 +97,5 @@ int displayController(const jsim::Options &o)
 } // namespace
 
 JSIM_SCENARIO("display-controller",
-              "boot, then the host creates the display controller with background colours, twice, and deletes it",
+              "boot, then the host creates the display controller, sets and clears the tri-display configuration, deletes it",
               displayController);

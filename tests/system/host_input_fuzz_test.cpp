@@ -377,6 +377,40 @@ protected:
         return rng_.pct(85) ? rng_.pick(codes) : rndWord();
     }
 
+    /* The display controller's commands, the gaps and the on-chip range. */
+    UInt32 dctrlControlCode()
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 85u) {
+            return JORV_DCTRL_CMD_BASE + 1u + rng_.below(0x1Du);
+        }
+        return (r < 95u) ? JORV_DCTRL_CMD_MAX + rng_.below(3u) : JORV_DCTRL_CMD_BASE + 0x1Eu + rng_.below(0x17u);
+    }
+
+    /* A record as large as the largest driver-0 record (a configuration),
+     * of words a command would take: node numbers, encoder bits, counts,
+     * use cases, standards; sometimes hostile values or a cut record. */
+    UInt32 dctrlRecord()
+    {
+        if (rng_.pct(10)) {
+            return randomArgs();
+        }
+        auto *w = reinterpret_cast<UInt32 *>(take(sizeof(Jorv_DcConfig)));
+        if (w == nullptr) {
+            return 0u;
+        }
+        for (UInt32 i = 0; i < sizeof(Jorv_DcConfig) / 4u; i++) {
+            const UInt32 r = rng_.below(100u);
+            w[i] = (r < 40u) ? rng_.below(32u) : (r < 70u) ? rng_.pick({1u, 2u, 4u, 8u, 5u, 0xDu}) : (r < 90u) ? rng_.below(4u) : rndWord();
+        }
+        /* Predefined use cases now and then, so that encoders really start. */
+        w[0] = rng_.pct(30) ? rng_.below(3u) : (rng_.pct(50) ? 3u : rndWord());
+        w[93] = rng_.pct(80) ? rng_.below(12u) : rndWord(); /* numEdges */
+        w[174] = rng_.pct(80) ? 0u : rng_.pick({5u, 1u, 0xDu}); /* tiedVencs */
+        w[175] = rng_.pct(80) ? rng_.below(5u) : rndWord();   /* numVencs */
+        return sim::host::addrOf(w);
+    }
+
     TRLX_Handle anyHandle()
     {
         const UInt32 base = Jorv_ptrToAddr(&gTdmChannelObjects[0]);
@@ -957,6 +991,9 @@ protected:
                                    JORV_PLATFORM_CMD_GET_PLATFORM_ID};
             cmd = rng_.pick(cmds);
             args = sim::host::addrOf(clk);
+        } else if (c.drvId == JORV_DRVID_DCTRL && rng_.pct(80)) {
+            cmd = dctrlControlCode();
+            args = dctrlRecord();
         } else {
             cmd = anyControlCode();
             args = rng_.pct(50) ? wellFormedArgs() : randomArgs();

@@ -340,15 +340,502 @@ Int32 Jorv_dcDelete(Tdrv_Handle handle, Ptr deleteArgs)
     return TRLX_SOK;
 }
 
+/* ------------------------------------------------------------ control */
+
+namespace {
+
+Bool isDummy(const Dc_NodeInfo *n) { return (0u != n->isDummy) ? TRUE : FALSE; }
+
+/* Switches one edge's flags on both sides. */
+void setEdgeFlags(Dc_NodeInfo *node, UInt32 k, Dc_NodeInfo *input, UInt32 on)
+{
+    node->input.isEnabled[k] = on;
+    const Int32 o = dcNodeSetIndex(&input->output, node->nodeNum);
+    if (o >= 0) {
+        input->output.isEnabled[o] = on;
+    }
+}
+
+/* Encoder-set check of a mode request (numVencs already bounded). */
+Bool vencSetOk(const Jorv_DcVencInfo &v)
+{
+    UInt32 seen = 0u;
+    for (UInt32 i = 0u; i < v.numVencs; i++) {
+        const UInt32 id = v.modeInfo[i].vencId;
+        if ((0u == id) || (0u != (seen & id)) || (id == v.tiedVencs)) {
+            return FALSE;
+        }
+        seen |= id;
+    }
+    return ((0u == v.tiedVencs) || ((v.tiedVencs & seen) == v.tiedVencs)) ? TRUE : FALSE;
+}
+
+/* The configuration a SET_CONFIG or CLEAR_CONFIG record names, or NULL
+ * (a use case or edge count the record cannot hold). */
+const Jorv_DcConfig *configOf(const Jorv_DcConfig *host)
+{
+    if (host->useCase > JORV_DC_USERSETTINGS) {
+        Jorv_printf("EINVALID_PARAMS: use case %u\n", static_cast<unsigned>(host->useCase));
+        return NULL;
+    }
+    const Jorv_DcConfig *cfg = (JORV_DC_USERSETTINGS == host->useCase) ? host : &DcCtrlInfo.predefConfig[host->useCase];
+    if (cfg->numEdges > JORV_DC_MAX_EDGES) {
+        Jorv_printf("EINVALID_PARAMS: %u edges\n", static_cast<unsigned>(cfg->numEdges));
+        return NULL;
+    }
+    return cfg;
+}
+
+Int32 dcSetConfig(const Jorv_DcConfig *host)
+{
+    const Jorv_DcConfig *cfg = configOf(host);
+    if (NULL == cfg) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    /* Checked before anything is connected. */
+    if (cfg->vencInfo.numVencs > JORV_DC_MAX_VENC) {
+        DC_LOC();
+        Jorv_printf("%s: Wrong number of vencs", "dcSetConfig");
+        return TRLX_EINVALID_PARAMS;
+    }
+    Int32 status = dcFormMesh(&DcCtrlInfo, cfg->edgeInfo, cfg->numEdges, TRUE);
+    const Bool connected = (TRLX_SOK == status) ? TRUE : FALSE;
+    if (TRLX_SOK == status) {
+        status = vencSetOk(cfg->vencInfo) ? dcConfigVencMode(&cfg->vencInfo) : TRLX_EINVALID_PARAMS;
+    }
+    if (TRLX_SOK != status) {
+        DC_LOC();
+        Jorv_printf("%s: Error Occured so Clearing out configured paths", "dcSetConfig");
+        if (connected) {
+            (void)dcFormMesh(&DcCtrlInfo, cfg->edgeInfo, cfg->numEdges, FALSE);
+        }
+    }
+    return status;
+}
+
+Int32 dcClearConfig(const Jorv_DcConfig *host)
+{
+    const Jorv_DcConfig *cfg = configOf(host);
+    if (NULL == cfg) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Jorv_DcVencInfo &v = cfg->vencInfo;
+    if (v.numVencs > JORV_DC_MAX_VENC) {
+        DC_LOC();
+        Jorv_printf("%s: Wrong number of vencs", "dcClearConfig");
+        return TRLX_EINVALID_PARAMS;
+    }
+    UInt32 set = 0u;
+    for (UInt32 i = 0u; i < v.numVencs; i++) {
+        if (0u == v.modeInfo[i].vencId) {
+            Jorv_printf("VencId zero\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+        if (0u != (set & v.modeInfo[i].vencId)) {
+            Jorv_printf("multiple times venc ID\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+        set |= v.modeInfo[i].vencId;
+    }
+    for (Dc_OutputNodeInfo &r : DcOutputNode) {
+        if (0u == (set & r.nodeId)) {
+            continue;
+        }
+        if (TRUE != r.isVencStarted) {
+            Jorv_printf("VENC is not started\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+        if ((TRUE == r.isListAllocated) && (0u != JorvDlm_getNumClients(r.listNum))) {
+            set &= ~r.nodeId;   /* display clients still use it */
+        }
+    }
+    Int32 status = (0u != set) ? dcDisableVenc(&DcCtrlInfo, set) : TRLX_SOK;
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    /* Edges on a started client's path stay connected. */
+    Bool kept = FALSE;
+    for (UInt32 e = 0u; e < cfg->numEdges; e++) {
+        const Jorv_DcNodeInput in = {cfg->edgeInfo[e].endNode, cfg->edgeInfo[e].startNode, 0u};
+        if (TRLX_EDEVICE_INUSE == dcCtrlNodeInput(&DcCtrlInfo, &in)) {
+            kept = TRUE;
+        }
+    }
+    return kept ? TRLX_EDEVICE_INUSE : TRLX_SOK;
+}
+
+Int32 dcEnumNodes(Jorv_DcEnumNode *e)
+{
+    UInt32 idx = 0u;
+    for (const Dc_NodeInfo &n : DcNodes) {
+        if (isDummy(&n)) {
+            continue;
+        }
+        if (idx++ == e->nodeIdx) {
+            e->nodeId = n.nodeNum;
+            e->nodeType = n.nodeType;
+            (void)JorvUtils_memcpy(e->nodeName, n.nodeName, JORV_DC_NODE_NAME_LEN);
+            e->numInputs = n.input.numNodes;
+            e->numOutputs = n.output.numNodes;
+            return TRLX_SOK;
+        }
+    }
+    return TRLX_EINVALID_PARAMS;
+}
+
+Int32 dcEnumNodeInputs(Jorv_DcEnumNodeInput *e)
+{
+    const Dc_NodeInfo *n = dcGetNodeInfo(e->nodeId);
+    if ((NULL == n) || (e->inputIdx >= n->input.numNodes)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Dc_NodeInfo *in = n->input.node[e->inputIdx];
+    e->inputId = in->nodeNum;
+    (void)JorvUtils_memcpy(e->inputName, in->nodeName, JORV_DC_NODE_NAME_LEN);
+    return TRLX_SOK;
+}
+
+Int32 dcNodeInputGetStatus(Jorv_DcNodeInput *in)
+{
+    const Dc_NodeInfo *n = dcGetNodeInfo(in->nodeId);
+    if (NULL == n) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    if (isDummy(n)) {
+        DC_LOC();
+        Jorv_printf("%s: Input cannot be disabled on Dummy node", "dcNodeInputGetStatus");
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Int32 k = dcNodeSetIndex(&n->input, in->inputId);
+    if (k < 0) {
+        DC_LOC();
+        Jorv_printf("%s: Wrong Input ID for this node", "dcNodeInputGetStatus");
+        return TRLX_EINVALID_PARAMS;
+    }
+    in->isEnable = n->input.isEnabled[k];
+    return TRLX_SOK;
+}
+
+Int32 dcGetVencClkSrc(Jorv_DcVencClkSrc *c)
+{
+    const Dc_OutputNodeInfo *r = dcGetOutputNode(c->venc);
+    if ((0u == c->venc) || (NULL == r)) {
+        DC_LOC();
+        Jorv_printf("%s: Wrong Venc", "dcGetVencClkSrc");
+        return TRLX_EINVALID_PARAMS;
+    }
+    c->clkSrc = r->vencClkSrc;
+    return TRLX_SOK;
+}
+
+/* The first record sharing a bit with an encoder id (output format,
+ * brightness), or NULL. */
+Dc_OutputNodeInfo *sharedBit(UInt32 vencs)
+{
+    for (Dc_OutputNodeInfo &r : DcOutputNode) {
+        if (0u != (r.nodeId & vencs)) {
+            return &r;
+        }
+    }
+    return NULL;
+}
+
+/* Copy of a host record for the commands under sem (the configuration is
+ * the largest; one command at a time uses it). */
+union LockedRecord {
+    Jorv_DcConfig config;
+    Jorv_DcVencInfo vencInfo;
+    Jorv_DcOutputInfo output;
+    Jorv_DcVencBrightness brightness;
+    Jorv_DcEnumNode enumNode;
+    Jorv_DcEnumNodeInput enumInput;
+    Jorv_DcNodeInput nodeInput;
+};
+LockedRecord gDcCmdRecord;
+
+template <typename T> T *copyIn(Ptr host, T *local)
+{
+    (void)JorvUtils_memcpy(local, host, sizeof(T));
+    return local;
+}
+
+template <typename T> void copyOut(Ptr host, const T *local)
+{
+    (void)JorvUtils_memcpy(host, local, sizeof(T));
+}
+
+Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
+{
+    LockedRecord &rec = gDcCmdRecord;
+    switch (cmd) {
+    case JORV_DCTRL_CMD_SET_CONFIG:
+        return dcSetConfig(copyIn(cmdArgs, &rec.config));
+    case JORV_DCTRL_CMD_CLEAR_CONFIG:
+        return dcClearConfig(copyIn(cmdArgs, &rec.config));
+    case JORV_DCTRL_CMD_SET_VENC_OUTPUT: {
+        Jorv_DcOutputInfo *o = copyIn(cmdArgs, &rec.output);
+        Dc_OutputNodeInfo *r = sharedBit(o->vencNodeNum);
+        return (NULL != r) ? r->setOutput(r->vencHandle, o) : TRLX_EINVALID_PARAMS;
+    }
+    case JORV_DCTRL_CMD_GET_VENC_OUTPUT: {
+        Jorv_DcOutputInfo *o = copyIn(cmdArgs, &rec.output);
+        Dc_OutputNodeInfo *r = dcGetOutputNode(o->vencNodeNum);
+        if ((0u == o->vencNodeNum) || (NULL == r)) {
+            return TRLX_EINVALID_PARAMS;
+        }
+        r->getOutput(r->vencHandle, o);
+        o->vencNodeNum = r->nodeId;
+        copyOut(cmdArgs, o);
+        return TRLX_SOK;
+    }
+    case JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS: {
+        Jorv_DcVencBrightness *b = copyIn(cmdArgs, &rec.brightness);
+        Dc_OutputNodeInfo *r = sharedBit(b->vencNodeNum);
+        if (NULL == r) {
+            return TRLX_EINVALID_PARAMS;
+        }
+        return (NULL != r->controlVenc) ? r->controlVenc(r->vencHandle, cmd, &b->level, NULL) : TRLX_SOK;
+    }
+    case JORV_DCTRL_CMD_ENUM_NODES: {
+        Jorv_DcEnumNode *e = copyIn(cmdArgs, &rec.enumNode);
+        const Int32 st = dcEnumNodes(e);
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, e);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_ENUM_NODE_INPUTS: {
+        Jorv_DcEnumNodeInput *e = copyIn(cmdArgs, &rec.enumInput);
+        const Int32 st = dcEnumNodeInputs(e);
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, e);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_SET_NODE_INPUT:
+        return dcCtrlNodeInput(&DcCtrlInfo, copyIn(cmdArgs, &rec.nodeInput));
+    case JORV_DCTRL_CMD_SET_VENC_MODE: {
+        Jorv_DcVencInfo *v = copyIn(cmdArgs, &rec.vencInfo);
+        if (v->numVencs > JORV_DC_MAX_VENC) {
+            DC_LOC();
+            Jorv_printf("%s: Wrong number of vencs", "dcSetVencMode");
+            return TRLX_EINVALID_PARAMS;
+        }
+        return vencSetOk(*v) ? dcConfigVencMode(v) : TRLX_EINVALID_PARAMS;
+    }
+    case JORV_DCTRL_CMD_GET_VENC_MODE: {
+        Jorv_DcVencInfo *v = copyIn(cmdArgs, &rec.vencInfo);
+        const Int32 st = dcGetVencMode(&DcCtrlInfo, v);
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, v);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_DISABLE_VENC: {
+        UInt32 vencs = 0u;
+        (void)JorvUtils_memcpy(&vencs, cmdArgs, sizeof(vencs));
+        return (0u == vencs) ? TRLX_EINVALID_PARAMS : dcDisableVenc(&DcCtrlInfo, vencs);
+    }
+    default: {
+        /* An on-chip encoder command: only its first word (the encoder id)
+         * is read here. */
+        UInt32 vencId = 0u;
+        (void)JorvUtils_memcpy(&vencId, cmdArgs, sizeof(vencId));
+        Dc_OutputNodeInfo *r = dcGetOutputNode(vencId);
+        if ((NULL == r) || (NULL == r->controlVenc)) {
+            return TRLX_EFAIL;
+        }
+        return r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+    }
+    }
+}
+
+Int32 unlockedCommand(UInt32 cmd, Ptr cmdArgs)
+{
+    const Dc_InitParams *hal = &DcCtrlInfo.initParams;
+    switch (cmd) {
+    case JORV_DCTRL_CMD_SET_VCOMP_RTCONFIG: {
+        Jorv_DcVcompRtConfig v;
+        return dcVcompSetRtConfig(hal, copyIn(cmdArgs, &v));
+    }
+    case JORV_DCTRL_CMD_GET_VCOMP_RTCONFIG: {
+        Jorv_DcVcompRtConfig v;
+        const Int32 st = dcVcompGetRtConfig(hal, copyIn(cmdArgs, &v));
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, &v);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_SET_COMP_RTCONFIG: {
+        Jorv_DcCompRtConfig c;
+        return dcCompSetRtConfig(hal, copyIn(cmdArgs, &c));
+    }
+    case JORV_DCTRL_CMD_GET_COMP_RTCONFIG: {
+        Jorv_DcCompRtConfig c;
+        const Int32 st = dcCompGetRtConfig(hal, copyIn(cmdArgs, &c));
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, &c);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_SET_CIG_RTCONFIG: {
+        Jorv_DcCigRtConfig c;
+        return dcCigSetRtConfig(hal, copyIn(cmdArgs, &c));
+    }
+    case JORV_DCTRL_CMD_GET_CIG_RTCONFIG: {
+        Jorv_DcCigRtConfig c;
+        const Int32 st = dcCigGetRtConfig(hal, copyIn(cmdArgs, &c));
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, &c);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_GET_NODE_INPUT: {
+        Jorv_DcNodeInput n;
+        const Int32 st = dcNodeInputGetStatus(copyIn(cmdArgs, &n));
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, &n);
+        }
+        return st;
+    }
+    case JORV_DCTRL_CMD_SET_VENC_CLK_SRC: {
+        Jorv_DcVencClkSrc c;
+        return dcSetVencClkSrc(&DcCtrlInfo, copyIn(cmdArgs, &c));
+    }
+    case JORV_DCTRL_CMD_GET_VENC_CLK_SRC: {
+        Jorv_DcVencClkSrc c;
+        const Int32 st = dcGetVencClkSrc(copyIn(cmdArgs, &c));
+        if (TRLX_SOK == st) {
+            copyOut(cmdArgs, &c);
+        }
+        return st;
+    }
+    default:
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+}
+
+Bool isLocked(UInt32 cmd)
+{
+    switch (cmd) {
+    case JORV_DCTRL_CMD_SET_CONFIG:
+    case JORV_DCTRL_CMD_CLEAR_CONFIG:
+    case JORV_DCTRL_CMD_SET_VENC_OUTPUT:
+    case JORV_DCTRL_CMD_GET_VENC_OUTPUT:
+    case JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS:
+    case JORV_DCTRL_CMD_ENUM_NODES:
+    case JORV_DCTRL_CMD_ENUM_NODE_INPUTS:
+    case JORV_DCTRL_CMD_SET_NODE_INPUT:
+    case JORV_DCTRL_CMD_SET_VENC_MODE:
+    case JORV_DCTRL_CMD_GET_VENC_MODE:
+    case JORV_DCTRL_CMD_DISABLE_VENC:
+        return TRUE;
+    default:
+        return (cmd > JORV_DCTRL_CMD_MAX) ? TRUE : FALSE;
+    }
+}
+
+} // namespace
+
+Int32 dcFormMesh(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcEdgeInfo *edgeInfo, UInt32 numEdges, UInt32 isEnabled)
+{
+    JORV_assert(NULL != edgeInfo);
+    if ((NULL == edgeInfo) || (0u == numEdges)) {
+        return TRLX_SOK;
+    }
+    JORV_assert(numEdges <= JORV_DC_MAX_EDGES);
+    Int32 status = TRLX_SOK;
+    UInt32 k = 0u;
+    for (; k < numEdges; k++) {
+        const Jorv_DcNodeInput in = {edgeInfo[k].endNode, edgeInfo[k].startNode, isEnabled};
+        status = dcCtrlNodeInput(dcCtrlInfo, &in);
+        if (TRLX_SOK != status) {
+            break;
+        }
+    }
+    if (TRLX_SOK == status) {
+        return TRLX_SOK;
+    }
+    for (UInt32 u = 0u; u < k; u++) {
+        const Jorv_DcNodeInput in = {edgeInfo[u].endNode, edgeInfo[u].startNode, (1u == isEnabled) ? 0u : 1u};
+        const Int32 undo = dcCtrlNodeInput(dcCtrlInfo, &in);
+        if (TRLX_SOK != undo) {
+            return undo;
+        }
+    }
+    return status;
+}
+
+Int32 dcCtrlNodeInput(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcNodeInput *nodeInput)
+{
+    (void)dcCtrlInfo;
+    Dc_NodeInfo *node = dcGetNodeInfo(nodeInput->nodeId);
+    if (NULL == node) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    if (isDummy(node)) {
+        DC_LOC();
+        Jorv_printf("%s: Input cannot be enabled on Dummy node", "dcCtrlNodeInput");
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Int32 k = dcNodeSetIndex(&node->input, nodeInput->inputId);
+    if (k < 0) {
+        DC_LOC();
+        Jorv_printf("%s: Wrong Input ID for this node", "dcCtrlNodeInput");
+        return TRLX_EINVALID_PARAMS;
+    }
+    Dc_NodeInfo *input = node->input.node[k];
+    if ((JORV_DC_NODETYPE_COMP != node->nodeType) && (TRUE == dcIsInputNodeStarted(node->nodeNum))) {
+        DC_LOC();
+        Jorv_printf("%s: Streaming is on on the start node", "dcCtrlNodeInput");
+        return TRLX_EDEVICE_INUSE;
+    }
+    if ((JORV_DC_NODETYPE_COMP != input->nodeType) && (TRUE == dcIsInputNodeStarted(input->nodeNum))) {
+        DC_LOC();
+        Jorv_printf("%s: Streaming is on on the end node", "dcCtrlNodeInput");
+        return TRLX_EDEVICE_INUSE;
+    }
+    const UInt32 on = (1u == nodeInput->isEnable) ? 1u : 0u;
+    /* An edge already in the requested state is left alone: its resources
+     * are counted once. */
+    if (node->input.isEnabled[k] == on) {
+        return TRLX_SOK;
+    }
+    /* A mux has one active input: the old one is disconnected like a host
+     * disable, resources included. */
+    if ((1u == on) && (JORV_DC_NODETYPE_MUX == node->nodeType)) {
+        for (UInt32 p = 0u; p < node->input.numNodes; p++) {
+            if ((static_cast<UInt32>(k) != p) && (0u != node->input.isEnabled[p])) {
+                const Jorv_DcEdgeInfo old = {node->input.node[p]->nodeNum, node->nodeNum};
+                const Int32 st = dcDeAllocEdgeResource(&old);
+                if (TRLX_SOK != st) {
+                    return st;
+                }
+                setEdgeFlags(node, p, node->input.node[p], 0u);
+            }
+        }
+    }
+    const Jorv_DcEdgeInfo edge = {input->nodeNum, node->nodeNum};
+    const Int32 st = (1u == on) ? dcAllocEdgeResource(&edge) : dcDeAllocEdgeResource(&edge);
+    if (TRLX_SOK != st) {
+        return st;
+    }
+    setEdgeFlags(node, static_cast<UInt32>(k), input, on);
+    return TRLX_SOK;
+}
+
 Int32 Jorv_dcControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
-    (void)cmd;
     (void)cmdStatusArgs;
     JORV_assert(NULL != handle);
     if (NULL == cmdArgs) {
         return TRLX_EINVALID_PARAMS;
     }
-    return TRLX_EUNSUPPORTED_CMD;
+    if (isLocked(cmd)) {
+        Tarnos_SemLock lock(DcCtrlInfo.sem);
+        return lockedCommand(cmd, cmdArgs);
+    }
+    return unlockedCommand(cmd, cmdArgs);
 }
 
 void dcCompErrCallback(const UInt32 *event, UInt32 numEvents, Ptr arg)

@@ -204,7 +204,12 @@ Int32 dcCompSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     const UInt32 slot = static_cast<UInt32>(node->priv);
     Ptr block = takeBlock(memInfo, TRUE, JorvHal_compGetConfigOvlySize(h, slot));
     const Int32 status = JorvHal_compCreateConfigOvly(h, slot, block);
-    const Int32 en = JorvHal_compEnableInput(h, slot, static_cast<UInt32>(p), (1u == nodeInfo->isEnable) ? 1u : 0u, block);
+    Int32 en;
+    {
+        /* The settings copy is shared with the run-time blender commands. */
+        Tarnos_MaskLock mask;
+        en = JorvHal_compEnableInput(h, slot, static_cast<UInt32>(p), (1u == nodeInfo->isEnable) ? 1u : 0u, block);
+    }
     return status | ((0 == en) ? 0 : -1);
 }
 
@@ -504,4 +509,199 @@ void dcResetResources(void)
         r.isAllocated = 0u;
         r.useCnt = 0u;
     }
+}
+
+/* ------------------------------------------------------ run-time settings */
+
+namespace {
+
+/* Only the three blender nodes that drive an encoder take run-time blend
+ * settings (another node's priv names no blender). */
+Bool isRtBlender(UInt32 nodeId)
+{
+    return (DC_NODE_HDMI_BLEND == nodeId) || (DC_NODE_DVO2_BLEND == nodeId) || (DC_NODE_SD_BLEND == nodeId);
+}
+
+/* The CIG output of a node, or NULL. */
+typedef Int32 (*CigTransGet)(JorvHal_Handle, JorvHal_CigTransConfig *);
+typedef Int32 (*CigTransSet)(JorvHal_Handle, const JorvHal_CigTransConfig *);
+Bool cigOutput(UInt32 nodeId, CigTransGet *get, CigTransSet *set)
+{
+    switch (nodeId) {
+    case DC_NODE_CIG_0:
+        *get = JorvHal_cigGetHdcompTransConfig;
+        *set = JorvHal_cigSetHdcompTransConfig;
+        return TRUE;
+    case DC_NODE_CIG_0_SPLIT:
+        *get = JorvHal_cigGetHdmiTransConfig;
+        *set = JorvHal_cigSetHdmiTransConfig;
+        return TRUE;
+    case DC_NODE_CIG_1_SPLIT:
+        *get = JorvHal_cigGetPipTransConfig;
+        *set = JorvHal_cigSetPipTransConfig;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+/* The VCOMP path resource is checked, not kept: the use is given back in
+ * the same call, under the controller lock the counter is kept under. */
+Int32 vcompRtAvailable(void)
+{
+    Tarnos_SemLock lock(DcCtrlInfo.sem);
+    if (TRLX_SOK != dcAllocResource(DC_NODE_VCOMP)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    (void)dcDeAllocResource(DC_NODE_VCOMP);
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 dcVcompSetRtConfig(const Dc_InitParams *initParams, const Jorv_DcVcompRtConfig *rt)
+{
+    JorvHal_Handle h = initParams->halHandle[DC_HAL_VCOMP];
+    if (NULL == h) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    Int32 status = vcompRtAvailable();
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    JorvHal_VcompOutputDsplyConfig d = {};
+    status = JorvHal_vcompGetOutputDisplayConfig(h, &d);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    d.selectVideoOntop = (1u == rt->isPrimaryVideoOnTop) ? JORVHAL_VCOMP_SOURCE_MAIN : JORVHAL_VCOMP_SOURCE_AUX;
+    return JorvHal_vcompSetOutputDisplayConfig(h, &d);
+}
+
+Int32 dcVcompGetRtConfig(const Dc_InitParams *initParams, Jorv_DcVcompRtConfig *rt)
+{
+    JorvHal_Handle h = initParams->halHandle[DC_HAL_VCOMP];
+    if (NULL == h) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    Int32 status = vcompRtAvailable();
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    JorvHal_VcompOutputDsplyConfig d = {};
+    status = JorvHal_vcompGetOutputDisplayConfig(h, &d);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    rt->isPrimaryVideoOnTop = (JORVHAL_VCOMP_SOURCE_MAIN == d.selectVideoOntop) ? 1u : 0u;
+    return TRLX_SOK;
+}
+
+Int32 dcCompSetRtConfig(const Dc_InitParams *initParams, const Jorv_DcCompRtConfig *rt)
+{
+    JorvHal_Handle h = initParams->halHandle[DC_HAL_COMP];
+    if ((NULL == h) || !isRtBlender(rt->nodeId)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    for (UInt32 k = 0u; k < JORV_DC_COMP_DISPLAY_ORDER_MAX; k++) {
+        if (rt->displayOrder[k] > 3u) {
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    const UInt32 slot = static_cast<UInt32>(DcNodes[rt->nodeId].priv);
+    /* The settings copy is shared with set-input: read, change and write it
+     * with interrupts masked. */
+    Tarnos_MaskLock mask;
+    JorvHal_CompConfig c = {};
+    Int32 status = JorvHal_compGetConfig(h, slot, &c);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    c.fbPath = (1u == rt->fbPath) ? 1u : 0u;
+    if (JORVHAL_COMP_SELECT_SD != slot) {
+        const UInt32 base = (1u == rt->isPipBaseVideo) ? 1u : 0u;
+        c.videoInConfig.hdmiConfig.hdmiBase = base;   /* the base field is first in every slot's record */
+    }
+    c.gReorderMode = (1u == rt->isGlobalReorderEnable) ? JORVHAL_COMP_GLOBAL_REORDER_ON : JORVHAL_COMP_GLOBAL_REORDER_OFF;
+    for (UInt32 k = 0u; k < JORV_DC_COMP_DISPLAY_ORDER_MAX; k++) {
+        c.displayOrder[k] = static_cast<UInt8>(rt->displayOrder[k]);
+    }
+    return JorvHal_compSetConfig(h, slot, &c);
+}
+
+Int32 dcCompGetRtConfig(const Dc_InitParams *initParams, Jorv_DcCompRtConfig *rt)
+{
+    JorvHal_Handle h = initParams->halHandle[DC_HAL_COMP];
+    if ((NULL == h) || !isRtBlender(rt->nodeId)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    const UInt32 slot = static_cast<UInt32>(DcNodes[rt->nodeId].priv);
+    JorvHal_CompConfig c = {};
+    Int32 status;
+    {
+        Tarnos_MaskLock mask;
+        status = JorvHal_compGetConfig(h, slot, &c);
+    }
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    rt->fbPath = c.fbPath;
+    if (JORVHAL_COMP_SELECT_SD != slot) {
+        rt->isPipBaseVideo = c.videoInConfig.hdmiConfig.hdmiBase;
+    }
+    rt->isGlobalReorderEnable = (JORVHAL_COMP_GLOBAL_REORDER_ON == c.gReorderMode) ? 1u : 0u;
+    rt->displayOrder[0] = c.displayOrder[0];
+    for (UInt32 k = 1u; k < JORV_DC_COMP_DISPLAY_ORDER_MAX; k++) {
+        rt->displayOrder[k] = (1u == rt->isGlobalReorderEnable) ? c.displayOrder[k] : 0u;
+    }
+    return TRLX_SOK;
+}
+
+Int32 dcCigSetRtConfig(const Dc_InitParams *initParams, const Jorv_DcCigRtConfig *rt)
+{
+    JorvHal_Handle h = initParams->halHandle[DC_HAL_CIG];
+    CigTransGet get = NULL;
+    CigTransSet set = NULL;
+    if ((NULL == h) || !cigOutput(rt->nodeId, &get, &set)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    JorvHal_CigTransConfig t = {};
+    Int32 status = get(h, &t);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    t.transparency = rt->transparency;
+    t.mask = static_cast<UInt8>(rt->mask);
+    t.alphaBlending = rt->alphaBlending;
+    t.alphaValue = rt->alphaValue;
+    t.rTransColor = static_cast<UInt8>(rt->transColor.r & 0xFFu);
+    t.gTransColor = static_cast<UInt8>(rt->transColor.g & 0xFFu);
+    t.bTransColor = static_cast<UInt8>(rt->transColor.b & 0xFFu);
+    return set(h, &t);
+}
+
+Int32 dcCigGetRtConfig(const Dc_InitParams *initParams, Jorv_DcCigRtConfig *rt)
+{
+    JorvHal_Handle h = initParams->halHandle[DC_HAL_CIG];
+    CigTransGet get = NULL;
+    CigTransSet set = NULL;
+    if (NULL == h) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    if (!cigOutput(rt->nodeId, &get, &set)) {
+        return TRLX_EFAIL;
+    }
+    JorvHal_CigTransConfig t = {};
+    const Int32 status = get(h, &t);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    rt->transparency = t.transparency;
+    rt->mask = t.mask;
+    rt->alphaBlending = t.alphaBlending;
+    rt->alphaValue = t.alphaValue;
+    rt->transColor.r = t.rTransColor;
+    rt->transColor.g = t.gTransColor;
+    rt->transColor.b = t.bTransColor;
+    return TRLX_SOK;
 }

@@ -7,6 +7,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_cig.h"
+#include "hal/src/jorvhal_comp.h"
 #include "hal/src/jorvhal_hdvenc.h"
 #include "hal/src/jorvhal_sdvenc.h"
 #include "hal/src/jorvhal_vcomp.h"
@@ -297,4 +298,292 @@ void dcSetModeAlongPath(const Dc_OutputNodeInfo *outNode)
             (void)n->setModeInfo(n->nodeNum, &mode);
         }
     }
+}
+
+/* ------------------------------------------------------------- encoders */
+
+namespace {
+
+constexpr UInt32 VENC_ID_MASK = 0xFu;
+
+/* The blender-to-encoder edge of an output record. */
+Jorv_DcEdgeInfo encoderEdge(const Dc_OutputNodeInfo &r)
+{
+    return Jorv_DcEdgeInfo{r.node->input.node[0]->nodeNum, r.node->nodeNum};
+}
+
+void setEncoderEdge(const Dc_OutputNodeInfo &r, UInt32 on)
+{
+    Dc_NodeInfo *blend = r.node->input.node[0];
+    r.node->input.isEnabled[0] = on;
+    blend->output.isEnabled[0] = on;
+}
+
+UInt32 blenderOf(const Dc_OutputNodeInfo &r)
+{
+    return static_cast<UInt32>(r.node->input.node[0]->priv);
+}
+
+JorvHal_Handle compHandle(void) { return DcCtrlInfo.initParams.halHandle[DC_HAL_COMP]; }
+
+/* Pixel-clock output bit of CLKC_VENC_CLKSEL, 0 for none. */
+UInt32 pixClkBit(const Dc_OutputNodeInfo &r)
+{
+    switch (r.vencOutPixClk) {
+    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1:
+        return 1u << 2;
+    case JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI:
+        return 1u << 3;
+    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2:
+        return 1u << 19;
+    default:
+        return 0u;
+    }
+}
+
+void writePixClk(const Dc_OutputNodeInfo &r, Bool on)
+{
+    const UInt32 bit = pixClkBit(r);
+    if ((JORV_DC_VENC_SD == r.nodeId) || (0u == bit)) {
+        return;
+    }
+    const UInt32 addr = JORV_BASE + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET;
+    const UInt32 v = Jorv_regRead32(addr);
+    Jorv_regWrite32(addr, on ? (v | bit) : (v & ~bit));
+}
+
+/* Everything a started encoder holds, taken back (also the parts of a start
+ * that did not get that far: each step is safe to undo twice). */
+void stopEncoder(Dc_OutputNodeInfo &r)
+{
+    if (NULL != compHandle()) {
+        (void)JorvHal_compDisableOutput(compHandle(), blenderOf(r));
+    }
+    (void)r.stopVenc(r.vencHandle);
+    writePixClk(r, FALSE);
+    (void)JorvHal_jorvClkcModuleEnable(r.clkcModule, FALSE);
+    (void)JorvHal_jorvClkcVencEnable(r.nodeId, FALSE);
+    if (0u != r.node->input.isEnabled[0]) {
+        const Jorv_DcEdgeInfo e = encoderEdge(r);
+        setEncoderEdge(r, 0u);
+        (void)dcDeAllocEdgeResource(&e);
+    }
+    r.isVencStarted = FALSE;
+}
+
+/* Sets one encoder's mode. A fresh start that fails leaves everything as
+ * before; a running encoder whose new mode is refused keeps its old one,
+ * and one that fails after taking the new mode is stopped completely. */
+Int32 setOneMode(Dc_OutputNodeInfo &r, const Jorv_DcModeInfo &req, UInt32 tiedVencs)
+{
+    const Bool running = (TRUE == r.isVencStarted) ? TRUE : FALSE;
+    const Jorv_DcModeInfo old = r.modeInfo;
+    const Jorv_DcEdgeInfo edge = encoderEdge(r);
+    Jorv_DcModeInfo mode = req;
+    Int32 status = TRLX_SOK;
+    if (!running) {
+        status = dcAllocEdgeResource(&edge);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+        (void)JorvHal_jorvClkcModuleEnable(r.clkcModule, TRUE);
+    }
+    status = r.setMode(r.vencHandle, &mode);
+    if (TRLX_SOK != status) {
+        if (!running) {
+            (void)JorvHal_jorvClkcModuleEnable(r.clkcModule, FALSE);
+            (void)dcDeAllocEdgeResource(&edge);
+        }
+        return status;
+    }
+    Jorv_DcModeInfo readBack = req;
+    status = r.getMode(r.vencHandle, &readBack);
+    if (TRLX_SOK == status) {
+        r.modeInfo = readBack;
+        setEncoderEdge(r, 1u);
+        JorvHal_Handle comp = compHandle();
+        status = (NULL != comp) ? JorvHal_compEnableOutput(comp, blenderOf(r),
+                                                          (TRLX_SF_INTERLACED == readBack.mInfo.scanFormat)
+                                                              ? JORVHAL_COMP_MODE_INTERLACED
+                                                              : JORVHAL_COMP_MODE_PROGRESSIVE)
+                                : TRLX_EINVALID_PARAMS;
+    }
+    if (TRLX_SOK == status) {
+        writePixClk(r, FALSE);
+        writePixClk(r, TRUE);
+        status = r.startVenc(r.vencHandle);
+    }
+    if (TRLX_SOK != status) {
+        stopEncoder(r);
+        if (!running) {
+            r.modeInfo = old;
+        }
+        return status;
+    }
+    if (0u == (tiedVencs & r.nodeId)) {
+        (void)JorvHal_jorvClkcVencEnable(r.nodeId, TRUE);
+    }
+    r.isVencStarted = TRUE;
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Dc_OutputNodeInfo *dcGetOutputNode(UInt32 vencId)
+{
+    return outputRecord(vencId);
+}
+
+Int32 dcConfigVencMode(const Jorv_DcVencInfo *vencInfo)
+{
+    JORV_assert(NULL != vencInfo);
+    Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
+    if ((NULL == vencInfo) || (vencInfo->numVencs > JORV_DC_MAX_VENC)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    UInt32 set = 0u;
+    for (UInt32 i = 0u; i < vencInfo->numVencs; i++) {
+        set |= vencInfo->modeInfo[i].vencId;
+    }
+    if ((0u != (set & ~VENC_ID_MASK)) ||
+        ((0u != dc.tiedVencs) && (0u != (dc.tiedVencs & set)) && (0u != (set & ~dc.tiedVencs)))) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    Int32 status = TRLX_SOK;
+    for (Dc_OutputNodeInfo &r : DcOutputNode) {
+        const Jorv_DcModeInfo *req = NULL;
+        for (UInt32 i = 0u; (i < vencInfo->numVencs) && (NULL == req); i++) {
+            if (vencInfo->modeInfo[i].vencId == r.nodeId) {
+                req = &vencInfo->modeInfo[i];
+            }
+        }
+        if (NULL == req) {
+            continue;
+        }
+        if ((TRUE == r.isVencStarted) && (req->mInfo.standard == r.modeInfo.mInfo.standard) &&
+            (TRLX_STD_CUSTOM != req->mInfo.standard)) {
+            continue;
+        }
+        status = setOneMode(r, *req, vencInfo->tiedVencs);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+    }
+    if ((0u != vencInfo->tiedVencs) && (0u != vencInfo->numVencs)) {
+        for (Dc_OutputNodeInfo &r : DcOutputNode) {
+            if (0u == (vencInfo->tiedVencs & r.nodeId)) {
+                continue;
+            }
+            (void)JorvHal_jorvClkcVencEnable(r.nodeId, TRUE);
+            if (NULL != r.resetVenc) {
+                (void)r.resetVenc(r.vencHandle);
+            }
+            (void)JorvHal_jorvClkcVencEnable(r.nodeId, FALSE);
+            status = r.setMode(r.vencHandle, &r.modeInfo);
+            const Int32 start = r.startVenc(r.vencHandle);
+            status = (TRLX_SOK != status) ? status : start;
+            if (TRLX_SOK != status) {
+                break;
+            }
+        }
+        /* The tied encoders start on one register write. */
+        (void)JorvHal_jorvClkcVencEnable(vencInfo->tiedVencs & VENC_ID_MASK, TRUE);
+        dc.tiedVencs = vencInfo->tiedVencs;
+    }
+    return status;
+}
+
+Int32 dcGetVencMode(Dc_DisplayCtrlInfo *dcCtrlInfo, Jorv_DcVencInfo *vencInfo)
+{
+    (void)dcCtrlInfo;
+    JORV_assert(NULL != vencInfo);
+    /* The host record holds four entries. */
+    if ((NULL == vencInfo) || (vencInfo->numVencs > JORV_DC_MAX_VENC)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    Int32 status = TRLX_SOK;
+    Bool matched = FALSE;
+    for (Dc_OutputNodeInfo &r : DcOutputNode) {
+        for (UInt32 i = 0u; i < vencInfo->numVencs; i++) {
+            Jorv_DcModeInfo &m = vencInfo->modeInfo[i];
+            if (m.vencId != r.nodeId) {
+                continue;
+            }
+            matched = TRUE;
+            m = r.modeInfo;
+            UInt32 leaves[DC_NUM_INPUT_NODES] = {};
+            UInt32 count = 0u;
+            status |= dcGetLeafNodes(r.node, leaves, &count);
+            if (TRLX_SOK == status) {
+                m.isVencRunning = r.isVencStarted;
+                m.numInPath = count;
+            }
+        }
+    }
+    return matched ? status : TRLX_EINVALID_PARAMS;
+}
+
+UInt32 dcIsInputNodeStarted(UInt32 nodeNum)
+{
+    Dc_NodeInfo *start = dcGetNodeInfo(nodeNum);
+    JORV_assert(NULL != start);
+    if (NULL == start) {
+        return FALSE;
+    }
+    dcResetStack();
+    dcStackPush(start);
+    while (Dc_NodeInfo *n = dcGetNextTraversedNode(0u)) {
+        if (0u != n->input.numNodes) {
+            continue;
+        }
+        const Dc_InputNodeInfo *in = static_cast<const Dc_InputNodeInfo *>(n->parent);
+        if ((JORV_DC_NODETYPE_INPUT == n->nodeType) && (NULL != in) && (TRUE == in->isStarted)) {
+            DC_INT_LOC();
+            Jorv_printf("%s: Streaming is on on the node %s", "dcIsInputNodeStarted", n->nodeName);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+Int32 dcDisableVenc(Dc_DisplayCtrlInfo *dcCtrlInfo, UInt32 vencs)
+{
+    Dc_DisplayCtrlInfo &dc = (NULL != dcCtrlInfo) ? *dcCtrlInfo : DcCtrlInfo;
+    if (0u != (vencs & ~VENC_ID_MASK)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    for (Dc_OutputNodeInfo &r : DcOutputNode) {
+        if ((0u != (vencs & r.nodeId)) && (TRUE == r.isVencStarted) && (TRUE == dcIsInputNodeStarted(r.node->nodeNum))) {
+            DC_INT_LOC();
+            Jorv_printf("%s: Streaming is on on the node", "dcDisableVenc");
+            return TRLX_EDEVICE_INUSE;
+        }
+    }
+    Int32 status = TRLX_SOK;
+    for (Dc_OutputNodeInfo &r : DcOutputNode) {
+        if (TRLX_SOK != status) {
+            break;
+        }
+        if ((0u != (vencs & r.nodeId)) && (TRUE == r.isVencStarted)) {
+            const Int32 s1 = (NULL != compHandle()) ? JorvHal_compDisableOutput(compHandle(), blenderOf(r))
+                                                    : TRLX_EINVALID_PARAMS;
+            const Int32 s2 = r.stopVenc(r.vencHandle);
+            writePixClk(r, FALSE);
+            const Jorv_DcEdgeInfo e = encoderEdge(r);
+            setEncoderEdge(r, 0u);
+            const Int32 s3 = JorvHal_jorvClkcModuleEnable(r.clkcModule, FALSE);
+            const Int32 s4 = dcDeAllocEdgeResource(&e);
+            (void)JorvHal_jorvClkcVencEnable(r.nodeId, FALSE);
+            dc.tiedVencs &= ~r.nodeId;
+            /* The first failure is the result. */
+            status = (TRLX_SOK != s1) ? s1 : (TRLX_SOK != s2) ? s2 : (TRLX_SOK != s3) ? s3 : s4;
+            if (TRLX_SOK == status) {
+                r.isVencStarted = FALSE;
+            }
+        }
+        if (0u != (dc.tiedVencs & r.nodeId)) {
+            dc.tiedVencs = 0u;
+        }
+    }
+    return status;
 }

@@ -258,6 +258,8 @@ Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr c
 Int32 Jorv_dcDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 Jorv_dcControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 void dcCompErrCallback(const UInt32 *event, UInt32 numEvents, Ptr arg);
+Int32 dcFormMesh(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcEdgeInfo *edgeInfo, UInt32 numEdges, UInt32 isEnabled);
+Int32 dcCtrlNodeInput(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcNodeInput *nodeInput);
 
 /* ------------------------------------------- hardware configuration */
 Int32 dcMuxSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo);
@@ -280,7 +282,21 @@ Int32 dcConfigVcomp(const Jorv_DcVcompConfig *vConfig);
 Int32 dcConfigCigMain(const Jorv_DcCigMainConfig *cigMainConfig);
 Int32 dcConfigCigAux(const Jorv_DcCigPipConfig *cigPipConfig);
 
+/* ------------------------------------------------- run-time settings */
+Int32 dcVcompSetRtConfig(const Dc_InitParams *initParams, const Jorv_DcVcompRtConfig *rt);
+Int32 dcVcompGetRtConfig(const Dc_InitParams *initParams, Jorv_DcVcompRtConfig *rt);
+Int32 dcCompSetRtConfig(const Dc_InitParams *initParams, const Jorv_DcCompRtConfig *rt);
+Int32 dcCompGetRtConfig(const Dc_InitParams *initParams, Jorv_DcCompRtConfig *rt);
+Int32 dcCigSetRtConfig(const Dc_InitParams *initParams, const Jorv_DcCigRtConfig *rt);
+Int32 dcCigGetRtConfig(const Dc_InitParams *initParams, Jorv_DcCigRtConfig *rt);
+
 /* ---------------------------------------------- encoders and clients */
+Int32 dcConfigVencMode(const Jorv_DcVencInfo *vencInfo);
+Int32 dcGetVencMode(Dc_DisplayCtrlInfo *dcCtrlInfo, Jorv_DcVencInfo *vencInfo);
+Int32 dcDisableVenc(Dc_DisplayCtrlInfo *dcCtrlInfo, UInt32 vencs);
+UInt32 dcIsInputNodeStarted(UInt32 nodeNum);
+/* The output record of an encoder id (nodeId equal), or NULL. */
+Dc_OutputNodeInfo *dcGetOutputNode(UInt32 vencId);
 Int32 dcSetVencClkSrc(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcVencClkSrc *clkSrc);
 /* Programs a clock source whatever is recorded (initialisation). */
 Int32 dcProgramVencClkSrc(Dc_OutputNodeInfo *outNode, UInt32 clkSrc);

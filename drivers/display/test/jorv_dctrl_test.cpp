@@ -567,4 +567,446 @@ TEST_F(DctrlHostTest, TheHostCreatesTheControllerWithABackgroundColourAndDeletes
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
 }
 
+
+/* ------------------------------------------------------ control commands */
+
+constexpr UInt32 VENC_ENA = JORVHAL_JORV_BASE_ADDRESS + 0x118u;
+constexpr UInt32 CLKEN = JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_CLKEN_OFFSET;
+
+class DctrlControlTest : public DctrlTest {
+protected:
+    void SetUp() override
+    {
+        DctrlTest::SetUp();
+        (void)sim::frameClocks();
+        Int32 st = -1;
+        handle = create(nullptr, &st);
+        ASSERT_NE(handle, nullptr);
+    }
+
+    Int32 ctl(UInt32 cmd, void *args)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(handle, cmd, args, NULL); }));
+        return st;
+    }
+
+    static Jorv_DcModeInfo mode(UInt32 venc, UInt32 standard)
+    {
+        Jorv_DcModeInfo m = {};
+        m.vencId = venc;
+        m.mInfo.standard = standard;
+        return m;
+    }
+
+    Int32 setModes(std::vector<Jorv_DcModeInfo> modes, UInt32 tied = 0u)
+    {
+        Jorv_DcVencInfo v = {};
+        for (const Jorv_DcModeInfo &m : modes) {
+            v.modeInfo[v.numVencs++] = m;
+        }
+        v.tiedVencs = tied;
+        return ctl(JORV_DCTRL_CMD_SET_VENC_MODE, &v);
+    }
+
+    UInt32 edgeOn(UInt32 start, UInt32 end)
+    {
+        Jorv_DcNodeInput in = {end, start, 0xFFu};
+        EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_NODE_INPUT, &in));
+        return in.isEnable;
+    }
+
+    static UInt32 resourcesHeld()
+    {
+        UInt32 n = 0;
+        for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) {
+            n += JrmInfo.resource[r];
+        }
+        return n;
+    }
+
+    Tdrv_Handle handle = nullptr;
+};
+
+TEST_F(DctrlControlTest, UnsupportedCodesAnswerWithoutPrintOrLock)
+{
+    std::vector<UInt32> codes = {0u, 3u, 4u, 5u, 6u, 0x10040000u};
+    for (UInt32 c = 0x10040006u; c <= 0x1004000Au; c++) codes.push_back(c);
+    for (UInt32 c = 0x10040011u; c <= 0x10040014u; c++) codes.push_back(c);
+    for (UInt32 c = 0x1004001Eu; c <= 0x10040034u; c++) codes.push_back(c);
+    UInt32 word = JORV_DC_VENC_HDMI;
+    const std::string logBefore = sim::debugLogText();
+    /* With the controller lock held elsewhere: a command that took it would
+     * never return. */
+    ASSERT_TRUE(sim::runInTask([&] {
+        ASSERT_TRUE(Semaphore_pend(DcCtrlInfo.sem, TARNOS_WAIT_FOREVER));
+        for (UInt32 c : codes) {
+            EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, Jorv_dcControl(handle, c, &word, NULL)) << std::hex << c;
+            EXPECT_EQ(TRLX_EINVALID_PARAMS, Jorv_dcControl(handle, c, NULL, NULL)) << std::hex << c;
+        }
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, Jorv_dcControl(handle, JORV_DCTRL_CMD_SET_CONFIG, NULL, NULL));
+        Semaphore_post(DcCtrlInfo.sem);
+    }));
+    EXPECT_EQ(sim::debugLogText(), logBefore);
+    /* On-chip encoder commands: HDMI's control answers (what the encoder
+     * layer returns for a command no on-chip encoder takes), the others have
+     * none. */
+    Jorv_DcOnchipEncoderCmd probe = {};
+    probe.vencId = JORV_DC_VENC_HDMI;
+    Int32 hdmiAnswer = 1;
+    ASSERT_TRUE(sim::runInTask(
+        [&] { hdmiAnswer = JorvHal_hdvencIoctl(DcOutputNode[0].vencHandle, 0x10040035u, &probe, NULL); }));
+    struct OnChip {
+        UInt32 venc;
+        Int32 expected;
+    };
+    for (const OnChip &o : {OnChip{JORV_DC_VENC_HDMI, hdmiAnswer}, OnChip{JORV_DC_VENC_DVO2, TRLX_EFAIL},
+                            OnChip{JORV_DC_VENC_SD, TRLX_EFAIL}, OnChip{0x10u, TRLX_EFAIL}}) {
+        Jorv_DcOnchipEncoderCmd cmd = {};
+        cmd.vencId = o.venc;
+        EXPECT_EQ(o.expected, ctl(0x10040035u, &cmd)) << o.venc;
+    }
+}
+
+TEST_F(DctrlControlTest, SetConfigRefusalsConnectNothing)
+{
+    struct Case {
+        const char *what;
+        void (*make)(Jorv_DcConfig &);
+    };
+    const Case cases[] = {
+        {"five encoders",
+         [](Jorv_DcConfig &c) {
+             c.vencInfo.numVencs = 5;
+             for (UInt32 k = 0; k < 4; k++) c.vencInfo.modeInfo[k] = mode(1u << k, TRLX_STD_1080P_60);
+         }},
+        {"repeated id",
+         [](Jorv_DcConfig &c) {
+             c.vencInfo.numVencs = 2;
+             c.vencInfo.modeInfo[0] = mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60);
+             c.vencInfo.modeInfo[1] = mode(JORV_DC_VENC_HDMI, TRLX_STD_720P_60);
+         }},
+        {"tied set of one",
+         [](Jorv_DcConfig &c) {
+             c.vencInfo.numVencs = 1;
+             c.vencInfo.modeInfo[0] = mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60);
+             c.vencInfo.tiedVencs = JORV_DC_VENC_HDMI;
+         }},
+        {"use case 4", [](Jorv_DcConfig &c) { c.useCase = 4u; }},
+        {"47 edges", [](Jorv_DcConfig &c) { c.numEdges = 47u; }},
+        {"encoder refuses its standard",
+         [](Jorv_DcConfig &c) {
+             c.vencInfo.numVencs = 1;
+             c.vencInfo.modeInfo[0] = mode(JORV_DC_VENC_HDMI, TRLX_STD_NTSC);
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        static Jorv_DcConfig cfg;
+        cfg = Jorv_DcConfig();
+        cfg.useCase = JORV_DC_USERSETTINGS;
+        cfg.edgeInfo[0] = {5, 1};
+        cfg.edgeInfo[1] = {1, 14};
+        cfg.edgeInfo[2] = {17, 22};
+        cfg.numEdges = 3;
+        k.make(cfg);
+        EXPECT_NE(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CONFIG, &cfg));
+        EXPECT_EQ(0u, edgeOn(5, 1));
+        EXPECT_EQ(0u, edgeOn(1, 14));
+        EXPECT_EQ(0u, edgeOn(17, 22));
+        EXPECT_EQ(0u, resourcesHeld());
+        EXPECT_FALSE(sim::vencModels().hdmi.running());
+    }
+}
+
+TEST_F(DctrlControlTest, TiedEncodersStartOnOneWriteAndTheSetIsKeptUntilADisable)
+{
+    sim::busClearLog();
+    ASSERT_EQ(TRLX_SOK, setModes({mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60), mode(JORV_DC_VENC_DVO2, TRLX_STD_1080P_60)},
+                                 JORV_DC_VENC_HDMI | JORV_DC_VENC_DVO2));
+    const auto ena = sim::busWritesIn(VENC_ENA, VENC_ENA + 4u);
+    ASSERT_FALSE(ena.empty());
+    EXPECT_EQ(ena.back().value & 0x5u, 0x5u);
+    for (size_t k = 0; k + 1 < ena.size(); k++) {
+        EXPECT_NE(ena[k].value & 0x5u, 0x5u) << "both bits only in the last write";
+    }
+    EXPECT_TRUE(sim::frameClocks().hdmi().running());
+    EXPECT_TRUE(sim::frameClocks().dvo2().running());
+    EXPECT_EQ(sim::frameClocks().hdmi().startTick(), sim::frameClocks().dvo2().startTick());
+    EXPECT_EQ(DcCtrlInfo.tiedVencs, 5u);
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, setModes({mode(JORV_DC_VENC_HDMI, TRLX_STD_720P_60), mode(JORV_DC_VENC_SD, TRLX_STD_NTSC)}));
+    EXPECT_EQ(TRLX_SOK, setModes({mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60)}));
+    UInt32 sd = JORV_DC_VENC_SD;
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_DISABLE_VENC, &sd));
+    EXPECT_EQ(DcCtrlInfo.tiedVencs, 0u);
+}
+
+TEST_F(DctrlControlTest, ReprogrammingAStartedEncoderTakesNothingTwice)
+{
+    ASSERT_EQ(TRLX_SOK, setModes({mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60)}));
+    const UInt32 held = resourcesHeld();
+    EXPECT_EQ(DcResMngr[3].useCnt, 1u);   /* the HDMI blender, for the encoder edge */
+    sim::busClearLog();
+    EXPECT_EQ(TRLX_SOK, setModes({mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60)}));
+    EXPECT_TRUE(sim::busWritesIn(JORVHAL_HDVENC_HDMI_BASE_ADDRESS, JORVHAL_HDVENC_HDMI_BASE_ADDRESS + 0x100u).empty());
+    Jorv_DcModeInfo custom = mode(JORV_DC_VENC_HDMI, TRLX_STD_CUSTOM);
+    custom.mInfo = DcOutputNode[0].modeInfo.mInfo;
+    custom.mInfo.standard = TRLX_STD_CUSTOM;
+    custom.mode = JORVHAL_HDVENC_DMODE_720P;
+    for (int k = 0; k < 3; k++) {
+        sim::busClearLog();
+        EXPECT_EQ(TRLX_SOK, setModes({custom}));
+        EXPECT_FALSE(sim::busWritesIn(JORVHAL_HDVENC_HDMI_BASE_ADDRESS, JORVHAL_HDVENC_HDMI_BASE_ADDRESS + 0x100u).empty());
+    }
+    EXPECT_EQ(resourcesHeld(), held);
+    EXPECT_EQ(DcResMngr[3].useCnt, 1u);
+    /* A fresh start of DVO2 that its encoder refuses leaves HDMI and the
+     * resources alone. */
+    const UInt32 enaBefore = peek(VENC_ENA);
+    EXPECT_NE(TRLX_SOK, setModes({mode(JORV_DC_VENC_DVO2, TRLX_STD_NTSC)}));
+    EXPECT_EQ(resourcesHeld(), held);
+    EXPECT_EQ(peek(VENC_ENA), enaBefore);
+    EXPECT_EQ(DcOutputNode[1].isVencStarted, (UInt32)FALSE);
+    EXPECT_EQ(DcOutputNode[1].modeInfo.mInfo.standard, (UInt32)TRLX_STD_1080P_60);
+    EXPECT_EQ(DcOutputNode[0].isVencStarted, (UInt32)TRUE);
+    EXPECT_TRUE(sim::vencModels().hdmi.running());
+}
+
+TEST_F(DctrlControlTest, NodeInputChangesFollowTheEdgeState)
+{
+    struct Step {
+        const char *what;
+        UInt32 node, input, enable;
+        Int32 status;
+        UInt32 hd0Uses;
+        std::vector<std::pair<UInt32, UInt32>> on;   /* (start, end) enabled afterwards among 4->1, 5->1, 6->1 */
+    };
+    const Step steps[] = {
+        {"enable BP0 on VCOMP_MUX", 1, 5, 1, TRLX_SOK, 1, {{5, 1}}},
+        {"enable it again", 1, 5, 1, TRLX_SOK, 1, {{5, 1}}},
+        {"switch the mux to BP1", 1, 6, 1, TRLX_SOK, 1, {{6, 1}}},
+        {"disable BP0, not enabled", 1, 5, 0, TRLX_SOK, 1, {{6, 1}}},
+        {"disable BP1", 1, 6, 0, TRLX_SOK, 0, {}},
+        {"disable it again", 1, 6, 0, TRLX_SOK, 0, {}},
+        {"a dummy node", 0, 30, 1, TRLX_EINVALID_PARAMS, 0, {}},
+        {"a wrong input", 1, 10, 1, TRLX_EINVALID_PARAMS, 0, {}},
+        {"node 31", 31, 1, 1, TRLX_EINVALID_PARAMS, 0, {}},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        Jorv_DcNodeInput in = {st.node, st.input, st.enable};
+        EXPECT_EQ(st.status, ctl(JORV_DCTRL_CMD_SET_NODE_INPUT, &in));
+        EXPECT_EQ(DcResMngr[0].useCnt, st.hd0Uses);
+        std::vector<std::pair<UInt32, UInt32>> on;
+        for (UInt32 src : {4u, 5u, 6u}) {
+            if (edgeOn(src, 1)) {
+                on.push_back({src, 1});
+            }
+        }
+        EXPECT_EQ(on, st.on);
+    }
+    EXPECT_EQ(JrmInfo.resource[JRM_RESOURCE_HD0_PATH], (UInt32)FALSE);
+
+    /* Every non-dummy node once, then the end. */
+    std::vector<UInt32> listed;
+    for (UInt32 idx = 0;; idx++) {
+        Jorv_DcEnumNode e = {};
+        e.nodeIdx = idx;
+        if (ctl(JORV_DCTRL_CMD_ENUM_NODES, &e) != TRLX_SOK) {
+            break;
+        }
+        listed.push_back(e.nodeId);
+        EXPECT_STREQ(e.nodeName, DcNodes[e.nodeId].nodeName);
+    }
+    const std::vector<UInt32> nonDummy = {1, 2, 3, 14, 16, 22, 23, 24, 25};
+    EXPECT_EQ(listed, nonDummy);
+    Jorv_DcEnumNodeInput ei = {22, 2, 0, {}};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_ENUM_NODE_INPUTS, &ei));
+    EXPECT_EQ(ei.inputId, 19u);
+    ei.inputIdx = 5;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_ENUM_NODE_INPUTS, &ei));
+}
+
+TEST_F(DctrlControlTest, ClockSourcesAreCheckedBeforeTheyAreRecorded)
+{
+    struct Case {
+        UInt32 venc, src;
+        std::vector<std::pair<UInt32, UInt32>> bits;   /* (bit, final value) in write order */
+    };
+    const Case cases[] = {
+        {JORV_DC_VENC_HDMI, JORV_DC_CLKSRC_VENCD, {{1, 0}, {0, 1}}},
+        {JORV_DC_VENC_HDMI, JORV_DC_CLKSRC_VENCD_DIV2_DIFF, {{1, 0}, {0, 0}}},
+        {JORV_DC_VENC_DVO2, JORV_DC_CLKSRC_VENCA, {{17, 1}, {18, 0}, {16, 1}}},
+        {JORV_DC_VENC_DVO2, JORV_DC_CLKSRC_VENCA_DIV2, {{17, 1}, {18, 1}, {16, 0}}},
+    };
+    for (const Case &c : cases) {
+        sim::busClearLog();
+        Jorv_DcVencClkSrc r = {c.venc, c.src};
+        EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &r));
+        /* Every CLKC_VENC_CLKSEL write happens with the encoder's clock gated. */
+        const UInt32 gate = (JORV_DC_VENC_HDMI == c.venc) ? (1u << 9) : (1u << 11);
+        UInt32 clken = peek(CLKEN) | gate;
+        for (const sim::BusWrite &w : sim::busWriteLog()) {
+            if (w.addr == CLKEN) {
+                clken = w.value;
+            } else if (w.addr == CLKSEL) {
+                EXPECT_EQ(clken & gate, 0u);
+            }
+        }
+        EXPECT_NE(peek(CLKEN) & gate, 0u);
+        for (const auto &b : c.bits) {
+            EXPECT_EQ((peek(CLKSEL) >> b.first) & 1u, b.second) << c.venc << "/" << c.src << " bit " << b.first;
+        }
+        Jorv_DcVencClkSrc g = {c.venc, 99u};
+        EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_VENC_CLK_SRC, &g));
+        EXPECT_EQ(g.clkSrc, c.src);
+        sim::busClearLog();
+        EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &r));
+        EXPECT_TRUE(sim::busWriteLog().empty()) << "the recorded source writes nothing";
+    }
+    Jorv_DcVencClkSrc bad = {JORV_DC_VENC_HDMI, JORV_DC_CLKSRC_VENCA};
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &bad));
+    EXPECT_TRUE(sim::debugLogContains("dcSetVencClkSrc: Wrong Source Clock fro HDMI Venc"));
+    Jorv_DcVencClkSrc sd = {JORV_DC_VENC_SD, JORV_DC_CLKSRC_VENCD_DIV2};
+    sim::busClearLog();
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &sd));
+    EXPECT_TRUE(sim::busWriteLog().empty());
+    Jorv_DcVencClkSrc g = {JORV_DC_VENC_SD, 99u};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_VENC_CLK_SRC, &g));
+    EXPECT_EQ(g.clkSrc, (UInt32)JORV_DC_CLKSRC_VENCD);   /* the refused value was not recorded */
+    Jorv_DcVencClkSrc dvo = {JORV_DC_VENC_DVO2, 6u};
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &dvo));
+    EXPECT_EQ(DcOutputNode[1].vencClkSrc, (UInt32)JORV_DC_CLKSRC_VENCA_DIV2);
+    Jorv_DcVencClkSrc none = {0u, 0u};
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_GET_VENC_CLK_SRC, &none));
+}
+
+TEST_F(DctrlControlTest, RunTimeSettingsReachTheRegistersAndKeepTheInputs)
+{
+    const UInt32 hdmiSettings = COMP + JORVHAL_COMP_SETTINGS_OFFSET(0);
+    /* An input enabled by a path first. */
+    Dc_MemInfo m = freshMem();
+    const Jorv_DcNodeInput g0 = {DC_NODE_HDMI_BLEND, 19, 1};
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(TRLX_SOK, dcCompSetInput(&g0, &m)); }));
+    const UInt32 inputs = 1u << 2;   /* graphics 0, in the settings copy */
+    Jorv_DcCompRtConfig c = {DC_NODE_HDMI_BLEND, 0u, 0u, 1u, {3u, 2u, 1u, 0u}};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_COMP_RTCONFIG, &c));
+    EXPECT_EQ((peek(hdmiSettings) >> 8) & 0xFFu, 0x1Bu);
+    EXPECT_NE(peek(hdmiSettings) & (1u << 7), 0u);
+    EXPECT_EQ(peek(hdmiSettings) & 0x3Fu, inputs);
+    Jorv_DcCompRtConfig r = {DC_NODE_HDMI_BLEND, 9u, 9u, 9u, {9u, 9u, 9u, 9u}};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_COMP_RTCONFIG, &r));
+    EXPECT_EQ(r.isGlobalReorderEnable, 1u);
+    EXPECT_EQ(r.displayOrder[0], 3u);
+    EXPECT_EQ(r.displayOrder[3], 0u);
+    c.isGlobalReorderEnable = 0u;
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_COMP_RTCONFIG, &c));
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_COMP_RTCONFIG, &r));
+    EXPECT_EQ(r.displayOrder[0], 3u);
+    EXPECT_EQ(r.displayOrder[1], 0u);
+    EXPECT_EQ(r.displayOrder[2], 0u);
+    c.displayOrder[1] = 4u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_COMP_RTCONFIG, &c));
+    for (UInt32 node : {0u, 14u, 23u, 31u}) {
+        Jorv_DcCompRtConfig n = {node, 0u, 0u, 0u, {0u, 0u, 0u, 0u}};
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_COMP_RTCONFIG, &n)) << node;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_GET_COMP_RTCONFIG, &n)) << node;
+    }
+
+    Jorv_DcCigRtConfig cig = {DC_NODE_CIG_0_SPLIT, 1u, JORV_DC_CIG_TM_MASK_2_LSB, 1u, 0x80u, 0u, {0x1FFu, 0x12u, 0x34u}};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CIG_RTCONFIG, &cig));
+    Jorv_DcCigRtConfig cr = {DC_NODE_CIG_0_SPLIT, 0u, 0u, 0u, 0u, 0u, {0u, 0u, 0u}};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_CIG_RTCONFIG, &cr));
+    EXPECT_EQ(cr.transColor.r, 0xFFu);
+    EXPECT_EQ(cr.transColor.g, 0x12u);
+    EXPECT_EQ(cr.alphaValue, 0x80u);
+    cig.nodeId = DC_NODE_CIG_1;
+    cr.nodeId = DC_NODE_CIG_1;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_CIG_RTCONFIG, &cig));
+    EXPECT_EQ(TRLX_EFAIL, ctl(JORV_DCTRL_CMD_GET_CIG_RTCONFIG, &cr));
+
+    const UInt32 held = resourcesHeld();
+    for (UInt32 top : {0u, 1u, 2u}) {
+        Jorv_DcVcompRtConfig v = {top};
+        EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_VCOMP_RTCONFIG, &v));
+        Jorv_DcVcompRtConfig g = {9u};
+        EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_VCOMP_RTCONFIG, &g));
+        EXPECT_EQ(g.isPrimaryVideoOnTop, (1u == top) ? 1u : 0u);
+    }
+    EXPECT_EQ(resourcesHeld(), held);
+    EXPECT_EQ(DcResMngr[0].useCnt, 0u);
+}
+
+TEST_F(DctrlControlTest, OutputFormatAndBrightnessNeedAnEncoder)
+{
+    for (UInt32 venc : {0u, JORV_DC_VENC_HDCOMP}) {
+        Jorv_DcOutputInfo o = {};
+        o.vencNodeNum = venc;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_OUTPUT, &o)) << venc;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_GET_VENC_OUTPUT, &o)) << venc;
+        Jorv_DcVencBrightness b = {venc, 10};
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS, &b)) << venc;
+    }
+    Jorv_DcVencBrightness dvo2 = {JORV_DC_VENC_DVO2, 10};
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS, &dvo2));
+    Jorv_DcVencBrightness far = {JORV_DC_VENC_HDMI, 5000};
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ctl(JORV_DCTRL_CMD_SET_VENC_BRIGHTNESS, &far));
+    Jorv_DcOutputInfo get = {};
+    get.vencNodeNum = JORV_DC_VENC_SD;
+    EXPECT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_GET_VENC_OUTPUT, &get));
+    EXPECT_EQ(get.vencNodeNum, (UInt32)JORV_DC_VENC_SD);
+}
+
+/* The host sets the tri-display use case, then clears it and deletes. */
+TEST_F(DctrlHostTest, TriDisplayConfigurationStartsThreeEncodersAndClearsThem)
+{
+    attachModels();
+    (void)sim::frameClocks();
+    sim::boot(Jorv_firmwareMain);
+    ASSERT_EQ(JORV_STARTUP_PARKED, gJorvStartupStage) << sim::systemPrintText();
+    sim::HostClient host;
+    sim::HostClient::Channel ch = host.create(JORV_DRVID_DCTRL, 0);
+    ASSERT_TRUE(ch.done);
+    ASSERT_NE(ch.handle, nullptr);
+    auto *cfg = sim::host::allocRecord<Jorv_DcConfig>();
+    cfg->useCase = JORV_DC_TRIDISPLAY;
+    cfg->numEdges = 0xDEAD;   /* ignored with a predefined use case */
+    ASSERT_EQ(TRLX_SOK, host.control(ch, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+    const std::pair<UInt32, UInt32> edges[] = {{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 24}, {10, 3}, {3, 25}};
+    auto *in = sim::host::allocRecord<Jorv_DcNodeInput>();
+    for (const auto &e : edges) {
+        *in = {e.second, e.first, 0u};
+        ASSERT_EQ(TRLX_SOK, host.control(ch, JORV_DCTRL_CMD_GET_NODE_INPUT, in, nullptr));
+        EXPECT_EQ(in->isEnable, 1u) << e.first << "->" << e.second;
+    }
+    EXPECT_TRUE(sim::vencModels().hdmi.running());
+    EXPECT_TRUE(sim::vencModels().dvo2.running());
+    EXPECT_TRUE(sim::vencModels().sd.running());
+    EXPECT_EQ(peek(VENC_ENA) & 0xDu, 0xDu);
+    EXPECT_EQ(peek(COMP + JORVHAL_COMP_STATUS_OFFSET) & 0x01000101u, 0x01000101u);
+    EXPECT_TRUE(sim::frameClocks().hdmi().running());
+    EXPECT_EQ(sim::frameClocks().hdmi().periodUs(), 16666u);
+    EXPECT_EQ(sim::frameClocks().dvo2().periodUs(), 16666u);
+    EXPECT_EQ(sim::frameClocks().sd().periodUs(), 16683u);   /* NTSC field */
+    auto *vi = sim::host::allocRecord<Jorv_DcVencInfo>();
+    vi->numVencs = 1;
+    vi->modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+    ASSERT_EQ(TRLX_SOK, host.control(ch, JORV_DCTRL_CMD_GET_VENC_MODE, vi, nullptr));
+    EXPECT_EQ(vi->modeInfo[0].mInfo.standard, (UInt32)TRLX_STD_1080P_60);
+    EXPECT_EQ(vi->modeInfo[0].isVencRunning, 1u);
+    EXPECT_EQ(vi->modeInfo[0].numInPath, 1u);   /* BP0 */
+
+    ASSERT_EQ(TRLX_SOK, host.control(ch, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_FALSE(sim::vencModels().hdmi.running());
+    EXPECT_FALSE(sim::vencModels().sd.running());
+    EXPECT_FALSE(sim::frameClocks().dvo2().running());
+    EXPECT_EQ(peek(VENC_ENA) & 0xDu, 0u);
+    EXPECT_EQ(TRLX_SOK, host.remove(ch));
+    UInt32 held = 0;
+    for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) {
+        held += JrmInfo.resource[r];
+    }
+    EXPECT_EQ(held, 0u);
+}
+
 } // namespace
