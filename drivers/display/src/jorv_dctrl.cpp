@@ -26,8 +26,9 @@ struct MemBlock {
 };
 
 const MemBlock kMemBlocks[] = {
-    {&gDcShOvlyMem, DC_SH_OVLY_MEM_SIZE, TRUE},       {&gDcNonShOvlyMem, DC_NONSH_OVLY_MEM_SIZE, TRUE},
-    {&gDcDescMem, DC_DESC_MEM_SIZE, FALSE},           {&gDcRtCfgOvlyMem, DC_RT_CFG_OVLY_MEM_SIZE, TRUE},
+    {&gDcShOvlyMem, DC_NUM_SCRATCH * DC_SH_OVLY_MEM_SIZE, TRUE},
+    {&gDcNonShOvlyMem, DC_NUM_SCRATCH * DC_NONSH_OVLY_MEM_SIZE, TRUE},
+    {&gDcDescMem, DC_NUM_SCRATCH * DC_DESC_MEM_SIZE, FALSE},           {&gDcRtCfgOvlyMem, DC_RT_CFG_OVLY_MEM_SIZE, TRUE},
     {&gDcRtCfgDescMem, DC_RT_CFG_DESC_MEM_SIZE, FALSE},
 };
 
@@ -93,6 +94,7 @@ void releaseAll(void)
     unregisterClient(&dc.dlmClientCtrlHandle);
     freeBlocks();
     JorvDlm_setIsrWaitSem(NULL);
+    JorvDlm_setIsrWaitFlag(NULL);
     if (NULL != dc.isrWaitSem) {
         Semaphore_delete(&dc.isrWaitSem);
         dc.isrWaitSem = NULL;
@@ -246,6 +248,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
         dcCreateNodeTable();
         dc.predefConfig = DcPreDefConfig;
         JorvDlm_setIsrWaitSem(dc.isrWaitSem);
+        JorvDlm_setIsrWaitFlag(&dc.isWaiting);
         status = TRLX_registerDriver(&DCtrlOps);
         dc.isRegistered = (TRLX_SOK == status) ? TRUE : FALSE;
     }

@@ -11,6 +11,7 @@
 
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
+#include "drivers/display/src/jorv_dctrlClient.h"
 #include "drivers/display/src/jorv_dlm.h"
 #include "hal/src/jorvhal.h"
 #include "hal/src/jorvhal_csc.h"
@@ -47,6 +48,7 @@ enum {
     DC_SH_OVLY_MEM_SIZE = 256,
     DC_NONSH_OVLY_MEM_SIZE = 256,
     DC_DESC_MEM_SIZE = 128,
+    DC_NUM_SCRATCH = 2,             /* copies of the three scratch blocks */
     DC_RT_CFG_OVLY_MEM_SIZE = 384,
     DC_RT_CFG_DESC_MEM_SIZE = 192,
     DC_RT_OVLY_SIZE_MAX = 64
@@ -141,20 +143,9 @@ Int32 dcDeAllocEdgeResource(const Jorv_DcEdgeInfo *edgeInfo);
 void dcResetResources(void);
 
 /* ------------------------------------------------------ client records */
-typedef Int32 (*Dc_ClientCbFxn)(UInt32 curSet, UInt32 timeStamp, Ptr arg);
-
-typedef struct {
-    Dc_ClientCbFxn cbFxn;
-    Ptr arg;
-    UInt32 isFbMode;
-    Int32 (*started)(Ptr arg);
-    Int32 (*stopped)(Ptr arg);
-    Int32 (*starting)(Ptr arg, JorvHal_VpdmaFSEvent fsEvent);
-} Dc_ClientInfo;
-
 struct Dc_DisplayCtrlInfo_t;
 
-typedef struct {
+typedef struct Dc_InputNodeInfo_t {
     Dc_NodeInfo *node;
     UInt32 isStarted;
     UInt32 isSwitched;
@@ -241,6 +232,13 @@ typedef struct Dc_DisplayCtrlInfo_t {
     UInt32 createVcompUses;
     UInt32 createPipCigUses;
     UInt32 isRegistered;        /* DCtrlOps is registered with the driver manager */
+    /* Raised by a start or stop before its request and dropped after its
+     * wait: a post of isrWaitSem counts only while it is up. */
+    volatile UInt32 isWaiting;
+    /* Start and stop alternate between two copies of their scratch blocks:
+     * the hardware may still fetch the previous operation's set 1 block 3
+     * while the next one is built. */
+    UInt32 scratchIdx;
 } Dc_DisplayCtrlInfo;
 
 extern Dc_DisplayCtrlInfo DcCtrlInfo;
@@ -302,5 +300,10 @@ Int32 dcSetVencClkSrc(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcVencClkSrc *c
 Int32 dcProgramVencClkSrc(Dc_OutputNodeInfo *outNode, UInt32 clkSrc);
 Int32 dcDlmClientCallBack(UInt32 curSet, UInt32 timeStamp, Ptr arg);
 Int32 dcCreateRtConfigOverlay(void);
+Int32 dcAllocFreeClient(JorvHal_VpdmaChannel *freeClientNum);
+Int32 dcReleaseFreeClient(JorvHal_VpdmaChannel freeClientNum);
+Int32 dcEnableInputPaths(Dc_InputNodeInfo *inputNode, UInt32 *endNodes, UInt32 *numEndNodes, UInt32 isEnable);
+extern const JorvHal_VpdmaChannel DcFreeClientNum[3];
+extern UInt32 DcFreeClientFlag[3];
 
 #endif

@@ -133,6 +133,9 @@ typedef struct {
     /* Posted by the list-complete handler: the display controller's wait
      * semaphore, handed over at its initialisation. */
     Semaphore_Handle isrWaitSem;
+    /* Non-NULL: isrWaitSem is posted only while *isrWaitFlag is not 0 (a
+     * list that runs out with nobody waiting leaves no stale post). */
+    const volatile UInt32 *isrWaitFlag;
 } JorvDlm_PoolObj;
 
 extern JorvDlm_PoolObj JorvDlmPoolObj;
@@ -163,8 +166,10 @@ typedef struct {
 /* ------------------------------------------------------------ interface */
 Int32 JorvDlm_init(void);
 Int32 JorvDlm_deInit(void);
-/* The semaphore the list-complete handler posts (NULL: none). */
+/* The semaphore the list-complete handler posts (NULL: none), and the
+ * waiter's flag that must be up for a post (NULL: always post). */
 void JorvDlm_setIsrWaitSem(Semaphore_Handle sem);
+void JorvDlm_setIsrWaitFlag(const volatile UInt32 *flag);
 
 UInt32 JorvDlm_getNumClients(UInt8 listNum);
 Int32 JorvDlm_freeListResource(UInt8 listNum);
@@ -178,5 +183,9 @@ Int32 JorvDlm_updateDescMem(JorvDlm_Handle handle, UInt32 descSet, const JorvDlm
 Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj);
 Int32 JorvDlm_stopClient(JorvDlm_Handle handle);
 Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle);
+/* A list the hardware has stopped (its post never reached a send
+ * interrupt): every client taken out at once, the queue dropped, the users
+ * given back; the list object stays for JorvDlm_freeListResource. */
+Int32 JorvDlm_abortList(UInt8 listNum);
 
 #endif

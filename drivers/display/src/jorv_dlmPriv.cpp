@@ -459,7 +459,8 @@ void jorvDlmListCompleteIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
         l->startUpdates = FALSE;
     }
     JORV_assert(0u == l->totalUpdates);
-    if (NULL != JorvDlmPoolObj.isrWaitSem) {
+    const volatile UInt32 *flag = JorvDlmPoolObj.isrWaitFlag;
+    if ((NULL != JorvDlmPoolObj.isrWaitSem) && ((NULL == flag) || (0u != *flag))) {
         Semaphore_post(JorvDlmPoolObj.isrWaitSem);
     }
 }

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/display/src/jorv_dlmPriv.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/regs/jorvhal_compRegs.h"
@@ -1007,6 +1010,404 @@ TEST_F(DctrlHostTest, TriDisplayConfigurationStartsThreeEncodersAndClearsThem)
         held += JrmInfo.resource[r];
     }
     EXPECT_EQ(held, 0u);
+}
+
+
+/* ------------------------------------------------------ client interface */
+
+/* A stub display client: one inbound data descriptor then the reload slot
+ * in block 0 of both sets; counts its callbacks; can fail its start. */
+struct StubDisplay {
+    Dc_ClientInfo info = {};
+    DcClientHandle h = nullptr;
+    Ptr mem = nullptr;
+    UInt32 calls = 0;
+    Int32 startingResult = 0;
+    UInt32 startingEvent = 0xFFu;
+    UInt32 buffer = 0;
+
+    static Int32 callback(UInt32, UInt32, Ptr arg)
+    {
+        static_cast<StubDisplay *>(arg)->calls++;
+        return 0;
+    }
+    static Int32 starting(Ptr arg, JorvHal_VpdmaFSEvent ev)
+    {
+        StubDisplay *s = static_cast<StubDisplay *>(arg);
+        s->startingEvent = static_cast<UInt32>(ev);
+        return s->startingResult;
+    }
+    bool attach(UInt32 node, UInt32 channel)
+    {
+        info.cbFxn = callback;
+        info.arg = this;
+        info.starting = starting;
+        buffer = 0x90000000u + (node << 16);
+        bool ok = true;
+        EXPECT_TRUE(sim::runInTask([&] {
+            h = Dc_registerClient(node, &info);
+            mem = JorvUtils_allocDescMem(2u * 48u, 16u);
+            ok = (h != nullptr) && (mem != nullptr);
+            if (!ok) {
+                return;
+            }
+            Dc_DescInfo d = {};
+            for (UInt32 set = 0; set < 2u; set++) {
+                UInt8 *b = static_cast<UInt8 *>(mem) + 48u * set;
+                JorvHal_VpdmaInDescParams p = {};
+                p.channel = static_cast<JorvHal_VpdmaChannel>(channel);
+                p.nextChannel = static_cast<JorvHal_VpdmaChannel>(channel);
+                p.dataType = JORVHAL_VPDMA_CHANDT_YC422;
+                p.transWidth = p.frameWidth = 16;
+                p.transHeight = p.frameHeight = 8;
+                p.lineStride = 32;
+                p.memType = JORVHAL_VPDMA_MT_NONTILEDMEM;
+                (void)JorvHal_vpdmaCreateInBoundDataDesc(b, &p);
+                JorvHal_vpdmaSetDescAddress(b, 0u, Jorv_addrToPtr(buffer));
+                d.descAddr[set][0] = b;
+                d.descSize[set][0] = 48u;
+                d.rldDescAddr[set][0] = b + 32u;
+            }
+            Dc_RtConfig rt = {TRLX_SF_PROGRESSIVE, 720, 480, 0, 0, 720, 480, 0, 0};
+            (void)Dc_setInputFrameSize(h, &rt);
+            ok = (TRLX_SOK == Dc_setDescMem(h, &d));
+        }));
+        return ok;
+    }
+};
+
+class DctrlClientTest : public DctrlControlTest {
+protected:
+    /* BP0 through the VCOMP aux input to HDMI at 1080P60. */
+    void hdmiPath(std::vector<std::pair<UInt32, UInt32>> extra = {})
+    {
+        static Jorv_DcConfig cfg;
+        cfg = Jorv_DcConfig();
+        cfg.useCase = JORV_DC_USERSETTINGS;
+        const std::pair<UInt32, UInt32> base[] = {{5, 1}, {1, 14}, {17, 22}};
+        for (const auto &e : base) cfg.edgeInfo[cfg.numEdges++] = {e.first, e.second};
+        for (const auto &e : extra) cfg.edgeInfo[cfg.numEdges++] = {e.first, e.second};
+        cfg.vencInfo.numVencs = 1;
+        cfg.vencInfo.modeInfo[0] = mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60);
+        ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CONFIG, &cfg));
+    }
+    static Int32 start(StubDisplay &c)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Dc_startClient(c.h); }, 1, 5000u));
+        return st;
+    }
+    static Int32 stop(StubDisplay &c)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Dc_stopClient(c.h); }, 1, 5000u));
+        return st;
+    }
+    static std::vector<sim::VpdmaScanOut> recordsFetching(UInt32 list, UInt32 buffer)
+    {
+        std::vector<sim::VpdmaScanOut> out;
+        for (const sim::VpdmaScanOut &r : sim::vpdma().scanOutOf(list)) {
+            for (const auto &f : r.fetches) {
+                if (f.address == buffer) {
+                    out.push_back(r);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(DctrlClientTest, FirstClientTakesAListAndSwitchesThePathInItsFirstFrame)
+{
+    hdmiPath();
+    StubDisplay bp0;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    EXPECT_EQ(DLM_CT_BP0, bp0.h->dlmClientType);
+    ASSERT_EQ(TRLX_SOK, start(bp0));
+    const Dc_OutputNodeInfo &hdmi = DcOutputNode[0];
+    EXPECT_EQ(hdmi.isListAllocated, (UInt32)TRUE);
+    EXPECT_EQ(hdmi.listNum, 1u);   /* the first display list */
+    EXPECT_EQ(hdmi.lmFidNum, 0u);
+    EXPECT_EQ(hdmi.freeClientNum, JORVHAL_VPDMA_CHANNEL_WB0);
+    EXPECT_EQ(bp0.startingEvent, (UInt32)JORVHAL_VPDMA_FSEVENT_LM_FID0);
+    EXPECT_EQ(bp0.h->numDlmStartClient, 2u);   /* its own and the VCOMP aux run-time client */
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 1u);
+    EXPECT_EQ(DcNodes[DC_NODE_VCOMP].numEnabledInputs, 1u);
+    /* It returned after the list's first send interrupt of set 1. */
+    const auto sis = sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt);
+    ASSERT_GE(sis.size(), 2u);
+    EXPECT_NE(peek(JORVHAL_JORV_BASE_ADDRESS + 0x120u) & 1u, 0u);
+    /* The controller's overlays ran in the period of the client's first
+     * fetch: blender and VCOMP enables before the send interrupt, the VCOMP
+     * mux select after it. */
+    const auto recs = recordsFetching(1u, bp0.buffer);
+    ASSERT_FALSE(recs.empty());
+    std::vector<UInt32> written;
+    for (const auto &w : recs[0].regWrites) {
+        written.push_back(w.first);
+    }
+    auto has = [&](UInt32 a) { return std::find(written.begin(), written.end(), a) != written.end(); };
+    EXPECT_TRUE(has(COMP + JORVHAL_COMP_SETTINGS_OFFSET(0)));
+    EXPECT_TRUE(has(JORVHAL_JORV_BASE_ADDRESS + 0x108u));
+    EXPECT_NE(peek(COMP + JORVHAL_COMP_SETTINGS_OFFSET(0)) & (1u << 5), 0u);   /* CIG_1_SPLITTER input of HDMI */
+    EXPECT_EQ(sim::jorvTop().dps(0x108u) & 0x3u, 2u);                          /* VCOMP mux: BP0 */
+    /* Running: the client is called every frame. */
+    const UInt32 calls = bp0.calls;
+    sim::advance(50u);
+    EXPECT_GE(bp0.calls, calls + 2u);
+
+    /* Busy while it streams. */
+    UInt32 hdmiBit = JORV_DC_VENC_HDMI;
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, ctl(JORV_DCTRL_CMD_DISABLE_VENC, &hdmiBit));
+    Jorv_DcNodeInput off = {DC_NODE_VCOMP_MUX, 5, 0};
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, ctl(JORV_DCTRL_CMD_SET_NODE_INPUT, &off));
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] { st = Dc_unRegisterClient(bp0.h); }));
+    EXPECT_EQ(st, TRLX_EINVALID_PARAMS);
+    static Jorv_DcConfig clear;
+    clear = Jorv_DcConfig();
+    clear.useCase = JORV_DC_USERSETTINGS;
+    clear.edgeInfo[0] = {5, 1};
+    clear.numEdges = 1;
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, ctl(JORV_DCTRL_CMD_CLEAR_CONFIG, &clear));
+    EXPECT_EQ(1u, edgeOn(5, 1));
+
+    /* The last stop releases the list and everything it held. */
+    ASSERT_EQ(TRLX_SOK, stop(bp0));
+    EXPECT_EQ(hdmi.isListAllocated, (UInt32)FALSE);
+    EXPECT_EQ(JrmInfo.vpdmaList[1], (UInt32)FALSE);
+    EXPECT_EQ(DcFreeClientFlag[0], (UInt32)FALSE);
+    EXPECT_EQ(jorvDlmGetListObject(1u), nullptr);
+    EXPECT_EQ(sim::vpdma().completions(1u), 1u);
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 0u);
+    EXPECT_EQ(peek(COMP + JORVHAL_COMP_SETTINGS_OFFSET(0)) & (1u << 5), 0u);
+    /* Restart: no stale post lets it return early. */
+    const size_t before = sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt).size();
+    ASSERT_EQ(TRLX_SOK, start(bp0));
+    EXPECT_GE(sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt).size(), before + 2u);
+    EXPECT_EQ(TRLX_SOK, stop(bp0));
+}
+
+TEST_F(DctrlClientTest, ASecondClientSharesTheListAndTheBlender)
+{
+    hdmiPath({{19, 22}});
+    StubDisplay bp0, g0;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    ASSERT_TRUE(g0.attach(DC_NODE_G0, 20u));
+    ASSERT_EQ(TRLX_SOK, start(bp0));
+    ASSERT_EQ(TRLX_SOK, start(g0));
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 2u);
+    EXPECT_EQ(JrmInfo.vpdmaList[2], (UInt32)FALSE);   /* no second list */
+    ASSERT_EQ(TRLX_SOK, stop(bp0));
+    EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)TRUE);
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 1u);
+    const UInt32 calls = g0.calls;
+    sim::advance(40u);
+    EXPECT_GT(g0.calls, calls);
+    ASSERT_EQ(TRLX_SOK, stop(g0));
+    EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)FALSE);
+    EXPECT_EQ(jorvDlmGetListObject(1u), nullptr);
+}
+
+TEST_F(DctrlClientTest, FailedStartsHoldNothing)
+{
+    struct Case {
+        const char *name;
+        bool modes;                 /* the encoder is started */
+        Int32 starting;
+        int channelsTaken;
+        Int32 expected;
+    };
+    const Case cases[] = {
+        {"StartingCallbackFails", true, TRLX_EFAIL - 7, 0, TRLX_EFAIL - 7},
+        {"NoFreeChannel", true, 0, 3, TRLX_EFAIL},
+        {"EncoderStopped", false, 0, 0, TRLX_EFAIL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.modes) {
+            hdmiPath();
+        } else {
+            for (const auto &e : std::vector<std::pair<UInt32, UInt32>>{{5, 1}, {1, 14}, {17, 22}}) {
+                Jorv_DcNodeInput in = {e.second, e.first, 1};
+                ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_NODE_INPUT, &in));
+            }
+            setEdge(22, 26, 1u);
+        }
+        for (int k = 0; k < c.channelsTaken; k++) {
+            DcFreeClientFlag[k] = TRUE;
+        }
+        StubDisplay bp0;
+        ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+        bp0.startingResult = c.starting;
+        JorvHal_CompConfig before = {};
+        JorvHal_compGetConfig(gJorviHalHandles.CompHandle, 0u, &before);
+        EXPECT_EQ(c.expected, start(bp0));
+        EXPECT_EQ(bp0.h->isStarted, (UInt32)FALSE);
+        EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)FALSE);
+        EXPECT_EQ(JrmInfo.vpdmaList[1], (UInt32)FALSE);
+        EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 0u);
+        EXPECT_EQ(DcNodes[DC_NODE_VCOMP].numEnabledInputs, 0u);
+        EXPECT_EQ(jorvDlmGetListObject(1u), nullptr);
+        /* The blender's settings copy is as before: a later path through it
+         * does not enable the failed input. */
+        JorvHal_CompConfig after = {};
+        JorvHal_compGetConfig(gJorviHalHandles.CompHandle, 0u, &after);
+        EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
+        for (int k = 0; k < 3; k++) {
+            DcFreeClientFlag[k] = FALSE;
+        }
+        ASSERT_TRUE(sim::runInTask([&] {
+            (void)Dc_clrDescMem(bp0.h);
+            EXPECT_EQ(TRLX_SOK, Dc_unRegisterClient(bp0.h));
+        }));
+        UInt32 all = 0xFu;
+        (void)ctl(JORV_DCTRL_CMD_DISABLE_VENC, &all);
+        for (const auto &e : std::vector<std::pair<UInt32, UInt32>>{{5, 1}, {1, 14}, {17, 22}}) {
+            Jorv_DcNodeInput in = {e.second, e.first, 0};
+            (void)ctl(JORV_DCTRL_CMD_SET_NODE_INPUT, &in);
+        }
+        setEdge(22, 26, 0u);
+    }
+}
+
+TEST_F(DctrlClientTest, PathInformationAndRunTimeGeometry)
+{
+    hdmiPath();
+    StubDisplay bp0;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    Dc_PathInfo pi = {};
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] { st = Dc_getPathInfo(bp0.h, &pi); }));
+    EXPECT_EQ(st, TRLX_SOK);
+    EXPECT_EQ(pi.isAuxVcompAvail, (UInt32)TRUE);
+    EXPECT_EQ(pi.isMainVcompAvail, (UInt32)FALSE);
+    EXPECT_EQ(pi.modeInfo.mInfo.standard, (UInt32)TRLX_STD_1080P_60);
+    /* Interlaced geometry halves the VCOMP's vertical values. */
+    Dc_RtConfig rt = {TRLX_SF_INTERLACED, 1920, 1080, 0, 100, 1920, 800, 0, 60};
+    ASSERT_TRUE(sim::runInTask([&] { st = Dc_setInputFrameSize(bp0.h, &rt); }));
+    EXPECT_EQ(st, TRLX_SOK);
+    EXPECT_NE(bp0.h->rtDlmHandle[0], nullptr);
+    EXPECT_EQ(bp0.h->rtDlmHandle[1], nullptr);
+    /* The overlay of set 1, as the hardware applies it. */
+    applyOverlay(bp0.h->rtConfigOvlyPtr[0][1], bp0.h->rtConfigOvlySize[0]);
+    JorvHal_VcompInputPathConfig c = {};
+    JorvHal_vcompGetInputConfig(gJorviHalHandles.VcompHandle, JORVHAL_VCOMP_SOURCE_AUX, &c);
+    EXPECT_EQ(c.numLines, 540u);
+    EXPECT_EQ(c.clipWindow.skipNumLines, 50u);
+    EXPECT_EQ(c.clipWindow.useNumLines, 400u);
+    EXPECT_EQ(c.dsplyPos.yOrigin, 30u);
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, Dc_setRtConfig(bp0.h, 2u, DC_RTCONFIGMODULE_VCOMP, &rt));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, Dc_setRtConfig(bp0.h, 0u, DC_RTCONFIGMODULE_CIG, &rt));
+    /* A second registration on the node, and registration on a node that is
+     * not an input. */
+    Dc_ClientInfo other = {};
+    ASSERT_TRUE(sim::runInTask([&] {
+        EXPECT_EQ(Dc_registerClient(DC_NODE_BP0, &other), nullptr);
+        EXPECT_EQ(Dc_registerClient(DC_NODE_VCOMP, &other), nullptr);
+        DcClientHandle sec = Dc_registerClient(DC_NODE_SEC1, &other);
+        ASSERT_NE(sec, nullptr);
+        EXPECT_EQ(sec->dlmClientType, DLM_CT_SD);
+        Dc_PathInfo none = {};
+        EXPECT_EQ(TRLX_EFAIL, Dc_getPathInfo(sec, &none));
+        EXPECT_EQ(TRLX_SOK, Dc_unRegisterClient(sec));
+    }));
+    EXPECT_TRUE(sim::debugLogContains("Dc_getPathInfo: No End Nodes 0"));
+}
+
+TEST_F(DctrlClientTest, FreeChannelsAreLentInOrder)
+{
+    JorvHal_VpdmaChannel ch[4] = {};
+    EXPECT_EQ(TRLX_SOK, dcAllocFreeClient(&ch[0]));
+    EXPECT_EQ(TRLX_SOK, dcAllocFreeClient(&ch[1]));
+    EXPECT_EQ(TRLX_SOK, dcAllocFreeClient(&ch[2]));
+    EXPECT_EQ(TRLX_EFAIL, dcAllocFreeClient(&ch[3]));
+    EXPECT_EQ(ch[0], JORVHAL_VPDMA_CHANNEL_WB0);
+    EXPECT_EQ(ch[1], JORVHAL_VPDMA_CHANNEL_WB1);
+    EXPECT_EQ(ch[2], JORVHAL_VPDMA_CHANNEL_WB2);
+    EXPECT_EQ(TRLX_SOK, dcReleaseFreeClient(ch[1]));
+    EXPECT_EQ(TRLX_EFAIL, dcReleaseFreeClient(ch[1]));
+    EXPECT_EQ(TRLX_SOK, dcAllocFreeClient(&ch[3]));
+    EXPECT_EQ(ch[3], JORVHAL_VPDMA_CHANNEL_WB1);
+}
+
+
+TEST_F(DctrlClientTest, UntiedEndsAndAFailedPostHoldNothing)
+{
+    /* Graphics 0 reaches HDMI and DVO2, started separately. */
+    static Jorv_DcConfig cfg;
+    cfg = Jorv_DcConfig();
+    cfg.useCase = JORV_DC_USERSETTINGS;
+    cfg.edgeInfo[0] = {19, 22};
+    cfg.edgeInfo[1] = {19, 24};
+    cfg.numEdges = 2;
+    cfg.vencInfo.numVencs = 2;
+    cfg.vencInfo.modeInfo[0] = mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60);
+    cfg.vencInfo.modeInfo[1] = mode(JORV_DC_VENC_DVO2, TRLX_STD_1080P_60);
+    ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CONFIG, &cfg));
+    StubDisplay g0;
+    ASSERT_TRUE(g0.attach(DC_NODE_G0, 20u));
+    EXPECT_EQ(TRLX_EFAIL, start(g0));
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 0u);
+    EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)FALSE);
+    EXPECT_EQ(DcOutputNode[1].isListAllocated, (UInt32)FALSE);
+    /* One encoder only, and the list manager cannot post. */
+    Jorv_DcNodeInput off = {DC_NODE_DVO2_BLEND, 19, 0};
+    ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_NODE_INPUT, &off));
+    sim::vpdma().setNeverReady(true);
+    EXPECT_EQ(TRLX_EFAIL, start(g0));
+    EXPECT_EQ(g0.h->isStarted, (UInt32)FALSE);
+    EXPECT_EQ(JrmInfo.vpdmaList[1], (UInt32)FALSE);
+    EXPECT_EQ(DcFreeClientFlag[0], (UInt32)FALSE);
+    EXPECT_EQ(jorvDlmGetListObject(1u), nullptr);
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 0u);
+    sim::vpdma().setNeverReady(false);
+    ASSERT_EQ(TRLX_SOK, start(g0));
+    EXPECT_EQ(TRLX_SOK, stop(g0));
+}
+
+TEST_F(DctrlClientTest, ALatePostIsNotTakenByTheNextStart)
+{
+    hdmiPath({{19, 22}});
+    StubDisplay bp0, g0;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    ASSERT_TRUE(g0.attach(DC_NODE_G0, 20u));
+    ASSERT_EQ(TRLX_SOK, start(bp0));
+    /* The encoder's frames stall past the wait: the start gives up. */
+    sim::frameClocks().hdmi().delayNext(400u);
+    EXPECT_EQ(TRLX_ETIMEOUT, start(g0));
+    EXPECT_TRUE(sim::debugLogContains("ETIMEOUT"));
+    EXPECT_EQ(g0.h->isStarted, (UInt32)TRUE);   /* its request still links it */
+    /* The frames come back; the controller's callback runs with nobody
+     * waiting and leaves no post behind. */
+    sim::advance(500u);
+    EXPECT_EQ(Semaphore_getCount(DcCtrlInfo.isrWaitSem), 0);
+    const size_t before = sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt).size();
+    ASSERT_EQ(TRLX_SOK, stop(g0));
+    EXPECT_GE(sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt).size(), before + 2u);
+    ASSERT_EQ(TRLX_SOK, stop(bp0));
+    EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)FALSE);
+}
+
+TEST_F(DctrlClientTest, RepeatedCyclesOfTwoClientsKeepTheExecutingSetsIntact)
+{
+    hdmiPath({{19, 22}});
+    StubDisplay bp0, g0;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    ASSERT_TRUE(g0.attach(DC_NODE_G0, 20u));
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(TRLX_SOK, start(bp0));
+        ASSERT_EQ(TRLX_SOK, start(g0));
+        sim::advance(40u);
+        ASSERT_EQ(TRLX_SOK, stop(bp0));
+        ASSERT_EQ(TRLX_SOK, stop(g0));
+    }
+    /* The detectors (changed executing set, freed memory, reload to 0)
+     * report as kernel usage errors, which fail the test. */
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(sim::vpdma().completions(1u), 3u);
 }
 
 } // namespace
