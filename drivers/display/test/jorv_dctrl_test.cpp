@@ -1015,6 +1015,8 @@ TEST_F(DctrlHostTest, TriDisplayConfigurationStartsThreeEncodersAndClearsThem)
 
 /* ------------------------------------------------------ client interface */
 
+Jorv_DcConfig gDcCmdCfg;
+
 /* A stub display client: one inbound data descriptor then the reload slot
  * in block 0 of both sets; counts its callbacks; can fail its start. */
 struct StubDisplay {
@@ -1217,15 +1219,30 @@ TEST_F(DctrlClientTest, FailedStartsHoldNothing)
         bool modes;                 /* the encoder is started */
         Int32 starting;
         int channelsTaken;
+        bool listsTaken, lmFidsTaken;
         Int32 expected;
     };
     const Case cases[] = {
-        {"StartingCallbackFails", true, TRLX_EFAIL - 7, 0, TRLX_EFAIL - 7},
-        {"NoFreeChannel", true, 0, 3, TRLX_EFAIL},
-        {"EncoderStopped", false, 0, 0, TRLX_EFAIL},
+        {"StartingCallbackFails", true, TRLX_EFAIL - 7, 0, false, false, TRLX_EFAIL - 7},
+        {"NoFreeChannel", true, 0, 3, false, false, TRLX_EFAIL},
+        {"NoListNumber", true, 0, 0, true, false, TRLX_EFAIL},
+        {"NoFieldId", true, 0, 0, false, true, TRLX_EFAIL},
+        {"EncoderStopped", false, 0, 0, false, false, TRLX_EFAIL},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<UInt8> lists;
+        std::vector<UInt32> fids;
+        ASSERT_TRUE(sim::runInTask([&] {
+            UInt8 l = 0;
+            while (c.listsTaken && (TRLX_SOK == Jrm_allocList(&l, JRM_LIST_TYPE_DISPLAY))) {
+                lists.push_back(l);
+            }
+            UInt32 f = 0;
+            while (c.lmFidsTaken && (TRLX_SOK == Jrm_allocLmFid(&f))) {
+                fids.push_back(f);
+            }
+        }));
         if (c.modes) {
             hdmiPath();
         } else {
@@ -1243,10 +1260,16 @@ TEST_F(DctrlClientTest, FailedStartsHoldNothing)
         bp0.startingResult = c.starting;
         JorvHal_CompConfig before = {};
         JorvHal_compGetConfig(gJorviHalHandles.CompHandle, 0u, &before);
+        const UInt32 listsBefore = JrmInfo.vpdmaList[1];
         EXPECT_EQ(c.expected, start(bp0));
         EXPECT_EQ(bp0.h->isStarted, (UInt32)FALSE);
         EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)FALSE);
-        EXPECT_EQ(JrmInfo.vpdmaList[1], (UInt32)FALSE);
+        EXPECT_EQ(JrmInfo.vpdmaList[1], listsBefore);
+        EXPECT_EQ(DcFreeClientFlag[0], (UInt32)(c.channelsTaken > 0 ? TRUE : FALSE));
+        ASSERT_TRUE(sim::runInTask([&] {
+            for (UInt8 l : lists) (void)Jrm_releaseList(l);
+            for (UInt32 f : fids) (void)Jrm_releaseLmFid(f);
+        }));
         EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 0u);
         EXPECT_EQ(DcNodes[DC_NODE_VCOMP].numEnabledInputs, 0u);
         EXPECT_EQ(jorvDlmGetListObject(1u), nullptr);
@@ -1408,6 +1431,49 @@ TEST_F(DctrlClientTest, RepeatedCyclesOfTwoClientsKeepTheExecutingSetsIntact)
      * report as kernel usage errors, which fail the test. */
     EXPECT_TRUE(sim::errors().empty());
     EXPECT_EQ(sim::vpdma().completions(1u), 3u);
+}
+
+
+TEST_F(DctrlClientTest, ThreeEncodersRunThreeListsAndTheLastStopSwitchesOffInSetOne)
+{
+    auto *cfg = &gDcCmdCfg;
+    *cfg = Jorv_DcConfig();
+    cfg->useCase = JORV_DC_TRIDISPLAY;
+    ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CONFIG, cfg));
+    StubDisplay bp0, bp1, sec1;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    ASSERT_TRUE(bp1.attach(DC_NODE_BP1, 4u));
+    ASSERT_TRUE(sec1.attach(DC_NODE_SEC1, 5u));
+    EXPECT_NE(bp1.h->rtDlmHandle[1], nullptr);   /* its path passes the PIP CIG */
+    ASSERT_EQ(TRLX_SOK, start(bp0));
+    ASSERT_EQ(TRLX_SOK, start(bp1));
+    ASSERT_EQ(TRLX_SOK, start(sec1));
+    const JorvHal_VpdmaChannel chans[3] = {JORVHAL_VPDMA_CHANNEL_WB0, JORVHAL_VPDMA_CHANNEL_WB1,
+                                           JORVHAL_VPDMA_CHANNEL_WB2};
+    for (UInt32 k = 0; k < 3u; k++) {
+        EXPECT_EQ(DcOutputNode[k].isListAllocated, (UInt32)TRUE);
+        EXPECT_EQ(DcOutputNode[k].freeClientNum, chans[k]);
+        EXPECT_EQ(DcOutputNode[k].lmFidNum, k);
+    }
+    const UInt32 calls[3] = {bp0.calls, bp1.calls, sec1.calls};
+    sim::advance(60u);
+    EXPECT_GT(bp0.calls, calls[0]);
+    EXPECT_GT(bp1.calls, calls[1]);
+    EXPECT_GT(sec1.calls, calls[2]);
+    for (StubDisplay *c : {&bp0, &bp1, &sec1}) {
+        ASSERT_EQ(TRLX_SOK, stop(*c));
+        /* The last client leaving: set 0 of the controller's blocks stays
+         * dummies, set 1 carries the switch-off. */
+        const UInt8 *desc = static_cast<const UInt8 *>(gDcDescMem) + DcCtrlInfo.scratchIdx * DC_DESC_MEM_SIZE;
+        const auto set0 = sim::VpdmaModel::decode(Jorv_ptrToAddr(desc), 16u);
+        const auto set1 = sim::VpdmaModel::decode(Jorv_ptrToAddr(desc + 64u), 16u);
+        EXPECT_EQ(set0.at(0).kind, sim::VpdmaDesc::Dummy);
+        EXPECT_EQ(set1.at(0).kind, sim::VpdmaDesc::Config);
+    }
+    for (UInt32 k = 0; k < 3u; k++) {
+        EXPECT_EQ(DcOutputNode[k].isListAllocated, (UInt32)FALSE);
+        EXPECT_EQ(DcFreeClientFlag[k], (UInt32)FALSE);
+    }
 }
 
 } // namespace
