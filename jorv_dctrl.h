@@ -410,7 +410,6 @@ static_assert(sizeof(Jorv_DcCigRtConfig) == 24, "Jorv_DcCigRtConfig layout");
 static_assert(offsetof(Jorv_DcCigRtConfig, alphaValue) == 16, "Jorv_DcCigRtConfig layout");
 static_assert(offsetof(Jorv_DcCigRtConfig, transColor) == 18, "Jorv_DcCigRtConfig layout");
 
-
 /* ------------------------------------------------------------------------ */
 /* Host-record sizes of driver 0                                            */
 /* ------------------------------------------------------------------------ */

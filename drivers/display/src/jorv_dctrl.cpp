@@ -6,6 +6,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 #include "common/src/jorv_hostMem.h"
 #include "hal/src/jorvhal_comp.h"
 
@@ -58,14 +59,6 @@ Bool allocBlocks(void)
         }
     }
     return TRUE;
-}
-
-Semaphore_Handle binarySem(void)
-{
-    Semaphore_Params p;
-    Semaphore_Params_init(&p);
-    p.mode = Semaphore_Mode_BINARY;
-    return Semaphore_create(1, &p);
 }
 
 void unregisterClient(JorvDlm_Handle *h)
@@ -192,7 +185,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
     }
 
     Int32 status = TRLX_SOK;
-    dc.isrWaitSem = binarySem();
+    dc.isrWaitSem = Jorv_drvLockCreate();
     if (NULL == dc.isrWaitSem) {
         DC_LOC();
         Jorv_printf("%s: semCreate failed for isrsemwait", "Dc_init");
@@ -201,7 +194,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
         (void)Semaphore_pend(dc.isrWaitSem, TARNOS_WAIT_FOREVER);
     }
     if (TRLX_SOK == status) {
-        dc.sem = binarySem();
+        dc.sem = Jorv_drvLockCreate();
         if (NULL == dc.sem) {
             DC_LOC();
             Jorv_printf("%s: semCreate failed for sem", "Dc_init");
