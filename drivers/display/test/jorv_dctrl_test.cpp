@@ -1476,4 +1476,71 @@ TEST_F(DctrlClientTest, ThreeEncodersRunThreeListsAndTheLastStopSwitchesOffInSet
     }
 }
 
+
+TEST_F(DctrlClientTest, PipGeometryAndPathsWithoutRunTimeModules)
+{
+    auto *cfg = &gDcCmdCfg;
+    *cfg = Jorv_DcConfig();
+    cfg->useCase = JORV_DC_TRIDISPLAY;
+    ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CONFIG, cfg));
+    StubDisplay bp1, sec1;
+    ASSERT_TRUE(bp1.attach(DC_NODE_BP1, 4u));
+    ASSERT_TRUE(sec1.attach(DC_NODE_SEC1, 5u));
+    /* The secondary path passes neither the VCOMP nor the PIP CIG. */
+    EXPECT_EQ(sec1.h->rtDlmHandle[0], nullptr);
+    EXPECT_EQ(sec1.h->rtDlmHandle[1], nullptr);
+    Dc_PathInfo pi = {};
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] {
+        st = Dc_getPathInfo(bp1.h, &pi);
+        dcSetModeAlongPath(&DcOutputNode[1]);   /* the PIP window of the encoder's frame */
+    }));
+    EXPECT_EQ(st, TRLX_SOK);
+    EXPECT_EQ(pi.isPipCigAvail, (UInt32)TRUE);
+    ASSERT_NE(bp1.h->rtDlmHandle[1], nullptr);
+    /* Interlaced input: the PIP height halves, its vertical position not. */
+    Dc_RtConfig rt = {TRLX_SF_INTERLACED, 1920, 1080, 0, 0, 1920, 1080, 0, 60};
+    ASSERT_TRUE(sim::runInTask([&] { st = Dc_setInputFrameSize(bp1.h, &rt); }));
+    EXPECT_EQ(st, TRLX_SOK);
+    applyOverlay(bp1.h->rtConfigOvlyPtr[1][0], bp1.h->rtConfigOvlySize[1]);
+    EXPECT_EQ(peek(CIG + JORVHAL_CIG_REG_OFFSET(7)) & 0x07FF07FFu, (0u << 16) | 60u);
+    EXPECT_EQ(peek(CIG + JORVHAL_CIG_REG_OFFSET(8)) & 0x07FF07FFu, (1920u << 16) | 540u);
+    /* Above 2047: refused, the overlay stays as it was. */
+    std::vector<UInt8> before(static_cast<UInt8 *>(bp1.h->rtConfigOvlyPtr[1][0]),
+                              static_cast<UInt8 *>(bp1.h->rtConfigOvlyPtr[1][0]) + bp1.h->rtConfigOvlySize[1]);
+    Dc_RtConfig big = rt;
+    big.outCropStartY = 2048;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, Dc_setRtConfig(bp1.h, 0u, DC_RTCONFIGMODULE_CIG, &big));
+    EXPECT_EQ(0, memcmp(before.data(), bp1.h->rtConfigOvlyPtr[1][0], before.size()));
+    Dc_RtConfig none = rt;
+    ASSERT_TRUE(sim::runInTask([&] { st = Dc_setInputFrameSize(sec1.h, &none); }));
+    EXPECT_EQ(st, TRLX_SOK);
+}
+
+TEST_F(DctrlClientTest, TiedEndsOfWhichOneHasAListAreRefused)
+{
+    static Jorv_DcConfig cfg;
+    cfg = Jorv_DcConfig();
+    cfg.useCase = JORV_DC_USERSETTINGS;
+    const std::pair<UInt32, UInt32> edges[] = {{5, 1}, {1, 14}, {17, 22}, {19, 22}, {19, 24}};
+    for (const auto &e : edges) cfg.edgeInfo[cfg.numEdges++] = {e.first, e.second};
+    cfg.vencInfo.numVencs = 2;
+    cfg.vencInfo.modeInfo[0] = mode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60);
+    cfg.vencInfo.modeInfo[1] = mode(JORV_DC_VENC_DVO2, TRLX_STD_1080P_60);
+    cfg.vencInfo.tiedVencs = JORV_DC_VENC_HDMI | JORV_DC_VENC_DVO2;
+    ASSERT_EQ(TRLX_SOK, ctl(JORV_DCTRL_CMD_SET_CONFIG, &cfg));
+    StubDisplay bp0, g0;
+    ASSERT_TRUE(bp0.attach(DC_NODE_BP0, 3u));
+    ASSERT_TRUE(g0.attach(DC_NODE_G0, 20u));
+    ASSERT_EQ(TRLX_SOK, start(bp0));   /* a list on HDMI alone */
+    const Dc_OutputNodeInfo hdmi = DcOutputNode[0];
+    EXPECT_EQ(TRLX_EFAIL, start(g0));
+    EXPECT_EQ(DcOutputNode[0].listNum, hdmi.listNum);
+    EXPECT_EQ(DcOutputNode[0].freeClientNum, hdmi.freeClientNum);
+    EXPECT_EQ(DcOutputNode[1].isListAllocated, (UInt32)FALSE);
+    EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 1u);
+    EXPECT_EQ(DcNodes[DC_NODE_DVO2_BLEND].numEnabledInputs, 0u);
+    EXPECT_EQ(TRLX_SOK, stop(bp0));
+}
+
 } // namespace
