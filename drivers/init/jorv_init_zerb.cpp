@@ -24,6 +24,8 @@
 #include "core/src/jcore_sec.h"
 #include "core/src/jcore_swp.h"
 #include "core/src/jorvcore_vip.h"
+#include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/display/src/jorv_dlm.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -243,6 +245,24 @@ Int32 jemDeInit(void)
     return Jem_deInit(NULL);
 }
 
+Int32 dlmInit(void)
+{
+    const Int32 status = JorvDlm_init();
+    if (TRLX_SOK != status) {
+        failBoth("jorviCommonInit", __LINE__);
+    }
+    return status;
+}
+
+Int32 dlmDeInit(void)
+{
+    const Int32 status = JorvDlm_deInit();
+    if (TRLX_SOK != status) {
+        failLine("jorviCommonDeInit", __LINE__);
+    }
+    return status;
+}
+
 /* -------------------------------------------------------- HAL open/close */
 
 typedef JorvHal_Handle (*HalOpenFxn)(void);
@@ -377,14 +397,34 @@ Int32 halOpenDeInit(void)
     return status;
 }
 
-/* The display controller from the 13 handles (driver 0): not in this
- * build. A failure closes the handles again, so that a retry reopens them. */
+/* The display controller (driver 0) from the handles it drives. A failure
+ * closes the handles again, so that a retry reopens them. */
 Int32 dctrlInit(void)
 {
-    const Int32 status = notBuilt(); /* Dc_init(&dcInitParams) */
+    Dc_InitParams prms = {};
+    prms.halHandle[DC_HAL_CSC_HDCOMP] = gJorviHalHandles.CscHandles[0];
+    prms.halHandle[DC_HAL_CSC_SD] = gJorviHalHandles.CscHandles[1];
+    prms.halHandle[DC_HAL_VCOMP] = gJorviHalHandles.VcompHandle;
+    prms.halHandle[DC_HAL_CIG] = gJorviHalHandles.CigHandle;
+    prms.halHandle[DC_HAL_COMP] = gJorviHalHandles.CompHandle;
+    prms.halHandle[DC_HAL_HDMI_VENC] = gJorviHalHandles.HdVencHandles[0];
+    prms.halHandle[DC_HAL_DVO2_VENC] = gJorviHalHandles.HdVencHandles[1];
+    prms.halHandle[DC_HAL_SD_VENC] = gJorviHalHandles.SdVencHandle;
+    prms.halHandle[DC_HAL_CSC_VCOMP] = gJorviHalHandles.CscHandles[5];
+    const Int32 status = Dc_init(&prms);
     if (TRLX_SOK != status) {
         failLine(kGroupInitName[JORVI_GROUP_DCTRL], __LINE__);
         (void)dctrlReleaseHandles();
+    }
+    return status;
+}
+
+/* An open channel keeps the controller, and with it its handles, up. */
+Int32 dctrlDeInit(void)
+{
+    const Int32 status = Dc_deInit(NULL);
+    if (TRLX_SOK != status) {
+        failLine("jorviDCtrlDeInit", __LINE__);
     }
     return status;
 }
@@ -601,11 +641,11 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
 
     {"Jrm_init", "Jrm_deInit", JORVI_GROUP_COMMON, jrmInit, jrmDeInit, F_DA},
     {"Jem_init", "Jem_deInit", JORVI_GROUP_COMMON, jemInit, jemDeInit, 0u},
-    {"JorvDlm_init", "JorvDlm_deInit", JORVI_GROUP_COMMON, notBuilt, notBuilt, F_NB | F_EG},
+    {"JorvDlm_init", "JorvDlm_deInit", JORVI_GROUP_COMMON, dlmInit, dlmDeInit, F_EG},
     {"Mlm_init", "Mlm_deInit", JORVI_GROUP_COMMON, notBuilt, notBuilt, F_NB | F_NR},
 
     {"jorviHalOpen", "jorviHalClose", JORVI_GROUP_DCTRL, halOpenInit, halOpenDeInit, F_DA},
-    {"Dc_init", "Dc_deInit", JORVI_GROUP_DCTRL, dctrlInit, notBuilt, F_NB | F_NR | F_DA},
+    {"Dc_init", "Dc_deInit", JORVI_GROUP_DCTRL, dctrlInit, dctrlDeInit, F_EG},
 
     {"Jcore_vipResInit", "Jcore_vipResDeInit", JORVI_GROUP_CORE, coreVipResInit, coreVipResDeInit, F_NR},
     {"Jcore_deiInit", "Jcore_deiDeInit", JORVI_GROUP_CORE, coreDeiInit, coreDeiDeInit, 0u},

@@ -7,6 +7,7 @@
 #ifndef JORV_PROXYSERVERFAMILIES_H
 #define JORV_PROXYSERVERFAMILIES_H
 
+#include "jorv_dctrl.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -16,6 +17,7 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_PLATFORM_RECORD_SIZES,
     &JORV_VIDEO_DECODER_RECORD_SIZES,
     &JORV_SII9022A_RECORD_SIZES,
+    &JORV_DCTRL_RECORD_SIZES,
 };
 
 /* A record size as checked: at least the one word every record has. */

@@ -5,10 +5,23 @@
 
 #include "hal/regs/jorvhal_hdvencRegs.h"
 #include "hal/regs/jorvhal_sdvencRegs.h"
+#include "sim/soc/frame_clock.h"
 
 namespace sim {
 
 HdVencModel::HdVencModel(const char *name, UInt32 base) : RegModel(name, base, JORVHAL_HDVENC_BLOCK_SIZE) {}
+
+void HdVencModel::write(UInt32 offset, UInt32 value)
+{
+    RegModel::write(offset, value);
+    frameClocks().update();
+}
+
+void SdVencModel::write(UInt32 offset, UInt32 value)
+{
+    RegModel::write(offset, value);
+    frameClocks().update();
+}
 
 UInt32 HdVencModel::cfg(UInt32 n) const { return peek(JORVHAL_HDVENC_CFG_OFFSET(n)); }
 

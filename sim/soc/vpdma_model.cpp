@@ -5,9 +5,14 @@
 
 #include <string.h>
 
+#include <stdio.h>
+
 #include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "sim/soc/intc_model.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/soc/frame_clock.h"
+#include "sim/soc/intc_model.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace sim {
 
@@ -22,10 +27,33 @@ constexpr UInt32 VPI_CTL_DATA = JORVHAL_VPDMA_VPI_CTL_DATA_OFFSET;
 constexpr UInt32 INT0_LIST0_STAT = JORVHAL_VPDMA_INT0_LIST0_INT_STAT_OFFSET;
 constexpr UInt32 SUBSYSTEM_BASE = 0x48100000u;
 constexpr UInt32 MAX_DESCS_PER_RUN = 16384u;
-constexpr UInt32 MAX_RELOADS_PER_RUN = 64u;
+/* Bounds one step of a list; a display list's set (up to 70 client blocks
+ * and its control blocks) runs whole within it. */
+constexpr UInt32 MAX_RELOADS_PER_RUN = 1024u;
+constexpr UInt32 FS_EVENT_LM_FID0 = 4u;
 constexpr UInt32 DEAD_REQ = 0xDEAD0000u;
 
 inline const UInt32 *mem(UInt32 addr) { return static_cast<const UInt32 *>(Jorv_addrToPtr(addr)); }
+
+std::vector<UInt32> copyWords(UInt32 addr, UInt32 bytes)
+{
+    const UInt32 *w = mem(addr);
+    return std::vector<UInt32>(w, w + bytes / 4u);
+}
+
+/* Words 2 and 3 of a freed block read as the heap's poison. */
+bool isPoison(UInt32 addr)
+{
+    const UInt32 *w = mem(addr);
+    return w[2] == kFreedMemoryPoison && w[3] == kFreedMemoryPoison;
+}
+
+void detect(const char *what, UInt32 list, UInt32 addr)
+{
+    char msg[160];
+    snprintf(msg, sizeof msg, "vpdma model: list %u %s (0x%08x)", list, what, addr);
+    tarnos_host::reportError(msg);
+}
 
 VpdmaDesc decodeOne(UInt32 addr, UInt32 offset)
 {
@@ -150,6 +178,11 @@ void VpdmaModel::reset()
     clientDebug_.clear();
     posts_.clear();
     actions_.clear();
+    scanOut_.clear();
+    for (UInt32 &f : lmFid_) {
+        f = 0;
+    }
+    pendingSources_.clear();
 }
 
 void VpdmaModel::engineReset()
@@ -299,6 +332,9 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
                 lists_[n].busy = false;
                 lists_[n].forced = false;
                 lists_[n].waitingSync = false;
+                lists_[n].waitingSoc = false;
+                lists_[n].fetched.clear();
+                lists_[n].scanIdx = -1;
             }
             return;
         }
@@ -320,6 +356,8 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
             if (l.busy && l.waitingSync && (syncBits_ & (1u << l.syncOn))) {
                 syncBits_ &= ~(1u << l.syncOn);
                 l.waitingSync = false;
+                checkFetched(n);
+                openScan(n);
                 run(n);
             }
         }
@@ -359,6 +397,9 @@ void VpdmaModel::post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes)
     l.consumed = 0;
     l.descIndex = 0;
     l.waitingSync = false;
+    l.waitingSoc = false;
+    l.fetched.clear();
+    openScan(n);
     if (timing_ == Timing::Immediate) {
         run(n);
     } else if (timing_ == Timing::AfterPolls) {
@@ -396,6 +437,9 @@ void VpdmaModel::applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes,
             UInt32 value = h[4 + k];
             writes.push_back({addr, value});
             actions_.push_back({VpdmaAction::RegWrite, n, addr, value});
+            if (lists_[n].scanIdx >= 0) {
+                scanOut_[static_cast<UInt32>(lists_[n].scanIdx)].regWrites.push_back({addr, value});
+            }
         }
         off += blockBytes;
     }
@@ -422,7 +466,24 @@ void VpdmaModel::run(UInt32 n)
             paused = true;
             break;
         }
+        if (isPoison(l.pc)) {
+            detect("fetches from freed descriptor memory", n, l.pc);
+            done = true;
+            break;
+        }
         VpdmaDesc d = decodeOne(l.pc, 0);
+        if (d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData || d.kind == VpdmaDesc::Config) {
+            l.fetched.push_back({l.pc, copyWords(l.pc, d.size)});
+            if (d.kind == VpdmaDesc::Config && !d.direct && d.payloadAddress != 0u && d.payloadBytes != 0u) {
+                if (d.payloadBytes >= 16u && isPoison(d.payloadAddress)) {
+                    detect("fetches a payload from freed descriptor memory", n, d.payloadAddress);
+                }
+                l.fetched.push_back({d.payloadAddress, copyWords(d.payloadAddress, d.payloadBytes)});
+            }
+        }
+        if ((d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData) && l.scanIdx >= 0) {
+            scanOut_[static_cast<UInt32>(l.scanIdx)].fetches.push_back({d.channel, d.address, d.fieldId});
+        }
         if (l.descIndex < 32u) {
             l.consumed |= 1u << l.descIndex;
         }
@@ -469,6 +530,10 @@ void VpdmaModel::run(UInt32 n)
             case 6:
                 actions_.push_back({VpdmaAction::SendInterrupt, n, d.source, 0});
                 sendInts.push_back(d.source & 0xFu);
+                if (l.scanIdx >= 0) {
+                    scanOut_[static_cast<UInt32>(l.scanIdx)].siSource = static_cast<Int32>(d.source & 0xFu);
+                    scanOut_[static_cast<UInt32>(l.scanIdx)].tick = sim::ticks();
+                }
                 break;
             case 7:
                 actions_.push_back({VpdmaAction::Reload, n, d.reloadAddr, d.reloadBytes});
@@ -485,6 +550,9 @@ void VpdmaModel::run(UInt32 n)
                 }
                 l.end = d.reloadAddr + d.reloadBytes;
                 next = d.reloadAddr;
+                if (d.reloadAddr == 0u) {
+                    detect("reloads to address 0", n, l.pc);
+                }
                 if (d.reloadAddr == 0u || d.reloadBytes == 0u) {
                     next = 0u;
                 }
@@ -492,8 +560,36 @@ void VpdmaModel::run(UInt32 n)
             case 8:
                 actions_.push_back({VpdmaAction::Abort, n, d.source, 0});
                 break;
-            case 9:
+            case 9: {
                 actions_.push_back({VpdmaAction::LmFid, n, d.words[2], 0});
+                for (UInt32 k = 0; k < 3u; k++) {
+                    const UInt32 ctl = (d.words[2] >> (2u * k)) & 3u;
+                    const UInt32 old = lmFid_[k];
+                    if (ctl == 1u) {
+                        lmFid_[k] ^= 1u;
+                    } else if (ctl == 2u) {
+                        lmFid_[k] = 0u;
+                    } else if (ctl == 3u) {
+                        lmFid_[k] = 1u;
+                    }
+                    if (lmFid_[k] != old) {
+                        pendingSources_.push_back({FS_EVENT_LM_FID0 + k, lmFid_[k]});
+                    }
+                }
+                break;
+            }
+            case 0:
+                actions_.push_back({VpdmaAction::Sync, n, d.ctrlType, d.source});
+                if (d.event == JORVHAL_VPDMA_SOC_FID_CHANGE01 || d.event == JORVHAL_VPDMA_SOC_FID_CHANGE10) {
+                    /* Waits for the next change of the channel's frame-start
+                     * source in that direction. */
+                    l.waitingSoc = true;
+                    l.socSource = sourceOf(d.source);
+                    l.socFid = (d.event == JORVHAL_VPDMA_SOC_FID_CHANGE01) ? 1u : 0u;
+                    l.pc = next;
+                    paused = true;
+                    continue;
+                }
                 break;
             default:
                 /* Sync on client, list, timer or channel: the model's data is always there. */
@@ -507,6 +603,9 @@ void VpdmaModel::run(UInt32 n)
         l.pc = next;
     }
     if (done) {
+        checkFetched(n);
+        l.scanIdx = -1;
+        l.waitingSoc = false;
         l.busy = false;
         l.completions++;
         poke(INT0_LIST0_STAT, peek(INT0_LIST0_STAT) | JORVHAL_VPDMA_LIST_COMPLETE_BIT(n));
@@ -522,6 +621,68 @@ void VpdmaModel::run(UInt32 n)
     if (done) {
         intc().raiseListComplete(n);
     }
+    /* Field-id changes the list made itself reach the other lists now. */
+    while (!pendingSources_.empty()) {
+        const std::pair<UInt32, UInt32> src = pendingSources_.front();
+        pendingSources_.erase(pendingSources_.begin());
+        sourceChanged(src.first, src.second);
+    }
+}
+
+UInt32 VpdmaModel::sourceOf(UInt32 channel)
+{
+    if (channel >= static_cast<UInt32>(JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS)) {
+        return 0u;
+    }
+    const UInt32 reg = VpdmaChannelInfo[channel].clientCtrlReg;
+    return JorvHal_VpdmaCstatFsEvent::get(peek(reg));
+}
+
+void VpdmaModel::sourceChanged(UInt32 fsEvent, UInt32 fid)
+{
+    if (running_) {
+        pendingSources_.push_back({fsEvent, fid});
+        return;
+    }
+    for (UInt32 n = 0; n < NUM_LISTS; n++) {
+        ListState &l = lists_[n];
+        if (l.busy && !l.forced && l.waitingSoc && l.socSource == fsEvent && l.socFid == fid) {
+            l.waitingSoc = false;
+            run(n);
+        }
+    }
+}
+
+void VpdmaModel::openScan(UInt32 n)
+{
+    VpdmaScanOut rec;
+    rec.list = n;
+    rec.tick = sim::ticks();
+    scanOut_.push_back(rec);
+    lists_[n].scanIdx = static_cast<Int32>(scanOut_.size() - 1u);
+}
+
+void VpdmaModel::checkFetched(UInt32 n)
+{
+    ListState &l = lists_[n];
+    for (const auto &f : l.fetched) {
+        if (copyWords(f.first, static_cast<UInt32>(f.second.size() * 4u)) != f.second) {
+            detect("executing set's descriptor changed before its sync release", n, f.first);
+            break;
+        }
+    }
+    l.fetched.clear();
+}
+
+std::vector<VpdmaScanOut> VpdmaModel::scanOutOf(UInt32 list) const
+{
+    std::vector<VpdmaScanOut> out;
+    for (const VpdmaScanOut &r : scanOut_) {
+        if (r.list == list) {
+            out.push_back(r);
+        }
+    }
+    return out;
 }
 
 /* ------------------------------------------------------------ top level */
@@ -553,6 +714,9 @@ void JorvTopModel::write(UInt32 offset, UInt32 value)
     RegModel::write(offset, value);
     if (offset == CLKC_RST && !(old & 1u) && (value & 1u)) {
         vpdma().engineReset();
+    }
+    if (offset == CLKC_VENC_ENA) {
+        frameClocks().update();
     }
 }
 

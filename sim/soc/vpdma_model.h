@@ -60,6 +60,19 @@ struct VpdmaPostedList {
     std::vector<VpdmaDesc> descs;   /* the list as posted (reloads not followed) */
 };
 
+/* What one list did from one sync-on-register release (or its post) to
+ * the next sync-on-register wait: one descriptor set of a display list. */
+struct VpdmaScanOut {
+    struct Fetch {
+        UInt32 channel, address, fieldId;
+    };
+    UInt32 list = 0;
+    UInt32 tick = 0;          /* of its send interrupt (else of its start) */
+    Int32 siSource = -1;      /* the send interrupt it raised, -1 none */
+    std::vector<Fetch> fetches;                         /* data descriptors */
+    std::vector<std::pair<UInt32, UInt32>> regWrites;   /* configuration descriptors: address, value */
+};
+
 /* Something the interpreter did. */
 struct VpdmaAction {
     enum Kind { RegWrite, SendInterrupt, Abort, ClientIntChange, LmFid, SyncWait, Reload, DataDesc, WriteBack, BlockSet, Sync };
@@ -121,6 +134,18 @@ public:
     UInt32 completions(UInt32 n) const { return lists_[n].completions; }
     UInt32 stopRequests(UInt32 n) const { return lists_[n].stops; }
 
+    /* Display lists: one record per list and set run, in order. */
+    const std::vector<VpdmaScanOut> &scanOut() const { return scanOut_; }
+    std::vector<VpdmaScanOut> scanOutOf(UInt32 list) const;
+    /* List-manager field ids 0 to 2. */
+    UInt32 lmFid(UInt32 k) const { return lmFid_[k % 3u]; }
+    /* A frame-start source changed its field id (frame clocks: the
+     * encoder's event 0 to 3): sync-on-client waits on it go on. */
+    void sourceChanged(UInt32 fsEvent, UInt32 fid);
+    /* True while list n waits at a sync-on-client or sync-on-register descriptor. */
+    bool waitingOnClient(UInt32 n) const { return lists_[n].waitingSoc; }
+    bool waitingOnRegister(UInt32 n) const { return lists_[n].waitingSync; }
+
     /* Decodes the descriptors in [addr, addr + bytes) of host memory. */
     static std::vector<VpdmaDesc> decode(UInt32 addr, UInt32 bytes);
 
@@ -138,6 +163,13 @@ private:
         UInt32 descIndex = 0;
         UInt32 completions = 0;
         UInt32 stops = 0;
+        /* sync on client: the frame-start source and the field id it waits for */
+        bool waitingSoc = false;
+        UInt32 socSource = 0;
+        UInt32 socFid = 0;
+        /* descriptors (and payloads) fetched since the last sync release */
+        std::vector<std::pair<UInt32, std::vector<UInt32>>> fetched;
+        Int32 scanIdx = -1;        /* the open scan-out record */
     };
     struct Capture {
         UInt32 width = 720, height = 480, fid = 0;
@@ -147,6 +179,10 @@ private:
     /* Runs list n until it ends, waits, or hits the reload bound; then completes it when done. */
     void run(UInt32 n);
     void complete(UInt32 n);
+    /* The executing set's fetched descriptors must not have changed. */
+    void checkFetched(UInt32 n);
+    void openScan(UInt32 n);
+    UInt32 sourceOf(UInt32 channel);
     void applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes, std::vector<std::pair<UInt32, UInt32>> &writes);
 
     Timing timing_ = Timing::Immediate;
@@ -172,6 +208,9 @@ private:
     std::map<UInt32, std::vector<UInt32>> clientDebug_;
     std::vector<VpdmaPostedList> posts_;
     std::vector<VpdmaAction> actions_;
+    std::vector<VpdmaScanOut> scanOut_;
+    UInt32 lmFid_[3] = {0, 0, 0};
+    std::vector<std::pair<UInt32, UInt32>> pendingSources_;   /* LM-FID changes made inside a run */
 };
 
 class JorvTopModel : public RegModel {
@@ -182,6 +221,7 @@ public:
     static constexpr UInt32 CLKC_DPS = 0x108u;
     static constexpr UInt32 CLKC_VIP0DPS = 0x10Cu;
     static constexpr UInt32 CLKC_VIP1DPS = 0x110u;
+    static constexpr UInt32 CLKC_VENC_ENA = 0x118u;
 
     JorvTopModel();
     void write(UInt32 offset, UInt32 value) override;

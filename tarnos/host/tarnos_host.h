@@ -60,6 +60,19 @@ RunResult run(const std::function<bool()> &stop, UInt32 maxTicks);
 void advance(UInt32 ticks);
 
 UInt32 ticks();
+
+/* Hardware-model timers: fn runs as hardware (outside the firmware) at the
+ * first moment the tick count reaches tick (at once when it has passed),
+ * before the interrupts and time-outs due then. A pending model timer keeps
+ * a run from reporting quiet. Dropped at reset. The id cancels it (an id
+ * that already fired is ignored). */
+UInt64 addModelTimer(UInt32 tick, const std::function<void()> &fn);
+void cancelModelTimer(UInt64 id);
+
+/* What the host heaps write into a block when it is freed (after its first
+ * 8 bytes), so that hardware models see a fetch from freed memory. */
+constexpr UInt32 kFreedMemoryPoison = 0xF4EEDEADu;
+
 /* Sets the tick count (e.g. just below the 32-bit wrap); only while no
  * clock or time-out is pending. Time-outs keep counting across the wrap. */
 void setTicks(UInt32 t);

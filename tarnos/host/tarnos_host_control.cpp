@@ -34,6 +34,7 @@ void reset()
     }
     k.heaps.clear();
     k.timers.clear();
+    k.modelTimers.clear();
     k.soft.clear();
     if (k.bootCtx != nullptr) {
         giveStack(k.bootCtx->stack);
@@ -73,7 +74,7 @@ UInt32 ticks() { return static_cast<UInt32>(K().now); }
 void setTicks(UInt32 t)
 {
     Kernel &k = K();
-    if (!k.timers.empty()) {
+    if (!k.timers.empty() || !k.modelTimers.empty()) {
         tarnos_host::reportError("sim::setTicks while clocks or time-outs are pending");
         return;
     }
@@ -192,5 +193,29 @@ void clearSystemPrint()
 }
 
 void setSystemPrintEcho(bool on) { K().echo = on; }
+
+} // namespace tarnos_host
+
+namespace tarnos_host {
+
+UInt64 addModelTimer(UInt32 tick, const std::function<void()> &fn)
+{
+    Kernel &k = K();
+    const UInt64 due = (static_cast<UInt64>(tick) < k.now) ? k.now : static_cast<UInt64>(tick);
+    const TimerKey key(due, ++k.seq);
+    k.modelTimers[key] = fn;
+    return key.second;
+}
+
+void cancelModelTimer(UInt64 id)
+{
+    Kernel &k = K();
+    for (auto it = k.modelTimers.begin(); it != k.modelTimers.end(); ++it) {
+        if (it->first.second == id) {
+            k.modelTimers.erase(it);
+            return;
+        }
+    }
+}
 
 } // namespace tarnos_host

@@ -190,12 +190,19 @@ void Heap_free(Heap_Handle heap, Ptr block, UInt32 size)
         tarnos_host::reportError("Heap_free on an invalid heap handle");
         return;
     }
+    /* Freed memory reads as poison, so that hardware models see a fetch
+     * from a freed block (the free-list header keeps the first 8 bytes). */
+    const UInt32 poisonWords = (size > 8u) ? (size - 8u) / 4u : 0u;
+    UInt32 *poisonAt = reinterpret_cast<UInt32 *>(static_cast<UInt8 *>(block) + 8u);
     if (!heapGive(h, block, size)) {
         char msg[96];
         snprintf(msg, sizeof msg, "Heap_free of a block (0x%08x, %u bytes) that was not allocated there",
                  Jorv_ptrToAddr(block), size);
         tarnos_host::reportError(msg);
         return;
+    }
+    for (UInt32 i = 0; i < poisonWords; i++) {
+        poisonAt[i] = tarnos_host::kFreedMemoryPoison;
     }
     inj(tarnos_host::Resource::HeapAlloc).live--;
 }

@@ -535,14 +535,28 @@ void dispatch()
 bool fireNext(UInt64 limit)
 {
     Kernel &k = K();
-    if (k.timers.empty() || k.timers.begin()->first.first > limit) {
+    UInt64 due = ~0ull;
+    if (!k.timers.empty()) {
+        due = k.timers.begin()->first.first;
+    }
+    if (!k.modelTimers.empty() && k.modelTimers.begin()->first.first < due) {
+        due = k.modelTimers.begin()->first.first;
+    }
+    if (due == ~0ull || due > limit) {
         return false;
     }
-    UInt64 due = k.timers.begin()->first.first;
     if (due > k.now) {
         k.now = due;
         k.tsSub = 0;
         k.switchesThisTick = 0;
+    }
+    /* Hardware first: what a model does at this tick is seen by the
+     * interrupts and time-outs of the same tick. */
+    while (!k.modelTimers.empty() && k.modelTimers.begin()->first.first <= k.now) {
+        auto it = k.modelTimers.begin();
+        std::function<void()> fn = std::move(it->second);
+        k.modelTimers.erase(it);
+        fn();
     }
     while (!k.timers.empty() && k.timers.begin()->first.first <= k.now) {
         auto it = k.timers.begin();
@@ -707,7 +721,7 @@ tarnos_host::RunResult run(const std::function<bool()> &stop, UInt32 maxTicks)
         }
     }
     tarnos_host::RunResult r;
-    r.quiet = k.timers.empty() && highestReady() < 0;
+    r.quiet = k.timers.empty() && k.modelTimers.empty() && highestReady() < 0;
     r.ticks = static_cast<UInt32>(k.now);
     return r;
 }

@@ -195,6 +195,9 @@ struct Kernel {
     std::set<Tarnos_Clock *> clocks;
     std::set<Tarnos_Heap *> heaps;
     std::map<TimerKey, TimerTarget> timers;
+    /* Hardware models' timers: they run as hardware (outside the firmware),
+     * before the interrupts and time-outs due at the same tick. */
+    std::map<TimerKey, std::function<void()>> modelTimers;
     Line lines[TARNOS_NUM_INTERRUPTS];
     std::deque<std::function<void()>> soft;
     Tarnos_Task *running = nullptr;

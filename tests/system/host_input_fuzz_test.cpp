@@ -36,6 +36,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "jorv_dctrl.h"
 #include "firmware/jorv_startup.h"
+#include "hal/src/jorvhal_csc.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -376,6 +377,40 @@ protected:
         return rng_.pct(85) ? rng_.pick(codes) : rndWord();
     }
 
+    /* The display controller's commands, the gaps and the on-chip range. */
+    UInt32 dctrlControlCode()
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 85u) {
+            return JORV_DCTRL_CMD_BASE + 1u + rng_.below(0x1Du);
+        }
+        return (r < 95u) ? JORV_DCTRL_CMD_MAX + rng_.below(3u) : JORV_DCTRL_CMD_BASE + 0x1Eu + rng_.below(0x17u);
+    }
+
+    /* A record as large as the largest driver-0 record (a configuration),
+     * of words a command would take: node numbers, encoder bits, counts,
+     * use cases, standards; sometimes hostile values or a cut record. */
+    UInt32 dctrlRecord()
+    {
+        if (rng_.pct(10)) {
+            return randomArgs();
+        }
+        auto *w = reinterpret_cast<UInt32 *>(take(sizeof(Jorv_DcConfig)));
+        if (w == nullptr) {
+            return 0u;
+        }
+        for (UInt32 i = 0; i < sizeof(Jorv_DcConfig) / 4u; i++) {
+            const UInt32 r = rng_.below(100u);
+            w[i] = (r < 40u) ? rng_.below(32u) : (r < 70u) ? rng_.pick({1u, 2u, 4u, 8u, 5u, 0xDu}) : (r < 90u) ? rng_.below(4u) : rndWord();
+        }
+        /* Predefined use cases now and then, so that encoders really start. */
+        w[0] = rng_.pct(30) ? rng_.below(3u) : (rng_.pct(50) ? 3u : rndWord());
+        w[93] = rng_.pct(80) ? rng_.below(12u) : rndWord(); /* numEdges */
+        w[174] = rng_.pct(80) ? 0u : rng_.pick({5u, 1u, 0xDu}); /* tiedVencs */
+        w[175] = rng_.pct(80) ? rng_.below(5u) : rndWord();   /* numVencs */
+        return sim::host::addrOf(w);
+    }
+
     TRLX_Handle anyHandle()
     {
         const UInt32 base = Jorv_ptrToAddr(&gTdmChannelObjects[0]);
@@ -557,6 +592,9 @@ protected:
     /* Create arguments a device driver accepts (sometimes mutated). */
     UInt32 deviceCreateArgs(UInt32 drvId)
     {
+        if (drvId == JORV_DRVID_DCTRL) {
+            return dctrlCreateArgs();
+        }
         if (drvId == JORV_DRVID_SII9022A) {
             auto *a = reinterpret_cast<Jorv_VideoEncoderCreateParams *>(take(sizeof(Jorv_VideoEncoderCreateParams)));
             if (a == nullptr) {
@@ -581,6 +619,48 @@ protected:
         a->numDevicesAtPort = rng_.pct(70) ? 1u : rng_.pick({0u, 2u, 3u, 0xFFFFFFFFu});
         a->deviceI2cAddr[0] = rng_.pct(80) ? addr : smallWord();
         a->deviceI2cAddr[1] = rng_.pct(50) ? 0x5Au : smallWord();
+        return sim::host::addrOf(a);
+    }
+
+    /* Display controller create arguments: each of the nine pointers NULL,
+     * a record in host memory, or a hostile address; the CSC records' own
+     * coefficient pointers likewise. */
+    UInt32 dctrlCreateArgs()
+    {
+        auto *a = reinterpret_cast<Jorv_DcCreateConfig *>(take(sizeof(Jorv_DcCreateConfig)));
+        if (a == nullptr) {
+            return 0u;
+        }
+        auto nested = [this](UInt32 size) -> Ptr {
+            const UInt32 r = rng_.below(100u);
+            if (r < 40u) {
+                return nullptr;
+            }
+            if (r < 80u) {
+                UInt8 *p = take(size);
+                if (p != nullptr) {
+                    for (UInt32 i = 0; i + 4u <= size; i += 4u) {
+                        *reinterpret_cast<UInt32 *>(p + i) = rng_.pct(50) ? smallWord() : rndWord();
+                    }
+                }
+                return p;
+            }
+            return Jorv_addrToPtr(randomArgs());
+        };
+        a->vcompConfig = static_cast<Jorv_DcVcompConfig *>(nested(sizeof(Jorv_DcVcompConfig) + 2u));
+        a->edeConfig = nested(16u);
+        a->cigMainConfig = static_cast<Jorv_DcCigMainConfig *>(nested(sizeof(Jorv_DcCigMainConfig)));
+        a->cigPipConfig = static_cast<Jorv_DcCigPipConfig *>(nested(sizeof(Jorv_DcCigPipConfig)));
+        a->cprocConfig = nested(16u);
+        a->compConfig = static_cast<Jorv_DcCompConfig *>(nested(sizeof(Jorv_DcCompConfig) + 2u));
+        Jorv_CscConfig **csc[3] = {&a->sdCscConfig, &a->hdcompCscConfig, &a->vcompCscConfig};
+        for (Jorv_CscConfig **c : csc) {
+            *c = static_cast<Jorv_CscConfig *>(nested(sizeof(Jorv_CscConfig)));
+            if ((*c != nullptr) && usable(sim::host::addrOf(*c), sizeof(Jorv_CscConfig))) {
+                (*c)->mode = rng_.below(10u);
+                (*c)->coeff = static_cast<Jorv_CscCoeff *>(nested(sizeof(Jorv_CscCoeff)));
+            }
+        }
         return sim::host::addrOf(a);
     }
 
@@ -843,7 +923,7 @@ protected:
 
     std::vector<UInt32> devices() const
     {
-        std::vector<UInt32> d{JORV_DRVID_PLATFORM};
+        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL};
         if (GetParam().withBoard) {
             switch (GetParam().board) {
             case sim::Board::Vs:
@@ -911,6 +991,9 @@ protected:
                                    JORV_PLATFORM_CMD_GET_PLATFORM_ID};
             cmd = rng_.pick(cmds);
             args = sim::host::addrOf(clk);
+        } else if (c.drvId == JORV_DRVID_DCTRL && rng_.pct(80)) {
+            cmd = dctrlControlCode();
+            args = dctrlRecord();
         } else {
             cmd = anyControlCode();
             args = rng_.pct(50) ? wellFormedArgs() : randomArgs();

@@ -281,10 +281,10 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
             notBuilt.push_back(gJorviStages[id].name);
         }
     }
-    /* What this build lacks: the list managers, the display controller, the
-     * path cores and the drivers. */
+    /* What this build lacks: the memory-to-memory list manager and the
+     * drivers. */
     const std::vector<std::string> expected = {
-        "JorvDlm_init", "Mlm_init", "Dc_init",
+        "Mlm_init",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
     };
@@ -468,7 +468,14 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
     /* The stage's own enable-all and clock select follow the top level's. */
     std::vector<size_t> clkenAt, clkselAt, ctrlAt;
     size_t firstListAddr = log.size();
+    /* The display controller's clock sources come after the handles. */
+    size_t dctrlStart = log.size();
     for (size_t k = 0; k < log.size(); k++) {
+        if (log[k].addr == JORVI_SOC_CTRL_VENC_REG) {
+            dctrlStart = k + 1;
+        }
+    }
+    for (size_t k = 0; k < dctrlStart; k++) {
         if (log[k].addr == clken) clkenAt.push_back(k);
         if (log[k].addr == clksel) {
             clkselAt.push_back(k);
@@ -485,18 +492,17 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
     /* Written once, after every hardware module and manager set-up. */
     ASSERT_EQ(1u, ctrlAt.size());
     EXPECT_EQ(JORVI_SOC_CTRL_VENC_VALUE, log[ctrlAt[0]].value);
-    /* The encoder opens write nothing after it; the path cores' stages
-     * (the VIP allocator's select fields, the graphics core's error events
-     * in the interrupt wrapper) come later. */
-    size_t afterCtrl = 0;
-    for (size_t k = ctrlAt[0] + 1; k < log.size(); k++) {
-        const bool vipSelect = (log[k].addr == JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP0DPS_OFFSET) ||
-                               (log[k].addr == JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VIP1DPS_OFFSET);
-        const bool wrapper = (log[k].addr >= sim::IntcModel::WRAPPER_BASE) &&
-                             (log[k].addr < sim::IntcModel::WRAPPER_BASE + sim::IntcModel::WRAPPER_SIZE);
-        afterCtrl += (vipSelect || wrapper) ? 0u : 1u;
+    /* The encoder opens write nothing after it (the display controller then
+     * sets both HD clock sources to the divided D clock and enables its
+     * error interrupt); nothing after it reaches an encoder. */
+    const UInt32 vencBases[] = {JORVHAL_HDVENC_HDMI_BASE_ADDRESS, JORVHAL_HDVENC_DVO2_BASE_ADDRESS,
+                                JORVHAL_SDVENC_BASE_ADDRESS};
+    for (size_t k = dctrlStart; k < log.size(); k++) {
+        for (UInt32 b : vencBases) {
+            EXPECT_FALSE(log[k].addr >= b && log[k].addr < b + 0x100u) << std::hex << log[k].addr;
+        }
     }
-    EXPECT_EQ(0u, afterCtrl) << "the encoder opens write nothing after it";
+    EXPECT_EQ(0x000C010Eu, sim::busFind(clksel)->peek(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET));
 
     EXPECT_NE(nullptr, gJorviHalHandles.SdVencHandle);
     EXPECT_NE(nullptr, gJorviHalHandles.HdVencHandles[0]);
@@ -571,21 +577,25 @@ const FailureCase kFailures[] = {
      "jorviCommonInit: Error @ line"},
     {"event manager's interrupt", JORVI_STAGE_JEM, [] { sim::failNth(sim::Resource::Hwi, 1); }, noop,
      "jorviCommonInit: Error @ line"},
-    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
+    {"display list's semaphore", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 5); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"display list manager's pool lock", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 11); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 6); }, noop,
+    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 12); }, noop,
      "jorviCoreInit: Error @ line"},
     {"deinterlacer write-back core's semaphore", JORVI_STAGE_CORE_DWP,
-     [] { sim::failNth(sim::Resource::Semaphore, 7); }, noop, "jorviCoreInit: Error @ line"},
-    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 13); }, noop, "jorviCoreInit: Error @ line"},
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 14); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
+    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 15); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 10); },
+    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 16); },
      noop, "jorviCoreInit: Error @ line"},
-    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 11); },
+    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 17); },
      noop, "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 12); }, noop,
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 18); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -783,8 +793,10 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     const Holdings start = holdings();
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
-    /* utilities, window splitter, resource and event managers, VIP allocator and core, six more cores */
-    EXPECT_EQ(12u, first.semaphores);
+    /* utilities, window splitter, resource and event managers; the display
+     * list manager's three list semaphores and pool lock; the display
+     * controller's two; VIP allocator and core, six more cores */
+    EXPECT_EQ(18u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
