@@ -31,16 +31,6 @@ std::vector<UInt32> dpsWrites(UInt32 reg)
     return v;
 }
 
-size_t countText(const std::string &needle)
-{
-    const std::string &all = sim::systemPrintText();
-    size_t n = 0;
-    for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 class VipResCommonTest : public VipResTest {};
 
 /* ------------------------------------------------------------ sub-blocks */
@@ -432,7 +422,7 @@ TEST_F(VipResCommonTest, DeInitDumpsTheTableWhenTracingAndClosesThePorts)
     const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
     ASSERT_TRUE(sim::runInTask([] { Jcore_vipResDeInit(); }));
     EXPECT_EQ(sems - 1u, sim::liveCount(sim::Resource::Semaphore));
-    EXPECT_EQ(28u, countText(" RES "));
+    EXPECT_EQ(28u, proctest::printCount(" RES "));
     EXPECT_NE(std::string::npos,
               sim::systemPrintText().find(" VIP 0 RES  0: NAME = [PORT_A    ], ALLOC = 1, DRV = [trlx_jorv_capt_vip_qv, "
                                           "0x00000010], SHARED = 0, ALLOC COUNT = 1 \n"));

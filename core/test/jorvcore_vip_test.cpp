@@ -28,17 +28,7 @@
 
 namespace {
 
-bool printed(const std::string &text) { return sim::systemPrintText().find(text) != std::string::npos; }
-
-size_t countText(const std::string &needle)
-{
-    const std::string &all = sim::systemPrintText();
-    size_t n = 0;
-    for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) {
-        n++;
-    }
-    return n;
-}
+using proctest::printed;
 
 /* Descriptor and overlay memory of one descriptor set, as a driver keeps it. */
 struct alignas(16) SetMem {
@@ -154,7 +144,7 @@ TEST_F(VipCoreTest, CaptureModeIsExclusive)
     ASSERT_NE(nullptr, c);
     EXPECT_EQ(nullptr, open(0u, 1u, FALSE, JCORE_OPMODE_CAPTURE));
     EXPECT_EQ(nullptr, open(0u, 1u));
-    EXPECT_EQ(2u, countText("Already opened mode and requested mode not matching!!\n"));
+    EXPECT_EQ(2u, proctest::printCount("Already opened mode and requested mode not matching!!\n"));
     EXPECT_EQ(0, close(c));
     Jcore_Handle m = open(0u, 1u);
     ASSERT_NE(nullptr, m);

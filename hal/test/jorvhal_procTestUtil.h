@@ -80,7 +80,18 @@ inline void applyOverlay(const void *ovly, UInt32 bytes)
     EXPECT_EQ(r, 0);
 }
 
-inline bool printed(const char *text) { return sim::systemPrintText().find(text) != std::string::npos; }
+inline bool printed(const std::string &text) { return sim::systemPrintText().find(text) != std::string::npos; }
+
+/* How often text stands in the system print so far. */
+inline size_t printCount(const std::string &text)
+{
+    const std::string &all = sim::systemPrintText();
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+        n++;
+    }
+    return n;
+}
 
 } // namespace proctest
 
