@@ -32,11 +32,6 @@ Jcore_GrpxHandleObj *toHandle(Jcore_Handle handle)
     return hObj;
 }
 
-Bool isAligned(const void *addr)
-{
-    return (0u == (Jorv_ptrToAddr(addr) & (JCORE_GRPX_ADDR_ALIGN - 1u))) ? TRUE : FALSE;
-}
-
 JorvHal_VpdmaDataDescPrio descPriority(const Jcore_GrpxInstObj *instObj)
 {
     return ((UInt8)JCORE_OPMODE_DISPLAY == instObj->curMode) ? JORVHAL_VPDMA_DATADESCPRIO_1
@@ -459,7 +454,7 @@ Int32 Jcore_grpxSetParams(Jcore_Handle handle, UInt32 chNum, const void *prms)
         JORV_ERRPRINT("EBADARGS: %d regions without region records\n", (int)n);
         return TRLX_EBADARGS;
     }
-    if (!isAligned(list->clutPtr)) {
+    if (!jcoreGrpxIsAligned(list->clutPtr)) {
         JORV_ERRPRINT("EBADARGS: CLUT 0x%08x not on a 16-byte boundary\n", (unsigned)Jorv_ptrToAddr(list->clutPtr));
         return TRLX_EINVALID_PARAMS;
     }
@@ -655,7 +650,7 @@ Int32 Jcore_grpxUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, co
     }
     const UInt32 f = fid & 1u;
     Ptr addr = frame->addr[f][0];
-    if (!isAligned(addr)) {
+    if (!jcoreGrpxIsAligned(addr)) {
         JORV_ERRPRINT("EBADARGS: frame buffer 0x%08x not on a 16-byte boundary\n", (unsigned)Jorv_ptrToAddr(addr));
         return TRLX_EINVALID_PARAMS;
     }
@@ -717,7 +712,7 @@ Int32 Jcore_grpxUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcor
             JORV_ERRPRINT("Null Pointer!!\n");
             return TRLX_EBADARGS;
         }
-        if (!isAligned(frame->addr[f][0])) {
+        if (!jcoreGrpxIsAligned(frame->addr[f][0])) {
             JORV_ERRPRINT("EBADARGS: frame buffer 0x%08x not on a 16-byte boundary\n",
                           (unsigned)Jorv_ptrToAddr(frame->addr[f][0]));
             return TRLX_EINVALID_PARAMS;
@@ -763,7 +758,7 @@ Int32 Jcore_grpxUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, U
     const Jorv_GrpxScParams *listSc = (NULL != rtList) ? rtList->scParams : NULL;
 
     /* Everything is checked before the first change. */
-    if ((NULL != rtList) && !isAligned(rtList->clutPtr)) {
+    if ((NULL != rtList) && !jcoreGrpxIsAligned(rtList->clutPtr)) {
         JORV_ERRPRINT("EBADARGS: CLUT 0x%08x not on a 16-byte boundary\n", (unsigned)Jorv_ptrToAddr(rtList->clutPtr));
         return rtFail(TRLX_EINVALID_PARAMS);
     }

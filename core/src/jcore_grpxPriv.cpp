@@ -88,11 +88,6 @@ Bool isBgrOrdered(UInt32 dataFormat)
                : FALSE;
 }
 
-Bool isAligned(const void *addr)
-{
-    return (0u == (Jorv_ptrToAddr(addr) & (JCORE_GRPX_ADDR_ALIGN - 1u))) ? TRUE : FALSE;
-}
-
 void initInstance(Jcore_GrpxInstObj *instObj, const Jcore_GrpxInitParams *prm)
 {
     instObj->instId = prm->instId;
@@ -385,7 +380,7 @@ Int32 jcoreGrpxCheckRegionIndex(const Jorv_GrpxRtParams *gParams, UInt32 numRegi
                       (int)gParams->regParams.firstRegion, (int)gParams->regParams.lastRegion);
         return TRLX_EINVALID_PARAMS;
     }
-    if (!isAligned(gParams->stenPtr)) {
+    if (!jcoreGrpxIsAligned(gParams->stenPtr)) {
         JORV_ERRPRINT("EBADARGS: stencil buffer 0x%08x not on a 16-byte boundary\n",
                       (unsigned)Jorv_ptrToAddr(gParams->stenPtr));
         return TRLX_EINVALID_PARAMS;

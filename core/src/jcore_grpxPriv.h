@@ -27,6 +27,13 @@
 /* Where a buffer address must lie for the VPDMA. */
 #define JCORE_GRPX_ADDR_ALIGN      (JORVHAL_VPDMA_BUF_ADDR_ALIGN)
 
+/* TRUE when a buffer, CLUT or stencil address (NULL too) lies where the
+ * VPDMA can fetch from it. */
+inline Bool jcoreGrpxIsAligned(const void *addr)
+{
+    return (0u == (Jorv_ptrToAddr(addr) & (JCORE_GRPX_ADDR_ALIGN - 1u))) ? TRUE : FALSE;
+}
+
 struct Jcore_GrpxMulRegionsInfo {
     UInt32 numRegions;                                  /* 0, or 2..12 once a layout was created */
     Jorv_WinFormat regFmt[JCORE_GRPX_MAX_REGIONS];
