@@ -404,11 +404,9 @@ void taskFinish()
     abort(); /* never resumed */
 }
 
-void freeTaskObject(Tarnos_Task *t)
+/* Takes a task off the waiter list of the semaphore it waits on, if any. */
+static void leaveSemWaiters(Tarnos_Task *t)
 {
-    Kernel &k = K();
-    removeReady(t);
-    cancelTaskTimer(t);
     if (t->waitSem != nullptr) {
         auto &w = t->waitSem->waiters;
         for (auto it = w.begin(); it != w.end(); ++it) {
@@ -418,6 +416,14 @@ void freeTaskObject(Tarnos_Task *t)
             }
         }
     }
+}
+
+void freeTaskObject(Tarnos_Task *t)
+{
+    Kernel &k = K();
+    removeReady(t);
+    cancelTaskTimer(t);
+    leaveSemWaiters(t);
     for (auto it = k.tasks.begin(); it != k.tasks.end(); ++it) {
         if (*it == t) {
             k.tasks.erase(it);
@@ -470,15 +476,7 @@ void fireTimer(const TimerKey &key, const TimerTarget &tt)
     if (tt.task != nullptr) {
         Tarnos_Task *t = tt.task;
         t->hasTimer = false;
-        if (t->waitSem != nullptr) {
-            auto &w = t->waitSem->waiters;
-            for (auto it = w.begin(); it != w.end(); ++it) {
-                if (*it == t) {
-                    w.erase(it);
-                    break;
-                }
-            }
-        }
+        leaveSemWaiters(t);
         t->timedOut = (t->block == Block::Sem);
         makeReady(t);
         return;
