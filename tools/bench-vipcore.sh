@@ -2,8 +2,7 @@
 # Benchmark of the VIP path core's per-request work (not a test): firmware
 # instructions of updateDesc + programReg into descriptor memory, counted by
 # callgrind over two runs of different length in an optimised build without
-# sanitizers (the difference cancels the set-up), and the core's static
-# memory in the Cortex-M3 build.
+# sanitizers (the difference cancels the set-up).
 #   tools/bench-vipcore.sh
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,9 +35,4 @@ if command -v valgrind >/dev/null 2>&1; then
     rm -rf "$tmp"
 else
     echo "valgrind not installed: no instruction counts"
-fi
-
-lib=${JORVEX_CM3_BUILD:-build/cm3}/core/libjx_core.a
-if [ -f "$lib" ]; then
-    arm-none-eabi-size "$lib" | awk 'NR > 1 && $6 ~ /jorvcore_vip\.cpp/ { print "VIP core static memory: " $3 " bytes zero-initialised, " $2 " initialised; code " $1 " bytes" }'
 fi

@@ -32,18 +32,10 @@ percall() {
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 multi=$(percall grpx-updateMultiDesc12)
 rtmem=$(percall grpx-updateRtMem)
-# Zero-initialised (b) and constant (r) objects of the core's two sources
-# (the host objects: the Cortex-M3 library holds link-time bitcode only).
-mem() {
-    s=0
-    for hex in $(nm -S -A "$bdir/core/libjx_core.a" |
-                 awk -v t="$1" 'NF == 4 && $1 ~ /:jcore_grpx(Priv)?\.cpp\.o:/ && $3 ~ t { print $2 }'); do
-        s=$((s + 0x$hex))
-    done
-    echo "$s"
-}
-bss=$(mem '^[bB]$')
-ro=$(mem '^[rR]$')
+# Zero-initialised (b) and constant (r) objects of the core's two sources.
+objs=':jcore_grpx(Priv)?\.cpp\.o:'
+bss=$(static_bytes "$bdir/core/libjx_core.a" "$objs" '^[bB]$')
+ro=$(static_bytes "$bdir/core/libjx_core.a" "$objs" '^[rR]$')
 echo "| graphics core, one frame of 12 regions (updateMultiDesc) | $(thousands "$multi") firmware instructions |"
 echo "| graphics core, a region changed at run time (updateRtMem, one region) | $(thousands "$rtmem") firmware instructions |"
 echo "| graphics core's static memory (48 channel objects, 3 instances of 4 handles) | $(thousands "$bss") bytes zero-initialised, $(thousands "$ro") bytes of constants |"
