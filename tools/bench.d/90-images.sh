@@ -30,9 +30,18 @@ echo "> "
 echo "> | symbol | section | bytes |"
 echo "> |---|---|---|"
 elf=${JORVEX_CM3_BUILD:-build/cm3}/images/zerb_jorvex_512M
-arm-none-eabi-nm -S -C --size-sort -r "$elf" | awk 'NF >= 4 && $3 ~ /^[tTrR]$/ {
-        sz = 0; h = tolower($2); for (i = 1; i <= length(h); i++) sz = sz * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1
+# Code and constants by the output section a symbol lies in, not by nm's
+# letter: one writable input (a constructor's .init_array entry) makes the
+# whole constants section writable, and nm then calls its tables data.
+sect() { arm-none-eabi-readelf -S -W "$elf" | awk -v s="$1" '{ for (i = 1; i < NF; i++) if ($i == s) { print $(i + 2), $(i + 4); exit } }'; }
+arm-none-eabi-nm -S -C --size-sort -r "$elf" | awk -v text="$(sect .text)" -v cnst="$(sect .const)" '
+    function hex(h,    i, v) { h = tolower(h); v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
+    function inside(a, r,    f) { split(r, f, " "); return (a >= hex(f[1])) && (a < hex(f[1]) + hex(f[2])) }
+    NF >= 4 {
+        a = hex($1)
+        sec = inside(a, text) ? "code" : (inside(a, cnst) ? "constants" : "")
+        if (sec == "") next
+        sz = hex($2)
         name = $4; for (i = 5; i <= NF; i++) name = name " " $i
-        sec = ($3 ~ /[tT]/) ? "code" : "constants"
         printf "%d\t%s\t%s\n", sz, sec, name; if (++n == 10) exit }' |
     while IFS='	' read -r sz sec name; do echo "> | \`$name\` | $sec | $(thousands "$sz") |"; done
