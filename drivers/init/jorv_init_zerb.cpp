@@ -26,6 +26,7 @@
 #include "core/src/jorvcore_vip.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlm.h"
+#include "drivers/m2m/src/jorv_mlm.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -261,6 +262,20 @@ Int32 dlmDeInit(void)
         failLine("jorviCommonDeInit", __LINE__);
     }
     return status;
+}
+
+Int32 mlmInit(void)
+{
+    const Int32 status = Mlm_init(NULL);
+    if (TRLX_SOK != status) {
+        failBoth("jorviCommonInit", __LINE__);
+    }
+    return status;
+}
+
+Int32 mlmDeInit(void)
+{
+    return Mlm_deInit(NULL);
 }
 
 /* -------------------------------------------------------- HAL open/close */
@@ -642,7 +657,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jrm_init", "Jrm_deInit", JORVI_GROUP_COMMON, jrmInit, jrmDeInit, F_DA},
     {"Jem_init", "Jem_deInit", JORVI_GROUP_COMMON, jemInit, jemDeInit, 0u},
     {"JorvDlm_init", "JorvDlm_deInit", JORVI_GROUP_COMMON, dlmInit, dlmDeInit, F_EG},
-    {"Mlm_init", "Mlm_deInit", JORVI_GROUP_COMMON, notBuilt, notBuilt, F_NB | F_NR},
+    {"Mlm_init", "Mlm_deInit", JORVI_GROUP_COMMON, mlmInit, mlmDeInit, F_NR},
 
     {"jorviHalOpen", "jorviHalClose", JORVI_GROUP_DCTRL, halOpenInit, halOpenDeInit, F_DA},
     {"Dc_init", "Dc_deInit", JORVI_GROUP_DCTRL, dctrlInit, dctrlDeInit, F_EG},

@@ -102,6 +102,9 @@ public:
 
     /* ------------------------------------------------------------ faults */
     void loseInterrupts(bool on);
+    /* Holds delivery: the line stays low while events collect in the status
+     * registers; releasing it delivers what is pending in one interrupt. */
+    void holdDelivery(bool on) { loseInterrupts(on); }
 
     /* Called after every firmware write to one of the modelled registers
      * (address, value), e.g. to raise an event in the middle of a

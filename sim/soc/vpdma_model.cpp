@@ -3,9 +3,8 @@
  */
 #include "sim/soc/vpdma_model.h"
 
-#include <string.h>
-
 #include <stdio.h>
+#include <string.h>
 
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -155,6 +154,7 @@ void VpdmaModel::reset()
     RegModel::reset();
     timing_ = Timing::Immediate;
     pollsToComplete_ = 0;
+    completionDelay_ = 0;
     fwRunning_ = false;
     fwLoading_ = false;
     fwLoadPolls_ = 2;
@@ -193,7 +193,12 @@ void VpdmaModel::engineReset()
     syncBits_ = 0;
     for (ListState &l : lists_) {
         bool forced = l.forced, ignore = l.ignoreStop;
+        const ListMode mode = l.mode;
+        const UInt32 loops = l.loops, seq = l.postSeq;
         l = ListState();
+        l.mode = mode;
+        l.loops = loops;
+        l.postSeq = seq + 1u;
         /* A list forced busy models a hang the reset does not cure only when it ignores stops. */
         if (forced && ignore) {
             l.busy = l.forced = l.ignoreStop = true;
@@ -335,6 +340,8 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
                 lists_[n].waitingSoc = false;
                 lists_[n].fetched.clear();
                 lists_[n].scanIdx = -1;
+                lists_[n].looped = false;
+                lists_[n].postSeq++;
             }
             return;
         }
@@ -399,8 +406,17 @@ void VpdmaModel::post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes)
     l.waitingSync = false;
     l.waitingSoc = false;
     l.fetched.clear();
+    l.looped = false;
+    l.postSeq++;
     openScan(n);
-    if (timing_ == Timing::Immediate) {
+    if (timing_ == Timing::Immediate && completionDelay_ != 0u) {
+        const UInt32 seq = l.postSeq;
+        (void)tarnos_host::addModelTimer(sim::ticks() + completionDelay_, [this, n, seq] {
+            if (lists_[n].busy && lists_[n].postSeq == seq && !lists_[n].forced && !lists_[n].waitingSync) {
+                run(n);
+            }
+        });
+    } else if (timing_ == Timing::Immediate) {
         run(n);
     } else if (timing_ == Timing::AfterPolls) {
         l.pollsLeft = (pollsToComplete_ == 0u) ? 1u : pollsToComplete_;
@@ -411,7 +427,7 @@ void VpdmaModel::frameTick()
 {
     for (UInt32 n = 0; n < NUM_LISTS; n++) {
         ListState &l = lists_[n];
-        if (l.busy && !l.forced && !l.waitingSync) {
+        if (l.busy && !l.forced && !l.waitingSync && !l.looped) {
             run(n);
         }
     }
@@ -537,15 +553,24 @@ void VpdmaModel::run(UInt32 n)
                 break;
             case 7:
                 actions_.push_back({VpdmaAction::Reload, n, d.reloadAddr, d.reloadBytes});
-                /* A chain back to a list already run in this step is the next frame:
-                 * it continues at the next step (frameTick). */
+                /* A chain back to a list already run in this step is the next frame
+                 * of a display list: it continues at the next step (frameTick). A
+                 * memory-to-memory list never comes back: that is a loop. */
                 for (UInt32 v : visited) {
                     if (v == d.reloadAddr) {
                         paused = true;
                     }
                 }
+                if (paused && l.mode == ListMode::MemToMem) {
+                    l.looped = true;
+                    l.loops++;
+                    char msg[128];
+                    snprintf(msg, sizeof msg, "vpdma: memory-to-memory list %u loops: reload back to 0x%08X",
+                             static_cast<unsigned>(n), static_cast<unsigned>(d.reloadAddr));
+                    tarnos_host::reportError(msg);
+                }
                 visited.push_back(d.reloadAddr);
-                if (++reloads > MAX_RELOADS_PER_RUN) {
+                if (++reloads > MAX_RELOADS_PER_RUN && l.mode == ListMode::Display) {
                     paused = true;
                 }
                 l.end = d.reloadAddr + d.reloadBytes;

@@ -90,6 +90,12 @@ public:
     static constexpr UInt32 PID_VERSION = 0x00A20100u;
 
     enum class Timing { Immediate, AfterPolls, Stepped };
+    /* How a list runs. Display: it pauses after 64 reloads or at a reload back
+     * to an address it already ran in this step (the next frame), and goes on
+     * at frameTick(). MemToMem: it runs to its end in one step (up to the
+     * descriptor bound); a reload back to an address already run in this step
+     * is a loop: reported as an error (which fails a test), the list hangs. */
+    enum class ListMode { Display, MemToMem };
 
     VpdmaModel();
     UInt32 read(UInt32 offset) override;
@@ -99,6 +105,13 @@ public:
     /* --------------------------------------------------------- control */
     /* Completion of posted lists: at once, after n reads of LIST_STAT_SYNC, or at frameTick(). */
     void setTiming(Timing t, UInt32 polls = 0u) { timing_ = t; pollsToComplete_ = polls; }
+    /* Mode of list n (Display at power-on). */
+    void setListMode(UInt32 n, ListMode m) { lists_[n].mode = m; }
+    ListMode listMode(UInt32 n) const { return lists_[n].mode; }
+    /* With immediate timing: a posted list stays busy for this many ticks of
+     * virtual time and then runs (0, the power-on value: at once), so that
+     * requests can queue behind a running list. */
+    void setCompletionDelay(UInt32 ticks) { completionDelay_ = ticks; }
     /* Runs every busy list one step (stepped timing and paused lists). */
     void frameTick();
     /* Microcode: running at power-on or not; reads of LIST_ATTR until ready after a load. */
@@ -133,6 +146,8 @@ public:
     bool listBusy(UInt32 n) const { return lists_[n].busy; }
     UInt32 completions(UInt32 n) const { return lists_[n].completions; }
     UInt32 stopRequests(UInt32 n) const { return lists_[n].stops; }
+    /* Memory-to-memory lists that looped (and hang). */
+    UInt32 loops(UInt32 n) const { return lists_[n].loops; }
 
     /* Display lists: one record per list and set run, in order. */
     const std::vector<VpdmaScanOut> &scanOut() const { return scanOut_; }
@@ -170,6 +185,10 @@ private:
         /* descriptors (and payloads) fetched since the last sync release */
         std::vector<std::pair<UInt32, std::vector<UInt32>>> fetched;
         Int32 scanIdx = -1;        /* the open scan-out record */
+        ListMode mode = ListMode::Display;
+        bool looped = false;       /* hangs until stopped or reset */
+        UInt32 loops = 0;
+        UInt32 postSeq = 0;        /* tells a delayed run which post it belongs to */
     };
     struct Capture {
         UInt32 width = 720, height = 480, fid = 0;
@@ -187,6 +206,7 @@ private:
 
     Timing timing_ = Timing::Immediate;
     UInt32 pollsToComplete_ = 0;
+    UInt32 completionDelay_ = 0;
     bool fwRunning_ = false;
     bool fwLoading_ = false;
     UInt32 fwLoadPolls_ = 2;

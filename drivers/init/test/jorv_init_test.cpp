@@ -281,10 +281,8 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
             notBuilt.push_back(gJorviStages[id].name);
         }
     }
-    /* What this build lacks: the memory-to-memory list manager and the
-     * drivers. */
+    /* What this build lacks: the drivers. */
     const std::vector<std::string> expected = {
-        "Mlm_init",
         "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit", "Jorv_nsfInit",
         "JorvDdrv_grpxInit",
     };
@@ -581,21 +579,23 @@ const FailureCase kFailures[] = {
      "jorviCommonInit: Error @ line"},
     {"display list manager's pool lock", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
      "jorviCommonInit: Error @ line"},
-    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 11); }, noop,
+    {"list manager's lock", JORVI_STAGE_MLM, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 12); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 12); }, noop,
+    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 13); }, noop,
      "jorviCoreInit: Error @ line"},
     {"deinterlacer write-back core's semaphore", JORVI_STAGE_CORE_DWP,
-     [] { sim::failNth(sim::Resource::Semaphore, 13); }, noop, "jorviCoreInit: Error @ line"},
-    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 14); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 14); }, noop, "jorviCoreInit: Error @ line"},
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 15); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 15); }, noop,
+    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 16); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 16); },
+    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 17); },
      noop, "jorviCoreInit: Error @ line"},
-    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 17); },
+    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 18); },
      noop, "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 18); }, noop,
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 19); }, noop,
      "jorviCoreInit: Error @ line"},
 };
 
@@ -794,9 +794,10 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
     /* utilities, window splitter, resource and event managers; the display
-     * list manager's three list semaphores and pool lock; the display
-     * controller's two; VIP allocator and core, six more cores */
-    EXPECT_EQ(18u, first.semaphores);
+     * list manager's three list semaphores and pool lock; the list manager's
+     * lock; the display controller's two; VIP allocator and core, six more
+     * cores */
+    EXPECT_EQ(19u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

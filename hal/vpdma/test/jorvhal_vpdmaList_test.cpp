@@ -295,6 +295,63 @@ TEST_F(VpdmaListTest, ReloadChainsAndASelfChainedListRunsUntilStopped)
     EXPECT_EQ(JorvHal_vpdmaGetListCompleteStatus(3u), 0u);
 }
 
+/* A memory-to-memory list runs to its end in one step however many
+ * reloads it takes; coming back to an address it already ran is a loop. */
+TEST_F(VpdmaListTest, AMemoryToMemoryListRunsHundredsOfReloadsInOneStepAndALoopIsReported)
+{
+    static List pieces[40];
+    for (UInt32 k = 0; k < 40u; k++) {
+        for (UInt32 r = 0; r < 4u; r++) {
+            /* Four reloads per piece, each to the next descriptor of the same piece. */
+            JorvHal_vpdmaCreateRLCtrlDesc(pieces[k].at(16u * r), pieces[k].at(16u * (r + 1u)), 16u);
+        }
+        if (k + 1u < 40u) {
+            JorvHal_vpdmaCreateRLCtrlDesc(pieces[k].at(64), pieces[k + 1u].w, 16u);
+        } else {
+            JorvHal_vpdmaCreateSICtrlDesc(pieces[k].at(64), 2u);
+        }
+    }
+    sim::vpdma().setListMode(6u, sim::VpdmaModel::ListMode::MemToMem);
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(6u, JORVHAL_VPDMA_LT_NORMAL, pieces[0].w, 16u, 1u)); }));
+    EXPECT_FALSE(sim::vpdma().listBusy(6u));
+    EXPECT_EQ(1u, sim::vpdma().completions(6u));
+    EXPECT_EQ(199u, sim::vpdma().actionsOf(sim::VpdmaAction::Reload).size());
+    EXPECT_EQ(0u, sim::vpdma().loops(6u));
+
+    /* The same chain as a display list pauses after 64 reloads. */
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(1u, JORVHAL_VPDMA_LT_NORMAL, pieces[0].w, 16u, 1u)); }));
+    EXPECT_TRUE(sim::vpdma().listBusy(1u));
+
+    static List loop;
+    JorvHal_vpdmaCreateDummyDesc(loop.at(0));
+    JorvHal_vpdmaCreateRLCtrlDesc(loop.at(16), loop.w, 32u);
+    sim::vpdma().setListMode(7u, sim::VpdmaModel::ListMode::MemToMem);
+    simtest::allowErrors();
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(7u, JORVHAL_VPDMA_LT_NORMAL, loop.w, 32u, 1u)); }));
+    EXPECT_EQ(1u, sim::vpdma().loops(7u));
+    EXPECT_TRUE(sim::vpdma().listBusy(7u)) << "a looping list hangs";
+    ASSERT_FALSE(sim::errors().empty());
+    EXPECT_NE(std::string::npos, sim::errors().back().find("memory-to-memory list 7 loops"));
+    sim::vpdma().frameTick();
+    EXPECT_EQ(1u, sim::vpdma().loops(7u)) << "it is not run again";
+}
+
+TEST_F(VpdmaListTest, ACompletionDelayKeepsTheListBusyForThatManyTicks)
+{
+    List l;
+    JorvHal_vpdmaCreateSICtrlDesc(l.at(0), 4u);
+    sim::vpdma().setCompletionDelay(7u);
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(5u, JORVHAL_VPDMA_LT_NORMAL, l.w, 16u, 1u)); }, 1, 0));
+    EXPECT_TRUE(sim::vpdma().listBusy(5u));
+    EXPECT_TRUE(sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt).empty()) << "nothing ran yet";
+    sim::advance(6u);
+    EXPECT_TRUE(sim::vpdma().listBusy(5u));
+    sim::advance(1u);
+    EXPECT_FALSE(sim::vpdma().listBusy(5u));
+    EXPECT_EQ(1u, sim::vpdma().actionsOf(sim::VpdmaAction::SendInterrupt).size());
+    EXPECT_EQ(1u, JorvHal_vpdmaGetListCompleteStatus(5u));
+}
+
 /* ------------------------------------------------------------ start-up */
 
 TEST_F(VpdmaListTest, RevisionSelectsTheImage)
