@@ -27,6 +27,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlm.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -276,6 +277,25 @@ Int32 mlmInit(void)
 Int32 mlmDeInit(void)
 {
     return Mlm_deInit(NULL);
+}
+
+/* ------------------------------------------------------------- drivers */
+
+/* The noise filter: its initialisation registers it; a failure leaves
+ * nothing registered. */
+Int32 nsfInit(void)
+{
+    const Int32 status = Jorv_nsfInit();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+        (void)Jorv_nsfDeInit();
+    }
+    return status;
+}
+
+Int32 nsfDeInit(void)
+{
+    return Jorv_nsfDeInit();
 }
 
 /* -------------------------------------------------------- HAL open/close */
@@ -675,7 +695,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
     {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
     {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB | F_NR},
-    {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB | F_NR},
+    {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, nsfInit, nsfDeInit, F_NR},
     {"JorvDdrv_grpxInit", "JorvDdrv_grpxDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
 };
 

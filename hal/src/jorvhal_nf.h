@@ -9,10 +9,7 @@
 
 #include "hal/regs/jorvhal_deiRegs.h"
 #include "hal/src/jorvhal.h"
-
-enum Jorv_NsfRefFrameConfig {
-    JORV_NSF_REF_FRAME_ENABLED = 0, JORV_NSF_REF_FRAME_DMA_ENABLED = 1, JORV_NSF_REF_FRAME_DISABLED = 2
-};
+#include "jorv_m2mNsf.h"   /* Jorv_NsfRefFrameConfig */
 
 struct JorvHal_NfInstParams {
     UInt32 instId;

@@ -130,6 +130,7 @@ void createRecordSizes(UInt32 drvId, UInt32 *argsSize, UInt32 *statusSize)
     *statusSize = JORV_PSrvCheckedSize((NULL != e) ? e->createStatusSize : 0U);
 }
 
+
 /* ------------------------------------------------------------------ */
 /* Channel event numbers                                               */
 /* ------------------------------------------------------------------ */

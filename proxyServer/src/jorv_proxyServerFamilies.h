@@ -8,6 +8,7 @@
 #define JORV_PROXYSERVERFAMILIES_H
 
 #include "jorv_dctrl.h"
+#include "jorv_m2mNsf.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -18,6 +19,7 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_VIDEO_DECODER_RECORD_SIZES,
     &JORV_SII9022A_RECORD_SIZES,
     &JORV_DCTRL_RECORD_SIZES,
+    &JORV_NSF_RECORD_SIZES,
 };
 
 /* A record size as checked: at least the one word every record has. */

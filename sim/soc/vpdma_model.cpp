@@ -231,6 +231,16 @@ void VpdmaModel::setClientDebug(UInt32 client, const UInt32 words[4])
     clientDebug_[client] = std::vector<UInt32>(words, words + 4);
 }
 
+void VpdmaModel::addPathModel(VpdmaPathModel *m)
+{
+    for (VpdmaPathModel *p : pathModels_) {
+        if (p == m) {
+            return;
+        }
+    }
+    pathModels_.push_back(m);
+}
+
 std::vector<VpdmaPostedList> VpdmaModel::postsOf(UInt32 list) const
 {
     std::vector<VpdmaPostedList> out;
@@ -473,6 +483,20 @@ void VpdmaModel::run(UInt32 n)
     UInt32 descs = 0, reloads = 0;
     bool done = false, paused = false;
     std::vector<UInt32> visited(1, l.pc);   /* list starts run in this step */
+    /* A register as the list has left it so far: its own overlay writes
+     * leave the model only at the end of the step. */
+    const std::function<UInt32(UInt32)> reg = [&writes](UInt32 addr) -> UInt32 {
+        for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+            if (it->first == addr) {
+                return it->second;
+            }
+        }
+        RegModel *m = busFind(addr);
+        return (m != nullptr) ? m->peek(addr - m->base()) : 0u;
+    };
+    for (VpdmaPathModel *pm : pathModels_) {
+        pm->onListStart(n);
+    }
     while (!done && !paused) {
         if (l.pc == 0u || l.pc + 16u > l.end) {
             done = true;
@@ -505,6 +529,11 @@ void VpdmaModel::run(UInt32 n)
         }
         l.descIndex++;
         UInt32 next = l.pc + d.size;
+        if (d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData || d.kind == VpdmaDesc::Control) {
+            for (VpdmaPathModel *pm : pathModels_) {
+                pm->onDescriptor(n, d, reg);
+            }
+        }
         switch (d.kind) {
         case VpdmaDesc::InData:
             actions_.push_back({VpdmaAction::DataDesc, n, d.channel, d.address});

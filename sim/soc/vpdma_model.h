@@ -18,6 +18,7 @@
 #ifndef SIM_VPDMA_MODEL_H
 #define SIM_VPDMA_MODEL_H
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -80,6 +81,18 @@ struct VpdmaAction {
     UInt32 list;
     UInt32 a;   /* address / source / channel / client (Sync: the control type) */
     UInt32 b;   /* value / event (Sync: the channel, list bits or cycles) */
+};
+
+/* A processing path behind the VPDMA (noise filter, scaler, deinterlacer):
+ * sees every data and control descriptor a list runs, in order, and may
+ * read and write memory. reg(addr) answers a register as it stands at this
+ * point of the list (overlays the list applied so far included). */
+class VpdmaPathModel {
+public:
+    virtual ~VpdmaPathModel() = default;
+    virtual void onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg) = 0;
+    /* A list starts running (its own state, if any, starts over). */
+    virtual void onListStart(UInt32 list) { (void)list; }
 };
 
 class VpdmaModel : public RegModel {
@@ -160,6 +173,8 @@ public:
     /* True while list n waits at a sync-on-client or sync-on-register descriptor. */
     bool waitingOnClient(UInt32 n) const { return lists_[n].waitingSoc; }
     bool waitingOnRegister(UInt32 n) const { return lists_[n].waitingSync; }
+    /* Path models (not owned; they stay across resets). */
+    void addPathModel(VpdmaPathModel *m);
 
     /* Decodes the descriptors in [addr, addr + bytes) of host memory. */
     static std::vector<VpdmaDesc> decode(UInt32 addr, UInt32 bytes);
@@ -231,6 +246,7 @@ private:
     std::vector<VpdmaScanOut> scanOut_;
     UInt32 lmFid_[3] = {0, 0, 0};
     std::vector<std::pair<UInt32, UInt32>> pendingSources_;   /* LM-FID changes made inside a run */
+    std::vector<VpdmaPathModel *> pathModels_;
 };
 
 class JorvTopModel : public RegModel {

@@ -1,0 +1,188 @@
+/*
+ * Noise filter driver: objects and the operations shared by its files.
+ *
+ *   jorvdrv_m2mNsfCommon   the driver state, the object pool, the driver lock
+ *   jorvdrv_m2mNsfApi      initialisation, create, delete, control,
+ *                          completion, collection
+ *   jorvdrv_m2mNsfChannel  channel formats, configurations, descriptor sets
+ *   jorvdrv_m2mNsfReq      process frames
+ *
+ * Up to four handles of 1 to 16 channels share one client of the
+ * memory-to-memory list manager, registered by the first create and given
+ * up by the last delete. Each channel owns four descriptor sets; each
+ * handle four request records. A request of n frames is one chain of n
+ * sets that the list manager runs as one request.
+ *
+ * Locks: the driver lock (pool, frame-noise index table, open count and the
+ * list-manager registration; the list manager's lock is taken inside it);
+ * each handle's lock (its channels, between control and process frames).
+ * Queues, set flags and counts shared with the completion callback change
+ * with interrupts masked.
+ */
+#ifndef JORVDRV_M2MNSF_H
+#define JORVDRV_M2MNSF_H
+
+#include <stddef.h>
+
+#include "common/src/jorvutils_que.h"
+#include "drivers/m2m/src/jorv_mlm.h"
+#include "hal/src/jorvhal_nf.h"
+#include "jorv_m2mNsf.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+enum {
+    JORV_NSF_NUM_DESC_SETS = 4,           /* per channel */
+    JORV_NSF_DESC_SET_SIZE = 0x160,
+    JORV_NSF_DESC_SET_LIST_SIZE = 0x100,  /* what the list runs of a set */
+    JORV_NSF_DESC_MEM_ALIGN = 32,
+    JORV_NSF_NUM_REQ_LISTS = 4,           /* per handle */
+    JORV_NSF_NUM_FRAME_NOISE_IDX = 32,
+    JORV_NSF_NUM_CLIENT_CHANNELS = 5
+};
+
+/* Offsets in a descriptor set. */
+enum {
+    JORV_NSF_OFF_CONFIG = 0x000,
+    JORV_NSF_OFF_OUT_LUMA = 0x010,
+    JORV_NSF_OFF_OUT_CHROMA = 0x030,
+    JORV_NSF_OFF_PREV_LUMA = 0x050,
+    JORV_NSF_OFF_PREV_CHROMA = 0x070,
+    JORV_NSF_OFF_IN = 0x090,
+    JORV_NSF_OFF_SYNC = 0x0B0,
+    JORV_NSF_OFF_RELOAD = 0x0F0,
+    JORV_NSF_OFF_OVERLAY = 0x100
+};
+
+/* Frame-noise index table entries. */
+#define JORV_NSF_FN_IDX_FREE (0x0000U)
+#define JORV_NSF_FN_IDX_EXCLUSIVE (0xFFFFU)
+
+/* Frame-noise reset state of a channel. */
+enum { JORV_NSF_FN_RESET_NONE = 0, JORV_NSF_FN_RESET_REQUESTED = 1, JORV_NSF_FN_RESET_APPLIED = 2 };
+
+typedef struct {
+    UInt32 subFrameMdEnable;
+    UInt16 slcSz;
+    UInt16 subFrameNum;
+    UInt32 numOfSlcs;
+} JorvMdrv_NsfSubFrameChInst;
+
+typedef struct {
+    Ptr descSetMem[JORV_NSF_NUM_DESC_SETS];
+    JorvUtils_QueHandle descSetFreeQue;
+    Ptr descSetQueMem[JORV_NSF_NUM_DESC_SETS];
+    UInt32 updateDescSet;          /* sets still to rebuild */
+    JorvHal_NfConfig nfHwConfig;
+    UInt32 isCreate;
+    Int16 hwFrameNoiseIdx;         /* -1: none */
+    UInt16 frameNoiseCalcReset;    /* JORV_NSF_FN_RESET_* */
+    UInt32 initFrameNoiseOrg;
+    UInt32 refFrameConfigOrg;
+    Ptr resetDescSet;              /* the set built with the reset values, until rebuilt */
+    Ptr descMem;                   /* the 1,408-byte block of the four sets */
+    UInt32 recvDescWidthY, recvDescWidthC;
+    JorvMdrv_NsfSubFrameChInst subFrameChPrms;
+} Jorv_NsfChObj;
+
+typedef struct {
+    UInt32 chId;
+    Ptr descSetMem;
+} Jorv_NsfReq;
+
+struct Jorv_NsfObj_t;
+
+typedef struct {
+    Jorv_NsfReq reqObj[JORV_NSF_MAX_REQ_PER_LIST];
+    UInt32 numReq;
+    struct Jorv_NsfObj_t *pNsfObj;
+    Mlm_SubmitReqInfo mlmReq;
+    TRLX_ProcessList processList;  /* the host's lists, handed back at collection */
+    /* The host's frame lists as checked: the request works on these. */
+    TRLX_FrameList inList[2];
+    TRLX_FrameList outList;
+} Jorv_NsfReqList;
+
+typedef struct Jorv_NsfObj_t {
+    UInt32 state;                  /* 0 free, 1 in use */
+    UInt32 handleId;
+    Semaphore_Handle lock;
+    Jorv_NsfCreateParams createArgs;   /* its arrays are the two below */
+    Jorv_NsfDataFormat dataFormat[JORV_NSF_MAX_CH];
+    Jorv_NsfProcessingCfg processingCfg[JORV_NSF_MAX_CH];
+    Jorv_NsfCreateStatus createStatus;
+    TRLX_DrvCbParams cbParams;
+    UInt32 descSetSize;
+    Jorv_NsfChObj chObj[JORV_NSF_MAX_CH];
+    UInt32 reqListFreeTimeout;
+    UInt32 chDescSetFreeTimeout;
+    Jorv_NsfReqList reqList[JORV_NSF_NUM_REQ_LISTS];
+    JorvUtils_QueHandle reqListFreeQue;
+    Ptr reqListFreeQueMem[JORV_NSF_NUM_REQ_LISTS];
+    JorvUtils_QueHandle reqListReadyQue;
+    Ptr reqListReadyQueMem[JORV_NSF_NUM_REQ_LISTS];
+    UInt32 reqIsCreate;
+    UInt32 blockOnReqQueFull;
+    UInt32 blockOnChQueFull;
+    UInt32 numPendSubmission;      /* submitted and not yet collected */
+} Jorv_NsfObj;
+
+typedef struct {
+    Semaphore_Handle lock;
+    Mlm_Handle mlmHandle;
+    TRLX_DrvOps trlvDrvOps;
+    JorvHal_Handle nsfHalHandle;
+    Jorv_NsfObj nsfObj[JORV_NSF_MAX_HANDLES];
+    UInt16 hwFrameNoiseIdxAllocStatus[JORV_NSF_NUM_FRAME_NOISE_IDX];
+    UInt32 openCnt;
+} Jorv_NsfCommonObj;
+
+extern Jorv_NsfCommonObj gJorv_nsfCommonObj;
+
+/* The VPDMA client-control value of the noise filter's channels. */
+#define JORV_NSF_CLIENT_CTRL_VALUE (0x1C00U)
+/* CLKC_DPS of a ZERA revision 1.0 board, of every other. */
+#define JORV_NSF_CLKC_DPS_ZERA_1_0 (0xA0020000U)
+#define JORV_NSF_CLKC_DPS_DEFAULT (0xA0000000U)
+
+/* The list manager's static channels of the driver: write luma, write
+ * chroma, previous luma, previous chroma, read. */
+extern const JorvHal_VpdmaChannel gJorv_nsfClientChannels[JORV_NSF_NUM_CLIENT_CHANNELS];
+
+/* ------------------------------------------------------------- common */
+Jorv_NsfObj *Jorv_nsfAllocObj(void);
+/* A binary semaphore with count 1, or NULL. */
+Semaphore_Handle Jorv_nsfBinarySem(void);
+void Jorv_nsfLock(void);
+void Jorv_nsfUnlock(void);
+/* TRUE on a ZERB board of revision 1.0 / a ZERA board of revision 1.0. */
+Bool Jorv_nsfIsZerb10(void);
+Bool Jorv_nsfIsZera10(void);
+
+/* ---------------------------------------------------------------- api */
+/* Registers the driver (its lock not created: -6), resets the noise
+ * filter and programs its data path and VPDMA clients. */
+Int32 Jorv_nsfInit(void);
+Int32 Jorv_nsfDeInit(void);
+Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
+                           const TRLX_DrvCbParams *cbParams);
+Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs);
+Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
+Int32 Jorv_nsfReqComplete(Mlm_SubmitReqInfo *reqInfo);
+Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
+
+/* ------------------------------------------------------------ channel */
+/* 0, or -3: a channel not below numCh, a pitch that is not a multiple of
+ * 16 or above 16 bits. */
+Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *format);
+/* 0, or -3: a channel not below numCh, a slice size of 0 on a sliced channel. */
+Int32 Jorv_nsfChannelSetProcessingCfg(Jorv_NsfObj *obj, const Jorv_NsfProcessingCfg *cfg);
+Int32 Jorv_nsfChannelUpdateDescSet(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const Jorv_NsfDataFormat *format,
+                                   Ptr descSet);
+Int32 Jorv_nsfChannelUpdateHeight(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const Jorv_NsfDataFormat *format,
+                                  Ptr descSet);
+
+/* ------------------------------------------------------------ request */
+Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList);
+
+#endif

@@ -1,0 +1,493 @@
+/*
+ * Noise filter driver: initialisation and de-initialisation (the
+ * operations record), create, delete, control, request completion and
+ * collection.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_utils.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "common/src/jorv_hostMem.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "tarnos/jorv_regaccess.h"
+
+namespace {
+
+constexpr UInt32 kDescMemSize = JORV_NSF_NUM_DESC_SETS * JORV_NSF_DESC_SET_SIZE;
+static_assert(kDescMemSize == 1408u, "four sets of 352 bytes per channel");
+
+/* Frame-noise index of a channel, under the driver lock: an automatic
+ * channel holds one alone, static channels share one. -1: none left. */
+Int16 takeFrameNoiseIdx(Bool automatic)
+{
+    UInt16 *table = gJorv_nsfCommonObj.hwFrameNoiseIdxAllocStatus;
+    Int16 idx = -1;
+    Jorv_nsfLock();
+    for (UInt32 i = 0u; i < JORV_NSF_NUM_FRAME_NOISE_IDX; i++) {
+        if (automatic && (JORV_NSF_FN_IDX_FREE == table[i])) {
+            table[i] = JORV_NSF_FN_IDX_EXCLUSIVE;
+            idx = static_cast<Int16>(i);
+            break;
+        }
+        if (!automatic && (JORV_NSF_FN_IDX_EXCLUSIVE != table[i]) && (table[i] < (JORV_NSF_FN_IDX_EXCLUSIVE - 1u))) {
+            table[i]++;
+            idx = static_cast<Int16>(i);
+            break;
+        }
+    }
+    Jorv_nsfUnlock();
+    return idx;
+}
+
+void releaseFrameNoiseIdx(Jorv_NsfChObj *chObj)
+{
+    const Int16 idx = chObj->hwFrameNoiseIdx;
+    if ((idx < 0) || (idx >= static_cast<Int16>(JORV_NSF_NUM_FRAME_NOISE_IDX))) {
+        return;
+    }
+    UInt16 *table = gJorv_nsfCommonObj.hwFrameNoiseIdxAllocStatus;
+    Jorv_nsfLock();
+    if (JORV_NSF_FN_IDX_EXCLUSIVE == table[idx]) {
+        table[idx] = JORV_NSF_FN_IDX_FREE;
+    } else if (JORV_NSF_FN_IDX_FREE != table[idx]) {
+        table[idx]--;
+    }
+    Jorv_nsfUnlock();
+    chObj->hwFrameNoiseIdx = -1;
+}
+
+/* Gives back what a create took of its channels and queues, and the
+ * object. The open count and the list-manager client are not touched. */
+void undoCreate(Jorv_NsfObj *obj, UInt32 numChReached)
+{
+    for (UInt32 ch = 0u; ch < numChReached; ch++) {
+        Jorv_NsfChObj *chObj = &obj->chObj[ch];
+        releaseFrameNoiseIdx(chObj);
+        if (NULL != chObj->descMem) {
+            (void)JorvUtils_freeDescMem(chObj->descMem, kDescMemSize);
+            chObj->descMem = NULL;
+        }
+        if (TRUE == chObj->isCreate) {
+            (void)JorvUtils_queDelete(&chObj->descSetFreeQue);
+            chObj->isCreate = FALSE;
+        }
+    }
+    if (TRUE == obj->reqIsCreate) {
+        (void)JorvUtils_queDelete(&obj->reqListFreeQue);
+        (void)JorvUtils_queDelete(&obj->reqListReadyQue);
+        obj->reqIsCreate = FALSE;
+    }
+    Jorv_nsfLock();
+    if (NULL != obj->lock) {
+        Semaphore_delete(&obj->lock);
+        obj->lock = NULL;
+    }
+    obj->state = 0u;
+    Jorv_nsfUnlock();
+}
+
+/* One channel of a create. *queCreated tells the undo what exists. */
+Int32 createChannel(Jorv_NsfObj *obj, UInt32 ch)
+{
+    Jorv_NsfChObj *chObj = &obj->chObj[ch];
+    const Jorv_NsfProcessingCfg *cfg = &obj->processingCfg[ch];
+    chObj->hwFrameNoiseIdx = -1;
+    chObj->subFrameChPrms.subFrameMdEnable = (0u != cfg->subFrameModeEnable) ? TRUE : FALSE;
+    chObj->subFrameChPrms.slcSz = static_cast<UInt16>(cfg->numLinesPerSubFrame);
+    if (Jorv_nsfIsZerb10() &&
+        ((JORV_NSF_DISABLE_TNF == cfg->bypassMode) || (JORV_NSF_DISABLE_SNF_TNF == cfg->bypassMode))) {
+        JORV_ERRPRINT("EINVALID_PARAMS: bypass mode %u of channel %u is not available on this silicon\n",
+                      static_cast<unsigned>(cfg->bypassMode), static_cast<unsigned>(ch));
+        return TRLX_EINVALID_PARAMS;
+    }
+    obj->chDescSetFreeTimeout = 0u;
+    chObj->hwFrameNoiseIdx = takeFrameNoiseIdx((1u == cfg->frameNoiseAutoCalcEnable) ? TRUE : FALSE);
+    if (chObj->hwFrameNoiseIdx < 0) {
+        JORV_ERRPRINT("EALLOC: no frame-noise index for channel %u\n", static_cast<unsigned>(ch));
+        return TRLX_EALLOC;
+    }
+    if (0 != JorvUtils_queCreate(&chObj->descSetFreeQue, JORV_NSF_NUM_DESC_SETS, chObj->descSetQueMem, 0u)) {
+        return TRLX_EALLOC;
+    }
+    chObj->isCreate = TRUE;   /* the queue exists; the undo deletes it */
+    chObj->descMem = JorvUtils_allocDescMem(kDescMemSize, JORV_NSF_DESC_MEM_ALIGN);
+    if (NULL == chObj->descMem) {
+        JORV_ERRPRINT("EALLOC: descriptor memory of channel %u\n", static_cast<unsigned>(ch));
+        return TRLX_EALLOC;
+    }
+    (void)JorvUtils_memset(chObj->descMem, 0u, kDescMemSize);
+    for (UInt32 k = 0u; k < JORV_NSF_NUM_DESC_SETS; k++) {
+        chObj->descSetMem[k] = static_cast<UInt8 *>(chObj->descMem) + (JORV_NSF_DESC_SET_SIZE * k);
+        (void)JorvUtils_quePut(&chObj->descSetFreeQue, chObj->descSetMem[k], JORVUTILS_QUE_NO_WAIT);
+    }
+    obj->descSetSize = JORV_NSF_DESC_SET_SIZE;
+    Jorv_NsfDataFormat format = obj->dataFormat[ch];
+    format.channelNum = ch;
+    Int32 status = Jorv_nsfChannelSetFormat(obj, &format);
+    if (TRLX_SOK == status) {
+        Jorv_NsfProcessingCfg config = obj->processingCfg[ch];
+        config.channelNum = ch;
+        status = Jorv_nsfChannelSetProcessingCfg(obj, &config);
+    }
+    return status;
+}
+
+Int32 createRequestQueues(Jorv_NsfObj *obj)
+{
+    obj->reqListFreeTimeout = 0u;
+    obj->numPendSubmission = 0u;
+    UInt32 freeFlags = 0u;
+    if (TRUE == obj->blockOnReqQueFull) {
+        obj->reqListFreeTimeout = static_cast<UInt32>(JORVUTILS_QUE_WAIT_FOREVER);
+        freeFlags = JORVUTILS_QUE_FLAG_BLOCK_GET;
+    }
+    if (0 != JorvUtils_queCreate(&obj->reqListFreeQue, JORV_NSF_NUM_REQ_LISTS, obj->reqListFreeQueMem, freeFlags)) {
+        return TRLX_EALLOC;
+    }
+    if (0 != JorvUtils_queCreate(&obj->reqListReadyQue, JORV_NSF_NUM_REQ_LISTS, obj->reqListReadyQueMem,
+                                 JORVUTILS_QUE_FLAG_BLOCK_GET)) {
+        (void)JorvUtils_queDelete(&obj->reqListFreeQue);
+        return TRLX_EALLOC;
+    }
+    for (UInt32 i = 0u; i < JORV_NSF_NUM_REQ_LISTS; i++) {
+        (void)JorvUtils_quePut(&obj->reqListFreeQue, &obj->reqList[i], JORVUTILS_QUE_NO_WAIT);
+    }
+    obj->reqIsCreate = TRUE;
+    return TRLX_SOK;
+}
+
+Bool isOwnHandle(Tdrv_Handle handle)
+{
+    for (Jorv_NsfObj &obj : gJorv_nsfCommonObj.nsfObj) {
+        if ((handle == static_cast<Tdrv_Handle>(&obj)) && (0u != obj.state)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+Int32 getAdvConfig(Jorv_NsfObj *obj, Jorv_NsfAdvConfig *adv)
+{
+    const UInt32 ch = adv->channelNum;
+    if (ch >= obj->createArgs.numCh) {
+        JORV_ERRPRINT("EINVALID_PARAMS: channel %u of %u\n", static_cast<unsigned>(ch),
+                      static_cast<unsigned>(obj->createArgs.numCh));
+        return TRLX_EINVALID_PARAMS;
+    }
+    const JorvHal_NfConfig &hw = obj->chObj[ch].nfHwConfig;
+    adv->dataFormat = obj->dataFormat[ch];
+    Jorv_NsfProcessingCfg *cfg = &adv->processingCfg;
+    for (UInt32 i = 0u; i < 3u; i++) {
+        cfg->spatialStrengthLow[i] = hw.spatialStrengthLow[i];
+        cfg->spatialStrengthHigh[i] = hw.spatialStrengthHigh[i];
+        cfg->staticFrameNoise[i] = hw.frameNoise[i];
+    }
+    cfg->temporalStrength = hw.temporalStrength;
+    cfg->temporalTriggerNoise = hw.temporalTriggerNoise;
+    cfg->noiseIirCoeff = hw.noiseIirCoeff;
+    cfg->maxNoise = hw.maxNoise;
+    cfg->pureBlackThres = hw.pureBlackThres;
+    cfg->pureWhiteThres = hw.pureWhiteThres;
+    cfg->bypassMode = ((0u != hw.bypassSpatial) ? 1u : 0u) | ((0u != hw.bypassTemporal) ? 2u : 0u);
+    cfg->frameNoiseAutoCalcEnable = ((1u == hw.initFrameNoise) && (0u == hw.updateFrameNoise)) ? 0u : 1u;
+    cfg->frameNoiseCalcReset = obj->processingCfg[ch].frameNoiseCalcReset;
+    adv->videoSrcIndex = hw.videoSrcIndex;
+    adv->enable = hw.enable;
+    adv->refFrameConfig = static_cast<UInt8>(hw.refFrameConfig);
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 Jorv_nsfInit(void)
+{
+    Jorv_NsfCommonObj *common = &gJorv_nsfCommonObj;
+    memset(common, 0, sizeof(*common));
+    Int32 status = TRLX_SOK;
+    common->lock = Jorv_nsfBinarySem();
+    if (NULL == common->lock) {
+        status = TRLX_EALLOC;
+    }
+    common->openCnt = 0u;
+    if (NULL != common->lock) {
+        common->trlvDrvOps.drvId = JORV_DRVID_M2M_NSF;
+        common->trlvDrvOps.create = Jorv_nsfCreate;
+        common->trlvDrvOps.deleteFxn = Jorv_nsfDelete;
+        common->trlvDrvOps.control = Jorv_nsfControl;
+        common->trlvDrvOps.queue = NULL;
+        common->trlvDrvOps.dequeue = NULL;
+        common->trlvDrvOps.processFrames = Jorv_nsfProcessFrames;
+        common->trlvDrvOps.getProcessedFrames = Jorv_nsfGetProcessedFrames;
+        status = TRLX_registerDriver(&common->trlvDrvOps);
+        if (TRLX_SOK != status) {
+            Semaphore_delete(&common->lock);
+            common->lock = NULL;
+        }
+    }
+
+    common->nsfHalHandle = JorvHal_nfOpen(0u);
+    if (NULL != common->nsfHalHandle) {
+        (void)JorvHal_nfReset(common->nsfHalHandle);
+    }
+    Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET,
+                    Jorv_nsfIsZera10() ? JORV_NSF_CLKC_DPS_ZERA_1_0 : JORV_NSF_CLKC_DPS_DEFAULT);
+    for (const JorvHal_VpdmaChannel channel : gJorv_nsfClientChannels) {
+        Jorv_regWrite32(JorvHal_vpdmaGetClientRegAddr(channel), JORV_NSF_CLIENT_CTRL_VALUE);
+    }
+    if (TRLX_SOK != status) {
+        Jorv_printf(" ERROR %s:%s:%d !!!\n", __FILE__, __func__, __LINE__);
+    }
+    return status;
+}
+
+Int32 Jorv_nsfDeInit(void)
+{
+    Jorv_NsfCommonObj *common = &gJorv_nsfCommonObj;
+    Int32 status = TRLX_SOK;
+    {
+        Tarnos_MaskLock mask;
+        if (NULL != common->trlvDrvOps.create) {
+            status = TRLX_unregisterDriver(&common->trlvDrvOps);
+        }
+    }
+    if (NULL != common->lock) {
+        Semaphore_delete(&common->lock);
+        common->lock = NULL;
+    }
+    if (NULL != common->nsfHalHandle) {
+        (void)JorvHal_nfClose(common->nsfHalHandle);
+        common->nsfHalHandle = NULL;
+    }
+    memset(&common->trlvDrvOps, 0, sizeof(common->trlvDrvOps));
+    return status;
+}
+
+Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
+                           const TRLX_DrvCbParams *cbParams)
+{
+    Jorv_NsfCreateStatus *status = static_cast<Jorv_NsfCreateStatus *>(createStatusArgs);
+    if (NULL == status) {
+        return NULL;
+    }
+    const Jorv_NsfCreateParams *args = static_cast<const Jorv_NsfCreateParams *>(createArgs);
+    if ((0u != instanceId) || (NULL == args) || (NULL == cbParams) || (JORV_DRVID_M2M_NSF != drvId)) {
+        JORV_ERRPRINT("EBADARGS: NULL pointer, instance %u or driver 0x%x\n", static_cast<unsigned>(instanceId),
+                      static_cast<unsigned>(drvId));
+        status->retVal = TRLX_EBADARGS;
+        return NULL;
+    }
+    /* The record lies in host memory: read once, then its arrays are
+     * checked whole before they are copied. */
+    Jorv_NsfCreateParams params = *args;
+    if ((0u == params.numCh) || (params.numCh > JORV_NSF_MAX_CH)) {
+        JORV_ERRPRINT("EBADARGS: %u channels\n", static_cast<unsigned>(params.numCh));
+        status->retVal = TRLX_EBADARGS;
+        return NULL;
+    }
+    if (!Jorv_hostPtrIsValid(params.dataFormat, params.numCh * sizeof(Jorv_NsfDataFormat)) ||
+        !Jorv_hostPtrIsValid(params.processingCfg, params.numCh * sizeof(Jorv_NsfProcessingCfg))) {
+        JORV_ERRPRINT("EBADARGS: channel records 0x%08x / 0x%08x are not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(params.dataFormat)),
+                      static_cast<unsigned>(Jorv_ptrToAddr(params.processingCfg)));
+        status->retVal = TRLX_EBADARGS;
+        return NULL;
+    }
+    Jorv_NsfObj *obj = Jorv_nsfAllocObj();
+    if (NULL == obj) {
+        JORV_ERRPRINT("EALLOC: all %u handles are open\n", static_cast<unsigned>(JORV_NSF_MAX_HANDLES));
+        status->retVal = TRLX_EALLOC;
+        return NULL;
+    }
+
+    obj->createArgs.numCh = params.numCh;
+    obj->createArgs.dataFormat = obj->dataFormat;
+    obj->createArgs.processingCfg = obj->processingCfg;
+    (void)JorvUtils_memcpy(obj->dataFormat, params.dataFormat, params.numCh * sizeof(Jorv_NsfDataFormat));
+    (void)JorvUtils_memcpy(obj->processingCfg, params.processingCfg, params.numCh * sizeof(Jorv_NsfProcessingCfg));
+    obj->cbParams = *cbParams;
+    obj->createStatus.retVal = TRLX_SOK;
+    obj->createStatus.maxFramesInProcessFrames = JORV_NSF_MAX_REQ_PER_LIST;
+    obj->createStatus.maxFramesPerChInQueue = JORV_NSF_MAX_FRAMES_PER_CH_IN_QUEUE;
+    obj->createStatus.maxReqInQueue = JORV_NSF_MAX_REQ_IN_QUEUE;
+    *status = obj->createStatus;
+
+    Int32 result = TRLX_SOK;
+    UInt32 reached = 0u;
+    for (UInt32 ch = 0u; (ch < params.numCh) && (TRLX_SOK == result); ch++) {
+        reached = ch + 1u;
+        result = createChannel(obj, ch);
+    }
+    if (TRLX_SOK == result) {
+        result = createRequestQueues(obj);
+    }
+    if (TRLX_SOK != result) {
+        undoCreate(obj, reached);
+        status->retVal = result;
+        return NULL;
+    }
+
+    status->retVal = TRLX_SOK;
+    Jorv_nsfLock();
+    gJorv_nsfCommonObj.openCnt++;
+    if (1u == gJorv_nsfCommonObj.openCnt) {
+        Mlm_ClientInfo client = {};
+        client.reqCompleteCb = Jorv_nsfReqComplete;
+        client.isChannelStatic = TRUE;
+        for (UInt32 i = 0u; i < JORV_NSF_NUM_CLIENT_CHANNELS; i++) {
+            client.channelNum[i] = gJorv_nsfClientChannels[i];
+        }
+        client.numChannels = JORV_NSF_NUM_CLIENT_CHANNELS;
+        gJorv_nsfCommonObj.mlmHandle = Mlm_register(&client);
+        if (NULL == gJorv_nsfCommonObj.mlmHandle) {
+            gJorv_nsfCommonObj.openCnt = 0u;
+            Jorv_nsfUnlock();
+            JORV_ERRPRINT("EALLOC: the list manager refused the noise filter\n");
+            undoCreate(obj, params.numCh);
+            status->retVal = TRLX_EALLOC;
+            return NULL;
+        }
+    }
+    Jorv_nsfUnlock();
+    return obj;
+}
+
+Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs)
+{
+    (void)deleteArgs;
+    JORV_assert(NULL != handle);
+    if (!isOwnHandle(handle)) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
+    UInt32 pending;
+    {
+        Tarnos_MaskLock mask;
+        pending = obj->numPendSubmission;
+    }
+    if (0u != pending) {
+        return TRLX_EAGAIN;
+    }
+    for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
+        Jorv_NsfChObj *chObj = &obj->chObj[ch];
+        releaseFrameNoiseIdx(chObj);
+        if (NULL != chObj->descMem) {
+            (void)JorvUtils_freeDescMem(chObj->descMem, kDescMemSize);
+            chObj->descMem = NULL;
+        }
+        if (TRUE == chObj->isCreate) {
+            (void)JorvUtils_queDelete(&chObj->descSetFreeQue);
+            chObj->isCreate = FALSE;
+        }
+    }
+    if (TRUE == obj->reqIsCreate) {
+        (void)JorvUtils_queDelete(&obj->reqListFreeQue);
+        (void)JorvUtils_queDelete(&obj->reqListReadyQue);
+        obj->reqIsCreate = FALSE;
+    }
+    Jorv_nsfLock();
+    if (0u != obj->state) {
+        obj->state = 0u;
+        Semaphore_delete(&obj->lock);
+        obj->lock = NULL;
+    }
+    Jorv_nsfUnlock();
+    Jorv_nsfLock();
+    if (gJorv_nsfCommonObj.openCnt > 0u) {
+        gJorv_nsfCommonObj.openCnt--;
+        if (0u == gJorv_nsfCommonObj.openCnt) {
+            (void)Mlm_unRegister(gJorv_nsfCommonObj.mlmHandle);
+            gJorv_nsfCommonObj.mlmHandle = NULL;
+        }
+    }
+    Jorv_nsfUnlock();
+    return TRLX_SOK;
+}
+
+Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    (void)cmdStatusArgs;
+    if ((JORV_NSF_CMD_SET_PROCESSING_CFG != cmd) && (JORV_NSF_CMD_SET_DATA_FORMAT != cmd) &&
+        (JORV_NSF_CMD_GET_ADV_CONFIG != cmd)) {
+        JORV_ERRPRINT("EBADARGS: command 0x%08x\n", static_cast<unsigned>(cmd));
+        return TRLX_EBADARGS;
+    }
+    if ((NULL == cmdArgs) || !isOwnHandle(handle)) {
+        JORV_ERRPRINT("EBADARGS: NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
+    Int32 status;
+    (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
+    if (JORV_NSF_CMD_SET_PROCESSING_CFG == cmd) {
+        /* A host record: one copy, then the setter works on it. */
+        const Jorv_NsfProcessingCfg cfg = *static_cast<const Jorv_NsfProcessingCfg *>(cmdArgs);
+        status = Jorv_nsfChannelSetProcessingCfg(obj, &cfg);
+    } else if (JORV_NSF_CMD_SET_DATA_FORMAT == cmd) {
+        const Jorv_NsfDataFormat format = *static_cast<const Jorv_NsfDataFormat *>(cmdArgs);
+        status = Jorv_nsfChannelSetFormat(obj, &format);
+    } else {
+        Jorv_NsfAdvConfig adv = *static_cast<const Jorv_NsfAdvConfig *>(cmdArgs);
+        status = getAdvConfig(obj, &adv);
+        if (TRLX_SOK == status) {
+            *static_cast<Jorv_NsfAdvConfig *>(cmdArgs) = adv;
+        }
+    }
+    Semaphore_post(obj->lock);
+    return status;
+}
+
+Int32 Jorv_nsfReqComplete(Mlm_SubmitReqInfo *reqInfo)
+{
+    JORV_assert(NULL != reqInfo);
+    Jorv_NsfReqList *req = (NULL != reqInfo) ? static_cast<Jorv_NsfReqList *>(reqInfo->cbArg) : NULL;
+    JORV_assert(NULL != req);
+    if (NULL == req) {
+        return TRLX_SOK;
+    }
+    Jorv_NsfObj *obj = req->pNsfObj;
+    JORV_assert(NULL != obj);
+    JORV_assert((req->numReq >= 1u) && (req->numReq <= JORV_NSF_MAX_REQ_PER_LIST));
+    if ((NULL == obj) || (req->numReq > JORV_NSF_MAX_REQ_PER_LIST)) {
+        return TRLX_SOK;
+    }
+    for (UInt32 i = 0u; i < req->numReq; i++) {
+        const UInt32 ch = req->reqObj[i].chId;
+        JORV_assert(ch < obj->createArgs.numCh);
+        if (ch < obj->createArgs.numCh) {
+            const Int32 put =
+                JorvUtils_quePut(&obj->chObj[ch].descSetFreeQue, req->reqObj[i].descSetMem, JORVUTILS_QUE_NO_WAIT);
+            JORV_assert(0 == put);
+        }
+    }
+    const Int32 put = JorvUtils_quePut(&obj->reqListReadyQue, req, JORVUTILS_QUE_NO_WAIT);
+    JORV_assert(0 == put);
+    if (NULL != obj->cbParams.tdmCbFxn) {
+        (void)obj->cbParams.tdmCbFxn(obj->cbParams.tdmData, obj);
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout)
+{
+    if ((NULL == processList) || !isOwnHandle(handle)) {
+        JORV_ERRPRINT("EBADARGS: NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
+    Ptr data = NULL;
+    if (0 != JorvUtils_queGet(&obj->reqListReadyQue, &data, 1u, static_cast<Int32>(timeout))) {
+        Tarnos_MaskLock mask;
+        return (0u == obj->numPendSubmission) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
+    }
+    {
+        Tarnos_MaskLock mask;
+        if (obj->numPendSubmission > 0u) {
+            obj->numPendSubmission--;
+        }
+    }
+    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
+    TRLX_copyProcessList(processList, &req->processList);
+    (void)JorvUtils_quePut(&obj->reqListFreeQue, req, JORVUTILS_QUE_NO_WAIT);
+    return TRLX_SOK;
+}

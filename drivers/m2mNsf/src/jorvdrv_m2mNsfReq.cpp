@@ -1,0 +1,341 @@
+/*
+ * Noise filter driver: process frames.
+ *
+ * One call takes 1 to 64 frames (two input lists: the current frames and
+ * the previous outputs of their channels; one output list), builds or
+ * patches one descriptor set of the frame's channel per frame, chains the
+ * sets and hands them to the list manager as one request.
+ *
+ * The process list and everything it points to lie in host memory. The
+ * three frame lists are copied into the request record and every pointer
+ * is checked whole against host memory before it is followed; each frame
+ * and run-time record is read once. A call that fails after the checks
+ * gives the host its lists back, as it gives back the sets and the record.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "common/src/jorv_hostMem.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+
+namespace {
+
+constexpr UInt32 kInLists = 2u;
+constexpr UInt32 kOutLists = 1u;
+
+inline UInt32 *word(Ptr set, UInt32 off) { return reinterpret_cast<UInt32 *>(static_cast<UInt8 *>(set) + off); }
+
+Bool hostOptOk(const void *p, UInt32 size) { return (NULL == p) || Jorv_hostPtrIsValid(p, size); }
+
+/* Bytes a plane of lines lines covers from its first byte. */
+UInt64 planeBytes(UInt32 pitch, UInt32 lines, UInt32 lineBytes)
+{
+    if (0u == lines) {
+        return 0u;
+    }
+    return (static_cast<UInt64>(pitch) * (lines - 1u)) + lineBytes;
+}
+
+Bool planeOk(UInt32 addr, UInt32 pitch, UInt32 lines, UInt32 lineBytes)
+{
+    const UInt64 bytes = planeBytes(pitch, lines, lineBytes);
+    if ((0u == addr) || (bytes > 0xFFFFFFFFull)) {
+        return FALSE;
+    }
+    return Jorv_hostMemIsValid(addr, static_cast<UInt32>(bytes));
+}
+
+/* Checks and copies the three frame lists into the record: counts equal,
+ * no NULL frame, every frame whole in host memory. */
+Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, UInt32 n)
+{
+    const TRLX_FrameList *lists[3] = {pl->inFrameList[0], pl->inFrameList[1], pl->outFrameList[0]};
+    TRLX_FrameList *copies[3] = {&req->inList[0], &req->inList[1], &req->outList};
+    for (UInt32 l = 0u; l < 3u; l++) {
+        if (!Jorv_hostPtrIsValid(lists[l], sizeof(TRLX_FrameList))) {
+            JORV_ERRPRINT("EBADARGS: frame list %u at 0x%08x is not in shared memory\n", static_cast<unsigned>(l),
+                          static_cast<unsigned>(Jorv_ptrToAddr(lists[l])));
+            return TRLX_EBADARGS;
+        }
+        *copies[l] = *lists[l];
+        if (copies[l]->numFrames != n) {
+            JORV_ERRPRINT("EBADARGS: frame list %u has %u frames, not %u\n", static_cast<unsigned>(l),
+                          static_cast<unsigned>(copies[l]->numFrames), static_cast<unsigned>(n));
+            return TRLX_EBADARGS;
+        }
+        for (UInt32 i = 0u; i < n; i++) {
+            if (!Jorv_hostPtrIsValid(copies[l]->frames[i], sizeof(TRLX_Frame))) {
+                JORV_ERRPRINT("EBADARGS: frame %u of list %u at 0x%08x is not in shared memory\n",
+                              static_cast<unsigned>(i), static_cast<unsigned>(l),
+                              static_cast<unsigned>(Jorv_ptrToAddr(copies[l]->frames[i])));
+                return TRLX_EBADARGS;
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
+/* A frame's run-time parameters: the record and its two records, each
+ * read once; both must name the frame's own channel. */
+Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId)
+{
+    if (NULL == perFrameCfg) {
+        return TRLX_SOK;
+    }
+    if (!Jorv_hostPtrIsValid(perFrameCfg, sizeof(Jorv_M2mNsfRtParams))) {
+        JORV_ERRPRINT("EBADARGS: run-time parameters at 0x%08x are not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(perFrameCfg)));
+        return TRLX_EBADARGS;
+    }
+    const Jorv_M2mNsfRtParams rt = *static_cast<const Jorv_M2mNsfRtParams *>(perFrameCfg);
+    if (!hostOptOk(rt.dataFormat, sizeof(Jorv_NsfDataFormat)) ||
+        !hostOptOk(rt.processingCfg, sizeof(Jorv_NsfProcessingCfg))) {
+        JORV_ERRPRINT("EBADARGS: run-time records are not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_NsfDataFormat format;
+    Jorv_NsfProcessingCfg cfg;
+    if (NULL != rt.dataFormat) {
+        format = *rt.dataFormat;
+        if (format.channelNum != chId) {
+            JORV_ERRPRINT("EINVALID_PARAMS: run-time format for channel %u on a frame of channel %u\n",
+                          static_cast<unsigned>(format.channelNum), static_cast<unsigned>(chId));
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    if (NULL != rt.processingCfg) {
+        cfg = *rt.processingCfg;
+        if (cfg.channelNum != chId) {
+            JORV_ERRPRINT("EINVALID_PARAMS: run-time configuration for channel %u on a frame of channel %u\n",
+                          static_cast<unsigned>(cfg.channelNum), static_cast<unsigned>(chId));
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    Int32 status = TRLX_SOK;
+    if (NULL != rt.dataFormat) {
+        status = Jorv_nsfChannelSetFormat(obj, &format);
+    }
+    if ((TRLX_SOK == status) && (NULL != rt.processingCfg)) {
+        status = Jorv_nsfChannelSetProcessingCfg(obj, &cfg);
+    }
+    return status;
+}
+
+/* Where one frame's five planes start and how many lines it runs. */
+struct FramePlanes {
+    UInt32 in, outY, outC, prevY, prevC;
+    UInt32 lines;
+};
+
+/* One frame into its set. *set is the set taken (NULL when none was). */
+Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry)
+{
+    TRLX_Frame *inFrame = req->inList[0].frames[i];
+    TRLX_Frame *prevFrame = req->inList[1].frames[i];
+    TRLX_Frame *outFrame = req->outList.frames[i];
+    const TRLX_Frame in = *inFrame;
+    const TRLX_Frame prev = *prevFrame;
+    TRLX_SubFrameInfo *const outSubInfo = outFrame->subFrameInfo;
+    const UInt32 outY = Jorv_ptrToAddr(outFrame->addr[0][0]);
+    const UInt32 outC = Jorv_ptrToAddr(outFrame->addr[0][1]);
+
+    outFrame->fid = in.fid;
+    const UInt32 chId = in.channelNum;
+    entry->chId = chId;
+    if (chId >= obj->createArgs.numCh) {
+        JORV_ERRPRINT("EFAIL: frame %u names channel %u of %u\n", static_cast<unsigned>(i),
+                      static_cast<unsigned>(chId), static_cast<unsigned>(obj->createArgs.numCh));
+        return TRLX_EFAIL;
+    }
+    Int32 status = applyRtParams(obj, in.perFrameCfg, chId);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    Jorv_NsfChObj *chObj = &obj->chObj[chId];
+    /* The setters changed the stored records; a copy describes this frame. */
+    Jorv_NsfDataFormat format = obj->dataFormat[chId];
+    const UInt32 height = format.inFrameHeight;
+    const UInt32 width = format.inFrameWidth & JORVHAL_NF_EVEN_SIZE_MASK;
+    FramePlanes p = {Jorv_ptrToAddr(in.addr[0][0]), outY, outC, Jorv_ptrToAddr(prev.addr[0][0]),
+                     Jorv_ptrToAddr(prev.addr[0][1]), height};
+    JorvMdrv_NsfSubFrameChInst *sf = &chObj->subFrameChPrms;
+    UInt32 subFrameNum = 0u;
+    if (TRUE == sf->subFrameMdEnable) {
+        if (!Jorv_hostPtrIsValid(in.subFrameInfo, sizeof(TRLX_SubFrameInfo)) ||
+            !Jorv_hostPtrIsValid(outSubInfo, sizeof(TRLX_SubFrameInfo))) {
+            JORV_ERRPRINT("EBADARGS: slice records of frame %u are not in shared memory\n", static_cast<unsigned>(i));
+            return TRLX_EBADARGS;
+        }
+        sf->slcSz = static_cast<UInt16>(obj->processingCfg[chId].numLinesPerSubFrame);
+        subFrameNum = in.subFrameInfo->subFrameNum & 0xFFFFu;
+        sf->subFrameNum = static_cast<UInt16>(subFrameNum);
+        sf->numOfSlcs = height / sf->slcSz;
+        const UInt32 done = static_cast<UInt32>(sf->slcSz) * subFrameNum;
+        if ((sf->numOfSlcs < subFrameNum) || ((sf->numOfSlcs == subFrameNum) && (height == done))) {
+            JORV_ERRPRINT("EINVALID_PARAMS: slice %u of a frame of %u lines in slices of %u\n",
+                          static_cast<unsigned>(subFrameNum), static_cast<unsigned>(height),
+                          static_cast<unsigned>(sf->slcSz));
+            return TRLX_EINVALID_PARAMS;
+        }
+        if (0u != (format.inPitch % 32u)) {
+            JORV_ERRPRINT("EINVALID_PARAMS: input pitch %u of a sliced channel\n", static_cast<unsigned>(format.inPitch));
+            return TRLX_EINVALID_PARAMS;
+        }
+        p.in += format.inPitch * done;
+        p.outY += format.outPitch[0] * done;
+        p.prevY += format.outPitch[0] * done;
+        p.outC += (format.outPitch[1] / 2u) * done;
+        p.prevC += (format.outPitch[1] / 2u) * done;
+        p.lines = (subFrameNum == sf->numOfSlcs) ? (height - done) : sf->slcSz;
+        format.inFrameHeight = p.lines;
+        chObj->nfHwConfig.height = static_cast<UInt16>(p.lines);
+    }
+    const Bool withRef = (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) ? TRUE : FALSE;
+    if (!planeOk(p.in, format.inPitch, p.lines, 2u * width) || !planeOk(p.outY, format.outPitch[0], p.lines, width) ||
+        !planeOk(p.outC, format.outPitch[1], p.lines / 2u, width) ||
+        (withRef && (!planeOk(p.prevY, format.outPitch[0], p.lines, width) ||
+                     !planeOk(p.prevC, format.outPitch[1], p.lines / 2u, width)))) {
+        JORV_ERRPRINT("EBADARGS: buffers of frame %u are not in shared memory\n", static_cast<unsigned>(i));
+        return TRLX_EBADARGS;
+    }
+
+    Ptr set = NULL;
+    if (0 != JorvUtils_queGet(&chObj->descSetFreeQue, &set, 1u, static_cast<Int32>(obj->chDescSetFreeTimeout))) {
+        JORV_ERRPRINT("EFAIL: no free descriptor set on channel %u\n", static_cast<unsigned>(chId));
+        return TRLX_EFAIL;
+    }
+    entry->descSetMem = set;
+    if (chObj->updateDescSet > 0u) {
+        (void)Jorv_nsfChannelUpdateDescSet(obj, chObj, &format, set);
+        chObj->updateDescSet--;
+    } else if (chObj->resetDescSet == set) {
+        /* It still carries a frame-noise reset: the reset is for one frame. */
+        (void)Jorv_nsfChannelUpdateDescSet(obj, chObj, &format, set);
+    } else if (TRUE == sf->subFrameMdEnable) {
+        (void)Jorv_nsfChannelUpdateHeight(obj, chObj, &format, set);
+    }
+    *word(set, JORV_NSF_OFF_OUT_LUMA + 8u) = p.outY;
+    *word(set, JORV_NSF_OFF_OUT_CHROMA + 8u) = p.outC;
+    if (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) {
+        *word(set, JORV_NSF_OFF_PREV_LUMA + 8u) = p.prevY;
+        *word(set, JORV_NSF_OFF_PREV_CHROMA + 8u) = p.prevC;
+    }
+    *word(set, JORV_NSF_OFF_IN + 8u) = p.in;
+    if (TRUE == sf->subFrameMdEnable) {
+        if (0u == subFrameNum) {
+            outSubInfo->numOutLines = 0u;
+        }
+        outSubInfo->subFrameNum = subFrameNum;
+        outSubInfo->numOutLines += sf->slcSz;
+    }
+    return TRLX_SOK;
+}
+
+/* A failed call: the sets of frames 0 to numTaken - 1, the record and the
+ * host's lists go back. */
+void giveBack(Jorv_NsfObj *obj, Jorv_NsfReqList *req, UInt32 numTaken, TRLX_ProcessList *processList)
+{
+    for (UInt32 k = 0u; k < numTaken; k++) {
+        const Jorv_NsfReq &e = req->reqObj[k];
+        (void)JorvUtils_quePut(&obj->chObj[e.chId].descSetFreeQue, e.descSetMem, JORVUTILS_QUE_NO_WAIT);
+        req->reqObj[k].descSetMem = NULL;
+    }
+    if (NULL != processList) {
+        TRLX_copyProcessList(processList, &req->processList);
+    }
+    (void)JorvUtils_quePut(&obj->reqListFreeQue, req, JORVUTILS_QUE_NO_WAIT);
+}
+
+} // namespace
+
+Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
+{
+    JORV_assert(NULL != handle);
+    JORV_assert(NULL != processList);
+    if ((NULL == handle) || (NULL == processList)) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
+    if ((kInLists != processList->numInLists) || (kOutLists != processList->numOutLists)) {
+        JORV_ERRPRINT("EBADARGS: %u in / %u out lists, not 2 / 1\n", static_cast<unsigned>(processList->numInLists),
+                      static_cast<unsigned>(processList->numOutLists));
+        return TRLX_EBADARGS;
+    }
+    const TRLX_FrameList *first = processList->inFrameList[0];
+    if (!Jorv_hostPtrIsValid(first, sizeof(TRLX_FrameList))) {
+        JORV_ERRPRINT("EBADARGS: input list at 0x%08x is not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(first)));
+        return TRLX_EBADARGS;
+    }
+    const UInt32 n = first->numFrames;
+    if ((n < 1u) || (n > JORV_NSF_MAX_REQ_PER_LIST)) {
+        JORV_ERRPRINT("EFAIL: %u frames\n", static_cast<unsigned>(n));
+        return TRLX_EFAIL;
+    }
+
+    Ptr data = NULL;
+    if (0 != JorvUtils_queGet(&obj->reqListFreeQue, &data, 1u, static_cast<Int32>(obj->reqListFreeTimeout))) {
+        return TRLX_EFAIL;
+    }
+    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
+    Int32 status = takeFrameLists(req, processList, n);
+    if (TRLX_SOK != status) {
+        giveBack(obj, req, 0u, NULL);
+        return status;
+    }
+    req->numReq = n;
+    memset(&req->processList, 0, sizeof(req->processList));
+    TRLX_copyProcessList(&req->processList, processList);
+    req->pNsfObj = obj;
+
+    UInt32 prepared = 0u;
+    (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
+    for (UInt32 i = 0u; (i < n) && (TRLX_SOK == status); i++) {
+        req->reqObj[i].descSetMem = NULL;
+        status = prepareFrame(obj, req, i, &req->reqObj[i]);
+        if (TRLX_SOK == status) {
+            prepared = i + 1u;
+        }
+    }
+    Semaphore_post(obj->lock);
+    if (TRLX_SOK != status) {
+        giveBack(obj, req, prepared, processList);
+        return status;
+    }
+
+    for (UInt32 k = 1u; k < n; k++) {
+        UInt32 *rl = word(req->reqObj[k - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
+        rl[0] = Jorv_ptrToAddr(req->reqObj[k].descSetMem);
+        rl[1] = (rl[1] & 0xFFFF0000u) | (JORV_NSF_DESC_SET_LIST_SIZE >> 4);
+    }
+    UInt32 *last = word(req->reqObj[n - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
+    last[0] = 0u;
+    last[1] &= 0xFFFF0000u;
+
+    Mlm_SubmitReqInfo *mlmReq = &req->mlmReq;
+    mlmReq->reqStartAddr = req->reqObj[0].descSetMem;
+    mlmReq->firstChannelSize = JORV_NSF_DESC_SET_LIST_SIZE;
+    mlmReq->lastRlDescAddr = last;
+    mlmReq->cbArg = req;
+    mlmReq->submitReqType = MLM_SRT_NO_SOC;
+    for (UInt32 c = 0u; c < JORV_NSF_NUM_CLIENT_CHANNELS; c++) {
+        mlmReq->channelNum[c] = gJorv_nsfClientChannels[c];
+    }
+    mlmReq->numChannels = JORV_NSF_NUM_CLIENT_CHANNELS;
+
+    {
+        Tarnos_MaskLock mask;
+        obj->numPendSubmission++;
+    }
+    status = Mlm_submit(gJorv_nsfCommonObj.mlmHandle, mlmReq);
+    if (TRLX_SOK != status) {
+        {
+            Tarnos_MaskLock mask;
+            obj->numPendSubmission--;
+        }
+        giveBack(obj, req, n, processList);
+        return status;
+    }
+    return TRLX_SOK;
+}
