@@ -247,6 +247,23 @@ Int32 HostClient::queue(const Channel &ch, TRLX_FrameList *frameList, UInt32 str
     return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "QUEUE");
 }
 
+Int32 HostClient::processFrames(const Channel &ch, TRLX_ProcessList *processList)
+{
+    auto *b = newBlock<JORV_PSrvTrlxProcessFramesParams>(JORV_TRLX_PROCESS_FRAMES);
+    b->trlxHandle = ch.handle;
+    b->processList = processList;
+    return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "PROCESS_FRAMES");
+}
+
+Int32 HostClient::getProcessedFrames(const Channel &ch, TRLX_ProcessList *processList, UInt32 timeout)
+{
+    auto *b = newBlock<JORV_PSrvTrlxGetProcessedFramesParams>(JORV_TRLX_GET_PROCESSED_FRAMES);
+    b->trlxHandle = ch.handle;
+    b->processList = processList;
+    b->timeout = timeout;
+    return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "GET_PROCESSED_FRAMES");
+}
+
 std::vector<sim::host::Event> HostClient::completions(UInt32 eventId) const
 {
     std::vector<sim::host::Event> out;

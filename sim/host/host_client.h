@@ -95,6 +95,8 @@ public:
     Int32 control(const Channel &ch, UInt32 cmd, void *cmdArgs, void *cmdStatusArgs);
     Int32 remove(const Channel &ch);
     Int32 queue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId);
+    Int32 processFrames(const Channel &ch, TRLX_ProcessList *processList);
+    Int32 getProcessedFrames(const Channel &ch, TRLX_ProcessList *processList, UInt32 timeout);
 
     /* ---------------------------------------------------- completions */
     /* Completions (firmware -> host) on eventId not yet cleared. */
