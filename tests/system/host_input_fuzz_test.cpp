@@ -22,6 +22,13 @@
  * outside host memory that hostile addresses point at). Every kVersionEvery
  * records the control task answers a version query; at the end of each boot
  * every generic task still opens, serves and closes a channel.
+ *
+ * The firmware boots with the subsystem, so the noise filter (driver 0x200)
+ * is there: its create records (channel arrays in and out of host memory,
+ * bad counts, formats and slice sizes), its control records and its
+ * process lists (frame lists, frames, buffers, slice and run-time records,
+ * each sometimes hostile) are sent too, and the honest host collects what
+ * it submitted before it closes a noise-filter channel.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,6 +42,7 @@
 #include "drivers/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "jorv_dctrl.h"
+#include "jorv_m2mNsf.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
 #include "jorv_platform.h"
@@ -46,7 +54,12 @@
 #include "sim/board/board_profiles.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/nf_path_model.h"
 #include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 
@@ -61,6 +74,10 @@ constexpr UInt32 kTailBytes = 256u; /* the last bytes of host memory: legal, for
 constexpr UInt32 kCanary = 0xC3A5F00Du;
 constexpr Int32 kPending = sim::HostClient::kPending;
 constexpr UInt32 kPendingHandle = sim::HostClient::kPendingHandle;
+/* Noise-filter frames: small, so that many fit the arena. */
+constexpr UInt32 kNsfW = 32u;
+constexpr UInt32 kNsfH = 16u;
+constexpr UInt32 kNsfSlice = 8u;
 
 /* Outside host memory: hostile addresses point here, nothing may write it. */
 UInt32 gOutsideHost[256];
@@ -118,6 +135,7 @@ void recordSizes(UInt32 cmd, UInt32 *args, UInt32 *status)
         &JORV_PLATFORM_RECORD_SIZES,
         &JORV_VIDEO_DECODER_RECORD_SIZES,
         &JORV_SII9022A_RECORD_SIZES,
+        &JORV_NSF_RECORD_SIZES,
     };
     *args = 4u;
     *status = 4u;
@@ -136,6 +154,7 @@ struct Chan {
     UInt32 event;
     UInt32 drvId;
     bool open;
+    UInt32 pending; /* noise filter: requests submitted and not collected */
 };
 
 class HostInputFuzz : public SimTest, public ::testing::WithParamInterface<FuzzCase> {
@@ -152,6 +171,15 @@ protected:
     {
         sim::powerOnReset();
         sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::procModels();
+        (void)sim::nfPath();
+        for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
+            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        }
         if (GetParam().withBoard) {
             sim::selectBoard(GetParam().board);
             gJorvStartupDevInitPrms.isI2cInitReq = 1u;
@@ -359,7 +387,8 @@ protected:
     {
         const UInt32 ids[] = {JORV_DRVID_PLATFORM, JORV_DRVID_PLATFORM, JORV_DRVID_QUADEC, JORV_DRVID_DIGITOR,
                               JORV_DRVID_SII9135,  JORV_DRVID_SII9022A, JORV_DRVID_DCTRL,  JORV_DRVID_DISPLAY,
-                              JORV_DRVID_CAPTURE,  JORV_DRVID_M2M_SC,   0xFFFFFFFFu,       0x601u};
+                              JORV_DRVID_CAPTURE,  JORV_DRVID_M2M_SC,   0xFFFFFFFFu,       0x601u,
+                              JORV_DRVID_M2M_NSF,  JORV_DRVID_M2M_NSF};
         return rng_.pct(85) ? rng_.pick(ids) : rndWord();
     }
 
@@ -373,7 +402,8 @@ protected:
             JORV_QUADEC_CMD_SET_VIDEO_NF, JORV_QUADEC_CMD_SET_AUDIO_MODE, JORV_VIDENC_CMD_SET_MODE,
             JORV_SII9022A_CMD_GET_CHIP_ID, JORV_SII9022A_CMD_QUERY_HPD, JORV_SII9022A_CMD_SET_PARAMS,
             JORV_SII9022A_CMD_GET_PARAMS, TRLX_CMD_SET_FORMAT, TRLX_CMD_GET_FORMAT, TRLX_CMD_START, TRLX_CMD_STOP,
-            JORV_DCTRL_CMD_SET_VENC_OUTPUT, 0u, 0xFFFFFFFFu};
+            JORV_DCTRL_CMD_SET_VENC_OUTPUT, JORV_NSF_CMD_SET_PROCESSING_CFG, JORV_NSF_CMD_SET_DATA_FORMAT,
+            JORV_NSF_CMD_GET_ADV_CONFIG, JORV_NSF_CMD_GET_ADV_CONFIG + 1u, 0u, 0xFFFFFFFFu};
         return rng_.pct(85) ? rng_.pick(codes) : rndWord();
     }
 
@@ -528,7 +558,7 @@ protected:
             b->drvId = anyDrvId();
             b->instanceId = rng_.pct(80) ? rng_.below(2u) : rndWord();
             b->createArgs = Jorv_addrToPtr(rng_.pct(60) ? deviceCreateArgs(b->drvId) : randomArgs());
-            b->createStatusArgs = Jorv_addrToPtr(addrFor(4u, 70));
+            b->createStatusArgs = Jorv_addrToPtr(addrFor(statusBytes(b->drvId), 70));
             if (usable(Jorv_ptrToAddr(b->createStatusArgs), 4u)) {
                 *static_cast<Int32 *>(b->createStatusArgs) = kPending;
             }
@@ -589,11 +619,245 @@ protected:
         return sim::host::addrOf(w);
     }
 
+    static UInt32 statusBytes(UInt32 drvId) { return (drvId == JORV_DRVID_M2M_NSF) ? sizeof(Jorv_NsfCreateStatus) : 4u; }
+
+    /* ------------------------------------------------ noise filter */
+    Jorv_NsfDataFormat nsfFormat(UInt32 ch)
+    {
+        Jorv_NsfDataFormat f = {};
+        f.channelNum = rng_.pct(97) ? ch : smallWord();
+        f.inFrameWidth = rng_.pct(95) ? kNsfW : smallWord();
+        f.inFrameHeight = rng_.pct(95) ? kNsfH : smallWord();
+        f.inPitch = rng_.pct(95) ? 2u * kNsfW : smallWord();
+        f.outPitch[0] = rng_.pct(97) ? kNsfW : smallWord();
+        f.outPitch[1] = rng_.pct(97) ? kNsfW : smallWord();
+        f.inMemType = rng_.below(2u);
+        f.outMemType = rng_.below(2u);
+        return f;
+    }
+
+    Jorv_NsfProcessingCfg nsfConfig(UInt32 ch, bool sliced)
+    {
+        Jorv_NsfProcessingCfg c;
+        UInt32 *w = reinterpret_cast<UInt32 *>(&c);
+        for (UInt32 i = 0; i < sizeof(c) / 4u; i++) {
+            w[i] = rng_.pct(50) ? JORV_NSF_USE_DEFAULT : smallWord();
+        }
+        c.channelNum = rng_.pct(97) ? ch : smallWord();
+        c.bypassMode = rng_.pct(90) ? rng_.below(4u) : smallWord();
+        c.frameNoiseAutoCalcEnable = rng_.below(2u);
+        c.frameNoiseCalcReset = rng_.below(2u);
+        c.subFrameModeEnable = sliced ? 1u : 0u;
+        c.numLinesPerSubFrame = rng_.pct(95) ? kNsfSlice : rng_.pick({0u, 1u, 0x10000u, kNsfH + 2u});
+        return c;
+    }
+
+    /* A create record of the noise filter, sometimes hostile. */
+    UInt32 nsfCreateArgs()
+    {
+        auto *a = reinterpret_cast<Jorv_NsfCreateParams *>(take(sizeof(Jorv_NsfCreateParams)));
+        if (a == nullptr) {
+            return 0u;
+        }
+        const UInt32 n = 1u + rng_.below(3u);
+        a->numCh = rng_.pct(92) ? n : rng_.pick({0u, 16u, 17u, 0xFFFFFFFFu, 0x80000001u});
+        const bool sliced = rng_.pct(30);
+        if (rng_.pct(85)) {
+            auto *f = reinterpret_cast<Jorv_NsfDataFormat *>(take(n * sizeof(Jorv_NsfDataFormat)));
+            auto *c = reinterpret_cast<Jorv_NsfProcessingCfg *>(take(n * sizeof(Jorv_NsfProcessingCfg)));
+            for (UInt32 ch = 0; (f != nullptr) && (c != nullptr) && ch < n; ch++) {
+                f[ch] = nsfFormat(ch);
+                c[ch] = nsfConfig(ch, sliced);
+            }
+            a->dataFormat = f;
+            a->processingCfg = c;
+        } else {
+            a->dataFormat = reinterpret_cast<Jorv_NsfDataFormat *>(Jorv_addrToPtr(hostileAddr(n * sizeof(Jorv_NsfDataFormat))));
+            a->processingCfg =
+                reinterpret_cast<Jorv_NsfProcessingCfg *>(Jorv_addrToPtr(addrFor(n * sizeof(Jorv_NsfProcessingCfg), 50)));
+        }
+        return sim::host::addrOf(a);
+    }
+
+    /* A frame record for the noise filter: buffers of the arena (or hostile). */
+    UInt32 nsfFrame(UInt32 ch, bool withSlice)
+    {
+        auto *f = reinterpret_cast<TRLX_Frame *>(take(sizeof(TRLX_Frame)));
+        if (f == nullptr) {
+            return 0u;
+        }
+        const UInt32 bytes = 2u * kNsfW * kNsfH;
+        for (UInt32 plane = 0; plane < 2u; plane++) {
+            f->addr[0][plane] = Jorv_addrToPtr(rng_.pct(98) ? addrFor(bytes, 100) : hostileAddr(bytes));
+        }
+        f->channelNum = rng_.pct(97) ? ch : smallWord();
+        f->fid = rng_.below(3u);
+        if (withSlice || rng_.pct(95)) {
+            auto *sf = reinterpret_cast<TRLX_SubFrameInfo *>(Jorv_addrToPtr(addrFor(sizeof(TRLX_SubFrameInfo), 97)));
+            if (usable(sim::host::addrOf(sf), sizeof(*sf))) {
+                sf->subFrameNum = rng_.pct(95) ? rng_.below(kNsfH / kNsfSlice) : smallWord();
+            }
+            f->subFrameInfo = sf;
+        }
+        if (rng_.pct(10)) {
+            auto *rt = reinterpret_cast<Jorv_M2mNsfRtParams *>(Jorv_addrToPtr(addrFor(sizeof(Jorv_M2mNsfRtParams), 85)));
+            if (usable(sim::host::addrOf(rt), sizeof(*rt))) {
+                if (rng_.pct(50)) {
+                    auto *df = reinterpret_cast<Jorv_NsfDataFormat *>(Jorv_addrToPtr(addrFor(sizeof(Jorv_NsfDataFormat), 85)));
+                    if (usable(sim::host::addrOf(df), sizeof(*df))) {
+                        *df = nsfFormat(ch);
+                    }
+                    rt->dataFormat = df;
+                }
+                if (rng_.pct(50)) {
+                    auto *pc = reinterpret_cast<Jorv_NsfProcessingCfg *>(
+                        Jorv_addrToPtr(addrFor(sizeof(Jorv_NsfProcessingCfg), 85)));
+                    if (usable(sim::host::addrOf(pc), sizeof(*pc))) {
+                        *pc = nsfConfig(ch, withSlice);
+                    }
+                    rt->processingCfg = pc;
+                }
+            }
+            f->perFrameCfg = rt;
+        }
+        return sim::host::addrOf(f);
+    }
+
+    /* A process list of 1 to 3 frames, sometimes hostile in its shape. */
+    UInt32 nsfProcessList()
+    {
+        auto *pl = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+        if (pl == nullptr) {
+            return 0u;
+        }
+        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 5u, 64u, 65u});
+        const bool sliced = rng_.pct(30);
+        pl->numInLists = rng_.pct(97) ? 2u : rng_.pick({0u, 1u, 3u, 4u, 5u, 0xFFFFFFFFu});
+        pl->numOutLists = rng_.pct(97) ? 1u : rng_.pick({0u, 2u, 4u, 5u});
+        TRLX_FrameList *lists[3] = {};
+        UInt32 chOf[3];
+        for (UInt32 &ch : chOf) {
+            ch = rng_.pct(75) ? 0u : rng_.below(3u);
+        }
+        for (UInt32 l = 0; l < 3u; l++) {
+            const UInt32 addr = rng_.pct(98) ? addrFor(sizeof(TRLX_FrameList), 100) : hostileAddr(sizeof(TRLX_FrameList));
+            lists[l] = reinterpret_cast<TRLX_FrameList *>(Jorv_addrToPtr(addr));
+            if (!usable(addr, sizeof(TRLX_FrameList))) {
+                continue;
+            }
+            lists[l]->numFrames = rng_.pct(98) ? n : n + 1u;
+            for (UInt32 i = 0; i < n && i < 3u; i++) {
+                lists[l]->frames[i] = static_cast<TRLX_Frame *>(
+                    Jorv_addrToPtr(rng_.pct(98) ? nsfFrame(chOf[i], sliced) : hostileAddr(60u)));
+            }
+        }
+        pl->inFrameList[0] = lists[0];
+        pl->inFrameList[1] = lists[1];
+        pl->outFrameList[0] = lists[2];
+        return sim::host::addrOf(pl);
+    }
+
+    Int32 honestFrames(Chan &c, UInt32 code, UInt32 list, UInt32 timeout)
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxGetProcessedFramesParams *>(
+            take(sizeof(JORV_PSrvTrlxGetProcessedFramesParams)));
+        if (b == nullptr) {
+            return kPending;
+        }
+        b->command = code;
+        b->trlxHandle = c.handle;
+        b->processList = reinterpret_cast<TRLX_ProcessList *>(Jorv_addrToPtr(list));
+        b->timeout = timeout;
+        const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
+                                 static_cast<UInt32>(kPending));
+        if (notSent_) {
+            c.open = false;
+            return TRLX_EBADARGS;
+        }
+        return done ? b->returnValue : kPending;
+    }
+
+    /* Collects everything a noise-filter channel has finished. */
+    void nsfCollectAll(Chan &c, UInt32 n)
+    {
+        for (UInt32 guard = 0; guard < 8u && c.pending > 0u; guard++) {
+            auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+            if (back == nullptr) {
+                return;
+            }
+            const Int32 st = honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u);
+            EXPECT_TRUE(isStatus(st)) << "collect at record " << n << ": " << st;
+            if (st == TRLX_EBADARGS) {
+                /* A hostile delete closed the channel: nothing is outstanding. */
+                c.pending = 0u;
+                break;
+            }
+            EXPECT_TRUE(st == TRLX_SOK || st == TRLX_ENO_MORE_BUFFERS) << "collect at record " << n << ": " << st;
+            if (st != TRLX_SOK) {
+                break;
+            }
+            c.pending--;
+        }
+    }
+
+    /* A valid step on a noise-filter channel: a process list, a collection
+     * or a control with one of its records. */
+    void nsfStep(Chan &c, UInt32 n)
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 45u) {
+            if (c.pending >= 4u) {
+                nsfCollectAll(c, n);
+            }
+            const Int32 st = honestFrames(c, JORV_TRLX_PROCESS_FRAMES, nsfProcessList(), 0u);
+            EXPECT_TRUE(isStatus(st)) << "process frames at record " << n << " returned " << st;
+            c.pending += (st == TRLX_SOK) ? 1u : 0u;
+            nsfProcessed_ += (st == TRLX_SOK) ? 1u : 0u;
+            return;
+        }
+        if (r < 65u) {
+            nsfCollectAll(c, n);
+            return;
+        }
+        const UInt32 cmds[] = {JORV_NSF_CMD_SET_PROCESSING_CFG, JORV_NSF_CMD_SET_DATA_FORMAT, JORV_NSF_CMD_GET_ADV_CONFIG};
+        const UInt32 cmd = rng_.pick(cmds);
+        UInt32 args = 0u;
+        if (cmd == JORV_NSF_CMD_SET_DATA_FORMAT) {
+            args = addrFor(sizeof(Jorv_NsfDataFormat), 85);
+            if (usable(args, sizeof(Jorv_NsfDataFormat))) {
+                *reinterpret_cast<Jorv_NsfDataFormat *>(Jorv_addrToPtr(args)) = nsfFormat(rng_.below(3u));
+            }
+        } else if (cmd == JORV_NSF_CMD_SET_PROCESSING_CFG) {
+            args = addrFor(sizeof(Jorv_NsfProcessingCfg), 85);
+            if (usable(args, sizeof(Jorv_NsfProcessingCfg))) {
+                *reinterpret_cast<Jorv_NsfProcessingCfg *>(Jorv_addrToPtr(args)) = nsfConfig(rng_.below(3u), rng_.pct(30));
+            }
+        } else {
+            args = rng_.pct(15) ? sim::host::addrOf(tail_ + kTailBytes - 64u) : addrFor(sizeof(Jorv_NsfAdvConfig), 85);
+            if (usable(args, 4u)) {
+                *reinterpret_cast<UInt32 *>(Jorv_addrToPtr(args)) = rng_.pct(85) ? rng_.below(3u) : smallWord();
+            }
+        }
+        const Int32 st = honestControl(c, cmd, Jorv_addrToPtr(args), nullptr);
+        EXPECT_TRUE(isStatus(st)) << "noise-filter control at record " << n << " returned " << st;
+        controlsOk_ += (st == TRLX_SOK) ? 1u : 0u;
+        UInt32 argsSize = 0u;
+        UInt32 statusSize = 0u;
+        recordSizes(cmd, &argsSize, &statusSize);
+        if (!usable(args, argsSize)) {
+            EXPECT_EQ(st, TRLX_EBADARGS) << "noise-filter control 0x" << std::hex << cmd << " with its record at 0x"
+                                         << args << " at record " << std::dec << n;
+        }
+    }
+
     /* Create arguments a device driver accepts (sometimes mutated). */
     UInt32 deviceCreateArgs(UInt32 drvId)
     {
         if (drvId == JORV_DRVID_DCTRL) {
             return dctrlCreateArgs();
+        }
+        if (drvId == JORV_DRVID_M2M_NSF) {
+            return nsfCreateArgs();
         }
         if (drvId == JORV_DRVID_SII9022A) {
             auto *a = reinterpret_cast<Jorv_VideoEncoderCreateParams *>(take(sizeof(Jorv_VideoEncoderCreateParams)));
@@ -800,7 +1064,7 @@ protected:
                 opened_++;
                 const auto *b = reinterpret_cast<const JORV_PSrvTrlxCreateParams *>(
                     reinterpret_cast<const UInt8 *>(p.word) - offsetof(JORV_PSrvTrlxCreateParams, trlxHandle));
-                chans_.push_back({Jorv_addrToPtr(h), b->tandrlNtyNo, b->drvId, true});
+                chans_.push_back({Jorv_addrToPtr(h), b->tandrlNtyNo, b->drvId, true, 0u});
             }
         }
     }
@@ -847,7 +1111,7 @@ protected:
     TRLX_Handle honestCreate(UInt32 drvId, UInt32 task, bool callbacks, UInt32 *event, bool *done)
     {
         auto *b = reinterpret_cast<JORV_PSrvTrlxCreateParams *>(take(sizeof(JORV_PSrvTrlxCreateParams)));
-        auto *st = reinterpret_cast<Int32 *>(take(8u));
+        auto *st = reinterpret_cast<Int32 *>(take(statusBytes(drvId)));
         *done = false;
         if (b == nullptr || st == nullptr) {
             return nullptr;
@@ -859,7 +1123,9 @@ protected:
         bool cut = false;
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
-                auto *w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * (1u + rng_.below(5u)));
+                /* Shorter than the driver's record (the noise filter's is three words). */
+                const UInt32 words = (drvId == JORV_DRVID_M2M_NSF) ? 1u + rng_.below(2u) : 1u + rng_.below(5u);
+                auto *w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * words);
                 w[0] = sim::BOARD_I2C_BUS;
                 b->createArgs = w;
                 cut = true;
@@ -923,7 +1189,7 @@ protected:
 
     std::vector<UInt32> devices() const
     {
-        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL};
+        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL, JORV_DRVID_M2M_NSF};
         if (GetParam().withBoard) {
             switch (GetParam().board) {
             case sim::Board::Vs:
@@ -961,14 +1227,24 @@ protected:
             if (h != nullptr) {
                 opened_++;
                 EXPECT_TRUE(isChannelObjectAddr(Jorv_ptrToAddr(h)));
-                chans_.push_back({h, event, drvId, true});
+                chans_.push_back({h, event, drvId, true, 0u});
             }
             return;
         }
         Chan &c = *open[rng_.below(static_cast<UInt32>(open.size()))];
         if (r < 55u) {
+            if (c.drvId == JORV_DRVID_M2M_NSF && rng_.pct(80)) {
+                nsfCollectAll(c, n);
+            }
             const Int32 st = honestDelete(c);
+            if (c.drvId == JORV_DRVID_M2M_NSF && c.pending > 0u && st == TRLX_EAGAIN) {
+                c.open = true; /* refused while requests are outstanding */
+            }
             EXPECT_TRUE(isStatus(st)) << "delete at record " << n << " returned " << st;
+            return;
+        }
+        if (c.drvId == JORV_DRVID_M2M_NSF) {
+            nsfStep(c, n);
             return;
         }
         Int32 st;
@@ -1016,6 +1292,9 @@ protected:
     {
         for (Chan &c : chans_) {
             if (c.open) {
+                if (c.drvId == JORV_DRVID_M2M_NSF) {
+                    nsfCollectAll(c, 0u);
+                }
                 const Int32 st = honestDelete(c);
                 EXPECT_TRUE(isStatus(st)) << "closing delete returned " << st;
             }
@@ -1027,7 +1306,7 @@ protected:
             ASSERT_TRUE(done) << "generic task " << task << ": create did not end\n" << sim::blockedReport();
             ASSERT_NE(h, nullptr) << "generic task " << task << " could not open a channel\n"
                                   << sim::systemPrintText();
-            Chan c{h, event, JORV_DRVID_PLATFORM, true};
+            Chan c{h, event, JORV_DRVID_PLATFORM, true, 0u};
             auto *id = reinterpret_cast<UInt32 *>(take(8u));
             ASSERT_NE(id, nullptr);
             EXPECT_EQ(honestControl(c, JORV_PLATFORM_CMD_GET_PLATFORM_ID, id, nullptr), TRLX_SOK)
@@ -1052,6 +1331,7 @@ protected:
     /* What the run reached (printed at the end). */
     UInt32 opened_ = 0u;
     UInt32 controlsOk_ = 0u;
+    UInt32 nsfProcessed_ = 0u;
     UInt32 boots_ = 0u;
 };
 
@@ -1113,9 +1393,10 @@ TEST_P(HostInputFuzz, HostileRecordsNeverHurtTheFirmware)
             return;
         }
     }
-    printf("[ fuzz     ] %u records, %u boots, %u channels opened, %u controls answered 0\n",
+    printf("[ fuzz     ] %u records, %u boots, %u channels opened, %u controls answered 0, "
+           "%u noise-filter requests run\n",
            static_cast<unsigned>(n), static_cast<unsigned>(boots_), static_cast<unsigned>(opened_),
-           static_cast<unsigned>(controlsOk_));
+           static_cast<unsigned>(controlsOk_), static_cast<unsigned>(nsfProcessed_));
 }
 
 INSTANTIATE_TEST_SUITE_P(

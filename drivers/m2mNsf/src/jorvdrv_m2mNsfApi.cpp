@@ -475,6 +475,13 @@ Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processLi
         return TRLX_EBADARGS;
     }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
+    {
+        /* Nothing outstanding: nothing can arrive, so a wait would never end. */
+        Tarnos_MaskLock mask;
+        if (0u == obj->numPendSubmission) {
+            return TRLX_ENO_MORE_BUFFERS;
+        }
+    }
     Ptr data = NULL;
     if (0 != JorvUtils_queGet(&obj->reqListReadyQue, &data, 1u, static_cast<Int32>(timeout))) {
         Tarnos_MaskLock mask;

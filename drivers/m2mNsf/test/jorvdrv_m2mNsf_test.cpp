@@ -751,6 +751,7 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     ASSERT_NE(nullptr, b);
     auto *back = hostNew<TRLX_ProcessList>();
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(a, back));
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(a, back, 0xFFFFFFFFu)) << "nothing outstanding: no endless wait";
     sim::vpdma().setCompletionDelay(20);
     TRLX_ProcessList *pa1 = processList({buffers(f, 0, 1)});
     TRLX_ProcessList *pb1 = processList({buffers(f, 0, 2)});
