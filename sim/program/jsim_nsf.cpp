@@ -15,6 +15,8 @@
 
 #include "jorv_m2mNsf.h"
 #include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/host/nsf_host.h"
 #include "sim/soc/nf_path_model.h"
 #include "sim/soc/proc_models.h"
 #include "sim/core/sim.h"
@@ -37,91 +39,15 @@ void nsfModelsHook(const jsim::Options &)
 
 const bool gNsfHook = jsim::registerBootHook(nsfModelsHook);
 
+using sim::NsfHostFrame;
+
 template <typename T> T *hostNew(UInt32 count = 1)
 {
     return static_cast<T *>(sim::host::alloc(sizeof(T) * count, 32));
 }
 
-struct Frame {
-    Jorv_NsfDataFormat fmt;
-    UInt8 *in, *outY, *outC;
-    TRLX_Frame *inFrame, *prevFrame, *outFrame;
-};
-
-Jorv_NsfDataFormat formatOf(UInt32 ch, UInt32 h)
-{
-    Jorv_NsfDataFormat f = {};
-    f.channelNum = ch;
-    f.inDataFormat = TRLX_DF_YUV422I_YUYV;
-    f.outDataFormat = TRLX_DF_YUV420SP_UV;
-    f.inFrameWidth = kW;
-    f.inFrameHeight = h;
-    f.inPitch = 2 * kW;
-    f.outPitch[0] = kW;
-    f.outPitch[1] = kW;
-    return f;
-}
-
-Jorv_NsfProcessingCfg bypassCfg(UInt32 ch, UInt32 sliceLines)
-{
-    Jorv_NsfProcessingCfg c;
-    memset(&c, 0xFF, sizeof(c));   /* module defaults */
-    c.channelNum = ch;
-    c.bypassMode = JORV_NSF_DISABLE_SNF_TNF;
-    c.frameNoiseAutoCalcEnable = 1;
-    c.frameNoiseCalcReset = 0;
-    c.subFrameModeEnable = (0u != sliceLines) ? 1u : 0u;
-    c.numLinesPerSubFrame = sliceLines;
-    for (UInt32 &v : c.staticFrameNoise) {
-        v = 0;
-    }
-    return c;
-}
-
-Frame frameOf(const Jorv_NsfDataFormat &f, UInt32 seed)
-{
-    Frame fr;
-    fr.fmt = f;
-    fr.in = static_cast<UInt8 *>(sim::host::alloc(f.inPitch * f.inFrameHeight, 32));
-    fr.outY = static_cast<UInt8 *>(sim::host::alloc(f.outPitch[0] * f.inFrameHeight, 32));
-    fr.outC = static_cast<UInt8 *>(sim::host::alloc(f.outPitch[1] * f.inFrameHeight / 2, 32));
-    for (UInt32 i = 0; i < f.inPitch * f.inFrameHeight; i++) {
-        fr.in[i] = static_cast<UInt8>(i * 5u + seed * 37u + (i >> 8));
-    }
-    fr.inFrame = hostNew<TRLX_Frame>();
-    fr.prevFrame = hostNew<TRLX_Frame>();
-    fr.outFrame = hostNew<TRLX_Frame>();
-    fr.inFrame->addr[0][0] = fr.in;
-    fr.inFrame->channelNum = f.channelNum;
-    fr.outFrame->addr[0][0] = fr.outY;
-    fr.outFrame->addr[0][1] = fr.outC;
-    fr.prevFrame->addr[0][0] = fr.outY;
-    fr.prevFrame->addr[0][1] = fr.outC;
-    return fr;
-}
-
-TRLX_ProcessList *listOf(const std::vector<Frame *> &frames)
-{
-    auto *pl = hostNew<TRLX_ProcessList>();
-    TRLX_FrameList *l[3] = {hostNew<TRLX_FrameList>(), hostNew<TRLX_FrameList>(), hostNew<TRLX_FrameList>()};
-    for (size_t i = 0; i < frames.size(); i++) {
-        l[0]->frames[i] = frames[i]->inFrame;
-        l[1]->frames[i] = frames[i]->prevFrame;
-        l[2]->frames[i] = frames[i]->outFrame;
-    }
-    for (TRLX_FrameList *x : l) {
-        x->numFrames = static_cast<UInt32>(frames.size());
-    }
-    pl->inFrameList[0] = l[0];
-    pl->inFrameList[1] = l[1];
-    pl->outFrameList[0] = l[2];
-    pl->numInLists = 2;
-    pl->numOutLists = 1;
-    return pl;
-}
-
 /* Mismatching bytes of lines [0, lines) against the rule. */
-UInt32 mismatches(const Frame &fr, UInt32 lines)
+UInt32 mismatches(const NsfHostFrame &fr, UInt32 lines)
 {
     const Jorv_NsfDataFormat &f = fr.fmt;
     UInt32 bad = 0;
@@ -139,21 +65,6 @@ UInt32 mismatches(const Frame &fr, UInt32 lines)
     return bad;
 }
 
-sim::HostClient::Channel open(sim::HostClient &host, const std::vector<Jorv_NsfDataFormat> &f,
-                              const std::vector<Jorv_NsfProcessingCfg> &c)
-{
-    auto *args = hostNew<Jorv_NsfCreateParams>();
-    args->numCh = static_cast<UInt32>(f.size());
-    args->dataFormat = hostNew<Jorv_NsfDataFormat>(args->numCh);
-    args->processingCfg = hostNew<Jorv_NsfProcessingCfg>(args->numCh);
-    memcpy(args->dataFormat, f.data(), f.size() * sizeof(f[0]));
-    memcpy(args->processingCfg, c.data(), c.size() * sizeof(c[0]));
-    sim::HostClient::CreateOpts opts;
-    opts.createArgs = args;
-    opts.callbacks = true;
-    return host.create(JORV_DRVID_M2M_NSF, 0, opts);
-}
-
 int nsfSession(const jsim::Options &o)
 {
     jsim::run(o.ticks);
@@ -168,14 +79,15 @@ int nsfSession(const jsim::Options &o)
     });
     int failures = 0;
 
-    const Jorv_NsfDataFormat f0 = formatOf(0, 32), f1 = formatOf(1, 16);
-    sim::HostClient::Channel ch = open(host, {f0, f1}, {bypassCfg(0, 0), bypassCfg(1, 0)});
+    const Jorv_NsfDataFormat f0 = sim::nsfHostFormat(0, kW, 32), f1 = sim::nsfHostFormat(1, kW, 16);
+    sim::HostClient::Channel ch = sim::nsfHostOpen(host, {f0, f1},
+        {sim::nsfHostConfig(0, JORV_NSF_DISABLE_SNF_TNF), sim::nsfHostConfig(1, JORV_NSF_DISABLE_SNF_TNF)});
     if (nullptr == ch.handle) {
         jsim::say("host", "noise filter not opened");
         return 1;
     }
-    Frame a = frameOf(f0, 1), b = frameOf(f1, 2), c = frameOf(f0, 3);
-    failures += (TRLX_SOK == host.processFrames(ch, listOf({&a, &b, &c}))) ? 0 : 1;
+    NsfHostFrame a = sim::nsfHostFrame(f0, 1), b = sim::nsfHostFrame(f1, 2), c = sim::nsfHostFrame(f0, 3);
+    failures += (TRLX_SOK == host.processFrames(ch, sim::nsfHostList({&a, &b, &c}))) ? 0 : 1;
     jsim::run(10);
     const size_t events = host.completions(ch.event).size();
     jsim::say("host", "completion events on %u: %u", static_cast<unsigned>(ch.event), static_cast<unsigned>(events));
@@ -187,10 +99,10 @@ int nsfSession(const jsim::Options &o)
     jsim::say("host", "3 frames collected, %u bytes differ from the reference", static_cast<unsigned>(bad));
     failures += (0u == bad) ? 0 : 1;
 
-    const Jorv_NsfDataFormat fs = formatOf(0, 260);
-    sim::HostClient::Channel sliced = open(host, {fs}, {bypassCfg(0, 100)});
+    const Jorv_NsfDataFormat fs = sim::nsfHostFormat(0, kW, 260);
+    sim::HostClient::Channel sliced = sim::nsfHostOpen(host, {fs}, {sim::nsfHostConfig(0, JORV_NSF_DISABLE_SNF_TNF, 100)});
     failures += (nullptr != sliced.handle) ? 0 : 1;
-    Frame s = frameOf(fs, 9);
+    NsfHostFrame s = sim::nsfHostFrame(fs, 9);
     auto *inSub = hostNew<TRLX_SubFrameInfo>();
     auto *outSub = hostNew<TRLX_SubFrameInfo>();
     s.inFrame->subFrameInfo = inSub;
@@ -198,7 +110,7 @@ int nsfSession(const jsim::Options &o)
     for (UInt32 k = 0; (k < 3) && (nullptr != sliced.handle); k++) {
         inSub->subFrameNum = k;
         inSub->numInLines = (k < 2) ? 100 : 60;
-        failures += (TRLX_SOK == host.processFrames(sliced, listOf({&s}))) ? 0 : 1;
+        failures += (TRLX_SOK == host.processFrames(sliced, sim::nsfHostList({&s}))) ? 0 : 1;
         jsim::run(10);
         (void)host.clearCompletion(sliced.event);
         failures += (TRLX_SOK == host.getProcessedFrames(sliced, back, 0)) ? 0 : 1;

@@ -57,11 +57,12 @@ void releaseFrameNoiseIdx(Jorv_NsfChObj *chObj)
     chObj->hwFrameNoiseIdx = -1;
 }
 
-/* Gives back what a create took of its channels and queues, and the
- * object. The open count and the list-manager client are not touched. */
-void undoCreate(Jorv_NsfObj *obj, UInt32 numChReached)
+/* Gives back what a create took of its first numCh channels and of its
+ * queues, and the object (the undo of a create, and delete). The open
+ * count and the list-manager client are not touched. */
+void releaseObj(Jorv_NsfObj *obj, UInt32 numCh)
 {
-    for (UInt32 ch = 0u; ch < numChReached; ch++) {
+    for (UInt32 ch = 0u; ch < numCh; ch++) {
         Jorv_NsfChObj *chObj = &obj->chObj[ch];
         releaseFrameNoiseIdx(chObj);
         if (NULL != chObj->descMem) {
@@ -87,7 +88,7 @@ void undoCreate(Jorv_NsfObj *obj, UInt32 numChReached)
     Jorv_nsfUnlock();
 }
 
-/* One channel of a create. *queCreated tells the undo what exists. */
+/* One channel of a create (isCreate and descMem tell the undo what exists). */
 Int32 createChannel(Jorv_NsfObj *obj, UInt32 ch)
 {
     Jorv_NsfChObj *chObj = &obj->chObj[ch];
@@ -322,7 +323,7 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
         result = createRequestQueues(obj);
     }
     if (TRLX_SOK != result) {
-        undoCreate(obj, reached);
+        releaseObj(obj, reached);
         status->retVal = result;
         return NULL;
     }
@@ -343,7 +344,7 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
             gJorv_nsfCommonObj.openCnt = 0u;
             Jorv_nsfUnlock();
             JORV_ERRPRINT("EALLOC: the list manager refused the noise filter\n");
-            undoCreate(obj, params.numCh);
+            releaseObj(obj, params.numCh);
             status->retVal = TRLX_EALLOC;
             return NULL;
         }
@@ -368,30 +369,7 @@ Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs)
     if (0u != pending) {
         return TRLX_EAGAIN;
     }
-    for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
-        Jorv_NsfChObj *chObj = &obj->chObj[ch];
-        releaseFrameNoiseIdx(chObj);
-        if (NULL != chObj->descMem) {
-            (void)JorvUtils_freeDescMem(chObj->descMem, kDescMemSize);
-            chObj->descMem = NULL;
-        }
-        if (TRUE == chObj->isCreate) {
-            (void)JorvUtils_queDelete(&chObj->descSetFreeQue);
-            chObj->isCreate = FALSE;
-        }
-    }
-    if (TRUE == obj->reqIsCreate) {
-        (void)JorvUtils_queDelete(&obj->reqListFreeQue);
-        (void)JorvUtils_queDelete(&obj->reqListReadyQue);
-        obj->reqIsCreate = FALSE;
-    }
-    Jorv_nsfLock();
-    if (0u != obj->state) {
-        obj->state = 0u;
-        Semaphore_delete(&obj->lock);
-        obj->lock = NULL;
-    }
-    Jorv_nsfUnlock();
+    releaseObj(obj, obj->createArgs.numCh);
     Jorv_nsfLock();
     if (gJorv_nsfCommonObj.openCnt > 0u) {
         gJorv_nsfCommonObj.openCnt--;
