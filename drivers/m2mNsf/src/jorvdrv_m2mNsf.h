@@ -103,8 +103,9 @@ typedef struct {
     TRLX_FrameList outList;
 } Jorv_NsfReqList;
 
+/* A handle: it starts as the driver skeleton's pool objects do. */
 typedef struct Jorv_NsfObj_t {
-    UInt32 state;                  /* 0 free, 1 in use */
+    UInt32 state;                  /* JORV_DRV_OBJ_FREE / JORV_DRV_OBJ_CREATED */
     UInt32 handleId;
     Semaphore_Handle lock;
     Jorv_NsfCreateParams createArgs;   /* its arrays are the two below */
@@ -150,9 +151,9 @@ extern Jorv_NsfCommonObj gJorv_nsfCommonObj;
 extern const JorvHal_VpdmaChannel gJorv_nsfClientChannels[JORV_NSF_NUM_CLIENT_CHANNELS];
 
 /* ------------------------------------------------------------- common */
+/* A free handle object, cleared, with its own lock (the driver skeleton's
+ * pool); NULL when all four are open or no lock is left. */
 Jorv_NsfObj *Jorv_nsfAllocObj(void);
-/* A binary semaphore with count 1, or NULL. */
-Semaphore_Handle Jorv_nsfBinarySem(void);
 void Jorv_nsfLock(void);
 void Jorv_nsfUnlock(void);
 /* TRUE on a ZERB board of revision 1.0 / a ZERA board of revision 1.0. */

@@ -8,6 +8,7 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_utils.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 #include "common/src/jorv_hostMem.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/jorv_regaccess.h"
@@ -79,13 +80,7 @@ void releaseObj(Jorv_NsfObj *obj, UInt32 numCh)
         (void)JorvUtils_queDelete(&obj->reqListReadyQue);
         obj->reqIsCreate = FALSE;
     }
-    Jorv_nsfLock();
-    if (NULL != obj->lock) {
-        Semaphore_delete(&obj->lock);
-        obj->lock = NULL;
-    }
-    obj->state = 0u;
-    Jorv_nsfUnlock();
+    Jorv_drvPoolFree(gJorv_nsfCommonObj.lock, obj);
 }
 
 /* One channel of a create (isCreate and descMem tell the undo what exists). */
@@ -160,12 +155,7 @@ Int32 createRequestQueues(Jorv_NsfObj *obj)
 
 Bool isOwnHandle(Tdrv_Handle handle)
 {
-    for (Jorv_NsfObj &obj : gJorv_nsfCommonObj.nsfObj) {
-        if ((handle == static_cast<Tdrv_Handle>(&obj)) && (0u != obj.state)) {
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return (NULL != Jorv_drvPoolCreated(gJorv_nsfCommonObj.nsfObj, handle)) ? TRUE : FALSE;
 }
 
 Int32 getAdvConfig(Jorv_NsfObj *obj, Jorv_NsfAdvConfig *adv)
@@ -201,32 +191,24 @@ Int32 getAdvConfig(Jorv_NsfObj *obj, Jorv_NsfAdvConfig *adv)
 
 } // namespace
 
+namespace {
+
+const TRLX_DrvOps kNsfDrvOps = {
+    JORV_DRVID_M2M_NSF,         Jorv_nsfCreate, Jorv_nsfDelete, Jorv_nsfControl, NULL, NULL, Jorv_nsfProcessFrames,
+    Jorv_nsfGetProcessedFrames,
+};
+
+} // namespace
+
 Int32 Jorv_nsfInit(void)
 {
     Jorv_NsfCommonObj *common = &gJorv_nsfCommonObj;
-    memset(common, 0, sizeof(*common));
-    Int32 status = TRLX_SOK;
-    common->lock = Jorv_nsfBinarySem();
-    if (NULL == common->lock) {
-        status = TRLX_EALLOC;
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    /* Cleared, locked and registered (or nothing held); open count 0. */
+    const Int32 status = Jorv_drvInit(common, &common->lock, &common->trlvDrvOps, &kNsfDrvOps, &step);
+    if (JORV_DRV_INIT_AGAIN == step) {
+        return status;   /* initialised before: its handles and the module stay as they are */
     }
-    common->openCnt = 0u;
-    if (NULL != common->lock) {
-        common->trlvDrvOps.drvId = JORV_DRVID_M2M_NSF;
-        common->trlvDrvOps.create = Jorv_nsfCreate;
-        common->trlvDrvOps.deleteFxn = Jorv_nsfDelete;
-        common->trlvDrvOps.control = Jorv_nsfControl;
-        common->trlvDrvOps.queue = NULL;
-        common->trlvDrvOps.dequeue = NULL;
-        common->trlvDrvOps.processFrames = Jorv_nsfProcessFrames;
-        common->trlvDrvOps.getProcessedFrames = Jorv_nsfGetProcessedFrames;
-        status = TRLX_registerDriver(&common->trlvDrvOps);
-        if (TRLX_SOK != status) {
-            Semaphore_delete(&common->lock);
-            common->lock = NULL;
-        }
-    }
-
     common->nsfHalHandle = JorvHal_nfOpen(0u);
     if (NULL != common->nsfHalHandle) {
         (void)JorvHal_nfReset(common->nsfHalHandle);
@@ -271,16 +253,16 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
     if (NULL == status) {
         return NULL;
     }
-    const Jorv_NsfCreateParams *args = static_cast<const Jorv_NsfCreateParams *>(createArgs);
-    if ((0u != instanceId) || (NULL == args) || (NULL == cbParams) || (JORV_DRVID_M2M_NSF != drvId)) {
+    /* The record lies in host memory: copied once, then its arrays are
+     * checked whole before they are copied. */
+    Jorv_NsfCreateParams params;
+    if ((TRLX_SOK != Jorv_drvCreateArgs(JORV_DRVID_M2M_NSF, drvId, instanceId, createArgs, &params)) ||
+        (NULL == cbParams)) {
         JORV_ERRPRINT("EBADARGS: NULL pointer, instance %u or driver 0x%x\n", static_cast<unsigned>(instanceId),
                       static_cast<unsigned>(drvId));
         status->retVal = TRLX_EBADARGS;
         return NULL;
     }
-    /* The record lies in host memory: read once, then its arrays are
-     * checked whole before they are copied. */
-    Jorv_NsfCreateParams params = *args;
     if ((0u == params.numCh) || (params.numCh > JORV_NSF_MAX_CH)) {
         JORV_ERRPRINT("EBADARGS: %u channels\n", static_cast<unsigned>(params.numCh));
         status->retVal = TRLX_EBADARGS;

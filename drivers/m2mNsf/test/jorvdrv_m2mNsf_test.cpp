@@ -17,6 +17,7 @@
 #include "common/src/jorv_utils.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "drivers/src/jorv_drvSkeleton.h"
 #include "hal/src/jorvhal_nf.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/host/host_client.h"
@@ -843,6 +844,13 @@ TEST_F(NsfTest, InitRegistersTheDriverAndProgramsTheNoiseFilterChannels)
         EXPECT_EQ(0x1C00u, w.back().value);
     }
     Int32 s = 99;
+    Jorv_NsfObj *obj = createSimple(1, 32, 8);
+    ASSERT_NE(nullptr, obj);
+    ASSERT_TRUE(sim::runInTask([&] { s = Jorv_nsfInit(); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, s) << "a second init changes nothing";
+    EXPECT_EQ(static_cast<UInt32>(JORV_DRV_OBJ_CREATED), obj->state) << "its handles stay open";
+    EXPECT_EQ(1u, gJorv_nsfCommonObj.openCnt);
+    EXPECT_EQ(0, remove(obj));
     ASSERT_TRUE(sim::runInTask([&] { s = Jorv_nsfDeInit(); }));
     EXPECT_EQ(0, s);
     EXPECT_EQ(nullptr, gJorv_nsfCommonObj.lock);
