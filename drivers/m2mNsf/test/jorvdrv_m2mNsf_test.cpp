@@ -720,6 +720,19 @@ TEST_F(NsfTest, SlicesOfA1080LineFrame)
     EXPECT_EQ(TRLX_EINVALID_PARAMS, process(obj, processList({b})));
     inSub->subFrameNum = 9;
     EXPECT_EQ(0, process(obj, processList({b})));
+
+    /* A slice size of 0 would divide the height by zero: refused by the
+     * setter and in a run-time configuration. */
+    Jorv_NsfProcessingCfg zero = c;
+    zero.numLinesPerSubFrame = 0;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, control(obj, JORV_NSF_CMD_SET_PROCESSING_CFG, &zero));
+    auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+    rt->processingCfg = hostNew<Jorv_NsfProcessingCfg>();
+    *rt->processingCfg = zero;
+    b.inFrame->perFrameCfg = rt;
+    inSub->subFrameNum = 0;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(obj, processList({b})));
+    EXPECT_EQ(100u, obj->processingCfg[0].numLinesPerSubFrame);
 }
 
 TEST_F(NsfTest, RunTimeParametersApplyToTheirOwnChannelOnly)
