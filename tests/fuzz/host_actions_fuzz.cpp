@@ -47,7 +47,12 @@
 #include "sim/board/board_profiles.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/nf_path_model.h"
 #include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
 #include "sim/core/sim.h"
 #include "tarnos/tarnos.h"
 #include "tests/fuzz/host_actions.h"
@@ -256,6 +261,16 @@ public:
         sim::powerOnReset();
         sim::installHostMemHook();
         sim::attachPlatformModels();
+        /* The subsystem's models: its initialisation runs at boot. */
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::procModels();
+        (void)sim::nfPath();
+        for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
+            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        }
         const std::vector<sim::Board> boards = sim::allBoards();
         board_ = boards[(setup & 0x07u) % boards.size()];
         if (board_ != sim::Board::Empty) {
@@ -303,11 +318,17 @@ public:
             for (UInt32 i = 0; i < JORV_PSRV_MAX_NO_NOTIFY; i++) {
                 const JORV_PSrvChannelObj_t &ch = gPSrvChannelObjs[pool][i];
                 if (ch.state == JORV_PSRV_CHAN_OPEN) {
+                    collectAll(ch.handle, ch.ntyNo);
                     honestDelete(ch.handle, ch.ntyNo);
                     clearAll();
                 }
             }
         }
+        clearAll();
+        /* A script that de-initialised the subsystem: the host brings it up
+         * again (an init while up changes nothing), so that the kernel
+         * objects compare with those after boot. */
+        honestInit();
         clearAll();
         const sim::RunResult r = sim::runUntilQuiet(kTickBound);
         if (!r.quiet) {
@@ -814,6 +835,40 @@ private:
             memset(p, 0, bytes);
         }
         return p;
+    }
+
+    /* What a memory-to-memory channel finished is collected before its
+     * delete (which refuses while requests are outstanding); other drivers
+     * answer the first collection with an error. */
+    void collectAll(TRLX_Handle handle, UInt32 event)
+    {
+        for (UInt32 k = 0; k < 16u; k++) {
+            /* One piece of memory for both (the tail, once the arena is used up). */
+            UInt8 *mem = checkMemory(sizeof(TRLX_ProcessList) + sizeof(JORV_PSrvTrlxGetProcessedFramesParams));
+            auto *pl = reinterpret_cast<TRLX_ProcessList *>(mem);
+            auto *b = reinterpret_cast<JORV_PSrvTrlxGetProcessedFramesParams *>(mem + sizeof(TRLX_ProcessList));
+            b->command = JORV_TRLX_GET_PROCESSED_FRAMES;
+            b->returnValue = kPending;
+            b->trlxHandle = handle;
+            b->processList = pl;
+            b->timeout = 0u;
+            if (!runOne(event, b, &b->returnValue, static_cast<UInt32>(kPending))) {
+                fail("a collection on event " + std::to_string(event) + " did not end");
+            }
+            if (b->returnValue != TRLX_SOK) {
+                return;
+            }
+        }
+    }
+
+    void honestInit()
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxInitParams *>(checkMemory(sizeof(JORV_PSrvTrlxInitParams)));
+        b->command = JORV_TRLX_INIT;
+        b->returnValue = kPending;
+        if (!runOne(JORV_PSRV_CTRL_EVENT, b, &b->returnValue, static_cast<UInt32>(kPending))) {
+            fail("the host's init did not end");
+        }
     }
 
     void honestDelete(TRLX_Handle handle, UInt32 event)
