@@ -787,8 +787,9 @@ protected:
             }
             const Int32 st = honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u);
             EXPECT_TRUE(isStatus(st)) << "collect at record " << n << ": " << st;
-            if (st == TRLX_EBADARGS) {
-                /* A hostile delete closed the channel: nothing is outstanding. */
+            if ((st == TRLX_EBADARGS) || (st == TRLX_EUNSUPPORTED_OPS)) {
+                /* A hostile delete closed the channel (and another driver's
+                 * create may have taken its object): nothing is outstanding. */
                 c.pending = 0u;
                 break;
             }
