@@ -310,8 +310,9 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
-    /* Up to the graphics core, the last to create one: its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores);
+    /* Up to the graphics core, the last core to create one (only the noise
+     * filter's lock comes after it): its semaphore fails once. */
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 1u);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
@@ -673,7 +674,7 @@ TEST_F(JorvInitTest, EveryKernelObjectFailedInTurnThenARetryMatchesACleanInit)
                 EXPECT_EQ(clean, holdings());
                 break;
             }
-            ASSERT_LT(nth, 20u) << "runaway";
+            ASSERT_LT(nth, 40u) << "runaway";
             ASSERT_EQ(TRLX_SOK, runJorvInit()) << static_cast<int>(kind) << " #" << nth;
             EXPECT_EQ(clean, holdings()) << static_cast<int>(kind) << " #" << nth;
             EXPECT_EQ(stagesBelow(JORVI_STAGE_MAX), stagesUp());

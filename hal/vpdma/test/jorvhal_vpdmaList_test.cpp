@@ -297,15 +297,17 @@ TEST_F(VpdmaListTest, ReloadChainsAndASelfChainedListRunsUntilStopped)
 
 /* A memory-to-memory list runs to its end in one step however many
  * reloads it takes; coming back to an address it already ran is a loop. */
-TEST_F(VpdmaListTest, AMemoryToMemoryListRunsHundredsOfReloadsInOneStepAndALoopIsReported)
+TEST_F(VpdmaListTest, AMemoryToMemoryListRunsPastTheReloadBoundInOneStepAndALoopIsReported)
 {
-    static List pieces[40];
-    for (UInt32 k = 0; k < 40u; k++) {
+    /* Past the display lists' bound of 1,024 reloads a step. */
+    constexpr UInt32 kPieces = 300u;
+    static List pieces[kPieces];
+    for (UInt32 k = 0; k < kPieces; k++) {
         for (UInt32 r = 0; r < 4u; r++) {
             /* Four reloads per piece, each to the next descriptor of the same piece. */
             JorvHal_vpdmaCreateRLCtrlDesc(pieces[k].at(16u * r), pieces[k].at(16u * (r + 1u)), 16u);
         }
-        if (k + 1u < 40u) {
+        if (k + 1u < kPieces) {
             JorvHal_vpdmaCreateRLCtrlDesc(pieces[k].at(64), pieces[k + 1u].w, 16u);
         } else {
             JorvHal_vpdmaCreateSICtrlDesc(pieces[k].at(64), 2u);
@@ -315,10 +317,10 @@ TEST_F(VpdmaListTest, AMemoryToMemoryListRunsHundredsOfReloadsInOneStepAndALoopI
     ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(6u, JORVHAL_VPDMA_LT_NORMAL, pieces[0].w, 16u, 1u)); }));
     EXPECT_FALSE(sim::vpdma().listBusy(6u));
     EXPECT_EQ(1u, sim::vpdma().completions(6u));
-    EXPECT_EQ(199u, sim::vpdma().actionsOf(sim::VpdmaAction::Reload).size());
+    EXPECT_EQ(kPieces * 5u - 1u, sim::vpdma().actionsOf(sim::VpdmaAction::Reload).size());
     EXPECT_EQ(0u, sim::vpdma().loops(6u));
 
-    /* The same chain as a display list pauses after 64 reloads. */
+    /* The same chain as a display list pauses at its bound. */
     ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(1u, JORVHAL_VPDMA_LT_NORMAL, pieces[0].w, 16u, 1u)); }));
     EXPECT_TRUE(sim::vpdma().listBusy(1u));
 
