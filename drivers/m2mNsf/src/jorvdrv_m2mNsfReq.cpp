@@ -252,8 +252,9 @@ void giveBack(Jorv_NsfObj *obj, Jorv_NsfReqList *req, UInt32 numTaken, TRLX_Proc
 Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
 {
     JORV_assert(NULL != handle);
-    JORV_assert(NULL != processList);
+    /* The host may hand over no process list at all. */
     if ((NULL == handle) || (NULL == processList)) {
+        JORV_ERRPRINT("EBADARGS: NULL process list\n");
         return TRLX_EBADARGS;
     }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);

@@ -545,6 +545,7 @@ TEST_F(NsfTest, ProcessListShapesAndCounts)
     Jorv_NsfObj *obj = create({f}, {cfgOf(0, 0, 0)});
     ASSERT_NE(nullptr, obj);
     Buffers b = buffers(f, 0, 1);
+    EXPECT_EQ(TRLX_EBADARGS, process(obj, nullptr)) << "no process list: refused, never an assertion";
     TRLX_ProcessList *pl = processList({b});
     pl->numOutLists = 2;
     pl->outFrameList[1] = pl->outFrameList[0];
