@@ -210,7 +210,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
         /* Programmed whatever is recorded: the hardware layer's own
          * initialisation has put its value into CLKC_VENC_CLKSEL. */
         status = dcProgramVencClkSrc(&DcOutputNode[0], JORV_DC_CLKSRC_VENCD_DIV2);
-        status |= dcProgramVencClkSrc(&DcOutputNode[1], JORV_DC_CLKSRC_VENCD_DIV2);
+        status = dcFirstFailure(status, dcProgramVencClkSrc(&DcOutputNode[1], JORV_DC_CLKSRC_VENCD_DIV2));
     }
     if (TRLX_SOK == status) {
         if (!allocBlocks()) {
@@ -226,7 +226,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
             Jorv_printf("%s: DLM Registration Failed", "dcCreateConfigOverlay");
             status = TRLX_EFAIL;
         }
-        status |= dcCreateRtConfigOverlay();
+        status = dcFirstFailure(status, dcCreateRtConfigOverlay());
     }
     if (TRLX_SOK == status) {
         const UInt32 event = JEM_EE_COMP;

@@ -144,8 +144,8 @@ Int32 dcMuxSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     const UInt32 src = (1u == nodeInfo->isEnable) ? static_cast<UInt32>(p) + 1u : 0u;
     Ptr block = takeBlock(memInfo, FALSE, JorvHal_jorvGetMuxConfigOvlySize());
     Int32 status = JorvHal_vpdmaCreateRegOverlay(gJorvHal_regOvly.muxRegOffset, 1u, block);
-    status |= JorvHal_jorvVencMuxSrcSelect(static_cast<JorvHal_JorvVencMux>(node->priv),
-                                          static_cast<JorvHal_JorvVencMuxSrc>(src), block);
+    status = dcFirstFailure(status, JorvHal_jorvVencMuxSrcSelect(static_cast<JorvHal_JorvVencMux>(node->priv),
+                                                                 static_cast<JorvHal_JorvVencMuxSrc>(src), block));
     return status;
 }
 
@@ -164,7 +164,7 @@ Int32 dcVcompSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     UInt16 pix = 0u, lines = 0u;
     (void)JorvHal_vcompGetInputSize(h, input, &pix, &lines);
     JorvHal_vcompSetInputSize(h, input, pix, lines, block);
-    status |= JorvHal_vcompEnableVideoInputPath(h, input, nodeInfo->isEnable, block);
+    status = dcFirstFailure(status, JorvHal_vcompEnableVideoInputPath(h, input, nodeInfo->isEnable, block));
     return status;
 }
 

@@ -514,7 +514,7 @@ Int32 dcGetVencMode(Dc_DisplayCtrlInfo *dcCtrlInfo, Jorv_DcVencInfo *vencInfo)
             m = r.modeInfo;
             UInt32 leaves[DC_NUM_INPUT_NODES] = {};
             UInt32 count = 0u;
-            status |= dcGetLeafNodes(r.node, leaves, &count);
+            status = dcFirstFailure(status, dcGetLeafNodes(r.node, leaves, &count));
             if (TRLX_SOK == status) {
                 m.isVencRunning = r.isVencStarted;
                 m.numInPath = count;
@@ -819,7 +819,8 @@ Int32 dcEnableInputPaths(Dc_InputNodeInfo *inputNode, UInt32 *endNodes, UInt32 *
                 } else {
                     for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
                         if (NULL != inputNode->rtConfigOvlyPtr[0][s]) {
-                            status |= JorvHal_vcompEnableVideoInputPath(vcomp, input, TRUE, inputNode->rtConfigOvlyPtr[0][s]);
+                            status = dcFirstFailure(status, JorvHal_vcompEnableVideoInputPath(
+                                                                vcomp, input, TRUE, inputNode->rtConfigOvlyPtr[0][s]));
                         }
                     }
                     gDcWalk.vcompRt = TRUE;

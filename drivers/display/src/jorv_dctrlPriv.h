@@ -115,6 +115,10 @@ extern const Jorv_DcEdgeInfo DcEdgeInfo[DC_NUM_EDGES];
 extern const Jorv_DcConfig DcPreDefConfig[DC_NUM_PREDEF_CONFIG];
 extern Dc_Stack DcStack;
 
+/* The first failure of two steps that both run: an OR or a sum of two
+ * statuses is a code neither step gave (-2 | -3 is -1). */
+inline Int32 dcFirstFailure(Int32 first, Int32 next) { return (TRLX_SOK != first) ? first : next; }
+
 Dc_NodeInfo *dcGetNodeInfo(UInt32 cnt);
 void dcCreateNodeTable(void);
 void dcResetStack(void);
