@@ -937,17 +937,18 @@ Int32 Dc_startClient(DcClientHandle handle)
     in->numDlmStartClient = 0u;
     dc.scratchIdx ^= 1u;
     UInt32 numEnds = 0u;
-    Bool descSet = FALSE;
     Bool newList = FALSE;
     UInt8 listNum = 0u;
     UInt32 lmFid = 0u;
     JorvHal_VpdmaChannel ch = JORVHAL_VPDMA_CHANNEL_INVALID;
     Int32 status = dcEnableInputPaths(in, ends, &numEnds, TRUE);
+    /* A walk that succeeded has handed over the controller's blocks: every
+     * exit after it takes them back. */
+    const Bool descSet = (TRLX_SOK == status) ? TRUE : FALSE;
     if ((TRLX_SOK != status) || (0u == numEnds)) {
         DC_INT_LOC();
         Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_startClient", static_cast<int>(numEnds),
                     static_cast<int>(status));
-        descSet = (TRLX_SOK == status) ? TRUE : FALSE;
         status = TRLX_EFAIL;
     }
     if ((TRLX_SOK == status) && (numEnds > 1u)) {
@@ -958,7 +959,6 @@ Int32 Dc_startClient(DcClientHandle handle)
         status = ((set & dc.tiedVencs) == set) ? TRLX_SOK : TRLX_EFAIL;
     }
     if (TRLX_SOK == status) {
-        descSet = TRUE;
         const Dc_OutputNodeInfo *withList = NULL;
         for (UInt32 k = 0u; (k < numEnds) && (NULL == withList); k++) {
             withList = (TRUE == endRecord(ends[k])->isListAllocated) ? endRecord(ends[k]) : NULL;

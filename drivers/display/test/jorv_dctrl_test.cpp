@@ -1373,6 +1373,9 @@ TEST_F(DctrlClientTest, UntiedEndsAndAFailedPostHoldNothing)
     ASSERT_TRUE(g0.attach(DC_NODE_G0, 20u));
     EXPECT_EQ(TRLX_EFAIL, start(g0));
     EXPECT_EQ(DcNodes[DC_NODE_HDMI_BLEND].numEnabledInputs, 0u);
+    /* The controller's own blocks are handed back too: the next start
+     * hands them over again. */
+    EXPECT_EQ(DcCtrlInfo.dlmClientCtrlHandle->state.isDescMemSet, (UInt32)FALSE);
     EXPECT_EQ(DcOutputNode[0].isListAllocated, (UInt32)FALSE);
     EXPECT_EQ(DcOutputNode[1].isListAllocated, (UInt32)FALSE);
     /* One encoder only, and the list manager cannot post. */
