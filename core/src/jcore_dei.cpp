@@ -1486,23 +1486,10 @@ Int32 scGetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
     if (NULL == sc) {
         return TRLX_EFAIL;
     }
-    Jorv_ScPeakingConfig peaking = {};
-    Jorv_ScEdgeDetectConfig edge = {};
-    JorvHal_ScConfig cfg = {};
-    cfg.peakingCfg = &peaking;
-    cfg.edgeDetectCfg = &edge;
-    const Int32 status = JorvHal_scGetConfig(sc, &cfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
+    const Int32 status = jcoreScGetAdvCfg(sc, prms->scAdvCfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
     if (JORV_SOK != status) {
         JORV_ERRPRINT("SCALAR HAL Get Config Overlay Failed!!\n");
         return status;
-    }
-    Jorv_ScAdvConfig *a = prms->scAdvCfg;
-    jcoreScToAdvCfg(&cfg, a);
-    if (NULL != a->peakingCfg) {
-        *a->peakingCfg = peaking;
-    }
-    if (NULL != a->edgeDetectCfg) {
-        *a->edgeDetectCfg = edge;
     }
     return JORV_SOK;
 }
@@ -1516,10 +1503,7 @@ Int32 scSetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
     if (NULL == sc) {
         return TRLX_EFAIL;
     }
-    JorvHal_ScConfig cfg = {};
-    jcoreScFromAdvCfg(prms->scAdvCfg, &cfg);
-    cfg.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-    const Int32 status = JorvHal_scSetAdvConfig(sc, &cfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
+    const Int32 status = jcoreScSetAdvCfg(sc, prms->scAdvCfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
     if (JORV_SOK != status) {
         JORV_ERRPRINT("SCALAR HAL Set Config Overlay Failed!!\n");
         return status;

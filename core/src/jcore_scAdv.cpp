@@ -71,3 +71,32 @@ void jcoreScFromAdvCfg(const Jorv_ScAdvConfig *a, JorvHal_ScConfig *c)
     c->edgeDetectCfg = a->edgeDetectCfg;
 }
 
+
+Int32 jcoreScGetAdvCfg(JorvHal_Handle sc, Jorv_ScAdvConfig *a, Ptr ovlyPtr)
+{
+    Jorv_ScPeakingConfig peaking = {};
+    Jorv_ScEdgeDetectConfig edge = {};
+    JorvHal_ScConfig cfg = {};
+    cfg.peakingCfg = &peaking;
+    cfg.edgeDetectCfg = &edge;
+    const Int32 status = JorvHal_scGetConfig(sc, &cfg, ovlyPtr);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    jcoreScToAdvCfg(&cfg, a);
+    if (NULL != a->peakingCfg) {
+        *a->peakingCfg = peaking;
+    }
+    if (NULL != a->edgeDetectCfg) {
+        *a->edgeDetectCfg = edge;
+    }
+    return TRLX_SOK;
+}
+
+Int32 jcoreScSetAdvCfg(JorvHal_Handle sc, const Jorv_ScAdvConfig *a, Ptr ovlyPtr)
+{
+    JorvHal_ScConfig cfg = {};
+    jcoreScFromAdvCfg(a, &cfg);
+    cfg.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
+    return JorvHal_scSetAdvConfig(sc, &cfg, ovlyPtr);
+}

@@ -404,27 +404,11 @@ Int32 Jcore_swpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
     JorvHal_Handle sc = hObj->parent->scHandle;
     if (JCORE_CMD_GET_SC_ADV_CFG == cmd) {
         JORV_assert(NULL != prms->scAdvCfg);
-        Jorv_ScPeakingConfig peaking = {};
-        Jorv_ScEdgeDetectConfig edge = {};
-        JorvHal_ScConfig cfg = {};
-        cfg.peakingCfg = &peaking;
-        cfg.edgeDetectCfg = &edge;
-        const Int32 status = JorvHal_scGetConfig(sc, &cfg, prms->ovlyPtr);
-        jcoreScToAdvCfg(&cfg, prms->scAdvCfg);
-        if (NULL != prms->scAdvCfg->peakingCfg) {
-            *prms->scAdvCfg->peakingCfg = peaking;
-        }
-        if (NULL != prms->scAdvCfg->edgeDetectCfg) {
-            *prms->scAdvCfg->edgeDetectCfg = edge;
-        }
-        return status;
+        return jcoreScGetAdvCfg(sc, prms->scAdvCfg, prms->ovlyPtr);
     }
     if (JCORE_CMD_SET_SC_ADV_CFG == cmd) {
         JORV_assert(NULL != prms->scAdvCfg);
-        JorvHal_ScConfig cfg = {};
-        jcoreScFromAdvCfg(prms->scAdvCfg, &cfg);
-        cfg.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-        return JorvHal_scSetAdvConfig(sc, &cfg, prms->ovlyPtr);
+        return jcoreScSetAdvCfg(sc, prms->scAdvCfg, prms->ovlyPtr);
     }
     return TRLX_EINVALID_PARAMS;
 }
