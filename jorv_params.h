@@ -155,6 +155,14 @@ struct Jorv_DeiRtConfig {
     UInt32 fldRepeat;
 };
 
+/* ----------------------------------------------------- sub-frame (slices) */
+/* A channel's slice request: with subFrameModeEnable, each frame arrives in
+ * slices of numLinesPerSubFrame input lines, one request per slice. */
+struct Jorv_SubFrameParams {
+    UInt32 subFrameModeEnable;
+    UInt32 numLinesPerSubFrame;
+};
+
 static_assert(sizeof(Jorv_FrameParams) == 24u, "Jorv_FrameParams layout");
 static_assert(offsetof(Jorv_FrameParams, pitch) == 8u, "Jorv_FrameParams layout");
 static_assert(offsetof(Jorv_FrameParams, memType) == 20u, "Jorv_FrameParams layout");
@@ -181,5 +189,6 @@ static_assert(sizeof(Jorv_DeiHqConfig) == 52u, "Jorv_DeiHqConfig layout");
 static_assert(offsetof(Jorv_DeiHqConfig, fldMode) == 24u, "Jorv_DeiHqConfig layout");
 static_assert(offsetof(Jorv_DeiHqConfig, chromaEdiEnable) == 48u, "Jorv_DeiHqConfig layout");
 static_assert(sizeof(Jorv_DeiRtConfig) == 8u, "Jorv_DeiRtConfig layout");
+static_assert(sizeof(Jorv_SubFrameParams) == 8u, "Jorv_SubFrameParams layout");
 
 #endif

@@ -27,6 +27,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlm.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -283,6 +284,22 @@ Int32 mlmDeInit(void)
 
 /* The noise filter: its initialisation registers it; a failure leaves
  * nothing registered. */
+/* The deinterlacer driver on the deinterlacer, its write-back and the VIP
+ * cores; it registers itself and undoes its initialisation when refused. */
+Int32 m2mDeiInit(void)
+{
+    const Int32 status = JorvMdrv_deiInit(&DeiCoreOps, &DwpCoreOps, &VipCoreOps);
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+    }
+    return status;
+}
+
+Int32 m2mDeiDeInit(void)
+{
+    return JorvMdrv_deiDeInit();
+}
+
 Int32 nsfInit(void)
 {
     const Int32 status = Jorv_nsfInit();
@@ -693,7 +710,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
 
     {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
     {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
-    {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
+    {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, m2mDeiInit, m2mDeiDeInit, 0u},
     {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB | F_NR},
     {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, nsfInit, nsfDeInit, F_NR},
     {"JorvDdrv_grpxInit", "JorvDdrv_grpxDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},

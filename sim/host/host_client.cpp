@@ -183,7 +183,8 @@ HostClient::Channel HostClient::create(UInt32 drvId, UInt32 instanceId, const Cr
 {
     Channel ch;
     auto *b = newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
-    auto *status = static_cast<Int32 *>(sim::host::alloc(16, 8));
+    auto *status = static_cast<Int32 *>((nullptr != opts.createStatusArgs) ? opts.createStatusArgs
+                                                                            : sim::host::alloc(16, 8));
     *status = kPending;
     b->hostTaskInstance = opts.taskInstance;
     b->drvId = drvId;

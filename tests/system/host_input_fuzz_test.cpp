@@ -42,6 +42,7 @@
 #include "drivers/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "jorv_dctrl.h"
+#include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
@@ -136,6 +137,7 @@ void recordSizes(UInt32 cmd, UInt32 *args, UInt32 *status)
         &JORV_VIDEO_DECODER_RECORD_SIZES,
         &JORV_SII9022A_RECORD_SIZES,
         &JORV_NSF_RECORD_SIZES,
+        &JORV_M2M_DEI_RECORD_SIZES,
     };
     *args = 4u;
     *status = 4u;
@@ -205,6 +207,7 @@ protected:
         fill(gOutsideHost, sizeof(gOutsideHost));
         used_ = 0u;
         chans_.clear();
+        deiChans_.clear();
     }
 
     static void fill(UInt32 *p, UInt32 bytes)
@@ -619,7 +622,144 @@ protected:
         return sim::host::addrOf(w);
     }
 
-    static UInt32 statusBytes(UInt32 drvId) { return (drvId == JORV_DRVID_M2M_NSF) ? sizeof(Jorv_NsfCreateStatus) : 4u; }
+    static UInt32 statusBytes(UInt32 drvId)
+    {
+        if (drvId == JORV_DRVID_M2M_NSF) {
+            return sizeof(Jorv_NsfCreateStatus);
+        }
+        return (drvId == JORV_DRVID_M2M_DEI) ? sizeof(Jorv_M2mDeiCreateStatus) : 4u;
+    }
+
+    /* ------------------------------------------------ deinterlacer */
+    /* The deinterlacer's steps draw from a generator of their own, so the
+     * other drivers' record sequences stay as they were. */
+    template <typename F> void withDeiRng(F f)
+    {
+        std::swap(rng_, deiRng_);
+        f();
+        std::swap(rng_, deiRng_);
+    }
+
+    /* A host record of type T (sometimes NULL, sometimes hostile). */
+    template <typename T> T *deiSub(const T &value, UInt32 nullPct)
+    {
+        if (rng_.pct(nullPct)) {
+            return nullptr;
+        }
+        if (rng_.pct(8)) {
+            return reinterpret_cast<T *>(Jorv_addrToPtr(hostileAddr(sizeof(T))));
+        }
+        auto *p = reinterpret_cast<T *>(take(sizeof(T)));
+        if (p != nullptr) {
+            *p = value;
+        }
+        return p;
+    }
+
+    TRLX_Format deiFormat(UInt32 w, UInt32 h, UInt32 scan)
+    {
+        TRLX_Format f = {};
+        f.width = rng_.pct(95) ? w : smallWord();
+        f.height = rng_.pct(95) ? h : smallWord();
+        f.pitch[0] = rng_.pct(95) ? 2u * w : smallWord();
+        f.dataFormat = rng_.pct(90) ? static_cast<UInt32>(TRLX_DF_YUV422I_YUYV) : rng_.below(12u);
+        f.scanFormat = rng_.pct(95) ? scan : smallWord();
+        f.bpp = TRLX_BPP_BITS16;
+        return f;
+    }
+
+    Jorv_M2mDeiChParams deiChannel()
+    {
+        Jorv_M2mDeiChParams c = {};
+        c.inFmt = deiFormat(64u, 16u, rng_.pct(70) ? TRLX_SF_INTERLACED : TRLX_SF_PROGRESSIVE);
+        c.outFmtDei = deiSub(deiFormat(64u, 32u, TRLX_SF_PROGRESSIVE), 20);
+        c.outFmtVip = deiSub(deiFormat(64u, 32u, TRLX_SF_PROGRESSIVE), 30);
+        c.inFmtFldN_1 = deiSub(deiFormat(64u, 16u, TRLX_SF_INTERLACED), 80);
+        c.inMemType = rng_.pct(90) ? 0u : rng_.below(3u);
+        c.drnEnable = rng_.below(2u);
+        c.comprEnable = rng_.below(2u);
+        const Jorv_DeiConfig dei = {rng_.below(2u), rng_.pct(90) ? 3u : smallWord(), rng_.below(2u), 0u, 0u, 0u};
+        c.deiCfg = deiSub(dei, 15);
+        c.deiHqCfg = deiSub(Jorv_DeiHqConfig{}, 90);
+        const Jorv_ScConfig sc = {rng_.below(2u), 0u, 0u, rng_.below(2u), 0u, 0u};
+        c.scCfg = deiSub(sc, 50);
+        c.vipScCfg = deiSub(sc, 50);
+        const Jorv_CropConfig crop = {0u, 0u, rng_.pct(90) ? 64u : smallWord(), rng_.pct(90) ? 32u : smallWord()};
+        c.deiCropCfg = deiSub(crop, 60);
+        c.vipCropCfg = deiSub(crop, 60);
+        const Jorv_SubFrameParams sf = {rng_.below(2u), rng_.pick({8u, 16u, 0u, 5u})};
+        c.subFrameParams = deiSub(sf, 70);
+        return c;
+    }
+
+    /* A create record of the deinterlacer, sometimes hostile. */
+    UInt32 deiCreateArgs()
+    {
+        auto *a = reinterpret_cast<Jorv_M2mDeiCreateParams *>(take(sizeof(Jorv_M2mDeiCreateParams)));
+        if (a == nullptr) {
+            return 0u;
+        }
+        const UInt32 n = 1u + rng_.below(3u);
+        a->mode = rng_.pct(92) ? rng_.below(2u) : rng_.pick({2u, 0xFFFFFFFFu});
+        a->numCh = rng_.pct(92) ? n : rng_.pick({0u, 16u, 17u, 0xFFFFFFFFu, 0x80000001u});
+        a->deiHqCtxMode = rng_.below(2u);
+        a->isVipScReq = rng_.pct(90) ? rng_.below(2u) : rndWord();
+        if (rng_.pct(88)) {
+            auto *c = reinterpret_cast<Jorv_M2mDeiChParams *>(take(n * sizeof(Jorv_M2mDeiChParams)));
+            for (UInt32 ch = 0; (c != nullptr) && ch < n; ch++) {
+                c[ch] = deiChannel();
+            }
+            a->chParams = c;
+        } else {
+            a->chParams = reinterpret_cast<Jorv_M2mDeiChParams *>(
+                Jorv_addrToPtr(rng_.pct(50) ? hostileAddr(n * sizeof(Jorv_M2mDeiChParams)) : 0u));
+        }
+        return sim::host::addrOf(a);
+    }
+
+    /* Opens a deinterlacer channel (records often hostile), closes one, or
+     * sends a create block of random shape for the deinterlacer. */
+    void deiStep(UInt32 n)
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 45u || deiChans_.empty()) {
+            UInt32 event = 0u;
+            bool done = false;
+            TRLX_Handle h = honestCreate(JORV_DRVID_M2M_DEI, 1u + rng_.below(4u), rng_.pct(50), &event, &done);
+            EXPECT_TRUE(done) << "create of the deinterlacer did not end at record " << n << "\n"
+                              << sim::blockedReport();
+            if (h != nullptr) {
+                opened_++;
+                EXPECT_TRUE(isChannelObjectAddr(Jorv_ptrToAddr(h)));
+                deiChans_.push_back({h, event, JORV_DRVID_M2M_DEI, true, 0u});
+            }
+            return;
+        }
+        if (r < 80u) {
+            const UInt32 i = rng_.below(static_cast<UInt32>(deiChans_.size()));
+            const Int32 st = honestDelete(deiChans_[i]);
+            EXPECT_TRUE(isStatus(st)) << "deinterlacer delete at record " << n << " returned " << st;
+            deiChans_.erase(deiChans_.begin() + i);
+            return;
+        }
+        auto *b = reinterpret_cast<JORV_PSrvTrlxCreateParams *>(take(sizeof(JORV_PSrvTrlxCreateParams)));
+        if (b == nullptr) {
+            return;
+        }
+        b->command = JORV_TRLX_CREATE;
+        b->hostTaskInstance = 1u + rng_.below(4u);
+        b->drvId = JORV_DRVID_M2M_DEI;
+        b->instanceId = rng_.pct(80) ? rng_.below(6u) : rndWord();
+        b->createArgs = Jorv_addrToPtr(rng_.pct(70) ? deiCreateArgs() : randomArgs());
+        b->createStatusArgs = Jorv_addrToPtr(addrFor(sizeof(Jorv_M2mDeiCreateStatus), 70));
+        const bool done = runOne(JORV_PSRV_CTRL_EVENT, reinterpret_cast<UInt32 *>(b),
+                                 reinterpret_cast<UInt32 *>(&b->trlxHandle), kPendingHandle);
+        EXPECT_TRUE(done) << "hostile deinterlacer create did not end at record " << n;
+        if (done && (b->trlxHandle != nullptr)) {
+            opened_++;
+            deiChans_.push_back({b->trlxHandle, b->tandrlNtyNo, JORV_DRVID_M2M_DEI, true, 0u});
+        }
+    }
 
     /* ------------------------------------------------ noise filter */
     Jorv_NsfDataFormat nsfFormat(UInt32 ch)
@@ -859,6 +999,9 @@ protected:
         }
         if (drvId == JORV_DRVID_M2M_NSF) {
             return nsfCreateArgs();
+        }
+        if (drvId == JORV_DRVID_M2M_DEI) {
+            return deiCreateArgs();
         }
         if (drvId == JORV_DRVID_SII9022A) {
             auto *a = reinterpret_cast<Jorv_VideoEncoderCreateParams *>(take(sizeof(Jorv_VideoEncoderCreateParams)));
@@ -1121,11 +1264,17 @@ protected:
         b->hostTaskInstance = task;
         b->drvId = drvId;
         b->createStatusArgs = st;
+        if (drvId == JORV_DRVID_M2M_DEI) {
+            b->instanceId = rng_.pct(95) ? rng_.below(6u) : rndWord();
+        }
         bool cut = false;
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
-                /* Shorter than the driver's record (the noise filter's is three words). */
-                const UInt32 words = (drvId == JORV_DRVID_M2M_NSF) ? 1u + rng_.below(2u) : 1u + rng_.below(5u);
+                /* Shorter than the driver's record (the noise filter's is three
+                 * words, the deinterlacer's five). */
+                const UInt32 words = (drvId == JORV_DRVID_M2M_NSF)   ? 1u + rng_.below(2u)
+                                     : (drvId == JORV_DRVID_M2M_DEI) ? 1u + rng_.below(4u)
+                                                                     : 1u + rng_.below(5u);
                 auto *w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * words);
                 w[0] = sim::BOARD_I2C_BUS;
                 b->createArgs = w;
@@ -1210,6 +1359,14 @@ protected:
     /* A valid step: open a channel, drive it, or close it. */
     void validStep(UInt32 n)
     {
+        validStepOthers(n);
+        if (deiRng_.pct(30)) {
+            withDeiRng([&] { deiStep(n); });
+        }
+    }
+
+    void validStepOthers(UInt32 n)
+    {
         const UInt32 r = rng_.below(100u);
         std::vector<Chan *> open;
         for (Chan &c : chans_) {
@@ -1291,6 +1448,11 @@ protected:
     /* End of a boot: every open channel closes, every generic task serves. */
     void closeAndCheckTasks()
     {
+        for (Chan &c : deiChans_) {
+            const Int32 st = honestDelete(c);
+            EXPECT_TRUE(isStatus(st)) << "closing deinterlacer delete returned " << st;
+        }
+        deiChans_.clear();
         for (Chan &c : chans_) {
             if (c.open) {
                 if (c.drvId == JORV_DRVID_M2M_NSF) {
@@ -1320,6 +1482,8 @@ protected:
 
     sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
+    Rng deiRng_{0xDE1u};
+    std::vector<Chan> deiChans_;
     UInt32 *guardLo_ = nullptr;
     UInt32 *guardHi_ = nullptr;
     UInt32 guardHiBytes_ = 0u;

@@ -1,0 +1,275 @@
+/*
+ * Memory-to-memory deinterlacer driver (0x202): instances, handles,
+ * channels, request objects and their pools; the operations of create and
+ * delete and the handle's cores, memory and descriptors.
+ *
+ * Cores by index: 0 the deinterlacer path core, 1 its write-back core, 2 the
+ * VIP core; scalers by index: 0 the deinterlacer path's, 1 the VIP's
+ * (scalarCoreId 3: the instance has no such scaler).
+ */
+#ifndef JORVDRV_M2MDEI_H
+#define JORVDRV_M2MDEI_H
+
+#include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
+#include "common/src/jorvutils_que.h"
+#include "core/src/jcore.h"
+#include "core/src/jcore_dei.h"
+#include "drivers/m2m/src/jorv_mlm.h"
+#include "hal/src/jorvhal_sc.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_m2mDei.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+#define JORVMDRV_DEI_NUM_INST (6u)
+#define JORVMDRV_DEI_MAX_HANDLES (JORV_M2M_DEI_MAX_HANDLES)
+#define JORVMDRV_DEI_NUM_HANDLE_OBJ (8u)
+#define JORVMDRV_DEI_NUM_CH_OBJ (32u)
+#define JORVMDRV_DEI_NUM_QOBJ_PER_HANDLE (JORV_M2M_DEI_MAX_REQ_IN_QUEUE)
+#define JORVMDRV_DEI_NUM_QOBJ (88u)
+#define JORVMDRV_DEI_MAX_DESC_SET (1u)
+#define JORVMDRV_DEI_INVALID_DESC_SET (0xFFFFFFFFu)
+#define JORVMDRV_DEI_MAX_CORE (3u)
+#define JORVMDRV_DEI_DEI_CORE_IDX (0u)
+#define JORVMDRV_DEI_WB_CORE_IDX (1u)
+#define JORVMDRV_DEI_VIP_CORE_IDX (2u)
+#define JORVMDRV_DEI_MAX_SOCH_DESC (20u)
+#define JORVMDRV_DEI_MAX_RESRC (4u)
+#define JORVMDRV_DEI_MAX_CTX_FLD (3u)     /* context fields held per channel */
+#define JORVMDRV_DEI_MAX_AGED_FLD (11u)   /* aged fields waiting per channel */
+#define JORVMDRV_DEI_MAX_COEFF_DESC (4u)  /* horizontal, vertical per scaler */
+#define JORVMDRV_DEI_MAX_CUR_OUT (2u)
+
+/* Fixed areas of a handle. */
+#define JORVMDRV_DEI_SHW_OVLY_SIZE (864u)
+#define JORVMDRV_DEI_NSHW_OVLY_SIZE (416u)
+#define JORVMDRV_DEI_DESC_ALIGN (16u)
+#define JORVMDRV_DEI_WR_DESC_ALIGN (32u)
+#define JORVMDRV_DEI_DATA_DESC_SIZE (32u)
+#define JORVMDRV_DEI_CTRL_DESC_SIZE (16u)
+
+/* Descriptor set states. */
+#define DMEM_DESC_STATE_CLEAN (0u)
+#define DMEM_DESC_STATE_DIRTY (1u)
+
+/* The instance's static configuration (coreOps filled by the stage). */
+typedef struct {
+    UInt32 drvInstId;
+    UInt8 secMuxInstId;
+    Jrm_Resource resrcId[JORVMDRV_DEI_MAX_RESRC];
+    UInt32 coreInstId[JORVMDRV_DEI_MAX_CORE];
+    const Jcore_Ops *coreOps[JORVMDRV_DEI_MAX_CORE];
+} JorvMdrv_DeiInitParams;
+
+extern JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST];
+
+typedef struct JorvMdrv_DeiInstObj_t {
+    UInt32 openCnt;
+    UInt32 initDone;
+    UInt32 drvInstId;
+    UInt8 secMuxInstId;
+    Jrm_Resource resrcId[JORVMDRV_DEI_MAX_RESRC];
+    UInt32 coreInstId[JORVMDRV_DEI_MAX_CORE];
+    const Jcore_Ops *coreOps[JORVMDRV_DEI_MAX_CORE];
+    UInt32 isCoreReq[JORVMDRV_DEI_MAX_CORE];
+    UInt32 numInListReq;
+    UInt32 numOutListReq;
+    Semaphore_Handle instSem;
+    Mlm_Handle mlmHandle;
+    Mlm_ClientInfo mlmInfo;
+    UInt32 scalarCoreId[JORV_M2M_DEI_SCALAR_ID_MAX];
+    UInt32 enableLazyLoading[JORV_M2M_DEI_SCALAR_ID_MAX];
+    UInt32 enableFilterSelect[JORV_M2M_DEI_SCALAR_ID_MAX];
+    JorvHal_ScFactorConfig curScFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
+} JorvMdrv_DeiInstObj;
+
+/* The slice state a channel starts with (what the create copy sets). */
+typedef struct {
+    UInt32 subFrameMdEnable;
+    UInt16 slcSz;
+    UInt16 noOfSlcs;
+    UInt32 srcFrmH;
+    UInt32 tarFrmH;
+    UInt32 srcFrmW;
+    UInt32 tarFrmW;
+    UInt32 filtType;
+    UInt32 dataFmt;
+} JorvMdrv_DeiSlcState;
+
+typedef struct {
+    TRLX_Frame *fieldCtxBuf;
+    UInt32 tth;
+} JorvMdrv_DeiCtxBufObj;
+
+typedef struct JorvMdrv_DeiChObj_t {
+    UInt32 chNum;
+    Jorv_M2mDeiChParams chPrms;
+    TRLX_Format outFmtDei;
+    TRLX_Format outFmtVip;
+    TRLX_Format inFmtFldN_1;
+    Jorv_DeiHqConfig deiHqCfg;
+    Jorv_DeiConfig deiCfg;
+    Jorv_ScConfig scCfg;
+    Jorv_ScConfig vipScCfg;
+    Jorv_CropConfig deiCropCfg;
+    Jorv_CropConfig vipCropCfg;
+    Jorv_SubFrameParams subFrameInitPrms;
+    Ptr descMem;
+    Ptr wrDescMem;
+    Ptr shwOvlyMem;
+    UInt32 totalDescMem;
+    UInt32 totalCoeffDescMem;
+    UInt32 totalWrDescMem;
+    UInt32 totalShwOvlyMem;
+    UInt32 numCfgDesc;
+    UInt32 numCoeffDesc;
+    UInt32 horzCoeffOvlySize[JORVMDRV_DEI_MAX_CORE];
+    UInt32 vertCoeffOvlySize[JORVMDRV_DEI_MAX_CORE];
+    UInt32 vertBilinearCoeffOvlySize[JORVMDRV_DEI_MAX_CORE];
+    Ptr horzCoeffMemPtr[JORVMDRV_DEI_MAX_CORE];
+    Ptr vertCoeffMemPtr[JORVMDRV_DEI_MAX_CORE];
+    JorvHal_VpdmaConfigDest coeffConfigDest[JORVMDRV_DEI_MAX_CORE];
+    Jcore_DeiCtxInfo deiCoreCtxInfo;
+    Jcore_DeiUpdateContext deiCoreCtxBuf;
+    Ptr curOutWriteDesc[JORVMDRV_DEI_MAX_CUR_OUT][2];
+    UInt32 curOutFrmSize[JORVMDRV_DEI_MAX_CUR_OUT][2];
+    UInt32 curOutTxSize[JORVMDRV_DEI_MAX_CUR_OUT][2];
+    JorvMdrv_DeiCtxBufObj ctxFieldFifo[JORVMDRV_DEI_MAX_CTX_FLD];
+    UInt32 isCtxFieldInit;
+    JorvUtils_QueHandle agedCtxFieldQ;
+    UInt32 sapce4AgedCtxFieldQ[JORVMDRV_DEI_MAX_AGED_FLD];
+    Jorv_DeiCtxInfo deiCtxInfo;
+    Jorv_DeiCtxBuf deiCtxBuf;
+    UInt32 isDeiCtxBufSet;
+    UInt32 fldIdx;
+    UInt32 mvIdx;
+    UInt32 mvstmIdx;
+    UInt32 prevFldState;
+    UInt32 dontRotateCtxBuf;
+    Ptr firstDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvHal_VpdmaConfigDesc *coeffDescPtr[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_COEFF_DESC];
+    JorvHal_VpdmaConfigDesc *shwCfgDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvHal_VpdmaSyncOnChannelDesc *sochDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvHal_VpdmaReloadDesc *rldDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    Jcore_DescMem coreDescMem[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_CORE];
+    UInt32 isDescDirty[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvMdrv_DeiSlcState slcChObj;
+    JorvHal_ScFactorConfig scFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
+} JorvMdrv_DeiChObj;
+
+struct JorvMdrv_DeiHandleObj_t;
+
+typedef enum : UInt8 {
+    JORVMDRV_QOBJ_TYPE_FRAMES = 0,
+    JORVMDRV_QOBJ_TYPE_COEFF = 1
+} JorvMdrv_QobjType;
+
+typedef struct {
+    JorvUtils_QElem qElem;
+    struct JorvMdrv_DeiHandleObj_t *hObj;
+    TRLX_ProcessList procList;
+    JorvMdrv_QobjType qObjType;
+    UInt32 descSetInUse;
+    Mlm_SubmitReqInfo mlmReqInfo;
+} JorvMdrv_DeiQueueObj;
+
+typedef struct JorvMdrv_DeiHandleObj_t {
+    JorvMdrv_DeiInstObj *instObj;
+    JorvMdrv_DeiChObj *chObjs[JORV_M2M_DEI_MAX_CH_PER_INST];
+    UInt32 mode;
+    UInt32 numCh;
+    UInt32 deiHqCtxMode;
+    TRLX_DrvCbParams tdmCbPrms;
+    JorvUtils_QHandle reqQ;
+    JorvUtils_Handle doneQ;
+    JorvUtils_QHandle freeQ;
+    Semaphore_Handle ctrlSem;
+    UInt32 numPendReq;
+    UInt32 numUnProcessedReq;
+    Ptr descMem;
+    Ptr shwOvlyMem;
+    Ptr nshwOvlyMem;
+    UInt32 numCfgDesc;
+    UInt32 numCoeffDesc;
+    UInt32 totalDescMem;
+    UInt32 totalCoeffDescMem;
+    UInt32 totalShwOvlyMem;
+    UInt32 totalNshwOvlyMem;
+    UInt32 isDescSetFree[JORVMDRV_DEI_MAX_DESC_SET];
+    Ptr firstDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvHal_VpdmaConfigDesc *coeffDescPtr[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_COEFF_DESC];
+    JorvHal_VpdmaConfigDesc *shwCfgDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvHal_VpdmaConfigDesc *nshwCfgDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    JorvHal_VpdmaReloadDesc *rldDesc[JORVMDRV_DEI_MAX_DESC_SET];
+    Jcore_Handle coreHandle[JORVMDRV_DEI_MAX_CORE];
+    UInt16 isVipScReq;
+    JorvHal_VpdmaChannel socChNum[JORVMDRV_DEI_MAX_SOCH_DESC];
+    UInt32 numVpdmaChannels;
+    UInt32 sochIdx;
+    UInt32 isStopped;
+    TRLX_FrameList tempFrameList;
+    /* The handle's own VIP-scaler choice (the instance's scalarCoreId[1]
+     * where the handle asked for the VIP scaler, else none). */
+    UInt32 scalarCoreId[JORV_M2M_DEI_SCALAR_ID_MAX];
+} JorvMdrv_DeiHandleObj;
+
+typedef struct {
+    JorvMdrv_DeiHandleObj handleMemPool[JORVMDRV_DEI_NUM_HANDLE_OBJ];
+    UInt32 handleMemFlag[JORVMDRV_DEI_NUM_HANDLE_OBJ];
+    JorvUtils_PoolParams handlePoolPrm;
+    JorvMdrv_DeiChObj chMemPool[JORVMDRV_DEI_NUM_CH_OBJ];
+    UInt32 chMemFlag[JORVMDRV_DEI_NUM_CH_OBJ];
+    JorvUtils_PoolParams chPoolPrm;
+    JorvMdrv_DeiQueueObj qObjMemPool[JORVMDRV_DEI_NUM_QOBJ];
+    UInt32 qObjMemFlag[JORVMDRV_DEI_NUM_QOBJ];
+    JorvUtils_PoolParams qObjPoolPrm;
+} JorvMdrv_DeiPoolObj;
+
+extern JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
+extern JorvMdrv_DeiPoolObj gJorvMdrvDeiPoolObj;
+extern const TRLX_DrvOps JorvMdrvDeiOps;
+
+/* ------------------------------------------------------------ lifecycle */
+Int32 jorvMdrvDeiInit(void);
+Int32 jorvMdrvDeiDeInit(void);
+
+/* The stage: fills coreOps of the table from the three cores' tables, then
+ * initialises and registers the driver; the reverse unregisters and
+ * de-initialises. */
+Int32 JorvMdrv_deiInit(const Jcore_Ops *deiOps, const Jcore_Ops *wbOps, const Jcore_Ops *vipOps);
+Int32 JorvMdrv_deiDeInit(void);
+
+Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
+                               const TRLX_DrvCbParams *tdmCbPrms);
+Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs);
+
+/* The list-manager callback (the completion path). */
+Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
+
+/* ------------------------------------------------ create steps (private) */
+Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId);
+JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *createPrms,
+                                                 JorvMdrv_DeiInstObj *instObj, const TRLX_DrvCbParams *tdmCbPrms,
+                                                 Int32 *retValPtr);
+Int32 jorvMdrvDeiFreeHandleObj(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj);
+Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChParams *chParams);
+Int32 jorvMdrvDeiOpenCores(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiCloseCores(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
+Int32 jorvMdrvDeiSplitChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
+Int32 jorvMdrvDeiCalcChCtxMem(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
+Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiFreeChDescMem(JorvMdrv_DeiChObj *chObj);
+Int32 jorvMdrvDeiFreeCoreMem(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiAllocCoreMem(JorvMdrv_DeiHandleObj *hObj);
+UInt32 jorvMdrvDeiAllocDescSet(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
+                                      UInt32 enableFilterSelectModified);
+
+/* The instance whose drvInstId is instId, or NULL. */
+JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId);
+
+#endif

@@ -1,0 +1,900 @@
+/*
+ * Memory-to-memory deinterlacer driver on the booted subsystem (the real
+ * path cores, list manager and resource manager over the simulation's
+ * register models): the create check, pools, shared resources and
+ * rollback, channel parameters, cores, descriptor memory and programming,
+ * churn with failures injected, delete.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
+#include "core/src/jcore_deiPriv.h"
+#include "core/src/jcore_dwp.h"
+#include "core/src/jorvcore_vip.h"
+#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/vpdma_model.h"
+#include "sim/soc/venc_model.h"
+#include "trlx.h"
+
+namespace {
+
+template <typename T> T *hostNew(UInt32 count = 1)
+{
+    T *p = static_cast<T *>(sim::host::alloc(sizeof(T) * count, 32));
+    memset(static_cast<void *>(p), 0, sizeof(T) * count);
+    return p;
+}
+
+TRLX_Format fmtOf(UInt32 w, UInt32 h, UInt32 scan, UInt32 df = TRLX_DF_YUV422I_YUYV)
+{
+    TRLX_Format f = {};
+    f.width = w;
+    f.height = h;
+    f.pitch[0] = 2u * w;
+    if (TRLX_DF_YUV422I_YUYV != df) {
+        f.pitch[0] = w;
+        f.pitch[1] = w;
+    }
+    f.dataFormat = df;
+    f.scanFormat = scan;
+    f.bpp = TRLX_BPP_BITS16;
+    return f;
+}
+
+UInt32 descFree()
+{
+    Heap_Stats st;
+    Heap_getStats(gJorvUtilsObjects.descMemHeap, &st);
+    return st.totalFreeSize;
+}
+
+/* What a create holds, for leak checks. */
+struct Holdings {
+    UInt32 handles, channels, qObjs, heapFree, semaphores, lists, clients, resources;
+    UInt32 scalarCore1[6];
+    bool operator==(const Holdings &o) const { return 0 == memcmp(this, &o, sizeof(*this)); }
+};
+
+UInt32 listsUsed()
+{
+    UInt32 n = 0;
+    for (const JorvUtilsLinkListObj &l : gJorvUtilsObjects.linkListPool) {
+        n += (JORVUTILS_MEM_FLAG_FREE != l.used) ? 1u : 0u;
+    }
+    return n;
+}
+
+Holdings holdings()
+{
+    Holdings h;
+    memset(&h, 0, sizeof(h));
+    const JorvMdrv_DeiPoolObj &p = gJorvMdrvDeiPoolObj;
+    h.handles = p.handlePoolPrm.numElem - p.handlePoolPrm.numFreeElem;
+    h.channels = p.chPoolPrm.numElem - p.chPoolPrm.numFreeElem;
+    h.qObjs = p.qObjPoolPrm.numElem - p.qObjPoolPrm.numFreeElem;
+    h.heapFree = descFree();
+    h.semaphores = sim::liveCount(sim::Resource::Semaphore);
+    h.lists = listsUsed();
+    for (const Mlm_InstInfo &c : MlmInstInfo) {
+        h.clients += (0u != c.isRegistered) ? 1u : 0u;
+    }
+    for (UInt32 r = 1; r < JRM_RESOURCE_MAX; r++) {
+        h.resources += JrmInfo.resource[r];
+    }
+    for (UInt32 l : JrmInfo.vpdmaList) {
+        h.resources += l;
+    }
+    for (UInt32 i = 0; i < 6; i++) {
+        h.scalarCore1[i] = JorvMdrvDeiInstObjects[i].scalarCoreId[1];
+    }
+    return h;
+}
+
+Jorv_DeiConfig deinterlace() { return {0u, JORV_DEI_EDIMODE_LUMA_CHROMA, 0u, 0u, 0u, 0u}; }
+Jorv_DeiConfig bypassDei() { return {1u, JORV_DEI_EDIMODE_LUMA_CHROMA, 0u, 0u, 0u, 0u}; }
+
+class DeiDrvTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::procModels();
+        sim::vpdma().setFirmwareRunning(true);
+        for (UInt32 n = 0; n < sim::VpdmaModel::NUM_LISTS; n++) {
+            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        }
+        sim::installHostMemHook();
+        Int32 st = -99;
+        ASSERT_TRUE(sim::runInTask([&] { st = Jorv_init(NULL); }));
+        ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+        deiCfg_ = hostNew<Jorv_DeiConfig>();
+        *deiCfg_ = deinterlace();
+        bypassCfg_ = hostNew<Jorv_DeiConfig>();
+        *bypassCfg_ = bypassDei();
+        cb_.tdmCbFxn = [](Ptr, Ptr) -> Int32 { return 0; };
+        cb_.tdmErrCbFxn = [](Ptr, Ptr, Ptr) -> Int32 { return 0; };
+        cb_.errList = &errList_;
+        fresh_ = holdings();
+    }
+
+    void TearDown() override
+    {
+        for (JorvMdrv_DeiHandleObj *h : open_) {
+            h->numPendReq = 0u;
+            for (UInt32 ch = 0; ch < h->numCh; ch++) {
+                h->chObjs[ch]->isCtxFieldInit = FALSE;
+            }
+            EXPECT_EQ(TRLX_SOK, del(h));
+        }
+    }
+
+    /* A channel record: interlaced 720 x 240 fields into a 720 x 480 frame
+     * (the auxiliary path: 720 x 480 frames). */
+    Jorv_M2mDeiChParams chOf(UInt32 inst, Bool deint = TRUE)
+    {
+        Jorv_M2mDeiChParams c = {};
+        c.inFmt = fmtOf(720, 240, TRLX_SF_INTERLACED);
+        auto *out = hostNew<TRLX_Format>();
+        *out = fmtOf(720, 480, TRLX_SF_PROGRESSIVE);
+        c.outFmtDei = out;
+        c.outFmtVip = out;
+        if (inst < 3u) {
+            c.deiCfg = deint ? deiCfg_ : bypassCfg_;
+        } else {
+            /* No deinterlacer on the auxiliary path: frames pass through. */
+            c.inFmt = fmtOf(720, 480, TRLX_SF_PROGRESSIVE);
+        }
+        return c;
+    }
+
+    Jorv_M2mDeiChParams *records(const std::vector<Jorv_M2mDeiChParams> &chs)
+    {
+        auto *p = hostNew<Jorv_M2mDeiChParams>(static_cast<UInt32>(chs.size()));
+        memcpy(static_cast<void *>(p), chs.data(), chs.size() * sizeof(chs[0]));
+        return p;
+    }
+
+    JorvMdrv_DeiHandleObj *create(UInt32 inst, UInt32 mode, UInt32 numCh, const Jorv_M2mDeiChParams *chp,
+                                  UInt32 vip = 0u, Int32 *retVal = nullptr, bool keep = true)
+    {
+        auto *args = hostNew<Jorv_M2mDeiCreateParams>();
+        args->mode = mode;
+        args->numCh = numCh;
+        args->chParams = chp;
+        args->isVipScReq = vip;
+        return createWith(inst, args, retVal, keep);
+    }
+
+    JorvMdrv_DeiHandleObj *createWith(UInt32 inst, Jorv_M2mDeiCreateParams *args, Int32 *retVal = nullptr,
+                                      bool keep = true)
+    {
+        status_ = *hostNew<Jorv_M2mDeiCreateStatus>();
+        status_.retVal = 0x5A5A;
+        Tdrv_Handle h = NULL;
+        EXPECT_TRUE(sim::runInTask([&] { h = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, inst, args, &status_, &cb_); }));
+        if (nullptr != retVal) {
+            *retVal = status_.retVal;
+        }
+        auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(h);
+        if ((nullptr != hObj) && keep) {
+            open_.push_back(hObj);
+        }
+        return hObj;
+    }
+
+    /* One channel on instance inst, per-handle mode. */
+    JorvMdrv_DeiHandleObj *createSimple(UInt32 inst, UInt32 vip = 0u, Int32 *retVal = nullptr)
+    {
+        return create(inst, 0u, 1u, records({chOf(inst)}), vip, retVal);
+    }
+
+    Int32 del(JorvMdrv_DeiHandleObj *h)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiDelete(h, NULL); }));
+        return st;
+    }
+
+    Int32 release(JorvMdrv_DeiHandleObj *h)
+    {
+        for (size_t i = 0; i < open_.size(); i++) {
+            if (open_[i] == h) {
+                open_.erase(open_.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+        return del(h);
+    }
+
+    bool printed(const std::string &s) const { return std::string::npos != sim::systemPrintText().find(s); }
+
+    Jorv_DeiConfig *deiCfg_ = nullptr;
+    Jorv_DeiConfig *bypassCfg_ = nullptr;
+    TRLX_DrvCbParams cb_ = {};
+    TRLX_ProcessList errList_ = {};
+    Jorv_M2mDeiCreateStatus status_ = {};
+    std::vector<JorvMdrv_DeiHandleObj *> open_;
+    Holdings fresh_ = {};
+};
+
+/* ------------------------------------------------------------ init */
+
+TEST_F(DeiDrvTest, InitSetsUpSixInstancesWithTheirCoresAndListCounts)
+{
+    const UInt32 outLists[6] = {1, 1, 2, 1, 1, 2};
+    for (UInt32 i = 0; i < 6; i++) {
+        const JorvMdrv_DeiInstObj &inst = JorvMdrvDeiInstObjects[i];
+        EXPECT_EQ(TRUE, inst.initDone);
+        EXPECT_EQ(0u, inst.openCnt);
+        EXPECT_EQ(nullptr, inst.mlmHandle);
+        EXPECT_EQ(0u, inst.scalarCoreId[0]);
+        EXPECT_EQ(3u, inst.scalarCoreId[1]);
+        EXPECT_EQ(1u, inst.numInListReq);
+        EXPECT_EQ(outLists[i], inst.numOutListReq) << i;
+        EXPECT_EQ(&DeiCoreOps, inst.coreOps[0]);
+        EXPECT_EQ((1u == i || 4u == i) ? nullptr : &DwpCoreOps, inst.coreOps[1]) << i;
+        EXPECT_EQ((0u == i || 3u == i) ? nullptr : &VipCoreOps, inst.coreOps[2]) << i;
+        EXPECT_EQ(JORV_SC_HST_MAX, inst.curScFactor[0].hsType);
+    }
+}
+
+/* ------------------------------------------------------- check rules */
+
+struct CheckCase {
+    const char *what;
+    UInt32 inst, mode, numCh, vip;
+    int records;       /* 0 NULL, -1 outside host memory, n records */
+    bool mix420;       /* channel 1's input in 4:2:0 */
+    bool deiCfgGiven;
+    Int32 status;
+    const char *message;
+};
+
+const CheckCase kChecks[] = {
+    {"no channels", 0, 0, 0, 0, 1, false, false, TRLX_EINVALID_PARAMS, "Invalid number of channels(0)"},
+    {"17 channels", 0, 1, 17, 0, 17, false, false, TRLX_EINVALID_PARAMS, "Invalid number of channels(17)"},
+    {"4:2:2 and 4:2:0 per channel", 0, 1, 2, 0, 2, true, true, TRLX_EINVALID_PARAMS,
+     "YUV422 and YUV420 input data format not supported"},
+    {"4:2:2 and 4:2:0 per handle", 0, 0, 2, 0, 2, true, true, TRLX_SOK, ""},
+    {"VIP scaler on instance 0, no records", 0, 0, 1, 1, 0, false, false, TRLX_EINVALID_PARAMS,
+     "VIP scalar cannot be enabled for this instances"},
+    {"no records", 2, 0, 1, 0, 0, false, false, TRLX_EBADARGS, "NULL pointer: Ch Params"},
+    {"records outside host memory", 2, 0, 1, 0, -1, false, false, TRLX_EBADARGS, "not in shared memory"},
+    {"DEI configuration on instance 4", 4, 0, 1, 0, 1, false, true, TRLX_EINVALID_PARAMS,
+     "DEI config for this instances should be NULL"},
+    {"mode 2", 0, 2, 1, 0, 1, false, true, TRLX_EINVALID_PARAMS, "Invalid mode 2"},
+};
+
+class DeiCheckTest : public DeiDrvTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(DeiCheckTest, RulesRefuseInOrder)
+{
+    const CheckCase &c = GetParam();
+    std::vector<Jorv_M2mDeiChParams> chs;
+    for (int i = 0; i < ((c.records > 0) ? c.records : 1); i++) {
+        Jorv_M2mDeiChParams r = chOf(c.inst);
+        r.deiCfg = c.deiCfgGiven ? deiCfg_ : NULL;
+        if (c.mix420 && (1 == i)) {
+            r.inFmt = fmtOf(720, 240, TRLX_SF_INTERLACED, TRLX_DF_YUV420SP_UV);
+        }
+        chs.push_back(r);
+    }
+    Jorv_M2mDeiCreateParams prms = {c.mode, c.numCh, 0u, NULL, c.vip};
+    if (c.records > 0) {
+        prms.chParams = records(chs);
+    } else if (c.records < 0) {
+        static Jorv_M2mDeiChParams firmwareOwn;
+        prms.chParams = &firmwareOwn;
+    }
+    sim::clearSystemPrint();
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvMdrvDeiCheckParams(&prms, c.inst); }));
+    EXPECT_EQ(c.status, st) << sim::systemPrintText();
+    EXPECT_TRUE(printed(c.message)) << sim::systemPrintText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, DeiCheckTest, ::testing::ValuesIn(kChecks),
+                         [](const ::testing::TestParamInfo<CheckCase> &i) {
+                             std::string n = i.param.what;
+                             for (char &ch : n) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return n;
+                         });
+
+TEST_F(DeiDrvTest, RecordsOutsideHostMemoryAreRefusedBeforeTheyAreRead)
+{
+    static Jorv_M2mDeiCreateParams firmwareArgs;
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, createWith(2, &firmwareArgs, &rv));
+    EXPECT_EQ(TRLX_EBADARGS, rv);
+
+    static TRLX_Format firmwareFmt;
+    static Jorv_ScConfig firmwareSc;
+    for (int which = 0; which < 2; which++) {
+        Jorv_M2mDeiChParams c = chOf(2);
+        if (0 == which) {
+            c.outFmtVip = &firmwareFmt;
+        } else {
+            c.vipScCfg = &firmwareSc;
+        }
+        sim::clearSystemPrint();
+        EXPECT_EQ(nullptr, create(2, 0, 1, records({c}), 0, &rv));
+        EXPECT_EQ(TRLX_EBADARGS, rv) << which;
+        EXPECT_TRUE(printed("is not in shared memory")) << sim::systemPrintText();
+    }
+    EXPECT_EQ(fresh_, holdings());
+}
+
+TEST_F(DeiDrvTest, ArgumentsAndInstanceIdAreCheckedFirst)
+{
+    Tdrv_Handle h = reinterpret_cast<Tdrv_Handle>(1);
+    Jorv_M2mDeiCreateStatus st = {};
+    ASSERT_TRUE(sim::runInTask([&] { h = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, 0, NULL, &st, &cb_); }));
+    EXPECT_EQ(nullptr, h);
+    EXPECT_EQ(TRLX_EBADARGS, st.retVal);
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(6, 0, 1, records({chOf(0)}), 0, &rv));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, rv);
+    EXPECT_TRUE(printed("Invalid instance ID"));
+}
+
+/* ------------------------------------------------------------- pools */
+
+TEST_F(DeiDrvTest, AFifthCreateIsRefusedAndTheFourHandlesStayUsable)
+{
+    for (int i = 0; i < 4; i++) {
+        ASSERT_NE(nullptr, createSimple(0)) << i << sim::systemPrintText();
+    }
+    EXPECT_EQ(4u, status_.maxHandles);
+    EXPECT_EQ(16u, status_.maxChPerHandle);
+    EXPECT_EQ(1u, status_.maxSameChPerRequest);
+    EXPECT_EQ(10u, status_.maxReqInQueue);
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, createSimple(0, 0, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Only 4 handles supported per instance!"));
+    EXPECT_EQ(4u, JorvMdrvDeiInstObjects[0].openCnt);
+    for (JorvMdrv_DeiHandleObj *h : open_) {
+        EXPECT_EQ(&JorvMdrvDeiInstObjects[0], h->instObj);
+        EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+        EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    }
+}
+
+TEST_F(DeiDrvTest, FourHandlesOnInstanceZeroAndFourOnThreeUseEveryHandleObject)
+{
+    for (int i = 0; i < 4; i++) {
+        ASSERT_NE(nullptr, createSimple(0)) << sim::systemPrintText();
+        ASSERT_NE(nullptr, createSimple(3)) << sim::systemPrintText();
+    }
+    EXPECT_EQ(8u, holdings().handles);
+    EXPECT_EQ(80u, holdings().qObjs);
+    JorvMdrvDeiInstObjects[1].openCnt = 0u;
+    Int32 rv = 0;
+    /* Instance 2 shares instance 0's path: the handle set-up fails first. */
+    EXPECT_EQ(nullptr, createSimple(2, 0, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Handle object memory alloc failed!!"));
+    EXPECT_TRUE(printed("Handle allocation failed"));
+}
+
+TEST_F(DeiDrvTest, TwoSixteenChannelHandlesUseEveryChannelObject)
+{
+    std::vector<Jorv_M2mDeiChParams> chs(16, chOf(0, FALSE));
+    ASSERT_NE(nullptr, create(0, 1, 16, records(chs))) << sim::systemPrintText();
+    ASSERT_NE(nullptr, create(0, 0, 16, records({chOf(0, FALSE)}))) << sim::systemPrintText();
+    EXPECT_EQ(32u, holdings().channels);
+    const Holdings before = holdings();
+    sim::clearSystemPrint();
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(0, 0, 1, records({chOf(0)}), 0, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Channel memory alloc failed: 0!!")) << sim::systemPrintText();
+    EXPECT_TRUE(printed("Channel object memory alloc failed!!"));
+    EXPECT_EQ(before, holdings());
+}
+
+/* -------------------------------------------------- sharing and rollback */
+
+TEST_F(DeiDrvTest, ASecondInstanceOfAPathFailsAtTheResourcesAndRollsBack)
+{
+    ASSERT_NE(nullptr, createSimple(0)) << sim::systemPrintText();
+    const Holdings before = holdings();
+    sim::clearSystemPrint();
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, createSimple(1, 1, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Could not allocate resource 1!")) << sim::systemPrintText();
+    EXPECT_TRUE(printed("Resource alloc failed"));
+    /* The cores were opened and programmed before. */
+    EXPECT_FALSE(printed("Opening of cores failed"));
+    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[1].openCnt);
+    EXPECT_EQ(nullptr, JorvMdrvDeiInstObjects[1].mlmHandle);
+    EXPECT_EQ(before, holdings());
+}
+
+TEST_F(DeiDrvTest, ALaterCreateFailingLeavesTheFirstHandleItsRegistrationAndResources)
+{
+    JorvMdrv_DeiHandleObj *first = createSimple(2, 1);
+    ASSERT_NE(nullptr, first) << sim::systemPrintText();
+    const Mlm_Handle mlm = JorvMdrvDeiInstObjects[2].mlmHandle;
+    ASSERT_NE(nullptr, mlm);
+    const Holdings before = holdings();
+    /* A write-back format the core refuses fails the second create in
+     * the core configuration. */
+    Jorv_M2mDeiChParams bad = chOf(2);
+    auto *semi = hostNew<TRLX_Format>();
+    *semi = fmtOf(720, 480, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422SP_UV);
+    bad.outFmtDei = semi;
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(2, 0, 1, records({bad}), 0, &rv));
+    EXPECT_NE(TRLX_SOK, rv);
+    EXPECT_EQ(before, holdings());
+    EXPECT_EQ(mlm, JorvMdrvDeiInstObjects[2].mlmHandle);
+    EXPECT_EQ(1u, JorvMdrvDeiInstObjects[2].openCnt);
+    EXPECT_EQ(1u, MlmInstInfo[0].isRegistered + MlmInstInfo[1].isRegistered + MlmInstInfo[2].isRegistered +
+                      MlmInstInfo[3].isRegistered + MlmInstInfo[4].isRegistered + MlmInstInfo[5].isRegistered);
+}
+
+/* -------------------------------------------------------- parameters */
+
+TEST_F(DeiDrvTest, PerHandleModeGivesEveryChannelItsOwnIdenticalCopy)
+{
+    Jorv_M2mDeiChParams c = chOf(0);
+    c.drnEnable = 1u;
+    c.comprEnable = 1u;
+    c.outFmtVip = NULL;
+    JorvMdrv_DeiHandleObj *h = create(0, 0, 4, records({c}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 ch = 0; ch < 4; ch++) {
+        const JorvMdrv_DeiChObj *o = h->chObjs[ch];
+        EXPECT_EQ(ch, o->chNum);
+        EXPECT_EQ(0, memcmp(&o->chPrms.inFmt, &h->chObjs[0]->chPrms.inFmt, sizeof(TRLX_Format)));
+        EXPECT_EQ(&o->outFmtDei, o->chPrms.outFmtDei);
+        EXPECT_EQ(&o->outFmtVip, o->chPrms.outFmtVip);
+        EXPECT_EQ(&o->deiCfg, o->chPrms.deiCfg);
+        EXPECT_EQ(&o->scCfg, o->chPrms.scCfg);
+        EXPECT_EQ(&o->vipScCfg, o->chPrms.vipScCfg);
+        EXPECT_EQ(&o->deiCropCfg, o->chPrms.deiCropCfg);
+        EXPECT_EQ(&o->vipCropCfg, o->chPrms.vipCropCfg);
+        EXPECT_EQ(&o->subFrameInitPrms, o->chPrms.subFrameParams);
+        EXPECT_EQ(nullptr, o->chPrms.inFmtFldN_1);
+        EXPECT_EQ(nullptr, o->chPrms.deiHqCfg);
+        EXPECT_EQ(0u, o->chPrms.drnEnable);
+        EXPECT_EQ(0u, o->chPrms.comprEnable);
+        /* Defaults: 720 x 480 YUYV progressive, pitch 1440; scalers in
+         * bypass; the whole 720 x 480 as crop; one slice. */
+        EXPECT_EQ(720u, o->outFmtVip.width);
+        EXPECT_EQ(480u, o->outFmtVip.height);
+        EXPECT_EQ(1440u, o->outFmtVip.pitch[0]);
+        EXPECT_EQ(static_cast<UInt32>(TRLX_DF_YUV422I_YUYV), o->outFmtVip.dataFormat);
+        EXPECT_EQ(static_cast<UInt32>(TRLX_SF_PROGRESSIVE), o->outFmtVip.scanFormat);
+        EXPECT_EQ(1u, o->scCfg.bypass);
+        EXPECT_EQ(720u, o->vipCropCfg.cropWidth);
+        EXPECT_EQ(480u, o->vipCropCfg.cropHeight);
+        EXPECT_EQ(0u, o->slcChObj.subFrameMdEnable);
+        EXPECT_EQ(240u, o->slcChObj.slcSz);
+        EXPECT_EQ(1u, o->slcChObj.noOfSlcs);
+        EXPECT_EQ(720u, o->slcChObj.tarFrmW);
+        EXPECT_EQ(480u, o->slcChObj.tarFrmH);
+    }
+}
+
+TEST_F(DeiDrvTest, TheAuxiliaryPathRunsTheDefaultBypassConfiguration)
+{
+    Jorv_M2mDeiChParams c = chOf(4);
+    c.outFmtDei = NULL;
+    JorvMdrv_DeiHandleObj *h = create(4, 0, 1, records({c}), 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const JorvMdrv_DeiChObj *o = h->chObjs[0];
+    ASSERT_EQ(&o->deiCfg, o->chPrms.deiCfg);
+    EXPECT_EQ(1u, o->deiCfg.bypass);
+    EXPECT_EQ(3u, o->deiCfg.inpMode);
+    /* No outFmtDei: the slice target is the default 720 x 480. */
+    EXPECT_EQ(720u, o->slcChObj.tarFrmW);
+    EXPECT_EQ(480u, o->slcChObj.tarFrmH);
+}
+
+struct SliceCase {
+    UInt32 enable, lines;
+    Int32 status;
+    UInt16 slices;
+};
+
+TEST_F(DeiDrvTest, SubFrameRecordsMustDivideTheInputHeight)
+{
+    const SliceCase cases[] = {{1, 120, TRLX_SOK, 4}, {0, 500, TRLX_EBADARGS, 0}, {1, 0, TRLX_EBADARGS, 0}};
+    for (const SliceCase &s : cases) {
+        Jorv_M2mDeiChParams c = chOf(0);
+        c.inFmt = fmtOf(720, 480, TRLX_SF_INTERLACED);
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {s.enable, s.lines};
+        c.subFrameParams = sf;
+        sim::clearSystemPrint();
+        Int32 rv = 0;
+        JorvMdrv_DeiHandleObj *h = create(0, 0, 1, records({c}), 0, &rv);
+        EXPECT_EQ(s.status, rv) << s.lines << sim::systemPrintText();
+        if (TRLX_SOK == s.status) {
+            ASSERT_NE(nullptr, h);
+            EXPECT_EQ(s.slices, h->chObjs[0]->slcChObj.noOfSlcs);
+            EXPECT_EQ(s.lines, h->chObjs[0]->slcChObj.slcSz);
+            EXPECT_EQ(1u, h->chObjs[0]->slcChObj.subFrameMdEnable);
+            EXPECT_EQ(TRLX_SOK, release(h));
+        } else {
+            EXPECT_EQ(nullptr, h);
+            EXPECT_TRUE(printed("EBADARGS: NoOfSubFrames not integer, adjust sliceSize"));
+        }
+    }
+    EXPECT_EQ(fresh_, holdings());
+}
+
+/* ------------------------------------------------------------- cores */
+
+TEST_F(DeiDrvTest, InstanceZeroOpensTheDeinterlacerAndWriteBackCoresOnly)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    EXPECT_NE(nullptr, h->coreHandle[0]);
+    EXPECT_NE(nullptr, h->coreHandle[1]);
+    EXPECT_EQ(nullptr, h->coreHandle[2]);
+    /* The deinterlacer core's channels first, then the write-back core's. */
+    ASSERT_GT(h->numVpdmaChannels, 1u);
+    EXPECT_EQ(0u, h->sochIdx);
+    EXPECT_EQ(static_cast<JorvHal_VpdmaChannel>(JORVHAL_VPDMA_CHANNEL_WB0), h->socChNum[h->numVpdmaChannels - 1]);
+}
+
+TEST_F(DeiDrvTest, TheVipSourceHeightDoublesForADeinterlacedChannel)
+{
+    JorvMdrv_DeiHandleObj *h = create(1, 1, 2, records({chOf(1, TRUE), chOf(1, FALSE)}), 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    EXPECT_EQ(nullptr, h->coreHandle[1]);
+    auto *vip = static_cast<Jcore_VipHandleObj *>(h->coreHandle[2]);
+    ASSERT_NE(nullptr, vip);
+    EXPECT_EQ(TRUE, h->chObjs[0]->deiCoreCtxInfo.isDeinterlacing);
+    EXPECT_EQ(480u, vip->chObjs[0]->streamObj[0].corePrms.srcHeight);
+    EXPECT_EQ(FALSE, h->chObjs[1]->deiCoreCtxInfo.isDeinterlacing);
+    EXPECT_EQ(240u, vip->chObjs[1]->streamObj[0].corePrms.srcHeight);
+}
+
+TEST_F(DeiDrvTest, AWriteBackRefusalOfChannelThreeClosesEveryCore)
+{
+    std::vector<Jorv_M2mDeiChParams> chs(4, chOf(0));
+    auto *semi = hostNew<TRLX_Format>();
+    *semi = fmtOf(720, 480, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422SP_UV);
+    chs[3].outFmtDei = semi;
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(0, 1, 4, records(chs), 0, &rv));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, rv);
+    EXPECT_TRUE(printed("Set format for DEI WRBK core failed!"));
+    EXPECT_TRUE(printed("Config of core 1 for channel 3 failed."));
+    EXPECT_TRUE(printed("Opening of cores failed"));
+    EXPECT_EQ(fresh_, holdings());
+    EXPECT_EQ(0u, DeiInstObjects[0].openCnt);
+}
+
+TEST_F(DeiDrvTest, AChannelWithoutADeinterlacerConfigurationIsRefusedByTheCoreStep)
+{
+    Jorv_M2mDeiChParams c = chOf(0);
+    c.deiCfg = NULL;
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(0, 0, 1, records({c}), 0, &rv));
+    EXPECT_EQ(TRLX_EBADARGS, rv);
+    EXPECT_TRUE(printed("Config of core 0 for channel 0 failed."));
+    EXPECT_EQ(fresh_, holdings());
+}
+
+/* ------------------------------------------------ memory and programming */
+
+TEST_F(DeiDrvTest, HandleBlocksFollowTheModeAndTheHandlesOwnVipScalerChoice)
+{
+    JorvMdrv_DeiHandleObj *vip = createSimple(2, 1);
+    ASSERT_NE(nullptr, vip) << sim::systemPrintText();
+    EXPECT_EQ(112u, vip->totalDescMem);
+    EXPECT_EQ(4u, vip->numCoeffDesc);
+    JorvMdrv_DeiHandleObj *plain = createSimple(2, 0);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(80u, plain->totalDescMem);
+    EXPECT_EQ(2u, plain->numCoeffDesc);
+    JorvMdrv_DeiHandleObj *perCh = create(2, 1, 1, records({chOf(2)}), 1);
+    ASSERT_NE(nullptr, perCh);
+    EXPECT_EQ(32u, perCh->totalDescMem);
+    EXPECT_EQ(4u, perCh->chObjs[0]->numCoeffDesc);
+    EXPECT_EQ(64u, perCh->chObjs[0]->totalCoeffDescMem);
+    EXPECT_EQ(static_cast<UInt8 *>(perCh->chObjs[0]->descMem) + 64, perCh->chObjs[0]->firstDesc[0]);
+    EXPECT_EQ(perCh->chObjs[0]->firstDesc[0], static_cast<Ptr>(perCh->chObjs[0]->shwCfgDesc[0]));
+    /* The instance's scaler table is not changed by a handle's choice. */
+    EXPECT_EQ(3u, JorvMdrvDeiInstObjects[2].scalarCoreId[1]);
+    JorvMdrv_DeiHandleObj *after = createSimple(2, 0);
+    ASSERT_NE(nullptr, after);
+    EXPECT_EQ(80u, after->totalDescMem);
+}
+
+TEST_F(DeiDrvTest, ContextNeedsOfProgressiveInterlacedAndBypassedChannels)
+{
+    Jorv_M2mDeiChParams prog = chOf(0);
+    prog.inFmt = fmtOf(720, 480, TRLX_SF_PROGRESSIVE);
+    Jorv_M2mDeiChParams narrow = chOf(0);
+    narrow.inFmt = fmtOf(710, 240, TRLX_SF_INTERLACED);
+    narrow.inFmt.pitch[0] = 1440u;
+    Jorv_M2mDeiChParams byp = chOf(0, FALSE);
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 4, records({prog, chOf(0), narrow, byp}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 ch = 0; ch < 3; ch++) {
+        const Jorv_DeiCtxInfo &i = h->chObjs[ch]->deiCtxInfo;
+        EXPECT_EQ(345600u, i.fldBufSize) << ch;
+        EXPECT_EQ(88320u, i.mvBufSize) << ch;
+        EXPECT_EQ(88320u, i.mvstmBufSize) << ch;
+    }
+    EXPECT_EQ(0u, h->chObjs[0]->fldIdx);
+    EXPECT_EQ(1u, h->chObjs[1]->fldIdx);
+    const Jorv_DeiCtxInfo &d = h->chObjs[1]->deiCtxInfo;
+    EXPECT_EQ(2u, d.numFld);
+    EXPECT_EQ(2u, d.numMv);
+    EXPECT_EQ(0u, d.numMvstm);
+    const Jorv_DeiCtxInfo &b = h->chObjs[3]->deiCtxInfo;
+    EXPECT_EQ(0u, b.numFld);
+    EXPECT_EQ(0u, b.numMv);
+    EXPECT_EQ(0u, b.numMvstm);
+    EXPECT_EQ(1u, h->chObjs[1]->mvIdx);
+    EXPECT_EQ(0u, h->chObjs[1]->prevFldState);
+    EXPECT_EQ(nullptr, h->chObjs[1]->wrDescMem);
+    EXPECT_EQ(JORV_SC_HST_MAX, h->chObjs[1]->scFactor[0].hsType);
+}
+
+TEST_F(DeiDrvTest, TheSyncListIsTheUnionOfEveryChannelsVpdmaChannels)
+{
+    /* Channel 0 bypassed, channel 1 deinterlaced: channel 1's previous-field
+     * and motion channels must be waited for too. */
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0, FALSE), chOf(0, TRUE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jcore_DescInfo info = {};
+    ASSERT_TRUE(sim::runInTask([&] { (void)DeiCoreOps.getDescInfo(h->coreHandle[0], 1u, 0u, &info); }));
+    for (UInt32 i = 0; i < info.numChannels; i++) {
+        bool found = false;
+        for (UInt32 k = 0; k < h->numVpdmaChannels; k++) {
+            found = found || (h->socChNum[k] == info.socChNum[i]);
+        }
+        EXPECT_TRUE(found) << info.socChNum[i];
+    }
+    /* Each channel block ends with one sync descriptor per channel, then the reload. */
+    for (UInt32 ch = 0; ch < 2; ch++) {
+        const JorvMdrv_DeiChObj *o = h->chObjs[ch];
+        for (UInt32 k = 0; k < h->numVpdmaChannels; k++) {
+            const sim::VpdmaDesc d = sim::VpdmaModel::decode(Jorv_ptrToAddr(&o->sochDesc[0][k]), 16u)[0];
+            EXPECT_EQ(sim::VpdmaDesc::Control, d.kind);
+            EXPECT_EQ(4u, d.ctrlType);
+            EXPECT_EQ(static_cast<UInt32>(h->socChNum[k]), d.channel);
+        }
+        EXPECT_EQ(reinterpret_cast<UInt8 *>(o->sochDesc[0]) + 16 * h->numVpdmaChannels,
+                  reinterpret_cast<UInt8 *>(o->rldDesc[0]));
+        EXPECT_EQ(static_cast<UInt8 *>(o->descMem) + o->totalDescMem - 16, reinterpret_cast<UInt8 *>(o->rldDesc[0]));
+    }
+}
+
+TEST_F(DeiDrvTest, ConfigurationDescriptorsCodeTheirOverlaysInSixteenByteUnits)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const JorvHal_VpdmaConfigDesc *ns = h->nshwCfgDesc[0];
+    EXPECT_EQ(0xBu, ns->descType);
+    EXPECT_EQ(0u, ns->direct);
+    EXPECT_EQ(0u, ns->class_);
+    EXPECT_EQ(0u, ns->destination);
+    EXPECT_EQ(Jorv_ptrToAddr(h->nshwOvlyMem), ns->payloadAddress);
+    EXPECT_EQ(h->totalNshwOvlyMem / 16u, ns->payloadLength);
+    const JorvHal_VpdmaConfigDesc *sh = h->chObjs[0]->shwCfgDesc[0];
+    EXPECT_EQ(sh, h->shwCfgDesc[0]);
+    EXPECT_EQ(Jorv_ptrToAddr(h->shwOvlyMem), sh->payloadAddress);
+    EXPECT_EQ(h->chObjs[0]->totalShwOvlyMem / 16u, sh->payloadLength);
+    /* The full areas code as 54 and 26. */
+    alignas(16) UInt8 d[16];
+    JorvHal_vpdmaCreateConfigDesc(d, JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
+                                  JORVHAL_VPDMA_CCT_INDIRECT, 864u, h->shwOvlyMem, NULL, 0u);
+    EXPECT_EQ(54u, reinterpret_cast<JorvHal_VpdmaConfigDesc *>(d)->payloadLength);
+    JorvHal_vpdmaCreateConfigDesc(d, JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
+                                  JORVHAL_VPDMA_CCT_INDIRECT, 416u, h->nshwOvlyMem, NULL, 0u);
+    EXPECT_EQ(26u, reinterpret_cast<JorvHal_VpdmaConfigDesc *>(d)->payloadLength);
+    /* The coefficient slots start as dummies. */
+    for (UInt32 i = 0; i < h->numCoeffDesc; i++) {
+        EXPECT_EQ(sim::VpdmaDesc::Dummy, sim::VpdmaModel::decode(Jorv_ptrToAddr(h->coeffDescPtr[0][i]), 16u)[0].kind);
+    }
+    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, h->chObjs[0]->isDescDirty[0]);
+}
+
+TEST_F(DeiDrvTest, AHeapFailureOnTheSecondOfThreeChannelsFreesEverything)
+{
+    std::vector<Jorv_M2mDeiChParams> chs(3, chOf(0));
+    /* Handle block, non-shadow overlay, shadow overlay, then channel 0's
+     * block and channel 1's. */
+    sim::failNth(sim::Resource::HeapAlloc, 5);
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(0, 0, 3, records(chs), 0, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Could not allocate channel descrioptor!")) << sim::systemPrintText();
+    EXPECT_TRUE(printed("Could not allocate descrioptor for channel: 1!"));
+    EXPECT_TRUE(printed("Core memory alloc failed"));
+    EXPECT_EQ(fresh_, holdings());
+}
+
+/* -------------------------------------------------------------- churn */
+
+TEST_F(DeiDrvTest, CreateFailuresAtEveryStepLeaveNothingBehind)
+{
+    /* Every kernel object and heap block a create takes, failed in turn. */
+    const sim::Resource kinds[] = {sim::Resource::Semaphore, sim::Resource::HeapAlloc};
+    for (const sim::Resource kind : kinds) {
+        for (UInt32 nth = 1; nth <= 12; nth++) {
+            sim::failNth(kind, nth);
+            Int32 rv = 0;
+            JorvMdrv_DeiHandleObj *h = create(2, 1, 3, records({chOf(2), chOf(2, FALSE), chOf(2)}), 1, &rv, false);
+            sim::failNth(kind, 0);
+            if (nullptr != h) {
+                EXPECT_EQ(TRLX_SOK, rv);
+                EXPECT_EQ(TRLX_SOK, del(h));
+            } else {
+                EXPECT_NE(TRLX_SOK, rv);
+            }
+            EXPECT_EQ(fresh_, holdings()) << static_cast<int>(kind) << " " << nth;
+            EXPECT_EQ(0u, JorvMdrvDeiInstObjects[2].openCnt);
+            EXPECT_EQ(nullptr, JorvMdrvDeiInstObjects[2].mlmHandle);
+        }
+    }
+    /* The resource step and the list-manager registration. */
+    JorvMdrv_DeiHandleObj *other = createSimple(0);
+    ASSERT_NE(nullptr, other);
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, createSimple(2, 1, &rv));
+    EXPECT_EQ(TRLX_SOK, release(other));
+    EXPECT_EQ(fresh_, holdings());
+    for (UInt32 i = 0; i < MLM_MAX_CLIENTS; i++) {
+        MlmInstInfo[i].isRegistered = (0u == MlmInstInfo[i].isRegistered) ? 2u : MlmInstInfo[i].isRegistered;
+    }
+    EXPECT_EQ(nullptr, createSimple(2, 1, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Registration with MLM failed!"));
+    for (Mlm_InstInfo &c : MlmInstInfo) {
+        c.isRegistered = (2u == c.isRegistered) ? 0u : c.isRegistered;
+    }
+    EXPECT_EQ(fresh_, holdings());
+    /* And a create after all of it works. */
+    EXPECT_NE(nullptr, createSimple(2, 1)) << sim::systemPrintText();
+}
+
+/* ------------------------------------------------------------- delete */
+
+TEST_F(DeiDrvTest, DeleteRefusesWhileRequestsOrFieldsAreHeldAndTheLastCloseReleasesAll)
+{
+    JorvMdrv_DeiHandleObj *a = createSimple(0);
+    JorvMdrv_DeiHandleObj *b = createSimple(0);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    a->numPendReq = 2u;
+    a->chObjs[0]->isCtxFieldInit = TRUE;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EAGAIN, del(a));
+    EXPECT_TRUE(printed("Still 2 request pending. Dequeue all before closing!!"));
+    EXPECT_TRUE(printed("Context fields are not retrived back. Try TRLX_stop ()                  before closing!!"));
+    EXPECT_EQ(2u, JorvMdrvDeiInstObjects[0].openCnt);
+    a->numPendReq = 0u;
+    EXPECT_EQ(TRLX_EAGAIN, del(a));
+    a->chObjs[0]->isCtxFieldInit = FALSE;
+    EXPECT_EQ(TRLX_SOK, release(a));
+    EXPECT_NE(nullptr, JorvMdrvDeiInstObjects[0].mlmHandle);
+    EXPECT_EQ(TRLX_SOK, release(b));
+    EXPECT_EQ(nullptr, JorvMdrvDeiInstObjects[0].mlmHandle);
+    EXPECT_EQ(fresh_, holdings());
+}
+
+TEST_F(DeiDrvTest, DeInitRefusesWhileAHandleIsOpen)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(4, 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Int32 st = 0;
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvMdrvDeiDeInit(); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, st);
+    EXPECT_TRUE(printed("1 handles of driver inst 4 not closed!"));
+    EXPECT_EQ(FALSE, JorvMdrvDeiInstObjects[3].initDone);
+    EXPECT_EQ(TRUE, JorvMdrvDeiInstObjects[4].initDone);
+    EXPECT_EQ(TRUE, JorvMdrvDeiInstObjects[5].initDone);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<UInt32> regsOf(const sim::RegModel &m)
+{
+    std::vector<UInt32> v;
+    for (UInt32 off = 0; off < m.size(); off += 4) {
+        v.push_back(m.peek(off));
+    }
+    return v;
+}
+
+void clearRegs(sim::RegModel &m)
+{
+    for (UInt32 off = 0; off < m.size(); off += 4) {
+        m.poke(off, 0u);
+    }
+}
+
+/* The handle block run as a list by the VPDMA model applies the shadow and
+ * non-shadow overlays: the deinterlacer and VIP scaler registers in them
+ * read what the cores write directly. */
+TEST_F(DeiDrvTest, TheHandleBlockProgramsTheModulesWhenTheVpdmaRunsIt)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::RegModel &dei = sim::procModels().dei;
+    sim::RegModel &vipSc = sim::procModels().sc[3];
+    const std::vector<UInt32> start = regsOf(dei);
+    const std::vector<UInt32> scStart = regsOf(vipSc);
+    clearRegs(dei);
+    clearRegs(vipSc);
+    /* The list ends with the handle block (no chain to the channels). */
+    JorvHal_vpdmaCreateDummyDesc(h->rldDesc[0]);
+    const UInt32 bytes = static_cast<UInt32>(reinterpret_cast<UInt8 *>(h->rldDesc[0]) + 16 -
+                                             static_cast<UInt8 *>(h->firstDesc[0]));
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] {
+        st = JorvHal_vpdmaPostList(3u, JORVHAL_VPDMA_LT_NORMAL, h->firstDesc[0], bytes, 1u);
+    }));
+    ASSERT_EQ(TRLX_SOK, st);
+    const std::vector<UInt32> viaList = regsOf(dei);
+    const std::vector<UInt32> scViaList = regsOf(vipSc);
+    for (UInt32 i = 0; i < start.size(); i++) {
+        dei.poke(4 * i, start[i]);
+    }
+    for (UInt32 i = 0; i < scStart.size(); i++) {
+        vipSc.poke(4 * i, scStart[i]);
+    }
+    ASSERT_TRUE(sim::runInTask([&] {
+        st = DeiCoreOps.programReg(h->coreHandle[0], 0u, NULL);
+        st |= VipCoreOps.programReg(h->coreHandle[2], 0u, NULL);
+    }));
+    ASSERT_EQ(TRLX_SOK, st);
+    /* Every register the list wrote holds what the cores write directly
+     * (the rest they write at configuration, outside the overlays). */
+    const std::vector<UInt32> direct = regsOf(dei);
+    const std::vector<UInt32> scDirect = regsOf(vipSc);
+    UInt32 written = 0;
+    for (UInt32 i = 0; i < viaList.size(); i++) {
+        if (0u != viaList[i]) {
+            written++;
+            EXPECT_EQ(direct[i], viaList[i]) << "deinterlacer register " << i;
+        }
+    }
+    for (UInt32 i = 0; i < scViaList.size(); i++) {
+        if (0u != scViaList[i]) {
+            written++;
+            EXPECT_EQ(scDirect[i], scViaList[i]) << "VIP scaler register " << i;
+        }
+    }
+    EXPECT_GE(written, 6u);
+}
+
+} // namespace
