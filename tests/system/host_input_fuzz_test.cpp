@@ -1360,7 +1360,9 @@ protected:
     void validStep(UInt32 n)
     {
         validStepOthers(n);
-        if (deiRng_.pct(30)) {
+        /* Only while the arena is less than half used: the other drivers'
+         * honest steps need their records. */
+        if ((used_ < kArenaBytes / 2u) && deiRng_.pct(30)) {
             withDeiRng([&] { deiStep(n); });
         }
     }
