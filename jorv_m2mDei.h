@@ -100,10 +100,38 @@ static_assert(sizeof(Jorv_M2mDeiCreateParams) == 20U, "Jorv_M2mDeiCreateParams l
 static_assert(offsetof(Jorv_M2mDeiCreateParams, chParams) == 12U, "Jorv_M2mDeiCreateParams layout");
 static_assert(sizeof(Jorv_M2mDeiCreateStatus) == 20U, "Jorv_M2mDeiCreateStatus layout");
 
+/* Control commands of the deinterlacer (the scaler commands it shares are
+ * the scaler family's). Instances 3 to 5 answer TRLX_EUNSUPPORTED_CMD. */
+#define JORV_CMD_GET_DEI_CTX_INFO (JORV_COMMON_CMD_BASE + 0x0004U)       /* Jorv_DeiCtxInfo, channelNum in */
+#define JORV_CMD_SET_DEI_CTX_BUF (JORV_COMMON_CMD_BASE + 0x0005U)        /* Jorv_DeiCtxBuf: lend buffers */
+#define JORV_CMD_GET_DEI_CTX_BUF (JORV_COMMON_CMD_BASE + 0x0006U)        /* Jorv_DeiCtxBuf: take them back */
+#define JORV_M2M_CMD_READ_DEIHQ_ADV_CFG (JORV_M2M_CMD_BASE + 0x0010U)
+#define JORV_M2M_CMD_WRITE_DEIHQ_ADV_CFG (JORV_M2M_CMD_BASE + 0x0011U)
+#define JORV_M2M_CMD_READ_DEI_ADV_CFG (JORV_M2M_CMD_BASE + 0x0012U)      /* the deinterlacer's advanced record */
+#define JORV_M2M_CMD_WRITE_DEI_ADV_CFG (JORV_M2M_CMD_BASE + 0x0013U)
+static_assert(JORV_CMD_GET_DEI_CTX_BUF == 0x10000006U, "deinterlacer command codes");
+static_assert(JORV_M2M_CMD_WRITE_DEI_ADV_CFG == 0x10070013U, "deinterlacer command codes");
+
+/* Bytes of the advanced deinterlacer record (channel, bypass, size, scan
+ * format, field flush, then the motion, interpolation and film-mode
+ * settings) and of the high-quality one. */
+#define JORV_M2M_DEI_ADV_CFG_SIZE (196U)
+#define JORV_M2M_DEIHQ_ADV_CFG_SIZE (4U)
+
 /* Host-record sizes of the family (the proxy checks whole records). */
+inline constexpr TRLX_CmdRecordSizes JORV_M2M_DEI_CMD_RECORD_SIZES[] = {
+    {JORV_CMD_GET_DEI_CTX_INFO, sizeof(Jorv_DeiCtxInfo), 0U},
+    {JORV_CMD_SET_DEI_CTX_BUF, sizeof(Jorv_DeiCtxBuf), 0U},
+    {JORV_CMD_GET_DEI_CTX_BUF, sizeof(Jorv_DeiCtxBuf), 0U},
+    {JORV_M2M_CMD_READ_DEIHQ_ADV_CFG, JORV_M2M_DEIHQ_ADV_CFG_SIZE, 0U},
+    {JORV_M2M_CMD_WRITE_DEIHQ_ADV_CFG, JORV_M2M_DEIHQ_ADV_CFG_SIZE, 0U},
+    {JORV_M2M_CMD_READ_DEI_ADV_CFG, JORV_M2M_DEI_ADV_CFG_SIZE, 0U},
+    {JORV_M2M_CMD_WRITE_DEI_ADV_CFG, JORV_M2M_DEI_ADV_CFG_SIZE, 0U},
+};
 inline constexpr TRLX_CreateRecordSizes JORV_M2M_DEI_CREATE_RECORD_SIZES[] = {
     {JORV_DRVID_M2M_DEI, sizeof(Jorv_M2mDeiCreateParams), sizeof(Jorv_M2mDeiCreateStatus)},
 };
-inline constexpr TRLX_FamilyRecordSizes JORV_M2M_DEI_RECORD_SIZES = {NULL, 0U, JORV_M2M_DEI_CREATE_RECORD_SIZES, 1U};
+inline constexpr TRLX_FamilyRecordSizes JORV_M2M_DEI_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_M2M_DEI_CMD_RECORD_SIZES, JORV_M2M_DEI_CREATE_RECORD_SIZES);
 
 #endif

@@ -735,6 +735,26 @@ protected:
             }
             return;
         }
+        if (r < 62u) {
+            /* A control of the family (or another code) with a record of
+             * random contents, sometimes outside host memory. */
+            Chan &c = deiChans_[rng_.below(static_cast<UInt32>(deiChans_.size()))];
+            const UInt32 codes[] = {JORV_CMD_GET_DEI_CTX_INFO, JORV_CMD_SET_DEI_CTX_BUF, JORV_CMD_GET_DEI_CTX_BUF,
+                                    JORV_M2M_CMD_READ_DEI_ADV_CFG, JORV_M2M_CMD_WRITE_DEI_ADV_CFG,
+                                    JORV_M2M_CMD_READ_DEIHQ_ADV_CFG, TRLX_CMD_STOP, 0x10000001u};
+            const UInt32 cmd = rng_.pick(codes);
+            const UInt32 args = rng_.pct(50) ? wellFormedArgs() : randomArgs();
+            const Int32 st = honestControl(c, cmd, Jorv_addrToPtr(args), nullptr);
+            EXPECT_TRUE(isStatus(st)) << "deinterlacer control at record " << n << " returned " << st;
+            UInt32 argsSize = 0u;
+            UInt32 statusSize = 0u;
+            recordSizes(cmd, &argsSize, &statusSize);
+            if ((cmd != TRLX_CMD_STOP) && (args != 0u) && !usable(args, argsSize)) {
+                EXPECT_EQ(st, TRLX_EBADARGS) << "deinterlacer control 0x" << std::hex << cmd
+                                             << " with its record at 0x" << args << " at record " << std::dec << n;
+            }
+            return;
+        }
         if (r < 80u) {
             const UInt32 i = rng_.below(static_cast<UInt32>(deiChans_.size()));
             const Int32 st = honestDelete(deiChans_[i]);

@@ -8,6 +8,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/src/jorvhal_dei.h"
 #include "tarnos/jorv_regaccess.h"
 
 JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
@@ -28,7 +29,7 @@ JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
 JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
 
 const TRLX_DrvOps JorvMdrvDeiOps = {
-    JORV_DRVID_M2M_DEI, JorvMdrv_deiCreate, JorvMdrv_deiDelete, NULL, NULL, NULL, NULL, NULL,
+    JORV_DRVID_M2M_DEI, JorvMdrv_deiCreate, JorvMdrv_deiDelete, JorvMdrv_deiControl, NULL, NULL, NULL, NULL,
 };
 
 namespace {
@@ -475,4 +476,255 @@ Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs)
     (void)jorvMdrvDeiFreeHandleObj(hObj);
     Semaphore_post(instObj->instSem);
     return TRLX_SOK;
+}
+
+/* ----------------------------------------------------------- control */
+
+static_assert(sizeof(Jorv_DeiRdWrAdvCfg) == JORV_M2M_DEI_ADV_CFG_SIZE, "the family's advanced record size");
+
+namespace {
+
+Bool hasDeinterlacer(const JorvMdrv_DeiHandleObj *hObj)
+{
+    const UInt32 id = hObj->instObj->drvInstId;
+    return ((3u == id) || (4u == id) || (5u == id)) ? FALSE : TRUE;
+}
+
+Int32 notForInstance()
+{
+    JORV_ERRPRINT("IOCTL not supported for this instance\n");
+    return TRLX_EUNSUPPORTED_CMD;
+}
+
+/* The checks every context command makes, in their order. */
+Int32 ctxCheck(const JorvMdrv_DeiHandleObj *hObj, const void *args, UInt32 chNum)
+{
+    if (!hasDeinterlacer(hObj)) {
+        return notForInstance();
+    }
+    if (NULL == args) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    return TRLX_SOK;
+}
+
+Int32 getCtxInfo(JorvMdrv_DeiHandleObj *hObj, Jorv_DeiCtxInfo *info)
+{
+    const Int32 status = ctxCheck(hObj, info, (NULL != info) ? info->channelNum : 0u);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    *info = hObj->chObjs[info->channelNum]->deiCtxInfo;
+    /* The previous fields are the host's own input fields. */
+    info->numFld = 0u;
+    info->fldBufSize = 0u;
+    return TRLX_SOK;
+}
+
+Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *buf, const char *what)
+{
+    if (!hasDeinterlacer(hObj)) {
+        return notForInstance();
+    }
+    if (NULL == buf) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Int32 status = TRLX_SOK;
+    if (buf->channelNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number\n");
+        status = TRLX_EOUT_OF_RANGE;
+    }
+    if (0u != hObj->numUnProcessedReq) {
+        JORV_ERRPRINT("Can't %s context buffers when %d request are pending!!", what,
+                      static_cast<int>(hObj->numUnProcessedReq));
+        status = TRLX_EAGAIN;
+    }
+    return status;
+}
+
+Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *arg)
+{
+    Tarnos_MaskLock mask;
+    Int32 status = ctxBufCheck(hObj, arg, "set");
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    const Jorv_DeiCtxBuf buf = *arg;
+    JorvMdrv_DeiChObj *chObj = hObj->chObjs[buf.channelNum];
+    const Jorv_DeiCtxInfo &need = chObj->deiCtxInfo;
+    for (UInt32 i = 0u; i < need.numMv; i++) {
+        /* The hardware reads and writes them whole: aligned and in host memory. */
+        if ((NULL == buf.mvBuf[i]) || (0u != (Jorv_ptrToAddr(buf.mvBuf[i]) & 15u)) ||
+            !Jorv_hostMemIsValid(Jorv_ptrToAddr(buf.mvBuf[i]), need.mvBufSize)) {
+            JORV_ERRPRINT("MV buffer NULL pointer\n");
+            return TRLX_EBADARGS;
+        }
+    }
+    for (UInt32 i = 0u; i < need.numMvstm; i++) {
+        if ((NULL == buf.mvstmBuf[i]) || (0u != (Jorv_ptrToAddr(buf.mvstmBuf[i]) & 15u)) ||
+            !Jorv_hostMemIsValid(Jorv_ptrToAddr(buf.mvstmBuf[i]), need.mvstmBufSize)) {
+            JORV_ERRPRINT("MV buffer NULL pointer\n");
+            return TRLX_EBADARGS;
+        }
+    }
+    chObj->deiCtxBuf = buf;
+    chObj->isDeiCtxBufSet = TRUE;
+    status = TRLX_SOK;
+    return status;
+}
+
+Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, Jorv_DeiCtxBuf *arg)
+{
+    Tarnos_MaskLock mask;
+    const Int32 status = ctxBufCheck(hObj, arg, "get");
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    JorvMdrv_DeiChObj *chObj = hObj->chObjs[arg->channelNum];
+    *arg = chObj->deiCtxBuf;
+    chObj->isDeiCtxBufSet = FALSE;
+    const Jorv_DeiCtxInfo &need = chObj->deiCtxInfo;
+    for (UInt32 i = 0u; (i < need.numFld) && (i < JORV_DEI_MAX_CTX_FLD_BUF); i++) {
+        chObj->deiCtxBuf.fldBuf[i] = NULL;
+    }
+    for (UInt32 i = 0u; (i < need.numMv) && (i < JORV_DEI_MAX_CTX_MV_BUF); i++) {
+        chObj->deiCtxBuf.mvBuf[i] = NULL;
+    }
+    for (UInt32 i = 0u; (i < need.numMvstm) && (i < JORV_DEI_MAX_CTX_MVSTM_BUF); i++) {
+        chObj->deiCtxBuf.mvstmBuf[i] = NULL;
+    }
+    Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
+    memset(b.prevInBuf, 0, sizeof(b.prevInBuf));
+    memset(b.curOutBuf, 0, sizeof(b.curOutBuf));
+    memset(b.mvInBuf, 0, sizeof(b.mvInBuf));
+    b.mvOutBuf = NULL;
+    memset(b.mvstmInBuf, 0, sizeof(b.mvstmInBuf));
+    b.mvstmOutBuf = NULL;
+    return TRLX_SOK;
+}
+
+/* The deinterlacer's advanced settings of one channel (hq: the
+ * high-quality kind). */
+Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
+{
+    const Int32 status = ctxCheck(hObj, args, (NULL != args) ? *static_cast<const UInt32 *>(args) : 0u);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    const UInt32 chNum = *static_cast<const UInt32 *>(args);
+    const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    const Jcore_Ops *ops = instObj->coreOps[JORVMDRV_DEI_DEI_CORE_IDX];
+    Jcore_Handle core = hObj->coreHandle[JORVMDRV_DEI_DEI_CORE_IDX];
+    Jcore_Property prop;
+    Int32 st = ops->getProperty(core, &prop);
+    if (TRLX_SOK != st) {
+        JORV_ERRPRINT("Could not get DEI core property\n");
+        return st;
+    }
+    if ((prop.name != (hq ? JCORE_TYPE_DEI_HQ : JCORE_TYPE_DEI)) ||
+        (TRUE != instObj->isCoreReq[JORVMDRV_DEI_DEI_CORE_IDX]) || (NULL == ops->control)) {
+        return notForInstance();
+    }
+    const UInt32 cmd = hq ? (write ? JCORE_CMD_SET_DEIHQ_ADV_CFG : JCORE_CMD_GET_DEIHQ_ADV_CFG)
+                          : (write ? JCORE_CMD_SET_DEI_ADV_CFG : JCORE_CMD_GET_DEI_ADV_CFG);
+    st = ops->control(core, cmd, args);
+    if (TRLX_SOK != st) {
+        if (hq) {
+            JORV_ERRPRINT("Get DEIHQ Adv IOCTL failed\n");
+        } else {
+            JORV_ERRPRINT("Get DEI Adv IOCTL failed\n");
+        }
+        return st;
+    }
+    if (write) {
+        st = ops->programReg(core, chNum, &hObj->chObjs[chNum]->coreDescMem[0][JORVMDRV_DEI_DEI_CORE_IDX]);
+    }
+    return st;
+}
+
+/* Hands back the fields the channels hold as context, in one list that the
+ * host collects like a finished request. */
+Int32 stop(JorvMdrv_DeiHandleObj *hObj)
+{
+    Tarnos_MaskLock mask;
+    if (0u != hObj->numPendReq) {
+        hObj->isStopped = TRUE;
+    }
+    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
+    if (NULL == qObj) {
+        return TRLX_EAGAIN;
+    }
+    qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+    TRLX_FrameList &list = hObj->tempFrameList;
+    memset(&list, 0, sizeof(list));
+    UInt32 n = 0u;
+    for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        if (TRUE != chObj->isCtxFieldInit) {
+            continue;
+        }
+        chObj->isCtxFieldInit = FALSE;
+        for (JorvMdrv_DeiCtxBufObj &e : chObj->ctxFieldFifo) {
+            JORV_assert(NULL != e.fieldCtxBuf);
+            if ((NULL != e.fieldCtxBuf) && (e.tth <= 2u)) {
+                JORV_assert(n < TRLX_MAX_TRLV_FRAME_PTR);
+                list.frames[n++] = e.fieldCtxBuf;
+            }
+        }
+        for (UInt32 i = 0u; (i < chObj->deiCoreCtxInfo.numPrevFld) && (i < JCORE_DEI_MAX_PREV_FLD); i++) {
+            chObj->deiCoreCtxBuf.prevInBuf[i][0] = NULL;
+            chObj->deiCoreCtxBuf.prevInBuf[i][1] = NULL;
+            chObj->deiCoreCtxBuf.prevInFid[i] = 0u;
+        }
+    }
+    if (0u == n) {
+        JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
+        return TRLX_SOK;
+    }
+    list.numFrames = n;
+    memset(&qObj->procList, 0, sizeof(qObj->procList));
+    qObj->procList.inFrameList[0] = &list;
+    qObj->procList.numInLists = 1u;
+    qObj->procList.numOutLists = 0u;
+    JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    (void)cmdStatusArgs;
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    if (NULL == hObj) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    switch (cmd) {
+    case TRLX_CMD_STOP:
+        return stop(hObj);
+    case JORV_CMD_GET_DEI_CTX_INFO:
+        return getCtxInfo(hObj, static_cast<Jorv_DeiCtxInfo *>(cmdArgs));
+    case JORV_CMD_SET_DEI_CTX_BUF:
+        return setCtxBuf(hObj, static_cast<const Jorv_DeiCtxBuf *>(cmdArgs));
+    case JORV_CMD_GET_DEI_CTX_BUF:
+        return getCtxBuf(hObj, static_cast<Jorv_DeiCtxBuf *>(cmdArgs));
+    case JORV_M2M_CMD_READ_DEI_ADV_CFG:
+        return deiAdvCfg(hObj, cmdArgs, FALSE, FALSE);
+    case JORV_M2M_CMD_WRITE_DEI_ADV_CFG:
+        return deiAdvCfg(hObj, cmdArgs, TRUE, FALSE);
+    case JORV_M2M_CMD_READ_DEIHQ_ADV_CFG:
+        return deiAdvCfg(hObj, cmdArgs, FALSE, TRUE);
+    case JORV_M2M_CMD_WRITE_DEIHQ_ADV_CFG:
+        return deiAdvCfg(hObj, cmdArgs, TRUE, TRUE);
+    default:
+        JORV_ERRPRINT("UNSUPPORTED_CMD: IOCTL (%d) not supported\n", static_cast<int>(cmd));
+        return TRLX_EUNSUPPORTED_CMD;
+    }
 }

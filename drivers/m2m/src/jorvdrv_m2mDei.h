@@ -243,6 +243,7 @@ Int32 JorvMdrv_deiDeInit(void);
 Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
                                const TRLX_DrvCbParams *tdmCbPrms);
 Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs);
+Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 
 /* The list-manager callback (the completion path). */
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);

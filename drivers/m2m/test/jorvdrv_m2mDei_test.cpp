@@ -20,6 +20,7 @@
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/init/jorv_init_zerb.h"
+#include "hal/src/jorvhal_dei.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
@@ -895,6 +896,136 @@ TEST_F(DeiDrvTest, TheHandleBlockProgramsTheModulesWhenTheVpdmaRunsIt)
         }
     }
     EXPECT_GE(written, 6u);
+}
+
+} // namespace
+
+namespace {
+
+/* ------------------------------------------------------------ control */
+
+Int32 control(JorvMdrv_DeiHandleObj *h, UInt32 cmd, void *args)
+{
+    Int32 st = -99;
+    EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiControl(h, cmd, args, NULL); }));
+    return st;
+}
+
+TEST_F(DeiDrvTest, TheAuxiliaryInstancesRefuseEveryDeinterlacerCommandEvenWithoutARecord)
+{
+    const UInt32 cmds[] = {JORV_CMD_GET_DEI_CTX_INFO, JORV_CMD_SET_DEI_CTX_BUF, JORV_CMD_GET_DEI_CTX_BUF,
+                           JORV_M2M_CMD_READ_DEI_ADV_CFG, JORV_M2M_CMD_WRITE_DEI_ADV_CFG,
+                           JORV_M2M_CMD_READ_DEIHQ_ADV_CFG};
+    for (UInt32 inst = 3; inst <= 5; inst++) {
+        JorvMdrv_DeiHandleObj *h = createSimple(inst, (3u == inst) ? 0u : 1u);
+        ASSERT_NE(nullptr, h) << inst << sim::systemPrintText();
+        for (UInt32 cmd : cmds) {
+            EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, control(h, cmd, nullptr)) << inst << " 0x" << std::hex << cmd;
+        }
+        EXPECT_TRUE(printed("IOCTL not supported for this instance"));
+        EXPECT_EQ(TRLX_SOK, release(h));
+    }
+}
+
+TEST_F(DeiDrvTest, ContextInformationAndBuffers)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxInfo info = {};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_INFO, &info));
+    EXPECT_EQ(0u, info.numFld);
+    EXPECT_EQ(0u, info.fldBufSize);
+    EXPECT_EQ(2u, info.numMv);
+    EXPECT_EQ(368u * 240u, info.mvBufSize);
+    info.channelNum = 1u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, control(h, JORV_CMD_GET_DEI_CTX_INFO, &info));
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_GET_DEI_CTX_INFO, nullptr));
+
+    auto *buf = hostNew<Jorv_DeiCtxBuf>();
+    buf->mvBuf[0] = sim::host::alloc(info.mvBufSize, 16);
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf));
+    EXPECT_TRUE(printed("MV buffer NULL pointer"));
+    static UInt8 firmwareOwn[368 * 240] __attribute__((aligned(16)));
+    buf->mvBuf[1] = firmwareOwn;
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf)) << "a buffer outside host memory";
+    buf->mvBuf[1] = static_cast<UInt8 *>(sim::host::alloc(info.mvBufSize + 16, 16)) + 8;
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf)) << "a misaligned buffer";
+    buf->mvBuf[1] = sim::host::alloc(info.mvBufSize, 16);
+    h->numUnProcessedReq = 1u;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EAGAIN, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf));
+    EXPECT_TRUE(printed("Can't set context buffers when 1 request are pending!!"));
+    h->numUnProcessedReq = 0u;
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf));
+    EXPECT_EQ(TRUE, h->chObjs[0]->isDeiCtxBufSet);
+    EXPECT_EQ(buf->mvBuf[1], h->chObjs[0]->deiCtxBuf.mvBuf[1]);
+
+    auto *back = hostNew<Jorv_DeiCtxBuf>();
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, back));
+    EXPECT_EQ(buf->mvBuf[0], back->mvBuf[0]);
+    EXPECT_EQ(buf->mvBuf[1], back->mvBuf[1]);
+    EXPECT_EQ(FALSE, h->chObjs[0]->isDeiCtxBufSet);
+    EXPECT_EQ(nullptr, h->chObjs[0]->deiCtxBuf.mvBuf[0]);
+}
+
+TEST_F(DeiDrvTest, OtherCodesAndTheHighQualityCommandsAreNotSupported)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, control(h, 0x10000001u, nullptr));
+    EXPECT_TRUE(printed("UNSUPPORTED_CMD: IOCTL (268435457) not supported"));
+    UInt32 hq[4] = {0u, 0u, 0u, 0u};
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, control(h, JORV_M2M_CMD_READ_DEIHQ_ADV_CFG, hq));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, control(h, JORV_M2M_CMD_WRITE_DEIHQ_ADV_CFG, hq));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, control(h, TRLX_CMD_START, nullptr));
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiControl(NULL, TRLX_CMD_STOP, NULL, NULL); }));
+    EXPECT_EQ(TRLX_EBADARGS, st);
+}
+
+TEST_F(DeiDrvTest, TheAdvancedDeinterlacerSettingsAreReadAndWrittenThroughTheCore)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    auto *adv = hostNew<Jorv_DeiRdWrAdvCfg>();
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv)) << sim::systemPrintText();
+    EXPECT_EQ(720u, adv->width);
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_WRITE_DEI_ADV_CFG, adv)) << sim::systemPrintText();
+    adv->chNum = 1u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv));
+}
+
+TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0), chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    /* Nothing held: nothing to collect, the queue object goes back. */
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(0u, JorvUtils_getNumQElem(h->doneQ));
+    /* Channel 0 holding f3 (newest), f2, f1 after the aging of f1. */
+    TRLX_Frame f[3] = {};
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    c->ctxFieldFifo[0] = {&f[2], 2u};
+    c->ctxFieldFifo[1] = {&f[1], 1u};
+    c->ctxFieldFifo[2] = {&f[0], 0xFFFFFFEu};
+    c->isCtxFieldInit = TRUE;
+    h->numPendReq = 1u;
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRUE, h->isStopped);
+    EXPECT_EQ(FALSE, c->isCtxFieldInit);
+    ASSERT_EQ(1u, JorvUtils_getNumQElem(h->doneQ));
+    auto *q = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(h->doneQ));
+    ASSERT_EQ(&h->tempFrameList, q->procList.inFrameList[0]);
+    EXPECT_EQ(1u, q->procList.numInLists);
+    EXPECT_EQ(0u, q->procList.numOutLists);
+    ASSERT_EQ(2u, h->tempFrameList.numFrames);
+    EXPECT_EQ(&f[2], h->tempFrameList.frames[0]);
+    EXPECT_EQ(&f[1], h->tempFrameList.frames[1]);
+    JorvUtils_queue(h->freeQ, &q->qElem, q);
+    h->numPendReq = 0u;
 }
 
 } // namespace
