@@ -9,6 +9,7 @@
 
 #include "jorv_dctrl.h"
 #include "jorv_m2mNsf.h"
+#include "jorv_m2mSc.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -20,6 +21,7 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_SII9022A_RECORD_SIZES,
     &JORV_DCTRL_RECORD_SIZES,
     &JORV_NSF_RECORD_SIZES,
+    &JORV_M2M_SC_RECORD_SIZES,
 };
 
 /* A record size as checked: at least the one word every record has. */

@@ -284,7 +284,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
     }
     /* What this build lacks: the drivers. */
     const std::vector<std::string> expected = {
-        "JorvDdrv_init", "JorvMdrv_scInit", "JorvMdrv_deiInit", "Jorv_captInit",
+        "JorvDdrv_init", "JorvMdrv_deiInit", "Jorv_captInit",
         "JorvDdrv_grpxInit",
     };
     EXPECT_EQ(expected, notBuilt);
@@ -599,7 +599,9 @@ const FailureCase kFailures[] = {
      noop, "jorviCoreInit: Error @ line"},
     {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 19); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 20); }, noop,
+    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 21); }, noop,
+     "jorviDriverInit: Error @ line"},
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 25); }, noop,
      "jorviDriverInit: Error @ line"},
 };
 
@@ -800,8 +802,8 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     /* utilities, window splitter, resource and event managers; the display
      * list manager's three list semaphores and pool lock; the list manager's
      * lock; the display controller's two; VIP allocator and core, six more
-     * cores; the noise filter's lock */
-    EXPECT_EQ(20u, first.semaphores);
+     * cores; the scaler's five instance locks; the noise filter's lock */
+    EXPECT_EQ(25u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
