@@ -975,31 +975,3 @@ Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 sca
     }
     return status;
 }
-
-/* ------------------------------------------------------------ completion */
-
-Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
-{
-    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(reqInfo->cbArg);
-    JorvMdrv_ScHandleObj *h = q->handleObj;
-    if (DMEM_Q_OBJ_TYPE_COEFF == q->type) {
-        for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_COEFF_DESCS; i++) {
-            if (static_cast<Ptr>(JorvMdrvScCoeffDescs[i]) == h->coeffIoctlDescPtr) {
-                JorvMdrvScCoeffDescIsAllocated[i] = FALSE;
-            }
-        }
-        h->coeffIoctlDescPtr = NULL;
-        JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
-        h->reqCnt--;
-        Semaphore_post(h->controlSemHandle);
-        return TRLX_SOK;
-    }
-    JorvUtils_queue(h->doneQ, &q->qNode, q);
-    if ((q->descSetInUse >= 0) && (q->descSetInUse < 2)) {
-        h->isDescSetFree[q->descSetInUse] = TRUE;
-    }
-    if (NULL != h->cbFxn) {
-        (void)h->cbFxn(h->appData, NULL);
-    }
-    return TRLX_SOK;
-}

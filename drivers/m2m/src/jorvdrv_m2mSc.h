@@ -204,6 +204,9 @@ typedef struct JorvMdrv_ScQueueObj_t {
     JorvUtils_QElem qNode;
     Int32 descSetInUse;
     Mlm_SubmitReqInfo mlmParams;
+    /* The driver's copies of the host's two lists, taken once checked. */
+    TRLX_FrameList inList;
+    TRLX_FrameList outList;
 } JorvMdrv_ScQueueObj;
 
 /* ----------------------------------------------------------- the pools */
@@ -240,6 +243,13 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
                               const TRLX_DrvCbParams *tdmCbParams);
 Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
+Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
+Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
+Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const TRLX_FrameList *inList);
+Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
+/* Waiting requests that could not be started at a completion (they come
+ * back unprocessed through get processed frames). */
+extern UInt32 gJorvMdrvScFailedStarts;
 
 JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId);
 JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index);

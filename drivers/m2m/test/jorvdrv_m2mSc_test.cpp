@@ -30,6 +30,7 @@
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
+#include "sim/soc/sc_path_model.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
 #include "trlx.h"
@@ -40,7 +41,12 @@ using sim::VpdmaDesc;
 
 constexpr UInt32 kDps = JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET;
 
-Int32 nopCb(Ptr, Ptr) { return 0; }
+UInt32 gCompletions = 0;
+Int32 nopCb(Ptr, Ptr)
+{
+    gCompletions++;
+    return 0;
+}
 Int32 nopErrCb(Ptr, Ptr, Ptr) { return 0; }
 
 template <typename T> T *hostNew(UInt32 count = 1)
@@ -165,10 +171,15 @@ protected:
         (void)sim::jorvTop();
         (void)sim::intc();
         (void)sim::vencModels();
+        (void)sim::scPath();
+        for (UInt32 n = 0; n < sim::VpdmaModel::NUM_LISTS; n++) {
+            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        }
         sim::installHostMemHook();
         Int32 status = 1;
         ASSERT_TRUE(sim::runInTask([&] { status = Jorv_init(NULL); }));
         ASSERT_EQ(TRLX_SOK, status);
+        gCompletions = 0;
         cb_ = hostNew<TRLX_DrvCbParams>();
         cb_->tdmCbFxn = nopCb;
         cb_->tdmErrCbFxn = nopErrCb;
@@ -803,3 +814,183 @@ TEST_F(ScTest, ChurnWithAFailureAtEveryStep)
 
 } // namespace
 
+
+namespace {
+
+/* One frame pair of channel ch with host buffers; the input is a pattern. */
+struct Pair {
+    TRLX_Frame *in, *out;
+    UInt8 *inBuf, *outBuf;
+    UInt32 iw, ih, ow, oh;
+};
+
+Pair pairOf(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed)
+{
+    Pair p = {};
+    p.iw = iw;
+    p.ih = ih;
+    p.ow = ow;
+    p.oh = oh;
+    p.in = hostNew<TRLX_Frame>();
+    p.out = hostNew<TRLX_Frame>();
+    p.inBuf = static_cast<UInt8 *>(sim::host::alloc(2u * iw * ih, 32));
+    p.outBuf = static_cast<UInt8 *>(sim::host::alloc(2u * ow * oh, 32));
+    for (UInt32 k = 0; k < 2u * iw * ih; k++) p.inBuf[k] = static_cast<UInt8>((k * 7u + seed * 13u + (k >> 11)) & 0xFFu);
+    memset(p.outBuf, 0xEE, 2u * ow * oh);
+    p.in->addr[0][0] = p.inBuf;
+    p.out->addr[0][0] = p.outBuf;
+    p.in->channelNum = ch;
+    p.out->channelNum = ch;
+    return p;
+}
+
+TRLX_ProcessList *listOf(const std::vector<Pair *> &pairs)
+{
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *in = hostNew<TRLX_FrameList>();
+    auto *out = hostNew<TRLX_FrameList>();
+    for (size_t i = 0; i < pairs.size(); i++) {
+        in->frames[i] = pairs[i]->in;
+        out->frames[i] = pairs[i]->out;
+    }
+    in->numFrames = out->numFrames = static_cast<UInt32>(pairs.size());
+    pl->inFrameList[0] = in;
+    pl->outFrameList[0] = out;
+    pl->numInLists = pl->numOutLists = 1u;
+    return pl;
+}
+
+std::vector<UInt8> reference(const Pair &p)
+{
+    std::vector<UInt8> ref(2u * p.ow * p.oh, 0xEE);
+    sim::ScPathModel::scale(p.inBuf, 2u * p.iw, ref.data(), 2u * p.ow, p.ow, p.oh, 0u, 0u, p.iw, p.ih);
+    return ref;
+}
+
+class ScRequestTest : public ScTest {
+protected:
+    Int32 process(JorvMdrv_ScHandleObj *h, TRLX_ProcessList *pl)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scProcessFrms(h, pl); }));
+        return st;
+    }
+    Int32 collect(JorvMdrv_ScHandleObj *h, TRLX_ProcessList *pl)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scGetProcessedFrms(h, pl, 0u); }));
+        return st;
+    }
+};
+
+TEST_F(ScRequestTest, AFrameIsScaledAndCollected)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, h);
+    auto *back = hostNew<TRLX_ProcessList>();
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    Pair a = pairOf(0, 720, 480, 360, 240, 1), b = pairOf(1, 720, 480, 360, 240, 2);
+    TRLX_ProcessList *pl = listOf({&a, &b});
+    TRLX_FrameList *sentIn = pl->inFrameList[0];
+    TRLX_FrameList *sentOut = pl->outFrameList[0];
+    sim::vpdma().setCompletionDelay(1000u);
+    ASSERT_EQ(TRLX_SOK, process(h, pl)) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_EAGAIN, collect(h, back));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gCompletions);
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(sentIn, back->inFrameList[0]);
+    EXPECT_EQ(sentOut, back->outFrameList[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    ASSERT_EQ(2u, sim::scPath().frames().size());
+    EXPECT_EQ(360u, sim::scPath().frames()[0].tarW);
+    EXPECT_EQ(240u, sim::scPath().frames()[0].tarH);
+    for (const Pair *p : {&a, &b}) {
+        const std::vector<UInt8> ref = reference(*p);
+        EXPECT_EQ(0, memcmp(ref.data(), p->outBuf, ref.size())) << "output of channel " << p->in->channelNum;
+    }
+}
+
+TEST_F(ScRequestTest, AThirdRequestIsStartedByTheFirstCompletion)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    sim::vpdma().setCompletionDelay(1000u);
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    for (Pair &x : p) ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    EXPECT_EQ(3u, h->reqCnt);
+    EXPECT_FALSE(h->isDescSetFree[0] || h->isDescSetFree[1]);
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, gCompletions);
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (int k = 0; k < 3; k++) EXPECT_EQ(TRLX_SOK, collect(h, back)) << k;
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    for (const Pair &x : p) {
+        const std::vector<UInt8> ref = reference(x);
+        EXPECT_EQ(0, memcmp(ref.data(), x.outBuf, ref.size()));
+    }
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+TEST_F(ScRequestTest, SixtyFourUncollectedRequestsExhaustTheRecords)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    for (int k = 0; k < 64; k++) {
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&x}))) << k;
+        sim::runUntilQuiet();
+    }
+    EXPECT_EQ(TRLX_EAGAIN, process(h, listOf({&x})));
+    EXPECT_EQ(TRLX_EAGAIN, del(h));
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (int k = 0; k < 64; k++) ASSERT_EQ(TRLX_SOK, collect(h, back));
+}
+
+TEST_F(ScRequestTest, BadChannelsAreRefusedWithTheListsIntact)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair a = pairOf(0, 64, 32, 32, 16, 1), b = pairOf(2, 64, 32, 32, 16, 2);
+    TRLX_ProcessList *pl = listOf({&a, &b});
+    TRLX_FrameList *in = pl->inFrameList[0];
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
+    b.in->channelNum = 1u; /* mixed: output names 2 */
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
+    EXPECT_EQ(in, pl->inFrameList[0]);
+    EXPECT_EQ(a.in, in->frames[0]);
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_TRUE(printed("INVALID_PARAMS: Run time params not proper\n"));
+}
+
+TEST_F(ScRequestTest, PerHandlePitchChecksPrintEachFaultOnce)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair a = pairOf(0, 64, 32, 32, 16, 1);
+    TRLX_ProcessList *pl = listOf({&a});
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    auto *inP = hostNew<Jorv_FrameParams>();
+    auto *outP = hostNew<Jorv_FrameParams>();
+    auto *crop = hostNew<Jorv_CropConfig>();
+    *inP = {64u, 32u, {16u, 0u, 0u}, 0u};     /* pitch below the line */
+    *outP = {32u, 16u, {32u, 0u, 0u}, 0u};    /* 32 < 2 x 32 */
+    *crop = {8u, 8u, 64u, 32u};               /* past the input */
+    rt->inFrmPrms = inP;
+    rt->outFrmPrms = outP;
+    rt->srcCropCfg = crop;
+    pl->inFrameList[0]->perListCfg = rt;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
+    const std::string &t = sim::systemPrintText();
+    for (const char *m : {"Source pitch is less than width\n", "Target width is less than crop width plus horizontal offset\n",
+                          "Target height is less than crop height plus vertical Offset\n",
+                          "Target Pitch less than Target Width\n", "INVALID_PARAMS: Run time params not proper\n"}) {
+        const size_t at = t.find(m);
+        EXPECT_NE(std::string::npos, at) << m;
+        EXPECT_EQ(std::string::npos, t.find(m, at + 1)) << m << " printed twice";
+    }
+}
+
+} // namespace
