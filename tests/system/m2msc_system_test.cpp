@@ -13,9 +13,11 @@
 #include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/host/m2msc_host.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
 #include "sim/soc/proc_models.h"
+#include "sim/soc/sc_path_model.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
 #include "trlx.h"
@@ -50,6 +52,10 @@ protected:
         (void)sim::intc();
         (void)sim::vencModels();
         (void)sim::procModels();
+        (void)sim::scPath();
+        for (UInt32 n = 4; n < sim::VpdmaModel::NUM_LISTS; n++) {
+            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        }
         host_ = new sim::HostClient();
         sim::boot(Jorv_firmwareMain);
         ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
@@ -98,6 +104,30 @@ TEST_F(M2mScSystemTest, TheHostOpensInstanceOneWithTwoChannelsReadsTheStatusAndC
     sim::HostClient::Channel again = host_->create(JORV_DRVID_M2M_SC, 2u, opts);
     ASSERT_NE(nullptr, again.handle) << "the path is free again";
     EXPECT_EQ(TRLX_SOK, host_->remove(again));
+}
+
+TEST_F(M2mScSystemTest, TheHostScalesFramesAndCollectsThemWithTheReferenceBytes)
+{
+    sim::HostClient::Channel ch = sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 2u, 720u, 480u, 360u, 240u);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    sim::ScHostPair a = sim::scHostPair(0, 720, 480, 360, 240, 1), b = sim::scHostPair(1, 720, 480, 360, 240, 2);
+    TRLX_ProcessList *pl = sim::scHostList({&a, &b});
+    TRLX_FrameList *sentIn = pl->inFrameList[0];
+    TRLX_FrameList *sentOut = pl->outFrameList[0];
+    ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, pl));
+    sim::runUntilQuiet();
+    const auto events = host_->completions(ch.event);
+    ASSERT_EQ(1u, events.size()) << "one completion for the request";
+    EXPECT_EQ(sim::host::addrOf(ch.ioReqCb), events[0].payload);
+    ASSERT_TRUE(host_->clearCompletion(ch.event));
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0));
+    EXPECT_EQ(sentIn, back->inFrameList[0]);
+    EXPECT_EQ(sentOut, back->outFrameList[0]);
+    EXPECT_EQ(0u, sim::scHostMismatches(a));
+    EXPECT_EQ(0u, sim::scHostMismatches(b));
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
 
 } // namespace
