@@ -336,6 +336,17 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         } else {
             sf->noOfSlcs = static_cast<UInt16>(sf->srcFrmH / sf->slcSz);
         }
+        if (TRUE == sf->subFrameMdEnable) {
+            /* The slice computations divide by these. */
+            if ((sf->tarFrmH <= 1U) || (0U == sf->srcFrmH)) {
+                SC_PRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
+                status = TRLX_EBADARGS;
+            }
+            /* One slice is the whole frame: run unsliced. */
+            if (1U == sf->noOfSlcs) {
+                sf->subFrameMdEnable = FALSE;
+            }
+        }
         rec->chParams.inMemType = host.inMemType;
         rec->chParams.outMemType = host.outMemType;
     }

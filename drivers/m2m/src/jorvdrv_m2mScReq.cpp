@@ -19,6 +19,7 @@
 #include "core/src/jorvcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mScPriv.h"
+#include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "drivers/src/trlx_drvMgr.h"
 
 UInt32 gJorvMdrvScFailedStarts;
@@ -206,6 +207,43 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
             return TRLX_EBADARGS;
         }
 
+        /* Slices: the band's addresses go into the driver's frame copies
+         * (the host's frames keep theirs) and its geometry into the
+         * run-time records, a local set when the request has none. */
+        JorvMdrv_SubFrameChInst *slc = &obj->subFrameChPrms;
+        TRLX_SubFrameInfo *outSub = NULL;
+        if (TRUE == slc->subFrameMdEnable) {
+            outSub = outFrm.subFrameInfo;
+            if ((FALSE == Jorv_hostPtrIsValid(inFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo))) ||
+                (FALSE == Jorv_hostPtrIsValid(outSub, sizeof(TRLX_SubFrameInfo)))) {
+                SC_PRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
+                return TRLX_EBADARGS;
+            }
+            if ((TRUE == rtPresent) && ((NULL == rtc.rt.inFrmPrms) || (NULL == rtc.rt.outFrmPrms) ||
+                                        (NULL == rtc.rt.srcCropCfg) || (NULL == rtc.rt.scCfg))) {
+                SC_PRINT("EBADARGS: a slice needs all four run-time records\n");
+                return TRLX_EBADARGS;
+            }
+            TRLX_SubFrameInfo inSub;
+            memcpy(&inSub, inFrm.subFrameInfo, sizeof(inSub));
+            slc->subFrameNum = static_cast<UInt16>(inSub.subFrameNum);
+            slc->slcLnsAvailable = static_cast<UInt16>(inSub.numInLines);
+            if (0U == slc->subFrameNum) {
+                jorvMdrvScSubFrameInitInfo(slc);
+                outSub->numOutLines = 0U;
+            }
+            jorvMdrvScSubFrameCalcInfo(slc);
+            if (FALSE == rtPresent) {
+                memset(&rtc, 0, sizeof(rtc));
+                rtc.rt.inFrmPrms = &rtc.in;
+                rtc.rt.outFrmPrms = &rtc.out;
+                rtc.rt.srcCropCfg = &rtc.crop;
+                rtc.rt.scCfg = &rtc.sc;
+                rtPresent = TRUE;
+            }
+            jorvMdrvScSubFrameUpdtBufAddrAndRtPrms(slc, &inFrm, &outFrm, &rtc.rt, prms->inMemType, prms->outMemType);
+        }
+
         Jcore_Property prop = {};
         JORV_assert((NULL != out->getProperty));
         Int32 status = out->getProperty(handleObj->outCoreHandle, &prop);
@@ -301,6 +339,12 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
             if (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) {
                 decisionOpen = FALSE;
             }
+        }
+
+        if (TRUE == slc->subFrameMdEnable) {
+            outSub->subFrameNum = slc->subFrameNum;
+            outSub->numOutLines += slc->tarH;
+            jorvMdrvScSubFrameCalcPostProcInfo(slc);
         }
 
         JorvHal_vpdmaCreateRLCtrlDesc(pendingRld, obj->firstDescPtr[s], cfg->descListSize);

@@ -21,6 +21,7 @@
 #include "drivers/init/jorv_init_zerb.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "jorv_m2mSc.h"
 #include "sim/core/bus.h"
@@ -991,6 +992,71 @@ TEST_F(ScRequestTest, PerHandlePitchChecksPrintEachFaultOnce)
         EXPECT_NE(std::string::npos, at) << m;
         EXPECT_EQ(std::string::npos, t.find(m, at + 1)) << m << " printed twice";
     }
+}
+
+} // namespace
+
+namespace {
+
+/* Nine 120-line slices of a 64 x 1080 frame scaled to 32 x 720: each band
+ * is scaled by the rule with the band's geometry (the lines the slice
+ * fetched, the scaler's crop inside them, the band's target lines). */
+TEST_F(ScRequestTest, ASlicedFrameInNineRequests)
+{
+    Jorv_M2mScChParams c = chOf(64, 1080, 32, 720);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 120u};
+    c.subFrameParams = sf;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Pair p = pairOf(0, 64, 1080, 32, 720, 5);
+    auto *inSub = hostNew<TRLX_SubFrameInfo>();
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    p.in->subFrameInfo = inSub;
+    p.out->subFrameInfo = outSub;
+    auto *back = hostNew<TRLX_ProcessList>();
+    std::vector<UInt8> ref(2u * 32u * 720u, 0xEE);
+    JorvMdrv_SubFrameChInst mirror = h->chObjs[0]->subFrameChPrms;
+    for (UInt32 k = 0; k < 9; k++) {
+        inSub->subFrameNum = k;
+        inSub->numInLines = 120u;
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p}))) << k << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+        EXPECT_EQ(k, outSub->subFrameNum);
+        EXPECT_EQ(80u * (k + 1u), outSub->numOutLines) << k;
+        EXPECT_EQ(p.inBuf, p.in->addr[0][0]) << "the host's frames keep their addresses";
+        EXPECT_EQ(p.outBuf, p.out->addr[0][0]);
+        /* The reference band, with the same computations. */
+        mirror.subFrameNum = static_cast<UInt16>(k);
+        if (0u == k) jorvMdrvScSubFrameInitInfo(&mirror);
+        jorvMdrvScSubFrameCalcInfo(&mirror);
+        sim::ScPathModel::scale(p.inBuf + 2u * 64u * mirror.srcBufOffset, 128u, ref.data() + 64u * mirror.tarBufOffset,
+                                64u, 32u, mirror.tarH, 0u, mirror.scCropLnsTop, 64u, mirror.srcH);
+        jorvMdrvScSubFrameCalcPostProcInfo(&mirror);
+    }
+    EXPECT_EQ(720u, outSub->numOutLines);
+    EXPECT_EQ(0, memcmp(ref.data(), p.outBuf, ref.size())) << "the whole target frame";
+}
+
+TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
+{
+    for (UInt32 tarH : {1u, 0u}) {
+        Jorv_M2mScChParams c = chOf(64, 480, 32, tarH);
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {1u, 120u};
+        c.subFrameParams = sf;
+        EXPECT_EQ(nullptr, create(1u, 1u, 1u, c)) << tarH;
+        EXPECT_EQ(TRLX_EBADARGS, status_->retVal);
+    }
+    /* One slice is the whole frame: unsliced. */
+    Jorv_M2mScChParams c = chOf(64, 480, 32, 240);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 480u};
+    c.subFrameParams = sf;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(FALSE, h->chObjs[0]->subFrameChPrms.subFrameMdEnable);
 }
 
 } // namespace
