@@ -73,6 +73,34 @@ typedef struct {
     Jorv_ScRtConfig *scCfg;
 } Jorv_M2mScRtParams;
 
+/* Control commands. */
+#define JORV_CMD_SET_SC_COEFF (JORV_COMMON_CMD_BASE + 0x0000U)        /* Jorv_ScCoeffParams */
+#define JORV_CMD_SET_SC_LAZY_LOADING (JORV_COMMON_CMD_BASE + 0x000BU) /* Jorv_ScLazyLoadingParams */
+#define JORV_M2M_CMD_READ_SC_ADV_CFG (JORV_M2M_CMD_BASE + 0x0000U)    /* Jorv_ScRdWrAdvCfg */
+#define JORV_M2M_CMD_WRITE_SC_ADV_CFG (JORV_M2M_CMD_BASE + 0x0001U)   /* Jorv_ScRdWrAdvCfg */
+static_assert(JORV_CMD_SET_SC_LAZY_LOADING == 0x1000000BU, "scaler command codes");
+static_assert(JORV_M2M_CMD_WRITE_SC_ADV_CFG == 0x10070001U, "scaler command codes");
+
+/* JORV_CMD_SET_SC_COEFF: scalarId (not used), hScalingSet, vScalingSet, and
+ * a pointer to the host's coefficients (NULL: the built-in sets). */
+#define JORV_SC_COEFF_PARAMS_SIZE (16U)
+#define JORV_SC_COEFF_SIZE (2432U)   /* the host's coefficient block */
+
+typedef struct {
+    UInt32 scalarId;             /* not used */
+    UInt32 enableLazyLoading;    /* 0 or 1 */
+    UInt32 enableFilterSelect;   /* must be 1 with enableLazyLoading 1 */
+} Jorv_ScLazyLoadingParams;
+
+typedef struct {
+    UInt32 chNum;
+    UInt32 scalarId;             /* not used */
+    Jorv_ScAdvConfig scAdvCfg;   /* read or written in place */
+} Jorv_ScRdWrAdvCfg;
+
+static_assert(sizeof(Jorv_ScLazyLoadingParams) == 12, "Jorv_ScLazyLoadingParams layout");
+static_assert(offsetof(Jorv_ScRdWrAdvCfg, scAdvCfg) == 8, "Jorv_ScRdWrAdvCfg layout");
+
 static_assert(sizeof(Jorv_SubFrameParams) == 8, "Jorv_SubFrameParams layout");
 static_assert(sizeof(Jorv_M2mScChParams) == 124, "Jorv_M2mScChParams layout");
 static_assert(offsetof(Jorv_M2mScChParams, outFmt) == 52, "Jorv_M2mScChParams layout");
@@ -93,7 +121,14 @@ static_assert(sizeof(Jorv_M2mScRtParams) == 16, "Jorv_M2mScRtParams layout");
 inline constexpr TRLX_CreateRecordSizes JORV_M2M_SC_CREATE_RECORD_SIZES[] = {
     {JORV_DRVID_M2M_SC, sizeof(Jorv_M2mScCreateParams), sizeof(Jorv_M2mScCreateStatus)},
 };
-/* No control records of its own yet. */
-inline constexpr TRLX_FamilyRecordSizes JORV_M2M_SC_RECORD_SIZES = {NULL, 0U, JORV_M2M_SC_CREATE_RECORD_SIZES, 1U};
+/* JORV_M2M_CMD_WRITE_SC_ADV_CFG shares its code with the encoders' set-mode
+ * command, whose family lists it: the driver checks that record itself. */
+inline constexpr TRLX_CmdRecordSizes JORV_M2M_SC_CMD_RECORD_SIZES[] = {
+    {JORV_CMD_SET_SC_COEFF, JORV_SC_COEFF_PARAMS_SIZE, 0U},
+    {JORV_CMD_SET_SC_LAZY_LOADING, sizeof(Jorv_ScLazyLoadingParams), 0U},
+    {JORV_M2M_CMD_READ_SC_ADV_CFG, sizeof(Jorv_ScRdWrAdvCfg), 0U},
+};
+inline constexpr TRLX_FamilyRecordSizes JORV_M2M_SC_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_M2M_SC_CMD_RECORD_SIZES, JORV_M2M_SC_CREATE_RECORD_SIZES);
 
 #endif

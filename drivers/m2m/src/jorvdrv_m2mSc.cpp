@@ -913,6 +913,9 @@ Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, 
             }
         }
     }
+    /* The coefficient locations of each channel's sets; a failure is
+     * reported and the walk goes on (the last result is returned). */
+    Int32 result = TRLX_SOK;
     for (UInt32 ch = first; ch < last; ch++) {
         JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
         if ((JORV_SC_HST_MAX == o->scFactor.hsType) || (JORV_SC_VST_MAX == o->scFactor.vsType)) {
@@ -921,16 +924,16 @@ Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, 
         Jcore_ScCoeffParams cp = {};
         cp.hScalingSet = o->scFactor.hScalingSet;
         cp.vScalingSet = o->scFactor.vScalingSet;
-        const Int32 st = out->programScCoeff(handleObj->outCoreHandle, ch, &cp);
-        if (TRLX_SOK != st) {
+        result = out->programScCoeff(handleObj->outCoreHandle, 0U, &cp);
+        if (TRLX_SOK != result) {
             SC_PRINT("Could not get coeff memory pointers\n");
-            return st;
+            continue;
         }
         JORV_assert((NULL != cp.horzCoeffMemPtr) && (NULL != cp.vertCoeffMemPtr));
         o->horzCoeffMemPtr[0] = cp.horzCoeffMemPtr;
         o->vertCoeffMemPtr[0] = cp.vertCoeffMemPtr;
     }
-    return TRLX_SOK;
+    return result;
 }
 
 Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
@@ -971,6 +974,7 @@ Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 sca
         }
         if (TRUE == lazy) {
             o->subFrameChPrms.filtType = o->scFactor.vsType;
+            handleObj->sPadChObjs[ch]->subFrameChPrms.filtType = o->scFactor.vsType;
         }
     }
     return status;

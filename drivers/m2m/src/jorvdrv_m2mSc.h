@@ -243,6 +243,10 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
                               const TRLX_DrvCbParams *tdmCbParams);
 Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
+Int32 JorvMdrv_scControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
+void JorvMdrvScFreeCoeffDesc(Ptr descPtr);
+Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr horzCoeffMemPtr, Ptr vertCoeffMemPtr,
+                             Ptr vertBilinearCoeffMemPtr);
 Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
 Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
 Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const TRLX_FrameList *inList);

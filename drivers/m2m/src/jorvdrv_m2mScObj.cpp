@@ -58,7 +58,7 @@ static_assert(0U == (JORVMDRV_SC_FIRST_DESC_MEM % 16U), "blocks on descriptor bo
 const Jorv_ScConfig JorvMdrvScDefScCfg = {0U, 0U, 0U, 0U, 0U, 0U};
 
 const TRLX_DrvOps JorvMdrv_ScDriverOps = {
-    JORV_DRVID_M2M_SC, JorvMdrv_scCreate,    JorvMdrv_scDelete, NULL, NULL, NULL, JorvMdrv_scProcessFrms,
+    JORV_DRVID_M2M_SC, JorvMdrv_scCreate,    JorvMdrv_scDelete, JorvMdrv_scControl, NULL, NULL, JorvMdrv_scProcessFrms,
     JorvMdrv_scGetProcessedFrms,
 };
 

@@ -566,11 +566,7 @@ Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
     JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(reqInfo->cbArg);
     JorvMdrv_ScHandleObj *h = q->handleObj;
     if (DMEM_Q_OBJ_TYPE_COEFF == q->type) {
-        for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_COEFF_DESCS; i++) {
-            if (static_cast<Ptr>(JorvMdrvScCoeffDescs[i]) == h->coeffIoctlDescPtr) {
-                JorvMdrvScCoeffDescIsAllocated[i] = FALSE;
-            }
-        }
+        JorvMdrvScFreeCoeffDesc(h->coeffIoctlDescPtr);
         h->coeffIoctlDescPtr = NULL;
         JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
         h->reqCnt--;

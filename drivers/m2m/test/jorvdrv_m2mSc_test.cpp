@@ -1060,3 +1060,92 @@ TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+class ScControlTest : public ScRequestTest {
+protected:
+    Int32 control(JorvMdrv_ScHandleObj *h, UInt32 cmd, Ptr args)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scControl(h, cmd, args, NULL); }));
+        return st;
+    }
+};
+
+TEST_F(ScControlTest, ACoefficientLoadWaitsForItsRequestAndNeedsNothingOutstanding)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    sim::runUntilQuiet();
+    UInt32 *args = hostNew<UInt32>(4);
+    args[1] = 0u; /* hScalingSet */
+    args[2] = 0u;
+    EXPECT_EQ(TRLX_EAGAIN, control(h, JORV_CMD_SET_SC_COEFF, args)) << "an uncollected request";
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, args)) << sim::systemPrintText();
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5)) << "ran before the call returned";
+    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_EQ(0u, countFlags(JorvMdrvScCoeffDescIsAllocated, JORVMDRV_SC_NUM_COEFF_DESCS));
+    EXPECT_EQ(4u, JorvMdrvScInstObjects[1].curScFactor.hsType) << "reset after an explicit load";
+    /* No block free (three other loads in flight). */
+    for (auto &f : JorvMdrvScCoeffDescIsAllocated) f = TRUE;
+    EXPECT_EQ(TRLX_EALLOC, control(h, JORV_CMD_SET_SC_COEFF, args));
+    for (auto &f : JorvMdrvScCoeffDescIsAllocated) f = FALSE;
+    /* Host coefficients outside host memory. */
+    static Jorv_ScCoeff local;
+    args[3] = Jorv_ptrToAddr(&local);
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_COEFF, args));
+}
+
+TEST_F(ScControlTest, LazyLoadingSwitchAdvancedConfigurationAndUnknownCodes)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+    *lazy = {0u, 1u, 0u};
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    EXPECT_TRUE(printed("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!\n"));
+    *lazy = {0u, 0u, 0u};
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy)) << "the same values";
+    const UInt32 plain = h->chObjs[0]->descListSize;
+    *lazy = {0u, 1u, 1u};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    EXPECT_EQ(plain + 32u, h->chObjs[0]->descListSize) << "coefficient slots in the list";
+    EXPECT_EQ(h->chObjs[0]->coeffDescPtr[0][0], h->chObjs[0]->firstDescPtr[0]);
+    /* Lazy requests: the first loads both sets, the second finds them. */
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    auto *back = hostNew<TRLX_ProcessList>();
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5)) << "dummies the second time";
+    EXPECT_EQ(0, memcmp(reference(x).data(), x.outBuf, 2u * 32u * 16u)) << "the lists still run";
+    *lazy = {0u, 0u, 1u};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    EXPECT_EQ(plain, h->chObjs[0]->descListSize);
+
+    auto *adv = hostNew<Jorv_ScRdWrAdvCfg>();
+    adv->chNum = 2u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, adv));
+    adv->chNum = 1u;
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, adv)) << sim::systemPrintText();
+    EXPECT_EQ(32u, adv->scAdvCfg.tarWidth);
+    EXPECT_EQ(16u, adv->scAdvCfg.tarHeight);
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, 0x10000001u, adv));
+    EXPECT_TRUE(printed("INVAtLID_PARAMS: Not a supported IOCTL\n"));
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_LAZY_LOADING, NULL));
+}
+
+} // namespace
