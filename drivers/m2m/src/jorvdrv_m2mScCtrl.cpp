@@ -12,6 +12,7 @@
 #include "core/jorvcore_vipRes.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mScPriv.h"
+#include "hal/src/jorvhal_sc.h"
 
 static_assert(sizeof(Jorv_ScCoeffParams) == JORV_SC_COEFF_PARAMS_SIZE, "Jorv_ScCoeffParams layout");
 static_assert(sizeof(Jorv_ScCoeff) == JORV_SC_COEFF_SIZE, "Jorv_ScCoeff layout");
@@ -166,7 +167,29 @@ Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
         return TRLX_EBADARGS;
     }
     Jorv_ScRdWrAdvCfg *rec = static_cast<Jorv_ScRdWrAdvCfg *>(args);
-    const UInt32 chNum = rec->chNum;
+    /* The core sees a driver copy: the record's two pointers lead to host
+     * records that are checked whole and copied (a write) or filled from
+     * the copy afterwards (a read). */
+    Jorv_ScRdWrAdvCfg copy;
+    memcpy(&copy, rec, sizeof(copy));
+    Jorv_ScPeakingConfig *hostPeak = copy.scAdvCfg.peakingCfg;
+    Jorv_ScEdgeDetectConfig *hostEdge = copy.scAdvCfg.edgeDetectCfg;
+    if ((FALSE == Jorv_hostOptPtrIsValid(hostPeak, sizeof(Jorv_ScPeakingConfig))) ||
+        (FALSE == Jorv_hostOptPtrIsValid(hostEdge, sizeof(Jorv_ScEdgeDetectConfig)))) {
+        SC_PRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_ScPeakingConfig peak = {};
+    Jorv_ScEdgeDetectConfig edge = {};
+    if (NULL != hostPeak) {
+        memcpy(&peak, hostPeak, sizeof(peak));
+        copy.scAdvCfg.peakingCfg = &peak;
+    }
+    if (NULL != hostEdge) {
+        memcpy(&edge, hostEdge, sizeof(edge));
+        copy.scAdvCfg.edgeDetectCfg = &edge;
+    }
+    const UInt32 chNum = copy.chNum;
     if (chNum >= h->numChannels) {
         return TRLX_EINVALID_PARAMS;
     }
@@ -176,13 +199,26 @@ Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
     for (UInt32 s = 0U; s < 2U; s++) {
         Jcore_ScCfgParams cp = {};
         cp.chNum = chNum;
-        cp.scAdvCfg = &rec->scAdvCfg;
+        cp.scAdvCfg = &copy.scAdvCfg;
         cp.ovlyPtr = o->coreDescMem[0][s].shadowOvlyMem;
         cp.descMem = &o->coreDescMem[0][s];
         status += h->outCoreOps->control(h->outCoreHandle,
                                          (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) ? JCORE_CMD_GET_SC_ADV_CFG
                                                                                : JCORE_CMD_SET_SC_ADV_CFG,
                                          &cp);
+    }
+    if (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) {
+        const Jorv_ScPeakingConfig *gotPeak = copy.scAdvCfg.peakingCfg;
+        const Jorv_ScEdgeDetectConfig *gotEdge = copy.scAdvCfg.edgeDetectCfg;
+        if ((NULL != hostPeak) && (NULL != gotPeak)) {
+            memcpy(hostPeak, gotPeak, sizeof(*hostPeak));
+        }
+        if ((NULL != hostEdge) && (NULL != gotEdge)) {
+            memcpy(hostEdge, gotEdge, sizeof(*hostEdge));
+        }
+        copy.scAdvCfg.peakingCfg = hostPeak;
+        copy.scAdvCfg.edgeDetectCfg = hostEdge;
+        memcpy(&rec->scAdvCfg, &copy.scAdvCfg, sizeof(rec->scAdvCfg));
     }
     return status;
 }
