@@ -310,9 +310,10 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
-    /* Up to the graphics core, the last core to create one (only the noise
-     * filter's lock comes after it): its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 1u);
+    /* Up to the graphics core, the last core to create one (the scaler's
+     * five instance locks and the noise filter's lock follow): its
+     * semaphore fails once. */
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 6u);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
