@@ -31,16 +31,7 @@ template <typename T> T *hostNew(UInt32 count = 1)
     return p;
 }
 
-TRLX_Format fmtOf(UInt32 w, UInt32 h)
-{
-    TRLX_Format f = {};
-    f.width = w;
-    f.height = h;
-    f.pitch[0] = 2u * w;
-    f.dataFormat = TRLX_DF_YUV422I_YUYV;
-    f.scanFormat = TRLX_SF_PROGRESSIVE;
-    return f;
-}
+TRLX_Format fmtOf(UInt32 w, UInt32 h) { return sim::scHostFormat(w, h); }
 
 class M2mScSystemTest : public SimTest {
 protected:

@@ -29,6 +29,7 @@
 #include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/host/m2msc_host.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
 #include "sim/soc/sc_path_model.h"
@@ -57,16 +58,7 @@ template <typename T> T *hostNew(UInt32 count = 1)
     return p;
 }
 
-TRLX_Format fmtOf(UInt32 w, UInt32 h, UInt32 df = TRLX_DF_YUV422I_YUYV)
-{
-    TRLX_Format f = {};
-    f.width = w;
-    f.height = h;
-    f.pitch[0] = 2u * w;
-    f.dataFormat = df;
-    f.scanFormat = TRLX_SF_PROGRESSIVE;
-    return f;
-}
+TRLX_Format fmtOf(UInt32 w, UInt32 h) { return sim::scHostFormat(w, h); }
 
 Jorv_M2mScChParams chOf(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
 {
@@ -818,48 +810,13 @@ TEST_F(ScTest, ChurnWithAFailureAtEveryStep)
 
 namespace {
 
-/* One frame pair of channel ch with host buffers; the input is a pattern. */
-struct Pair {
-    TRLX_Frame *in, *out;
-    UInt8 *inBuf, *outBuf;
-    UInt32 iw, ih, ow, oh;
-};
-
+/* The host's side of the driver, as the system test and the scenario use it. */
+using Pair = sim::ScHostPair;
 Pair pairOf(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed)
 {
-    Pair p = {};
-    p.iw = iw;
-    p.ih = ih;
-    p.ow = ow;
-    p.oh = oh;
-    p.in = hostNew<TRLX_Frame>();
-    p.out = hostNew<TRLX_Frame>();
-    p.inBuf = static_cast<UInt8 *>(sim::host::alloc(2u * iw * ih, 32));
-    p.outBuf = static_cast<UInt8 *>(sim::host::alloc(2u * ow * oh, 32));
-    for (UInt32 k = 0; k < 2u * iw * ih; k++) p.inBuf[k] = static_cast<UInt8>((k * 7u + seed * 13u + (k >> 11)) & 0xFFu);
-    memset(p.outBuf, 0xEE, 2u * ow * oh);
-    p.in->addr[0][0] = p.inBuf;
-    p.out->addr[0][0] = p.outBuf;
-    p.in->channelNum = ch;
-    p.out->channelNum = ch;
-    return p;
+    return sim::scHostPair(ch, iw, ih, ow, oh, seed);
 }
-
-TRLX_ProcessList *listOf(const std::vector<Pair *> &pairs)
-{
-    auto *pl = hostNew<TRLX_ProcessList>();
-    auto *in = hostNew<TRLX_FrameList>();
-    auto *out = hostNew<TRLX_FrameList>();
-    for (size_t i = 0; i < pairs.size(); i++) {
-        in->frames[i] = pairs[i]->in;
-        out->frames[i] = pairs[i]->out;
-    }
-    in->numFrames = out->numFrames = static_cast<UInt32>(pairs.size());
-    pl->inFrameList[0] = in;
-    pl->outFrameList[0] = out;
-    pl->numInLists = pl->numOutLists = 1u;
-    return pl;
-}
+TRLX_ProcessList *listOf(const std::vector<Pair *> &pairs) { return sim::scHostList(pairs); }
 
 std::vector<UInt8> reference(const Pair &p)
 {
