@@ -1106,3 +1106,74 @@ TEST_F(ScControlTest, LazyLoadingSwitchAdvancedConfigurationAndUnknownCodes)
 }
 
 } // namespace
+
+namespace {
+
+UInt32 reloadTarget(Ptr slot)
+{
+    const std::vector<VpdmaDesc> d = decodeAt(slot, 16);
+    return (1u == d.size()) ? d[0].reloadAddr : 0u;
+}
+
+/* Channels 2, 5, 2 in set 1: the repeated channel's second position runs
+ * in scratch-pad object 0, whose output is the rule's like any other. */
+TEST_F(ScRequestTest, ARepeatedChannelRunsInAScratchPadObjectInItsSet)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 6u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    h->isDescSetFree[0] = FALSE; /* set 0 held by another request */
+    Pair a = pairOf(2, 64, 32, 32, 16, 1), b = pairOf(5, 64, 32, 32, 16, 2), c = pairOf(2, 64, 32, 32, 16, 3);
+    sim::vpdma().setCompletionDelay(1000u);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&a, &b, &c}))) << sim::systemPrintText();
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[2]->firstDescPtr[1]), reloadTarget(h->rldDescPtr[1]));
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[5]->firstDescPtr[1]), reloadTarget(h->chObjs[2]->rldDescPtr[1]));
+    EXPECT_EQ(Jorv_ptrToAddr(h->sPadChObjs[0]->firstDescPtr[1]), reloadTarget(h->chObjs[5]->rldDescPtr[1]));
+    EXPECT_EQ(1u, h->chCnt[2][1]);
+    EXPECT_EQ(1u, h->chCnt[5][1]);
+    EXPECT_EQ(1u, h->sPadChisAllocated[0][1]);
+    EXPECT_EQ(0u, h->sPadChisAllocated[1][1]);
+    EXPECT_EQ(0u, h->chCnt[2][0]) << "set 0 untouched";
+    sim::runUntilQuiet();
+    h->isDescSetFree[0] = TRUE;
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    for (const Pair *p : {&a, &b, &c}) {
+        EXPECT_EQ(0u, sim::scHostMismatches(*p)) << "frame of channel " << p->in->channelNum;
+    }
+}
+
+/* A waiting request that cannot start at a completion (the host moved a
+ * buffer meanwhile) is finished unprocessed: its lists come back through
+ * collection and the host is told. */
+TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    sim::vpdma().setCompletionDelay(1000u);
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    for (Pair &x : p) {
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    }
+    p[2].in->addr[0][0] = p[2].inBuf + 4; /* no longer 16-byte aligned */
+    const UInt32 failedBefore = gJorvMdrvScFailedStarts;
+    sim::runUntilQuiet();
+    EXPECT_EQ(failedBefore + 1u, gJorvMdrvScFailedStarts);
+    EXPECT_EQ(3u, gCompletions) << "two completions and the failed start";
+    auto *back = hostNew<TRLX_ProcessList>();
+    std::vector<TRLX_FrameList *> got;
+    for (int k = 0; k < 3; k++) {
+        ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+        got.push_back(back->inFrameList[0]);
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    /* Finished at the first completion, so collected second. */
+    EXPECT_EQ(p[0].in, got[0]->frames[0]);
+    EXPECT_EQ(p[2].in, got[1]->frames[0]) << "the unprocessed request's lists, unchanged";
+    EXPECT_EQ(p[1].in, got[2]->frames[0]);
+    EXPECT_EQ(0u, sim::scHostMismatches(p[0]));
+    EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
+    EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+} // namespace
