@@ -28,6 +28,7 @@
 #include "drivers/display/src/jorv_dlm.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -281,6 +282,32 @@ Int32 mlmDeInit(void)
 }
 
 /* ------------------------------------------------------------- drivers */
+
+/* The scaler: the cores' operation tables of each instance go into its
+ * table first (input core, output core); a failure leaves nothing
+ * registered. */
+Int32 mdrvScInit(void)
+{
+    static const Jcore_Ops *const kIn[JORV_M2M_SC_INST_MAX] = {&SecCoreOps, &JcoreBpCoreOps, &JcoreBpCoreOps,
+                                                               &SecCoreOps, &SecCoreOps};
+    static const Jcore_Ops *const kOut[JORV_M2M_SC_INST_MAX] = {&SwpCoreOps, &SwpCoreOps, &SwpCoreOps,
+                                                                &VipCoreOps, &VipCoreOps};
+    for (UInt32 i = 0u; i < JORV_M2M_SC_INST_MAX; i++) {
+        scwbInitParams[i].inCoreOps = kIn[i];
+        scwbInitParams[i].outCoreOps = kOut[i];
+    }
+    const Int32 status = JorvMdrv_scInit();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+    }
+    return status;
+}
+
+/* Refused while a handle is open. */
+Int32 mdrvScDeInit(void)
+{
+    return JorvMdrv_scDeInit();
+}
 
 /* The noise filter: its initialisation registers it; a failure leaves
  * nothing registered. */
@@ -709,7 +736,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, coreGrpxInit, coreGrpxDeInit, 0u},
 
     {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
-    {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
+    {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, mdrvScInit, mdrvScDeInit, 0u},
     {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, m2mDeiInit, m2mDeiDeInit, 0u},
     {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB | F_NR},
     {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, nsfInit, nsfDeInit, F_NR},

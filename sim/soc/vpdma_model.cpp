@@ -529,7 +529,8 @@ void VpdmaModel::run(UInt32 n)
         }
         l.descIndex++;
         UInt32 next = l.pc + d.size;
-        if (d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData || d.kind == VpdmaDesc::Control) {
+        if (d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData || d.kind == VpdmaDesc::Control ||
+            d.kind == VpdmaDesc::Config) {
             for (VpdmaPathModel *pm : pathModels_) {
                 pm->onDescriptor(n, d, reg);
             }

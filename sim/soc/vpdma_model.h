@@ -84,7 +84,7 @@ struct VpdmaAction {
 };
 
 /* A processing path behind the VPDMA (noise filter, scaler, deinterlacer):
- * sees every data and control descriptor a list runs, in order, and may
+ * sees every data, configuration and control descriptor a list runs, in order, and may
  * read and write memory. reg(addr) answers a register as it stands at this
  * point of the list (overlays the list applied so far included). */
 class VpdmaPathModel {

@@ -44,6 +44,7 @@
 #include "jorv_dctrl.h"
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
+#include "jorv_m2mSc.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
 #include "jorv_platform.h"
@@ -406,7 +407,8 @@ protected:
             JORV_SII9022A_CMD_GET_CHIP_ID, JORV_SII9022A_CMD_QUERY_HPD, JORV_SII9022A_CMD_SET_PARAMS,
             JORV_SII9022A_CMD_GET_PARAMS, TRLX_CMD_SET_FORMAT, TRLX_CMD_GET_FORMAT, TRLX_CMD_START, TRLX_CMD_STOP,
             JORV_DCTRL_CMD_SET_VENC_OUTPUT, JORV_NSF_CMD_SET_PROCESSING_CFG, JORV_NSF_CMD_SET_DATA_FORMAT,
-            JORV_NSF_CMD_GET_ADV_CONFIG, JORV_NSF_CMD_GET_ADV_CONFIG + 1u, 0u, 0xFFFFFFFFu};
+            JORV_NSF_CMD_GET_ADV_CONFIG, JORV_NSF_CMD_GET_ADV_CONFIG + 1u, JORV_CMD_SET_SC_LAZY_LOADING,
+            JORV_M2M_CMD_READ_SC_ADV_CFG, JORV_M2M_CMD_WRITE_SC_ADV_CFG, JORV_CMD_SET_SC_COEFF, 0u, 0xFFFFFFFFu};
         return rng_.pct(85) ? rng_.pick(codes) : rndWord();
     }
 
@@ -627,6 +629,9 @@ protected:
         if (drvId == JORV_DRVID_M2M_NSF) {
             return sizeof(Jorv_NsfCreateStatus);
         }
+        if (drvId == JORV_DRVID_M2M_SC) {
+            return sizeof(Jorv_M2mScCreateStatus);
+        }
         return (drvId == JORV_DRVID_M2M_DEI) ? sizeof(Jorv_M2mDeiCreateStatus) : 4u;
     }
 
@@ -779,6 +784,64 @@ protected:
             opened_++;
             deiChans_.push_back({b->trlxHandle, b->tandrlNtyNo, JORV_DRVID_M2M_DEI, true, 0u});
         }
+    }
+
+    /* ------------------------------------------------------ scaler */
+    /* An optional sub-record: none, in the arena, or hostile. */
+    template <typename T> T *scSubRecord()
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 50u) {
+            return nullptr;
+        }
+        if (r < 90u) {
+            T *t = reinterpret_cast<T *>(take(sizeof(T)));
+            if (t != nullptr) {
+                UInt32 *w = reinterpret_cast<UInt32 *>(t);
+                for (UInt32 i = 0; i < sizeof(T) / 4u; i++) {
+                    w[i] = rng_.pct(80) ? 0u : smallWord();
+                }
+            }
+            return t;
+        }
+        return reinterpret_cast<T *>(Jorv_addrToPtr(hostileAddr(sizeof(T))));
+    }
+
+    /* A create record of the scaler, sometimes hostile. */
+    UInt32 scCreateArgs()
+    {
+        auto *a = reinterpret_cast<Jorv_M2mScCreateParams *>(take(sizeof(Jorv_M2mScCreateParams)));
+        if (a == nullptr) {
+            return 0u;
+        }
+        const UInt32 n = 1u + rng_.below(3u);
+        a->mode = rng_.pct(90) ? rng_.below(2u) : smallWord();
+        a->numChannels = rng_.pct(92) ? n : rng_.pick({0u, 64u, 65u, 0xFFFFFFFFu});
+        if (rng_.pct(85)) {
+            auto *c = reinterpret_cast<Jorv_M2mScChParams *>(take(n * sizeof(Jorv_M2mScChParams)));
+            for (UInt32 ch = 0; (c != nullptr) && ch < n; ch++) {
+                c[ch] = {};
+                c[ch].inFmt.width = rng_.pct(95) ? 64u : smallWord();
+                c[ch].inFmt.height = rng_.pct(95) ? 32u : smallWord();
+                c[ch].inFmt.pitch[0] = rng_.pct(95) ? 128u : smallWord();
+                c[ch].inFmt.dataFormat = rng_.pct(90) ? static_cast<UInt32>(TRLX_DF_YUV422I_YUYV) : smallWord();
+                c[ch].inFmt.scanFormat = TRLX_SF_PROGRESSIVE;
+                c[ch].outFmt = c[ch].inFmt;
+                c[ch].outFmt.width = rng_.pct(95) ? 32u : smallWord();
+                c[ch].outFmt.height = rng_.pct(95) ? 16u : smallWord();
+                c[ch].outFmt.pitch[0] = rng_.pct(95) ? 64u : smallWord();
+                c[ch].scCfg = scSubRecord<Jorv_ScConfig>();
+                c[ch].srcCropCfg = scSubRecord<Jorv_CropConfig>();
+                c[ch].subFrameParams = scSubRecord<Jorv_SubFrameParams>();
+                c[ch].inMemType = rng_.pct(95) ? 0u : smallWord();
+                c[ch].outMemType = rng_.pct(95) ? 0u : smallWord();
+            }
+            a->chParams = c;
+        } else {
+            a->chParams =
+                reinterpret_cast<Jorv_M2mScChParams *>(Jorv_addrToPtr(hostileAddr(n * sizeof(Jorv_M2mScChParams))));
+        }
+        return sim::host::addrOf(a);
     }
 
     /* ------------------------------------------------ noise filter */
@@ -1022,6 +1085,9 @@ protected:
         }
         if (drvId == JORV_DRVID_M2M_DEI) {
             return deiCreateArgs();
+        }
+        if (drvId == JORV_DRVID_M2M_SC) {
+            return scCreateArgs();
         }
         if (drvId == JORV_DRVID_SII9022A) {
             auto *a = reinterpret_cast<Jorv_VideoEncoderCreateParams *>(take(sizeof(Jorv_VideoEncoderCreateParams)));
@@ -1283,6 +1349,7 @@ protected:
         b->command = JORV_TRLX_CREATE;
         b->hostTaskInstance = task;
         b->drvId = drvId;
+        b->instanceId = (drvId == JORV_DRVID_M2M_SC) ? (rng_.pct(95) ? rng_.below(JORV_M2M_SC_INST_MAX) : rndWord()) : 0u;
         b->createStatusArgs = st;
         if (drvId == JORV_DRVID_M2M_DEI) {
             b->instanceId = rng_.pct(95) ? rng_.below(6u) : rndWord();
@@ -1290,9 +1357,10 @@ protected:
         bool cut = false;
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
-                /* Shorter than the driver's record (the noise filter's is three
-                 * words, the deinterlacer's five). */
-                const UInt32 words = (drvId == JORV_DRVID_M2M_NSF)   ? 1u + rng_.below(2u)
+                /* Shorter than the driver's record (the noise filter's and the
+                 * scaler's are three words, the deinterlacer's five). */
+                const UInt32 words = ((drvId == JORV_DRVID_M2M_NSF) || (drvId == JORV_DRVID_M2M_SC))
+                                         ? 1u + rng_.below(2u)
                                      : (drvId == JORV_DRVID_M2M_DEI) ? 1u + rng_.below(4u)
                                                                      : 1u + rng_.below(5u);
                 auto *w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * words);
@@ -1359,7 +1427,7 @@ protected:
 
     std::vector<UInt32> devices() const
     {
-        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL, JORV_DRVID_M2M_NSF};
+        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL, JORV_DRVID_M2M_NSF, JORV_DRVID_M2M_SC};
         if (GetParam().withBoard) {
             switch (GetParam().board) {
             case sim::Board::Vs:

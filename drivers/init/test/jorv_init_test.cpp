@@ -284,7 +284,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
     }
     /* What this build lacks: the drivers. */
     const std::vector<std::string> expected = {
-        "JorvDdrv_init", "JorvMdrv_scInit", "Jorv_captInit",
+        "JorvDdrv_init", "Jorv_captInit",
         "JorvDdrv_grpxInit",
     };
     EXPECT_EQ(expected, notBuilt);
@@ -310,10 +310,10 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
-    /* Up to the graphics core, the last core to create one (only the
-     * deinterlacer driver's six instance semaphores and the noise filter's
-     * lock come after it): its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 7u);
+    /* Up to the graphics core, the last core to create one (the scaler's
+     * five instance locks, the deinterlacer driver's six instance semaphores
+     * and the noise filter's lock follow): its semaphore fails once. */
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 12u);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
@@ -600,9 +600,11 @@ const FailureCase kFailures[] = {
      noop, "jorviCoreInit: Error @ line"},
     {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 19); }, noop,
      "jorviCoreInit: Error @ line"},
+    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 21); }, noop,
+     "jorviDriverInit: Error @ line"},
     {"deinterlacer driver's third instance", JORVI_STAGE_DRV_M2M_DEI,
-     [] { sim::failNth(sim::Resource::Semaphore, 22); }, noop, "jorviDriverInit: Error @ line"},
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 26); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 27); }, noop, "jorviDriverInit: Error @ line"},
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop,
      "jorviDriverInit: Error @ line"},
 };
 
@@ -803,8 +805,9 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     /* utilities, window splitter, resource and event managers; the display
      * list manager's three list semaphores and pool lock; the list manager's
      * lock; the display controller's two; VIP allocator and core, six more
-     * cores; the deinterlacer driver's six instances; the noise filter's lock */
-    EXPECT_EQ(26u, first.semaphores);
+     * cores; the scaler's five instance locks; the deinterlacer driver's six
+     * instances; the noise filter's lock */
+    EXPECT_EQ(31u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

@@ -16,6 +16,7 @@
 #include "core/src/jcore.h"
 #include "core/src/jcore_dei.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_m2mDei.h"
@@ -49,9 +50,6 @@
 #define JORVMDRV_DEI_DATA_DESC_SIZE (32u)
 #define JORVMDRV_DEI_CTRL_DESC_SIZE (16u)
 
-/* Descriptor set states. */
-#define DMEM_DESC_STATE_CLEAN (0u)
-#define DMEM_DESC_STATE_DIRTY (1u)
 
 /* The instance's static configuration (coreOps filled by the stage). */
 typedef struct {

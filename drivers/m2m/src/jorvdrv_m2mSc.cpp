@@ -1,0 +1,2218 @@
+/*
+ * Memory-to-memory scaler driver: the pools, the instance table and
+ * initialisation; the parameter copies; opening the cores; descriptor and
+ * overlay memory and the fixed descriptors; create with its undo and
+ * delete; the scaling-factor fetch and the lazy-loading layout; the request
+ * road (process frames, the per-request descriptor build, completion,
+ * collection); the control operation. One file: these parts call each
+ * other both ways.
+ *
+ * Host records are read through copies: the create record and its channel
+ * records once, the frame lists once they are checked, each position's
+ * frames and run-time records while it is built, so that nothing the host
+ * rewrites meanwhile reaches a table index or a core.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_hostMem.h"
+#include "core/jorvcore_vipRes.h"
+#include "core/src/jcore_sec.h"
+#include "core/src/jcore_swp.h"
+#include "core/src/jorvcore_vip.h"
+#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/src/jorvdrv_m2mScPriv.h"
+#include "drivers/m2m/src/jorvdrv_m2mSlice.h"
+#include "drivers/src/trlx_drvMgr.h"
+#include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/src/jorvhal_sc.h"
+#include "tarnos/jorv_regaccess.h"
+
+/* ====================================================================== */
+/*
+ * Memory-to-memory scaler: the pools, the instance table, initialisation,
+ * the take and return helpers and the copy of the channel parameters.
+ */
+
+/* The cores' operation tables are stored by the stage before the
+ * initialisation copies the rows. */
+Scwb_initParams scwbInitParams[JORV_M2M_SC_INST_MAX] = {
+    {0U, 0U, 0U, {JRM_RESOURCE_SEC0_PATH, JRM_RESOURCE_SC5_WB2_PATH, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
+     NULL, NULL},
+    {1U, 0U, 0U, {JRM_RESOURCE_BP0_PATH, JRM_RESOURCE_SC5_WB2_PATH, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
+     NULL, NULL},
+    {2U, 1U, 0U, {JRM_RESOURCE_BP1_PATH, JRM_RESOURCE_SC5_WB2_PATH, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
+     NULL, NULL},
+    {3U, 0U, 0U, {JRM_RESOURCE_SEC0_PATH, JRM_RESOURCE_SEC0_MUX, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
+     NULL, NULL},
+    {4U, 1U, 1U, {JRM_RESOURCE_SEC1_PATH, JRM_RESOURCE_SEC1_MUX, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
+     NULL, NULL},
+};
+
+JorvMdrv_ScInstObj JorvMdrvScInstObjects[JORV_M2M_SC_INST_MAX];
+JorvMdrv_ScHandleObj JorvMdrvScHandleObjects[JORVMDRV_SC_MAX_HANDLES];
+JorvMdrv_ScChObj JorvMdrvScChannelObjs[JORVMDRV_SC_MAX_CH_OBJS];
+JorvMdrv_ScChObj JorvMdrvScScPadChObjs[JORVMDRV_SC_MAX_CH_OBJS];
+JorvMdrv_ScChParams JorvMdrvScChParams[JORVMDRV_SC_MAX_CH_OBJS];
+UInt32 JorvMdrvScChParamsIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+JorvMdrv_ScQueueObj JorvMdrvScQueueObjPool[JORVMDRV_SC_NUM_QOBJ_POOLS][JORVMDRV_SC_QOBJS_PER_POOL];
+UInt32 JorvMdrvScQbjsAllocated[JORVMDRV_SC_NUM_QOBJ_POOLS];
+
+/* The VPDMA reads these blocks: non-cached, on descriptor boundaries. */
+#define JORVMDRV_SC_NONCACHED __attribute__((section(".bss:extMemNonCache:m2m")))
+alignas(16) UInt8 JorvMdrvScDescSetPool[JORVMDRV_SC_MAX_CH_OBJS][JORVMDRV_SC_MAX_DESC_MEM_PER_CH] JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScShadowMemPool[JORVMDRV_SC_MAX_CH_OBJS][JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH]
+    JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScNonShadowMemPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_NONSHADOW_OVLY_MEM]
+    JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScNonShadowConfigDescPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_FIRST_DESC_MEM]
+    JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF_DESC_MEM] JORVMDRV_SC_NONCACHED;
+UInt32 JorvMdrvScDescPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+UInt32 JorvMdrvScShadowMemPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+UInt32 JorvMdrvScNonShadowMemIsAllocated[JORVMDRV_SC_MAX_HANDLES];
+UInt32 JorvMdrvScNonShadowConfigDescIsAllocated[JORVMDRV_SC_MAX_HANDLES];
+UInt32 JorvMdrvScCoeffDescIsAllocated[JORVMDRV_SC_NUM_COEFF_DESCS];
+
+static_assert(0U == (JORVMDRV_SC_MAX_DESC_MEM_PER_CH % 16U), "blocks on descriptor boundaries");
+static_assert(0U == (JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH % 16U), "blocks on descriptor boundaries");
+static_assert(0U == (JORVMDRV_SC_NONSHADOW_OVLY_MEM % 16U), "blocks on descriptor boundaries");
+static_assert(0U == (JORVMDRV_SC_FIRST_DESC_MEM % 16U), "blocks on descriptor boundaries");
+
+const Jorv_ScConfig JorvMdrvScDefScCfg = {0U, 0U, 0U, 0U, 0U, 0U};
+
+const TRLX_DrvOps JorvMdrv_ScDriverOps = {
+    JORV_DRVID_M2M_SC, JorvMdrv_scCreate,    JorvMdrv_scDelete, JorvMdrv_scControl, NULL, NULL, JorvMdrv_scProcessFrms,
+    JorvMdrv_scGetProcessedFrms,
+};
+
+namespace {
+
+UInt32 gScRegistered;
+
+const JorvHal_ScFactorConfig kNoScFactor = {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
+
+} // namespace
+
+/* ------------------------------------------------------------ lifecycle */
+
+Int32 JorvMdrv_scInit(void)
+{
+    memset(JorvMdrvScDescSetPool, 0, sizeof(JorvMdrvScDescSetPool));
+    memset(JorvMdrvScShadowMemPool, 0, sizeof(JorvMdrvScShadowMemPool));
+    memset(JorvMdrvScNonShadowMemPool, 0, sizeof(JorvMdrvScNonShadowMemPool));
+    memset(JorvMdrvScNonShadowConfigDescPool, 0, sizeof(JorvMdrvScNonShadowConfigDescPool));
+    memset(JorvMdrvScCoeffDescs, 0, sizeof(JorvMdrvScCoeffDescs));
+    memset(JorvMdrvScInstObjects, 0, sizeof(JorvMdrvScInstObjects));
+    memset(JorvMdrvScHandleObjects, 0, sizeof(JorvMdrvScHandleObjects));
+    memset(JorvMdrvScChannelObjs, 0, sizeof(JorvMdrvScChannelObjs));
+    memset(JorvMdrvScScPadChObjs, 0, sizeof(JorvMdrvScScPadChObjs));
+    memset(JorvMdrvScQueueObjPool, 0, sizeof(JorvMdrvScQueueObjPool));
+    memset(JorvMdrvScDescPoolIsAllocated, 0, sizeof(JorvMdrvScDescPoolIsAllocated));
+    memset(JorvMdrvScShadowMemPoolIsAllocated, 0, sizeof(JorvMdrvScShadowMemPoolIsAllocated));
+    memset(JorvMdrvScChParamsIsAllocated, 0, sizeof(JorvMdrvScChParamsIsAllocated));
+    memset(JorvMdrvScNonShadowMemIsAllocated, 0, sizeof(JorvMdrvScNonShadowMemIsAllocated));
+    memset(JorvMdrvScNonShadowConfigDescIsAllocated, 0, sizeof(JorvMdrvScNonShadowConfigDescIsAllocated));
+    memset(JorvMdrvScCoeffDescIsAllocated, 0, sizeof(JorvMdrvScCoeffDescIsAllocated));
+    memset(JorvMdrvScQbjsAllocated, 0, sizeof(JorvMdrvScQbjsAllocated));
+
+    Int32 status = TRLX_registerDriver(&JorvMdrv_ScDriverOps);
+    if (TRLX_SOK != status) {
+        SC_PRINT("FAIL: Driver Register Failed\n");
+        return status;
+    }
+    gScRegistered = TRUE;
+
+    for (UInt32 i = 0U; i < JORV_M2M_SC_INST_MAX; i++) {
+        JorvMdrv_ScInstObj *inst = &JorvMdrvScInstObjects[i];
+        const Scwb_initParams *row = &scwbInitParams[i];
+        inst->instId = row->instId;
+        inst->inCoreId = row->inCoreId;
+        inst->outCoreId = row->outCoreId;
+        memcpy(inst->resrcId, row->resrcId, sizeof(inst->resrcId));
+        inst->inCoreOps = row->inCoreOps;
+        inst->outCoreOps = row->outCoreOps;
+        inst->openCnt = 0U;
+        inst->enableLazyLoading = FALSE;
+        inst->enableFilterSelect = FALSE;
+        inst->curScFactor = kNoScFactor;
+        inst->muxSrc = (0U == i)   ? JORVHAL_JORV_WB2_MUX_SRC_SEC1
+                       : (1U == i) ? JORVHAL_JORV_WB2_MUX_SRC_BP0
+                       : (2U == i) ? JORVHAL_JORV_WB2_MUX_SRC_BP1
+                                   : JORVHAL_JORV_WB2_MUX_SRC_DISABLE;
+        inst->muxSecSrc = (i >= 3U) ? JORVMDRV_SC_SEC_MUX_SRC_SEC : 0U;
+        inst->instSemHandle = Semaphore_create(1, NULL);
+        if (NULL == inst->instSemHandle) {
+            /* Without its lock no instance can be opened: undo and fail. */
+            SC_PRINT("EALLOC: Instance semaphore creation failed\n");
+            (void)JorvMdrv_scDeInit();
+            return TRLX_EALLOC;
+        }
+        inst->initDone = TRUE;
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_scDeInit(void)
+{
+    /* Refused while a handle is open; a partly initialised driver (a lock
+     * that could not be made) is taken down. */
+    for (const JorvMdrv_ScInstObj &inst : JorvMdrvScInstObjects) {
+        if ((TRUE == inst.initDone) && (0U != inst.openCnt)) {
+            return TRLX_EFAIL;
+        }
+    }
+    for (JorvMdrv_ScInstObj &inst : JorvMdrvScInstObjects) {
+        inst.queueObjPoolPtr = NULL;
+        inst.instId = JORV_M2M_SC_INST_MAX;
+        if (NULL != inst.instSemHandle) {
+            Semaphore_delete(&inst.instSemHandle);
+            inst.instSemHandle = NULL;
+        }
+        inst.initDone = FALSE;
+    }
+    if (TRUE == gScRegistered) {
+        Tarnos_MaskLock mask;
+        (void)TRLX_unregisterDriver(&JorvMdrv_ScDriverOps);
+        gScRegistered = FALSE;
+    }
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------------- object helpers */
+
+JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId)
+{
+    JORV_assert(instanceId < JORV_M2M_SC_INST_MAX);
+    return &JorvMdrvScInstObjects[instanceId];
+}
+
+JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index)
+{
+    JORV_assert((NULL != handleObj));
+    JORV_assert(!(index > handleObj->numChannels));
+    return (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? handleObj->chObjs[index] : handleObj->chObjs[0];
+}
+
+JorvMdrv_ScHandleObj *JorvMdrvScAllocHandleObj(void)
+{
+    for (JorvMdrv_ScHandleObj &h : JorvMdrvScHandleObjects) {
+        if (FALSE == h.isAllocated) {
+            h.isAllocated = TRUE;
+            return &h;
+        }
+    }
+    return NULL;
+}
+
+void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj)
+{
+    JORV_assert((TRUE == handleObj->isAllocated));
+    handleObj->isAllocated = FALSE;
+}
+
+JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (FALSE == pool[i].isAllocated) {
+            pool[i].isAllocated = TRUE;
+            /* Whatever a previous handle left: no slices until the
+             * parameters say so. */
+            pool[i].subFrameChPrms.subFrameMdEnable = FALSE;
+            return &pool[i];
+        }
+    }
+    return NULL;
+}
+
+void JorvMdrvScFreeChObj(JorvMdrv_ScChObj *chObj)
+{
+    JORV_assert((TRUE == chObj->isAllocated));
+    chObj->isAllocated = FALSE;
+}
+
+void JorvMdrvScRelChObjs(JorvMdrv_ScHandleObj *handleObj)
+{
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        if (NULL != handleObj->chObjs[i]) {
+            JorvMdrvScFreeChObj(handleObj->chObjs[i]);
+            handleObj->chObjs[i] = NULL;
+        }
+        if (NULL != handleObj->sPadChObjs[i]) {
+            JorvMdrvScFreeChObj(handleObj->sPadChObjs[i]);
+            handleObj->sPadChObjs[i] = NULL;
+        }
+    }
+}
+
+void JorvMdrvScFreeChParam(Jorv_M2mScChParams *chParams)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (&JorvMdrvScChParams[i].chParams == chParams) {
+            JORV_assert((TRUE == JorvMdrvScChParamsIsAllocated[i]));
+            JorvMdrvScChParamsIsAllocated[i] = FALSE;
+            return;
+        }
+    }
+}
+
+void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
+{
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        if (NULL != handleObj->chParams[i]) {
+            JorvMdrvScFreeChParam(handleObj->chParams[i]);
+            handleObj->chParams[i] = NULL;
+        }
+    }
+}
+
+namespace {
+
+JorvMdrv_ScChParams *allocChParams(void)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
+            JorvMdrvScChParamsIsAllocated[i] = TRUE;
+            JorvMdrv_ScChParams *p = &JorvMdrvScChParams[i];
+            memset(p, 0, sizeof(*p));
+            p->chParams.scCfg = &p->scCfg;
+            p->chParams.srcCropCfg = &p->srcCropCfg;
+            p->chParams.subFrameParams = &p->subFrameParams;
+            return p;
+        }
+    }
+    return NULL;
+}
+
+/* Every pointer of the host's records is checked whole before any is read. */
+Bool hostChParamsOk(const Jorv_M2mScChParams *arr, UInt32 n)
+{
+    if (FALSE == Jorv_hostArrayIsValid(arr, n, sizeof(Jorv_M2mScChParams))) {
+        return FALSE;
+    }
+    for (UInt32 i = 0U; i < n; i++) {
+        const Jorv_M2mScChParams *c = &arr[i];
+        if ((FALSE == Jorv_hostOptPtrIsValid(c->scCfg, sizeof(Jorv_ScConfig))) ||
+            (FALSE == Jorv_hostOptPtrIsValid(c->srcCropCfg, sizeof(Jorv_CropConfig))) ||
+            (FALSE == Jorv_hostOptPtrIsValid(c->subFrameParams, sizeof(Jorv_SubFrameParams)))) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params)
+{
+    handleObj->mode = params->mode;
+    handleObj->numChannels = params->numChannels;
+    const UInt32 n = (JORV_M2M_SC_MODE_PER_HANDLE == params->mode) ? 1U : params->numChannels;
+    if (NULL == params->chParams) {
+        SC_PRINT("EBADARGS: NULL Pointer in Chparams struct\n");
+        return TRLX_EBADARGS;
+    }
+    if (FALSE == hostChParamsOk(params->chParams, n)) {
+        SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                 static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+        return TRLX_EBADARGS;
+    }
+
+    Int32 status = TRLX_SOK;
+    for (UInt32 i = 0U; i < n; i++) {
+        JorvMdrv_ScChParams *rec = allocChParams();
+        if (NULL == rec) {
+            SC_PRINT("EALLOC: Allocation of Channel params failed\n");
+            status = TRLX_EALLOC;
+            continue;
+        }
+        handleObj->chParams[i] = &rec->chParams;
+        /* One read of each host record, into the driver's copy. */
+        Jorv_M2mScChParams host;
+        memcpy(&host, &params->chParams[i], sizeof(host));
+        rec->chParams.inFmt = host.inFmt;
+        rec->chParams.outFmt = host.outFmt;
+        rec->scCfg = (NULL != host.scCfg) ? *host.scCfg : JorvMdrvScDefScCfg;
+        if (NULL != host.srcCropCfg) {
+            rec->srcCropCfg = *host.srcCropCfg;
+        } else {
+            rec->srcCropCfg = {0U, 0U, host.inFmt.width, host.inFmt.height};
+        }
+        JorvMdrv_SubFrameChInst *sf = &handleObj->chObjs[i]->subFrameChPrms;
+        memset(sf, 0, sizeof(*sf));
+        if (NULL != host.subFrameParams) {
+            rec->subFrameParams = *host.subFrameParams;
+        } else {
+            rec->subFrameParams = {0U, host.inFmt.height};
+        }
+        sf->subFrameMdEnable = (NULL != host.subFrameParams) ? rec->subFrameParams.subFrameModeEnable : 0U;
+        sf->slcSz = static_cast<UInt16>((NULL != host.subFrameParams) ? rec->subFrameParams.numLinesPerSubFrame
+                                                                      : host.inFmt.height);
+        sf->srcFrmH = host.inFmt.height;
+        sf->tarFrmH = host.outFmt.height;
+        sf->srcFrmW = host.inFmt.width;
+        sf->tarFrmW = host.outFmt.width;
+        sf->dataFmt = host.inFmt.dataFormat;
+        sf->filtType = rec->scCfg.vsType;
+        if ((0U == sf->slcSz) || (0U != (sf->srcFrmH % sf->slcSz))) {
+            SC_PRINT("EBADARGS: NoOfSubFrames not integer, adjust subFrameSize \n");
+            status = TRLX_EBADARGS;
+        } else {
+            sf->noOfSlcs = static_cast<UInt16>(sf->srcFrmH / sf->slcSz);
+        }
+        if (TRUE == sf->subFrameMdEnable) {
+            /* The slice computations divide by these. */
+            if ((sf->tarFrmH <= 1U) || (0U == sf->srcFrmH)) {
+                SC_PRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
+                status = TRLX_EBADARGS;
+            }
+            /* One slice is the whole frame: run unsliced. */
+            if (1U == sf->noOfSlcs) {
+                sf->subFrameMdEnable = FALSE;
+            }
+        }
+        rec->chParams.inMemType = host.inMemType;
+        rec->chParams.outMemType = host.outMemType;
+    }
+    if (TRLX_SOK != status) {
+        for (UInt32 i = 0U; i < n; i++) {
+            if (NULL != handleObj->chParams[i]) {
+                JorvMdrvScFreeChParam(handleObj->chParams[i]);
+                handleObj->chParams[i] = NULL;
+            }
+        }
+    }
+    return status;
+}
+
+/* ====================================================================== */
+/*
+ * Memory-to-memory scaler: opening the cores, descriptor and overlay memory,
+ * the fixed descriptors, create with its undo, delete, the scaling-factor
+ * fetch and the lazy-loading layout.
+ */
+
+namespace {
+
+inline UInt32 cfgChannels(const JorvMdrv_ScHandleObj *h)
+{
+    return (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? 1U : h->numChannels;
+}
+
+inline UInt8 *bytes(Ptr p) { return static_cast<UInt8 *>(p); }
+
+Bool isVipCore(const JorvMdrv_ScHandleObj *h)
+{
+    Jcore_Property prop = {};
+    JORV_assert((NULL != h->outCoreOps->getProperty));
+    (void)h->outCoreOps->getProperty(h->outCoreHandle, &prop);
+    return (JCORE_TYPE_VIP == prop.name) ? TRUE : FALSE;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------- cores */
+
+Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
+{
+    JORV_assert((NULL != handleObj));
+    const JorvMdrv_ScInstObj *inst = handleObj->parent;
+    const Jcore_Ops *in = handleObj->inCoreOps;
+    const Jcore_Ops *out = handleObj->outCoreOps;
+    const UInt32 n = cfgChannels(handleObj);
+    const UInt32 perChCfg = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? FALSE : TRUE;
+    JORV_assert((NULL != in->open) && (NULL != out->open) && (NULL != in->close));
+
+    handleObj->inCoreHandle = in->open(inst->inCoreId, JCORE_OPMODE_MEMORY, handleObj->numChannels, perChCfg);
+    if (NULL == handleObj->inCoreHandle) {
+        return TRLX_EALLOC;
+    }
+    handleObj->outCoreHandle = out->open(inst->outCoreId, JCORE_OPMODE_MEMORY, handleObj->numChannels, perChCfg);
+    if (NULL == handleObj->outCoreHandle) {
+        (void)in->close(handleObj->inCoreHandle);
+        handleObj->inCoreHandle = NULL;
+        return TRLX_EALLOC;
+    }
+    const Bool vip = isVipCore(handleObj);
+    JORV_assert((NULL != in->setFormat) && (NULL != out->setParams));
+
+    Int32 status = TRLX_SOK;
+    for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
+        const Jorv_M2mScChParams *p = handleObj->chParams[ch];
+        Jcore_Format inFmt = {};
+        inFmt.frameWidth = p->inFmt.width;
+        inFmt.frameHeight = p->inFmt.height;
+        inFmt.secScanFmt = TRLX_SF_PROGRESSIVE;
+        inFmt.memType = p->inMemType;
+        inFmt.fmt = p->inFmt;
+        status = in->setFormat(handleObj->inCoreHandle, ch, &inFmt);
+        if (TRLX_SOK != status) {
+            break;
+        }
+        if (TRUE == vip) {
+            Jcore_VipParams vp = {};
+            vp.memType = p->outMemType;
+            vp.fmt = p->outFmt;
+            vp.scCfg = *p->scCfg;
+            vp.cropCfg = *p->srcCropCfg;
+            vp.srcWidth = p->inFmt.width;
+            vp.srcHeight = p->inFmt.height;
+            vp.isScReq = TRUE;
+            status = out->setParams(handleObj->outCoreHandle, ch, &vp);
+        } else {
+            JORV_assert((NULL != out->setFormat));
+            Jcore_SwpParams sp = {};
+            sp.scCfg = *p->scCfg;
+            sp.srcCropCfg = *p->srcCropCfg;
+            sp.srcWidth = p->inFmt.width;
+            sp.srcHeight = p->inFmt.height;
+            Jcore_Format outFmt = {};
+            outFmt.frameWidth = p->outFmt.width;
+            outFmt.frameHeight = p->outFmt.height;
+            outFmt.secScanFmt = p->outFmt.scanFormat;
+            outFmt.memType = p->outMemType;
+            outFmt.fmt = p->outFmt;
+            status = out->setParams(handleObj->outCoreHandle, ch, &sp);
+            status += out->setFormat(handleObj->outCoreHandle, ch, &outFmt);
+        }
+    }
+    if ((TRLX_SOK == status) && (TRUE == vip)) {
+        JORV_assert((NULL != out->control));
+        status = out->control(handleObj->outCoreHandle, JCORE_VIP_CMD_ALLOC_PATH, NULL);
+        for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
+            UInt32 arg = ch;
+            status = out->control(handleObj->outCoreHandle, JCORE_VIP_CMD_GET_MEM_SIZE, &arg);
+            if (TRLX_SOK != status) {
+                SC_PRINT("Set Config for %d channel in VIP core failed!\n", static_cast<int>(ch));
+            }
+        }
+    }
+    if (TRLX_SOK != status) {
+        (void)JorvMdrvScCloseCores(handleObj);
+    }
+    return status;
+}
+
+Int32 JorvMdrvScCloseCores(JorvMdrv_ScHandleObj *handleObj)
+{
+    const Jcore_Ops *in = handleObj->inCoreOps;
+    const Jcore_Ops *out = handleObj->outCoreOps;
+    JORV_assert((NULL != in->close) && (NULL != out->close));
+    (void)in->close(handleObj->inCoreHandle);
+    handleObj->inCoreHandle = NULL;
+    if (TRUE == isVipCore(handleObj)) {
+        JORV_assert((NULL != out->control));
+        (void)out->control(handleObj->outCoreHandle, JCORE_VIP_CMD_FREE_PATH, NULL);
+    }
+    const Int32 status = out->close(handleObj->outCoreHandle);
+    handleObj->outCoreHandle = NULL;
+    return status;
+}
+
+/* ------------------------------------------------------ descriptor needs */
+
+UInt32 JorvMdrvScDescSetBytes(const JorvMdrv_ScChObj *cfg)
+{
+    return (32U * (cfg->numInDataDesc + cfg->numOutDataDesc)) + 64U + (16U * cfg->numSochDesc);
+}
+
+Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
+{
+    const UInt32 n = cfgChannels(handleObj);
+    if (0U == n) {
+        return TRLX_EFAIL;
+    }
+    JORV_assert((NULL != handleObj->inCoreOps->getDescInfo) && (NULL != handleObj->outCoreOps->getDescInfo));
+    for (UInt32 i = 0U; i < n; i++) {
+        Jcore_DescInfo inInfo = {};
+        Jcore_DescInfo outInfo = {};
+        Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+        status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+        JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+        o->numInDataDesc = inInfo.numInDataDesc + outInfo.numInDataDesc;
+        o->numOutDataDesc = inInfo.numOutDataDesc + outInfo.numOutDataDesc;
+        o->numConfigDesc = 1U;
+        o->numCoeffDesc = 2U;
+        o->numRldDesc = 1U;
+        o->numSochDesc = outInfo.numChannels + inInfo.numChannels;
+        /* More sync channels than the object has room for cannot be laid
+         * out: the budget check refuses the handle. */
+        UInt32 k = 0U;
+        for (UInt32 c = 0U; (c < outInfo.numChannels) && (k < JORVMDRV_SC_MAX_SOCH); c++) {
+            o->sochChNum[k++] = outInfo.socChNum[c];
+        }
+        for (UInt32 c = 0U; (c < inInfo.numChannels) && (k < JORVMDRV_SC_MAX_SOCH); c++) {
+            o->sochChNum[k++] = inInfo.socChNum[c];
+        }
+        o->shadowMemSize[0] = outInfo.shadowOvlySize;
+        o->shadowMemSize[1] = inInfo.shadowOvlySize;
+        o->nonshadowMemSize[0] = outInfo.nonShadowOvlySize;
+        o->nonshadowMemSize[1] = inInfo.nonShadowOvlySize;
+        o->horzCoeffOvlySize[0] = outInfo.horzCoeffOvlySize;
+        o->vertCoeffOvlySize[0] = outInfo.vertCoeffOvlySize;
+        o->vertBilinearCoeffOvlySize[0] = outInfo.vertBilinearCoeffOvlySize;
+        o->horzCoeffMemPtr[0] = NULL;
+        o->vertCoeffMemPtr[0] = NULL;
+        o->configDest[0] = outInfo.coeffConfigDest;
+    }
+    return TRLX_SOK;
+}
+
+/* ---------------------------------------------------- descriptor memory */
+
+namespace {
+
+template <UInt32 N, UInt32 SIZE>
+UInt8 *takeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N])
+{
+    for (UInt32 i = 0U; i < N; i++) {
+        if (FALSE == flags[i]) {
+            flags[i] = TRUE;
+            return pool[i];
+        }
+    }
+    return NULL;
+}
+
+template <UInt32 N, UInt32 SIZE>
+void freeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N], Ptr mem)
+{
+    for (UInt32 i = 0U; i < N; i++) {
+        if (static_cast<Ptr>(pool[i]) == mem) {
+            JORV_assert((TRUE == flags[i]));
+            flags[i] = FALSE;
+            return;
+        }
+    }
+}
+
+/* Needs beyond what the blocks hold (a host format reaches them) are
+ * refused like an exhausted pool. */
+Bool budgetsOk(const JorvMdrv_ScHandleObj *h)
+{
+    for (UInt32 i = 0U; i < cfgChannels(h); i++) {
+        const JorvMdrv_ScChObj *c = h->chObjs[i];
+        if ((c->numSochDesc > JORVMDRV_SC_MAX_SOCH) || (c->numOutDataDesc > JCORE_MAX_OUT_DESC) ||
+            (c->numInDataDesc > JCORE_MAX_IN_DESC) ||
+            ((4U * JorvMdrvScDescSetBytes(c)) > JORVMDRV_SC_MAX_DESC_MEM_PER_CH) ||
+            ((2U * (c->shadowMemSize[0] + c->shadowMemSize[1])) > JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH) ||
+            ((c->nonshadowMemSize[0] + c->nonshadowMemSize[1]) > JORVMDRV_SC_NONSHADOW_OVLY_PER_SET)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+/* The configuration object with the most descriptors of one set: every
+ * scratch-pad object is laid out for it, so that any repeated channel fits. */
+const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
+{
+    const JorvMdrv_ScChObj *best = h->chObjs[0];
+    for (UInt32 i = 1U; i < cfgChannels(h); i++) {
+        if (JorvMdrvScDescSetBytes(h->chObjs[i]) > JorvMdrvScDescSetBytes(best)) {
+            best = h->chObjs[i];
+        }
+    }
+    return best;
+}
+
+void layoutObj(JorvMdrv_ScChObj *obj, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
+{
+    UInt8 *p = obj->descSetPtr;
+    for (UInt32 s = 0U; s < 2U; s++) {
+        if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
+            for (UInt32 k = 0U; k < cfg->numCoeffDesc; k++) {
+                obj->coeffDescPtr[s][k] = p + (16U * k);
+            }
+            obj->totalCoeffDescMem = 16U * cfg->numCoeffDesc;
+            p += obj->totalCoeffDescMem;
+            obj->configDescPtr[s] = p;
+            p += 16U * cfg->numConfigDesc;
+        }
+        UInt8 *firstOut = p;
+        for (UInt32 k = 0U; k < cfg->numOutDataDesc; k++) {
+            obj->coreDescMem[0][s].outDataDesc[k] = p;
+            p += 32U;
+        }
+        obj->firstDescPtr[s] = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? obj->configDescPtr[s] : firstOut;
+        for (UInt32 k = 0U; k < cfg->numInDataDesc; k++) {
+            obj->coreDescMem[1][s].inDataDesc[k] = p;
+            p += 32U;
+        }
+        obj->sochCtrlDesc[s] = p;
+        p += 16U * cfg->numSochDesc;
+        obj->rldDescPtr[s] = p;
+        p += 16U * cfg->numRldDesc;
+        if (TRUE == setListSize) {
+            obj->descListSize = static_cast<UInt32>(p - bytes(obj->firstDescPtr[s]));
+        }
+    }
+}
+
+} // namespace
+
+void JorvMdrvScFreeDescSet(Ptr mem) { freeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, mem); }
+void JorvMdrvScFreeShadowMem(Ptr mem) { freeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, mem); }
+void JorvMdrvScFreeNonShadowMem(Ptr mem)
+{
+    freeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated, mem);
+}
+void JorvMdrvScFreeNonShadowCfgDesc(Ptr mem)
+{
+    freeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated, mem);
+}
+
+void JorvMdrvScRelChDescs(JorvMdrv_ScChObj **chObjs, UInt32 numChannels)
+{
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        if (NULL != chObjs[i]) {
+            JorvMdrvScFreeDescSet(chObjs[i]->descSetPtr);
+            chObjs[i]->descSetPtr = NULL;
+        }
+    }
+}
+
+Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
+{
+    if (FALSE == budgetsOk(handleObj)) {
+        SC_PRINT("EALLOC: Descriptor or overlay needs beyond the channel's memory\n");
+        return TRLX_EALLOC;
+    }
+    UInt8 *first = takeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated);
+    if (NULL == first) {
+        SC_PRINT("EALLOC: Non shadow config desc alloc ailed\n");
+        return TRLX_EALLOC;
+    }
+    for (UInt32 s = 0U; s < 2U; s++) {
+        UInt8 *p = first + (JORVMDRV_SC_FIRST_DESC_PER_SET * s);
+        handleObj->nonShadowConfigDescPtr[s] = p;
+        if (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) {
+            handleObj->coeffDescPtr[s][0] = p + 16U;
+            handleObj->coeffDescPtr[s][1] = p + 32U;
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][0]);
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][1]);
+            handleObj->shadowConfigDescPtr[s] = p + 48U;
+            handleObj->rldDescPtr[s] = p + 64U;
+        } else {
+            handleObj->coeffDescPtr[s][0] = NULL;
+            handleObj->coeffDescPtr[s][1] = NULL;
+            handleObj->shadowConfigDescPtr[s] = NULL;
+            handleObj->rldDescPtr[s] = p + 16U;
+        }
+    }
+    handleObj->firstDescListSize = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode)
+                                       ? JORVMDRV_SC_FIRST_LIST_PER_HANDLE
+                                       : JORVMDRV_SC_FIRST_LIST_PER_CHANNEL;
+
+    UInt8 *ns = takeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated);
+    if (NULL == ns) {
+        JorvMdrvScFreeNonShadowCfgDesc(first);
+        SC_PRINT("EALLOC: Non shadow ovly mem alloc failed\n");
+        return TRLX_EALLOC;
+    }
+    handleObj->nonShadowOvlyPtr[0] = ns;
+    handleObj->nonShadowOvlyPtr[1] = ns + JORVMDRV_SC_NONSHADOW_OVLY_PER_SET;
+
+    const UInt32 n = handleObj->numChannels;
+    for (UInt32 i = 0U; i < n; i++) {
+        handleObj->chObjs[i]->descSetPtr = NULL;
+        handleObj->chObjs[i]->shadowMemSetPtr = NULL;
+    }
+    Bool ok = TRUE;
+    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+        UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated);
+        if (NULL == blk) {
+            ok = FALSE;
+            break;
+        }
+        handleObj->chObjs[i]->descSetPtr = blk;
+        handleObj->sPadChObjs[i]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
+    }
+    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+        UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated);
+        if (NULL == blk) {
+            ok = FALSE;
+            break;
+        }
+        handleObj->chObjs[i]->shadowMemSetPtr = blk;
+    }
+    if (FALSE == ok) {
+        for (UInt32 i = 0U; i < n; i++) {
+            JorvMdrvScFreeShadowMem(handleObj->chObjs[i]->shadowMemSetPtr);
+            handleObj->chObjs[i]->shadowMemSetPtr = NULL;
+            handleObj->sPadChObjs[i]->descSetPtr = NULL;
+        }
+        JorvMdrvScRelChDescs(handleObj->chObjs, n);
+        JorvMdrvScFreeNonShadowMem(ns);
+        JorvMdrvScFreeNonShadowCfgDesc(first);
+        return TRLX_EALLOC;
+    }
+    handleObj->isDescSetFree[0] = TRUE;
+    handleObj->isDescSetFree[1] = TRUE;
+    return TRLX_SOK;
+}
+
+void JorvMdrvScSplitDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
+{
+    JORV_assert(0U != numChannels);
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        layoutObj(handleObj->chObjs[i], JorvMdrvGetCfgChObj(handleObj, i), mode, TRUE);
+    }
+}
+
+void JorvMdrvScSplitSPadDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
+{
+    const JorvMdrv_ScChObj *cfg = largestCfg(handleObj);
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        layoutObj(handleObj->sPadChObjs[i], cfg, mode, FALSE);
+    }
+}
+
+void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
+{
+    if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
+        for (UInt32 i = 0U; i < numChannels; i++) {
+            JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+            for (UInt32 s = 0U; s < 2U; s++) {
+                JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][0]);
+                JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][1]);
+                JorvHal_vpdmaCreateConfigDesc(o->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                              JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                              o->shadowMemSize[0] + o->shadowMemSize[1],
+                                              o->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
+            }
+            /* A repeated channel's block heads with its own coefficient
+             * slots once lazy loading brings them into the list: they must
+             * hold valid descriptors. */
+            JorvMdrv_ScChObj *sp = handleObj->sPadChObjs[i];
+            for (UInt32 s = 0U; s < 2U; s++) {
+                JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
+                JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+            }
+        }
+    } else {
+        JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
+        for (UInt32 s = 0U; s < 2U; s++) {
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][0]);
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][1]);
+            c0->coeffDescPtr[s][0] = handleObj->coeffDescPtr[s][0];
+            c0->coeffDescPtr[s][1] = handleObj->coeffDescPtr[s][1];
+            JorvHal_vpdmaCreateConfigDesc(handleObj->shadowConfigDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                          JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                          c0->shadowMemSize[0] + c0->shadowMemSize[1],
+                                          c0->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
+        }
+    }
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, i);
+        for (UInt32 s = 0U; s < 2U; s++) {
+            for (UInt32 k = 0U; k < cfg->numSochDesc; k++) {
+                const JorvHal_VpdmaChannel ch = static_cast<JorvHal_VpdmaChannel>(cfg->sochChNum[k]);
+                JorvHal_vpdmaCreateSOCHCtrlDesc(bytes(handleObj->chObjs[i]->sochCtrlDesc[s]) + (16U * k), ch);
+                JorvHal_vpdmaCreateSOCHCtrlDesc(bytes(handleObj->sPadChObjs[i]->sochCtrlDesc[s]) + (16U * k), ch);
+            }
+        }
+    }
+}
+
+namespace {
+
+/* U5: the handle's descriptor and overlay memory. */
+void relHandleMem(JorvMdrv_ScHandleObj *h)
+{
+    JorvMdrvScRelChDescs(h->chObjs, h->numChannels);
+    for (UInt32 i = 0U; i < h->numChannels; i++) {
+        if (NULL != h->chObjs[i]) {
+            JorvMdrvScFreeShadowMem(h->chObjs[i]->shadowMemSetPtr);
+            h->chObjs[i]->shadowMemSetPtr = NULL;
+        }
+        if (NULL != h->sPadChObjs[i]) {
+            h->sPadChObjs[i]->descSetPtr = NULL;
+        }
+    }
+    JorvMdrvScFreeNonShadowMem(h->nonShadowOvlyPtr[0]);
+    JorvMdrvScFreeNonShadowCfgDesc(h->nonShadowConfigDescPtr[0]);
+    h->nonShadowOvlyPtr[0] = h->nonShadowOvlyPtr[1] = NULL;
+    h->nonShadowConfigDescPtr[0] = h->nonShadowConfigDescPtr[1] = NULL;
+}
+
+/* U6: every resource of the instance, in index order; a failing release
+ * ends the releasing. */
+void releaseResources(const JorvMdrv_ScInstObj *inst)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_RESRC; i++) {
+        if (JRM_RESOURCE_INVALID == inst->resrcId[i]) {
+            continue;
+        }
+        if (TRLX_SOK != Jrm_releaseResource(inst->resrcId[i])) {
+            SC_PRINT("Could not free resource %d!\n", static_cast<int>(inst->resrcId[i]));
+            break;
+        }
+    }
+}
+
+/* U9 (with U8): the instance's free records and their row. */
+void relFreeQ(JorvMdrv_ScInstObj *inst)
+{
+    while (NULL != JorvUtils_dequeue(inst->freeQ)) {
+    }
+    for (UInt32 r = 0U; r < JORVMDRV_SC_NUM_QOBJ_POOLS; r++) {
+        if (JorvMdrvScQueueObjPool[r] == inst->queueObjPoolPtr) {
+            JorvMdrvScQbjsAllocated[r] = FALSE;
+        }
+    }
+    inst->queueObjPoolPtr = NULL;
+    (void)JorvUtils_deleteLinkList(inst->freeQ);
+    inst->freeQ = NULL;
+}
+
+/* U10: the handle's queues and control semaphore. */
+void relHandleQueues(JorvMdrv_ScHandleObj *h)
+{
+    if (NULL != h->controlSemHandle) {
+        Semaphore_delete(&h->controlSemHandle);
+        h->controlSemHandle = NULL;
+    }
+    if (NULL != h->doneQ) {
+        (void)JorvUtils_deleteLinkList(h->doneQ);
+        h->doneQ = NULL;
+    }
+    if (NULL != h->requestQ) {
+        (void)JorvUtils_deleteLinkList(h->requestQ);
+        h->requestQ = NULL;
+    }
+}
+
+UInt32 dpsValue(const JorvMdrv_ScInstObj *inst)
+{
+    if (inst->instId <= 2U) {
+        return JORVMDRV_SC_DPS_WB2 | (static_cast<UInt32>(inst->muxSrc) << JORVMDRV_SC_DPS_WB2_SRC_SHIFT);
+    }
+    const Bool sec = (JORVMDRV_SC_SEC_MUX_SRC_SEC == inst->muxSecSrc) ? TRUE : FALSE;
+    if (3U == inst->instId) {
+        return JORVMDRV_SC_DPS_SEC0 | ((TRUE == sec) ? JORVMDRV_SC_DPS_SEC0_SRC_SEC : 0U);
+    }
+    return JORVMDRV_SC_DPS_SEC1 | ((TRUE == sec) ? JORVMDRV_SC_DPS_SEC1_SRC_SEC : 0U);
+}
+
+void writeDps(UInt32 value) { Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET, value); }
+
+/* Steps 14.1 to 14.6, the first open of an instance; undoes its own part. */
+Int32 firstOpen(JorvMdrv_ScInstObj *inst)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_RESRC; i++) {
+        if (JRM_RESOURCE_INVALID == inst->resrcId[i]) {
+            continue;
+        }
+        const Int32 st = Jrm_allocResource(inst->resrcId[i]);
+        if (TRLX_SOK != st) {
+            SC_PRINT("Could not allocate resource %d!\n", static_cast<int>(inst->resrcId[i]));
+            for (UInt32 k = 0U; k < i; k++) {
+                if (JRM_RESOURCE_INVALID != inst->resrcId[k]) {
+                    const Int32 rel = Jrm_releaseResource(inst->resrcId[k]);
+                    JORV_assert((TRLX_SOK == rel));
+                    (void)rel;
+                }
+            }
+            SC_PRINT("EALLOC: Reservation of resources failed\n");
+            return st;
+        }
+    }
+    writeDps(dpsValue(inst));
+
+    inst->mlmClientInfo.reqCompleteCb = JorvMdrv_scMlmCbFxn;
+    inst->mlmHandle = Mlm_register(&inst->mlmClientInfo);
+    if (NULL == inst->mlmHandle) {
+        SC_PRINT("EALLOC: MLM Register failed\n");
+        releaseResources(inst);
+        return TRLX_EALLOC;
+    }
+    UInt32 row = JORVMDRV_SC_NUM_QOBJ_POOLS;
+    for (UInt32 r = 0U; r < JORVMDRV_SC_NUM_QOBJ_POOLS; r++) {
+        if (FALSE == JorvMdrvScQbjsAllocated[r]) {
+            row = r;
+            break;
+        }
+    }
+    if (JORVMDRV_SC_NUM_QOBJ_POOLS == row) {
+        SC_PRINT("EALLOC: Free Queue Objects alloc failed\n");
+        (void)Mlm_unRegister(inst->mlmHandle);
+        inst->mlmHandle = NULL;
+        releaseResources(inst);
+        return TRLX_EALLOC;
+    }
+    JorvMdrvScQbjsAllocated[row] = TRUE;
+    inst->queueObjPoolPtr = JorvMdrvScQueueObjPool[row];
+    inst->freeQ = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
+    if (NULL == inst->freeQ) {
+        SC_PRINT("EALLOC: Queue creation Failed\n");
+        JorvMdrvScQbjsAllocated[row] = FALSE;
+        inst->queueObjPoolPtr = NULL;
+        (void)Mlm_unRegister(inst->mlmHandle);
+        inst->mlmHandle = NULL;
+        releaseResources(inst);
+        return TRLX_EALLOC;
+    }
+    for (UInt32 k = 0U; k < JORVMDRV_SC_QOBJS_PER_POOL; k++) {
+        JorvMdrv_ScQueueObj *q = &inst->queueObjPoolPtr[k];
+        JorvUtils_queue(inst->freeQ, &q->qNode, q);
+    }
+    return TRLX_SOK;
+}
+
+/* The instance-level part of the last close (and of a failed first open
+ * after step 14). Instances 3 and 4 leave the data-path select alone: its
+ * write-back field belongs to instances 0 to 2. */
+void lastClose(JorvMdrv_ScInstObj *inst)
+{
+    (void)Mlm_unRegister(inst->mlmHandle);
+    inst->mlmHandle = NULL;
+    releaseResources(inst);
+    if (inst->instId <= 2U) {
+        writeDps(JORVMDRV_SC_DPS_WB2);
+    }
+    relFreeQ(inst);
+}
+
+void writeCreateStatus(Ptr createStatusArgs, Int32 status)
+{
+    if (NULL == createStatusArgs) {
+        return;
+    }
+    Jorv_M2mScCreateStatus *st = static_cast<Jorv_M2mScCreateStatus *>(createStatusArgs);
+    st->retVal = status;
+    /* A record cut short by the end of the host's memory gets its first
+     * word only (the proxy has checked that much). */
+    if (TRUE == Jorv_hostPtrIsValid(createStatusArgs, sizeof(Jorv_M2mScCreateStatus))) {
+        st->maxHandles = JORV_M2M_SC_MAX_HANDLES;
+        st->maxChannelsPerHandle = JORV_M2M_SC_MAX_CH_PER_HANDLE;
+        st->maxSameChPerRequest = JORV_M2M_SC_MAX_SAME_CH_PER_REQ;
+        st->maxReqInQueue = JORV_M2M_SC_MAX_REQ_IN_QUEUE;
+    }
+}
+
+} // namespace
+
+/* --------------------------------------------------------------- create */
+
+Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
+                              const TRLX_DrvCbParams *tdmCbParams)
+{
+    Int32 status = TRLX_SOK;
+    Jorv_M2mScCreateParams args = {};
+
+    if ((NULL == tdmCbParams) || (NULL == createArgs) || (NULL == tdmCbParams->tdmErrCbFxn) ||
+        (NULL == tdmCbParams->errList)) {
+        SC_PRINT("BADARGS: NULL pointer\n");
+        status = TRLX_EBADARGS;
+    } else if (FALSE == Jorv_hostPtrIsValid(createArgs, sizeof(Jorv_M2mScCreateParams))) {
+        SC_PRINT("EBADARGS: create record 0x%08x is not in shared memory\n",
+                 static_cast<unsigned>(Jorv_ptrToAddr(createArgs)));
+        status = TRLX_EBADARGS;
+    } else if ((JORV_DRVID_M2M_SC != drvId) || (instanceId >= JORV_M2M_SC_INST_MAX)) {
+        SC_PRINT("EINVALID_PARAMS: Invalid Driver Name\n");
+        status = TRLX_EINVALID_PARAMS;
+    } else {
+        memcpy(&args, createArgs, sizeof(args));
+        if ((0U == args.numChannels) || (args.numChannels > JORV_M2M_SC_MAX_CH_PER_HANDLE)) {
+            SC_PRINT("EINVALID_PARAMS: More Channels than max supported                   channels %d\n",
+                     static_cast<int>(JORV_M2M_SC_MAX_CH_PER_HANDLE));
+            status = TRLX_EINVALID_PARAMS;
+        } else if ((JORV_M2M_SC_MODE_PER_HANDLE != args.mode) && (JORV_M2M_SC_MODE_PER_CHANNEL != args.mode)) {
+            SC_PRINT("EINVALID_PARAMS: Invalid mode %u\n", static_cast<unsigned>(args.mode));
+            status = TRLX_EINVALID_PARAMS;
+        }
+    }
+    if (TRLX_SOK != status) {
+        SC_PRINT("ERROR\n");
+        writeCreateStatus(createStatusArgs, status);
+        return NULL;
+    }
+
+    JorvMdrv_ScInstObj *inst = JorvMdrvScGetInstPtr(instanceId);
+    if ((TRUE != inst->initDone) || (NULL == inst->instSemHandle)) {
+        SC_PRINT("EINVALID_PARAMS: Invalid Driver Name\n");
+        writeCreateStatus(createStatusArgs, TRLX_EINVALID_PARAMS);
+        return NULL;
+    }
+    const Bool full = (JORV_M2M_SC_MAX_HANDLES == inst->openCnt) ? TRUE : FALSE;
+    (void)Semaphore_pend(inst->instSemHandle, TARNOS_WAIT_FOREVER);
+    if (TRUE == full) {
+        SC_PRINT("EINVALID_PARAMS: More handles than max supported                   handles %d\n",
+                 static_cast<int>(JORV_M2M_SC_MAX_HANDLES));
+        SC_PRINT("ERROR\n");
+        Semaphore_post(inst->instSemHandle);
+        writeCreateStatus(createStatusArgs, TRLX_EALLOC);
+        return NULL;
+    }
+
+    /* undo levels reached */
+    Bool chObjsTaken = FALSE, paramsTaken = FALSE, coresOpen = FALSE, memTaken = FALSE, didFirstOpen = FALSE;
+    JorvMdrv_ScHandleObj *h = JorvMdrvScAllocHandleObj();
+    if (NULL == h) {
+        SC_PRINT("EALLOC: Handle allocation failed\n");
+        status = TRLX_EALLOC;
+    }
+    if (TRLX_SOK == status) {
+        JorvMdrv_ScHandleObj *keep = h;
+        memset(h, 0, sizeof(*h));
+        h = keep;
+        h->isAllocated = TRUE;
+        h->parent = inst;
+        h->cbFxn = tdmCbParams->tdmCbFxn;
+        h->errCbFxn = tdmCbParams->tdmErrCbFxn;
+        h->errProcList = tdmCbParams->errList;
+        h->appData = tdmCbParams->tdmData;
+        h->inCoreOps = inst->inCoreOps;
+        h->outCoreOps = inst->outCoreOps;
+        /* numChannels first, so that the undo knows how many objects. */
+        h->numChannels = args.numChannels;
+        chObjsTaken = TRUE;
+        for (UInt32 ch = 0U; (ch < args.numChannels) && (TRLX_SOK == status); ch++) {
+            h->chObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScChannelObjs);
+            status = (NULL == h->chObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
+        }
+        for (UInt32 ch = 0U; (ch < args.numChannels) && (TRLX_SOK == status); ch++) {
+            h->sPadChObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScScPadChObjs);
+            status = (NULL == h->sPadChObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
+        }
+        if (TRLX_SOK != status) {
+            SC_PRINT("EALLOC: Allocation of channel object failed\n");
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = JorvMdrvScGetAndUpdtParams(h, &args);
+        if (TRLX_SOK != status) {
+            SC_PRINT("EALLOC: Param structure allocation failed\n");
+        } else {
+            paramsTaken = TRUE;
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = JorvMdrvScOpenCores(h);
+        if (TRLX_SOK != status) {
+            SC_PRINT("EFAIL: Core Opening failed\n");
+        } else {
+            coresOpen = TRUE;
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = JorvMdrvScGetDescInfo(h);
+        if (TRLX_SOK != status) {
+            SC_PRINT("EFAIL: Getting the Descriptor information Failed\n");
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = JorvMdrvScAllocDescsAndMems(h);
+        if (TRLX_SOK != status) {
+            SC_PRINT("EALLOC: Descriptor or Memory allocation failed\n");
+        } else {
+            memTaken = TRUE;
+        }
+    }
+    if (TRLX_SOK == status) {
+        JorvMdrvScSplitDescMemPtrs(h, h->numChannels, h->mode);
+        JorvMdrvScSplitSPadDescMemPtrs(h, h->numChannels, h->mode);
+        for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+            const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(h, ch);
+            JorvMdrv_ScChObj *o = h->chObjs[ch];
+            UInt8 *p = cfg->shadowMemSetPtr;
+            for (UInt32 k = 0U; k < 2U; k++) {
+                o->coreDescMem[0][k].shadowOvlyMem = p;
+                p += cfg->shadowMemSize[0];
+                o->coreDescMem[1][k].shadowOvlyMem = p;
+                p += cfg->shadowMemSize[1];
+                o->coreDescMem[1][k].nonShadowOvlyMem = h->nonShadowOvlyPtr[k];
+                o->coreDescMem[0][k].nonShadowOvlyMem = bytes(h->nonShadowOvlyPtr[k]) + cfg->nonshadowMemSize[1];
+            }
+        }
+        const Jcore_Ops *in = h->inCoreOps;
+        const Jcore_Ops *out = h->outCoreOps;
+        JORV_assert((NULL != in->programDesc) && (NULL != out->programDesc) && (NULL != in->programReg) &&
+                    (NULL != out->programReg));
+        for (UInt32 ch = 0U; (ch < h->numChannels) && (TRLX_SOK == status); ch++) {
+            JorvMdrv_ScChObj *o = h->chObjs[ch];
+            for (UInt32 k = 0U; (k < 2U) && (TRLX_SOK == status); k++) {
+                Int32 sum = in->programDesc(h->inCoreHandle, ch, 0U, &o->coreDescMem[1][k]);
+                sum += out->programDesc(h->outCoreHandle, ch, 0U, &o->coreDescMem[0][k]);
+                sum += in->programReg(h->inCoreHandle, ch, &o->coreDescMem[1][k]);
+                sum += out->programReg(h->outCoreHandle, ch, &o->coreDescMem[0][k]);
+                if (0 != sum) {
+                    SC_PRINT("EFAIL: Initialization of the Descriptor failed\n");
+                    status = TRLX_EFAIL;
+                }
+            }
+        }
+    }
+    if (TRLX_SOK == status) {
+        JorvMdrvScCreateCfgDescs(h, h->numChannels, h->mode);
+        if (0U == inst->openCnt) {
+            status = firstOpen(inst);
+            didFirstOpen = (TRLX_SOK == status) ? TRUE : FALSE;
+        }
+    }
+    if (TRLX_SOK == status) {
+        const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+        for (UInt32 k = 0U; k < 2U; k++) {
+            JorvHal_vpdmaCreateConfigDesc(h->nonShadowConfigDescPtr[k], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                          JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                          c0->nonshadowMemSize[0] + c0->nonshadowMemSize[1], h->nonShadowOvlyPtr[k],
+                                          NULL, 0U);
+        }
+        h->requestQ = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
+        if (NULL == h->requestQ) {
+            SC_PRINT("EALLOC: Creation of Request Q failed\n");
+            status = TRLX_EALLOC;
+        }
+    }
+    if (TRLX_SOK == status) {
+        h->doneQ = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
+        status = (NULL == h->doneQ) ? TRLX_EALLOC : TRLX_SOK;
+    }
+    if (TRLX_SOK == status) {
+        h->controlSemHandle = Semaphore_create(0, NULL);
+        if (NULL == h->controlSemHandle) {
+            SC_PRINT("EALLOC: Creation of Semaphore failed\n");
+            status = TRLX_EALLOC;
+        }
+    }
+    if ((TRLX_SOK == status) && (TRUE == inst->enableLazyLoading)) {
+        status = JorvMdrvScModifyLazyLoadingCfg(h, 0U, TRUE, TRUE);
+        if (TRLX_SOK != status) {
+            SC_PRINT("Failed to modify lazy loading config!\n");
+        }
+    }
+
+    if (TRLX_SOK == status) {
+        if (0U == inst->openCnt) {
+            /* What a closed instance remembers loading may be gone: its
+             * scaler is shared with other users. */
+            inst->curScFactor = {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
+        }
+        inst->openCnt++;
+    } else if (NULL != h) {
+        relHandleQueues(h);
+        if (TRUE == didFirstOpen) {
+            lastClose(inst);
+        }
+        if (TRUE == memTaken) {
+            relHandleMem(h);
+        }
+        if (TRUE == coresOpen) {
+            (void)JorvMdrvScCloseCores(h);
+        }
+        if (TRUE == paramsTaken) {
+            JorvMdrvScRelChParams(h);
+        }
+        if (TRUE == chObjsTaken) {
+            JorvMdrvScRelChObjs(h);
+        }
+        JorvMdrvScFreeHandleObj(h);
+        h = NULL;
+    }
+    Semaphore_post(inst->instSemHandle);
+    writeCreateStatus(createStatusArgs, status);
+    return h;
+}
+
+/* --------------------------------------------------------------- delete */
+
+Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs)
+{
+    (void)deleteArgs;
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(handle);
+    if (NULL == h) {
+        SC_PRINT("EBADARGS: NULL handle\n");
+        return TRLX_EBADARGS;
+    }
+    JorvMdrv_ScInstObj *inst = h->parent;
+    JORV_assert((NULL != inst));
+    (void)Semaphore_pend(inst->instSemHandle, TARNOS_WAIT_FOREVER);
+    if (0U != h->reqCnt) {
+        Semaphore_post(inst->instSemHandle);
+        return TRLX_EAGAIN;
+    }
+    relHandleQueues(h);
+    inst->openCnt--;
+    if (0U == inst->openCnt) {
+        lastClose(inst);
+    }
+    relHandleMem(h);
+    (void)JorvMdrvScCloseCores(h);
+    JorvMdrvScRelChParams(h);
+    JorvMdrvScRelChObjs(h);
+    h->cbFxn = NULL;
+    h->parent = NULL;
+    h->appData = NULL;
+    h->errCbFxn = NULL;
+    h->errProcList = NULL;
+    h->inCoreOps = NULL;
+    h->outCoreOps = NULL;
+    JorvMdrvScFreeHandleObj(h);
+    Semaphore_post(inst->instSemHandle);
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------ factors, lazy loading */
+
+Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, Int32 descSet)
+{
+    JORV_assert((NULL != handleObj));
+    const UInt32 n = cfgChannels(handleObj);
+    UInt32 first = 0U;
+    UInt32 last = n;
+    if (chNum >= 0) {
+        if (static_cast<UInt32>(chNum) >= n) {
+            return TRLX_SOK;
+        }
+        first = static_cast<UInt32>(chNum);
+        last = first + 1U;
+    }
+    const Jcore_Ops *out = handleObj->outCoreOps;
+    JORV_assert((NULL != out->getScFactorConfig) && (NULL != out->programScCoeff));
+    for (UInt32 ch = first; ch < last; ch++) {
+        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
+        const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, ch);
+        JORV_assert((NULL != o) && (NULL != cfg));
+        for (UInt32 s = 0U; s < 2U; s++) {
+            if ((descSet >= 0) && (static_cast<UInt32>(descSet) != s)) {
+                continue;
+            }
+            const Int32 st = out->getScFactorConfig(handleObj->outCoreHandle, ch, &o->scFactor, &cfg->coreDescMem[0][s]);
+            if (TRLX_SOK != st) {
+                SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed: ChNum %d\n", static_cast<int>(ch));
+                return st;
+            }
+        }
+    }
+    /* The coefficient locations of each channel's sets; a failure is
+     * reported and the walk goes on (the last result is returned). */
+    Int32 result = TRLX_SOK;
+    for (UInt32 ch = first; ch < last; ch++) {
+        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
+        if ((JORV_SC_HST_MAX == o->scFactor.hsType) || (JORV_SC_VST_MAX == o->scFactor.vsType)) {
+            continue;
+        }
+        Jcore_ScCoeffParams cp = {};
+        cp.hScalingSet = o->scFactor.hScalingSet;
+        cp.vScalingSet = o->scFactor.vScalingSet;
+        result = out->programScCoeff(handleObj->outCoreHandle, 0U, &cp);
+        if (TRLX_SOK != result) {
+            SC_PRINT("Could not get coeff memory pointers\n");
+            continue;
+        }
+        JORV_assert((NULL != cp.horzCoeffMemPtr) && (NULL != cp.vertCoeffMemPtr));
+        o->horzCoeffMemPtr[0] = cp.horzCoeffMemPtr;
+        o->vertCoeffMemPtr[0] = cp.vertCoeffMemPtr;
+    }
+    return result;
+}
+
+Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
+                                     UInt32 enableLazyLoadingModified, UInt32 enableFilterSelectModified)
+{
+    (void)scalarId;
+    (void)enableFilterSelectModified;
+    Tarnos_MaskLock mask;
+    const JorvMdrv_ScInstObj *inst = handleObj->parent;
+    Int32 status = TRLX_SOK;
+    if ((TRUE == enableLazyLoadingModified) && (TRUE == inst->enableLazyLoading)) {
+        status = JorvMdrvScGetScFactorConfig(handleObj, -1, -1);
+        if (TRLX_SOK != status) {
+            SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+        }
+    }
+    if (JORV_M2M_SC_MODE_PER_CHANNEL != handleObj->mode) {
+        return status;
+    }
+    for (UInt32 ch = 0U; ch < handleObj->numChannels; ch++) {
+        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
+        const Bool lazy = ((TRUE == inst->enableLazyLoading) && (JORV_SC_HST_MAX != o->scFactor.hsType) &&
+                           (JORV_SC_VST_MAX != o->scFactor.vsType))
+                              ? TRUE
+                              : FALSE;
+        JorvMdrv_ScChObj *objs[2] = {o, handleObj->sPadChObjs[ch]};
+        for (JorvMdrv_ScChObj *x : objs) {
+            /* Grown or shrunk once: the list head says which it is now. */
+            const Bool atCoeff = (x->firstDescPtr[0] == x->coeffDescPtr[0][0]) ? TRUE : FALSE;
+            for (UInt32 s = 0U; s < 2U; s++) {
+                x->firstDescPtr[s] = (TRUE == lazy) ? x->coeffDescPtr[s][0] : x->configDescPtr[s];
+            }
+            if ((TRUE == lazy) && (FALSE == atCoeff)) {
+                x->descListSize += x->totalCoeffDescMem;
+            } else if ((FALSE == lazy) && (TRUE == atCoeff)) {
+                x->descListSize -= x->totalCoeffDescMem;
+            }
+        }
+        if (TRUE == lazy) {
+            o->subFrameChPrms.filtType = o->scFactor.vsType;
+            handleObj->sPadChObjs[ch]->subFrameChPrms.filtType = o->scFactor.vsType;
+        }
+    }
+    return status;
+}
+
+/* ====================================================================== */
+/*
+ * Memory-to-memory scaler: the request road. Process frames checks the
+ * host's request, copies its lists into a request record, builds the
+ * request's descriptors in a free descriptor set and submits it; the list
+ * manager's callback completes it and starts a waiting one; get processed
+ * frames hands finished requests back.
+ *
+ * Host records are read through copies: the frame lists once they are
+ * checked, each position's frames and run-time records while it is built,
+ * so that nothing the host rewrites meanwhile reaches a table index or a
+ * core.
+ */
+
+UInt32 gJorvMdrvScFailedStarts;
+
+namespace {
+
+/* A run-time record read once, with its four members. */
+struct RtCopy {
+    Jorv_M2mScRtParams rt;
+    Jorv_FrameParams in, out;
+    Jorv_CropConfig crop;
+    Jorv_ScRtConfig sc;
+};
+
+/* NULL: none; FALSE for a record or member outside host memory. */
+Bool copyRt(const void *hostRt, RtCopy *c, Bool *present)
+{
+    *present = FALSE;
+    if (NULL == hostRt) {
+        return TRUE;
+    }
+    if (FALSE == Jorv_hostPtrIsValid(hostRt, sizeof(Jorv_M2mScRtParams))) {
+        return FALSE;
+    }
+    memcpy(&c->rt, hostRt, sizeof(c->rt));
+    if ((FALSE == Jorv_hostOptPtrIsValid(c->rt.inFrmPrms, sizeof(Jorv_FrameParams))) ||
+        (FALSE == Jorv_hostOptPtrIsValid(c->rt.outFrmPrms, sizeof(Jorv_FrameParams))) ||
+        (FALSE == Jorv_hostOptPtrIsValid(c->rt.srcCropCfg, sizeof(Jorv_CropConfig))) ||
+        (FALSE == Jorv_hostOptPtrIsValid(c->rt.scCfg, sizeof(Jorv_ScRtConfig)))) {
+        return FALSE;
+    }
+    if (NULL != c->rt.inFrmPrms) {
+        c->in = *c->rt.inFrmPrms;
+        c->rt.inFrmPrms = &c->in;
+    }
+    if (NULL != c->rt.outFrmPrms) {
+        c->out = *c->rt.outFrmPrms;
+        c->rt.outFrmPrms = &c->out;
+    }
+    if (NULL != c->rt.srcCropCfg) {
+        c->crop = *c->rt.srcCropCfg;
+        c->rt.srcCropCfg = &c->crop;
+    }
+    if (NULL != c->rt.scCfg) {
+        c->sc = *c->rt.scCfg;
+        c->rt.scCfg = &c->sc;
+    }
+    *present = TRUE;
+    return TRUE;
+}
+
+/* A frame's buffers as the cores see them: the plane addresses the path
+ * uses, 16-byte aligned and in host memory. */
+Bool frameAddrsOk(const TRLX_Frame *f, UInt32 planes)
+{
+    for (UInt32 p = 0U; p < planes; p++) {
+        const UInt32 a = Jorv_ptrToAddr(f->addr[0][p]);
+        if ((0U != (a & 0xFU)) || (FALSE == Jorv_hostMemIsValid(a, 1U))) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+UInt32 planesOf(UInt32 dataFormat) { return (TRLX_DF_YUV420SP_UV == dataFormat) ? 2U : 1U; }
+
+/* Lays a scratch-pad object out for the channel it stands in for now (its
+ * block was sized for the handle's largest needs) and writes its syncs. */
+void relayoutScratch(JorvMdrv_ScChObj *sp, const JorvMdrv_ScChObj *cfg, UInt32 mode, UInt32 s)
+{
+    UInt8 *p = sp->descSetPtr + (s * JorvMdrvScDescSetBytes(cfg));
+    if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
+        sp->coeffDescPtr[s][0] = p;
+        sp->coeffDescPtr[s][1] = p + 16U;
+        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
+        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+        p += 32U;
+        sp->configDescPtr[s] = p;
+        p += 16U;
+    }
+    UInt8 *firstOut = p;
+    for (UInt32 k = 0U; k < cfg->numOutDataDesc; k++) {
+        sp->coreDescMem[0][s].outDataDesc[k] = p;
+        p += 32U;
+    }
+    for (UInt32 k = 0U; k < cfg->numInDataDesc; k++) {
+        sp->coreDescMem[1][s].inDataDesc[k] = p;
+        p += 32U;
+    }
+    sp->sochCtrlDesc[s] = p;
+    for (UInt32 k = 0U; k < cfg->numSochDesc; k++) {
+        JorvHal_vpdmaCreateSOCHCtrlDesc(p, static_cast<JorvHal_VpdmaChannel>(cfg->sochChNum[k]));
+        p += 16U;
+    }
+    sp->rldDescPtr[s] = p;
+    /* The block is read from the same head as the channel's own. */
+    const Bool atCoeff = (cfg->firstDescPtr[s] == cfg->coeffDescPtr[s][0]) ? TRUE : FALSE;
+    sp->firstDescPtr[s] = (JORV_M2M_SC_MODE_PER_CHANNEL == mode)
+                              ? ((TRUE == atCoeff) ? sp->coeffDescPtr[s][0] : sp->configDescPtr[s])
+                              : firstOut;
+    for (UInt32 c = 0U; c < 2U; c++) {
+        sp->coreDescMem[c][s].shadowOvlyMem = cfg->coreDescMem[c][s].shadowOvlyMem;
+        sp->coreDescMem[c][s].nonShadowOvlyMem = cfg->coreDescMem[c][s].nonShadowOvlyMem;
+    }
+}
+
+Bool sameFactor(UInt32 a, UInt32 b, UInt32 c, UInt32 d) { return ((a == c) && (b == d)) ? TRUE : FALSE; }
+
+} // namespace
+
+/* Builds the request's descriptors in its set and fills mlmParams. */
+Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+{
+    JORV_assert((NULL != handleObj));
+    JorvMdrv_ScInstObj *instObj = handleObj->parent;
+    JORV_assert((NULL != instObj));
+    const Jcore_Ops *in = handleObj->inCoreOps;
+    const Jcore_Ops *out = handleObj->outCoreOps;
+    JORV_assert((NULL != in->setFsEvent));
+    const UInt32 s = static_cast<UInt32>(queueObj->descSetInUse);
+    const TRLX_FrameList *inL = &queueObj->inList;
+    const TRLX_FrameList *outL = &queueObj->outList;
+    const UInt32 n = inL->numFrames;
+
+    for (UInt32 c = 0U; c < handleObj->numChannels; c++) {
+        handleObj->chCnt[c][s] = 0U;
+        handleObj->sPadChisAllocated[c][s] = 0U;
+    }
+    /* The lists were checked: every frame is a host record. The channel
+     * numbers are read again from driver copies and checked again. */
+    TRLX_Frame inFrm;
+    TRLX_Frame outFrm;
+    memcpy(&inFrm, inL->frames[0], sizeof(inFrm));
+    if (inFrm.channelNum >= handleObj->numChannels) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    (void)in->setFsEvent(handleObj->inCoreHandle, inFrm.channelNum, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE,
+                         &handleObj->chObjs[inFrm.channelNum]->coreDescMem[1][s]);
+
+    Ptr pendingRld = handleObj->rldDescPtr[s];
+    Bool decisionOpen = TRUE;
+    for (UInt32 i = 0U; i < n; i++) {
+        memcpy(&inFrm, inL->frames[i], sizeof(inFrm));
+        memcpy(&outFrm, outL->frames[i], sizeof(outFrm));
+        const UInt32 ci = inFrm.channelNum;
+        const UInt32 co = outFrm.channelNum;
+        if ((ci >= handleObj->numChannels) || (co != ci)) {
+            SC_PRINT("EINVALID_PARAMS: frame %u names channel %u / %u\n", static_cast<unsigned>(i),
+                     static_cast<unsigned>(ci), static_cast<unsigned>(co));
+            return TRLX_EINVALID_PARAMS;
+        }
+        const Jorv_M2mScChParams *prms =
+            handleObj->chParams[(JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? co : 0U];
+        if ((FALSE == frameAddrsOk(&inFrm, planesOf(prms->inFmt.dataFormat))) ||
+            (FALSE == frameAddrsOk(&outFrm, planesOf(prms->outFmt.dataFormat)))) {
+            SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
+            return TRLX_EBADARGS;
+        }
+        JorvMdrv_ScChObj *obj;
+        Bool scratch = FALSE;
+        if (0U == handleObj->chCnt[ci][s]) {
+            handleObj->chCnt[ci][s] = 1U;
+            obj = handleObj->chObjs[ci];
+        } else {
+            UInt32 k = 0U;
+            while ((k < handleObj->numChannels) && (0U != handleObj->sPadChisAllocated[k][s])) {
+                k++;
+            }
+            JORV_assert(k < handleObj->numChannels);
+            handleObj->sPadChisAllocated[k][s] = 1U;
+            obj = handleObj->sPadChObjs[k];
+            scratch = TRUE;
+        }
+        JORV_assert((NULL != obj));
+        JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, co);
+        JORV_assert((NULL != cfg));
+
+        RtCopy rtc;
+        Bool rtPresent = FALSE;
+        const void *hostRt = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? inL->perListCfg : inFrm.perFrameCfg;
+        if (FALSE == copyRt(hostRt, &rtc, &rtPresent)) {
+            SC_PRINT("EBADARGS: run-time parameters of frame %u are not in shared memory\n", static_cast<unsigned>(i));
+            return TRLX_EBADARGS;
+        }
+
+        /* Slices: the band's addresses go into the driver's frame copies
+         * (the host's frames keep theirs) and its geometry into the
+         * run-time records, a local set when the request has none. */
+        JorvMdrv_SubFrameChInst *slc = &obj->subFrameChPrms;
+        TRLX_SubFrameInfo *outSub = NULL;
+        if (TRUE == slc->subFrameMdEnable) {
+            outSub = outFrm.subFrameInfo;
+            if ((FALSE == Jorv_hostPtrIsValid(inFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo))) ||
+                (FALSE == Jorv_hostPtrIsValid(outSub, sizeof(TRLX_SubFrameInfo)))) {
+                SC_PRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
+                return TRLX_EBADARGS;
+            }
+            if ((TRUE == rtPresent) && ((NULL == rtc.rt.inFrmPrms) || (NULL == rtc.rt.outFrmPrms) ||
+                                        (NULL == rtc.rt.srcCropCfg) || (NULL == rtc.rt.scCfg))) {
+                SC_PRINT("EBADARGS: a slice needs all four run-time records\n");
+                return TRLX_EBADARGS;
+            }
+            TRLX_SubFrameInfo inSub;
+            memcpy(&inSub, inFrm.subFrameInfo, sizeof(inSub));
+            slc->subFrameNum = static_cast<UInt16>(inSub.subFrameNum);
+            slc->slcLnsAvailable = static_cast<UInt16>(inSub.numInLines);
+            if (0U == slc->subFrameNum) {
+                jorvMdrvScSubFrameInitInfo(slc);
+                outSub->numOutLines = 0U;
+            }
+            jorvMdrvScSubFrameCalcInfo(slc);
+            if (FALSE == rtPresent) {
+                memset(&rtc, 0, sizeof(rtc));
+                rtc.rt.inFrmPrms = &rtc.in;
+                rtc.rt.outFrmPrms = &rtc.out;
+                rtc.rt.srcCropCfg = &rtc.crop;
+                rtc.rt.scCfg = &rtc.sc;
+                rtPresent = TRUE;
+            }
+            jorvMdrvScSubFrameUpdtBufAddrAndRtPrms(slc, &inFrm, &outFrm, &rtc.rt, prms->inMemType, prms->outMemType);
+        }
+
+        Jcore_Property prop = {};
+        JORV_assert((NULL != out->getProperty));
+        Int32 status = out->getProperty(handleObj->outCoreHandle, &prop);
+        if (TRUE == scratch) {
+            relayoutScratch(obj, cfg, handleObj->mode, s);
+            JORV_assert((NULL != out->programDesc) && (NULL != in->programDesc));
+            status = out->programDesc(handleObj->outCoreHandle, ci, 0U, &obj->coreDescMem[0][s]);
+            status += in->programDesc(handleObj->inCoreHandle, ci, 0U, &obj->coreDescMem[1][s]);
+            if (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) {
+                JorvHal_vpdmaCreateConfigDesc(obj->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                              JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                              cfg->shadowMemSize[0] + cfg->shadowMemSize[1],
+                                              cfg->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
+            }
+        }
+        Jcore_SecRtParams inRt = {};
+        const Jcore_SecRtParams *inRtPtr = NULL;
+        if ((TRUE == rtPresent) && (NULL != rtc.rt.inFrmPrms)) {
+            inRt.inFrmPrms = rtc.rt.inFrmPrms;
+            inRtPtr = &inRt;
+        }
+        JORV_assert((NULL != in->updateDesc) && (NULL != out->updateDesc));
+        if (0 == status) {
+            status = in->updateDesc(handleObj->inCoreHandle, &obj->coreDescMem[1][s], &inFrm, 0U);
+            status += out->updateDesc(handleObj->outCoreHandle, &obj->coreDescMem[0][s], &outFrm, 0U);
+        }
+        /* Dirty marks per channel object: every channel's memory of both
+         * sets follows the run-time changes it was given. */
+        JorvMdrv_ScChObj *stateObj = (TRUE == scratch) ? handleObj->chObjs[ci] : obj;
+        if ((0 == status) && ((TRUE == rtPresent) || (DMEM_DESC_STATE_DIRTY == stateObj->descState[s]))) {
+            JORV_assert((NULL != in->updateRtMem) && (NULL != out->updateRtMem));
+            status += in->updateRtMem(handleObj->inCoreHandle, &obj->coreDescMem[1][s], ci, inRtPtr, 0U);
+            if (JCORE_TYPE_VIP == prop.name) {
+                Jcore_VipRtParams vrt = {};
+                if (TRUE == rtPresent) {
+                    vrt = {rtc.rt.inFrmPrms, rtc.rt.outFrmPrms, rtc.rt.srcCropCfg, rtc.rt.scCfg, FALSE};
+                }
+                status += out->updateRtMem(handleObj->outCoreHandle, &obj->coreDescMem[0][s], co,
+                                           (TRUE == rtPresent) ? &vrt : NULL, 0U);
+            } else if (JCORE_TYPE_SC_WB2 == prop.name) {
+                Jcore_SwpRtParams srt = {};
+                if (TRUE == rtPresent) {
+                    srt = {rtc.rt.inFrmPrms, rtc.rt.outFrmPrms, rtc.rt.srcCropCfg, rtc.rt.scCfg};
+                }
+                status += out->updateRtMem(handleObj->outCoreHandle, &obj->coreDescMem[0][s], co,
+                                           (TRUE == rtPresent) ? &srt : NULL, 0U);
+            }
+            if (TRUE == instObj->enableLazyLoading) {
+                const Int32 chForFetch = (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? static_cast<Int32>(co) : 0;
+                const Int32 st = JorvMdrvScGetScFactorConfig(handleObj, chForFetch, static_cast<Int32>(s));
+                if (0 != st) {
+                    SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+                }
+                status += st;
+            }
+            if (TRUE == rtPresent) {
+                stateObj->descState[0] = DMEM_DESC_STATE_DIRTY;
+                stateObj->descState[1] = DMEM_DESC_STATE_DIRTY;
+            }
+            stateObj->descState[s] = DMEM_DESC_STATE_CLEAN;
+        }
+        if (0 != status) {
+            return status;
+        }
+
+        /* Lazy coefficient decision: in per-handle mode once a request, in
+         * per-channel mode at a channel's first occurrence only (a repeated
+         * occurrence's slots stay dummies). */
+        const Bool decide = ((JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? decisionOpen : !scratch);
+        if ((TRUE == instObj->enableLazyLoading) && (TRUE == decide) && (JORV_SC_HST_MAX != cfg->scFactor.hsType) &&
+            (JORV_SC_VST_MAX != cfg->scFactor.vsType)) {
+            JorvHal_ScFactorConfig *cur = &instObj->curScFactor;
+            if (TRUE == sameFactor(cfg->scFactor.hsType, cfg->scFactor.hScalingSet, cur->hsType, cur->hScalingSet)) {
+                JorvHal_vpdmaCreateDummyDesc(cfg->coeffDescPtr[s][0]);
+            } else {
+                JorvHal_vpdmaCreateConfigDesc(cfg->coeffDescPtr[s][0], cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                              JORVHAL_VPDMA_CCT_INDIRECT, cfg->horzCoeffOvlySize[0],
+                                              cfg->horzCoeffMemPtr[0], NULL,
+                                              static_cast<UInt16>(cfg->horzCoeffOvlySize[0]));
+                cur->hsType = cfg->scFactor.hsType;
+                cur->hScalingSet = cfg->scFactor.hScalingSet;
+            }
+            if (TRUE == sameFactor(cfg->scFactor.vsType, cfg->scFactor.vScalingSet, cur->vsType, cur->vScalingSet)) {
+                JorvHal_vpdmaCreateDummyDesc(cfg->coeffDescPtr[s][1]);
+            } else {
+                JorvHal_vpdmaCreateConfigDesc(
+                    cfg->coeffDescPtr[s][1], cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                    cfg->vertCoeffOvlySize[0], cfg->vertCoeffMemPtr[0],
+                    Jorv_addrToPtr(cfg->horzCoeffOvlySize[0]), static_cast<UInt16>(cfg->vertCoeffOvlySize[0]));
+                cur->vsType = cfg->scFactor.vsType;
+                cur->vScalingSet = cfg->scFactor.vScalingSet;
+            }
+            if (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) {
+                decisionOpen = FALSE;
+            }
+        }
+
+        if (TRUE == slc->subFrameMdEnable) {
+            outSub->subFrameNum = slc->subFrameNum;
+            outSub->numOutLines += slc->tarH;
+            jorvMdrvScSubFrameCalcPostProcInfo(slc);
+        }
+
+        JorvHal_vpdmaCreateRLCtrlDesc(pendingRld, obj->firstDescPtr[s], cfg->descListSize);
+        pendingRld = obj->rldDescPtr[s];
+    }
+
+    queueObj->mlmParams.reqStartAddr = handleObj->nonShadowConfigDescPtr[s];
+    queueObj->mlmParams.firstChannelSize = handleObj->firstDescListSize;
+    queueObj->mlmParams.lastRlDescAddr = pendingRld;
+    queueObj->mlmParams.submitReqType = MLM_SRT_NO_SOC;
+    queueObj->mlmParams.cbArg = queueObj;
+    return TRLX_SOK;
+}
+
+namespace {
+
+/* The pitch checks of a run-time record (copied); each fault printed once. */
+Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const RtCopy &rt)
+{
+    Int32 result = TRLX_SOK;
+    const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == h->chParams[0]->inFmt.dataFormat) ? 2U : 1U;
+    const Jorv_FrameParams *inP = rt.rt.inFrmPrms;
+    const Jorv_FrameParams *outP = rt.rt.outFrmPrms;
+    const Jorv_CropConfig *crop = rt.rt.srcCropCfg;
+    if (NULL != inP) {
+        if ((inP->width > (pMul * inP->pitch[0])) || ((1U == pMul) && (inP->width > inP->pitch[1]))) {
+            SC_PRINT("Source pitch is less than width\n");
+            result = TRLX_EINVALID_PARAMS;
+        }
+        if (NULL != crop) {
+            if ((crop->cropStartX + crop->cropWidth) > inP->width) {
+                SC_PRINT("Target width is less than crop width plus horizontal offset\n");
+                result = TRLX_EINVALID_PARAMS;
+            }
+            if ((crop->cropStartY + crop->cropHeight) > inP->height) {
+                SC_PRINT("Target height is less than crop height plus vertical Offset\n");
+                result = TRLX_EINVALID_PARAMS;
+            }
+        }
+    }
+    if ((NULL != outP) && (outP->pitch[0] < (2U * outP->width))) {
+        SC_PRINT("Target Pitch less than Target Width\n");
+        result = TRLX_EINVALID_PARAMS;
+    }
+    return result;
+}
+
+Bool pitchOk(const Jorv_FrameParams *p, UInt32 dataFormat)
+{
+    const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == dataFormat) ? 2U : 1U;
+    return ((p->width > (pMul * p->pitch[0])) || ((1U == pMul) && (p->width > p->pitch[1]))) ? FALSE : TRUE;
+}
+
+/* Frees a descriptor set and gives the request record back. */
+void giveBack(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+{
+    if ((q->descSetInUse >= 0) && (q->descSetInUse < 2)) {
+        h->isDescSetFree[q->descSetInUse] = TRUE;
+    }
+    q->descSetInUse = -1;
+    JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
+}
+
+Int32 buildAndSubmit(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+{
+    Int32 status = JorvMdrvScUpdtDescList(h, q);
+    if (TRLX_SOK == status) {
+        status = Mlm_submit(h->parent->mlmHandle, &q->mlmParams);
+    }
+    return status;
+}
+
+} // namespace
+
+Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const TRLX_FrameList *inList)
+{
+    RtCopy last;
+    Bool haveLast = FALSE;
+    for (UInt32 i = 0U; i < inList->numFrames; i++) {
+        TRLX_Frame f;
+        memcpy(&f, inList->frames[i], sizeof(f));
+        RtCopy rt;
+        Bool present = FALSE;
+        if (FALSE == copyRt(f.perFrameCfg, &rt, &present)) {
+            return TRLX_EBADARGS;
+        }
+        if (TRUE == present) {
+            last = rt;
+            haveLast = TRUE;
+        }
+        if (FALSE == haveLast) {
+            continue;
+        }
+        /* The parameters of the frame's own channel. */
+        if (f.channelNum >= handleObj->numChannels) {
+            return TRLX_EINVALID_PARAMS;
+        }
+        const Jorv_M2mScChParams *p = handleObj->chParams[f.channelNum];
+        const Jorv_FrameParams *inP = last.rt.inFrmPrms;
+        const Jorv_FrameParams *outP = last.rt.outFrmPrms;
+        const Jorv_CropConfig *crop = last.rt.srcCropCfg;
+        if ((NULL != inP) && (FALSE == pitchOk(inP, p->inFmt.dataFormat))) {
+            return TRLX_EINVALID_PARAMS;
+        }
+        if ((NULL != inP) && (NULL != crop) &&
+            (((crop->cropStartX + crop->cropWidth) > inP->width) || ((crop->cropStartY + crop->cropHeight) > inP->height))) {
+            return TRLX_EINVALID_PARAMS;
+        }
+        if ((NULL != outP) && (FALSE == pitchOk(outP, p->outFmt.dataFormat))) {
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
+{
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(handle);
+    if ((NULL == h) || (NULL == processList)) {
+        SC_PRINT("BADARGS: NULL pointer\n");
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return TRLX_EBADARGS;
+    }
+    /* The request's lists, whole in host memory, copied once. */
+    TRLX_FrameList inCopy;
+    TRLX_FrameList outCopy;
+    TRLX_ProcessList pl;
+    memcpy(&pl, processList, sizeof(pl));
+    if ((1U != pl.numInLists) || (1U != pl.numOutLists) ||
+        (FALSE == Jorv_hostPtrIsValid(pl.inFrameList[0], sizeof(TRLX_FrameList))) ||
+        (FALSE == Jorv_hostPtrIsValid(pl.outFrameList[0], sizeof(TRLX_FrameList)))) {
+        SC_PRINT("EBADARGS: frame lists not in shared memory\n");
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return TRLX_EBADARGS;
+    }
+    memcpy(&inCopy, pl.inFrameList[0], sizeof(inCopy));
+    memcpy(&outCopy, pl.outFrameList[0], sizeof(outCopy));
+    TRLX_ProcessList checkPl = pl;
+    checkPl.inFrameList[0] = &inCopy;
+    checkPl.outFrameList[0] = &outCopy;
+    Int32 status = TRLX_checkProcessList(&checkPl, 1U, 1U, h->numChannels);
+    if (TRLX_SOK != status) {
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return status;
+    }
+    for (UInt32 i = 0U; i < inCopy.numFrames; i++) {
+        if ((FALSE == Jorv_hostPtrIsValid(inCopy.frames[i], sizeof(TRLX_Frame))) ||
+            (FALSE == Jorv_hostPtrIsValid(outCopy.frames[i], sizeof(TRLX_Frame)))) {
+            SC_PRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
+            SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+            return TRLX_EBADARGS;
+        }
+        /* The tables of the build are indexed by these numbers. */
+        const UInt32 ci = inCopy.frames[i]->channelNum;
+        const UInt32 co = outCopy.frames[i]->channelNum;
+        if ((ci >= h->numChannels) || (co != ci)) {
+            SC_PRINT("EINVALID_PARAMS: frame %u names channel %u / %u of %u\n", static_cast<unsigned>(i),
+                     static_cast<unsigned>(ci), static_cast<unsigned>(co), static_cast<unsigned>(h->numChannels));
+            SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    if (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) {
+        RtCopy rt;
+        Bool present = FALSE;
+        if (FALSE == copyRt(inCopy.perListCfg, &rt, &present)) {
+            status = TRLX_EBADARGS;
+        } else if (TRUE == present) {
+            status = checkPerHandle(h, rt);
+        }
+    } else if (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) {
+        status = JorvMdrvScCheckPerChParams(h, &inCopy);
+    } else {
+        SC_PRINT("FAIL:Mode not proper\n");
+        status = TRLX_EFAIL;
+    }
+    if (TRLX_SOK != status) {
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return status;
+    }
+
+    Tarnos_MaskLock mask;
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->parent->freeQ));
+    if (NULL == q) {
+        return TRLX_EAGAIN;
+    }
+    memset(&q->procList, 0, sizeof(q->procList));
+    TRLX_copyProcessList(&q->procList, processList);
+    q->inList = inCopy;
+    q->outList = outCopy;
+    q->handleObj = h;
+    q->type = DMEM_Q_OBJ_TYPE_FRAMES;
+    q->descSetInUse = -1;
+    for (UInt32 k = 0U; k < 2U; k++) {
+        if (TRUE == h->isDescSetFree[k]) {
+            h->isDescSetFree[k] = FALSE;
+            q->descSetInUse = static_cast<Int32>(k);
+            break;
+        }
+    }
+    if (q->descSetInUse < 0) {
+        JorvUtils_queue(h->requestQ, &q->qNode, q);
+        h->reqCnt++;
+        return TRLX_SOK;
+    }
+    status = buildAndSubmit(h, q);
+    if (TRLX_SOK != status) {
+        /* The host keeps its lists. */
+        TRLX_copyProcessList(processList, &q->procList);
+        giveBack(h, q);
+        return status;
+    }
+    h->reqCnt++;
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
+{
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(reqInfo->cbArg);
+    JorvMdrv_ScHandleObj *h = q->handleObj;
+    if (DMEM_Q_OBJ_TYPE_COEFF == q->type) {
+        JorvMdrvScFreeCoeffDesc(h->coeffIoctlDescPtr);
+        h->coeffIoctlDescPtr = NULL;
+        JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
+        h->reqCnt--;
+        Semaphore_post(h->controlSemHandle);
+        return TRLX_SOK;
+    }
+    JorvUtils_queue(h->doneQ, &q->qNode, q);
+    const Int32 set = q->descSetInUse;
+    if ((set >= 0) && (set < 2)) {
+        h->isDescSetFree[set] = TRUE;
+    }
+    if (NULL != h->cbFxn) {
+        (void)h->cbFxn(h->appData, NULL);
+    }
+    JorvMdrv_ScQueueObj *next = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->requestQ));
+    if ((NULL != next) && (set >= 0) && (set < 2)) {
+        h->isDescSetFree[set] = FALSE;
+        next->descSetInUse = set;
+        if (TRLX_SOK != buildAndSubmit(h, next)) {
+            h->isDescSetFree[set] = TRUE;
+            /* A request that cannot start is never lost: it is finished
+             * with its lists unchanged, and the host is told. */
+            next->descSetInUse = -1;
+            JorvUtils_queue(h->doneQ, &next->qNode, next);
+            gJorvMdrvScFailedStarts++;
+            if (NULL != h->cbFxn) {
+                (void)h->cbFxn(h->appData, NULL);
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout)
+{
+    (void)timeout;
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(handle);
+    if ((NULL == h) || (NULL == processList)) {
+        SC_PRINT("BADARGS: NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Tarnos_MaskLock mask;
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->doneQ));
+    if (NULL == q) {
+        return (0U == h->reqCnt) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
+    }
+    TRLX_copyProcessList(processList, &q->procList);
+    JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
+    h->reqCnt--;
+    return TRLX_SOK;
+}
+
+/* ====================================================================== */
+/*
+ * Memory-to-memory scaler: the control operation. An explicit coefficient
+ * load runs as a small request through the list manager and the caller
+ * waits for it; the lazy-loading switch re-lays the handle's channel lists;
+ * the advanced configuration is read from or written to both sets'
+ * overlays through the output core.
+ */
+
+static_assert(sizeof(Jorv_ScCoeffParams) == JORV_SC_COEFF_PARAMS_SIZE, "Jorv_ScCoeffParams layout");
+static_assert(sizeof(Jorv_ScCoeff) == JORV_SC_COEFF_SIZE, "Jorv_ScCoeff layout");
+
+void JorvMdrvScFreeCoeffDesc(Ptr descPtr)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_COEFF_DESCS; i++) {
+        if (static_cast<Ptr>(JorvMdrvScCoeffDescs[i]) == descPtr) {
+            JORV_assert((TRUE == JorvMdrvScCoeffDescIsAllocated[i]));
+            JorvMdrvScCoeffDescIsAllocated[i] = FALSE;
+            return;
+        }
+    }
+}
+
+Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr horzCoeffMemPtr, Ptr vertCoeffMemPtr,
+                             Ptr vertBilinearCoeffMemPtr)
+{
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(handleObj->parent->freeQ));
+    if (NULL == q) {
+        return TRLX_EALLOC;
+    }
+    const JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
+    UInt8 *blk = static_cast<UInt8 *>(descPtr);
+    q->handleObj = handleObj;
+    q->type = DMEM_Q_OBJ_TYPE_COEFF;
+    q->descSetInUse = -1;
+    memset(&q->mlmParams, 0, sizeof(q->mlmParams));
+    q->mlmParams.reqStartAddr = blk;
+    q->mlmParams.lastRlDescAddr = blk + 48U;
+    q->mlmParams.firstChannelSize = 64U;
+    q->mlmParams.submitReqType = MLM_SRT_NO_SOC;
+    q->mlmParams.cbArg = q;
+    JorvHal_vpdmaCreateConfigDesc(blk, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                  c0->horzCoeffOvlySize[0], horzCoeffMemPtr, NULL,
+                                  static_cast<UInt16>(c0->horzCoeffOvlySize[0]));
+    JorvHal_vpdmaCreateConfigDesc(blk + 16U, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                  c0->vertCoeffOvlySize[0], vertCoeffMemPtr, Jorv_addrToPtr(c0->horzCoeffOvlySize[0]),
+                                  static_cast<UInt16>(c0->vertCoeffOvlySize[0]));
+    if (NULL != vertBilinearCoeffMemPtr) {
+        JorvHal_vpdmaCreateConfigDesc(
+            blk + 32U, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+            c0->vertBilinearCoeffOvlySize[0], vertBilinearCoeffMemPtr,
+            Jorv_addrToPtr(c0->horzCoeffOvlySize[0] + c0->vertCoeffOvlySize[0]),
+            static_cast<UInt16>(c0->vertBilinearCoeffOvlySize[0]));
+    } else {
+        JorvHal_vpdmaCreateDummyDesc(blk + 32U);
+    }
+    if (TRLX_SOK != Mlm_submit(handleObj->parent->mlmHandle, &q->mlmParams)) {
+        JorvUtils_queue(handleObj->parent->freeQ, &q->qNode, q);
+        return TRLX_EALLOC;
+    }
+    handleObj->coeffIoctlDescPtr = descPtr;
+    handleObj->reqCnt++;
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrvScProgCoeff(JorvMdrv_ScHandleObj *handleObj, const Jorv_ScCoeffParams *params)
+{
+    Tarnos_MaskLock mask;
+    if (0U != handleObj->reqCnt) {
+        return TRLX_EAGAIN;
+    }
+    Ptr blk = NULL;
+    for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_COEFF_DESCS; i++) {
+        if (FALSE == JorvMdrvScCoeffDescIsAllocated[i]) {
+            JorvMdrvScCoeffDescIsAllocated[i] = TRUE;
+            blk = JorvMdrvScCoeffDescs[i];
+            break;
+        }
+    }
+    if (NULL == blk) {
+        return TRLX_EALLOC;
+    }
+    Jcore_ScCoeffParams cp = {};
+    cp.hScalingSet = params->hScalingSet;
+    cp.vScalingSet = params->vScalingSet;
+    cp.userCoeffPtr = const_cast<Jorv_ScCoeff *>(params->coeffPtr);
+    JORV_assert((NULL != handleObj->outCoreOps->programScCoeff));
+    if (TRLX_SOK != handleObj->outCoreOps->programScCoeff(handleObj->outCoreHandle, 0U, &cp)) {
+        JorvMdrvScFreeCoeffDesc(blk);
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Int32 status = JorvMdrvScSetCoeffQObj(handleObj, blk, cp.horzCoeffMemPtr, cp.vertCoeffMemPtr,
+                                                cp.vertBilinearCoeffMemPtr);
+    if (TRLX_SOK != status) {
+        JorvMdrvScFreeCoeffDesc(blk);
+    }
+    return status;
+}
+
+namespace {
+
+Int32 setCoeff(JorvMdrv_ScHandleObj *h, const void *args)
+{
+    Jorv_ScCoeffParams p;
+    memcpy(&p, args, sizeof(p));
+    if (FALSE == Jorv_hostOptPtrIsValid(p.coeffPtr, sizeof(Jorv_ScCoeff))) {
+        SC_PRINT("EBADARGS: coefficients 0x%08x are not in shared memory\n",
+                 static_cast<unsigned>(Jorv_ptrToAddr(p.coeffPtr)));
+        return TRLX_EBADARGS;
+    }
+    const Int32 status = JorvMdrvScProgCoeff(h, &p);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    (void)Semaphore_pend(h->controlSemHandle, TARNOS_WAIT_FOREVER);
+    /* The host's coefficients are in the scaler now: the next lazy request
+     * loads its sets whatever it finds remembered. */
+    h->parent->curScFactor = {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
+    return TRLX_SOK;
+}
+
+Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
+{
+    Jorv_ScLazyLoadingParams p;
+    memcpy(&p, args, sizeof(p));
+    const Bool ok = ((0U == p.enableLazyLoading) && (p.enableFilterSelect <= 1U)) ||
+                    ((1U == p.enableLazyLoading) && (1U == p.enableFilterSelect));
+    if (FALSE == ok) {
+        if ((1U == p.enableLazyLoading) && (0U == p.enableFilterSelect)) {
+            SC_PRINT("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!\n");
+        }
+        return TRLX_EBADARGS;
+    }
+    JorvMdrv_ScInstObj *inst = h->parent;
+    UInt32 lazyMod = FALSE;
+    UInt32 filtMod = FALSE;
+    if (inst->enableLazyLoading != p.enableLazyLoading) {
+        inst->enableLazyLoading = p.enableLazyLoading;
+        lazyMod = TRUE;
+    }
+    if (inst->enableFilterSelect != p.enableFilterSelect) {
+        inst->enableFilterSelect = p.enableFilterSelect;
+        filtMod = TRUE;
+    }
+    if ((FALSE == lazyMod) && (FALSE == filtMod)) {
+        return TRLX_SOK;
+    }
+    const Int32 status = JorvMdrvScModifyLazyLoadingCfg(h, p.scalarId, lazyMod, filtMod);
+    if (TRLX_SOK != status) {
+        SC_PRINT("Failed to modify lazy loading config!\n");
+    }
+    return status;
+}
+
+Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
+{
+    /* The write's code is another family's too: its record is checked here. */
+    if (FALSE == Jorv_hostPtrIsValid(args, sizeof(Jorv_ScRdWrAdvCfg))) {
+        SC_PRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+        return TRLX_EBADARGS;
+    }
+    Jorv_ScRdWrAdvCfg *rec = static_cast<Jorv_ScRdWrAdvCfg *>(args);
+    /* The core sees a driver copy: the record's two pointers lead to host
+     * records that are checked whole and copied (a write) or filled from
+     * the copy afterwards (a read). */
+    Jorv_ScRdWrAdvCfg copy;
+    memcpy(&copy, rec, sizeof(copy));
+    Jorv_ScPeakingConfig *hostPeak = copy.scAdvCfg.peakingCfg;
+    Jorv_ScEdgeDetectConfig *hostEdge = copy.scAdvCfg.edgeDetectCfg;
+    if ((FALSE == Jorv_hostOptPtrIsValid(hostPeak, sizeof(Jorv_ScPeakingConfig))) ||
+        (FALSE == Jorv_hostOptPtrIsValid(hostEdge, sizeof(Jorv_ScEdgeDetectConfig)))) {
+        SC_PRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_ScPeakingConfig peak = {};
+    Jorv_ScEdgeDetectConfig edge = {};
+    if (NULL != hostPeak) {
+        memcpy(&peak, hostPeak, sizeof(peak));
+        copy.scAdvCfg.peakingCfg = &peak;
+    }
+    if (NULL != hostEdge) {
+        memcpy(&edge, hostEdge, sizeof(edge));
+        copy.scAdvCfg.edgeDetectCfg = &edge;
+    }
+    const UInt32 chNum = copy.chNum;
+    if (chNum >= h->numChannels) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    JorvMdrv_ScChObj *o = JorvMdrvGetCfgChObj(h, chNum);
+    JORV_assert((NULL != h->outCoreOps->control));
+    Int32 status = TRLX_SOK;
+    for (UInt32 s = 0U; s < 2U; s++) {
+        Jcore_ScCfgParams cp = {};
+        cp.chNum = chNum;
+        cp.scAdvCfg = &copy.scAdvCfg;
+        cp.ovlyPtr = o->coreDescMem[0][s].shadowOvlyMem;
+        cp.descMem = &o->coreDescMem[0][s];
+        status += h->outCoreOps->control(h->outCoreHandle,
+                                         (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) ? JCORE_CMD_GET_SC_ADV_CFG
+                                                                               : JCORE_CMD_SET_SC_ADV_CFG,
+                                         &cp);
+    }
+    if (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) {
+        const Jorv_ScPeakingConfig *gotPeak = copy.scAdvCfg.peakingCfg;
+        const Jorv_ScEdgeDetectConfig *gotEdge = copy.scAdvCfg.edgeDetectCfg;
+        if ((NULL != hostPeak) && (NULL != gotPeak)) {
+            memcpy(hostPeak, gotPeak, sizeof(*hostPeak));
+        }
+        if ((NULL != hostEdge) && (NULL != gotEdge)) {
+            memcpy(hostEdge, gotEdge, sizeof(*hostEdge));
+        }
+        copy.scAdvCfg.peakingCfg = hostPeak;
+        copy.scAdvCfg.edgeDetectCfg = hostEdge;
+        memcpy(&rec->scAdvCfg, &copy.scAdvCfg, sizeof(rec->scAdvCfg));
+    }
+    return status;
+}
+
+} // namespace
+
+Int32 JorvMdrv_scControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    (void)cmdStatusArgs;
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(handle);
+    if (NULL == h) {
+        return TRLX_EBADARGS;
+    }
+    switch (cmd) {
+    case JORV_CMD_SET_SC_COEFF:
+    case JORV_CMD_SET_SC_LAZY_LOADING:
+    case JORV_M2M_CMD_READ_SC_ADV_CFG:
+    case JORV_M2M_CMD_WRITE_SC_ADV_CFG:
+        if (NULL == cmdArgs) {
+            SC_PRINT("BADARGS: NULL pointer\n");
+            return TRLX_EBADARGS;
+        }
+        break;
+    default:
+        SC_PRINT("INVAtLID_PARAMS: Not a supported IOCTL\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    if (JORV_CMD_SET_SC_COEFF == cmd) {
+        return setCoeff(h, cmdArgs);
+    }
+    if (JORV_CMD_SET_SC_LAZY_LOADING == cmd) {
+        return setLazy(h, cmdArgs);
+    }
+    return advCfg(h, cmd, cmdArgs);
+}

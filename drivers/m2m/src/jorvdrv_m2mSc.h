@@ -1,0 +1,288 @@
+/*
+ * Memory-to-memory scaler driver (driver id 0x201): the object model.
+ *
+ * Instances are fixed (scwbInitParams); a handle owns two descriptor sets,
+ * one channel object and one scratch-pad object per channel (the second
+ * copy of a channel's descriptors for a request that names the channel more
+ * than once) and its own copies of the channel parameters. Everything comes
+ * from static pools; the descriptor and overlay pools are non-cached.
+ *
+ * Create, per handle: handle object, channel and scratch-pad objects,
+ * parameter copies, the two cores, descriptor needs, descriptor and overlay
+ * memory, layout, core programming, fixed descriptors; the first open of an
+ * instance also takes its resources, programs the data-path select,
+ * registers with the list manager and takes a row of request records.
+ * Delete undoes the same in reverse.
+ */
+#ifndef JORVDRV_M2MSC_H
+#define JORVDRV_M2MSC_H
+
+#include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
+#include "core/src/jcore.h"
+#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mDescState.h"
+#include "hal/src/jorvhal_jorv.h"
+#include "hal/src/jorvhal_sc.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_m2mSc.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+#define JORVMDRV_SC_MAX_HANDLES (12U)
+#define JORVMDRV_SC_MAX_CH_OBJS (192U)
+#define JORVMDRV_SC_NUM_QOBJ_POOLS (3U)
+#define JORVMDRV_SC_QOBJS_PER_POOL (64U)
+#define JORVMDRV_SC_NUM_RESRC (4U)
+
+#define JORVMDRV_SC_MAX_DESC_MEM_PER_CH (1088U)      /* both objects, both sets */
+#define JORVMDRV_SC_SPAD_DESC_OFFSET (544U)
+#define JORVMDRV_SC_DESC_MEM_PER_SET (272U)
+#define JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH (512U)
+#define JORVMDRV_SC_NONSHADOW_OVLY_MEM (768U)
+#define JORVMDRV_SC_NONSHADOW_OVLY_PER_SET (384U)
+#define JORVMDRV_SC_FIRST_DESC_MEM (192U)
+#define JORVMDRV_SC_FIRST_DESC_PER_SET (80U)
+#define JORVMDRV_SC_COEFF_DESC_MEM (64U)
+#define JORVMDRV_SC_NUM_COEFF_DESCS (3U)
+#define JORVMDRV_SC_FIRST_LIST_PER_HANDLE (0x50U)
+#define JORVMDRV_SC_FIRST_LIST_PER_CHANNEL (0x20U)
+#define JORVMDRV_SC_MAX_SOCH (4U)
+
+/* The data-path select values the first open writes (select in bits 31:28). */
+#define JORVMDRV_SC_DPS_WB2 (0x50000000U)
+#define JORVMDRV_SC_DPS_SEC0 (0x60000000U)
+#define JORVMDRV_SC_DPS_SEC1 (0x70000000U)
+#define JORVMDRV_SC_DPS_WB2_SRC_SHIFT (9U)
+#define JORVMDRV_SC_DPS_SEC0_SRC_SEC (0x2000U)
+#define JORVMDRV_SC_DPS_SEC1_SRC_SEC (0x4000U)
+
+enum JorvMdrv_QueObjType : UInt32 { DMEM_Q_OBJ_TYPE_FRAMES = 0, DMEM_Q_OBJ_TYPE_COEFF = 1 };
+
+/* A channel's slice state. */
+typedef struct {
+    UInt32 subFrameMdEnable;
+    UInt16 slcSz;
+    UInt16 noOfSlcs;
+    UInt32 srcFrmH;
+    UInt32 tarFrmH;
+    UInt32 srcFrmW;
+    UInt32 tarFrmW;
+    UInt16 subFrameNum;
+    UInt16 slcLnsAvailable;
+    UInt16 srcH;
+    UInt16 tarH;
+    UInt16 srcBufOffset;
+    UInt16 tarBufOffset;
+    UInt16 rowOffset;
+    UInt32 filtType;            /* 0 polyphase, 1 running average */
+    UInt32 dataFmt;             /* the input TRLX_DataFormat */
+    UInt16 chrUsLnMemSlcTop;
+    UInt16 chrUsLnMemSlcBtm;
+    UInt16 scCropLnsTop;
+    UInt16 scCropLnsBtm;
+    Int32 rowAccIncr;
+    Int32 rowAccOffset;
+    Int32 rowAccOffsetB;
+    Int32 rowAcc;
+    UInt32 ravScFactor;
+    Int32 ravRowAccInit;
+    Int32 ravRowAccInitB;
+    UInt16 ravMaxSrcHtPerSlc;
+} JorvMdrv_SubFrameChInst;
+
+/* One row of the instance table. */
+typedef struct {
+    UInt32 instId;
+    UInt32 inCoreId;
+    UInt32 outCoreId;
+    Jrm_Resource resrcId[JORVMDRV_SC_NUM_RESRC];
+    const Jcore_Ops *inCoreOps;
+    const Jcore_Ops *outCoreOps;
+} Scwb_initParams;
+
+typedef struct JorvMdrv_ScInstObj_t {
+    UInt32 openCnt;
+    UInt32 initDone;
+    Mlm_Handle mlmHandle;
+    JorvUtils_QHandle freeQ;
+    struct JorvMdrv_ScQueueObj_t *queueObjPoolPtr;
+    Mlm_ClientInfo mlmClientInfo;
+    UInt32 instId;
+    UInt32 inCoreId;
+    UInt32 outCoreId;
+    Jrm_Resource resrcId[JORVMDRV_SC_NUM_RESRC];
+    const Jcore_Ops *inCoreOps;
+    const Jcore_Ops *outCoreOps;
+    UInt8 muxSrc;      /* JorvHal_JorvWb2MuxSrc */
+    UInt8 muxSecSrc;   /* JorvHal_JorvSecMuxSrc */
+    Semaphore_Handle instSemHandle;
+    UInt32 enableLazyLoading;
+    UInt32 enableFilterSelect;
+    JorvHal_ScFactorConfig curScFactor;
+} JorvMdrv_ScInstObj;
+
+/* Channel objects and scratch-pad objects; core index 0 the output core, 1 the input core. */
+typedef struct {
+    Jcore_DescMem coreDescMem[2][2];       /* [core][set] */
+    Ptr configDescPtr[2];
+    Ptr coeffDescPtr[2][2];
+    Ptr rldDescPtr[2];
+    Ptr sochCtrlDesc[2];
+    UInt8 *descSetPtr;
+    UInt8 *shadowMemSetPtr;
+    UInt32 numInDataDesc;
+    UInt32 numOutDataDesc;
+    UInt32 numConfigDesc;
+    UInt32 numCoeffDesc;
+    UInt32 numRldDesc;
+    UInt32 numSochDesc;
+    UInt32 sochChNum[JORVMDRV_SC_MAX_SOCH];
+    UInt32 totalCoeffDescMem;
+    UInt32 shadowMemSize[2];
+    UInt32 horzCoeffOvlySize[2];
+    UInt32 vertCoeffOvlySize[2];
+    UInt32 vertBilinearCoeffOvlySize[2];
+    Ptr horzCoeffMemPtr[2];
+    Ptr vertCoeffMemPtr[2];
+    JorvHal_VpdmaConfigDest configDest[2];
+    UInt32 nonshadowMemSize[2];
+    UInt32 isAllocated;
+    Ptr firstDescPtr[2];
+    JorvMdrv_DescState descState[2];
+    JorvMdrv_SubFrameChInst subFrameChPrms;
+    UInt32 descListSize;
+    JorvHal_ScFactorConfig scFactor;
+} JorvMdrv_ScChObj;
+
+/* The driver's copy of one channel's parameters; the pointers of chParams
+ * lead to the members that follow it. */
+typedef struct {
+    Jorv_M2mScChParams chParams;
+    Jorv_ScConfig scCfg;
+    Jorv_CropConfig srcCropCfg;
+    Jorv_SubFrameParams subFrameParams;
+} JorvMdrv_ScChParams;
+
+typedef struct JorvMdrv_ScHandleObj_t {
+    JorvMdrv_ScInstObj *parent;
+    JorvMdrv_ScChObj *chObjs[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    JorvMdrv_ScChObj *sPadChObjs[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    Jorv_M2mScChParams *chParams[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    UInt32 mode;
+    UInt32 numChannels;
+    Jcore_Handle inCoreHandle;
+    Jcore_Handle outCoreHandle;
+    UInt32 isDescSetFree[2];
+    UInt32 reqCnt;
+    JorvUtils_Handle doneQ;
+    JorvUtils_QHandle requestQ;
+    TRLX_TdmCbFxn cbFxn;
+    TRLX_TdmErrCbFxn errCbFxn;
+    Ptr errProcList;
+    Ptr appData;
+    const Jcore_Ops *inCoreOps;
+    const Jcore_Ops *outCoreOps;
+    Semaphore_Handle controlSemHandle;
+    Ptr coeffIoctlDescPtr;
+    Ptr nonShadowConfigDescPtr[2];
+    Ptr coeffDescPtr[2][2];
+    Ptr shadowConfigDescPtr[2];
+    Ptr rldDescPtr[2];
+    Ptr nonShadowOvlyPtr[2];
+    UInt32 chCnt[JORV_M2M_SC_MAX_CH_PER_HANDLE][2];
+    UInt32 sPadChisAllocated[JORV_M2M_SC_MAX_CH_PER_HANDLE][2];
+    UInt32 firstDescListSize;
+    UInt32 isAllocated;
+} JorvMdrv_ScHandleObj;
+
+/* One request record. */
+typedef struct JorvMdrv_ScQueueObj_t {
+    TRLX_ProcessList procList;
+    JorvMdrv_ScHandleObj *handleObj;
+    JorvMdrv_QueObjType type;
+    JorvUtils_QElem qNode;
+    Int32 descSetInUse;
+    Mlm_SubmitReqInfo mlmParams;
+    /* The driver's copies of the host's two lists, taken once checked. */
+    TRLX_FrameList inList;
+    TRLX_FrameList outList;
+} JorvMdrv_ScQueueObj;
+
+/* ----------------------------------------------------------- the pools */
+extern Scwb_initParams scwbInitParams[JORV_M2M_SC_INST_MAX];
+extern JorvMdrv_ScInstObj JorvMdrvScInstObjects[JORV_M2M_SC_INST_MAX];
+extern JorvMdrv_ScHandleObj JorvMdrvScHandleObjects[JORVMDRV_SC_MAX_HANDLES];
+extern JorvMdrv_ScChObj JorvMdrvScChannelObjs[JORVMDRV_SC_MAX_CH_OBJS];
+extern JorvMdrv_ScChObj JorvMdrvScScPadChObjs[JORVMDRV_SC_MAX_CH_OBJS];
+extern JorvMdrv_ScChParams JorvMdrvScChParams[JORVMDRV_SC_MAX_CH_OBJS];
+extern UInt32 JorvMdrvScChParamsIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+extern JorvMdrv_ScQueueObj JorvMdrvScQueueObjPool[JORVMDRV_SC_NUM_QOBJ_POOLS][JORVMDRV_SC_QOBJS_PER_POOL];
+extern UInt32 JorvMdrvScQbjsAllocated[JORVMDRV_SC_NUM_QOBJ_POOLS];
+extern UInt8 JorvMdrvScDescSetPool[JORVMDRV_SC_MAX_CH_OBJS][JORVMDRV_SC_MAX_DESC_MEM_PER_CH];
+extern UInt32 JorvMdrvScDescPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+extern UInt8 JorvMdrvScShadowMemPool[JORVMDRV_SC_MAX_CH_OBJS][JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH];
+extern UInt32 JorvMdrvScShadowMemPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+extern UInt8 JorvMdrvScNonShadowMemPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_NONSHADOW_OVLY_MEM];
+extern UInt32 JorvMdrvScNonShadowMemIsAllocated[JORVMDRV_SC_MAX_HANDLES];
+extern UInt8 JorvMdrvScNonShadowConfigDescPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_FIRST_DESC_MEM];
+extern UInt32 JorvMdrvScNonShadowConfigDescIsAllocated[JORVMDRV_SC_MAX_HANDLES];
+extern UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF_DESC_MEM];
+extern UInt32 JorvMdrvScCoeffDescIsAllocated[JORVMDRV_SC_NUM_COEFF_DESCS];
+
+extern const TRLX_DrvOps JorvMdrv_ScDriverOps;
+extern const Jorv_ScConfig JorvMdrvScDefScCfg;
+
+/* ---------------------------------------------------------- operations */
+/* Initialisation: the stage stores the cores' operation tables into
+ * scwbInitParams first. De-init refuses (TRLX_EFAIL) while a handle is open. */
+Int32 JorvMdrv_scInit(void);
+Int32 JorvMdrv_scDeInit(void);
+
+Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
+                              const TRLX_DrvCbParams *tdmCbParams);
+Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs);
+Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
+Int32 JorvMdrv_scControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
+void JorvMdrvScFreeCoeffDesc(Ptr descPtr);
+Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr horzCoeffMemPtr, Ptr vertCoeffMemPtr,
+                             Ptr vertBilinearCoeffMemPtr);
+Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
+Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
+Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const TRLX_FrameList *inList);
+Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
+/* Waiting requests that could not be started at a completion (they come
+ * back unprocessed through get processed frames). */
+extern UInt32 gJorvMdrvScFailedStarts;
+
+JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId);
+JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index);
+void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj);
+void JorvMdrvScFreeChObj(JorvMdrv_ScChObj *chObj);
+void JorvMdrvScRelChObjs(JorvMdrv_ScHandleObj *handleObj);
+void JorvMdrvScFreeChParam(Jorv_M2mScChParams *chParams);
+void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj);
+Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params);
+
+Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj);
+Int32 JorvMdrvScCloseCores(JorvMdrv_ScHandleObj *handleObj);
+
+Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj);
+Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj);
+void JorvMdrvScSplitDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
+void JorvMdrvScSplitSPadDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
+void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
+void JorvMdrvScFreeDescSet(Ptr mem);
+void JorvMdrvScFreeShadowMem(Ptr mem);
+void JorvMdrvScFreeNonShadowMem(Ptr mem);
+void JorvMdrvScFreeNonShadowCfgDesc(Ptr mem);
+void JorvMdrvScRelChDescs(JorvMdrv_ScChObj **chObjs, UInt32 numChannels);
+
+Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, Int32 descSet);
+Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
+                                     UInt32 enableLazyLoadingModified, UInt32 enableFilterSelectModified);
+
+/* Bytes of one descriptor set of an object laid out with these counts. */
+UInt32 JorvMdrvScDescSetBytes(const JorvMdrv_ScChObj *cfg);
+
+#endif

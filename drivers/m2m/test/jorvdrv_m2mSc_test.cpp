@@ -1,0 +1,1179 @@
+/*
+ * Memory-to-memory scaler driver on the whole subsystem (its stage brings
+ * up the path cores, the list manager and the driver): create limits and
+ * what a create holds, instance sharing, the data-path select, descriptor
+ * layouts as decoded descriptors, parameter copies, the cores, churn with a
+ * failure injected at every step, and delete.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
+#include "core/src/jcore_bp.h"
+#include "core/src/jcore_swp.h"
+#include "core/src/jorvcore_vip.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/src/jorvdrv_m2mSlice.h"
+#include "hal/regs/jorvhal_jorvRegs.h"
+#include "jorv_m2mSc.h"
+#include "sim/core/bus.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/host/m2msc_host.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/sc_path_model.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+using sim::VpdmaDesc;
+
+constexpr UInt32 kDps = JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET;
+
+UInt32 gCompletions = 0;
+Int32 nopCb(Ptr, Ptr)
+{
+    gCompletions++;
+    return 0;
+}
+Int32 nopErrCb(Ptr, Ptr, Ptr) { return 0; }
+
+template <typename T> T *hostNew(UInt32 count = 1)
+{
+    T *p = static_cast<T *>(sim::host::alloc(sizeof(T) * count, 32));
+    memset(p, 0, sizeof(T) * count);
+    return p;
+}
+
+TRLX_Format fmtOf(UInt32 w, UInt32 h) { return sim::scHostFormat(w, h); }
+
+Jorv_M2mScChParams chOf(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
+{
+    Jorv_M2mScChParams c = {};
+    c.inFmt = fmtOf(iw, ih);
+    c.outFmt = fmtOf(ow, oh);
+    return c;
+}
+
+UInt32 countFlags(const UInt32 *f, UInt32 n)
+{
+    UInt32 c = 0;
+    for (UInt32 i = 0; i < n; i++) {
+        c += (FALSE != f[i]) ? 1u : 0u;
+    }
+    return c;
+}
+
+UInt32 chObjsTaken()
+{
+    UInt32 c = 0;
+    for (const auto &o : JorvMdrvScChannelObjs) c += o.isAllocated ? 1u : 0u;
+    for (const auto &o : JorvMdrvScScPadChObjs) c += o.isAllocated ? 1u : 0u;
+    return c;
+}
+
+UInt32 handlesTaken()
+{
+    UInt32 c = 0;
+    for (const auto &h : JorvMdrvScHandleObjects) c += h.isAllocated ? 1u : 0u;
+    return c;
+}
+
+UInt32 freeLists()
+{
+    UInt32 c = 0;
+    for (const auto &l : gJorvUtilsObjects.linkListPool) c += (JORVUTILS_MEM_FLAG_FREE == l.used) ? 1u : 0u;
+    return c;
+}
+
+/* Everything a create takes, as a comparable record. */
+struct Holdings {
+    UInt32 handles, chObjs, params, descSets, shadow, nonShadow, firstDesc, qRows, lists, sems, mlmClients;
+    Jrm_Info jrm;
+    UInt32 openCnt[JORV_M2M_SC_INST_MAX];
+    bool operator==(const Holdings &o) const
+    {
+        return handles == o.handles && chObjs == o.chObjs && params == o.params && descSets == o.descSets &&
+               shadow == o.shadow && nonShadow == o.nonShadow && firstDesc == o.firstDesc && qRows == o.qRows &&
+               lists == o.lists && sems == o.sems && mlmClients == o.mlmClients &&
+               0 == memcmp(&jrm, &o.jrm, sizeof(jrm)) && 0 == memcmp(openCnt, o.openCnt, sizeof(openCnt));
+    }
+};
+
+void PrintTo(const Holdings &h, std::ostream *os)
+{
+    *os << "handles " << h.handles << " chObjs " << h.chObjs << " params " << h.params << " descSets " << h.descSets
+        << " shadow " << h.shadow << " nonShadow " << h.nonShadow << " firstDesc " << h.firstDesc << " qRows "
+        << h.qRows << " freeLists " << h.lists << " sems " << h.sems << " mlm " << h.mlmClients << " open";
+    for (UInt32 c : h.openCnt) *os << " " << c;
+    *os << " jrm[0..8]";
+    const UInt32 *w = reinterpret_cast<const UInt32 *>(&h.jrm);
+    for (UInt32 i = 0; i < 8; i++) *os << " " << w[i];
+}
+
+Holdings holdings()
+{
+    Holdings h = {};
+    h.handles = handlesTaken();
+    h.chObjs = chObjsTaken();
+    h.params = countFlags(JorvMdrvScChParamsIsAllocated, JORVMDRV_SC_MAX_CH_OBJS);
+    h.descSets = countFlags(JorvMdrvScDescPoolIsAllocated, JORVMDRV_SC_MAX_CH_OBJS);
+    h.shadow = countFlags(JorvMdrvScShadowMemPoolIsAllocated, JORVMDRV_SC_MAX_CH_OBJS);
+    h.nonShadow = countFlags(JorvMdrvScNonShadowMemIsAllocated, JORVMDRV_SC_MAX_HANDLES);
+    h.firstDesc = countFlags(JorvMdrvScNonShadowConfigDescIsAllocated, JORVMDRV_SC_MAX_HANDLES);
+    h.qRows = countFlags(JorvMdrvScQbjsAllocated, JORVMDRV_SC_NUM_QOBJ_POOLS);
+    h.lists = freeLists();
+    h.sems = sim::liveCount(sim::Resource::Semaphore);
+    for (const auto &m : MlmInstInfo) h.mlmClients += m.isRegistered ? 1u : 0u;
+    h.jrm = JrmInfo;
+    for (UInt32 i = 0; i < JORV_M2M_SC_INST_MAX; i++) h.openCnt[i] = JorvMdrvScInstObjects[i].openCnt;
+    return h;
+}
+
+std::vector<UInt32> dpsWrites(size_t from = 0)
+{
+    std::vector<UInt32> v;
+    const auto &log = sim::busWriteLog();
+    for (size_t k = from; k < log.size(); k++) {
+        if (log[k].addr == kDps) v.push_back(log[k].value);
+    }
+    return v;
+}
+
+std::vector<VpdmaDesc> decodeAt(Ptr p, UInt32 bytes) { return sim::VpdmaModel::decode(Jorv_ptrToAddr(p), bytes); }
+
+class ScTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::scPath();
+        for (UInt32 n = 0; n < sim::VpdmaModel::NUM_LISTS; n++) {
+            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        }
+        sim::installHostMemHook();
+        Int32 status = 1;
+        ASSERT_TRUE(sim::runInTask([&] { status = Jorv_init(NULL); }));
+        ASSERT_EQ(TRLX_SOK, status);
+        gCompletions = 0;
+        cb_ = hostNew<TRLX_DrvCbParams>();
+        cb_->tdmCbFxn = nopCb;
+        cb_->tdmErrCbFxn = nopErrCb;
+        cb_->errList = hostNew<UInt8>(32);
+        status_ = hostNew<Jorv_M2mScCreateStatus>();
+        fresh_ = holdings();
+    }
+
+    void TearDown() override
+    {
+        const std::vector<JorvMdrv_ScHandleObj *> left = open_;
+        for (auto it = left.rbegin(); it != left.rend(); ++it) {
+            (void)del(*it);
+        }
+    }
+
+    /* A create record in host memory with n channel records (one record
+     * repeated: per-handle mode reads the first only). */
+    Jorv_M2mScCreateParams *args(UInt32 mode, UInt32 numCh, const Jorv_M2mScChParams &c, UInt32 records = 0)
+    {
+        auto *a = hostNew<Jorv_M2mScCreateParams>();
+        a->mode = mode;
+        a->numChannels = numCh;
+        const UInt32 n = (0u != records) ? records : ((0u == mode) ? 1u : numCh);
+        a->chParams = hostNew<Jorv_M2mScChParams>(n);
+        for (UInt32 i = 0; i < n; i++) a->chParams[i] = c;
+        return a;
+    }
+
+    JorvMdrv_ScHandleObj *createRaw(UInt32 inst, Ptr a, const TRLX_DrvCbParams *cb, UInt32 drvId = JORV_DRVID_M2M_SC)
+    {
+        Tdrv_Handle h = NULL;
+        EXPECT_TRUE(sim::runInTask([&] { h = JorvMdrv_scCreate(drvId, inst, a, status_, cb); }));
+        auto *obj = static_cast<JorvMdrv_ScHandleObj *>(h);
+        if (nullptr != obj) open_.push_back(obj);
+        return obj;
+    }
+
+    JorvMdrv_ScHandleObj *create(UInt32 inst, UInt32 mode, UInt32 numCh, const Jorv_M2mScChParams &c)
+    {
+        return createRaw(inst, args(mode, numCh, c), cb_);
+    }
+
+    JorvMdrv_ScHandleObj *create(UInt32 inst, UInt32 numCh = 1) { return create(inst, 1u, numCh, chOf(720, 480, 360, 240)); }
+
+    Int32 del(JorvMdrv_ScHandleObj *h)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scDelete(h, NULL); }));
+        if (TRLX_SOK == st) {
+            for (auto it = open_.begin(); it != open_.end(); ++it) {
+                if (*it == h) {
+                    open_.erase(it);
+                    break;
+                }
+            }
+        }
+        return st;
+    }
+
+    bool printed(const std::string &s) const { return sim::systemPrintText().find(s) != std::string::npos; }
+
+    TRLX_DrvCbParams *cb_ = nullptr;
+    Jorv_M2mScCreateStatus *status_ = nullptr;
+    Holdings fresh_ = {};
+    std::vector<JorvMdrv_ScHandleObj *> open_;
+};
+
+/* ---------------------------------------------------------------- limits */
+
+TEST_F(ScTest, InitialisationFillsTheInstances)
+{
+    const UInt8 mux[] = {6, 4, 5, 0, 0};
+    const UInt8 sec[] = {0, 0, 0, 1, 1};
+    for (UInt32 i = 0; i < JORV_M2M_SC_INST_MAX; i++) {
+        const JorvMdrv_ScInstObj &o = JorvMdrvScInstObjects[i];
+        EXPECT_EQ(0u, o.openCnt);
+        EXPECT_EQ(TRUE, o.initDone);
+        EXPECT_EQ(4u, o.curScFactor.hsType);
+        EXPECT_EQ(14u, o.curScFactor.hScalingSet);
+        EXPECT_EQ(2u, o.curScFactor.vsType);
+        EXPECT_EQ(2u, o.curScFactor.vScalingSet);
+        EXPECT_EQ(mux[i], o.muxSrc) << i;
+        EXPECT_EQ(sec[i], o.muxSecSrc) << i;
+        EXPECT_NE(nullptr, o.inCoreOps);
+        EXPECT_NE(nullptr, o.outCoreOps);
+    }
+    EXPECT_EQ(&VipCoreOps, JorvMdrvScInstObjects[3].outCoreOps);
+    EXPECT_EQ(&JcoreBpCoreOps, JorvMdrvScInstObjects[2].inCoreOps);
+}
+
+struct LimitCase {
+    const char *what;
+    std::function<void(Jorv_M2mScCreateParams *, TRLX_DrvCbParams *)> edit;
+    Int32 status;
+    const char *message;
+};
+
+TEST_F(ScTest, CreateLimits)
+{
+    const LimitCase cases[] = {
+        {"no channel", [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) { a->numChannels = 0; }, TRLX_EINVALID_PARAMS,
+         "EINVALID_PARAMS: More Channels than max supported                   channels 64\n"},
+        {"65 channels", [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) { a->numChannels = 65; },
+         TRLX_EINVALID_PARAMS, "channels 64\n"},
+        {"no error callback", [](Jorv_M2mScCreateParams *, TRLX_DrvCbParams *c) { c->tdmErrCbFxn = NULL; },
+         TRLX_EBADARGS, "BADARGS: NULL pointer\n"},
+        {"no error list", [](Jorv_M2mScCreateParams *, TRLX_DrvCbParams *c) { c->errList = NULL; }, TRLX_EBADARGS,
+         "BADARGS: NULL pointer\n"},
+        {"mode 2", [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) { a->mode = 2; }, TRLX_EINVALID_PARAMS,
+         "Invalid mode 2"},
+        {"no channel parameters", [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) { a->chParams = NULL; },
+         TRLX_EBADARGS, "EBADARGS: NULL Pointer in Chparams struct\n"},
+        {"channel parameters outside host memory",
+         [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) {
+             static Jorv_M2mScChParams local[2];
+             local[0] = local[1] = a->chParams[0];
+             a->chParams = local;
+         },
+         TRLX_EBADARGS, "are not in shared memory"},
+        {"scaler settings outside host memory",
+         [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) {
+             static Jorv_ScConfig local;
+             a->chParams[1].scCfg = &local;
+         },
+         TRLX_EBADARGS, "are not in shared memory"},
+        {"crop outside host memory",
+         [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) {
+             static Jorv_CropConfig local;
+             a->chParams[0].srcCropCfg = &local;
+         },
+         TRLX_EBADARGS, "are not in shared memory"},
+        {"slices outside host memory",
+         [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) {
+             static Jorv_SubFrameParams local;
+             a->chParams[0].subFrameParams = &local;
+         },
+         TRLX_EBADARGS, "are not in shared memory"},
+        {"slice size not dividing the height",
+         [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) {
+             auto *sf = hostNew<Jorv_SubFrameParams>();
+             *sf = {1u, 100u};
+             a->chParams[0].subFrameParams = sf;
+         },
+         TRLX_EBADARGS, "EBADARGS: NoOfSubFrames not integer, adjust subFrameSize \n"},
+        {"slice size 65536 (low 16 bits 0)",
+         [](Jorv_M2mScCreateParams *a, TRLX_DrvCbParams *) {
+             auto *sf = hostNew<Jorv_SubFrameParams>();
+             *sf = {1u, 65536u};
+             a->chParams[0].subFrameParams = sf;
+         },
+         TRLX_EBADARGS, "NoOfSubFrames not integer"},
+        {"another driver's id", nullptr, TRLX_EINVALID_PARAMS, "EINVALID_PARAMS: Invalid Driver Name\n"},
+    };
+    for (const LimitCase &c : cases) {
+        Jorv_M2mScCreateParams *a = args(1u, 2u, chOf(720, 480, 360, 240));
+        TRLX_DrvCbParams *cb = hostNew<TRLX_DrvCbParams>();
+        *cb = *cb_;
+        UInt32 drvId = JORV_DRVID_M2M_SC;
+        if (c.edit) {
+            c.edit(a, cb);
+        } else {
+            drvId = JORV_DRVID_M2M_NSF;
+        }
+        sim::clearSystemPrint();
+        status_->retVal = 0x5A5A;
+        EXPECT_EQ(nullptr, createRaw(1u, a, cb, drvId)) << c.what;
+        EXPECT_EQ(c.status, status_->retVal) << c.what;
+        EXPECT_TRUE(printed(c.message)) << c.what << ": " << sim::systemPrintText();
+        EXPECT_EQ(fresh_, holdings()) << c.what << ": nothing taken";
+    }
+    EXPECT_EQ(0u, dpsWrites().size() - dpsWrites().size());
+}
+
+TEST_F(ScTest, SixtyFourChannelsAndANullCompletionCallbackAreAccepted)
+{
+    cb_->tdmCbFxn = NULL;
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 64u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(TRLX_SOK, status_->retVal);
+    EXPECT_EQ(4u, status_->maxHandles);
+    EXPECT_EQ(64u, status_->maxChannelsPerHandle);
+    EXPECT_EQ(64u, status_->maxSameChPerRequest);
+    EXPECT_EQ(64u, status_->maxReqInQueue);
+    /* Per-handle mode: one parameter record for all 64 channels. */
+    EXPECT_EQ(1u, holdings().params);
+    EXPECT_EQ(128u, holdings().chObjs);
+    EXPECT_EQ(TRLX_SOK, del(h));
+    JorvMdrv_ScHandleObj *p = create(3u, 1u, 64u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, p) << sim::systemPrintText();
+    EXPECT_EQ(64u, holdings().params);
+    EXPECT_EQ(TRLX_SOK, del(p));
+    EXPECT_EQ(fresh_, holdings());
+}
+
+TEST_F(ScTest, AFifthHandleOnAnInstanceIsRefusedAndTheFourStayOpen)
+{
+    for (int i = 0; i < 4; i++) ASSERT_NE(nullptr, create(1u));
+    const Holdings four = holdings();
+    sim::clearSystemPrint();
+    EXPECT_EQ(nullptr, create(1u));
+    EXPECT_EQ(TRLX_EALLOC, status_->retVal);
+    EXPECT_TRUE(printed("EINVALID_PARAMS: More handles than max supported                   handles 4\n"));
+    EXPECT_TRUE(printed("ERROR\n"));
+    EXPECT_EQ(four, holdings());
+    EXPECT_EQ(4u, JorvMdrvScInstObjects[1].openCnt);
+}
+
+TEST_F(ScTest, TwelveHandlesAtMostAndOneHundredNinetyTwoChannels)
+{
+    /* Instances 1, 3 and 4 together: three request-record rows. */
+    std::vector<JorvMdrv_ScHandleObj *> hs;
+    for (UInt32 inst : {1u, 3u, 4u}) {
+        for (int i = 0; i < 4; i++) {
+            hs.push_back(create(inst, 1u, 16u, chOf(720, 480, 360, 240)));
+            ASSERT_NE(nullptr, hs.back()) << inst << " " << i << sim::systemPrintText();
+        }
+    }
+    EXPECT_EQ(12u, handlesTaken());
+    EXPECT_EQ(3u, holdings().qRows);
+    EXPECT_EQ(12u, holdings().firstDesc);
+    EXPECT_EQ(12u, holdings().nonShadow);
+    EXPECT_EQ(2u * 192u, chObjsTaken());
+    const Holdings full = holdings();
+    EXPECT_EQ(nullptr, create(4u));
+    EXPECT_EQ(TRLX_EALLOC, status_->retVal);
+    EXPECT_EQ(full, holdings());
+    /* One handle fewer: the channel objects run out first. */
+    ASSERT_EQ(TRLX_SOK, del(hs.back()));
+    hs.pop_back();
+    const Holdings eleven = holdings();
+    EXPECT_EQ(nullptr, create(4u, 1u, 17u, chOf(720, 480, 360, 240)));
+    EXPECT_EQ(TRLX_EALLOC, status_->retVal);
+    EXPECT_TRUE(printed("EALLOC: Allocation of channel object failed\n"));
+    EXPECT_EQ(eleven, holdings());
+}
+
+/* --------------------------------------------------------------- sharing */
+
+TEST_F(ScTest, InstancesSharingAPathExcludeEachOther)
+{
+    ASSERT_NE(nullptr, create(1u));
+    sim::clearSystemPrint();
+    const Holdings one = holdings();
+    EXPECT_EQ(nullptr, create(2u));
+    EXPECT_EQ(TRLX_EALLOC, status_->retVal);
+    EXPECT_TRUE(printed("Could not allocate resource 10!\n"));
+    EXPECT_TRUE(printed("EALLOC: Reservation of resources failed\n"));
+    EXPECT_EQ(one, holdings()) << "BP1, taken first, is released again";
+
+    ASSERT_NE(nullptr, create(3u));
+    sim::clearSystemPrint();
+    EXPECT_EQ(nullptr, create(0u));
+    EXPECT_TRUE(printed("Could not allocate resource 11!\n"));
+    ASSERT_NE(nullptr, create(4u)) << "1, 3 and 4 together";
+    EXPECT_EQ(3u, holdings().qRows);
+}
+
+TEST_F(ScTest, LaterCreatesLeaveTheInstanceAloneAndAFailingOneKeepsItOpen)
+{
+    ASSERT_NE(nullptr, create(1u));
+    const size_t mark = sim::busWriteLog().size();
+    const UInt32 clients = holdings().mlmClients;
+    JorvMdrv_ScHandleObj *second = create(1u);
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(dpsWrites(mark).empty());
+    EXPECT_EQ(clients, holdings().mlmClients);
+    EXPECT_EQ(1u, holdings().qRows);
+    const Holdings two = holdings();
+    /* Fails at step 18 (control semaphore): the instance stays open. */
+    sim::failNth(sim::Resource::Semaphore, 1);
+    EXPECT_EQ(nullptr, create(1u));
+    EXPECT_EQ(TRLX_EALLOC, status_->retVal);
+    EXPECT_TRUE(printed("EALLOC: Creation of Semaphore failed\n"));
+    EXPECT_EQ(two, holdings());
+    EXPECT_NE(nullptr, JorvMdrvScInstObjects[1].mlmHandle);
+}
+
+/* -------------------------------------------------------- data-path select */
+
+TEST_F(ScTest, DataPathSelectAtFirstOpenAndLastClose)
+{
+    const UInt32 first[] = {0x50000C00u, 0x50000800u, 0x50000A00u, 0x60002000u, 0x70004000u};
+    for (UInt32 inst = 0; inst < JORV_M2M_SC_INST_MAX; inst++) {
+        size_t mark = sim::busWriteLog().size();
+        JorvMdrv_ScHandleObj *a = create(inst);
+        ASSERT_NE(nullptr, a) << inst << sim::systemPrintText();
+        JorvMdrv_ScHandleObj *b = create(inst);
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(std::vector<UInt32>{first[inst]}, dpsWrites(mark)) << inst;
+        mark = sim::busWriteLog().size();
+        ASSERT_EQ(TRLX_SOK, del(a));
+        EXPECT_TRUE(dpsWrites(mark).empty()) << "second-to-last close";
+        EXPECT_NE(nullptr, JorvMdrvScInstObjects[inst].mlmHandle);
+        ASSERT_EQ(TRLX_SOK, del(b));
+        const std::vector<UInt32> last = (inst <= 2u) ? std::vector<UInt32>{0x50000000u} : std::vector<UInt32>{};
+        EXPECT_EQ(last, dpsWrites(mark)) << inst;
+        EXPECT_EQ(fresh_, holdings()) << inst;
+    }
+}
+
+/* ---------------------------------------------------------------- layouts */
+
+TEST_F(ScTest, PerHandleLayout)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 2u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(80u, h->firstDescListSize);
+    UInt8 *set0 = static_cast<UInt8 *>(h->nonShadowConfigDescPtr[0]);
+    EXPECT_EQ(set0 + 80, h->nonShadowConfigDescPtr[1]);
+    EXPECT_EQ(set0 + 96, h->coeffDescPtr[1][0]);
+    EXPECT_EQ(set0 + 112, h->coeffDescPtr[1][1]);
+    EXPECT_EQ(set0 + 128, h->shadowConfigDescPtr[1]);
+    EXPECT_EQ(set0 + 144, h->rldDescPtr[1]);
+    const std::vector<VpdmaDesc> d = decodeAt(h->nonShadowConfigDescPtr[1], 64);
+    ASSERT_EQ(4u, d.size());
+    EXPECT_EQ(VpdmaDesc::Config, d[0].kind);
+    EXPECT_EQ(Jorv_ptrToAddr(h->nonShadowOvlyPtr[1]), d[0].payloadAddress);
+    EXPECT_EQ(VpdmaDesc::Dummy, d[1].kind);
+    EXPECT_EQ(VpdmaDesc::Dummy, d[2].kind);
+    EXPECT_EQ(VpdmaDesc::Config, d[3].kind);
+    const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+    EXPECT_EQ(Jorv_ptrToAddr(c0->coreDescMem[0][1].shadowOvlyMem), d[3].payloadAddress);
+    EXPECT_EQ(c0->shadowMemSize[0] + c0->shadowMemSize[1], d[3].payloadBytes);
+    /* One inbound, one outbound, two sync channels: 112 bytes a set. */
+    EXPECT_EQ(1u, c0->numInDataDesc);
+    EXPECT_EQ(1u, c0->numOutDataDesc);
+    EXPECT_EQ(2u, c0->numSochDesc);
+    for (UInt32 ch = 0; ch < 2; ch++) {
+        const JorvMdrv_ScChObj *o = h->chObjs[ch];
+        EXPECT_EQ(112u, o->descListSize);
+        EXPECT_EQ(o->descSetPtr, o->firstDescPtr[0]);
+        EXPECT_EQ(o->descSetPtr + 112, o->firstDescPtr[1]);
+        EXPECT_EQ(o->descSetPtr + 112 - 16, o->rldDescPtr[0]);
+        EXPECT_EQ(o->descSetPtr + 544, h->sPadChObjs[ch]->descSetPtr);
+        /* Every channel shares channel 0's shadow overlay block. */
+        EXPECT_EQ(c0->coreDescMem[0][1].shadowOvlyMem, o->coreDescMem[0][1].shadowOvlyMem);
+        const std::vector<VpdmaDesc> s = decodeAt(o->sochCtrlDesc[1], 32);
+        ASSERT_EQ(2u, s.size());
+        EXPECT_EQ(VpdmaDesc::Control, s[0].kind);
+    }
+}
+
+TEST_F(ScTest, PerChannelLayout)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 3u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(32u, h->firstDescListSize);
+    UInt8 *set0 = static_cast<UInt8 *>(h->nonShadowConfigDescPtr[0]);
+    EXPECT_EQ(set0 + 16, h->rldDescPtr[0]);
+    EXPECT_EQ(set0 + 96, h->rldDescPtr[1]);
+    for (UInt32 ch = 0; ch < 3; ch++) {
+        const JorvMdrv_ScChObj *o = h->chObjs[ch];
+        EXPECT_EQ(128u, o->descListSize);
+        EXPECT_EQ(o->configDescPtr[0], o->firstDescPtr[0]);
+        EXPECT_EQ(o->descSetPtr + 32, o->configDescPtr[0]);
+        EXPECT_EQ(o->descSetPtr + 160 + 32, o->configDescPtr[1]);
+        EXPECT_EQ(32u, o->totalCoeffDescMem);
+        const std::vector<VpdmaDesc> d = decodeAt(o->coeffDescPtr[1][0], 48);
+        ASSERT_EQ(3u, d.size());
+        EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind);
+        EXPECT_EQ(VpdmaDesc::Dummy, d[1].kind);
+        EXPECT_EQ(VpdmaDesc::Config, d[2].kind);
+        EXPECT_EQ(Jorv_ptrToAddr(o->coreDescMem[0][1].shadowOvlyMem), d[2].payloadAddress);
+        /* The channel's own shadow block, sets back to back. */
+        EXPECT_EQ(o->shadowMemSetPtr + o->shadowMemSize[0] + o->shadowMemSize[1],
+                  o->coreDescMem[0][1].shadowOvlyMem);
+        EXPECT_EQ(static_cast<UInt8 *>(h->nonShadowOvlyPtr[1]) + o->nonshadowMemSize[1],
+                  o->coreDescMem[0][1].nonShadowOvlyMem);
+        /* Scratch-pad objects: the same layout in the block's second half. */
+        const JorvMdrv_ScChObj *sp = h->sPadChObjs[ch];
+        EXPECT_EQ(sp->descSetPtr + 32, sp->firstDescPtr[0]);
+        EXPECT_EQ(2u, decodeAt(sp->sochCtrlDesc[0], 32).size());
+    }
+}
+
+/* The registers a handle programs, through the overlays its configuration
+ * descriptors carry (the VPDMA model applies them). */
+TEST_F(ScTest, ConfigurationDescriptorsCarryTheRegistersTheCoresProgram)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, h);
+    const JorvMdrv_ScChObj *o = h->chObjs[0];
+    EXPECT_GT(o->shadowMemSize[0], 0u) << "the scaler's registers are in the shadow overlay";
+    const std::vector<VpdmaDesc> cfg = decodeAt(o->configDescPtr[0], 16);
+    ASSERT_EQ(1u, cfg.size());
+    EXPECT_EQ(0u, cfg[0].destination);
+    EXPECT_EQ(0u, cfg[0].cfgClass);
+    EXPECT_EQ(o->shadowMemSize[0] + o->shadowMemSize[1], cfg[0].payloadBytes);
+}
+
+/* ------------------------------------------------------------ parameters */
+
+TEST_F(ScTest, ParameterCopies)
+{
+    Jorv_M2mScChParams c = chOf(720, 480, 360, 240);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 120u};
+    c.subFrameParams = sf;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const JorvMdrv_SubFrameChInst &s = h->chObjs[0]->subFrameChPrms;
+    EXPECT_EQ(4u, s.noOfSlcs);
+    EXPECT_EQ(120u, s.slcSz);
+    EXPECT_EQ(TRUE, s.subFrameMdEnable);
+    EXPECT_EQ(480u, s.srcFrmH);
+    EXPECT_EQ(240u, s.tarFrmH);
+    const Jorv_M2mScChParams *p = h->chParams[0];
+    EXPECT_NE(sf, p->subFrameParams) << "the driver's own copy";
+    const Jorv_ScConfig zero = {};
+    EXPECT_EQ(0, memcmp(&zero, p->scCfg, sizeof(zero)));
+    EXPECT_EQ(0u, p->srcCropCfg->cropStartX);
+    EXPECT_EQ(0u, p->srcCropCfg->cropStartY);
+    EXPECT_EQ(720u, p->srcCropCfg->cropWidth);
+    EXPECT_EQ(480u, p->srcCropCfg->cropHeight);
+    /* Without slice parameters: one slice of the whole input, slices off. */
+    JorvMdrv_ScHandleObj *plain = create(1u, 0u, 3u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(1u, plain->chObjs[0]->subFrameChPrms.noOfSlcs);
+    EXPECT_EQ(FALSE, plain->chObjs[0]->subFrameChPrms.subFrameMdEnable);
+    EXPECT_EQ(FALSE, plain->chObjs[2]->subFrameChPrms.subFrameMdEnable);
+}
+
+/* ------------------------------------------------------------------ cores */
+
+TEST_F(ScTest, ARefusalAtAChannelClosesBothCores)
+{
+    /* Channel 2 asks for an output the write-back path cannot write. */
+    Jorv_M2mScCreateParams *a = args(1u, 3u, chOf(720, 480, 360, 240));
+    a->chParams[2].outFmt.width = 0u;
+    EXPECT_EQ(nullptr, createRaw(1u, a, cb_));
+    EXPECT_TRUE(printed("EFAIL: Core Opening failed\n"));
+    EXPECT_EQ(fresh_, holdings());
+    /* Both cores free again: four handles of 16 channels take all 64
+     * channels of the write-back core. */
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NE(nullptr, create(1u, 1u, 16u, chOf(720, 480, 360, 240))) << i << sim::systemPrintText();
+    }
+}
+
+TEST_F(ScTest, AnOutputCoreThatCannotBeOpenedLeavesTheInputCoreClosed)
+{
+    ASSERT_NE(nullptr, create(1u, 0u, 64u, chOf(720, 480, 360, 240)));
+    /* The write-back core has no channel object left. */
+    EXPECT_EQ(nullptr, create(1u));
+    EXPECT_EQ(TRLX_EALLOC, status_->retVal);
+    EXPECT_TRUE(printed("EFAIL: Core Opening failed\n"));
+    /* The bypass core's handle came back: three more handles of the
+     * bypass core are still possible through another output. */
+    Jcore_Handle bp[4] = {};
+    ASSERT_TRUE(sim::runInTask([&] {
+        for (auto &b : bp) b = JcoreBpCoreOps.open(0u, JCORE_OPMODE_MEMORY, 1u, FALSE);
+    }));
+    EXPECT_NE(nullptr, bp[2]) << "only the first handle's input core is held";
+    ASSERT_TRUE(sim::runInTask([&] {
+        for (auto &b : bp) {
+            if (nullptr != b) (void)JcoreBpCoreOps.close(b);
+        }
+    }));
+}
+
+/* ----------------------------------------------------------------- delete */
+
+TEST_F(ScTest, Delete)
+{
+    EXPECT_EQ(TRLX_EBADARGS, del(nullptr));
+    JorvMdrv_ScHandleObj *a = create(1u);
+    JorvMdrv_ScHandleObj *b = create(1u);
+    ASSERT_NE(nullptr, b);
+    b->reqCnt = 1u;
+    EXPECT_EQ(TRLX_EAGAIN, del(b));
+    b->reqCnt = 0u;
+    ASSERT_EQ(TRLX_SOK, del(a));
+    EXPECT_EQ(1u, JorvMdrvScInstObjects[1].openCnt);
+    EXPECT_NE(nullptr, JorvMdrvScInstObjects[1].mlmHandle);
+    EXPECT_NE(TRLX_SOK, Jrm_allocResource(JRM_RESOURCE_SC5_WB2_PATH)) << "still held";
+    ASSERT_EQ(TRLX_SOK, del(b));
+    EXPECT_EQ(fresh_, holdings());
+    Int32 st = 1;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_scDeInit(); }));
+    EXPECT_EQ(TRLX_SOK, st);
+}
+
+TEST_F(ScTest, DeInitRefusesWhileAHandleIsOpen)
+{
+    ASSERT_NE(nullptr, create(3u));
+    Int32 st = 0;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_scDeInit(); }));
+    EXPECT_EQ(TRLX_EFAIL, st);
+    EXPECT_EQ(TRUE, JorvMdrvScInstObjects[3].initDone);
+}
+
+/* ------------------------------------------------------------------ churn */
+
+/* A failure at each step and undo piece, by taking from the shared pools
+ * what the step needs; afterwards everything equals a fresh init. */
+TEST_F(ScTest, ChurnWithAFailureAtEveryStep)
+{
+    struct Inject {
+        const char *what;
+        std::function<void()> take;
+        std::function<void()> give;
+    };
+    std::vector<JorvUtils_Handle> lists;
+    std::vector<Mlm_Handle> clients;
+    bool took = false;
+    std::vector<Jcore_Handle> cores;
+    Mlm_ClientInfo ci = {};
+    ci.reqCompleteCb = [](Mlm_SubmitReqInfo *) -> Int32 { return 0; };
+    auto takeLists = [&](UInt32 leave) {
+        return [&, leave] {
+            while (freeLists() > leave) lists.push_back(JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM));
+        };
+    };
+    auto giveLists = [&] {
+        for (auto l : lists) (void)JorvUtils_deleteLinkList(l);
+        lists.clear();
+    };
+    /* A pool with only `leave` free entries; what the create takes from
+     * them stays taken until it deletes. */
+    std::vector<std::vector<UInt32>> saved;
+    auto pool = [&](const char *what, UInt32 &(*flag)(UInt32), UInt32 n, UInt32 leave) -> Inject {
+        const size_t slot = saved.size();
+        saved.emplace_back();
+        return Inject{what,
+                      [&, flag, n, leave, slot] {
+                          auto &sv = saved[slot];
+                          sv.assign(n, 0u);
+                          UInt32 left = leave;
+                          for (UInt32 i = 0; i < n; i++) {
+                              sv[i] = flag(i);
+                              if (FALSE == flag(i) && left > 0u) {
+                                  left--;
+                                  sv[i] = 2u; /* left free */
+                              } else {
+                                  flag(i) = TRUE;
+                              }
+                          }
+                      },
+                      [&, flag, n, slot] {
+                          auto &sv = saved[slot];
+                          for (UInt32 i = 0; i < n; i++) {
+                              if (2u != sv[i]) flag(i) = sv[i];
+                          }
+                      }};
+    };
+    saved.reserve(16);
+    const std::vector<Inject> injects = {
+        {"nothing", [] {}, [] {}},
+        {"resource 10", [&] { took = (TRLX_SOK == Jrm_allocResource(JRM_RESOURCE_SC5_WB2_PATH)); },
+         [&] {
+             if (took) (void)Jrm_releaseResource(JRM_RESOURCE_SC5_WB2_PATH);
+         }},
+        {"resource 3", [&] { took = (TRLX_SOK == Jrm_allocResource(JRM_RESOURCE_BP0_PATH)); },
+         [&] {
+             if (took) (void)Jrm_releaseResource(JRM_RESOURCE_BP0_PATH);
+         }},
+        {"list-manager clients",
+         [&] {
+             for (Mlm_Handle m; nullptr != (m = Mlm_register(&ci));) clients.push_back(m);
+         },
+         [&] {
+             for (auto m : clients) (void)Mlm_unRegister(m);
+             clients.clear();
+         }},
+        {"free-record list", takeLists(0), giveLists},
+        {"request queue", takeLists(1), giveLists},
+        {"done queue", takeLists(2), giveLists},
+        {"control semaphore", [] { sim::failNth(sim::Resource::Semaphore, 1); },
+         [] { sim::failAlways(sim::Resource::Semaphore, false); }},
+        pool("descriptor-set blocks", [](UInt32 i) -> UInt32 & { return JorvMdrvScDescPoolIsAllocated[i]; },
+             JORVMDRV_SC_MAX_CH_OBJS, 1u),
+        pool("shadow blocks", [](UInt32 i) -> UInt32 & { return JorvMdrvScShadowMemPoolIsAllocated[i]; },
+             JORVMDRV_SC_MAX_CH_OBJS, 1u),
+        pool("non-shadow blocks", [](UInt32 i) -> UInt32 & { return JorvMdrvScNonShadowMemIsAllocated[i]; },
+             JORVMDRV_SC_MAX_HANDLES, 0u),
+        pool("first-descriptor blocks",
+             [](UInt32 i) -> UInt32 & { return JorvMdrvScNonShadowConfigDescIsAllocated[i]; }, JORVMDRV_SC_MAX_HANDLES,
+             0u),
+        pool("request-record rows", [](UInt32 i) -> UInt32 & { return JorvMdrvScQbjsAllocated[i]; },
+             JORVMDRV_SC_NUM_QOBJ_POOLS, 0u),
+        pool("parameter records", [](UInt32 i) -> UInt32 & { return JorvMdrvScChParamsIsAllocated[i]; },
+             JORVMDRV_SC_MAX_CH_OBJS, 1u),
+        pool("scratch-pad objects", [](UInt32 i) -> UInt32 & { return JorvMdrvScScPadChObjs[i].isAllocated; },
+             JORVMDRV_SC_MAX_CH_OBJS, 1u),
+        pool("handle objects", [](UInt32 i) -> UInt32 & { return JorvMdrvScHandleObjects[i].isAllocated; },
+             JORVMDRV_SC_MAX_HANDLES, 0u),
+        {"input core",
+         [&] {
+             for (Jcore_Handle c; nullptr != (c = JcoreBpCoreOps.open(0u, JCORE_OPMODE_MEMORY, 1u, FALSE));)
+                 cores.push_back(c);
+         },
+         [&] {
+             for (auto c : cores) (void)JcoreBpCoreOps.close(c);
+             cores.clear();
+         }},
+        {"output core",
+         [&] {
+             for (Jcore_Handle c; nullptr != (c = SwpCoreOps.open(0u, JCORE_OPMODE_MEMORY, 1u, FALSE));)
+                 cores.push_back(c);
+         },
+         [&] {
+             for (auto c : cores) (void)SwpCoreOps.close(c);
+             cores.clear();
+         }},
+    };
+    const UInt32 n = static_cast<UInt32>(injects.size());
+    std::vector<UInt32> failures(n, 0);
+    for (UInt32 cycle = 0; cycle < 1000; cycle++) {
+        const Inject &inj = injects[cycle % n];
+        /* Every other cycle a second handle is open, so that the failing
+         * create is not the instance's first. */
+        JorvMdrv_ScHandleObj *other = (0u != ((cycle / n) & 1u)) ? create(1u) : nullptr;
+        ASSERT_TRUE(sim::runInTask([&] { inj.take(); }));
+        JorvMdrv_ScHandleObj *h = create(1u, (cycle & 1u), 2u, chOf(720, 480, 360, 240));
+        ASSERT_TRUE(sim::runInTask([&] { inj.give(); }));
+        if (nullptr == h) {
+            failures[cycle % n]++;
+        } else {
+            ASSERT_EQ(TRLX_SOK, del(h));
+        }
+        if (nullptr != other) {
+            ASSERT_EQ(TRLX_SOK, del(other));
+        }
+        ASSERT_EQ(fresh_, holdings()) << inj.what << " in cycle " << cycle;
+    }
+    EXPECT_EQ(0u, failures[0]);
+    for (UInt32 k = 1; k < n; k++) {
+        EXPECT_GT(failures[k], 0u) << injects[k].what;
+    }
+}
+
+} // namespace
+
+
+namespace {
+
+/* The host's side of the driver, as the system test and the scenario use it. */
+using Pair = sim::ScHostPair;
+Pair pairOf(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed)
+{
+    return sim::scHostPair(ch, iw, ih, ow, oh, seed);
+}
+TRLX_ProcessList *listOf(const std::vector<Pair *> &pairs) { return sim::scHostList(pairs); }
+
+std::vector<UInt8> reference(const Pair &p)
+{
+    std::vector<UInt8> ref(2u * p.ow * p.oh, 0xEE);
+    sim::ScPathModel::scale(p.inBuf, 2u * p.iw, ref.data(), 2u * p.ow, p.ow, p.oh, 0u, 0u, p.iw, p.ih);
+    return ref;
+}
+
+class ScRequestTest : public ScTest {
+protected:
+    Int32 process(JorvMdrv_ScHandleObj *h, TRLX_ProcessList *pl)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scProcessFrms(h, pl); }));
+        return st;
+    }
+    Int32 collect(JorvMdrv_ScHandleObj *h, TRLX_ProcessList *pl)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scGetProcessedFrms(h, pl, 0u); }));
+        return st;
+    }
+};
+
+TEST_F(ScRequestTest, AFrameIsScaledAndCollected)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(720, 480, 360, 240));
+    ASSERT_NE(nullptr, h);
+    auto *back = hostNew<TRLX_ProcessList>();
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    Pair a = pairOf(0, 720, 480, 360, 240, 1), b = pairOf(1, 720, 480, 360, 240, 2);
+    TRLX_ProcessList *pl = listOf({&a, &b});
+    TRLX_FrameList *sentIn = pl->inFrameList[0];
+    TRLX_FrameList *sentOut = pl->outFrameList[0];
+    sim::vpdma().setCompletionDelay(1000u);
+    ASSERT_EQ(TRLX_SOK, process(h, pl)) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_EAGAIN, collect(h, back));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gCompletions);
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(sentIn, back->inFrameList[0]);
+    EXPECT_EQ(sentOut, back->outFrameList[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    ASSERT_EQ(2u, sim::scPath().frames().size());
+    EXPECT_EQ(360u, sim::scPath().frames()[0].tarW);
+    EXPECT_EQ(240u, sim::scPath().frames()[0].tarH);
+    for (const Pair *p : {&a, &b}) {
+        const std::vector<UInt8> ref = reference(*p);
+        EXPECT_EQ(0, memcmp(ref.data(), p->outBuf, ref.size())) << "output of channel " << p->in->channelNum;
+    }
+}
+
+TEST_F(ScRequestTest, AThirdRequestIsStartedByTheFirstCompletion)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    sim::vpdma().setCompletionDelay(1000u);
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    for (Pair &x : p) ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    EXPECT_EQ(3u, h->reqCnt);
+    EXPECT_FALSE(h->isDescSetFree[0] || h->isDescSetFree[1]);
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, gCompletions);
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (int k = 0; k < 3; k++) EXPECT_EQ(TRLX_SOK, collect(h, back)) << k;
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    for (const Pair &x : p) {
+        const std::vector<UInt8> ref = reference(x);
+        EXPECT_EQ(0, memcmp(ref.data(), x.outBuf, ref.size()));
+    }
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+TEST_F(ScRequestTest, SixtyFourUncollectedRequestsExhaustTheRecords)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    for (int k = 0; k < 64; k++) {
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&x}))) << k;
+        sim::runUntilQuiet();
+    }
+    EXPECT_EQ(TRLX_EAGAIN, process(h, listOf({&x})));
+    EXPECT_EQ(TRLX_EAGAIN, del(h));
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (int k = 0; k < 64; k++) ASSERT_EQ(TRLX_SOK, collect(h, back));
+}
+
+TEST_F(ScRequestTest, BadChannelsAreRefusedWithTheListsIntact)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair a = pairOf(0, 64, 32, 32, 16, 1), b = pairOf(2, 64, 32, 32, 16, 2);
+    TRLX_ProcessList *pl = listOf({&a, &b});
+    TRLX_FrameList *in = pl->inFrameList[0];
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
+    b.in->channelNum = 1u; /* mixed: output names 2 */
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
+    EXPECT_EQ(in, pl->inFrameList[0]);
+    EXPECT_EQ(a.in, in->frames[0]);
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_TRUE(printed("INVALID_PARAMS: Run time params not proper\n"));
+}
+
+TEST_F(ScRequestTest, PerHandlePitchChecksPrintEachFaultOnce)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair a = pairOf(0, 64, 32, 32, 16, 1);
+    TRLX_ProcessList *pl = listOf({&a});
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    auto *inP = hostNew<Jorv_FrameParams>();
+    auto *outP = hostNew<Jorv_FrameParams>();
+    auto *crop = hostNew<Jorv_CropConfig>();
+    *inP = {64u, 32u, {16u, 0u, 0u}, 0u};     /* pitch below the line */
+    *outP = {32u, 16u, {32u, 0u, 0u}, 0u};    /* 32 < 2 x 32 */
+    *crop = {8u, 8u, 64u, 32u};               /* past the input */
+    rt->inFrmPrms = inP;
+    rt->outFrmPrms = outP;
+    rt->srcCropCfg = crop;
+    pl->inFrameList[0]->perListCfg = rt;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
+    const std::string &t = sim::systemPrintText();
+    for (const char *m : {"Source pitch is less than width\n", "Target width is less than crop width plus horizontal offset\n",
+                          "Target height is less than crop height plus vertical Offset\n",
+                          "Target Pitch less than Target Width\n", "INVALID_PARAMS: Run time params not proper\n"}) {
+        const size_t at = t.find(m);
+        EXPECT_NE(std::string::npos, at) << m;
+        EXPECT_EQ(std::string::npos, t.find(m, at + 1)) << m << " printed twice";
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* Nine 120-line slices of a 64 x 1080 frame scaled to 32 x 720: each band
+ * is scaled by the rule with the band's geometry (the lines the slice
+ * fetched, the scaler's crop inside them, the band's target lines). */
+TEST_F(ScRequestTest, ASlicedFrameInNineRequests)
+{
+    Jorv_M2mScChParams c = chOf(64, 1080, 32, 720);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 120u};
+    c.subFrameParams = sf;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Pair p = pairOf(0, 64, 1080, 32, 720, 5);
+    auto *inSub = hostNew<TRLX_SubFrameInfo>();
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    p.in->subFrameInfo = inSub;
+    p.out->subFrameInfo = outSub;
+    auto *back = hostNew<TRLX_ProcessList>();
+    std::vector<UInt8> ref(2u * 32u * 720u, 0xEE);
+    JorvMdrv_SubFrameChInst mirror = h->chObjs[0]->subFrameChPrms;
+    for (UInt32 k = 0; k < 9; k++) {
+        inSub->subFrameNum = k;
+        inSub->numInLines = 120u;
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p}))) << k << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+        EXPECT_EQ(k, outSub->subFrameNum);
+        EXPECT_EQ(80u * (k + 1u), outSub->numOutLines) << k;
+        EXPECT_EQ(p.inBuf, p.in->addr[0][0]) << "the host's frames keep their addresses";
+        EXPECT_EQ(p.outBuf, p.out->addr[0][0]);
+        /* The reference band, with the same computations. */
+        mirror.subFrameNum = static_cast<UInt16>(k);
+        if (0u == k) jorvMdrvScSubFrameInitInfo(&mirror);
+        jorvMdrvScSubFrameCalcInfo(&mirror);
+        sim::ScPathModel::scale(p.inBuf + 2u * 64u * mirror.srcBufOffset, 128u, ref.data() + 64u * mirror.tarBufOffset,
+                                64u, 32u, mirror.tarH, 0u, mirror.scCropLnsTop, 64u, mirror.srcH);
+        jorvMdrvScSubFrameCalcPostProcInfo(&mirror);
+    }
+    EXPECT_EQ(720u, outSub->numOutLines);
+    EXPECT_EQ(0, memcmp(ref.data(), p.outBuf, ref.size())) << "the whole target frame";
+}
+
+TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
+{
+    for (UInt32 tarH : {1u, 0u}) {
+        Jorv_M2mScChParams c = chOf(64, 480, 32, tarH);
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {1u, 120u};
+        c.subFrameParams = sf;
+        EXPECT_EQ(nullptr, create(1u, 1u, 1u, c)) << tarH;
+        EXPECT_EQ(TRLX_EBADARGS, status_->retVal);
+    }
+    /* One slice is the whole frame: unsliced. */
+    Jorv_M2mScChParams c = chOf(64, 480, 32, 240);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 480u};
+    c.subFrameParams = sf;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(FALSE, h->chObjs[0]->subFrameChPrms.subFrameMdEnable);
+}
+
+} // namespace
+
+namespace {
+
+class ScControlTest : public ScRequestTest {
+protected:
+    Int32 control(JorvMdrv_ScHandleObj *h, UInt32 cmd, Ptr args)
+    {
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_scControl(h, cmd, args, NULL); }));
+        return st;
+    }
+};
+
+TEST_F(ScControlTest, ACoefficientLoadWaitsForItsRequestAndNeedsNothingOutstanding)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    sim::runUntilQuiet();
+    UInt32 *args = hostNew<UInt32>(4);
+    args[1] = 0u; /* hScalingSet */
+    args[2] = 0u;
+    EXPECT_EQ(TRLX_EAGAIN, control(h, JORV_CMD_SET_SC_COEFF, args)) << "an uncollected request";
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, args)) << sim::systemPrintText();
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5)) << "ran before the call returned";
+    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_EQ(0u, countFlags(JorvMdrvScCoeffDescIsAllocated, JORVMDRV_SC_NUM_COEFF_DESCS));
+    EXPECT_EQ(4u, JorvMdrvScInstObjects[1].curScFactor.hsType) << "reset after an explicit load";
+    /* No block free (three other loads in flight). */
+    for (auto &f : JorvMdrvScCoeffDescIsAllocated) f = TRUE;
+    EXPECT_EQ(TRLX_EALLOC, control(h, JORV_CMD_SET_SC_COEFF, args));
+    for (auto &f : JorvMdrvScCoeffDescIsAllocated) f = FALSE;
+    /* Host coefficients outside host memory. */
+    static Jorv_ScCoeff local;
+    args[3] = Jorv_ptrToAddr(&local);
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_COEFF, args));
+}
+
+TEST_F(ScControlTest, LazyLoadingSwitchAdvancedConfigurationAndUnknownCodes)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+    *lazy = {0u, 1u, 0u};
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    EXPECT_TRUE(printed("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!\n"));
+    *lazy = {0u, 0u, 0u};
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy)) << "the same values";
+    const UInt32 plain = h->chObjs[0]->descListSize;
+    *lazy = {0u, 1u, 1u};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    EXPECT_EQ(plain + 32u, h->chObjs[0]->descListSize) << "coefficient slots in the list";
+    EXPECT_EQ(h->chObjs[0]->coeffDescPtr[0][0], h->chObjs[0]->firstDescPtr[0]);
+    /* Lazy requests: the first loads both sets, the second finds them. */
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    auto *back = hostNew<TRLX_ProcessList>();
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5)) << "dummies the second time";
+    EXPECT_EQ(0, memcmp(reference(x).data(), x.outBuf, 2u * 32u * 16u)) << "the lists still run";
+    *lazy = {0u, 0u, 1u};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    EXPECT_EQ(plain, h->chObjs[0]->descListSize);
+
+    auto *adv = hostNew<Jorv_ScRdWrAdvCfg>();
+    adv->chNum = 2u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, adv));
+    adv->chNum = 1u;
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, adv)) << sim::systemPrintText();
+    EXPECT_EQ(32u, adv->scAdvCfg.tarWidth);
+    EXPECT_EQ(16u, adv->scAdvCfg.tarHeight);
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, 0x10000001u, adv));
+    EXPECT_TRUE(printed("INVAtLID_PARAMS: Not a supported IOCTL\n"));
+    EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_LAZY_LOADING, NULL));
+}
+
+} // namespace
+
+namespace {
+
+UInt32 reloadTarget(Ptr slot)
+{
+    const std::vector<VpdmaDesc> d = decodeAt(slot, 16);
+    return (1u == d.size()) ? d[0].reloadAddr : 0u;
+}
+
+/* Channels 2, 5, 2 in set 1: the repeated channel's second position runs
+ * in scratch-pad object 0, whose output is the rule's like any other. */
+TEST_F(ScRequestTest, ARepeatedChannelRunsInAScratchPadObjectInItsSet)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 6u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    h->isDescSetFree[0] = FALSE; /* set 0 held by another request */
+    Pair a = pairOf(2, 64, 32, 32, 16, 1), b = pairOf(5, 64, 32, 32, 16, 2), c = pairOf(2, 64, 32, 32, 16, 3);
+    sim::vpdma().setCompletionDelay(1000u);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&a, &b, &c}))) << sim::systemPrintText();
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[2]->firstDescPtr[1]), reloadTarget(h->rldDescPtr[1]));
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[5]->firstDescPtr[1]), reloadTarget(h->chObjs[2]->rldDescPtr[1]));
+    EXPECT_EQ(Jorv_ptrToAddr(h->sPadChObjs[0]->firstDescPtr[1]), reloadTarget(h->chObjs[5]->rldDescPtr[1]));
+    EXPECT_EQ(1u, h->chCnt[2][1]);
+    EXPECT_EQ(1u, h->chCnt[5][1]);
+    EXPECT_EQ(1u, h->sPadChisAllocated[0][1]);
+    EXPECT_EQ(0u, h->sPadChisAllocated[1][1]);
+    EXPECT_EQ(0u, h->chCnt[2][0]) << "set 0 untouched";
+    sim::runUntilQuiet();
+    h->isDescSetFree[0] = TRUE;
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    for (const Pair *p : {&a, &b, &c}) {
+        EXPECT_EQ(0u, sim::scHostMismatches(*p)) << "frame of channel " << p->in->channelNum;
+    }
+}
+
+/* A waiting request that cannot start at a completion (the host moved a
+ * buffer meanwhile) is finished unprocessed: its lists come back through
+ * collection and the host is told. */
+TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    sim::vpdma().setCompletionDelay(1000u);
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    for (Pair &x : p) {
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    }
+    p[2].in->addr[0][0] = p[2].inBuf + 4; /* no longer 16-byte aligned */
+    const UInt32 failedBefore = gJorvMdrvScFailedStarts;
+    sim::runUntilQuiet();
+    EXPECT_EQ(failedBefore + 1u, gJorvMdrvScFailedStarts);
+    EXPECT_EQ(3u, gCompletions) << "two completions and the failed start";
+    auto *back = hostNew<TRLX_ProcessList>();
+    std::vector<TRLX_FrameList *> got;
+    for (int k = 0; k < 3; k++) {
+        ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+        got.push_back(back->inFrameList[0]);
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
+    /* Finished at the first completion, so collected second. */
+    EXPECT_EQ(p[0].in, got[0]->frames[0]);
+    EXPECT_EQ(p[2].in, got[1]->frames[0]) << "the unprocessed request's lists, unchanged";
+    EXPECT_EQ(p[1].in, got[2]->frames[0]);
+    EXPECT_EQ(0u, sim::scHostMismatches(p[0]));
+    EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
+    EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+} // namespace

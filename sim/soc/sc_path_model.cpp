@@ -1,0 +1,111 @@
+#include "sim/soc/sc_path_model.h"
+
+#include "hal/regs/jorvhal_scRegs.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "sim/core/sim.h"
+
+namespace sim {
+
+namespace {
+
+constexpr UInt32 kSc5 = JORVHAL_SC2_BASE_ADDRESS; /* SC5 is the third scaler block */
+
+UInt32 lo11(UInt32 v) { return v & 0x7FFu; }
+UInt32 hi12(UInt32 v) { return (v >> 12) & 0x7FFu; }
+UInt32 hi16(UInt32 v) { return (v >> 16) & 0x7FFu; }
+
+bool isInput(UInt32 ch)
+{
+    return ch == JORVHAL_VPDMA_CHANNEL_BP0 || ch == JORVHAL_VPDMA_CHANNEL_BP1 ||
+           ch == JORVHAL_VPDMA_CHANNEL_SEC0_LUMA || ch == JORVHAL_VPDMA_CHANNEL_SEC1_LUMA;
+}
+
+} // namespace
+
+void ScPathModel::scale(const UInt8 *in, UInt32 inPitch, UInt8 *out, UInt32 outPitch, UInt32 tarW, UInt32 tarH,
+                        UInt32 cropX, UInt32 cropY, UInt32 cropW, UInt32 cropH)
+{
+    if (tarW == 0u || tarH == 0u) {
+        return;
+    }
+    for (UInt32 y = 0; y < tarH; y++) {
+        const UInt8 *src = in + (cropY + y * cropH / tarH) * inPitch;
+        UInt8 *dst = out + y * outPitch;
+        for (UInt32 p = 0; p < tarW / 2u; p++) {
+            const UInt32 q = (cropX + 2u * p * cropW / tarW) / 2u;
+            for (UInt32 b = 0; b < 4u; b++) {
+                dst[4u * p + b] = src[4u * q + b];
+            }
+        }
+    }
+}
+
+void ScPathModel::onListStart(UInt32 list) { pending_[list & 7u] = Pending(); }
+
+void ScPathModel::reset()
+{
+    for (Pending &p : pending_) {
+        p = Pending();
+    }
+    frames_.clear();
+    loads_.clear();
+}
+
+void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg)
+{
+    Pending &p = pending_[list & 7u];
+    if (d.kind == VpdmaDesc::Config && d.cfgClass == 1u) {
+        loads_[d.destination]++;
+        return;
+    }
+    if (d.kind == VpdmaDesc::InData && isInput(d.channel)) {
+        p.in = d;
+        p.haveIn = true;
+        return;
+    }
+    if (d.kind == VpdmaDesc::OutData && d.channel == JORVHAL_VPDMA_CHANNEL_WB2) {
+        p.out = d;
+        p.haveOut = true;
+        return;
+    }
+    if (d.kind != VpdmaDesc::Control || d.ctrlType != JORVHAL_VPDMA_CDT_SOCH || !p.haveIn || !p.haveOut) {
+        return;
+    }
+    const UInt32 sc4 = reg(kSc5 + JORVHAL_SC_CFG_OFFSET(4));
+    const UInt32 sc5 = reg(kSc5 + JORVHAL_SC_CFG_OFFSET(5));
+    const UInt32 sc25 = reg(kSc5 + JORVHAL_SC_CFG_OFFSET(25));
+    Frame f = {};
+    f.list = list;
+    f.in = p.in.address;
+    f.inPitch = p.in.lineStride;
+    f.inWidth = p.in.transferWidth;
+    f.inHeight = p.in.transferHeight;
+    f.out = p.out.address;
+    f.outPitch = p.out.lineStride;
+    f.tarH = lo11(sc4);
+    f.tarW = hi12(sc4);
+    f.cropH = lo11(sc5);
+    f.cropW = hi12(sc5);
+    f.cropY = lo11(sc25);
+    f.cropX = hi16(sc25);
+    frames_.push_back(f);
+    p = Pending();
+    if (f.in == 0u || f.out == 0u || f.cropX + f.cropW > f.inWidth || f.cropY + f.cropH > f.inHeight) {
+        return; /* nothing the rule can read */
+    }
+    scale(static_cast<const UInt8 *>(Jorv_addrToPtr(f.in)), f.inPitch, static_cast<UInt8 *>(Jorv_addrToPtr(f.out)),
+          f.outPitch, f.tarW, f.tarH, f.cropX, f.cropY, f.cropW, f.cropH);
+}
+
+ScPathModel &scPath()
+{
+    static ScPathModel *model = [] {
+        ScPathModel *m = new ScPathModel();
+        vpdma().addPathModel(m);
+        addResetHook([m] { m->reset(); });
+        return m;
+    }();
+    return *model;
+}
+
+} // namespace sim
