@@ -47,6 +47,7 @@
 #include "sim/board/board_profiles.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/frame_clock.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/nf_path_model.h"
 #include "sim/soc/platform_models.h"
@@ -330,6 +331,13 @@ public:
          * objects compare with those after boot. */
         honestInit();
         clearAll();
+        /* Encoders that a display-controller command started keep running
+         * after its channel is deleted, as on the board; their frame
+         * boundaries are the hardware's time, not firmware work, so they
+         * stop coming by themselves before the quiet check. */
+        for (sim::Venc v : {sim::Venc::Hdmi, sim::Venc::Dvo2, sim::Venc::Sd}) {
+            sim::frameClocks()[v].setManual(true);
+        }
         const sim::RunResult r = sim::runUntilQuiet(kTickBound);
         if (!r.quiet) {
             fail("the run does not become quiet");
