@@ -14,8 +14,8 @@
 #include "tarnos/tarnos.h"
 
 /* The first free handle of the instance named instId; NULL when there is no
- * such instance or every handle is in use. An instance open in a mode that
- * excludes further opens (exclusive) is the caller's contract. */
+ * such instance, every handle is in use, or the instance is open in another
+ * mode or in the mode that excludes further opens (exclusive). */
 template <typename Inst, typename Handle>
 Handle *jcoreTakeHandle(Inst *insts, UInt32 numInst, Semaphore_Handle lockSem, UInt32 instId, Jcore_OpMode mode,
                         Jcore_OpMode exclusive)
@@ -29,9 +29,14 @@ Handle *jcoreTakeHandle(Inst *insts, UInt32 numInst, Semaphore_Handle lockSem, U
         if ((instObj->instId != instId) || (0u == instObj->numHandle)) {
             continue;
         }
-        if (JCORE_OPMODE_INVALID != instObj->curMode) {
-            JORV_assert(exclusive != instObj->curMode);
-            JORV_assert(mode == instObj->curMode);
+        /* Two drivers the host opened may ask for one instance in different
+         * modes (a display channel and a memory-to-memory scaler on the same
+         * path): the later open is refused, never asserted. */
+        if ((JCORE_OPMODE_INVALID != instObj->curMode) &&
+            ((exclusive == instObj->curMode) || (mode != instObj->curMode))) {
+            JORV_ERRPRINT("DEVICE_INUSE: instance %d is open in mode %d!!\n", static_cast<int>(instId),
+                          static_cast<int>(instObj->curMode));
+            return NULL;
         }
         for (UInt32 h = 0u; h < instObj->numHandle; h++) {
             Handle *hObj = &instObj->hObjs[h];

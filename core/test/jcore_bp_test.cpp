@@ -456,6 +456,23 @@ TEST_F(BpTest, FifthOpenOfAnInstanceIsRefusedAndTheLastCloseFreesTheMode)
     EXPECT_EQ(JCORE_OPMODE_DISPLAY, JcoreBpInstObjs[1].curMode);
 }
 
+TEST_F(BpTest, AnOpenInAnotherModeOrASecondDisplayOpenIsRefusedWithoutAPark)
+{
+    Jcore_Handle d = open(0u, JCORE_OPMODE_DISPLAY, 1u);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_MEMORY, 1u));
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_DISPLAY, 1u));
+    EXPECT_EQ(2u, count(log(), "DEVICE_INUSE: instance 0 is open in mode"));
+    EXPECT_EQ(1u, JcoreBpInstObjs[0].openCnt);
+    EXPECT_EQ(JCORE_OPMODE_DISPLAY, JcoreBpInstObjs[0].curMode);
+    EXPECT_TRUE(sim::parks().empty());
+    close(d);
+    Jcore_Handle m = open(0u, JCORE_OPMODE_MEMORY, 1u);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_DISPLAY, 1u));
+    EXPECT_TRUE(sim::parks().empty());
+}
+
 TEST_F(BpTest, InitDeInitInitLeavesEveryPoolFree)
 {
     Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, 3u);
