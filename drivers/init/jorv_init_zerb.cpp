@@ -30,6 +30,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "drivers/display/src/jorvdrv_display.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
@@ -690,6 +691,32 @@ Int32 coreSwpInit(void)
 
 Int32 coreSwpDeInit(void) { return Jcore_swpDeInit(); }
 
+/* ---------------------------------------------------------------- drivers */
+
+/* The video display driver on the bypass, secondary and deinterlacer
+ * cores; their tables are written into its instance rows first. */
+Int32 ddrvInit(void)
+{
+    displayDrvInitPrms[0].coreOps = &JcoreBpCoreOps;
+    displayDrvInitPrms[1].coreOps = &JcoreBpCoreOps;
+    displayDrvInitPrms[2].coreOps = &SecCoreOps;
+    displayDrvInitPrms[3].coreOps = &DeiCoreOps;
+    const Int32 status = JorvDdrv_init();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+    }
+    return status;
+}
+
+Int32 ddrvDeInit(void)
+{
+    const Int32 status = JorvDdrv_deInit();
+    if (TRLX_SOK != status) {
+        failLine("jorviDriverDeInit", __LINE__);
+    }
+    return status;
+}
+
 /* ------------------------------------------------------------ the table */
 
 constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
@@ -735,7 +762,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jcore_swpInit", "Jcore_swpDeInit", JORVI_GROUP_CORE, coreSwpInit, coreSwpDeInit, 0u},
     {"Jcore_grpxInit", "Jcore_grpxDeInit", JORVI_GROUP_CORE, coreGrpxInit, coreGrpxDeInit, 0u},
 
-    {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
+    {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, ddrvInit, ddrvDeInit, 0u},
     {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, mdrvScInit, mdrvScDeInit, 0u},
     {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, m2mDeiInit, m2mDeiDeInit, 0u},
     {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB | F_NR},

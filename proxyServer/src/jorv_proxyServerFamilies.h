@@ -11,6 +11,7 @@
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
 #include "jorv_m2mSc.h"
+#include "jorv_disp.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -24,6 +25,7 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_NSF_RECORD_SIZES,
     &JORV_M2M_DEI_RECORD_SIZES,
     &JORV_M2M_SC_RECORD_SIZES,
+    &JORV_DISP_RECORD_SIZES,
 };
 
 /* A record size as checked: at least the one word every record has. */

@@ -186,6 +186,7 @@ HostClient::Channel HostClient::create(UInt32 drvId, UInt32 instanceId, const Cr
     auto *status = static_cast<Int32 *>((nullptr != opts.createStatusArgs) ? opts.createStatusArgs
                                                                             : sim::host::alloc(16, 8));
     *status = kPending;
+    ch.createStatusArgs = status;
     b->hostTaskInstance = opts.taskInstance;
     b->drvId = drvId;
     b->instanceId = instanceId;
@@ -263,6 +264,16 @@ Int32 HostClient::getProcessedFrames(const Channel &ch, TRLX_ProcessList *proces
     b->processList = processList;
     b->timeout = timeout;
     return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "GET_PROCESSED_FRAMES");
+}
+
+Int32 HostClient::dequeue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout)
+{
+    auto *b = newBlock<JORV_PSrvTrlxDequeueParams>(JORV_TRLX_DEQUEUE);
+    b->trlxHandle = ch.handle;
+    b->frameList = frameList;
+    b->streamId = streamId;
+    b->timeout = timeout;
+    return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "DEQUEUE");
 }
 
 std::vector<sim::host::Event> HostClient::completions(UInt32 eventId) const

@@ -84,6 +84,7 @@ public:
         TRLX_Handle handle = nullptr;
         UInt32 event = 0;       /* tandrlNtyNo written by the firmware */
         Int32 createStatus = 0; /* first word of createStatusArgs */
+        void *createStatusArgs = nullptr; /* the whole record, as the firmware left it */
         JORV_PSrvTrlxCreateParams *block = nullptr;
         TRLX_CbParams *cbParams = nullptr;
         JORV_PSrvCallback *ioReqCb = nullptr;
@@ -98,6 +99,7 @@ public:
     Int32 queue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId);
     Int32 processFrames(const Channel &ch, TRLX_ProcessList *processList);
     Int32 getProcessedFrames(const Channel &ch, TRLX_ProcessList *processList, UInt32 timeout);
+    Int32 dequeue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout = 0u);
 
     /* ---------------------------------------------------- completions */
     /* Completions (firmware -> host) on eventId not yet cleared. */

@@ -284,7 +284,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
     }
     /* What this build lacks: the drivers. */
     const std::vector<std::string> expected = {
-        "JorvDdrv_init", "Jorv_captInit",
+        "Jorv_captInit",
         "JorvDdrv_grpxInit",
     };
     EXPECT_EQ(expected, notBuilt);
@@ -310,10 +310,11 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
-    /* Up to the graphics core, the last core to create one (the scaler's
-     * five instance locks, the deinterlacer driver's six instance semaphores
-     * and the noise filter's lock follow): its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 12u);
+    /* Up to the graphics core, the last core to create one (the video
+     * display driver's four instance locks, the scaler's five, the
+     * deinterlacer driver's six instance semaphores and the noise filter's
+     * lock follow): its semaphore fails once. */
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 16u);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
@@ -600,11 +601,13 @@ const FailureCase kFailures[] = {
      noop, "jorviCoreInit: Error @ line"},
     {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 19); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 21); }, noop,
+    {"video display driver's last instance lock", JORVI_STAGE_DRV_DISPLAY,
+     [] { sim::failNth(sim::Resource::Semaphore, 23); }, noop, "jorviDriverInit: Error @ line"},
+    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 25); }, noop,
      "jorviDriverInit: Error @ line"},
     {"deinterlacer driver's third instance", JORVI_STAGE_DRV_M2M_DEI,
-     [] { sim::failNth(sim::Resource::Semaphore, 27); }, noop, "jorviDriverInit: Error @ line"},
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop, "jorviDriverInit: Error @ line"},
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 35); }, noop,
      "jorviDriverInit: Error @ line"},
 };
 
@@ -805,9 +808,10 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     /* utilities, window splitter, resource and event managers; the display
      * list manager's three list semaphores and pool lock; the list manager's
      * lock; the display controller's two; VIP allocator and core, six more
-     * cores; the scaler's five instance locks; the deinterlacer driver's six
-     * instances; the noise filter's lock */
-    EXPECT_EQ(31u, first.semaphores);
+     * cores; the video display driver's four instances; the scaler's five
+     * instance locks; the deinterlacer driver's six instances; the noise
+     * filter's lock */
+    EXPECT_EQ(35u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

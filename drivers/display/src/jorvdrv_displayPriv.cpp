@@ -1,0 +1,987 @@
+/*
+ * Video display driver: instance objects, path-core configuration,
+ * descriptor memory and its hand-over to the display controller, start and
+ * stop, run-time parameters, layouts and the per-frame buffer exchange.
+ */
+#include "drivers/display/src/jorvdrv_displayPriv.h"
+
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_hostMem.h"
+#include "core/src/jcore_bp.h"
+#include "core/src/jcore_dei.h"
+#include "core/src/jcore_sec.h"
+
+JorvDdrv_InstObj JorvDdrvInstObjects[JORVDDRV_NUM_INST_OBJS];
+
+namespace {
+
+void mustSucceed(Int32 status)
+{
+    JORV_assert((TRLX_SOK == status));
+    (void)status;
+}
+
+const TRLX_ModeInfo &modeOf(const JorvDdrv_InstObj *instObj) { return instObj->dcPathInfo.modeInfo.mInfo; }
+
+UInt32 even(UInt32 v) { return v & ~1U; }
+UInt32 mult4(UInt32 v) { return v & ~3U; }
+
+void setScanHandling(JorvDdrv_InstObj *instObj, UInt32 scanFormat)
+{
+    const Bool prog = (TRLX_SF_PROGRESSIVE == scanFormat) ? TRUE : FALSE;
+    instObj->bmObj.isProgressive = prog;
+    instObj->bmObj.numPrgmedFrm = prog ? 2U : 1U;
+}
+
+/* ------------------------------------------------------ core configuration */
+
+Int32 jorvDdrvConfigDeiCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
+{
+    const Jcore_Ops *ops = instObj->coreOps;
+    JORV_assert((NULL != ops->setParams));
+    JORV_assert((NULL != ops->getParams));
+    Jcore_DeiParams p;
+    Int32 status = ops->getParams(instObj->coreHandle, 0U, &p);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("DEI core get params failed\n");
+        return status;
+    }
+    const TRLX_ModeInfo &mode = modeOf(instObj);
+    if (NULL == fmt) {
+        p.frameWidth = mode.width;
+        p.tarWidth = mode.width;
+        p.fmt.width = mode.width;
+        p.fmt.pitch[0] = mode.width;
+        p.fmt.pitch[1] = mode.width;
+        p.frameHeight = mode.height;
+        p.tarHeight = mode.height;
+        p.fmt.height = mode.height;
+        p.startX = 0U;
+        p.startY = 0U;
+        p.secScanFmt = mode.scanFormat;
+        p.fmt.scanFormat = mode.scanFormat;
+        p.memType = instObj->memType;
+        const UInt32 merged = (TRLX_SF_PROGRESSIVE != mode.scanFormat) ? TRUE : FALSE;
+        for (UInt32 &m : p.fmt.fieldMerged) {
+            m = merged;
+        }
+        p.fmt.dataFormat = TRLX_DF_YUV420SP_UV;
+    } else {
+        const Jorv_DeiDispParams &d = instObj->deiDispParams;
+        p.frameWidth = (TRUE == d.scEnable) ? d.fmt.width : d.scTarWidth;
+        p.frameHeight = (TRUE == d.scEnable) ? d.fmt.height : d.scTarHeight;
+        /* A picture larger than its frame has no centred position. */
+        if ((fmt->width > p.frameWidth) || (fmt->height > p.frameHeight)) {
+            JORVDDRV_PRIV_PRINT("INVALID_PARAMS: format larger than the deinterlacer frame\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+        p.tarWidth = d.scTarWidth;
+        p.tarHeight = d.scTarHeight;
+        p.secScanFmt = mode.scanFormat;
+        p.drnEnable = d.drnEnable;
+        p.memType = instObj->memType;
+        p.scCfg = d.scCfg;
+        p.cropCfg = d.deiCropCfg;
+        p.fmt = *fmt;
+        p.startX = even((p.frameWidth - fmt->width) / 2U);
+        const UInt32 dy = (p.frameHeight - fmt->height) / 2U;
+        p.startY = ((TRLX_SF_INTERLACED == fmt->scanFormat) && (TRLX_DF_YUV420SP_UV == fmt->dataFormat)) ? mult4(dy)
+                                                                                                            : even(dy);
+    }
+    status = ops->setParams(instObj->coreHandle, 0U, &p);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("DEI Core set params failed\n");
+        return status;
+    }
+    setScanHandling(instObj, p.fmt.scanFormat);
+    return TRLX_SOK;
+}
+
+Int32 jorvDdrvConfigBpSecCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
+{
+    const Jcore_Ops *ops = instObj->coreOps;
+    JORV_assert((NULL != ops->getFormat));
+    JORV_assert((NULL != ops->setFormat));
+    Jcore_Format r;
+    Int32 status = ops->getFormat(instObj->coreHandle, 0U, &r);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("BP/SEC core get format failed\n");
+        return status;
+    }
+    const TRLX_ModeInfo &mode = modeOf(instObj);
+    r.frameWidth = mode.width;
+    r.frameHeight = mode.height;
+    r.memType = instObj->memType;
+    r.secScanFmt = mode.scanFormat;
+    if (NULL == fmt) {
+        r.startX = 0U;
+        r.startY = 0U;
+        r.fmt.width = mode.width;
+        r.fmt.height = mode.height;
+        r.fmt.scanFormat = mode.scanFormat;
+        const UInt32 merged = (TRLX_SF_PROGRESSIVE != mode.scanFormat) ? TRUE : FALSE;
+        for (UInt32 &m : r.fmt.fieldMerged) {
+            m = merged;
+        }
+        if (r.fmt.dataFormat <= TRLX_DF_YUV422I_VYUY) {
+            r.fmt.pitch[0] = 2U * mode.width;
+        } else {
+            r.fmt.pitch[0] = mode.width;
+            r.fmt.pitch[1] = mode.width;
+        }
+    } else {
+        /* The set-format command keeps the format within the mode. Centring
+         * follows the new format. */
+        r.startX = even((mode.width - fmt->width) / 2U);
+        const UInt32 dy = (mode.height - fmt->height) / 2U;
+        r.startY = ((TRLX_SF_INTERLACED == fmt->scanFormat) && (TRLX_DF_YUV420SP_UV == fmt->dataFormat)) ? mult4(dy)
+                                                                                                            : even(dy);
+        r.fmt = *fmt;
+    }
+    status = ops->setFormat(instObj->coreHandle, 0U, &r);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("BP/SEC core set format failed\n");
+        return status;
+    }
+    setScanHandling(instObj, r.fmt.scanFormat);
+    return TRLX_SOK;
+}
+
+Bool isDeiCore(const JorvDdrv_InstObj *instObj, Jcore_Name *name)
+{
+    JORV_assert((NULL != instObj->coreOps->getProperty));
+    Jcore_Property prop;
+    mustSucceed(instObj->coreOps->getProperty(instObj->coreHandle, &prop));
+    *name = prop.name;
+    return ((JCORE_TYPE_DEI_HQ == prop.name) || (JCORE_TYPE_DEI == prop.name)) ? TRUE : FALSE;
+}
+
+/* Walks one block of a set: its data descriptors (after the abort slots). */
+Ptr sliceBlock(UInt8 *cursor, UInt32 numAbort, Ptr *abortSlot, Ptr *descs, UInt32 numDesc, Dc_DescInfo *dc,
+               UInt32 set, UInt32 blk)
+{
+    dc->descAddr[set][blk] = cursor;
+    dc->descSize[set][blk] = 16U * numAbort + 32U * numDesc + 16U;
+    if ((NULL != abortSlot) && (numAbort > 0U)) {
+        *abortSlot = cursor;
+        for (UInt32 i = 0U; i < numAbort; i++) {
+            JorvHal_vpdmaCreateDummyDesc(cursor);
+            cursor += 16U;
+        }
+    }
+    for (UInt32 i = 0U; i < numDesc; i++) {
+        descs[i] = cursor;
+        cursor += 32U;
+    }
+    dc->rldDescAddr[set][blk] = cursor;
+    return cursor + 16U;
+}
+
+/* The entry index of the memory object. */
+UInt32 memIdxOf(const JorvDdrv_InstObj *instObj, const JorvDdrv_MemObj *m)
+{
+    return static_cast<UInt32>(m - instObj->memObj);
+}
+
+} // namespace
+
+/* --------------------------------------------------------------- init */
+
+Int32 jorvDdrvPrivInit(void)
+{
+    for (JorvDdrv_InstObj &obj : JorvDdrvInstObjects) {
+        obj.freeQ = NULL;
+        obj.state.isInit = FALSE;
+        obj.instSem = NULL;
+    }
+    for (UInt32 i = 0U; i < JORVDDRV_NUM_INST; i++) {
+        const JorvDdrv_InitPrms *initPrms = &displayDrvInitPrms[i];
+        JorvDdrv_InstObj &obj = JorvDdrvInstObjects[i];
+        JORV_assert((NULL != initPrms->coreOps));
+        obj.freeQ = JorvUtils_createQ();
+        if (NULL == obj.freeQ) {
+            JORVDDRV_PRIV_PRINT("Queue creation failed!!\n");
+            (void)jorvDdrvPrivDeInit();
+            return TRLX_EALLOC;
+        }
+        for (JorvDdrv_QueObj &q : obj.qObjPool) {
+            JorvUtils_queue(obj.freeQ, &q.qElem, &q);
+        }
+        obj.instSem = Semaphore_create(1, NULL);
+        if (NULL == obj.instSem) {
+            JORVDDRV_PRIV_PRINT("Instance semaphore create failed!!\n");
+            (void)jorvDdrvPrivDeInit();
+            return TRLX_EALLOC;
+        }
+        obj.drvInstId = initPrms->drvInstId;
+        obj.resrcId = initPrms->resrcId;
+        obj.dcNodeNum = initPrms->dcNodeNum;
+        obj.coreInstId = initPrms->coreInstId;
+        obj.coreOps = initPrms->coreOps;
+        obj.state.isOpened = FALSE;
+        obj.state.isStarted = FALSE;
+        obj.state.isMultiWinMode = FALSE;
+        obj.state.isInit = TRUE;
+    }
+    return TRLX_SOK;
+}
+
+Int32 jorvDdrvPrivDeInit(void)
+{
+    for (JorvDdrv_InstObj &obj : JorvDdrvInstObjects) {
+        obj.state.isInit = FALSE;
+        obj.drvInstId = 0U;
+        if (NULL != obj.instSem) {
+            Semaphore_delete(&obj.instSem);
+            obj.instSem = NULL;
+        }
+        if (NULL != obj.freeQ) {
+            while (NULL != JorvUtils_dequeue(obj.freeQ)) {
+            }
+            (void)JorvUtils_deleteQ(obj.freeQ);
+            obj.freeQ = NULL;
+        }
+    }
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------- core and descriptors */
+
+Int32 jorvDdrvConfigCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
+{
+    JORV_assert((NULL != instObj->coreOps->getProperty));
+    Jcore_Property prop;
+    const Int32 status = instObj->coreOps->getProperty(instObj->coreHandle, &prop);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("Could not get core property\n");
+        return status;
+    }
+    if ((JCORE_TYPE_DEI_HQ == prop.name) || (JCORE_TYPE_DEI == prop.name)) {
+        return jorvDdrvConfigDeiCore(instObj, fmt);
+    }
+    return jorvDdrvConfigBpSecCore(instObj, fmt);
+}
+
+Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj)
+{
+    const Jcore_Ops *ops = instObj->coreOps;
+    JORV_assert((NULL != ops->getDescInfo) && (NULL != ops->programDesc) && (NULL == memObj->descMem));
+    memObj->descMem = NULL;
+    memObj->descMemSize = 0U;
+    Jcore_DescInfo info;
+    Int32 status = ops->getDescInfo(instObj->coreHandle, 0U, memObj->coreLayoutId, &info);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("Core get desc info failed\n");
+        (void)jorvDrvFreeCoreMem(instObj, memObj);
+        return status;
+    }
+    const UInt32 ni = info.numInDataDesc;
+    const UInt32 no = info.numOutDataDesc;
+    const UInt32 nw = info.numMultiWinDataDesc;
+    const UInt32 nk = info.numChannels;
+    JORV_assert((ni <= JORVDDRV_MAX_IN_DESC) && (no <= JORVDDRV_MAX_OUT_DESC) && (nw <= JORVDDRV_MAX_MOSAIC_DESC) &&
+                (nk <= JORVDDRV_MAX_ABORT_DESC) && (0U == info.nonShadowOvlySize));
+    memObj->numAbortCh = nk;
+    for (UInt32 i = 0U; i < nk; i++) {
+        memObj->abortCh[i] = info.socChNum[i];
+    }
+    const Bool hasOut = ((no > 0U) || (nk > 0U)) ? TRUE : FALSE;
+    const UInt32 setSize = (hasOut ? (16U * nk + 32U * no + 16U) : 0U) + ((ni > 0U) ? (32U * ni + 16U) : 0U) +
+                           ((nw > 0U) ? (32U * nw + 16U) : 0U);
+    memObj->descMem = JorvUtils_allocDescMem(2U * setSize, 16U);
+    if (NULL == memObj->descMem) {
+        JORVDDRV_PRIV_PRINT("Could not allocate descrioptor!\n");
+        (void)jorvDrvFreeCoreMem(instObj, memObj);
+        return TRLX_EALLOC;
+    }
+    memObj->descMemSize = 2U * setSize;
+    JORV_assert((ni < JCORE_MAX_IN_DESC) && (no < JCORE_MAX_OUT_DESC) && (nw < JCORE_MAX_MULTI_WIN_DESC));
+    UInt8 *cursor = static_cast<UInt8 *>(memObj->descMem);
+    Dc_DescInfo *dc = &memObj->dcDescInfo;
+    for (UInt32 set = 0U; set < JORVDDRV_NUM_DESC_SET; set++) {
+        Jcore_DescMem *cd = &memObj->coreDescMem[set];
+        memObj->abortDesc[set] = NULL;
+        if (hasOut) {
+            cursor = static_cast<UInt8 *>(
+                sliceBlock(cursor, nk, &memObj->abortDesc[set], cd->outDataDesc, no, dc, set, JORVDDRV_BLK_OUT));
+        }
+        if (ni > 0U) {
+            cursor = static_cast<UInt8 *>(sliceBlock(cursor, 0U, NULL, cd->inDataDesc, ni, dc, set, JORVDDRV_BLK_IN));
+        }
+        if (nw > 0U) {
+            cursor = static_cast<UInt8 *>(
+                sliceBlock(cursor, 0U, NULL, cd->multiWinDataDesc, nw, dc, set, JORVDDRV_BLK_MOSAIC));
+        }
+        cd->shadowOvlyMem = NULL;
+        cd->nonShadowOvlyMem = NULL;
+        cd->coeffOvlyMem = NULL;
+        status = ops->programDesc(instObj->coreHandle, 0U, memObj->coreLayoutId, cd);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRIV_PRINT("Core program descriptor memory failed\n");
+            (void)jorvDrvFreeCoreMem(instObj, memObj);
+            return status;
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 jorvDrvFreeCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj)
+{
+    JORV_assert((NULL != instObj) && (NULL != memObj));
+    memset(memObj->coreDescMem, 0, sizeof(memObj->coreDescMem));
+    memset(&memObj->dcDescInfo, 0, sizeof(memObj->dcDescInfo));
+    memObj->abortDesc[0] = NULL;
+    memObj->abortDesc[1] = NULL;
+    if (NULL != memObj->descMem) {
+        (void)JorvUtils_freeDescMem(memObj->descMem, memObj->descMemSize);
+        memObj->descMem = NULL;
+        memObj->descMemSize = 0U;
+    }
+    return TRLX_SOK;
+}
+
+Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj)
+{
+    JORV_assert((NULL != instObj->coreOps->programReg));
+    JorvDdrv_MemObj *memObj = &instObj->memObj[instObj->curMemIdx];
+    const Dc_RtConfig rtCfg = instObj->vcompRtCfg;
+    Int32 status = Dc_setInputFrameSize(instObj->dcHandle, &rtCfg);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("Set input frame size failed\n");
+        return status;
+    }
+    const Bool single = (TRUE != instObj->state.isMultiWinMode) ? TRUE : FALSE;
+    if (single) {
+        JORV_assert((JORVDDRV_NON_MOSAIC_MEM_IDX == instObj->curMemIdx));
+        status = jorvDrvAllocSliceCoreMem(instObj, memObj);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRIV_PRINT("Alloc and slice core memory failed\n");
+            return status;
+        }
+    } else {
+        JORV_assert((JORVDDRV_NON_MOSAIC_MEM_IDX != instObj->curMemIdx));
+    }
+    status = Dc_setDescMem(instObj->dcHandle, &memObj->dcDescInfo);
+    const Bool handedOver = (TRLX_SOK == status) ? TRUE : FALSE;
+    if (!handedOver) {
+        JORVDDRV_PRIV_PRINT("Set DCTRL descriptor memory failed\n");
+    } else {
+        status = instObj->coreOps->programReg(instObj->coreHandle, 0U, NULL);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRIV_PRINT("Core program register failed\n");
+        }
+    }
+    if (TRLX_SOK != status) {
+        if (single) {
+            (void)jorvDrvFreeCoreMem(instObj, memObj);
+        }
+        if (handedOver) {
+            mustSucceed(Dc_clrDescMem(instObj->dcHandle));
+        }
+        return status;
+    }
+    instObj->setMemIdx[0] = instObj->curMemIdx;
+    instObj->setMemIdx[1] = instObj->curMemIdx;
+    return TRLX_SOK;
+}
+
+Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj)
+{
+    if (TRLX_SOK != Dc_clrDescMem(instObj->dcHandle)) {
+        JORVDDRV_PRIV_PRINT("Clear DCTRL descriptor memory failed\n");
+    }
+    const Int32 status = jorvDrvFreeCoreMem(instObj, &instObj->memObj[JORVDDRV_NON_MOSAIC_MEM_IDX]);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("Free descriptor memory failed\n");
+    }
+    instObj->setMemIdx[0] = instObj->curMemIdx;
+    instObj->setMemIdx[1] = instObj->curMemIdx;
+    return status;
+}
+
+/* ------------------------------------------------------ run-time params */
+
+Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet)
+{
+    JORV_assert((descSet < JORVDDRV_NUM_DESC_SET));
+    const Bool hasVcomp =
+        ((TRUE == instObj->dcPathInfo.isMainVcompAvail) || (TRUE == instObj->dcPathInfo.isAuxVcompAvail)) ? TRUE
+                                                                                                           : FALSE;
+    Int32 status = TRLX_SOK;
+    Bool applyLayout = FALSE;
+    Bool sendVcomp = FALSE;
+    if (NULL == rtPrms) {
+        if (TRUE == instObj->isDescDirty[descSet]) {
+            applyLayout = TRUE;
+            sendVcomp = hasVcomp;
+        }
+    } else {
+        if (NULL != rtPrms->layoutId) {
+            JorvDdrv_MemObj *m = jorvDdrvGetMemObjForLayoutId(instObj, rtPrms->layoutId->layoutId);
+            if (NULL == m) {
+                JORVDDRV_PRINT("Invalid layout ID\n");
+                status = TRLX_EINVALID_PARAMS;
+            } else {
+                instObj->curMemIdx = memIdxOf(instObj, m);
+                instObj->state.isMultiWinMode = TRUE;
+                applyLayout = TRUE;
+            }
+        }
+        Dc_RtConfig &c = instObj->vcompRtCfg;
+        if (NULL != rtPrms->vcompCropCfg) {
+            const Jorv_CropConfig crop = *rtPrms->vcompCropCfg;
+            c.cropStartX = static_cast<UInt16>(crop.cropStartX);
+            c.cropStartY = static_cast<UInt16>(crop.cropStartY);
+            c.cropWidth = static_cast<UInt16>(crop.cropWidth);
+            c.cropHeight = static_cast<UInt16>(crop.cropHeight);
+            sendVcomp = TRUE;
+        }
+        if (NULL != rtPrms->vcompPosCfg) {
+            const Jorv_PosConfig pos = *rtPrms->vcompPosCfg;
+            c.outCropStartX = static_cast<UInt16>(pos.startX);
+            c.outCropStartY = static_cast<UInt16>(pos.startY);
+            sendVcomp = TRUE;
+        }
+    }
+    if ((TRLX_SOK == status) && (TRUE == instObj->state.isStarted)) {
+        if (applyLayout) {
+            const JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
+            Dc_UpdateDescInfo upd;
+            for (UInt32 b = 0U; b < DLM_MAX_DESC_BLOCKS; b++) {
+                upd.descAddr[b] = m.dcDescInfo.descAddr[descSet][b];
+                upd.descSize[b] = m.dcDescInfo.descSize[descSet][b];
+                upd.rldDescAddr[b] = m.dcDescInfo.rldDescAddr[descSet][b];
+            }
+            status = Dc_updateDescMem(instObj->dcHandle, descSet, &upd);
+            if (TRLX_SOK != status) {
+                JORVDDRV_PRINT("Update DCTRL descriptor memory failed\n");
+            } else {
+                instObj->setMemIdx[descSet] = instObj->curMemIdx;
+            }
+        }
+        if ((TRLX_SOK == status) && sendVcomp) {
+            if (hasVcomp) {
+                status = Dc_setRtConfig(instObj->dcHandle, descSet, DC_RTCONFIGMODULE_VCOMP, &instObj->vcompRtCfg);
+                if (TRLX_SOK != status) {
+                    JORVDDRV_PRINT("Update DCTRL VCOMP runtime parameter failed\n");
+                }
+            } else {
+                JORVDDRV_PRINT("VCOMP not available in this path. Ignoring runtime params\n");
+            }
+        }
+        if (TRLX_SOK == status) {
+            status = jorvDdrvUpdateCoreRtParams(instObj, rtPrms, descSet);
+        }
+    }
+    if (TRLX_SOK == status) {
+        if (NULL != rtPrms) {
+            instObj->isDescDirty[0] = TRUE;
+            instObj->isDescDirty[1] = TRUE;
+        }
+        instObj->isDescDirty[descSet] = FALSE;
+    }
+    return status;
+}
+
+Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet)
+{
+    JORV_assert((descSet < JORVDDRV_NUM_DESC_SET));
+    if (TRUE == instObj->state.isMultiWinMode) {
+        return TRLX_SOK;
+    }
+    if ((NULL == rtPrms) && (TRUE != instObj->isDescDirty[descSet])) {
+        return TRLX_SOK;
+    }
+    JORV_assert((NULL != instObj->coreOps->updateRtMem));
+    Jcore_Name name;
+    const Bool dei = isDeiCore(instObj, &name);
+    Jcore_DeiRtParams deiRt = {};
+    Jcore_BpRtParams bpRt = {};
+    Jcore_SecRtParams secRt = {};
+    const void *rec = NULL;
+    const Char *kind = "SEC";
+    if (NULL != rtPrms) {
+        if (dei) {
+            deiRt.inFrmPrms = rtPrms->inFrmPrms;
+            deiRt.posCfg = rtPrms->vpdmaPosCfg;
+            rec = &deiRt;
+        } else if (JCORE_TYPE_BP == name) {
+            bpRt.inFrmPrms = rtPrms->inFrmPrms;
+            bpRt.posCfg = rtPrms->vpdmaPosCfg;
+            rec = &bpRt;
+        } else {
+            secRt.inFrmPrms = rtPrms->inFrmPrms;
+            secRt.posCfg = rtPrms->vpdmaPosCfg;
+            rec = &secRt;
+        }
+    }
+    if (dei) {
+        kind = "DEI";
+    } else if (JCORE_TYPE_BP == name) {
+        kind = "BP";
+    }
+    const Int32 status = instObj->coreOps->updateRtMem(
+        instObj->coreHandle, &instObj->memObj[instObj->curMemIdx].coreDescMem[descSet], 0U, rec, 0U);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("Could not update runtime desc for %s core!\n", kind);
+    }
+    return status;
+}
+
+/* ------------------------------------------------------------ start, stop */
+
+namespace {
+
+/* The run-time record of a list, read once from host memory and its
+ * pointers checked again (the host may have rewritten it since queue). */
+Int32 readRtParams(const JorvDdrv_QueObj *qObj, Jorv_DispRtParams *rt, const Jorv_DispRtParams **out)
+{
+    *out = NULL;
+    const Ptr cfg = qObj->frameList.perListCfg;
+    if (NULL == cfg) {
+        return TRLX_SOK;
+    }
+    memcpy(rt, cfg, sizeof(*rt));
+    if (!Jorv_hostOptPtrIsValid(rt->layoutId, sizeof(Jorv_LayoutId)) ||
+        !Jorv_hostOptPtrIsValid(rt->vcompCropCfg, sizeof(Jorv_CropConfig)) ||
+        !Jorv_hostOptPtrIsValid(rt->vcompPosCfg, sizeof(Jorv_PosConfig)) ||
+        !Jorv_hostOptPtrIsValid(rt->inFrmPrms, sizeof(Jorv_FrameParams)) ||
+        !Jorv_hostOptPtrIsValid(rt->vpdmaPosCfg, sizeof(Jorv_PosConfig))) {
+        JORVDDRV_PRINT("EBADARGS: run-time record not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    *out = rt;
+    return TRLX_SOK;
+}
+
+/* Buffer addresses of the list into one set. */
+Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
+{
+    const JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
+    if (TRUE == instObj->state.isMultiWinMode) {
+        JORV_assert((NULL != instObj->coreOps->updateMultiDesc));
+        UInt32 frmConsumed = 0U;
+        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set],
+                                                 &qObj->frameList, fid, 0U, &frmConsumed);
+    }
+    JORV_assert((NULL != instObj->coreOps->updateDesc));
+    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], qObj->frameList.frames[0], fid);
+}
+
+/* Run-time parameters and buffer addresses of the list into one set. */
+Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
+{
+    Jorv_DispRtParams rt;
+    const Jorv_DispRtParams *rtPrms = NULL;
+    Int32 status = readRtParams(qObj, &rt, &rtPrms);
+    if (TRLX_SOK == status) {
+        status = jorvDdrvUpdateRtParams(instObj, rtPrms, set);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRINT("Update RT params failed\n");
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = writeBuffers(instObj, qObj, set, fid);
+    }
+    return status;
+}
+
+} // namespace
+
+Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
+{
+    if (TRUE == instObj->state.isStarted) {
+        JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
+        return TRLX_EFAIL;
+    }
+    JorvDdrv_BufManObj &bm = instObj->bmObj;
+    instObj->displayedFrameCount = 0U;
+    instObj->repeatFrameCount = 0U;
+    bm.expectedSet = 0U;
+    bm.fid = 0U;
+    instObj->isDescDirty[0] = FALSE;
+    instObj->isDescDirty[1] = FALSE;
+    JorvDdrv_QueObj *first = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.reqQ));
+    if (NULL == first) {
+        JORVDDRV_PRINT("ERROR: Insufficient buffers queued\n");
+        return TRLX_EFAIL;
+    }
+    if (TRUE == bm.isProgressive) {
+        bm.prgmedBuf[0] = first;
+    } else {
+        bm.semiPrgmedBuf = first;
+    }
+    Bool configured = FALSE;
+    Jorv_DispRtParams rt;
+    const Jorv_DispRtParams *rtPrms = NULL;
+    Int32 status = readRtParams(first, &rt, &rtPrms);
+    if (TRLX_SOK == status) {
+        status = jorvDdrvUpdateRtParams(instObj, rtPrms, 0U);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRINT("Update RT params failed\n");
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = jorvDdrvConfigDctrl(instObj);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRINT("Config core memory failed\n");
+        } else {
+            configured = TRUE;
+        }
+    }
+    if (TRLX_SOK == status) {
+        status = jorvDdrvUpdateCoreRtParams(instObj, rtPrms, 0U);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRINT("Update Core RT params failed\n");
+        }
+    }
+    if (TRLX_SOK == status) {
+        JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
+        UInt8 *slot = static_cast<UInt8 *>(m.abortDesc[0]);
+        for (UInt32 i = 0U; (NULL != slot) && (i < m.numAbortCh); i++) {
+            JorvHal_vpdmaCreateAbortCtrlDesc(slot + 16U * i, m.abortCh[i]);
+        }
+        status = writeBuffers(instObj, first, 0U, 0U);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRINT("Update buffer failed\n");
+        }
+    }
+    if (TRLX_SOK == status) {
+        instObj->state.isStarted = TRUE;
+        status = Dc_startClient(instObj->dcHandle);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRINT("Start client failed\n");
+        }
+    }
+    if (TRLX_SOK != status) {
+        /* The list was never shown: it goes back to the head of the queue
+         * for the next start or for dequeue. */
+        instObj->state.isStarted = FALSE;
+        bm.prgmedBuf[0] = NULL;
+        bm.prgmedBuf[1] = NULL;
+        bm.semiPrgmedBuf = NULL;
+        JorvUtils_queueBack(bm.reqQ, &first->qElem, first);
+        if (configured) {
+            mustSucceed(jorvDdrvDeConfigDctrl(instObj));
+        }
+    }
+    return status;
+}
+
+Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj)
+{
+    Int32 status = Dc_stopClient(instObj->dcHandle);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRINT("Stop client failed\n");
+        return status;
+    }
+    instObj->state.isStarted = FALSE;
+    status = jorvDdrvDeConfigDctrl(instObj);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRINT("Deconfig core memory failed\n");
+        return status;
+    }
+    JorvDdrv_QueObj *q = NULL;
+    while (NULL != (q = jorvDdrvRemoveBufFromState(&instObj->bmObj, TRUE))) {
+        JorvUtils_queueBack(instObj->bmObj.reqQ, &q->qElem, q);
+    }
+    return TRLX_SOK;
+}
+
+/* ---------------------------------------------------------------- layouts */
+
+JorvDdrv_MemObj *jorvDdrvGetMemObjForLayoutId(JorvDdrv_InstObj *instObj, UInt32 layoutId)
+{
+    if (JORVDDRV_FREE_LAYOUT_ID == layoutId) {
+        return NULL;
+    }
+    for (UInt32 i = 1U; i < JORVDDRV_NUM_MEM_OBJS; i++) {
+        if (instObj->memObj[i].layoutId == layoutId) {
+            return &instObj->memObj[i];
+        }
+    }
+    return NULL;
+}
+
+Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinParams *prms, Jorv_LayoutId *id)
+{
+    JorvDdrv_MemObj *m = NULL;
+    for (UInt32 i = 1U; i < JORVDDRV_NUM_MEM_OBJS; i++) {
+        if (JORVDDRV_FREE_LAYOUT_ID == instObj->memObj[i].layoutId) {
+            m = &instObj->memObj[i];
+            break;
+        }
+    }
+    if (NULL == m) {
+        JORVDDRV_PRIV_PRINT("ALLOC: Allocation of memory object failed\n");
+        return TRLX_EALLOC;
+    }
+    /* Claimed (not free) but not yet found by an id of 0..15. */
+    m->layoutId = JORVDDRV_FREE_LAYOUT_ID - 1U;
+    m->coreLayoutId = 0U;
+    Int32 status = instObj->coreOps->createLayout(instObj->coreHandle, 0U, prms, &m->coreLayoutId);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRIV_PRINT("Core create layout failed\n");
+    } else {
+        status = jorvDrvAllocSliceCoreMem(instObj, m);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRIV_PRINT("Alloc and slice core memory failed\n");
+            mustSucceed(instObj->coreOps->deleteLayout(instObj->coreHandle, 0U, m->coreLayoutId));
+        }
+    }
+    if (TRLX_SOK != status) {
+        m->layoutId = JORVDDRV_FREE_LAYOUT_ID;
+        m->coreLayoutId = 0U;
+        return status;
+    }
+    {
+        Tarnos_MaskLock mask;
+        m->layoutId = memIdxOf(instObj, m) - 1U;
+    }
+    id->layoutId = m->layoutId;
+    return TRLX_SOK;
+}
+
+Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId)
+{
+    JorvDdrv_MemObj *m = jorvDdrvGetMemObjForLayoutId(instObj, layoutId);
+    if (NULL == m) {
+        JORVDDRV_PRIV_PRINT("Invalid layout ID\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    const UInt32 idx = memIdxOf(instObj, m);
+    {
+        /* Masked: the per-frame callback switches layouts and sets. */
+        Tarnos_MaskLock mask;
+        if (TRUE == instObj->state.isStarted) {
+            if ((idx == instObj->curMemIdx) || (idx == instObj->setMemIdx[0]) || (idx == instObj->setMemIdx[1])) {
+                JORVDDRV_PRIV_PRINT("Can't delete the current layout used for display\n");
+                return TRLX_EINVALID_PARAMS;
+            }
+        } else if (idx == instObj->curMemIdx) {
+            instObj->curMemIdx = JORVDDRV_NON_MOSAIC_MEM_IDX;
+            instObj->state.isMultiWinMode = FALSE;
+        }
+        /* No lookup finds it from here on, before its memory goes. */
+        m->layoutId = JORVDDRV_FREE_LAYOUT_ID - 1U;
+    }
+    const Int32 s1 = jorvDrvFreeCoreMem(instObj, m);
+    const Int32 s2 = instObj->coreOps->deleteLayout(instObj->coreHandle, 0U, m->coreLayoutId);
+    m->layoutId = JORVDDRV_FREE_LAYOUT_ID;
+    m->coreLayoutId = 0U;
+    return s1 | s2;
+}
+
+Int32 jorvDdrvDeleteAllLayout(JorvDdrv_InstObj *instObj)
+{
+    for (UInt32 i = 1U; i < JORVDDRV_NUM_MEM_OBJS; i++) {
+        const UInt32 id = instObj->memObj[i].layoutId;
+        if (JORVDDRV_FREE_LAYOUT_ID == id) {
+            continue;
+        }
+        const Int32 status = jorvDdrvDeleteLayout(instObj, id);
+        if (TRLX_SOK != status) {
+            JORVDDRV_PRIV_PRINT("Error deleting layout ID: %u\n", static_cast<unsigned>(id));
+            return status;
+        }
+    }
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------------------- per frame */
+
+Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent)
+{
+    JorvDdrv_InstObj *instObj = static_cast<JorvDdrv_InstObj *>(arg);
+    JORV_assert((NULL != instObj->coreOps->setFsEvent));
+    const Int32 status = instObj->coreOps->setFsEvent(instObj->coreHandle, 0U, fsEvent, NULL);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRINT("Set frame start event failed\n");
+    }
+    return status;
+}
+
+Int32 jorvDdrvStartCb(Ptr arg)
+{
+    (void)arg;
+    return TRLX_SOK;
+}
+
+Int32 jorvDdrvStopCb(Ptr arg)
+{
+    (void)arg;
+    return TRLX_SOK;
+}
+
+JorvDdrv_QueObj *jorvDrvGetNextBufState(JorvDdrv_InstObj *instObj, UInt32 curSet, UInt32 nextSet, UInt32 curFid)
+{
+    JorvDdrv_BufManObj &bm = instObj->bmObj;
+    if (TRUE == bm.isProgressive) {
+        JorvDdrv_QueObj *q = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.reqQ));
+        if (NULL != q) {
+            bm.prgmedBuf[nextSet] = q;
+            return q;
+        }
+        JORV_assert((NULL != bm.prgmedBuf[curSet]));
+        JorvDdrv_QueObj *result = (bm.prgmedBuf[curSet] != bm.prgmedBuf[nextSet]) ? bm.prgmedBuf[curSet] : NULL;
+        bm.prgmedBuf[nextSet] = bm.prgmedBuf[curSet];
+        instObj->repeatFrameCount++;
+        return result;
+    }
+    if (0U == curFid) {
+        JORV_assert((NULL != bm.semiPrgmedBuf));
+        bm.prgmedBuf[0] = bm.semiPrgmedBuf;
+        bm.semiPrgmedBuf = NULL;
+        return bm.prgmedBuf[0];
+    }
+    JorvDdrv_QueObj *q = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.reqQ));
+    if (NULL != q) {
+        bm.semiPrgmedBuf = q;
+        return q;
+    }
+    bm.semiPrgmedBuf = bm.prgmedBuf[0];
+    instObj->repeatFrameCount++;
+    return NULL;
+}
+
+JorvDdrv_QueObj *jorvDdrvRemoveBufFromState(JorvDdrv_BufManObj *bmObj, UInt32 reverseOrder)
+{
+    const UInt32 n = bmObj->numPrgmedFrm;
+    JorvDdrv_QueObj *q = NULL;
+    UInt32 idx = (TRUE == bmObj->isProgressive) ? bmObj->expectedSet : (bmObj->expectedSet / 2U);
+    if (TRUE == reverseOrder) {
+        q = bmObj->semiPrgmedBuf;
+        for (UInt32 k = 0U; (NULL == q) && (k < n); k++) {
+            idx = (0U == idx) ? (n - 1U) : (idx - 1U);
+            q = bmObj->prgmedBuf[idx];
+        }
+    } else {
+        for (UInt32 k = 0U; (NULL == q) && (k < n); k++) {
+            if (idx >= n) {
+                idx = 0U;
+            }
+            q = bmObj->prgmedBuf[idx];
+            idx++;
+        }
+        if (NULL == q) {
+            q = bmObj->semiPrgmedBuf;
+        }
+    }
+    if (NULL != q) {
+        for (JorvDdrv_QueObj *&slot : bmObj->prgmedBuf) {
+            if (slot == q) {
+                slot = NULL;
+            }
+        }
+        if (bmObj->semiPrgmedBuf == q) {
+            bmObj->semiPrgmedBuf = NULL;
+        }
+    }
+    return q;
+}
+
+/* A list whose programming failed goes to the done queue like a completed
+ * one: the opener's error record is the proxy's, not a place for lists. */
+void jorvDdrvRetErrFrameList(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj)
+{
+    {
+        Tarnos_MaskLock mask;
+        JorvUtils_queue(instObj->bmObj.doneQ, &qObj->qElem, qObj);
+    }
+    if (NULL != instObj->tdmCbPrms.tdmCbFxn) {
+        (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
+    }
+}
+
+Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
+{
+    JorvDdrv_InstObj *instObj = static_cast<JorvDdrv_InstObj *>(arg);
+    JORV_assert((curSet < JORVDDRV_NUM_DESC_SET));
+    JorvDdrv_BufManObj &bm = instObj->bmObj;
+    const UInt32 nextSet = (0U == curSet) ? 1U : 0U;
+    const UInt32 prevSet = nextSet;
+    const Bool prog = (TRUE == bm.isProgressive) ? TRUE : FALSE;
+    const UInt32 curFid = prog ? 0U : curSet;
+    const UInt32 nextFid = prog ? 0U : (1U - curSet);
+
+    if (!prog && (curFid != bm.fid)) {
+        JORVDDRV_PRINT("Expected field %u but getting field %u\n", static_cast<unsigned>(bm.fid),
+                       static_cast<unsigned>(curFid));
+    }
+    if (curSet != bm.expectedSet) {
+        JORVDDRV_PRINT("Expected set %u but getting set %u\n", static_cast<unsigned>(bm.expectedSet),
+                       static_cast<unsigned>(curSet));
+    }
+    if (0U == instObj->displayedFrameCount) {
+        /* The channel aborts written at start run once. */
+        JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
+        UInt8 *slot = static_cast<UInt8 *>(m.abortDesc[0]);
+        for (UInt32 i = 0U; (NULL != slot) && (i < m.numAbortCh); i++) {
+            JorvHal_vpdmaCreateDummyDesc(slot + 16U * i);
+        }
+    }
+    if (prog || (0U == curFid)) {
+        const UInt32 dqSet = prog ? prevSet : 0U;
+        instObj->displayedFrameCount++;
+        JorvDdrv_QueObj *done = bm.prgmedBuf[dqSet];
+        Bool release = (NULL != done) ? TRUE : FALSE;
+        for (UInt32 i = 0U; release && (i < bm.numPrgmedFrm); i++) {
+            if ((i != dqSet) && (bm.prgmedBuf[i] == done)) {
+                release = FALSE;
+            }
+        }
+        if (release && (bm.semiPrgmedBuf == done)) {
+            release = FALSE;
+        }
+        if (release) {
+            for (UInt32 f = 0U; f < done->frameList.numFrames; f++) {
+                done->frameList.frames[f]->timeStamp = timeStamp;
+            }
+            JorvUtils_queue(bm.doneQ, &done->qElem, done);
+            bm.prgmedBuf[dqSet] = NULL;
+        }
+        if ((release || (TRUE == instObj->periodicCallbackEnable)) && (NULL != instObj->tdmCbPrms.tdmCbFxn)) {
+            (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
+        }
+    }
+
+    Int32 status = TRLX_SOK;
+    JorvDdrv_QueObj *next = jorvDrvGetNextBufState(instObj, curSet, nextSet, curFid);
+    if (NULL != next) {
+        status = programSet(instObj, next, nextSet, nextFid);
+        if (TRLX_SOK != status) {
+            /* The failed list is not shown: the next set shows the list on
+             * display again, so no completed buffer stays on screen. */
+            JorvDdrv_QueObj *shown = NULL;
+            Bool giveBack = TRUE;
+            if (prog) {
+                shown = bm.prgmedBuf[curSet];
+                bm.prgmedBuf[nextSet] = shown;
+                instObj->repeatFrameCount++;
+            } else if (1U == curFid) {
+                shown = bm.prgmedBuf[0];
+                bm.semiPrgmedBuf = shown;
+                instObj->repeatFrameCount++;
+            } else {
+                /* Its first field is on display: it stays held. */
+                giveBack = FALSE;
+            }
+            if ((NULL != shown) && (shown != next)) {
+                (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
+                if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
+                    JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
+                }
+            }
+            if (giveBack && (shown != next)) {
+                jorvDdrvRetErrFrameList(instObj, next);
+            }
+        }
+    }
+    bm.expectedSet = nextSet;
+    if (!prog) {
+        bm.fid ^= 1U;
+    }
+    return status;
+}

@@ -1,0 +1,135 @@
+/*
+ * Video display driver: instance objects, descriptor memory of the layouts,
+ * the buffer manager and the routines the create, control, queue and
+ * per-frame paths share.
+ */
+#ifndef JORVDRV_DISPLAYPRIV_H
+#define JORVDRV_DISPLAYPRIV_H
+
+#include "common/src/jorv_utils.h"
+#include "drivers/display/src/jorv_dctrlClient.h"
+#include "drivers/display/src/jorvdrv_display.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "tarnos/tarnos.h"
+
+#define JORVDDRV_NUM_INST_OBJS (5U)
+#define JORVDDRV_MAX_QOBJS (10U)
+#define JORVDDRV_NUM_DESC_SET (2U)
+#define JORVDDRV_NON_MOSAIC_MEM_IDX (0U)
+#define JORVDDRV_NUM_MEM_OBJS (1U + JORV_DISP_MAX_LAYOUTS)
+#define JORVDDRV_FREE_LAYOUT_ID (0xFFFFFFFFU)
+#define JORVDDRV_MAX_FRAMES (63U)
+
+#define JORVDDRV_MAX_IN_DESC (25U)
+#define JORVDDRV_MAX_OUT_DESC (6U)
+#define JORVDDRV_MAX_MOSAIC_DESC (124U)
+#define JORVDDRV_MAX_ABORT_DESC (17U)
+
+/* Descriptor block indices of a set handed to the controller. */
+#define JORVDDRV_BLK_IN (1U)
+#define JORVDDRV_BLK_OUT (2U)
+#define JORVDDRV_BLK_MOSAIC (4U)
+
+/* Every message carries its source's location prefix. */
+#define JORVDDRV_PRINT(fmt, ...) \
+    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_display", __LINE__, ##__VA_ARGS__)
+#define JORVDDRV_PRIV_PRINT(fmt, ...) \
+    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_displayPriv", __LINE__, ##__VA_ARGS__)
+
+typedef struct {
+    UInt32 isInit;
+    UInt32 isOpened;
+    UInt32 isStarted;
+    UInt32 isMultiWinMode;
+} JorvDdrv_States;
+
+typedef struct {
+    JorvUtils_QElem qElem;
+    TRLX_FrameList frameList;
+} JorvDdrv_QueObj;
+
+typedef struct {
+    UInt32 isProgressive;
+    UInt32 expectedSet;
+    UInt32 fid;
+    JorvDdrv_QueObj *semiPrgmedBuf;
+    JorvDdrv_QueObj *prgmedBuf[JORVDDRV_NUM_DESC_SET];
+    UInt32 numPrgmedFrm;
+    JorvUtils_QHandle reqQ;
+    JorvUtils_QHandle doneQ;
+} JorvDdrv_BufManObj;
+
+typedef struct {
+    UInt32 layoutId;
+    UInt32 coreLayoutId;
+    Ptr descMem;
+    UInt32 descMemSize;
+    Ptr abortDesc[JORVDDRV_NUM_DESC_SET];
+    UInt32 numAbortCh;
+    JorvHal_VpdmaChannel abortCh[JCORE_MAX_VPDMA_CH];
+    Jcore_DescMem coreDescMem[JORVDDRV_NUM_DESC_SET];
+    Dc_DescInfo dcDescInfo;
+} JorvDdrv_MemObj;
+
+typedef struct {
+    UInt32 drvInstId;
+    Jrm_Resource resrcId;
+    Dc_NodeNum dcNodeNum;
+    UInt32 coreInstId;
+    const Jcore_Ops *coreOps;
+    TRLX_DrvCbParams tdmCbPrms;
+    JorvDdrv_States state;
+    JorvUtils_QHandle freeQ;
+    JorvDdrv_BufManObj bmObj;
+    JorvDdrv_MemObj memObj[JORVDDRV_NUM_MEM_OBJS];
+    UInt32 curMemIdx;
+    UInt32 isDescDirty[JORVDDRV_NUM_DESC_SET];
+    /* The memory object each set was last programmed with: a layout that
+     * either set still fetches is not deleted. */
+    UInt32 setMemIdx[JORVDDRV_NUM_DESC_SET];
+    UInt32 queueCount;
+    UInt32 dequeueCount;
+    UInt32 displayedFrameCount;
+    UInt32 repeatFrameCount;
+    UInt32 memType;
+    UInt32 periodicCallbackEnable;
+    Dc_PathInfo dcPathInfo;
+    Dc_RtConfig vcompRtCfg;
+    Dc_ClientInfo dcClientInfo;
+    Jorv_DeiDispParams deiDispParams;
+    Jcore_Handle coreHandle;
+    DcClientHandle dcHandle;
+    JorvDdrv_QueObj qObjPool[JORVDDRV_MAX_QOBJS];
+    Semaphore_Handle instSem;
+} JorvDdrv_InstObj;
+
+extern JorvDdrv_InstObj JorvDdrvInstObjects[JORVDDRV_NUM_INST_OBJS];
+
+Int32 jorvDdrvPrivInit(void);
+Int32 jorvDdrvPrivDeInit(void);
+
+Int32 jorvDdrvConfigCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt);
+Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj);
+Int32 jorvDrvFreeCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj);
+Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj);
+Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj);
+
+Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet);
+Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet);
+Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj);
+Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj);
+
+Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinParams *prms, Jorv_LayoutId *id);
+Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId);
+Int32 jorvDdrvDeleteAllLayout(JorvDdrv_InstObj *instObj);
+JorvDdrv_MemObj *jorvDdrvGetMemObjForLayoutId(JorvDdrv_InstObj *instObj, UInt32 layoutId);
+
+Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
+Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent);
+Int32 jorvDdrvStartCb(Ptr arg);
+Int32 jorvDdrvStopCb(Ptr arg);
+JorvDdrv_QueObj *jorvDrvGetNextBufState(JorvDdrv_InstObj *instObj, UInt32 curSet, UInt32 nextSet, UInt32 curFid);
+JorvDdrv_QueObj *jorvDdrvRemoveBufFromState(JorvDdrv_BufManObj *bmObj, UInt32 reverseOrder);
+void jorvDdrvRetErrFrameList(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj);
+
+#endif

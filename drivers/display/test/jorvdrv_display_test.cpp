@@ -1,0 +1,522 @@
+/*
+ * Video display driver: create and delete, the commands, the frame queue,
+ * the per-frame buffer exchange on the real path cores, and the descriptor
+ * memory a fake core's needs give.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
+#include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/display/src/jorv_dlmPriv.h"
+#include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "firmware/jorv_startup.h"
+#include "sim/core/bus.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/frame_clock.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+void attachModels()
+{
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    sim::installHostMemHook();
+}
+
+struct Calls {
+    UInt32 done = 0;
+    UInt32 err = 0;
+};
+
+Int32 doneCb(Ptr data, Ptr)
+{
+    static_cast<Calls *>(data)->done++;
+    return 0;
+}
+
+Int32 errCb(Ptr data, Ptr, Ptr)
+{
+    static_cast<Calls *>(data)->err++;
+    return 0;
+}
+
+constexpr UInt32 kBuf0 = 0x90000000u;
+
+class DdrvTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        attachModels();
+        Int32 st = -1;
+        ASSERT_TRUE(sim::runInTask([&] { st = Jorv_init(NULL); }));
+        ASSERT_EQ(TRLX_SOK, st) << sim::debugLogText();
+        (void)sim::frameClocks();
+        ASSERT_TRUE(sim::runInTask([&] { dc = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, NULL, &st, NULL); }));
+        ASSERT_NE(dc, nullptr);
+        sim::debugLogClear();
+        cb.tdmCbFxn = doneCb;
+        cb.tdmErrCbFxn = errCb;
+        cb.errList = nullptr;
+        cb.tdmData = &calls;
+    }
+
+    Int32 dcCtl(UInt32 cmd, void *args)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(dc, cmd, args, NULL); }));
+        return st;
+    }
+
+    /* BP0 through the VCOMP to HDMI; BP1 through the HD compositor mux to
+     * HDMI; the secondary path to SD; the main path into the VCOMP. */
+    Int32 config(std::vector<std::pair<UInt32, UInt32>> edges, bool sd = false)
+    {
+        static Jorv_DcConfig cfg;
+        cfg = Jorv_DcConfig();
+        cfg.useCase = JORV_DC_USERSETTINGS;
+        for (const auto &e : edges) cfg.edgeInfo[cfg.numEdges++] = {e.first, e.second};
+        cfg.vencInfo.modeInfo[cfg.vencInfo.numVencs].vencId = JORV_DC_VENC_HDMI;
+        cfg.vencInfo.modeInfo[cfg.vencInfo.numVencs++].mInfo.standard = TRLX_STD_1080P_60;
+        if (sd) {
+            cfg.vencInfo.modeInfo[cfg.vencInfo.numVencs].vencId = JORV_DC_VENC_SD;
+            cfg.vencInfo.modeInfo[cfg.vencInfo.numVencs++].mInfo.standard = TRLX_STD_NTSC;
+        }
+        cfgCopy = cfg;
+        return dcCtl(JORV_DCTRL_CMD_SET_CONFIG, &cfg);
+    }
+    Int32 hdmiBp0() { return config({{5, 1}, {1, 14}, {17, 22}}); }
+
+    Tdrv_Handle create(UInt32 inst, Jorv_DispCreateStatus *status, UInt32 periodic = 0u)
+    {
+        Jorv_DispCreateParams *args = sim::host::allocRecord<Jorv_DispCreateParams>();
+        args->memType = 0u;
+        args->periodicCallbackEnable = periodic;
+        Tdrv_Handle h = nullptr;
+        EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, status, &cb); }));
+        return h;
+    }
+    static Int32 remove(Tdrv_Handle h)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvOps.deleteFxn(h, NULL); }, 1, 5000u));
+        return st;
+    }
+    static Int32 ctl(Tdrv_Handle h, UInt32 cmd, void *args, void *status = nullptr)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvOps.control(h, cmd, args, status); }, 1, 5000u));
+        return st;
+    }
+    static Int32 queue(Tdrv_Handle h, TRLX_FrameList *l)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvOps.queue(h, l, 0u); }));
+        return st;
+    }
+    static Int32 dequeue(Tdrv_Handle h, TRLX_FrameList *l)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvOps.dequeue(h, l, 0u, 0u); }));
+        return st;
+    }
+
+    /* A host list of n frames with buffers kBuf0 + id * 0x100000. */
+    static TRLX_FrameList *hostList(UInt32 id, UInt32 n = 1u)
+    {
+        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
+        l->numFrames = n;
+        for (UInt32 i = 0; i < n; i++) {
+            l->frames[i] = sim::host::allocRecord<TRLX_Frame>();
+            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + i * 0x1000u);
+            l->frames[i]->addr[0][1] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + 0x80000u);
+        }
+        return l;
+    }
+    static UInt32 bufOf(const TRLX_FrameList &l) { return Jorv_ptrToAddr(l.frames[0]->addr[0][0]); }
+
+    /* The BP0 buffers the display list fetched, one per period. */
+    static std::vector<UInt32> bp0Fetches()
+    {
+        std::vector<UInt32> out;
+        for (const sim::VpdmaScanOut &r : sim::vpdma().scanOutOf(1u)) {
+            for (const auto &f : r.fetches) {
+                if (f.channel == JORVHAL_VPDMA_CHANNEL_BP0) {
+                    out.push_back(f.address);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    Tdrv_Handle dc = nullptr;
+    TRLX_DrvCbParams cb = {};
+    Calls calls;
+    Jorv_DcConfig cfgCopy = {};
+};
+
+/* ---------------------------------------------------------------- create */
+
+struct CreateCase {
+    UInt32 inst;
+    Int32 status;
+    UInt32 maxWin, maxCol, maxRow, maxLayouts;
+    UInt32 width, height;
+};
+
+class DdrvCreate : public DdrvTest, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(DdrvCreate, IdsAndStatus)
+{
+    const CreateCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 22}, {10, 3}, {3, 25}, {0, 14}},
+                               true));
+    Jorv_DispCreateStatus *s = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    memset(s, 0xEE, sizeof(*s));
+    Tdrv_Handle h = create(c.inst, s);
+    EXPECT_EQ(c.status, s->retVal) << sim::debugLogText();
+    if (TRLX_SOK != c.status) {
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(0xEEEEEEEEu, s->standard); /* only retVal on a failure */
+        EXPECT_TRUE(sim::debugLogContains("Invalid instance ID"));
+        return;
+    }
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(c.width, s->dispWidth);
+    EXPECT_EQ(c.height, s->dispHeight);
+    EXPECT_EQ(1u, s->minNumPrimeBuf);
+    EXPECT_EQ(10u, s->maxReqInQueue);
+    EXPECT_EQ(c.maxWin, s->maxMultiWin);
+    EXPECT_EQ(c.maxCol, s->maxMultiWinCol);
+    EXPECT_EQ(c.maxRow, s->maxMultiWinRow);
+    EXPECT_EQ(c.maxLayouts, s->maxMultiWinLayout);
+    /* A second create of the open instance. */
+    Jorv_DispCreateStatus *s2 = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    EXPECT_EQ(nullptr, create(c.inst, s2));
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, s2->retVal);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(TRLX_EFAIL, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, DdrvCreate,
+                         ::testing::Values(CreateCase{0u, TRLX_SOK, 64u, 8u, 8u, 16u, 1920u, 1080u},
+                                           CreateCase{1u, TRLX_SOK, 64u, 8u, 8u, 16u, 1920u, 1080u},
+                                           CreateCase{2u, TRLX_SOK, 1u, 1u, 1u, 0u, 720u, 480u},
+                                           /* this deinterlacer core offers no layouts */
+                                           CreateCase{5u, TRLX_SOK, 1u, 1u, 1u, 0u, 1920u, 1080u},
+                                           CreateCase{3u, TRLX_EINVALID_PARAMS, 0, 0, 0, 0, 0, 0},
+                                           CreateCase{4u, TRLX_EINVALID_PARAMS, 0, 0, 0, 0, 0, 0},
+                                           CreateCase{6u, TRLX_EINVALID_PARAMS, 0, 0, 0, 0, 0, 0}));
+
+TEST_F(DdrvTest, MainPathHeldElsewhereUndoesEverything)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {0, 14}}));
+    const UInt32 dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] { st = Jrm_allocResource(JRM_RESOURCE_PRI_VIDEO_PATH); }));
+    ASSERT_EQ(TRLX_SOK, st);
+    Jorv_DispCreateStatus *s = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    EXPECT_EQ(nullptr, create(5u, s));
+    EXPECT_EQ(TRLX_EALLOC, s->retVal);
+    EXPECT_TRUE(sim::debugLogContains("ALLOC: Resource already used by some other driver"));
+    EXPECT_EQ(dlmFree, JorvDlmPoolObj.clientPoolPrm.numFreeElem);
+    ASSERT_TRUE(sim::runInTask([&] { st = Jrm_releaseResource(JRM_RESOURCE_PRI_VIDEO_PATH); }));
+    Tdrv_Handle h = create(5u, s);
+    ASSERT_NE(h, nullptr) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* -------------------------------------------------------------- commands */
+
+TEST_F(DdrvTest, CommandsAnswerAsTheTableSays)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {0, 14}}));
+    Tdrv_Handle bp0 = create(0u, nullptr);
+    Tdrv_Handle dei = create(5u, nullptr);
+    ASSERT_NE(bp0, nullptr);
+    ASSERT_NE(dei, nullptr);
+    TRLX_Format *f = sim::host::allocRecord<TRLX_Format>();
+    EXPECT_EQ(TRLX_SOK, ctl(bp0, TRLX_CMD_GET_FORMAT, f));
+    EXPECT_EQ(1920u, f->width);
+    EXPECT_EQ(1080u, f->height);
+    EXPECT_EQ(3840u, f->pitch[0]); /* interleaved 4:2:2 */
+    EXPECT_EQ(TRLX_EUNSUPPORTED_OPS, ctl(dei, TRLX_CMD_GET_FORMAT, f));
+
+    f->width = 1921u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(bp0, TRLX_CMD_SET_FORMAT, f));
+    EXPECT_TRUE(sim::debugLogContains("Width greater than destination width"));
+    f->width = 1280u;
+    f->height = 716u;
+    f->pitch[0] = 2560u;
+    EXPECT_EQ(TRLX_SOK, ctl(bp0, TRLX_CMD_SET_FORMAT, f));
+    Jcore_Format cf;
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(bp0);
+    ASSERT_TRUE(sim::runInTask([&] { (void)o->coreOps->getFormat(o->coreHandle, 0u, &cf); }));
+    EXPECT_EQ(320u, cf.startX);
+    EXPECT_EQ(182u, cf.startY);
+
+    Jorv_DeiDispParams *d = sim::host::allocRecord<Jorv_DeiDispParams>();
+    EXPECT_EQ(TRLX_EFAIL, ctl(bp0, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d));
+    /* All zero: the format is larger than its frame. */
+    d->fmt.width = 1280u;
+    d->fmt.height = 716u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(dei, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d));
+    EXPECT_EQ(TRLX_EFAIL, ctl(bp0, TRLX_CMD_START, nullptr));
+    EXPECT_TRUE(sim::debugLogContains("ERROR: Insufficient buffers queued"));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(bp0, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, ctl(bp0, 0x10000001u, nullptr));
+    EXPECT_EQ(TRLX_EBADARGS, ctl(bp0, JORV_DISP_CMD_GET_STATUS, nullptr));
+    EXPECT_EQ(TRLX_SOK, remove(bp0));
+    EXPECT_EQ(TRLX_SOK, remove(dei));
+}
+
+/* ----------------------------------------------------------------- queue */
+
+struct QueueCase {
+    const char *what;
+    void (*spoil)(TRLX_FrameList *);
+    Int32 status;
+};
+
+static Jorv_DispRtParams firmwareRt;
+static TRLX_Frame firmwareFrame;
+
+class DdrvQueue : public DdrvTest, public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(DdrvQueue, RefusalsLeaveTheHostListUnchanged)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    TRLX_FrameList *l = hostList(1u, 2u);
+    GetParam().spoil(l);
+    TRLX_FrameList before;
+    memcpy(&before, l, sizeof(before));
+    EXPECT_EQ(GetParam().status, queue(h, l)) << GetParam().what;
+    EXPECT_EQ(0, memcmp(&before, l, sizeof(before)));
+    EXPECT_EQ(0u, static_cast<JorvDdrv_InstObj *>(h)->queueCount);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DdrvQueue,
+    ::testing::Values(
+        QueueCase{"no frames", [](TRLX_FrameList *l) { l->numFrames = 0u; }, TRLX_EOUT_OF_RANGE},
+        QueueCase{"64 frames", [](TRLX_FrameList *l) { l->numFrames = 64u; }, TRLX_EOUT_OF_RANGE},
+        QueueCase{"NULL frame", [](TRLX_FrameList *l) { l->frames[1] = nullptr; }, TRLX_EBADARGS},
+        QueueCase{"frame outside", [](TRLX_FrameList *l) { l->frames[1] = &firmwareFrame; }, TRLX_EBADARGS},
+        QueueCase{"run-time record outside", [](TRLX_FrameList *l) { l->perListCfg = &firmwareRt; },
+                  TRLX_EBADARGS},
+        QueueCase{"crop record outside",
+                  [](TRLX_FrameList *l) {
+                      auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+                      static Jorv_CropConfig crop;
+                      rt->vcompCropCfg = &crop;
+                      l->perListCfg = rt;
+                  },
+                  TRLX_EBADARGS},
+        QueueCase{"unknown layout",
+                  [](TRLX_FrameList *l) {
+                      auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+                      rt->layoutId = sim::host::allocRecord<Jorv_LayoutId>();
+                      rt->layoutId->layoutId = 3u;
+                      l->perListCfg = rt;
+                  },
+                  TRLX_EINVALID_PARAMS}));
+
+TEST_F(DdrvTest, TenListsAtMostAndTheStoppedInstanceGivesEveryOneBack)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    std::vector<TRLX_FrameList *> lists;
+    for (UInt32 i = 0; i < 10u; i++) {
+        lists.push_back(hostList(i));
+        ASSERT_EQ(TRLX_SOK, queue(h, lists.back()));
+        EXPECT_EQ(nullptr, lists.back()->frames[0]); /* taken */
+    }
+    TRLX_FrameList *eleventh = hostList(10u);
+    EXPECT_EQ(TRLX_EALLOC, queue(h, eleventh));
+    EXPECT_NE(nullptr, eleventh->frames[0]);
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (UInt32 i = 0; i < 10u; i++) {
+        ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    EXPECT_EQ(0u, out->numFrames);
+    EXPECT_EQ(TRLX_SOK, queue(h, eleventh));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* ------------------------------------------------------- display running */
+
+TEST_F(DdrvTest, QueuedBuffersAreScannedOutInOrderAndComeBackWithRisingTimeStamps)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    const UInt32 heapBefore = sim::liveCount(sim::Resource::HeapAlloc);
+    const UInt32 dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (UInt32 i = 0; i < 8u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    const size_t scanBefore = sim::vpdma().scanOutOf(1u).size();
+    (void)scanBefore;
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+
+    /* A list with a frame outside shared memory: refused, nothing lost. */
+    TRLX_FrameList *bad = hostList(9u, 2u);
+    bad->frames[1] = &firmwareFrame;
+    EXPECT_EQ(TRLX_EBADARGS, queue(h, bad));
+
+    sim::advance(200u);
+    const std::vector<UInt32> fetched = bp0Fetches();
+    /* Each queued buffer shows for one period, in queue order; the last
+     * stays on screen. */
+    std::vector<UInt32> distinct;
+    for (UInt32 a : fetched) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    ASSERT_GE(distinct.size(), 8u) << fetched.size();
+    for (UInt32 i = 0; i < 8u; i++) {
+        EXPECT_EQ(kBuf0 + i * 0x100000u, distinct[i]);
+    }
+    EXPECT_EQ(8u, distinct.size());
+    EXPECT_EQ(7u, calls.done); /* the last is still on display */
+
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    UInt32 lastTs = 0;
+    for (UInt32 i = 0; i < 8u; i++) {
+        ASSERT_EQ(TRLX_SOK, dequeue(h, out)) << i;
+        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+        if (i < 7u) {
+            EXPECT_GT(out->frames[0]->timeStamp, lastTs);
+            lastTs = out->frames[0]->timeStamp;
+        }
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    Jorv_DispStatus *s = sim::host::allocRecord<Jorv_DispStatus>();
+    EXPECT_EQ(TRLX_SOK, ctl(h, JORV_DISP_CMD_GET_STATUS, s));
+    EXPECT_EQ(8u, s->queueCount);
+    EXPECT_EQ(8u, s->dequeueCount);
+    EXPECT_GT(s->repeatFrameCount, 0u);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(heapBefore, sim::liveCount(sim::Resource::HeapAlloc));
+    EXPECT_EQ(dlmFree, JorvDlmPoolObj.clientPoolPrm.numFreeElem);
+}
+
+TEST_F(DdrvTest, OneListRepeatsAndThePeriodicCallbackRunsEveryFrame)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr, 1u);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    const UInt32 c0 = calls.done;
+    const UInt32 r0 = static_cast<JorvDdrv_InstObj *>(h)->repeatFrameCount;
+    sim::advance(100u);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    EXPECT_GE(o->repeatFrameCount, r0 + 4u);
+    EXPECT_GE(calls.done, c0 + 4u);
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_EAGAIN, dequeue(h, out));
+    EXPECT_EQ(0u, out->numFrames);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out)); /* held in both sets: once */
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* -------------------------------------------------- descriptor memory */
+
+Jcore_DescInfo gFakeInfo;
+Int32 gFakeProgramFails = 0; /* fail the nth programDesc */
+UInt32 gFakePrograms = 0;
+
+Int32 fakeGetDescInfo(Jcore_Handle, UInt32, UInt32, Jcore_DescInfo *info)
+{
+    *info = gFakeInfo;
+    return TRLX_SOK;
+}
+Int32 fakeProgramDesc(Jcore_Handle, UInt32, UInt32, const Jcore_DescMem *)
+{
+    gFakePrograms++;
+    return (static_cast<Int32>(gFakePrograms) == gFakeProgramFails) ? TRLX_EFAIL : TRLX_SOK;
+}
+
+TEST_F(DdrvTest, SlicingGivesTheBlocksOfTheCoreNeedsInBothSets)
+{
+    JorvDdrv_InstObj obj = {};
+    Jcore_Ops ops = {};
+    ops.getDescInfo = fakeGetDescInfo;
+    ops.programDesc = fakeProgramDesc;
+    obj.coreOps = &ops;
+    gFakeInfo = Jcore_DescInfo();
+    gFakeInfo.numInDataDesc = 2u;
+    gFakeInfo.numChannels = 2u;
+    gFakeInfo.socChNum[0] = JORVHAL_VPDMA_CHANNEL_BP0;
+    gFakeInfo.socChNum[1] = JORVHAL_VPDMA_CHANNEL_BP1;
+    JorvDdrv_MemObj m = {};
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvDrvAllocSliceCoreMem(&obj, &m); }));
+    ASSERT_EQ(TRLX_SOK, st);
+    EXPECT_EQ(256u, m.descMemSize);
+    const UInt8 *base = static_cast<const UInt8 *>(m.descMem);
+    EXPECT_EQ(48u, m.dcDescInfo.descSize[0][JORVDDRV_BLK_OUT]);
+    EXPECT_EQ(80u, m.dcDescInfo.descSize[0][JORVDDRV_BLK_IN]);
+    EXPECT_EQ(base, m.dcDescInfo.descAddr[0][JORVDDRV_BLK_OUT]);
+    EXPECT_EQ(base + 48u, m.dcDescInfo.descAddr[0][JORVDDRV_BLK_IN]);
+    EXPECT_EQ(base + 128u, m.dcDescInfo.descAddr[1][JORVDDRV_BLK_OUT]);
+    EXPECT_EQ(base + 32u, m.dcDescInfo.rldDescAddr[0][JORVDDRV_BLK_OUT]);
+    EXPECT_EQ(base + 128u + 48u + 64u, m.dcDescInfo.rldDescAddr[1][JORVDDRV_BLK_IN]);
+    EXPECT_EQ(base, m.abortDesc[0]);
+    EXPECT_EQ(base + 128u, m.abortDesc[1]);
+    EXPECT_EQ(base + 48u + 32u, m.coreDescMem[0].inDataDesc[1]);
+    EXPECT_EQ(nullptr, m.dcDescInfo.descAddr[0][0]);
+    EXPECT_EQ(nullptr, m.dcDescInfo.descAddr[1][3]);
+    EXPECT_EQ(2u, m.numAbortCh);
+    /* The abort slots start as dummy descriptors. */
+    UInt32 dummy[4] = {};
+    JorvHal_vpdmaCreateDummyDesc(dummy);
+    EXPECT_EQ(0, memcmp(dummy, m.abortDesc[1], 16u));
+    EXPECT_EQ(0, memcmp(dummy, static_cast<const UInt8 *>(m.abortDesc[0]) + 16u, 16u));
+    ASSERT_TRUE(sim::runInTask([&] { (void)jorvDrvFreeCoreMem(&obj, &m); }));
+
+    /* A failing set 1 leaves the object empty and the heap as before. */
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    gFakePrograms = 0;
+    gFakeProgramFails = 2;
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvDrvAllocSliceCoreMem(&obj, &m); }));
+    EXPECT_EQ(TRLX_EFAIL, st);
+    EXPECT_EQ(nullptr, m.descMem);
+    EXPECT_EQ(0u, m.descMemSize);
+    EXPECT_EQ(nullptr, m.dcDescInfo.descAddr[0][JORVDDRV_BLK_IN]);
+    EXPECT_EQ(nullptr, m.abortDesc[0]);
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+    gFakeProgramFails = 0;
+}
+
+} // namespace
