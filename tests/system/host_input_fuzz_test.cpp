@@ -45,6 +45,7 @@
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
 #include "jorv_m2mSc.h"
+#include "jorv_disp.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
 #include "jorv_platform.h"
@@ -632,6 +633,9 @@ protected:
         if (drvId == JORV_DRVID_M2M_SC) {
             return sizeof(Jorv_M2mScCreateStatus);
         }
+        if (drvId == JORV_DRVID_DISPLAY) {
+            return sizeof(Jorv_DispCreateStatus);
+        }
         return (drvId == JORV_DRVID_M2M_DEI) ? sizeof(Jorv_M2mDeiCreateStatus) : 4u;
     }
 
@@ -1089,6 +1093,15 @@ protected:
         if (drvId == JORV_DRVID_M2M_SC) {
             return scCreateArgs();
         }
+        if (drvId == JORV_DRVID_DISPLAY) {
+            auto *a = reinterpret_cast<Jorv_DispCreateParams *>(take(sizeof(Jorv_DispCreateParams)));
+            if (a == nullptr) {
+                return 0u;
+            }
+            a->memType = rng_.pct(80) ? 0u : smallWord();
+            a->periodicCallbackEnable = rng_.below(3u);
+            return sim::host::addrOf(a);
+        }
         if (drvId == JORV_DRVID_SII9022A) {
             auto *a = reinterpret_cast<Jorv_VideoEncoderCreateParams *>(take(sizeof(Jorv_VideoEncoderCreateParams)));
             if (a == nullptr) {
@@ -1358,10 +1371,12 @@ protected:
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
                 /* Shorter than the driver's record (the noise filter's and the
-                 * scaler's are three words, the deinterlacer's five). */
+                 * scaler's are three words, the deinterlacer's five, the display
+                 * driver's two). */
                 const UInt32 words = ((drvId == JORV_DRVID_M2M_NSF) || (drvId == JORV_DRVID_M2M_SC))
                                          ? 1u + rng_.below(2u)
                                      : (drvId == JORV_DRVID_M2M_DEI) ? 1u + rng_.below(4u)
+                                     : (drvId == JORV_DRVID_DISPLAY) ? 1u
                                                                      : 1u + rng_.below(5u);
                 auto *w = reinterpret_cast<UInt32 *>(tail_ + kTailBytes - 4u * words);
                 w[0] = sim::BOARD_I2C_BUS;
@@ -1427,7 +1442,8 @@ protected:
 
     std::vector<UInt32> devices() const
     {
-        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL, JORV_DRVID_M2M_NSF, JORV_DRVID_M2M_SC};
+        std::vector<UInt32> d{JORV_DRVID_PLATFORM, JORV_DRVID_DCTRL, JORV_DRVID_M2M_NSF, JORV_DRVID_M2M_SC,
+                              JORV_DRVID_DISPLAY};
         if (GetParam().withBoard) {
             switch (GetParam().board) {
             case sim::Board::Vs:
@@ -1469,6 +1485,9 @@ protected:
             const UInt32 drvId = d[rng_.below(static_cast<UInt32>(d.size()))];
             UInt32 event = 0u;
             bool done = false;
+            if (drvId == JORV_DRVID_DISPLAY && rng_.pct(60)) {
+                connectBp0ToHdmi();
+            }
             TRLX_Handle h = honestCreate(drvId, 1u + rng_.below(4u), rng_.pct(50), &event, &done);
             EXPECT_TRUE(done) << "create of driver " << drvId << " did not end at record " << n << "\n"
                               << sim::blockedReport();
@@ -1518,6 +1537,18 @@ protected:
         } else if (c.drvId == JORV_DRVID_DCTRL && rng_.pct(80)) {
             cmd = dctrlControlCode();
             args = dctrlRecord();
+        } else if (c.drvId == JORV_DRVID_DISPLAY && rng_.pct(80)) {
+            if (rng_.pct(50)) {
+                displayFrames(c, n);
+                return;
+            }
+            const UInt32 cmds[] = {TRLX_CMD_SET_FORMAT, TRLX_CMD_GET_FORMAT, TRLX_CMD_START, TRLX_CMD_STOP,
+                                   JORV_CMD_CREATE_LAYOUT, JORV_CMD_DELETE_LAYOUT, JORV_CMD_SELECT_LAYOUT,
+                                   JORV_CMD_DELETE_ALL_LAYOUTS, JORV_DISP_CMD_GET_STATUS,
+                                   JORV_DISP_CMD_SET_DEI_DISP_PARAMS};
+            cmd = rng_.pick(cmds);
+            args = displayRecord(cmd);
+            status = rng_.pct(70) ? addrFor(sizeof(Jorv_LayoutId), 90) : randomArgs();
         } else {
             cmd = anyControlCode();
             args = rng_.pct(50) ? wellFormedArgs() : randomArgs();
@@ -1533,6 +1564,106 @@ protected:
             EXPECT_EQ(st, TRLX_EBADARGS) << "control 0x" << std::hex << cmd << " with records outside host memory ("
                                          << args << ", " << status << ") at record " << std::dec << n;
         }
+    }
+
+    /* A display controller channel that connects bypass path 0 to HDMI, so
+     * that display creates reach their deep paths. */
+    void connectBp0ToHdmi()
+    {
+        UInt32 event = 0u;
+        bool done = false;
+        TRLX_Handle h = honestCreate(JORV_DRVID_DCTRL, 1u, false, &event, &done);
+        if (h == nullptr) {
+            return;
+        }
+        chans_.push_back({h, event, JORV_DRVID_DCTRL, true, 0u});
+        auto *cfg = reinterpret_cast<Jorv_DcConfig *>(take(sizeof(Jorv_DcConfig)));
+        if (cfg == nullptr) {
+            return;
+        }
+        memset(cfg, 0, sizeof(*cfg));
+        cfg->useCase = JORV_DC_USERSETTINGS;
+        const UInt32 edges[][2] = {{5u, 1u}, {1u, 14u}, {17u, 22u}};
+        for (const auto &e : edges) {
+            cfg->edgeInfo[cfg->numEdges++] = {e[0], e[1]};
+        }
+        cfg->vencInfo.numVencs = 1u;
+        cfg->vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+        cfg->vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+        (void)honestControl(chans_.back(), JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr);
+    }
+
+    /* A display command's record: mostly well formed, with hostile nested
+     * pointers (window formats, deinterlacer configurations). */
+    UInt32 displayRecord(UInt32 cmd)
+    {
+        if (rng_.pct(15)) {
+            return randomArgs();
+        }
+        auto *w = reinterpret_cast<UInt32 *>(take(sizeof(Jorv_DeiDispParams)));
+        if (w == nullptr) {
+            return 0u;
+        }
+        for (UInt32 i = 0; i < sizeof(Jorv_DeiDispParams) / 4u; i++) {
+            w[i] = rng_.pct(70) ? smallWord() : rndWord();
+        }
+        if (cmd == TRLX_CMD_SET_FORMAT || cmd == JORV_DISP_CMD_SET_DEI_DISP_PARAMS) {
+            auto *f = reinterpret_cast<TRLX_Format *>(w);
+            f->width = rng_.pct(60) ? 16u * (1u + rng_.below(120u)) : rndWord();
+            f->height = rng_.pct(60) ? 4u * (1u + rng_.below(270u)) : rndWord();
+            f->dataFormat = rng_.below(12u);
+            f->scanFormat = rng_.below(3u);
+        } else if (cmd == JORV_CMD_CREATE_LAYOUT) {
+            auto *m = reinterpret_cast<Jorv_MultiWinParams *>(w);
+            m->numWindows = rng_.pct(70) ? 1u + rng_.below(8u) : rndWord();
+            m->winFmt = reinterpret_cast<const Jorv_WinFormat *>(Jorv_addrToPtr(
+                rng_.pct(60) ? addrFor(m->numWindows < 16u ? m->numWindows * sizeof(Jorv_WinFormat) : 64u, 80)
+                             : randomArgs()));
+        } else if (cmd == JORV_CMD_DELETE_LAYOUT || cmd == JORV_CMD_SELECT_LAYOUT) {
+            w[0] = rng_.pct(70) ? rng_.below(18u) : rndWord();
+        }
+        return sim::host::addrOf(w);
+    }
+
+    /* Queue or dequeue on a display channel: frame lists with counts,
+     * frames and run-time records in and out of host memory. */
+    void displayFrames(Chan &c, UInt32 n)
+    {
+        auto *l = reinterpret_cast<TRLX_FrameList *>(take(sizeof(TRLX_FrameList)));
+        auto *b = reinterpret_cast<JORV_PSrvTrlxDequeueParams *>(take(sizeof(JORV_PSrvTrlxDequeueParams)));
+        if (l == nullptr || b == nullptr) {
+            return;
+        }
+        const bool isQueue = rng_.pct(65);
+        l->numFrames = rng_.pct(70) ? 1u + rng_.below(4u) : rng_.pick({0u, 63u, 64u, 65u, 0xFFFFFFFFu});
+        for (UInt32 i = 0; i < 4u; i++) {
+            l->frames[i] = reinterpret_cast<TRLX_Frame *>(Jorv_addrToPtr(rng_.pct(85) ? addrFor(sizeof(TRLX_Frame), 90)
+                                                                                      : randomArgs()));
+        }
+        l->perListCfg = nullptr;
+        if (rng_.pct(40)) {
+            auto *rt = reinterpret_cast<Jorv_DispRtParams *>(take(sizeof(Jorv_DispRtParams)));
+            if (rt != nullptr) {
+                Ptr *p = reinterpret_cast<Ptr *>(rt);
+                for (UInt32 i = 0; i < 5u; i++) {
+                    p[i] = rng_.pct(50) ? nullptr : Jorv_addrToPtr(addrFor(16u, 70));
+                }
+                if (rt->layoutId != nullptr && usable(sim::host::addrOf(rt->layoutId), 4u)) {
+                    rt->layoutId->layoutId = rng_.below(18u);
+                }
+            }
+            l->perListCfg = rng_.pct(85) ? static_cast<Ptr>(rt) : Jorv_addrToPtr(randomArgs());
+        }
+        b->command = isQueue ? JORV_TRLX_QUEUE : JORV_TRLX_DEQUEUE;
+        b->trlxHandle = c.handle;
+        b->frameList = l;
+        const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
+                                 static_cast<UInt32>(kPending));
+        if (notSent_) {
+            c.open = false;
+            return;
+        }
+        EXPECT_TRUE(!done || isStatus(b->returnValue)) << "display frames at record " << n;
     }
 
     /* End of a boot: every open channel closes, every generic task serves. */
