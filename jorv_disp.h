@@ -8,7 +8,6 @@
 
 #include <stddef.h>
 
-#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "jorv_params.h"
 #include "trlx.h"
 
@@ -26,6 +25,10 @@
 
 #define JORV_DISP_CMD_GET_STATUS (JORV_DISP_CMD_BASE + 0x1U)
 #define JORV_DISP_CMD_SET_DEI_DISP_PARAMS (JORV_DISP_CMD_BASE + 0x2U)
+
+/* Bytes of the layout request (Jorv_MultiWinParams: channel, window count,
+ * window format array). */
+#define JORV_DISP_MULTI_WIN_PARAMS_SIZE (8U + sizeof(Ptr))
 
 /* Limits a create reports. */
 #define JORV_DISP_MAX_REQ_IN_QUEUE (10U)
@@ -105,7 +108,7 @@ static_assert(sizeof(Jorv_DeiDispParams) == 116U + 2U * sizeof(Ptr), "Jorv_DeiDi
 inline constexpr TRLX_CmdRecordSizes JORV_DISP_CMD_RECORD_SIZES[] = {
     {TRLX_CMD_SET_FORMAT, sizeof(TRLX_Format), 0U},
     {TRLX_CMD_GET_FORMAT, sizeof(TRLX_Format), 0U},
-    {JORV_CMD_CREATE_LAYOUT, sizeof(Jorv_MultiWinParams), sizeof(Jorv_LayoutId)},
+    {JORV_CMD_CREATE_LAYOUT, JORV_DISP_MULTI_WIN_PARAMS_SIZE, sizeof(Jorv_LayoutId)},
     {JORV_CMD_DELETE_LAYOUT, sizeof(Jorv_LayoutId), 0U},
     {JORV_CMD_SELECT_LAYOUT, sizeof(Jorv_LayoutId), 0U},
     {JORV_DISP_CMD_GET_STATUS, sizeof(Jorv_DispStatus), 0U},

@@ -45,6 +45,7 @@
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
 #include "jorv_m2mSc.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "jorv_disp.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"

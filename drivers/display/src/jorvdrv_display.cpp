@@ -21,13 +21,6 @@ Int32 JorvDdrv_dequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
 
 } // namespace
 
-JorvDdrv_InitPrms displayDrvInitPrms[JORVDDRV_NUM_INST] = {
-    {JORV_DISP_INST_BP0, JRM_RESOURCE_BP0_PATH, DC_NODE_BP0, 0U, NULL},
-    {JORV_DISP_INST_BP1, JRM_RESOURCE_BP1_PATH, DC_NODE_BP1, 1U, NULL},
-    {JORV_DISP_INST_SEC1, JRM_RESOURCE_SEC1_PATH, DC_NODE_SEC1, 1U, NULL},
-    {JORV_DISP_INST_DEI, JRM_RESOURCE_PRI_VIDEO_PATH, DC_NODE_PRI, 0U, NULL},
-};
-
 const TRLX_DrvOps JorvDdrvOps = {
     JORV_DRVID_DISPLAY, JorvDdrv_create, JorvDdrv_delete, JorvDdrv_control, JorvDdrv_queue, JorvDdrv_dequeue,
     NULL, NULL,

@@ -13,7 +13,16 @@
 #include "core/src/jcore_dei.h"
 #include "core/src/jcore_sec.h"
 
+/* The instance table; coreOps is written by the initialisation stage. */
+JorvDdrv_InitPrms displayDrvInitPrms[JORVDDRV_NUM_INST] = {
+    {JORV_DISP_INST_BP0, JRM_RESOURCE_BP0_PATH, DC_NODE_BP0, 0U, NULL},
+    {JORV_DISP_INST_BP1, JRM_RESOURCE_BP1_PATH, DC_NODE_BP1, 1U, NULL},
+    {JORV_DISP_INST_SEC1, JRM_RESOURCE_SEC1_PATH, DC_NODE_SEC1, 1U, NULL},
+    {JORV_DISP_INST_DEI, JRM_RESOURCE_PRI_VIDEO_PATH, DC_NODE_PRI, 0U, NULL},
+};
+
 JorvDdrv_InstObj JorvDdrvInstObjects[JORVDDRV_NUM_INST_OBJS];
+static_assert(sizeof(Jorv_MultiWinParams) == JORV_DISP_MULTI_WIN_PARAMS_SIZE, "layout request record size");
 
 namespace {
 

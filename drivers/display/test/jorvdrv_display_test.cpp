@@ -223,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, DdrvCreate,
                          ::testing::Values(CreateCase{0u, TRLX_SOK, 64u, 8u, 8u, 16u, 1920u, 1080u},
                                            CreateCase{1u, TRLX_SOK, 64u, 8u, 8u, 16u, 1920u, 1080u},
                                            CreateCase{2u, TRLX_SOK, 1u, 1u, 1u, 0u, 720u, 480u},
-                                           /* this deinterlacer core offers no layouts */
-                                           CreateCase{5u, TRLX_SOK, 1u, 1u, 1u, 0u, 1920u, 1080u},
+                                           CreateCase{5u, TRLX_SOK, 64u, 8u, 8u, 16u, 1920u, 1080u},
                                            CreateCase{3u, TRLX_EINVALID_PARAMS, 0, 0, 0, 0, 0, 0},
                                            CreateCase{4u, TRLX_EINVALID_PARAMS, 0, 0, 0, 0, 0, 0},
                                            CreateCase{6u, TRLX_EINVALID_PARAMS, 0, 0, 0, 0, 0, 0}));
@@ -517,6 +516,205 @@ TEST_F(DdrvTest, SlicingGivesTheBlocksOfTheCoreNeedsInBothSets)
     EXPECT_EQ(nullptr, m.abortDesc[0]);
     EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
     gFakeProgramFails = 0;
+}
+
+/* ---------------------------------------------------------------- layouts */
+
+/* A 2x2 mosaic of 960x540 windows in host memory. */
+Jorv_MultiWinParams *quad()
+{
+    auto *w = static_cast<Jorv_WinFormat *>(sim::host::alloc(4u * sizeof(Jorv_WinFormat), 8u));
+    for (UInt32 i = 0; i < 4u; i++) {
+        w[i] = Jorv_WinFormat();
+        w[i].winStartX = (i % 2u) * 960u;
+        w[i].winStartY = (i / 2u) * 540u;
+        w[i].winWidth = 960u;
+        w[i].winHeight = 540u;
+        w[i].pitch[0] = 1920u;
+        w[i].dataFormat = TRLX_DF_YUV422I_YUYV;
+        w[i].bpp = TRLX_BPP_BITS16;
+    }
+    auto *m = sim::host::allocRecord<Jorv_MultiWinParams>();
+    m->numWindows = 4u;
+    m->winFmt = w;
+    return m;
+}
+
+TEST_F(DdrvTest, LayoutIdsAreReusedAndALayoutInUseIsNotDeleted)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {10, 3}, {3, 25}}, true));
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    Int32 st = TRLX_SOK;
+    UInt32 made = 0;
+    for (; made < 16u; made++) {
+        st = ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id);
+        if (st != TRLX_SOK) break;
+        EXPECT_EQ(made, id->layoutId);
+    }
+    if (made == 16u) {
+        EXPECT_EQ(TRLX_EALLOC, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id));
+        Jorv_LayoutId *five = sim::host::allocRecord<Jorv_LayoutId>();
+        five->layoutId = 5u;
+        EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_DELETE_LAYOUT, five));
+        EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id));
+        EXPECT_EQ(5u, id->layoutId);
+    } else {
+        /* The core's own limits (free channels) end the run first. */
+        EXPECT_GE(made, 2u) << st;
+    }
+    /* Outside host memory the window array is refused before the core. */
+    Jorv_MultiWinParams *bad = quad();
+    static Jorv_WinFormat firmwareWins[4];
+    bad->winFmt = firmwareWins;
+    EXPECT_EQ(TRLX_EBADARGS, ctl(h, JORV_CMD_CREATE_LAYOUT, bad, id));
+
+    /* Run-time switch to layout 1 at a frame boundary; layout 1 is then in
+     * use and is not deleted; layout 0 is. */
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_DELETE_ALL_LAYOUTS, nullptr));
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id));
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id));
+    ASSERT_EQ(1u, id->layoutId);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    TRLX_FrameList *mosaic = hostList(1u, 4u);
+    auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->layoutId = sim::host::allocRecord<Jorv_LayoutId>();
+    rt->layoutId->layoutId = 1u;
+    mosaic->perListCfg = rt;
+    ASSERT_EQ(TRLX_SOK, queue(h, mosaic));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    sim::advance(100u);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    EXPECT_EQ(1u, o->state.isMultiWinMode);
+    EXPECT_EQ(2u, o->curMemIdx);
+    Jorv_LayoutId *one = sim::host::allocRecord<Jorv_LayoutId>();
+    one->layoutId = 1u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(h, JORV_CMD_DELETE_LAYOUT, one));
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, JORV_CMD_SELECT_LAYOUT, one));
+    Jorv_LayoutId *zero = sim::host::allocRecord<Jorv_LayoutId>();
+    zero->layoutId = 0u;
+    EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_DELETE_LAYOUT, zero));
+    /* The mosaic list's four buffers are fetched. */
+    bool seen = false;
+    for (const sim::VpdmaScanOut &r : sim::vpdma().scanOutOf(1u)) {
+        for (const auto &f : r.fetches) {
+            seen = seen || (f.address == kBuf0 + 0x100000u + 0x3000u);
+        }
+    }
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+
+    /* The secondary path has no layouts. */
+    Tdrv_Handle sec = create(2u, nullptr);
+    ASSERT_NE(sec, nullptr);
+    EXPECT_EQ(TRLX_EUNSUPPORTED_OPS, ctl(sec, JORV_CMD_CREATE_LAYOUT, quad(), id));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_OPS, ctl(sec, JORV_CMD_DELETE_ALL_LAYOUTS, nullptr));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(sec, JORV_CMD_SELECT_LAYOUT, zero));
+    EXPECT_EQ(TRLX_SOK, remove(sec));
+}
+
+/* ---------------------------------------------------------- field handling */
+
+TEST_F(DdrvTest, InterlacedListsCompleteOnlyAtSetZero)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {10, 3}, {3, 25}}, true));
+    Tdrv_Handle h = create(2u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    EXPECT_EQ(0u, o->bmObj.isProgressive);
+    EXPECT_EQ(1u, o->bmObj.numPrgmedFrm);
+    for (UInt32 i = 0; i < 3u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    sim::advance(400u);
+    /* Three frames of two fields: two lists complete, the third stays. */
+    EXPECT_EQ(2u, calls.done);
+    EXPECT_GT(o->repeatFrameCount, 0u);
+    EXPECT_FALSE(sim::debugLogContains("Expected field")) << sim::debugLogText();
+    EXPECT_FALSE(sim::debugLogContains("Expected set"));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (UInt32 i = 0; i < 3u; i++) {
+        ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* -------------------------------------------------------- failed updates */
+
+TEST_F(DdrvTest, AListThatFailsAtItsTurnComesBackAndTheScreenKeepsTheShownOne)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u)));
+    TRLX_FrameList *doomed = hostList(2u);
+    auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->layoutId = id;
+    doomed->perListCfg = rt;
+    ASSERT_EQ(TRLX_SOK, queue(h, doomed));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(3u)));
+    /* The layout goes before the list's turn. */
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_DELETE_LAYOUT, id));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(150u);
+    EXPECT_TRUE(sim::debugLogContains("Invalid layout ID"));
+    std::vector<UInt32> fetched = bp0Fetches();
+    std::vector<UInt32> distinct;
+    for (UInt32 a : fetched) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    /* 0, 1, then 1 again in the failed list's place, then 3; never 2, and
+     * 0 never after it completed. */
+    const std::vector<UInt32> want = {kBuf0, kBuf0 + 0x100000u, kBuf0 + 0x300000u};
+    EXPECT_EQ(want, distinct);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<UInt32> back;
+    while (dequeue(h, out) == TRLX_SOK) {
+        back.push_back(bufOf(*out));
+    }
+    /* Done in completion order: 0, the failed 2, 1; then 3 from the sets. */
+    const std::vector<UInt32> order = {kBuf0, kBuf0 + 0x200000u, kBuf0 + 0x100000u, kBuf0 + 0x300000u};
+    EXPECT_EQ(order, back);
+    EXPECT_EQ(4u, static_cast<JorvDdrv_InstObj *>(h)->dequeueCount);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(DdrvTest, DeleteWhileRunningStopsAndReturnsEverything)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (UInt32 i = 0; i < 5u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_START, nullptr));
+    TRLX_Format *f = sim::host::allocRecord<TRLX_Format>();
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_SET_FORMAT, f));
+    sim::advance(40u);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(o->freeQ));
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+    /* A create after delete starts clean. */
+    Tdrv_Handle again = create(0u, nullptr);
+    ASSERT_EQ(again, h);
+    EXPECT_EQ(0u, o->queueCount);
+    EXPECT_EQ(TRLX_SOK, remove(again));
 }
 
 } // namespace
