@@ -1,0 +1,179 @@
+/*
+ * End to end: the host connects bypass path 0 to HDMI at 1080P60, creates
+ * video display instance 0 with its whole create status, queues eight frame
+ * lists of distinct buffers and starts; every output frame of the encoder's
+ * frame clock fetches the queued buffers in order; completions reach the
+ * host, dequeue returns the lists in order with rising time stamps; a list
+ * with a frame outside shared memory is refused without disturbing the
+ * stream; stop, delete, clear and delete leave what the boot left.
+ */
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/src/jorv_resrcMgr.h"
+#include "drivers/display/src/jorv_dlmPriv.h"
+#include "firmware/jorv_startup.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_dctrl.h"
+#include "jorv_disp.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/vpdma_model.h"
+
+namespace {
+
+constexpr UInt32 kBuf0 = 0x90000000u;
+
+struct Holdings {
+    UInt32 heap, sems, resources, lists, dlmFree;
+    bool operator==(const Holdings &o) const
+    {
+        return heap == o.heap && sems == o.sems && resources == o.resources && lists == o.lists &&
+               dlmFree == o.dlmFree;
+    }
+};
+
+Holdings holdings()
+{
+    Holdings h = {};
+    h.heap = sim::liveCount(sim::Resource::HeapAlloc);
+    h.sems = sim::liveCount(sim::Resource::Semaphore);
+    for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) {
+        h.resources += JrmInfo.resource[r];
+    }
+    for (UInt32 l = 0; l < sizeof(JrmInfo.vpdmaList) / sizeof(JrmInfo.vpdmaList[0]); l++) {
+        h.lists += JrmInfo.vpdmaList[l];
+    }
+    h.dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
+    return h;
+}
+
+TRLX_Frame gFirmwareFrame;
+
+class DisplaySystemTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::procModels();
+        host_ = new sim::HostClient();
+        sim::boot(Jorv_firmwareMain);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+    }
+    void TearDown() override { delete host_; }
+
+    static TRLX_FrameList *hostList(UInt32 id, UInt32 n = 1u)
+    {
+        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
+        l->numFrames = n;
+        for (UInt32 i = 0; i < n; i++) {
+            l->frames[i] = sim::host::allocRecord<TRLX_Frame>();
+            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u);
+        }
+        return l;
+    }
+
+    sim::HostClient *host_ = nullptr;
+};
+
+TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
+{
+    const Holdings boot = holdings();
+    sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0);
+    ASSERT_NE(dc.handle, nullptr);
+    auto *cfg = sim::host::allocRecord<Jorv_DcConfig>();
+    cfg->useCase = JORV_DC_USERSETTINGS;
+    const UInt32 edges[][2] = {{5u, 1u}, {1u, 14u}, {17u, 22u}};
+    for (const auto &e : edges) {
+        cfg->edgeInfo[cfg->numEdges++] = {e[0], e[1]};
+    }
+    cfg->vencInfo.numVencs = 1u;
+    cfg->vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+    cfg->vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    opts.callbacks = true;
+    opts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    sim::HostClient::Channel ch = host_->create(JORV_DRVID_DISPLAY, 0u, opts);
+    ASSERT_NE(ch.handle, nullptr) << sim::systemPrintText();
+    const auto *cs = static_cast<const Jorv_DispCreateStatus *>(ch.createStatusArgs);
+    EXPECT_EQ(TRLX_SOK, cs->retVal);
+    EXPECT_EQ(static_cast<UInt32>(TRLX_STD_1080P_60), cs->standard);
+    EXPECT_EQ(1920u, cs->dispWidth);
+    EXPECT_EQ(1080u, cs->dispHeight);
+    EXPECT_EQ(10u, cs->maxReqInQueue);
+
+    for (UInt32 i = 0; i < 8u; i++) {
+        ASSERT_EQ(TRLX_SOK, host_->queue(ch, hostList(i), 0u));
+    }
+    const size_t scanBefore = sim::vpdma().scanOutOf(1u).size();
+    const size_t eventsBefore = sim::host::eventLog().size();
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_START, nullptr, nullptr));
+    sim::host::setAutoClear(true);
+    sim::advance(60u);
+    /* Refused while streaming: nothing taken, the stream goes on. */
+    TRLX_FrameList *bad = hostList(9u, 2u);
+    bad->frames[1] = &gFirmwareFrame;
+    sim::host::setAutoClear(false);
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(ch, bad, 0u));
+    EXPECT_NE(nullptr, bad->frames[0]);
+    sim::host::setAutoClear(true);
+    sim::advance(100u);
+    sim::host::setAutoClear(false);
+
+    std::vector<UInt32> distinct;
+    const std::vector<sim::VpdmaScanOut> recs = sim::vpdma().scanOutOf(1u);
+    for (size_t r = scanBefore; r < recs.size(); r++) {
+        for (const auto &f : recs[r].fetches) {
+            if (f.channel == JORVHAL_VPDMA_CHANNEL_BP0 && (distinct.empty() || distinct.back() != f.address)) {
+                distinct.push_back(f.address);
+            }
+        }
+    }
+    ASSERT_EQ(8u, distinct.size());
+    for (UInt32 i = 0; i < 8u; i++) {
+        EXPECT_EQ(kBuf0 + i * 0x100000u, distinct[i]);
+    }
+    UInt32 completions = 0;
+    const std::vector<sim::host::Event> &log = sim::host::eventLog();
+    for (size_t e = eventsBefore; e < log.size(); e++) {
+        completions += (log[e].eventId == ch.event) ? 1u : 0u;
+    }
+    EXPECT_GE(completions, 1u);
+
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, nullptr, nullptr));
+    UInt32 lastTs = 0;
+    for (UInt32 i = 0; i < 8u; i++) {
+        TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+        ASSERT_EQ(TRLX_SOK, host_->dequeue(ch, out, 0u)) << i;
+        EXPECT_EQ(kBuf0 + i * 0x100000u, Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
+        if (i < 7u) { /* the last was still on display: no time stamp */
+            EXPECT_GT(out->frames[0]->timeStamp, lastTs);
+            lastTs = out->frames[0]->timeStamp;
+        }
+    }
+    TRLX_FrameList *none = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->dequeue(ch, none, 0u));
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+    sim::runUntilQuiet(1000u);
+    EXPECT_EQ(boot, holdings());
+}
+
+} // namespace
