@@ -289,4 +289,18 @@ std::vector<sim::host::Event> HostClient::completions(UInt32 eventId) const
 
 bool HostClient::clearCompletion(UInt32 eventId) { return sim::host::clearEvent(eventId); }
 
+Jorv_DcConfig *bp0ToHdmiConfig()
+{
+    auto *cfg = sim::host::allocRecord<Jorv_DcConfig>();
+    cfg->useCase = JORV_DC_USERSETTINGS;
+    const UInt32 edges[][2] = {{5u, 1u}, {1u, 14u}, {17u, 22u}};
+    for (const auto &e : edges) {
+        cfg->edgeInfo[cfg->numEdges++] = {e[0], e[1]};
+    }
+    cfg->vencInfo.numVencs = 1u;
+    cfg->vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+    cfg->vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+    return cfg;
+}
+
 } // namespace sim

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "jorv_dctrl.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "sim/host/host_proc.h"
 
@@ -119,6 +120,11 @@ private:
     UInt32 ctrlEvent_;
     std::function<void(const std::string &)> out_;
 };
+
+/* A display-controller configuration in host memory: bypass path 0
+ * through the video compositor to HDMI at 1080P60 (user edges 5->1, 1->14,
+ * 17->22). */
+Jorv_DcConfig *bp0ToHdmiConfig();
 
 /* Declares (again) the host's shared memory the platform's window. */
 void installHostMemHook();

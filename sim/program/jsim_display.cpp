@@ -50,15 +50,7 @@ int display(const jsim::Options &o)
     const UInt32 heapAtBoot = sim::liveCount(sim::Resource::HeapAlloc);
     sim::HostClient::Channel dc = host.create(JORV_DRVID_DCTRL, 0);
     failures += (dc.handle != nullptr) ? 0 : 1;
-    auto *cfg = sim::host::allocRecord<Jorv_DcConfig>();
-    cfg->useCase = JORV_DC_USERSETTINGS;
-    const UInt32 edges[][2] = {{5u, 1u}, {1u, 14u}, {17u, 22u}};
-    for (const auto &e : edges) {
-        cfg->edgeInfo[cfg->numEdges++] = {e[0], e[1]};
-    }
-    cfg->vencInfo.numVencs = 1u;
-    cfg->vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
-    cfg->vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+    Jorv_DcConfig *cfg = sim::bp0ToHdmiConfig();
     failures += (TRLX_SOK == host.control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr)) ? 0 : 1;
 
     auto *args = sim::host::allocRecord<Jorv_DispCreateParams>();

@@ -94,15 +94,7 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     const Holdings boot = holdings();
     sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0);
     ASSERT_NE(dc.handle, nullptr);
-    auto *cfg = sim::host::allocRecord<Jorv_DcConfig>();
-    cfg->useCase = JORV_DC_USERSETTINGS;
-    const UInt32 edges[][2] = {{5u, 1u}, {1u, 14u}, {17u, 22u}};
-    for (const auto &e : edges) {
-        cfg->edgeInfo[cfg->numEdges++] = {e[0], e[1]};
-    }
-    cfg->vencInfo.numVencs = 1u;
-    cfg->vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
-    cfg->vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+    Jorv_DcConfig *cfg = sim::bp0ToHdmiConfig();
     ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
 
     sim::HostClient::CreateOpts opts;
