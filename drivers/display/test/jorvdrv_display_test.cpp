@@ -554,6 +554,7 @@ TEST_F(DdrvTest, LayoutIdsAreReusedAndALayoutInUseIsNotDeleted)
         if (st != TRLX_SOK) break;
         EXPECT_EQ(made, id->layoutId);
     }
+    EXPECT_EQ(16u, made) << st;
     if (made == 16u) {
         EXPECT_EQ(TRLX_EALLOC, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id));
         Jorv_LayoutId *five = sim::host::allocRecord<Jorv_LayoutId>();
@@ -715,6 +716,50 @@ TEST_F(DdrvTest, DeleteWhileRunningStopsAndReturnsEverything)
     ASSERT_EQ(again, h);
     EXPECT_EQ(0u, o->queueCount);
     EXPECT_EQ(TRLX_SOK, remove(again));
+}
+
+/* Descriptor memory a channel takes (the figures of the README). */
+TEST_F(DdrvTest, DescriptorMemoryOfASingleWindowAndASixteenWindowMosaic)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    const UInt32 single = o->memObj[0].descMemSize;
+    /* The channel aborts written at start ran once: dummies after the
+     * first period. */
+    sim::advance(40u);
+    ASSERT_GT(o->memObj[0].numAbortCh, 0u);
+    UInt32 dummy[4] = {};
+    JorvHal_vpdmaCreateDummyDesc(dummy);
+    for (UInt32 k = 0; k < o->memObj[0].numAbortCh; k++) {
+        EXPECT_EQ(0, memcmp(dummy, static_cast<const UInt8 *>(o->memObj[0].abortDesc[0]) + 16u * k, 16u)) << k;
+    }
+    EXPECT_GE(sim::vpdma().actionsOf(sim::VpdmaAction::Abort).size(), 1u);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(0u, o->memObj[0].descMemSize); /* a stopped instance holds none */
+    auto *w = static_cast<Jorv_WinFormat *>(sim::host::alloc(16u * sizeof(Jorv_WinFormat), 8u));
+    for (UInt32 i = 0; i < 16u; i++) {
+        w[i] = Jorv_WinFormat();
+        w[i].winStartX = (i % 4u) * 480u;
+        w[i].winStartY = (i / 4u) * 270u;
+        w[i].winWidth = 480u;
+        w[i].winHeight = 270u;
+        w[i].pitch[0] = 960u;
+        w[i].dataFormat = TRLX_DF_YUV422I_YUYV;
+        w[i].bpp = TRLX_BPP_BITS16;
+    }
+    auto *m = sim::host::allocRecord<Jorv_MultiWinParams>();
+    m->numWindows = 16u;
+    m->winFmt = w;
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, m, id)) << sim::debugLogText();
+    const UInt32 mosaic = o->memObj[1].descMemSize;
+    EXPECT_EQ(320u, single);
+    EXPECT_EQ(1344u, mosaic);
+    EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
 } // namespace
