@@ -762,4 +762,42 @@ TEST_F(DdrvTest, DescriptorMemoryOfASingleWindowAndASixteenWindowMosaic)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* Run-time parameters given with one list reach the other set by the dirty
+ * flags; on a path without a video compositor they are ignored. */
+TEST_F(DdrvTest, RunTimeParametersReachBothSets)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {10, 3}, {3, 25}}, true));
+    struct Case {
+        UInt32 inst;
+        bool hasVcomp;
+    };
+    for (const Case c : {Case{0u, true}, Case{2u, false}}) {
+        sim::debugLogClear();
+        Tdrv_Handle h = create(c.inst, nullptr);
+        ASSERT_NE(h, nullptr);
+        JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+        TRLX_FrameList *l = hostList(1u);
+        auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+        rt->vcompCropCfg = sim::host::allocRecord<Jorv_CropConfig>();
+        rt->vcompCropCfg->cropStartX = 16u;
+        rt->vcompCropCfg->cropStartY = 8u;
+        rt->vcompCropCfg->cropWidth = 640u;
+        rt->vcompCropCfg->cropHeight = 360u;
+        l->perListCfg = rt;
+        ASSERT_EQ(TRLX_SOK, queue(h, l));
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
+        ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        sim::advance(120u);
+        EXPECT_EQ(640u, o->vcompRtCfg.cropWidth);
+        EXPECT_EQ(16u, o->vcompRtCfg.cropStartX);
+        EXPECT_EQ(0u, o->isDescDirty[0]);
+        EXPECT_EQ(0u, o->isDescDirty[1]);
+        EXPECT_EQ(!c.hasVcomp, sim::debugLogContains("VCOMP not available in this path")) << c.inst;
+        EXPECT_EQ(0u, calls.err);
+        ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+        EXPECT_EQ(TRLX_SOK, remove(h));
+    }
+}
+
 } // namespace
