@@ -143,10 +143,15 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
 
         const Bool gotResource = (TRLX_SOK == Jrm_allocResource(instObj->resrcId)) ? TRUE : FALSE;
         JORV_assert((NULL != instObj->coreOps->open));
-        instObj->coreHandle = instObj->coreOps->open(instObj->coreInstId, JCORE_OPMODE_DISPLAY, 1U, FALSE);
-        instObj->dcHandle = Dc_registerClient(instObj->dcNodeNum, &instObj->dcClientInfo);
-        instObj->bmObj.reqQ = JorvUtils_createQ();
-        instObj->bmObj.doneQ = JorvUtils_createQ();
+        /* The path's holder (a memory-to-memory driver) has its core open in
+         * another mode, which the core does not allow: without the path
+         * nothing else is taken. */
+        if (TRUE == gotResource) {
+            instObj->coreHandle = instObj->coreOps->open(instObj->coreInstId, JCORE_OPMODE_DISPLAY, 1U, FALSE);
+            instObj->dcHandle = Dc_registerClient(instObj->dcNodeNum, &instObj->dcClientInfo);
+            instObj->bmObj.reqQ = JorvUtils_createQ();
+            instObj->bmObj.doneQ = JorvUtils_createQ();
+        }
         if (TRUE != gotResource) {
             JORVDDRV_PRINT("ALLOC: Resource already used by some other driver\n");
             status = TRLX_EALLOC;
