@@ -284,7 +284,7 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
     }
     /* What this build lacks: the drivers. */
     const std::vector<std::string> expected = {
-        "JorvDdrv_init", "Jorv_captInit",
+        "JorvDdrv_init",
         "JorvDdrv_grpxInit",
     };
     EXPECT_EQ(expected, notBuilt);
@@ -806,8 +806,9 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
      * list manager's three list semaphores and pool lock; the list manager's
      * lock; the display controller's two; VIP allocator and core, six more
      * cores; the scaler's five instance locks; the deinterlacer driver's six
-     * instances; the noise filter's lock */
-    EXPECT_EQ(31u, first.semaphores);
+     * instances; the noise filter's lock; the capture driver's four instance
+     * locks, list-manager lock and list-task wake-up */
+    EXPECT_EQ(37u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);
