@@ -174,6 +174,10 @@ void VpdmaModel::reset()
         l = ListState();
     }
     consumedOverride_.clear();
+    secondDeadRead_.clear();
+    for (bool &b : deadAsked_) {
+        b = false;
+    }
     capture_.clear();
     clientDebug_.clear();
     posts_.clear();
@@ -273,6 +277,13 @@ UInt32 VpdmaModel::read(UInt32 offset)
             UInt32 mask = (it != consumedOverride_.end()) ? it->second : lists_[n].consumed;
             return DEAD_REQ | (mask & 0xFFu);
         }
+        if ((pidRequest_ < NUM_LISTS) && deadAsked_[pidRequest_]) {
+            /* The list number alone right after a consumption read: the
+             * second status read. Bit 1 set keeps a 0xFE or 0xFF answer
+             * as it was, unless a test set the read. */
+            auto it = secondDeadRead_.find(pidRequest_);
+            return (it != secondDeadRead_.end()) ? it->second : 0x02u;
+        }
         UInt32 v = PID_VERSION | (fwRunning_ ? JorvHal_VpdmaPidFwRunning::MASK : 0u);
         if (addrTakeLeft_ > 0u) {
             addrTakeLeft_--;
@@ -325,6 +336,9 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
 {
     switch (offset) {
     case PID:
+        for (UInt32 n = 0; n < NUM_LISTS; n++) {
+            deadAsked_[n] = ((pidRequest_ & 0xFFFF0000u) == DEAD_REQ) && ((pidRequest_ & 7u) == n) && (value == n);
+        }
         pidRequest_ = value;
         return;
     case LIST_ADDR:

@@ -143,6 +143,9 @@ public:
     void setListAddrTakePolls(UInt32 polls) { addrTakePolls_ = polls; }
     /* Consumed-descriptor answer for list n (e.g. 0xFE, 0xFF); overrides the walk's own. */
     void setConsumedMask(UInt32 n, UInt32 mask) { consumedOverride_[n] = mask; }
+    /* What PID reads after the list number alone is written to it (the
+     * second status read after a 0xFE or 0xFF answer). */
+    void setSecondDeadRead(UInt32 n, UInt32 value) { secondDeadRead_[n] = value; }
     /* Completion record contents per channel for outbound write-back. */
     void setCaptureResult(UInt32 channel, UInt32 width, UInt32 height, UInt32 fid);
     /* Four debug words a client answers through VPI_CTL_DATA. */
@@ -239,6 +242,8 @@ private:
     bool running_ = false;       /* inside run(): no nested walks */
     ListState lists_[NUM_LISTS];
     std::map<UInt32, UInt32> consumedOverride_;
+    std::map<UInt32, UInt32> secondDeadRead_;
+    bool deadAsked_[NUM_LISTS] = {};
     std::map<UInt32, Capture> capture_;
     std::map<UInt32, std::vector<UInt32>> clientDebug_;
     std::vector<VpdmaPostedList> posts_;

@@ -47,6 +47,7 @@
 #include "jorv_m2mSc.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
+#include "jorv_capture.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -139,6 +140,7 @@ void recordSizes(UInt32 cmd, UInt32 *args, UInt32 *status)
         &JORV_SII9022A_RECORD_SIZES,
         &JORV_NSF_RECORD_SIZES,
         &JORV_M2M_DEI_RECORD_SIZES,
+        &JORV_CAPTURE_RECORD_SIZES,
     };
     *args = 4u;
     *status = 4u;
