@@ -15,8 +15,6 @@
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "jorv_platform.h"
 
-Jorv_CaptCommonObj gJorv_captCommonObj;
-
 namespace {
 
 /* A create's staging copy of the host record, per instance (creates of one

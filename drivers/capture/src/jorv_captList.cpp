@@ -10,19 +10,6 @@
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_jorv.h"
 
-/* Memory the VPDMA reads and writes: its own section on the target. */
-#if defined(__arm__)
-#define JORV_CAPT_NONCACHED __attribute__((section(".bss.noncached")))
-#else
-#define JORV_CAPT_NONCACHED
-#endif
-
-alignas(32) UInt8 gJorv_captListMem[JORV_CAPT_LIST_MEM_SIZE] JORV_CAPT_NONCACHED;
-alignas(32) UInt8 gJorv_captScCoeffMem[JORV_CAPT_SC_COEFF_MEM_SIZE] JORV_CAPT_NONCACHED;
-alignas(16) UInt8 gJorv_captVipConfigMem[JORV_CAPT_VIP_CONFIG_MEM_SIZE] JORV_CAPT_NONCACHED;
-alignas(16) UInt8 gJorv_captAbortDescMem[JORV_CAPT_ABORT_MEM_SIZE] JORV_CAPT_NONCACHED;
-alignas(32) UInt8 gJorv_captChangeClientInt[JORV_CAPT_CHANGE_INT_SIZE] JORV_CAPT_NONCACHED;
-
 namespace {
 
 alignas(8) UInt8 gJorv_captTskStackListUpdate[JORV_CAPT_TSK_STACK_SIZE];
@@ -68,7 +55,7 @@ Int32 Jorv_captInitList(void)
         c->captureObj[i].listAddr = NULL;
         c->captureObj[i].listSize = 0U;
     }
-    const Int32 status = Jorv_captLmInit();
+    const Int32 status = Jorv_captLmInit(Jorv_captIsrListComplete, Jorv_captPrintAdvancedStatistics);
     if (TRLX_SOK != status) {
         return status;
     }
@@ -207,18 +194,4 @@ Int32 Jorv_captDoDisSyncStartSequence(Jorv_CaptObj *pObj)
         size += 32U;
     }
     return static_cast<Int32>(Jorv_captLmPostList(list, static_cast<UInt16>(size)));
-}
-
-UInt8 *Jorv_captGetScCoeffMem(UInt32 vipInstId)
-{
-    JORV_assert(vipInstId < 2U);
-    return gJorv_captScCoeffMem + JORV_CAPT_SC_COEFF_BLOCK * (vipInstId & 1U);
-}
-
-void Jorv_captPrintAdvancedStatistics(UInt32 curTime)
-{
-    const Jorv_CaptLmObj *lm = &gJorv_captLmObj;
-    Jorv_printf(" Capture list: %u posts, %u stalls, %u error descriptors at %u ticks\n",
-                static_cast<unsigned>(lm->listPostCount), static_cast<unsigned>(lm->listStallCount),
-                static_cast<unsigned>(lm->errorDescCount), static_cast<unsigned>(curTime));
 }

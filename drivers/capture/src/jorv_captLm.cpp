@@ -20,6 +20,11 @@
 Jorv_CaptLmObj gJorv_captLmObj;
 
 namespace {
+/* Told at initialisation: what to print when a post never finishes. */
+Jorv_CaptLmStuckCb gStuckCb = NULL;
+} // namespace
+
+namespace {
 
 constexpr UInt32 kDeadListReq = 0xDEAD0000U;
 constexpr UInt32 kListAttrStop = 1U << 20;
@@ -56,7 +61,7 @@ UInt32 completionPoll(UInt32 listNum, UInt32 *timeouts, UInt32 *log, UInt32 *min
 
 } // namespace
 
-Int32 Jorv_captLmInit(void)
+Int32 Jorv_captLmInit(Jorv_CaptLmCompleteCb completeCb, Jorv_CaptLmStuckCb stuckCb)
 {
     Jorv_CaptLmObj *lm = &gJorv_captLmObj;
     memset(lm, 0, sizeof(*lm));
@@ -66,7 +71,8 @@ Int32 Jorv_captLmInit(void)
     lm->minListPostTime = 0xFFFFU;
     lm->minLoopCnt = 0x7FFFFFFFU;
     lm->minLoop2Cnt = 0x7FFFFFFFU;
-    lm->completeCb = Jorv_captIsrListComplete;
+    lm->completeCb = completeCb;
+    gStuckCb = stuckCb;
     const Int32 status = Jrm_allocList(&lm->hwListNum, JRM_LIST_TYPE_CAPTURE);
     if (TRLX_SOK != status) {
         return status;
@@ -137,7 +143,9 @@ UInt32 Jorv_captLmPostDescList(UInt8 *listAddr, UInt16 listSize)
     (void)completionPoll(list, &lm->intcTimeoutCount2, lm->loop2CntLog, &lm->minLoop2Cnt, &lm->loop2Num);
 
     if (TRLX_SOK != JorvHal_vpdmaListWaitComplete(static_cast<UInt8>(list), JORV_CAPT_LM_WAIT_POLLS)) {
-        Jorv_captPrintAdvancedStatistics(Clock_getTicks());
+        if (NULL != gStuckCb) {
+            gStuckCb(Clock_getTicks());
+        }
         JORV_assert(FALSE);
     }
     const UInt32 t = Clock_getTicks() - start;
@@ -181,7 +189,9 @@ UInt32 Jorv_captLmPostList(UInt8 *listAddr, UInt16 listSize)
         JorvHal_vpdmaPostList(static_cast<UInt8>(list), JORVHAL_VPDMA_LT_NORMAL, listAddr, listSize, TRUE);
     JORV_assert(TRLX_SOK == posted);
     if (TRLX_SOK != JorvHal_vpdmaListWaitComplete(static_cast<UInt8>(list), JORV_CAPT_LM_WAIT_POLLS)) {
-        Jorv_captPrintAdvancedStatistics(Clock_getTicks());
+        if (NULL != gStuckCb) {
+            gStuckCb(Clock_getTicks());
+        }
         JORV_assert(FALSE);
     }
     return TRLX_SOK;
@@ -332,4 +342,12 @@ Int32 Jorv_captLmLock(void)
 void Jorv_captLmUnlock(void)
 {
     Semaphore_post(gJorv_captLmObj.lock);
+}
+
+void Jorv_captPrintAdvancedStatistics(UInt32 curTime)
+{
+    const Jorv_CaptLmObj *lm = &gJorv_captLmObj;
+    Jorv_printf(" Capture list: %u posts, %u stalls, %u error descriptors at %u ticks\n",
+                static_cast<unsigned>(lm->listPostCount), static_cast<unsigned>(lm->listStallCount),
+                static_cast<unsigned>(lm->errorDescCount), static_cast<unsigned>(curTime));
 }

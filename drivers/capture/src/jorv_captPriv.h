@@ -208,6 +208,8 @@ extern Jorv_CaptCommonObj gJorv_captCommonObj;
 #define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
 
 typedef void (*Jorv_CaptLmCompleteCb)(void);
+/* Called with the tick count before a post that never finishes stops the task. */
+typedef void (*Jorv_CaptLmStuckCb)(UInt32 curTime);
 
 typedef struct {
     UInt16 vChannel2lChannelMap;
@@ -293,7 +295,7 @@ typedef struct {
     UInt16 vChannelIdx;
 } Jorv_CaptLmDataDescParseInfo;
 
-Int32 Jorv_captLmInit(void);
+Int32 Jorv_captLmInit(Jorv_CaptLmCompleteCb completeCb, Jorv_CaptLmStuckCb stuckCb);
 Int32 Jorv_captLmDeInit(void);
 UInt32 Jorv_captLmPostDescList(UInt8 *listAddr, UInt16 listSize);
 UInt32 Jorv_captLmPostList(UInt8 *listAddr, UInt16 listSize);
