@@ -571,6 +571,9 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
         Jorv_printf("EBADARGS: capture: delete of handle 0x%08x\n", static_cast<unsigned>(Jorv_ptrToAddr(handle)));
         return TRLX_EBADARGS;
     }
+    if (NULL == pObj->lock) {
+        return TRLX_EFAIL; /* the driver is not initialised */
+    }
     (void)Jorv_captLock(pObj);
     Jorv_CaptUnlock unlock(pObj->lock);
     if ((JORV_CAPT_STATE_STOPPED != pObj->state) && (JORV_CAPT_STATE_CREATED != pObj->state)) {

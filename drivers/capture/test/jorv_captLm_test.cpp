@@ -171,3 +171,48 @@ TEST_F(CaptLm, ListsLongerThanOnePostGoOutInPieces)
 }
 
 } // namespace
+
+namespace {
+
+using capttest::CaptTest;
+
+class CaptLmStall : public CaptTest {};
+
+/* Keeps the capture list busy for 9 ticks. */
+void releaseLater(UArg, UArg)
+{
+    Task_sleep(9);
+    sim::vpdma().releaseBusy(gJorv_captLmObj.hwListNum);
+}
+
+void slowPost(UInt8 *mem)
+{
+    sim::vpdma().forceBusy(gJorv_captLmObj.hwListNum, false);
+    Task_Params tp;
+    Task_Params_init(&tp);
+    tp.priority = 2;
+    Task_Handle t = Task_create(releaseLater, &tp);
+    (void)Jorv_captLmPostDescList(mem, 32);
+    Task_sleep(1);
+    Task_delete(&t);
+}
+
+TEST_F(CaptLmStall, ASlowPostCountsAStallAndThe501stIsNotStored)
+{
+    UInt8 *mem = gJorv_captListMem;
+    UInt32 t0 = 0;
+    ASSERT_TRUE(sim::runInTask([&] {
+        t0 = Clock_getTicks();
+        slowPost(mem);
+    }));
+    ASSERT_GT(gJorv_captLmObj.maxListPostTime, 8u);
+    EXPECT_EQ(1u, gJorv_captLmObj.listStallCount);
+    EXPECT_EQ(t0, gJorv_captLmObj.listStallTimestamp[0]);
+    gJorv_captLmObj.listStallCount = 500;
+    gJorv_captLmObj.listStallTimestamp[499] = 0x1234;
+    ASSERT_TRUE(sim::runInTask([&] { slowPost(mem); }));
+    EXPECT_EQ(501u, gJorv_captLmObj.listStallCount);
+    EXPECT_EQ(0x1234u, gJorv_captLmObj.listStallTimestamp[499]);
+}
+
+} // namespace
