@@ -331,6 +331,18 @@ Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj);
  * unknown address, free instance). */
 Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle);
 
+/* ------------------------------------------------------------ list building */
+
+Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj);
+/* descWrAddOffset: the channel's first write-back slot in bank 0. */
+Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *descWrAddOffset);
+void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, const Jorv_CaptLmDataDescParseInfo *parse);
+Int32 Jorv_captTskSubmitFrameList(void);
+Int32 Jorv_captTskSubmitFieldList(void);
+/* Clears the channel's statistics (and the instance's mismatch counts)
+ * while the instance's resetStatistics is set. */
+void Jorv_captResetStatitics(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj);
+
 /* ------------------------------------------------------------ VIP */
 
 Int32 Jorv_captCreateVip(Jorv_CaptObj *pObj);
