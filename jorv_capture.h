@@ -51,6 +51,21 @@ typedef enum : UInt32 {
     JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES = 7
 } Jorv_CaptMaxOutHeight;
 
+/* Capture commands (TRLX_CMD_START and TRLX_CMD_STOP start and stop an
+ * instance). */
+#define JORV_CAPT_CMD_FLUSH (JORV_CAPT_CMD_BASE + 0x0008U)
+static_assert(JORV_CAPT_CMD_FLUSH == 0x10020008U, "capture command codes");
+
+/* The frames queue and dequeue take: one stream per call, or 0xFFFF for
+ * each frame's own stream (queue). */
+#define JORV_CAPT_STREAM_ID_ANY (0xFFFFU)
+
+/* A frame's perFrameCfg (8 bytes): the size the port received. */
+typedef struct {
+    UInt32 captureOutWidth;
+    UInt32 captureOutHeight;
+} Jorv_CaptRtParams;
+
 /* Called by the host's own driver; the firmware never calls it. */
 typedef Int32 (*TRLX_SubFrameCbFxn)(TRLX_Handle handle, TRLX_Frame *subFrame);
 
@@ -154,15 +169,19 @@ static_assert(offsetof(Jorv_CaptCreateParams, vipParserInstConfig) == 228, "Jorv
 static_assert(offsetof(Jorv_CaptCreateParams, channelNumMap) == 240, "Jorv_CaptCreateParams layout");
 static_assert(offsetof(Jorv_CaptCreateParams, inScanFormat) == 496, "Jorv_CaptCreateParams layout");
 static_assert(sizeof(Jorv_CaptCreateStatus) == 4, "Jorv_CaptCreateStatus layout");
+static_assert(sizeof(Jorv_CaptRtParams) == 8, "Jorv_CaptRtParams layout");
 
 /* ------------------------------------------------------------------------ */
 /* Host-record sizes (checked whole by the proxy)                            */
 /* ------------------------------------------------------------------------ */
 
+inline constexpr TRLX_CmdRecordSizes JORV_CAPTURE_CMD_RECORD_SIZES[] = {
+    {JORV_CAPT_CMD_FLUSH, 0U, sizeof(TRLX_FrameList)},
+};
 inline constexpr TRLX_CreateRecordSizes JORV_CAPTURE_CREATE_RECORD_SIZES[] = {
     {JORV_DRVID_CAPTURE, sizeof(Jorv_CaptCreateParams), sizeof(Jorv_CaptCreateStatus)},
 };
-inline constexpr TRLX_FamilyRecordSizes JORV_CAPTURE_RECORD_SIZES = {NULL, 0U, JORV_CAPTURE_CREATE_RECORD_SIZES,
-                                                                      1U};
+inline constexpr TRLX_FamilyRecordSizes JORV_CAPTURE_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_CAPTURE_CMD_RECORD_SIZES, JORV_CAPTURE_CREATE_RECORD_SIZES);
 
 #endif

@@ -193,6 +193,7 @@ void deleteQueues(Jorv_CaptObj *pObj)
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
             (void)JorvUtils_queDelete(&ch->emptyQue);
             (void)JorvUtils_queDelete(&ch->tmpQue);
+            (void)JorvUtils_queDelete(&ch->tmpSlotQue);
             (void)JorvUtils_queDelete(&ch->subFrameObj.subFrameQ);
             ch->isSubFrameEnabled = FALSE;
         }
@@ -206,7 +207,8 @@ bool hasCropRegisters(const Jorv_CaptObj *pObj)
 }
 
 constexpr TRLX_DrvOps kCaptOps = {
-    JORV_DRVID_CAPTURE, Jorv_captCreate, Jorv_captDelete, Jorv_captControl, NULL, NULL, NULL, NULL,
+    JORV_DRVID_CAPTURE, Jorv_captCreate, Jorv_captDelete, Jorv_captControl, Jorv_captQueue, Jorv_captDequeue,
+    NULL, NULL,
 };
 
 void deleteLocks()
@@ -235,7 +237,7 @@ Int32 Jorv_captInit(void)
         deleteLocks();
         return status;
     }
-    status = Jorv_captInitList();
+    status = Jorv_captInitList(Jorv_captTskListUpdate);
     if (TRLX_SOK != status) {
         deleteLocks();
         return status;
@@ -260,35 +262,6 @@ Int32 Jorv_captDeInit(void)
     Jorv_captDeInitList();
     deleteLocks();
     return TRLX_SOK;
-}
-
-Int32 Jorv_captLockCreate(Jorv_CaptObj *pObj)
-{
-    Semaphore_Params p;
-    Semaphore_Params_init(&p);
-    p.mode = Semaphore_Mode_BINARY;
-    pObj->lock = Semaphore_create(1, &p);
-    if (NULL == pObj->lock) {
-        Jorv_printf(" CAPTURE:%s:%d: Semaphore_create() failed !!!\n", "Jorv_captLockCreate", __LINE__);
-        return TRLX_EALLOC;
-    }
-    return TRLX_SOK;
-}
-
-Int32 Jorv_captLock(Jorv_CaptObj *pObj)
-{
-    return Semaphore_pend(pObj->lock, TARNOS_WAIT_FOREVER) ? TRLX_SOK : TRLX_EFAIL;
-}
-
-Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle)
-{
-    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
-        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[i];
-        if (static_cast<Tdrv_Handle>(pObj) == handle) {
-            return pObj;
-        }
-    }
-    return NULL;
 }
 
 /* ------------------------------------------------------------ create */
@@ -538,8 +511,9 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj)
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
         for (UInt32 c = 0U; c < pObj->numCh; c++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
-            status |= JorvUtils_queCreate(&ch->emptyQue, JORV_CAPT_FRAMES_PER_CH, ch->emptyQueMem, 0U);
+            status |= JorvUtils_queCreate(&ch->emptyQue, JORV_CAPT_EMPTY_QUE_DEPTH, ch->emptyQueMem, 0U);
             status |= JorvUtils_queCreate(&ch->tmpQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpQueMem, 0U);
+            status |= JorvUtils_queCreate(&ch->tmpSlotQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpSlotQueMem, 0U);
         }
     }
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
@@ -593,9 +567,20 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
 
 Int32 Jorv_captControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
-    (void)handle;
     (void)cmdArgs;
-    (void)cmdStatusArgs;
-    Jorv_printf("EBADARGS: capture: command 0x%08x not handled\n", static_cast<unsigned>(cmd));
-    return TRLX_EUNSUPPORTED_CMD;
+    const bool global = (reinterpret_cast<Tdrv_Handle>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE)) == handle);
+    if (!global && (NULL == Jorv_captInstance(handle))) {
+        Jorv_printf("EBADARGS: capture: control of handle 0x%08x\n", static_cast<unsigned>(Jorv_ptrToAddr(handle)));
+        return TRLX_EBADARGS;
+    }
+    switch (cmd) {
+    case TRLX_CMD_START:
+        return global ? TRLX_EUNSUPPORTED_CMD : Jorv_captStart(handle);
+    case TRLX_CMD_STOP:
+        return global ? TRLX_EUNSUPPORTED_CMD : Jorv_captStop(handle);
+    case JORV_CAPT_CMD_FLUSH:
+        return Jorv_captFlush(handle, static_cast<TRLX_FrameList *>(cmdStatusArgs));
+    default:
+        return TRLX_EUNSUPPORTED_CMD;
+    }
 }

@@ -99,6 +99,7 @@ void submit(UInt32 skipFormat)
 Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
 {
     Jorv_captResetStatitics(pObj, pChObj);
+    pChObj->curSlot = NULL;
     pChObj->pTmpFrame = &pChObj->dropFrame[0];
     /* Sub-frame channels take their queue object here once sub-frame
      * capture is offered; create refuses them today. */
@@ -111,6 +112,8 @@ Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *d
     Jorv_captResetStatitics(pObj, pChObj);
     pChObj->pPrevFrame = NULL;
     pChObj->pNxtFrame = NULL;
+    pChObj->prevSlot = NULL;
+    pChObj->nxtSlot = NULL;
     pChObj->programmedField[0] = 0U;
     pChObj->programmedField[1] = 1U;
     pChObj->expectedDescSet = 0U;
@@ -146,8 +149,9 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
     }
     UInt8 *slot = ch->writeDescAddr[i][idx];
     if (newFrame) {
-        /* Kept in the driver: a host frame's drvData is never followed. */
-        ch->pTmpFrame->drvData = slot;
+        /* The frame's slot, kept in the driver. */
+        ch->prevSlot = ch->nxtSlot;
+        ch->nxtSlot = slot;
     }
     const UInt32 f = ch->frameCaptureState % 2U;
     ch->programmedFid = f;

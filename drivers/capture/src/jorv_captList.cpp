@@ -43,7 +43,7 @@ void deleteTaskAndLm()
 
 } // namespace
 
-Int32 Jorv_captInitList(void)
+Int32 Jorv_captInitList(Task_FuncPtr listTask)
 {
     Jorv_CaptCommonObj *c = &gJorv_captCommonObj;
     memset(gJorv_captListMem, 0, sizeof(gJorv_captListMem));
@@ -76,7 +76,7 @@ Int32 Jorv_captInitList(void)
     tp.stack = gJorv_captTskStackListUpdate;
     tp.stackSize = sizeof(gJorv_captTskStackListUpdate);
     tp.name = "CaptListUpdate";
-    c->tskListUpdate = Task_create(Jorv_captTskListUpdate, &tp);
+    c->tskListUpdate = Task_create(listTask, &tp);
     if (NULL == c->tskListUpdate) {
         (void)Jorv_captLmDeInit();
         Semaphore_delete(&c->semListUpdate);
@@ -109,17 +109,46 @@ void Jorv_captIsrListComplete(void)
     Semaphore_post(gJorv_captCommonObj.semListUpdate);
 }
 
-void Jorv_captTskListUpdate(UArg arg0, UArg arg1)
+Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj)
 {
-    (void)arg0;
-    (void)arg1;
-    Jorv_CaptCommonObj *c = &gJorv_captCommonObj;
-    for (;;) {
-        (void)Semaphore_pend(c->semListUpdate, TARNOS_WAIT_FOREVER);
-        if (0U != c->exitListTsk) {
-            return;
+    const UInt32 now = Clock_getTicks();
+    pObj->loopCount++;
+    const UInt32 numDesc = pObj->listSize / 32U;
+    for (UInt32 d = 0U; d < numDesc; d++) {
+        if (0U == (pObj->descMask & (1U << d))) {
+            continue;
+        }
+        Jorv_CaptLmDataDescParseInfo p;
+        memset(&p, 0, sizeof(p));
+        p.descAddr = pObj->listAddr + 32U * d;
+        if (TRLX_SOK != Jorv_captLmParseDataDesc(&p)) {
+            gJorv_captCommonObj.descParseErrorCount++;
+            continue;
+        }
+        const UInt32 s = (p.lChannel & 0x3FU) >> 4;
+        const UInt32 c = p.lChannel & 0xFU;
+        if (s >= pObj->numStream) {
+            Jorv_printf(" %s:%d: ERROR: Received stream Id %d >= Number of streams %d (%d) !!!\n",
+                        "Jorv_captInitializeList", __LINE__, static_cast<int>(s), static_cast<int>(pObj->numStream),
+                        static_cast<int>(p.lChannel));
+            return TRLX_EFAIL;
+        }
+        if (c >= pObj->numCh) {
+            Jorv_printf(" %s:%d: ERROR: Received channel Id %d >= Number of channels %d (%d) !!!\n",
+                        "Jorv_captInitializeList", __LINE__, static_cast<int>(c), static_cast<int>(pObj->numCh),
+                        static_cast<int>(p.lChannel));
+            return TRLX_EFAIL;
+        }
+        Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+        ch->vChannelRecv++;
+        ch->lastFrameTimestamp = now;
+        Jorv_captProgInitialFrms(pObj, ch, &p);
+        if (ch->vChannelRecv >= ch->vChannelNum) {
+            ch->vChannelRecv = 0U;
+            ch->frameCount = (ch->frameCount + 1U) % 30U;
         }
     }
+    return TRLX_SOK;
 }
 
 Int32 Jorv_captPostAbortList(Jorv_CaptObj *pObj)

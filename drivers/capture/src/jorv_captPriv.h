@@ -23,6 +23,8 @@
 #define JORV_CAPT_CH_PER_INST (JORV_CAPT_STREAM_MAX * JORV_CAPT_CH_PER_PORT_MAX)
 #define JORV_CAPT_MAX_QUE_DEPTH (JORV_CAPT_CH_PER_PORT_MAX * 16U)
 #define JORV_CAPT_FRAMES_PER_CH (16U)
+/* Room for the frames a stop or an error hands back beyond the 16 queued. */
+#define JORV_CAPT_EMPTY_QUE_DEPTH (JORV_CAPT_FRAMES_PER_CH + 3U)
 #define JORV_CAPT_DROP_FRAMES (8U)
 #define JORV_CAPT_DROP_FRAME_CHANNEL (0xABCDU)
 #define JORV_CAPT_WB_SLOTS (8U)
@@ -84,9 +86,17 @@ typedef struct {
     JorvHal_VpdmaChanDT vChannelDataType[JORV_CAPT_VPDMA_CH];
     UInt16 lChannelNum;
     JorvUtils_QueHandle emptyQue;
-    Ptr emptyQueMem[JORV_CAPT_FRAMES_PER_CH];
+    Ptr emptyQueMem[JORV_CAPT_EMPTY_QUE_DEPTH];
     JorvUtils_QueHandle tmpQue;
     Ptr tmpQueMem[JORV_CAPT_FRAMES_PER_CH];
+    /* The write-back slots of the frames in tmpQue, in the same order, and
+     * of the frames being armed and examined: kept here, never in a host
+     * frame's drvData, so the driver follows no address the host wrote. */
+    JorvUtils_QueHandle tmpSlotQue;
+    Ptr tmpSlotQueMem[JORV_CAPT_FRAMES_PER_CH];
+    UInt8 *curSlot;
+    UInt8 *prevSlot;
+    UInt8 *nxtSlot;
     UInt32 frameSkipMask;
     UInt32 frameCount;
     UInt32 lastFrameWidth;
@@ -362,7 +372,7 @@ extern UInt8 gJorv_captVipConfigMem[JORV_CAPT_VIP_CONFIG_MEM_SIZE];
 extern UInt8 gJorv_captAbortDescMem[JORV_CAPT_ABORT_MEM_SIZE];
 extern UInt8 gJorv_captChangeClientInt[JORV_CAPT_CHANGE_INT_SIZE];
 
-Int32 Jorv_captInitList(void);
+Int32 Jorv_captInitList(Task_FuncPtr listTask);
 void Jorv_captDeInitList(void);
 void Jorv_captIsrListComplete(void);
 Int32 Jorv_captPostAbortList(Jorv_CaptObj *pObj);
@@ -370,5 +380,18 @@ Int32 Jorv_captDoDisSyncStartSequence(Jorv_CaptObj *pObj);
 UInt8 *Jorv_captGetScCoeffMem(UInt32 vipInstId);
 void Jorv_captPrintAdvancedStatistics(UInt32 curTime);
 void Jorv_captTskListUpdate(UArg arg0, UArg arg1);
+Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
+
+/* ------------------------------------------------------------ streaming */
+
+Int32 Jorv_captTskUpdateList(void);
+Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
+Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
+Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
+Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
+Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
+Int32 Jorv_captStart(Tdrv_Handle handle);
+Int32 Jorv_captStop(Tdrv_Handle handle);
+Int32 Jorv_captStopList(Jorv_CaptObj *pObj);
 
 #endif
