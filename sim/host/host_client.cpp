@@ -265,6 +265,16 @@ Int32 HostClient::getProcessedFrames(const Channel &ch, TRLX_ProcessList *proces
     return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "GET_PROCESSED_FRAMES");
 }
 
+Int32 HostClient::dequeue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout)
+{
+    auto *b = newBlock<JORV_PSrvTrlxDequeueParams>(JORV_TRLX_DEQUEUE);
+    b->trlxHandle = ch.handle;
+    b->frameList = frameList;
+    b->streamId = streamId;
+    b->timeout = timeout;
+    return runBlock(ch.event, reinterpret_cast<JORV_PSrvTrlxCmdOverlay_t *>(b), "DEQUEUE");
+}
+
 std::vector<sim::host::Event> HostClient::completions(UInt32 eventId) const
 {
     std::vector<sim::host::Event> out;

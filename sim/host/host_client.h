@@ -98,6 +98,7 @@ public:
     Int32 queue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId);
     Int32 processFrames(const Channel &ch, TRLX_ProcessList *processList);
     Int32 getProcessedFrames(const Channel &ch, TRLX_ProcessList *processList, UInt32 timeout);
+    Int32 dequeue(const Channel &ch, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
 
     /* ---------------------------------------------------- completions */
     /* Completions (firmware -> host) on eventId not yet cleared. */
