@@ -37,23 +37,6 @@ void captureHook(const jsim::Options &o)
 
 const bool gCaptureHook = jsim::registerBootHook(captureHook);
 
-/* The source field a buffer holds, or -1. */
-Int32 fieldOf(UInt32 vch, const UInt8 *buf)
-{
-    for (UInt32 k = 0; k < 256; k++) {
-        bool all = true;
-        for (UInt32 l = 0; (l < kLines) && all; l++) {
-            for (UInt32 b = 0; (b < kPitch) && all; b++) {
-                all = sim::VipInputModel::pattern(vch, k, l, b) == buf[l * kPitch + b];
-            }
-        }
-        if (all) {
-            return static_cast<Int32>(k);
-        }
-    }
-    return -1;
-}
-
 int captureRun(const jsim::Options &o)
 {
     jsim::run(o.ticks);
@@ -123,7 +106,8 @@ int captureRun(const jsim::Options &o)
         for (UInt32 i = 0; (i < out->numFrames) && (got < kFields); i++, got++) {
             TRLX_Frame *f = out->frames[i];
             const UInt32 c = f->channelNum - 20;
-            const Int32 k = (c < kChannels) ? fieldOf(kFirstVpdmaCh + c, static_cast<const UInt8 *>(f->addr[0][0])) : -1;
+            const UInt8 *buf = static_cast<const UInt8 *>(f->addr[0][0]);
+            const Int32 k = (c < kChannels) ? sim::VipInputModel::fieldOf(kFirstVpdmaCh + c, buf, kPitch, kLines) : -1;
             const bool ok = (k > last[c]) && ((static_cast<UInt32>(k) & 1u) == f->fid);
             const auto *rt = static_cast<const Jorv_CaptRtParams *>(f->perFrameCfg);
             jsim::say("host", "frame %2u: channel %u field %d fid %u time %u size %ux%u %s", static_cast<unsigned>(got),

@@ -171,6 +171,22 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
     }
 }
 
+Int32 VipInputModel::fieldOf(UInt32 channel, const UInt8 *buf, UInt32 pitch, UInt32 lines)
+{
+    for (UInt32 k = 0; k < 256u; k++) {
+        bool all = true;
+        for (UInt32 l = 0; (l < lines) && all; l++) {
+            for (UInt32 b = 0; (b < pitch) && all; b++) {
+                all = pattern(channel, k, l, b) == buf[static_cast<size_t>(l) * pitch + b];
+            }
+        }
+        if (all) {
+            return static_cast<Int32>(k);
+        }
+    }
+    return -1;
+}
+
 VipInputModel &vipInput()
 {
     static VipInputModel *model = [] {

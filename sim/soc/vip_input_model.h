@@ -63,6 +63,10 @@ public:
         return static_cast<UInt8>(channel * 29u + field * 7u + line * 3u + byte);
     }
 
+    /* The field number whose pattern a buffer of pitch x lines bytes holds
+     * whole (the model counts fields from 0), or -1. */
+    static Int32 fieldOf(UInt32 channel, const UInt8 *buf, UInt32 pitch, UInt32 lines);
+
     /* VpdmaOutboundSink */
     bool offer(const VpdmaDesc &d) override;
     void abort(UInt32 channel) override;

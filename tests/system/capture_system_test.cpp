@@ -82,22 +82,6 @@ TEST_F(CaptureSystemTest, HostCreatesAnInstanceAndTheGlobalHandleAndDeletesThem)
 constexpr UInt32 kPitch = 64;
 constexpr UInt32 kLines = 8;
 
-Int32 fieldOf(UInt32 vch, const UInt8 *buf)
-{
-    for (UInt32 k = 0; k < 256; k++) {
-        bool all = true;
-        for (UInt32 l = 0; (l < kLines) && all; l++) {
-            for (UInt32 b = 0; (b < kPitch) && all; b++) {
-                all = sim::VipInputModel::pattern(vch, k, l, b) == buf[l * kPitch + b];
-            }
-        }
-        if (all) {
-            return static_cast<Int32>(k);
-        }
-    }
-    return -1;
-}
-
 struct Inst {
     sim::HostClient::Channel ch;
     UInt32 numCh;
@@ -173,7 +157,8 @@ TEST_F(CaptureSystemTest, TheHostCapturesFromAOneAndAFourChannelInstance)
             ASSERT_LT(c, in.numCh);
             const UInt32 vch = (0 == in.firstVch) ? 0xFFFFFFFFu : in.firstVch + c;
             if (0xFFFFFFFFu != vch) {
-                const Int32 k = fieldOf(vch, static_cast<const UInt8 *>(f->addr[0][0]));
+                const UInt8 *buf = static_cast<const UInt8 *>(f->addr[0][0]);
+                const Int32 k = sim::VipInputModel::fieldOf(vch, buf, kPitch, kLines);
                 EXPECT_GT(k, last[c]);
                 EXPECT_EQ(static_cast<UInt32>(k) & 1u, f->fid);
                 last[c] = k;

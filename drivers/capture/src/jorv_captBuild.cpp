@@ -96,6 +96,39 @@ void submit(UInt32 skipFormat)
 
 } // namespace
 
+void Jorv_captArmDesc(const Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p, Ptr buf, UInt8 *wb)
+{
+    Jorv_CaptLmDataDescUpdateInfo u;
+    memset(&u, 0, sizeof(u));
+    u.descAddr = p->descAddr;
+    u.bufAddr = buf;
+    u.enableDescWb = (1U == ch->memType) ? 0U : 1U;
+    u.descWrAddr = wb;
+    u.enableDescSkip = 1U;
+    u.memType = static_cast<UInt16>(ch->memType);
+    u.maxOutWidth = ch->maxOutWidth;
+    u.maxOutHeight = ch->maxOutHeight;
+    u.vChannel = p->vChannel;
+    (void)Jorv_captLmUpdateDataDesc(&u);
+}
+
+bool Jorv_captDescChannel(const Jorv_CaptObj *pObj, UInt16 lChannel, UInt32 *stream, UInt32 *channel, const Char *fn)
+{
+    *stream = (lChannel & 0x3FU) >> 4;
+    *channel = lChannel & 0xFU;
+    if (*stream >= pObj->numStream) {
+        Jorv_printf(" %s:%d: ERROR: Received stream Id %d >= Number of streams %d (%d) !!!\n", fn, __LINE__,
+                    static_cast<int>(*stream), static_cast<int>(pObj->numStream), static_cast<int>(lChannel));
+        return false;
+    }
+    if (*channel >= pObj->numCh) {
+        Jorv_printf(" %s:%d: ERROR: Received channel Id %d >= Number of channels %d (%d) !!!\n", fn, __LINE__,
+                    static_cast<int>(*channel), static_cast<int>(pObj->numCh), static_cast<int>(lChannel));
+        return false;
+    }
+    return true;
+}
+
 Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
 {
     Jorv_captResetStatitics(pObj, pChObj);
@@ -157,18 +190,7 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
     ch->programmedFid = f;
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
     reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
-    Jorv_CaptLmDataDescUpdateInfo u;
-    memset(&u, 0, sizeof(u));
-    u.descAddr = parse->descAddr;
-    u.bufAddr = ch->pTmpFrame->addr[f][i];
-    u.enableDescWb = (1U == ch->memType) ? 0U : 1U;
-    u.descWrAddr = wb;
-    u.enableDescSkip = 1U;
-    u.memType = static_cast<UInt16>(ch->memType);
-    u.maxOutWidth = ch->maxOutWidth;
-    u.maxOutHeight = ch->maxOutHeight;
-    u.vChannel = parse->vChannel;
-    (void)Jorv_captLmUpdateDataDesc(&u);
+    Jorv_captArmDesc(ch, parse, ch->pTmpFrame->addr[f][i], wb);
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->frameCaptureState++;
     }

@@ -125,18 +125,8 @@ Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj)
             gJorv_captCommonObj.descParseErrorCount++;
             continue;
         }
-        const UInt32 s = (p.lChannel & 0x3FU) >> 4;
-        const UInt32 c = p.lChannel & 0xFU;
-        if (s >= pObj->numStream) {
-            Jorv_printf(" %s:%d: ERROR: Received stream Id %d >= Number of streams %d (%d) !!!\n",
-                        "Jorv_captInitializeList", __LINE__, static_cast<int>(s), static_cast<int>(pObj->numStream),
-                        static_cast<int>(p.lChannel));
-            return TRLX_EFAIL;
-        }
-        if (c >= pObj->numCh) {
-            Jorv_printf(" %s:%d: ERROR: Received channel Id %d >= Number of channels %d (%d) !!!\n",
-                        "Jorv_captInitializeList", __LINE__, static_cast<int>(c), static_cast<int>(pObj->numCh),
-                        static_cast<int>(p.lChannel));
+        UInt32 s = 0U, c = 0U;
+        if (!Jorv_captDescChannel(pObj, p.lChannel, &s, &c, "Jorv_captInitializeList")) {
             return TRLX_EFAIL;
         }
         Jorv_CaptChObj *ch = &pObj->chObj[s][c];

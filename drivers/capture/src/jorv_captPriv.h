@@ -347,6 +347,11 @@ Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj);
 /* descWrAddOffset: the channel's first write-back slot in bank 0. */
 Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *descWrAddOffset);
 void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, const Jorv_CaptLmDataDescParseInfo *parse);
+/* Re-arms the parsed descriptor with a buffer and its write-back entry. */
+void Jorv_captArmDesc(const Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p, Ptr buf, UInt8 *wb);
+/* The stream and channel of a descriptor's logical channel; false (and the
+ * report, naming fn) when the instance has no such stream or channel. */
+bool Jorv_captDescChannel(const Jorv_CaptObj *pObj, UInt16 lChannel, UInt32 *stream, UInt32 *channel, const Char *fn);
 Int32 Jorv_captTskSubmitFrameList(void);
 Int32 Jorv_captTskSubmitFieldList(void);
 /* Clears the channel's statistics (and the instance's mismatch counts)

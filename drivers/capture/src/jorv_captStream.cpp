@@ -30,7 +30,23 @@ constexpr UInt32 kSkipPeriod = 30U;
 
 bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->channelNum; }
 
+void clearList(TRLX_FrameList *frameList)
+{
+    frameList->numFrames = 0U;
+    frameList->perListCfg = NULL;
+    frameList->drvData = NULL;
+    frameList->reserved = NULL;
+}
+
 Jorv_CaptObj *const kGlobal = reinterpret_cast<Jorv_CaptObj *>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE));
+
+/* The instance a handle names for queue, dequeue and flush: *own NULL for
+ * the global handle; false for a handle that is neither. */
+bool handleOf(Tdrv_Handle handle, Jorv_CaptObj **own)
+{
+    *own = (kGlobal == handle) ? NULL : Jorv_captInstance(handle);
+    return (kGlobal == handle) || (NULL != *own);
+}
 
 /* Lines a plane of the channel holds, from its height code (one when
  * unlimited: the host sizes its buffers, the driver checks what it knows). */
@@ -219,18 +235,7 @@ void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jo
         ch->curSlot = slot;
     }
     reinterpret_cast<UInt32 *>(slot)[3] = 0xFFFFFFFFU;
-    Jorv_CaptLmDataDescUpdateInfo u;
-    memset(&u, 0, sizeof(u));
-    u.descAddr = p->descAddr;
-    u.bufAddr = ch->pTmpFrame->addr[0][i];
-    u.enableDescWb = (1U == ch->memType) ? 0U : 1U;
-    u.descWrAddr = slot;
-    u.enableDescSkip = 1U;
-    u.memType = static_cast<UInt16>(ch->memType);
-    u.maxOutWidth = ch->maxOutWidth;
-    u.maxOutHeight = ch->maxOutHeight;
-    u.vChannel = p->vChannel;
-    (void)Jorv_captLmUpdateDataDesc(&u);
+    Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[0][i], slot);
 }
 
 /* ---------------------------------------------------------- frame storage */
@@ -340,39 +345,10 @@ void updateFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv
     UInt8 *wb = slot + 32U * ch->vChannelNum * ch->programmedFid;
     /* Every entry handed to the hardware is invalidated first. */
     reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
-    Jorv_CaptLmDataDescUpdateInfo u;
-    memset(&u, 0, sizeof(u));
-    u.descAddr = p->descAddr;
-    u.bufAddr = ch->pTmpFrame->addr[ch->programmedFid][i];
-    u.enableDescWb = (1U == ch->memType) ? 0U : 1U;
-    u.descWrAddr = wb;
-    u.enableDescSkip = 1U;
-    u.memType = static_cast<UInt16>(ch->memType);
-    u.maxOutWidth = ch->maxOutWidth;
-    u.maxOutHeight = ch->maxOutHeight;
-    u.vChannel = p->vChannel;
-    (void)Jorv_captLmUpdateDataDesc(&u);
+    Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[ch->programmedFid][i], wb);
 }
 
 /* ---------------------------------------------------------- the scan */
-
-/* false: a descriptor named a stream or channel the instance lacks. */
-bool channelOf(const Jorv_CaptObj *pObj, UInt16 lChannel, UInt32 *stream, UInt32 *channel, const Char *fn)
-{
-    *stream = (lChannel & 0x3FU) >> 4;
-    *channel = lChannel & 0xFU;
-    if (*stream >= pObj->numStream) {
-        Jorv_printf(" %s:%d: ERROR: Received stream Id %d >= Number of streams %d (%d) !!!\n", fn, __LINE__,
-                    static_cast<int>(*stream), static_cast<int>(pObj->numStream), static_cast<int>(lChannel));
-        return false;
-    }
-    if (*channel >= pObj->numCh) {
-        Jorv_printf(" %s:%d: ERROR: Received channel Id %d >= Number of channels %d (%d) !!!\n", fn, __LINE__,
-                    static_cast<int>(*channel), static_cast<int>(pObj->numCh), static_cast<int>(lChannel));
-        return false;
-    }
-    return true;
-}
 
 void deliver(Jorv_CaptObj *pObj)
 {
@@ -428,7 +404,7 @@ Int32 Jorv_captTskUpdateList(void)
                 continue;
             }
             UInt32 s = 0U, c = 0U;
-            if (!channelOf(pObj, p.lChannel, &s, &c, "Jorv_captTskUpdateList")) {
+            if (!Jorv_captDescChannel(pObj, p.lChannel, &s, &c, "Jorv_captTskUpdateList")) {
                 return TRLX_EFAIL;
             }
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
@@ -549,8 +525,8 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     if ((NULL == frameList) || (0U == frameList->numFrames) || (frameList->numFrames > TRLX_MAX_TRLV_FRAME_PTR)) {
         return TRLX_EFAIL;
     }
-    Jorv_CaptObj *own = (kGlobal == handle) ? NULL : Jorv_captInstance(handle);
-    if ((kGlobal != handle) && (NULL == own)) {
+    Jorv_CaptObj *own = NULL;
+    if (!handleOf(handle, &own)) {
         return TRLX_EFAIL;
     }
     Int32 result = TRLX_SOK;
@@ -603,14 +579,11 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     if ((NULL == frameList) || (streamId >= JORV_CAPT_STREAM_MAX)) {
         return TRLX_EFAIL;
     }
-    Jorv_CaptObj *own = (kGlobal == handle) ? NULL : Jorv_captInstance(handle);
-    if ((kGlobal != handle) && (NULL == own)) {
+    Jorv_CaptObj *own = NULL;
+    if (!handleOf(handle, &own)) {
         return TRLX_EFAIL;
     }
-    frameList->numFrames = 0U;
-    frameList->perListCfg = NULL;
-    frameList->drvData = NULL;
-    frameList->reserved = NULL;
+    clearList(frameList);
     Int32 result = TRLX_SOK;
     Int32 wait = (0xFFFFFFFFU == timeout) ? JORVUTILS_QUE_WAIT_FOREVER : static_cast<Int32>(timeout & 0x7FFFFFFFU);
     for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
@@ -663,14 +636,11 @@ Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList)
     if (NULL == frameList) {
         return TRLX_EFAIL;
     }
-    Jorv_CaptObj *own = (kGlobal == handle) ? NULL : Jorv_captInstance(handle);
-    if ((kGlobal != handle) && (NULL == own)) {
+    Jorv_CaptObj *own = NULL;
+    if (!handleOf(handle, &own)) {
         return TRLX_EFAIL;
     }
-    frameList->numFrames = 0U;
-    frameList->perListCfg = NULL;
-    frameList->drvData = NULL;
-    frameList->reserved = NULL;
+    clearList(frameList);
     for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
         Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
         if ((NULL != own) && (own != pObj)) {

@@ -57,24 +57,9 @@ protected:
         EXPECT_TRUE(sim::runInTask([&] { r = fn(); }, 1, 1000000));
         return r;
     }
-    /* The model's field number of a buffer, from its first byte; -1 when
-     * the buffer does not hold one whole field of the pattern. */
     static Int32 fieldOf(UInt32 vch, const UInt8 *buf)
     {
-        for (UInt32 k = 0; k < 256; k++) {
-            if (sim::VipInputModel::pattern(vch, k, 0, 0) != buf[0]) {
-                continue;
-            }
-            for (UInt32 l = 0; l < kLines; l++) {
-                for (UInt32 b = 0; b < kPitch; b++) {
-                    if (sim::VipInputModel::pattern(vch, k, l, b) != buf[l * kPitch + b]) {
-                        return -1;
-                    }
-                }
-            }
-            return static_cast<Int32>(k);
-        }
-        return -1;
+        return sim::VipInputModel::fieldOf(vch, buf, kPitch, kLines);
     }
 };
 
