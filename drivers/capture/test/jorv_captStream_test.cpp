@@ -229,4 +229,121 @@ TEST_F(CaptStream, AnAddressChangedAfterQueueArmsADropAndReturnsTheFrame)
     EXPECT_EQ(TRLX_SOK, del(o));
 }
 
+/* Runs the instance for ticks with a source on port A of VIP0. */
+class CaptStreamRun : public CaptStream {
+protected:
+    Jorv_CaptObj *startWith(const sim::VipInputModel::Source &src, UInt32 frames)
+    {
+        Jorv_CaptObj *o = createOne(0, 5);
+        sim::vipInput().setSource(0, src);
+        TRLX_FrameList *q = list();
+        for (UInt32 i = 0; i < frames; i++) {
+            q->frames[i] = frame(5);
+        }
+        q->numFrames = frames;
+        if (frames > 0) {
+            EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0); }));
+        }
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStart(o); }));
+        return o;
+    }
+    static void runFor(UInt32 ticks)
+    {
+        ASSERT_TRUE(sim::runInTask([ticks] { Task_sleep(ticks); }, 1, 1000000));
+    }
+    static sim::VipInputModel::Source source()
+    {
+        sim::VipInputModel::Source src;
+        src.periodTicks = 17;
+        src.width = 32;
+        src.height = kLines;
+        return src;
+    }
+};
+
+TEST_F(CaptStreamRun, RepeatedAndLostFieldIdsAreCounted)
+{
+    sim::VipInputModel::Source src = source();
+    src.fids = {0, 1, 1, 0, sim::VipInputModel::kLostField, 0, 1};
+    Jorv_CaptObj *o = startWith(src, 16);
+    runFor(17 * 14);
+    const Jorv_CaptChObj &ch = o->chObj[0][0];
+    EXPECT_GT(ch.fidRepeatCount, 0u);
+    EXPECT_GT(ch.descNotWrittenCount, 0u);
+    TRLX_FrameList *d = list();
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, d, 0, 0); }));
+    ASSERT_GT(d->numFrames, 4u);
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
+TEST_F(CaptStreamRun, AHostThatNeverDequeuesLosesFramesNotTheListTask)
+{
+    Jorv_CaptObj *o = createOne(0, 5);
+    sim::vipInput().setSource(0, source());
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStart(o); }));
+    /* Keep the empty queue full; nothing is ever dequeued. */
+    for (UInt32 round = 0; round < 12; round++) {
+        TRLX_FrameList *q = list();
+        for (UInt32 i = 0; i < 16; i++) {
+            q->frames[i] = frame(5);
+        }
+        q->numFrames = 16;
+        (void)inTask([&] { return Jorv_captQueue(o, q, 0); });
+        runFor(17 * 4);
+    }
+    const UInt32 posts = gJorv_captLmObj.listPostCount;
+    runFor(80);
+    EXPECT_GE(gJorv_captLmObj.listPostCount - posts, 9u) << "wake-ups keep their period";
+    EXPECT_EQ(16u, o->fullQue[0].count) << "the full queue holds numCh x 16";
+    EXPECT_GT(o->chObj[0][0].droppedFrameCount, 0u);
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); })) << "stop returns";
+}
+
+TEST_F(CaptStreamRun, StopResetsThePortFromRevision11AndOnlyDisablesItOn10)
+{
+    struct Case {
+        Jorv_PlatformCpuRev rev;
+        bool aborts;
+    } cases[] = {{JORV_PLATFORM_CPU_REV_1_0, false}, {JORV_PLATFORM_CPU_REV_1_1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rev);
+        gPlatformCommonObj.cpuRev = c.rev;
+        Jorv_CaptObj *o = startWith(source(), 4);
+        runFor(40);
+        o->cpuRev = static_cast<UInt8>(c.rev);
+        const size_t before = sim::vpdma().actionsOf(sim::VpdmaAction::Abort).size();
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        const size_t aborts = sim::vpdma().actionsOf(sim::VpdmaAction::Abort).size() - before;
+        EXPECT_EQ(c.aborts ? 1u : 0u, aborts);
+        EXPECT_EQ(0u, sim::busRead(JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_PORT_A_OFFSET) & (1u << 8));
+        /* Everything held comes back: 4 frames, none a drop frame. */
+        TRLX_FrameList *fl = list();
+        TRLX_FrameList *dq = list();
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, dq, 0, 0); }));
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captFlush(o, fl); }));
+        EXPECT_EQ(4u, fl->numFrames + dq->numFrames);
+        for (UInt32 i = 0; i < fl->numFrames; i++) {
+            EXPECT_NE(JORV_CAPT_DROP_FRAME_CHANNEL, fl->frames[i]->channelNum);
+        }
+        /* A restart rebuilds the list. */
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStart(o); }));
+        EXPECT_EQ(32u, o->listSize);
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
+}
+
+TEST_F(CaptStreamRun, TheFirstStartStartsTheClockAtEightTicks)
+{
+    EXPECT_EQ(0, gJorv_captLmObj.state);
+    Jorv_CaptObj *o = startWith(source(), 0);
+    EXPECT_EQ(1, gJorv_captLmObj.state);
+    EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl));
+    const UInt32 posts = gJorv_captLmObj.listPostCount;
+    runFor(80);
+    EXPECT_EQ(10u, gJorv_captLmObj.listPostCount - posts);
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+    EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl)) << "a stop leaves the clock running";
+}
+
 } // namespace
