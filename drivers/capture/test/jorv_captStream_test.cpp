@@ -346,4 +346,40 @@ TEST_F(CaptStreamRun, TheFirstStartStartsTheClockAtEightTicks)
     EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl)) << "a stop leaves the clock running";
 }
 
+TEST_F(CaptStreamRun, FrameStorageDeliversEachFrameOnceAfterItsBottomField)
+{
+    Jorv_CaptObj *o = createOne(0, 5);
+    o->frameCapture = TRLX_BUF_FMT_FRAME;
+    o->chObj[0][0].frameCapture = TRLX_BUF_FMT_FRAME;
+    sim::vipInput().setSource(0, source());
+    TRLX_FrameList *q = list();
+    for (UInt32 i = 0; i < 8; i++) {
+        TRLX_Frame *f = frame(5);
+        f->addr[1][0] = sim::host::alloc(kPitch * kLines, 16);
+        q->frames[i] = f;
+    }
+    q->numFrames = 8;
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0); }));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStart(o); }));
+    runFor(17 * 14);
+    TRLX_FrameList *d = list();
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, d, 0, 0); }));
+    ASSERT_GT(d->numFrames, 2u);
+    std::set<TRLX_Frame *> seen;
+    const UInt32 vch = o->chObj[0][0].vChannelId[0];
+    for (UInt32 i = 0; i < d->numFrames; i++) {
+        TRLX_Frame *f = d->frames[i];
+        EXPECT_TRUE(seen.insert(f).second) << "delivered once";
+        EXPECT_EQ(1u, f->fid) << "the bottom field came last";
+        const Int32 top = fieldOf(vch, static_cast<const UInt8 *>(f->addr[0][0]));
+        const Int32 bottom = fieldOf(vch, static_cast<const UInt8 *>(f->addr[1][0]));
+        EXPECT_EQ(0, top & 1);
+        EXPECT_EQ(top + 1, bottom) << "one frame's two fields";
+    }
+    /* Two fields a finished frame, and the top field of one still waiting. */
+    EXPECT_GE(o->chObj[0][0].captureFrameCount, 2u * d->numFrames);
+    EXPECT_LE(o->chObj[0][0].captureFrameCount, 2u * d->numFrames + 1u);
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
 } // namespace
