@@ -53,8 +53,27 @@ typedef enum : UInt32 {
 
 /* Capture commands (TRLX_CMD_START and TRLX_CMD_STOP start and stop an
  * instance). */
+#define JORV_CAPT_CMD_SET_SC_PARAMS (JORV_CAPT_CMD_BASE + 0x0000U)
+#define JORV_CAPT_CMD_SET_FRAME_SKIP (JORV_CAPT_CMD_BASE + 0x0001U)
+#define JORV_CAPT_CMD_GET_CH_STATUS (JORV_CAPT_CMD_BASE + 0x0002U)
+#define JORV_CAPT_CMD_RESET_VIP0 (JORV_CAPT_CMD_BASE + 0x0003U)
+#define JORV_CAPT_CMD_RESET_VIP1 (JORV_CAPT_CMD_BASE + 0x0004U)
+/* cmdArgs carries the time in milliseconds itself, not an address. */
+#define JORV_CAPT_CMD_PRINT_ADV_STATISTICS (JORV_CAPT_CMD_BASE + 0x0005U)
+#define JORV_CAPT_CMD_CHECK_OVERFLOW (JORV_CAPT_CMD_BASE + 0x0006U)
+#define JORV_CAPT_CMD_RESET_AND_RESTART (JORV_CAPT_CMD_BASE + 0x0007U)
 #define JORV_CAPT_CMD_FLUSH (JORV_CAPT_CMD_BASE + 0x0008U)
+/* Global handle; cmdArgs is the drop buffer's address (0, or 16-byte
+ * aligned host memory). */
+#define JORV_CAPT_CMD_SET_DROP_DATA_BUF (JORV_CAPT_CMD_BASE + 0x0009U)
+#define JORV_CAPT_CMD_RESET_VIP_PORT (JORV_CAPT_CMD_BASE + 0x000AU)
+#define JORV_CAPT_CMD_SET_STORAGE_FMT (JORV_CAPT_CMD_BASE + 0x000BU)
+#define JORV_CAPT_CMD_RETURN_ERR_FRAMES (JORV_CAPT_CMD_BASE + 0x000DU)
+#define JORV_CAPT_CMD_ONE_CB_PER_FRAME (JORV_CAPT_CMD_BASE + 0x000EU)
+#define JORV_CAPT_CMD_SET_VIP_CROP_CFG (JORV_CAPT_CMD_BASE + 0x000FU)
+#define JORV_CAPT_CMD_GET_VIP_CROP_CFG (JORV_CAPT_CMD_BASE + 0x0010U)
 static_assert(JORV_CAPT_CMD_FLUSH == 0x10020008U, "capture command codes");
+static_assert(JORV_CAPT_CMD_GET_VIP_CROP_CFG == 0x10020010U, "capture command codes");
 
 /* The frames queue and dequeue take: one stream per call, or 0xFFFF for
  * each frame's own stream (queue). */
@@ -65,6 +84,49 @@ typedef struct {
     UInt32 captureOutWidth;
     UInt32 captureOutHeight;
 } Jorv_CaptRtParams;
+
+typedef struct {
+    UInt32 channelNum;
+    UInt32 frameSkipMask;   /* bit n: drop field n of every 30 */
+} Jorv_CaptFrameSkip;
+
+typedef struct {
+    UInt32 channelNum;
+    UInt32 frameInterval;   /* ticks expected between fields */
+} Jorv_CaptChGetStatusArgs;
+
+typedef struct {
+    UInt32 isVideoDetected;
+    UInt32 outWidth;
+    UInt32 outHeight;
+    UInt32 droppedFrameCount;
+    UInt32 captureFrameCount;
+} Jorv_CaptChStatus;
+
+/* One entry per instance: VIP0 A, VIP0 B, VIP1 A, VIP1 B. */
+typedef struct {
+    UInt32 isPortOverFlowed[JORV_CAPT_INST_MAX];
+} Jorv_CaptOverFlowStatus;
+
+typedef struct {
+    UInt32 channelNum;      /* not used: the whole instance */
+    UInt32 bufferFmt;       /* TRLX_BUF_FMT_FIELD or TRLX_BUF_FMT_FRAME */
+    UInt32 fieldMerged;
+} Jorv_CaptStorageParams;
+
+typedef struct {
+    UInt32 enable;
+} Jorv_CaptReturnErrFrms;
+
+typedef struct {
+    UInt32 enable;
+} Jorv_CaptOneCallBackPerFrm;
+
+typedef struct {
+    UInt32 channelNum;
+    UInt32 vipCropEnable;
+    Jorv_CropConfig vipCropCfg;
+} Jorv_CaptVipCropParams;
 
 /* Called by the host's own driver; the firmware never calls it. */
 typedef Int32 (*TRLX_SubFrameCbFxn)(TRLX_Handle handle, TRLX_Frame *subFrame);
@@ -170,13 +232,30 @@ static_assert(offsetof(Jorv_CaptCreateParams, channelNumMap) == 240, "Jorv_CaptC
 static_assert(offsetof(Jorv_CaptCreateParams, inScanFormat) == 496, "Jorv_CaptCreateParams layout");
 static_assert(sizeof(Jorv_CaptCreateStatus) == 4, "Jorv_CaptCreateStatus layout");
 static_assert(sizeof(Jorv_CaptRtParams) == 8, "Jorv_CaptRtParams layout");
+static_assert(sizeof(Jorv_CaptFrameSkip) == 8, "Jorv_CaptFrameSkip layout");
+static_assert(sizeof(Jorv_CaptChGetStatusArgs) == 8, "Jorv_CaptChGetStatusArgs layout");
+static_assert(sizeof(Jorv_CaptChStatus) == 20, "Jorv_CaptChStatus layout");
+static_assert(sizeof(Jorv_CaptOverFlowStatus) == 16, "Jorv_CaptOverFlowStatus layout");
+static_assert(sizeof(Jorv_CaptStorageParams) == 12, "Jorv_CaptStorageParams layout");
+static_assert(sizeof(Jorv_CaptVipCropParams) == 24, "Jorv_CaptVipCropParams layout");
+static_assert(offsetof(Jorv_CaptVipCropParams, vipCropCfg) == 8, "Jorv_CaptVipCropParams layout");
 
 /* ------------------------------------------------------------------------ */
 /* Host-record sizes (checked whole by the proxy)                            */
 /* ------------------------------------------------------------------------ */
 
 inline constexpr TRLX_CmdRecordSizes JORV_CAPTURE_CMD_RECORD_SIZES[] = {
+    {JORV_CAPT_CMD_SET_SC_PARAMS, sizeof(Jorv_CaptScParams), 0U},
+    {JORV_CAPT_CMD_SET_FRAME_SKIP, sizeof(Jorv_CaptFrameSkip), 0U},
+    {JORV_CAPT_CMD_GET_CH_STATUS, sizeof(Jorv_CaptChGetStatusArgs), sizeof(Jorv_CaptChStatus)},
+    {JORV_CAPT_CMD_CHECK_OVERFLOW, 0U, sizeof(Jorv_CaptOverFlowStatus)},
+    {JORV_CAPT_CMD_RESET_AND_RESTART, sizeof(Jorv_CaptOverFlowStatus), 0U},
     {JORV_CAPT_CMD_FLUSH, 0U, sizeof(TRLX_FrameList)},
+    {JORV_CAPT_CMD_SET_STORAGE_FMT, sizeof(Jorv_CaptStorageParams), 0U},
+    {JORV_CAPT_CMD_RETURN_ERR_FRAMES, sizeof(Jorv_CaptReturnErrFrms), 0U},
+    {JORV_CAPT_CMD_ONE_CB_PER_FRAME, sizeof(Jorv_CaptOneCallBackPerFrm), 0U},
+    {JORV_CAPT_CMD_SET_VIP_CROP_CFG, sizeof(Jorv_CaptVipCropParams), 0U},
+    {JORV_CAPT_CMD_GET_VIP_CROP_CFG, sizeof(Jorv_CaptVipCropParams), 0U},
 };
 inline constexpr TRLX_CreateRecordSizes JORV_CAPTURE_CREATE_RECORD_SIZES[] = {
     {JORV_DRVID_CAPTURE, sizeof(Jorv_CaptCreateParams), sizeof(Jorv_CaptCreateStatus)},

@@ -384,11 +384,11 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     }
     pObj->state = JORV_CAPT_STATE_CREATED;
     if (hasCropRegisters(pObj)) {
-        JorvHal_VipCropConfig crop;
+        Jorv_CaptVipCropParams crop;
         memset(&crop, 0, sizeof(crop));
-        (void)Jcore_vipGetCropCfg(&pObj->resObj, &crop);
+        (void)Jorv_captGetVipCropCfg(pObj, &crop);
         crop.vipCropEnable = FALSE;
-        (void)Jcore_vipSetCropCfg(&pObj->resObj, &crop);
+        (void)Jorv_captSetVipCropCfg(pObj, &crop);
     }
     return static_cast<Tdrv_Handle>(pObj);
 }
@@ -561,26 +561,4 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     pObj->pathAllocated = FALSE;
     pObj->state = JORV_CAPT_STATE_FREE;
     return TRLX_SOK;
-}
-
-/* ------------------------------------------------------------ control */
-
-Int32 Jorv_captControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
-{
-    (void)cmdArgs;
-    const bool global = (reinterpret_cast<Tdrv_Handle>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE)) == handle);
-    if (!global && (NULL == Jorv_captInstance(handle))) {
-        Jorv_printf("EBADARGS: capture: control of handle 0x%08x\n", static_cast<unsigned>(Jorv_ptrToAddr(handle)));
-        return TRLX_EBADARGS;
-    }
-    switch (cmd) {
-    case TRLX_CMD_START:
-        return global ? TRLX_EUNSUPPORTED_CMD : Jorv_captStart(handle);
-    case TRLX_CMD_STOP:
-        return global ? TRLX_EUNSUPPORTED_CMD : Jorv_captStop(handle);
-    case JORV_CAPT_CMD_FLUSH:
-        return Jorv_captFlush(handle, static_cast<TRLX_FrameList *>(cmdStatusArgs));
-    default:
-        return TRLX_EUNSUPPORTED_CMD;
-    }
 }

@@ -399,4 +399,12 @@ Int32 Jorv_captStart(Tdrv_Handle handle);
 Int32 Jorv_captStop(Tdrv_Handle handle);
 Int32 Jorv_captStopList(Jorv_CaptObj *pObj);
 
+/* ------------------------------------------------------------ controls */
+
+Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *prm);
+Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *prm);
+Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *prm);
+Int32 Jorv_captCheckOverflow(Jorv_CaptOverFlowStatus *overFlowStatus);
+Int32 Jorv_captResetAndRestart(Jorv_CaptOverFlowStatus *overFlowStatus);
+
 #endif
