@@ -207,31 +207,3 @@ Int32 Jorv_captTskSubmitFieldList(void)
     submit(TRLX_BUF_FMT_FRAME);
     return TRLX_SOK;
 }
-
-void Jorv_captResetStatitics(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch)
-{
-    if (!pObj->resetStatistics) {
-        return;
-    }
-    ch->droppedFrameCount = 0U;
-    ch->captureFrameCount = 0U;
-    ch->fieldCount[0] = 0U;
-    ch->fieldCount[1] = 0U;
-    ch->maxRecvFrameWidth = 0U;
-    ch->minRecvFrameWidth = 0xFFFFU;
-    ch->maxRecvFrameHeight = 0U;
-    ch->minRecvFrameHeight = 0xFFFFU;
-    ch->frameCount = 0U;
-    ch->lastFrameWidth = 0U;
-    ch->lastFrameHeight = 0U;
-    ch->lastFrameTimestamp = 0U;
-    ch->lastFrameFid = 0U;
-    ch->frameNotWrittenCount = 0U;
-    ch->secFrameNotWrittenCount = 0U;
-    ch->descNotWrittenCount = 0U;
-    ch->secDescNotWrittenCount = 0U;
-    ch->fidRepeatCount = 0U;
-    pObj->firstDescMissMatch = 0U;
-    pObj->secDescMissMatch = 0U;
-    pObj->thirdDescMissMatch = 0U;
-}

@@ -343,11 +343,3 @@ void Jorv_captLmUnlock(void)
 {
     Semaphore_post(gJorv_captLmObj.lock);
 }
-
-void Jorv_captPrintAdvancedStatistics(UInt32 curTime)
-{
-    const Jorv_CaptLmObj *lm = &gJorv_captLmObj;
-    Jorv_printf(" Capture list: %u posts, %u stalls, %u error descriptors at %u ticks\n",
-                static_cast<unsigned>(lm->listPostCount), static_cast<unsigned>(lm->listStallCount),
-                static_cast<unsigned>(lm->errorDescCount), static_cast<unsigned>(curTime));
-}
