@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,13 @@ TEST_F(CaptureSystemTest, HostCreatesAnInstanceAndTheGlobalHandleAndDeletesThem)
     ASSERT_TRUE(global.done);
     EXPECT_NE(nullptr, global.handle);
 
+    /* Two commands carry a value in cmdArgs, not an address. */
+    EXPECT_EQ(TRLX_SOK, host_->control(global, JORV_CAPT_CMD_PRINT_ADV_STATISTICS, reinterpret_cast<Ptr>(10000u),
+                                       NULL));
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find(" *** Capture Driver Advanced Statistics *** "));
+    EXPECT_EQ(TRLX_EBADARGS, host_->control(global, JORV_CAPT_CMD_SET_DROP_DATA_BUF, reinterpret_cast<Ptr>(0x1234u),
+                                            NULL))
+        << "refused by the driver: a misaligned drop buffer";
     EXPECT_EQ(TRLX_SOK, host_->remove(global));
     EXPECT_EQ(TRLX_SOK, host_->remove(inst));
     sim::HostClient::Channel fresh = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
