@@ -311,9 +311,11 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
     /* Up to the graphics core, the last core to create one (the scaler's
-     * five instance locks, the deinterlacer driver's six instance semaphores
-     * and the noise filter's lock follow): its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 12u);
+     * five instance locks, the deinterlacer driver's six instance semaphores,
+     * the capture driver's six and the noise filter's lock follow): its
+     * semaphore fails once. */
+    constexpr UInt32 kDriverSemaphores = 5u + 6u + 6u + 1u;
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - kDriverSemaphores);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
