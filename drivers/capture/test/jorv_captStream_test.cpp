@@ -382,4 +382,66 @@ TEST_F(CaptStreamRun, FrameStorageDeliversEachFrameOnceAfterItsBottomField)
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
 }
 
+TEST_F(CaptStream, DequeueLimitsTimeoutsAndFlushOrder)
+{
+    Jorv_CaptCreateParams *a = args();
+    a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_PIXEL_MUX_EMBEDDED_SYNC;
+    a->numCh = 2;
+    a->channelNumMap[0][0] = 5;
+    a->channelNumMap[0][1] = 6;
+    a->outStreamInfo[0].pitch[0] = kPitch;
+    Jorv_CaptCreateStatus *st = status();
+    ASSERT_NE(nullptr, create(0, a, st));
+    Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+    /* 70 finished frames waiting (the queue holds 2 x 16: fill it twice). */
+    std::vector<TRLX_Frame *> frames;
+    for (UInt32 i = 0; i < 70; i++) {
+        frames.push_back(frame(5));
+    }
+    TRLX_FrameList *d = list();
+    UInt32 got = 0;
+    for (UInt32 i = 0; i < 70; i++) {
+        ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], frames[i], 0)) << i;
+        if (o->fullQue[0].count == 32u) {
+            EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, d, 0, 0); }));
+            got += d->numFrames;
+        }
+    }
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, d, 0, 0); }));
+    EXPECT_EQ(6u, d->numFrames);
+    EXPECT_EQ(64u, got);
+    /* Time-outs: 0 returns at once, 10 after 10 ticks. */
+    UInt32 t0 = 0, t1 = 0;
+    ASSERT_TRUE(sim::runInTask([&] {
+        t0 = Clock_getTicks();
+        (void)Jorv_captDequeue(o, d, 0, 0);
+        t1 = Clock_getTicks();
+    }));
+    EXPECT_EQ(t0, t1);
+    EXPECT_EQ(0u, d->numFrames);
+    ASSERT_TRUE(sim::runInTask([&] {
+        t0 = Clock_getTicks();
+        (void)Jorv_captDequeue(o, d, 0, 10);
+        t1 = Clock_getTicks();
+    }));
+    EXPECT_EQ(10u, t1 - t0);
+    /* Flush: the full queue, then channel 0's held and empty frames, then channel 1's. */
+    TRLX_Frame *full = frame(5);
+    TRLX_Frame *empty0 = frame(5);
+    TRLX_Frame *empty1 = frame(6);
+    ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], full, 0));
+    TRLX_FrameList *q = list();
+    q->frames[0] = empty1;
+    q->frames[1] = empty0;
+    q->numFrames = 2;
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0xFFFF); }));
+    TRLX_FrameList *fl = list();
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captFlush(o, fl); }));
+    ASSERT_EQ(3u, fl->numFrames);
+    EXPECT_EQ(full, fl->frames[0]);
+    EXPECT_EQ(empty0, fl->frames[1]);
+    EXPECT_EQ(empty1, fl->frames[2]);
+    EXPECT_EQ(TRLX_SOK, del(o));
+}
+
 } // namespace
