@@ -310,6 +310,21 @@ Int32 mdrvScDeInit(void)
     return JorvMdrv_scDeInit();
 }
 
+/* The capture driver: a failed initialisation holds nothing. */
+Int32 captInit(void)
+{
+    const Int32 status = Jorv_captInit();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+    }
+    return status;
+}
+
+Int32 captDeInit(void)
+{
+    return Jorv_captDeInit();
+}
+
 /* The noise filter: its initialisation registers it; a failure leaves
  * nothing registered. */
 /* The deinterlacer driver on the deinterlacer, its write-back and the VIP
@@ -739,7 +754,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
     {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, mdrvScInit, mdrvScDeInit, 0u},
     {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, m2mDeiInit, m2mDeiDeInit, 0u},
-    {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, Jorv_captInit, Jorv_captDeInit, F_NR},
+    {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, captInit, captDeInit, F_NR},
     {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, nsfInit, nsfDeInit, F_NR},
     {"JorvDdrv_grpxInit", "JorvDdrv_grpxDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
 };

@@ -606,7 +606,12 @@ const FailureCase kFailures[] = {
      "jorviDriverInit: Error @ line"},
     {"deinterlacer driver's third instance", JORVI_STAGE_DRV_M2M_DEI,
      [] { sim::failNth(sim::Resource::Semaphore, 27); }, noop, "jorviDriverInit: Error @ line"},
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop,
+    {"capture driver's first instance lock", JORVI_STAGE_DRV_CAPTURE,
+     [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop, "jorviDriverInit: Error @ line"},
+    {"capture driver's list task", JORVI_STAGE_DRV_CAPTURE, [] { sim::failNth(sim::Resource::Task, 1); }, noop,
+     "jorviDriverInit: Error @ line"},
+    /* After the capture driver's six. */
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 37); }, noop,
      "jorviDriverInit: Error @ line"},
 };
 
