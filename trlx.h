@@ -512,9 +512,13 @@ static_assert(offsetof(TRLX_DrvOps, getProcessedFrames) == 28, "TRLX_DrvOps layo
  * (inline constexpr, with its two tables) and the proxy lists the families;
  * a record that is not listed, or a size below one word, is checked as one
  * word. */
+/* argsSize of a command whose cmdArgs carries a value, not an address:
+ * the proxy passes it on unchecked. */
+#define TRLX_CMD_ARGS_BY_VALUE (0xFFFFFFFFU)
+
 typedef struct {
     UInt32 cmd;        /* control command code */
-    UInt32 argsSize;   /* bytes of cmdArgs */
+    UInt32 argsSize;   /* bytes of cmdArgs, or TRLX_CMD_ARGS_BY_VALUE */
     UInt32 statusSize; /* bytes of cmdStatusArgs */
 } TRLX_CmdRecordSizes;
 

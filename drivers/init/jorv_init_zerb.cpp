@@ -24,6 +24,7 @@
 #include "core/src/jcore_sec.h"
 #include "core/src/jcore_swp.h"
 #include "core/src/jorvcore_vip.h"
+#include "drivers/capture/src/jorv_captPriv.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlm.h"
 #include "drivers/m2m/src/jorv_mlm.h"
@@ -308,6 +309,21 @@ Int32 mdrvScInit(void)
 Int32 mdrvScDeInit(void)
 {
     return JorvMdrv_scDeInit();
+}
+
+/* The capture driver: a failed initialisation holds nothing. */
+Int32 captInit(void)
+{
+    const Int32 status = Jorv_captInit();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+    }
+    return status;
+}
+
+Int32 captDeInit(void)
+{
+    return Jorv_captDeInit();
 }
 
 /* The noise filter: its initialisation registers it; a failure leaves
@@ -765,7 +781,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"JorvDdrv_init", "JorvDdrv_deInit", JORVI_GROUP_DRIVER, ddrvInit, ddrvDeInit, 0u},
     {"JorvMdrv_scInit", "JorvMdrv_scDeInit", JORVI_GROUP_DRIVER, mdrvScInit, mdrvScDeInit, 0u},
     {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, m2mDeiInit, m2mDeiDeInit, 0u},
-    {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB | F_NR},
+    {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, captInit, captDeInit, F_NR},
     {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, nsfInit, nsfDeInit, F_NR},
     {"JorvDdrv_grpxInit", "JorvDdrv_grpxDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
 };

@@ -119,7 +119,10 @@ UInt32 blockSizeOf(UInt32 code)
 void controlRecordSizes(UInt32 cmd, UInt32 *argsSize, UInt32 *statusSize)
 {
     const TRLX_CmdRecordSizes *e = JORV_PSrvCmdRecordSizes(cmd);
-    *argsSize = JORV_PSrvCheckedSize((NULL != e) ? e->argsSize : 0U);
+    /* 0: cmdArgs is a value, passed on as it is. */
+    *argsSize = ((NULL != e) && (TRLX_CMD_ARGS_BY_VALUE == e->argsSize))
+                    ? 0U
+                    : JORV_PSrvCheckedSize((NULL != e) ? e->argsSize : 0U);
     *statusSize = JORV_PSrvCheckedSize((NULL != e) ? e->statusSize : 0U);
 }
 
@@ -564,7 +567,8 @@ Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 
         UInt32 argsSize = 0U;
         UInt32 statusSize = 0U;
         controlRecordSizes(cmd, &argsSize, &statusSize);
-        if (!Jorv_hostOptPtrIsValid(cmdArgs, argsSize) || !Jorv_hostOptPtrIsValid(cmdStatusArgs, statusSize)) {
+        if (((0U != argsSize) && !Jorv_hostOptPtrIsValid(cmdArgs, argsSize)) ||
+            !Jorv_hostOptPtrIsValid(cmdStatusArgs, statusSize)) {
             PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory\n", addrOf(cmdArgs),
                      addrOf(cmdStatusArgs));
             b->returnValue = TRLX_EBADARGS;

@@ -7,6 +7,7 @@
 #ifndef JORV_PROXYSERVERFAMILIES_H
 #define JORV_PROXYSERVERFAMILIES_H
 
+#include "jorv_capture.h"
 #include "jorv_dctrl.h"
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
@@ -26,6 +27,7 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_M2M_DEI_RECORD_SIZES,
     &JORV_M2M_SC_RECORD_SIZES,
     &JORV_DISP_RECORD_SIZES,
+    &JORV_CAPTURE_RECORD_SIZES,
 };
 
 /* A record size as checked: at least the one word every record has. */

@@ -174,6 +174,10 @@ void VpdmaModel::reset()
         l = ListState();
     }
     consumedOverride_.clear();
+    secondDeadRead_.clear();
+    for (bool &b : deadAsked_) {
+        b = false;
+    }
     capture_.clear();
     clientDebug_.clear();
     posts_.clear();
@@ -269,9 +273,19 @@ UInt32 VpdmaModel::read(UInt32 offset)
     case PID: {
         if ((pidRequest_ & 0xFFFF0000u) == DEAD_REQ) {
             UInt32 n = pidRequest_ & 7u;
+            if (nullptr != sink_) {
+                sink_->beforeStatusRead();
+            }
             auto it = consumedOverride_.find(n);
             UInt32 mask = (it != consumedOverride_.end()) ? it->second : lists_[n].consumed;
             return DEAD_REQ | (mask & 0xFFu);
+        }
+        if ((pidRequest_ < NUM_LISTS) && deadAsked_[pidRequest_]) {
+            /* The list number alone right after a consumption read: the
+             * second status read. Bit 1 set keeps a 0xFE or 0xFF answer
+             * as it was, unless a test set the read. */
+            auto it = secondDeadRead_.find(pidRequest_);
+            return (it != secondDeadRead_.end()) ? it->second : 0x02u;
         }
         UInt32 v = PID_VERSION | (fwRunning_ ? JorvHal_VpdmaPidFwRunning::MASK : 0u);
         if (addrTakeLeft_ > 0u) {
@@ -325,6 +339,9 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
 {
     switch (offset) {
     case PID:
+        for (UInt32 n = 0; n < NUM_LISTS; n++) {
+            deadAsked_[n] = ((pidRequest_ & 0xFFFF0000u) == DEAD_REQ) && ((pidRequest_ & 7u) == n) && (value == n);
+        }
         pidRequest_ = value;
         return;
     case LIST_ADDR:
@@ -524,7 +541,8 @@ void VpdmaModel::run(UInt32 n)
         if ((d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData) && l.scanIdx >= 0) {
             scanOut_[static_cast<UInt32>(l.scanIdx)].fetches.push_back({d.channel, d.address, d.fieldId});
         }
-        if (l.descIndex < 32u) {
+        const bool taken = (d.kind != VpdmaDesc::OutData) || (nullptr == sink_) || sink_->offer(d);
+        if (taken && (l.descIndex < 32u)) {
             l.consumed |= 1u << l.descIndex;
         }
         l.descIndex++;
@@ -541,7 +559,7 @@ void VpdmaModel::run(UInt32 n)
             break;
         case VpdmaDesc::OutData:
             actions_.push_back({VpdmaAction::DataDesc, n, d.channel, d.address});
-            if (d.writeDesc && d.outDescAddress != 0u) {
+            if ((nullptr == sink_) && d.writeDesc && d.outDescAddress != 0u) {
                 UInt32 *rec = static_cast<UInt32 *>(Jorv_addrToPtr(d.outDescAddress));
                 Capture c = capture_.count(d.channel) ? capture_[d.channel] : Capture();
                 memcpy(rec, d.words, 32);
@@ -614,6 +632,9 @@ void VpdmaModel::run(UInt32 n)
                 break;
             case 8:
                 actions_.push_back({VpdmaAction::Abort, n, d.source, 0});
+                if (nullptr != sink_) {
+                    sink_->abort(d.source);
+                }
                 break;
             case 9: {
                 actions_.push_back({VpdmaAction::LmFid, n, d.words[2], 0});

@@ -95,6 +95,17 @@ public:
     virtual void onListStart(UInt32 list) { (void)list; }
 };
 
+/* Where outbound data descriptors go when a video input is modelled: the
+ * sink says whether the descriptor's channel took it (a bit of the post's
+ * consumption mask) and writes the data and completion record itself. */
+class VpdmaOutboundSink {
+public:
+    virtual ~VpdmaOutboundSink() = default;
+    virtual bool offer(const VpdmaDesc &d) = 0;
+    virtual void abort(UInt32 channel) = 0;
+    virtual void beforeStatusRead() = 0;
+};
+
 class VpdmaModel : public RegModel {
 public:
     static constexpr UInt32 BASE = 0x4810D000u;
@@ -143,8 +154,14 @@ public:
     void setListAddrTakePolls(UInt32 polls) { addrTakePolls_ = polls; }
     /* Consumed-descriptor answer for list n (e.g. 0xFE, 0xFF); overrides the walk's own. */
     void setConsumedMask(UInt32 n, UInt32 mask) { consumedOverride_[n] = mask; }
+    /* What PID reads after the list number alone is written to it (the
+     * second status read after a 0xFE or 0xFF answer). */
+    void setSecondDeadRead(UInt32 n, UInt32 value) { secondDeadRead_[n] = value; }
     /* Completion record contents per channel for outbound write-back. */
     void setCaptureResult(UInt32 channel, UInt32 width, UInt32 height, UInt32 fid);
+    /* Outbound descriptors go to the sink (NULL: taken at once, completion
+     * record written at post time). */
+    void setOutboundSink(VpdmaOutboundSink *sink) { sink_ = sink; }
     /* Four debug words a client answers through VPI_CTL_DATA. */
     void setClientDebug(UInt32 client, const UInt32 words[4]);
 
@@ -239,6 +256,9 @@ private:
     bool running_ = false;       /* inside run(): no nested walks */
     ListState lists_[NUM_LISTS];
     std::map<UInt32, UInt32> consumedOverride_;
+    std::map<UInt32, UInt32> secondDeadRead_;
+    VpdmaOutboundSink *sink_ = nullptr;
+    bool deadAsked_[NUM_LISTS] = {};
     std::map<UInt32, Capture> capture_;
     std::map<UInt32, std::vector<UInt32>> clientDebug_;
     std::vector<VpdmaPostedList> posts_;

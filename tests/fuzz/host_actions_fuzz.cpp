@@ -582,7 +582,9 @@ private:
         }
         b->cmd = (cmd != nullptr) ? cmd->cmd : in.word();
         const UInt8 flags = in.byte();
-        const UInt32 argsSize = (cmd != nullptr) ? JORV_PSrvCheckedSize(cmd->argsSize) : 16u;
+        const UInt32 argsSize = ((cmd != nullptr) && (TRLX_CMD_ARGS_BY_VALUE != cmd->argsSize))
+                                    ? JORV_PSrvCheckedSize(cmd->argsSize)
+                                    : 16u;
         const UInt32 statusSize = (cmd != nullptr) ? JORV_PSrvCheckedSize(cmd->statusSize) : 16u;
         b->cmdArgs = Jorv_addrToPtr((flags & 0x01u) ? addressOperand(in, argsSize) : 0u);
         b->cmdStatusArgs = Jorv_addrToPtr((flags & 0x02u) ? addressOperand(in, statusSize) : 0u);

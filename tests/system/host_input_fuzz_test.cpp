@@ -49,6 +49,7 @@
 #include "jorv_disp.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
+#include "jorv_capture.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -141,13 +142,16 @@ void recordSizes(UInt32 cmd, UInt32 *args, UInt32 *status)
         &JORV_SII9022A_RECORD_SIZES,
         &JORV_NSF_RECORD_SIZES,
         &JORV_M2M_DEI_RECORD_SIZES,
+        &JORV_CAPTURE_RECORD_SIZES,
     };
     *args = 4u;
     *status = 4u;
     for (const TRLX_FamilyRecordSizes *f : families) {
         for (UInt32 i = 0u; i < f->numCmds; i++) {
             if (f->cmds[i].cmd == cmd) {
-                *args = std::max<UInt32>(f->cmds[i].argsSize, 4u);
+                /* 0: a value, not a record (anything is accepted). */
+                *args = (TRLX_CMD_ARGS_BY_VALUE == f->cmds[i].argsSize) ? 0u
+                                                                         : std::max<UInt32>(f->cmds[i].argsSize, 4u);
                 *status = std::max<UInt32>(f->cmds[i].statusSize, 4u);
             }
         }
@@ -598,7 +602,8 @@ protected:
             UInt32 argsSize = 0u;
             UInt32 statusSize = 0u;
             recordSizes(w[4], &argsSize, &statusSize);
-            const bool refuse = (w[5] != 0u && !usable(w[5], argsSize)) || (w[6] != 0u && !usable(w[6], statusSize));
+            const bool refuse = (w[5] != 0u && argsSize != 0u && !usable(w[5], argsSize)) ||
+                                (w[6] != 0u && !usable(w[6], statusSize));
             placed_.push_back({&w[2], false, refuse});
             return sim::host::addrOf(w);
         }
@@ -1561,7 +1566,7 @@ protected:
         UInt32 argsSize = 0u;
         UInt32 statusSize = 0u;
         recordSizes(cmd, &argsSize, &statusSize);
-        if ((args != 0u && !usable(args, argsSize)) || (status != 0u && !usable(status, statusSize))) {
+        if ((args != 0u && argsSize != 0u && !usable(args, argsSize)) || (status != 0u && !usable(status, statusSize))) {
             EXPECT_EQ(st, TRLX_EBADARGS) << "control 0x" << std::hex << cmd << " with records outside host memory ("
                                          << args << ", " << status << ") at record " << std::dec << n;
         }

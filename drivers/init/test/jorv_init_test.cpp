@@ -284,7 +284,6 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
     }
     /* What this build lacks: the drivers. */
     const std::vector<std::string> expected = {
-        "Jorv_captInit",
         "JorvDdrv_grpxInit",
     };
     EXPECT_EQ(expected, notBuilt);
@@ -312,9 +311,10 @@ TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoCli
 {
     /* Up to the graphics core, the last core to create one (the video
      * display driver's four instance locks, the scaler's five, the
-     * deinterlacer driver's six instance semaphores and the noise filter's
-     * lock follow): its semaphore fails once. */
-    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - 16u);
+     * deinterlacer driver's six instance semaphores, the capture driver's six
+     * and the noise filter's lock follow): its semaphore fails once. */
+    constexpr UInt32 kDriverSemaphores = 4u + 5u + 6u + 6u + 1u;
+    sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - kDriverSemaphores);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
     /* Every event client but two taken: the third instance finds none. */
@@ -607,7 +607,12 @@ const FailureCase kFailures[] = {
      "jorviDriverInit: Error @ line"},
     {"deinterlacer driver's third instance", JORVI_STAGE_DRV_M2M_DEI,
      [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop, "jorviDriverInit: Error @ line"},
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 35); }, noop,
+    {"capture driver's first instance lock", JORVI_STAGE_DRV_CAPTURE,
+     [] { sim::failNth(sim::Resource::Semaphore, 35); }, noop, "jorviDriverInit: Error @ line"},
+    {"capture driver's list task", JORVI_STAGE_DRV_CAPTURE, [] { sim::failNth(sim::Resource::Task, 1); }, noop,
+     "jorviDriverInit: Error @ line"},
+    /* After the capture driver's six. */
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 41); }, noop,
      "jorviDriverInit: Error @ line"},
 };
 
@@ -682,7 +687,7 @@ TEST_F(JorvInitTest, EveryKernelObjectFailedInTurnThenARetryMatchesACleanInit)
                 EXPECT_EQ(clean, holdings());
                 break;
             }
-            ASSERT_LT(nth, 40u) << "runaway";
+            ASSERT_LT(nth, 80u) << "runaway";
             ASSERT_EQ(TRLX_SOK, runJorvInit()) << static_cast<int>(kind) << " #" << nth;
             EXPECT_EQ(clean, holdings()) << static_cast<int>(kind) << " #" << nth;
             EXPECT_EQ(stagesBelow(JORVI_STAGE_MAX), stagesUp());
@@ -809,9 +814,10 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
      * list manager's three list semaphores and pool lock; the list manager's
      * lock; the display controller's two; VIP allocator and core, six more
      * cores; the video display driver's four instances; the scaler's five
-     * instance locks; the deinterlacer driver's six instances; the noise
-     * filter's lock */
-    EXPECT_EQ(35u, first.semaphores);
+     * instance locks; the deinterlacer driver's six instances; the capture
+     * driver's four instance locks, list-manager lock and list-task wake-up;
+     * the noise filter's lock */
+    EXPECT_EQ(41u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

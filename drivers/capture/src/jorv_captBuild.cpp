@@ -1,0 +1,209 @@
+/*
+ * Capture list building: the builders start runs once per channel (field
+ * storage and frame storage), the first buffers of a frame-storage channel,
+ * and the two posts the list task makes at each wake-up.
+ *
+ * A list longer than one post (8 descriptors) goes out in pieces; piece p
+ * reports its consumed descriptors in bits 8p to 8p + 7 of descMask.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "drivers/capture/src/jorv_captPriv.h"
+
+namespace {
+
+void initDropFrames(Jorv_CaptChObj *ch, bool frame)
+{
+    Ptr drop = gJorv_captCommonObj.dropDataAddr;
+    for (UInt32 k = 0U; k < JORV_CAPT_DROP_FRAMES; k++) {
+        TRLX_Frame *f = &ch->dropFrame[k];
+        memset(f, 0, sizeof(*f));
+        f->channelNum = JORV_CAPT_DROP_FRAME_CHANNEL;
+        f->addr[0][0] = drop;
+        f->addr[0][1] = drop;
+        if (frame) {
+            f->addr[1][0] = drop;
+            f->addr[1][1] = drop;
+        }
+    }
+}
+
+void addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool frame, UInt8 *slotBase)
+{
+    for (UInt32 i = 0U; i < ch->vChannelNum; i++) {
+        (void)Jorv_captLmMapChannel(ch->vChannelId[i], ch->lChannelNum, static_cast<UInt16>(i));
+        UInt8 *desc = pObj->listAddr + pObj->listSize;
+        pObj->listSize += 32U;
+        Jorv_CaptLmDataDescAddInfo a;
+        memset(&a, 0, sizeof(a));
+        a.dataType = ch->vChannelDataType[i];
+        a.priority = 0U;
+        a.memType = static_cast<UInt8>(ch->memType);
+        a.lineSkip = lineSkip;
+        a.lineStride = static_cast<UInt16>(ch->pitch[i] & 0xFFFFU);
+        a.addr = ch->pTmpFrame->addr[0][i];
+        a.maxOutWidth = ch->maxOutWidth;
+        a.maxOutHeight = ch->maxOutHeight;
+        a.vChannel = ch->vChannelId[i];
+        a.descAddr = desc;
+        a.enableDescSkip = 1U;
+        (void)Jorv_captLmAddDataDesc(&a);
+        JORV_assert(pObj->listSize < JORV_CAPT_LIST_BLOCK_SIZE);
+        for (UInt32 k = 0U; k < JORV_CAPT_WB_SLOTS; k++) {
+            ch->writeDescAddr[i][k] = frame ? (slotBase + 32U * i + JORV_CAPT_WB_BANK_SIZE * k)
+                                            : (desc + JORV_CAPT_WB_BANK_SIZE * (k + 1U));
+        }
+        ch->writeDescIdx[i] = 0U;
+    }
+    initDropFrames(ch, frame);
+}
+
+/* Bit b and b + 1 of the mask differ for a two-plane stream. */
+UInt32 unbalancedStreams(const Jorv_CaptObj *pObj, UInt32 mask)
+{
+    UInt32 count = 0U;
+    UInt32 b = 0U;
+    for (UInt32 s = 0U; s < pObj->numStream; s++) {
+        if ((pObj->strVChCnt[s] > 1U) && (((mask >> b) & 1U) != ((mask >> (b + 1U)) & 1U))) {
+            count++;
+        }
+        b += pObj->strVChCnt[s];
+    }
+    return count;
+}
+
+void submit(UInt32 skipFormat)
+{
+    for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
+        if ((JORV_CAPT_STATE_RUNNING != pObj->state) || (skipFormat == pObj->frameCapture)) {
+            continue;
+        }
+        JORV_assert((pObj->listSize / 32U) <= JORV_CAPT_MAX_DESC);
+        pObj->descMask = 0U;
+        UInt32 mask = Jorv_captLmPostDescListAll(pObj->listAddr, pObj->listSize);
+        Task_sleep(1U);
+        if ((1U == pObj->numCh) && (0U != unbalancedStreams(pObj, mask))) {
+            pObj->firstDescMissMatch++;
+            mask |= Jorv_captLmPostDescListAll(pObj->listAddr, pObj->listSize);
+            Task_sleep(1U);
+            pObj->secDescMissMatch += unbalancedStreams(pObj, mask);
+        }
+        pObj->descMask = mask;
+    }
+}
+
+} // namespace
+
+void Jorv_captArmDesc(const Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p, Ptr buf, UInt8 *wb)
+{
+    Jorv_CaptLmDataDescUpdateInfo u;
+    memset(&u, 0, sizeof(u));
+    u.descAddr = p->descAddr;
+    u.bufAddr = buf;
+    u.enableDescWb = (1U == ch->memType) ? 0U : 1U;
+    u.descWrAddr = wb;
+    u.enableDescSkip = 1U;
+    u.memType = static_cast<UInt16>(ch->memType);
+    u.maxOutWidth = ch->maxOutWidth;
+    u.maxOutHeight = ch->maxOutHeight;
+    u.vChannel = p->vChannel;
+    (void)Jorv_captLmUpdateDataDesc(&u);
+}
+
+bool Jorv_captDescChannel(const Jorv_CaptObj *pObj, UInt16 lChannel, UInt32 *stream, UInt32 *channel, const Char *fn)
+{
+    *stream = (lChannel & 0x3FU) >> 4;
+    *channel = lChannel & 0xFU;
+    if (*stream >= pObj->numStream) {
+        Jorv_printf(" %s:%d: ERROR: Received stream Id %d >= Number of streams %d (%d) !!!\n", fn, __LINE__,
+                    static_cast<int>(*stream), static_cast<int>(pObj->numStream), static_cast<int>(lChannel));
+        return false;
+    }
+    if (*channel >= pObj->numCh) {
+        Jorv_printf(" %s:%d: ERROR: Received channel Id %d >= Number of channels %d (%d) !!!\n", fn, __LINE__,
+                    static_cast<int>(*channel), static_cast<int>(pObj->numCh), static_cast<int>(lChannel));
+        return false;
+    }
+    return true;
+}
+
+Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
+{
+    Jorv_captResetStatitics(pObj, pChObj);
+    pChObj->curSlot = NULL;
+    pChObj->pTmpFrame = &pChObj->dropFrame[0];
+    /* Sub-frame channels take their queue object here once sub-frame
+     * capture is offered; create refuses them today. */
+    addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *descWrAddOffset)
+{
+    Jorv_captResetStatitics(pObj, pChObj);
+    pChObj->pPrevFrame = NULL;
+    pChObj->pNxtFrame = NULL;
+    pChObj->prevSlot = NULL;
+    pChObj->nxtSlot = NULL;
+    pChObj->programmedField[0] = 0U;
+    pChObj->programmedField[1] = 1U;
+    pChObj->expectedDescSet = 0U;
+    pChObj->frameCaptureState = 0U;
+    pChObj->pTmpFrame = &pChObj->dropFrame[0];
+    const UInt8 skip = ((TRLX_BUF_FMT_FRAME == pChObj->frameCapture) && (TRUE == pChObj->fieldsMerged))
+                           ? static_cast<UInt8>(JORVHAL_VPDMA_LS_2) : static_cast<UInt8>(JORVHAL_VPDMA_LS_1);
+    addDescriptors(pObj, pChObj, skip, true, descWrAddOffset);
+    return TRLX_SOK;
+}
+
+void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *parse)
+{
+    (void)pObj;
+    const UInt32 i = parse->vChannelIdx & 1U;
+    const bool newFrame = ((0U == ch->frameCaptureState) || (2U == ch->frameCaptureState)) &&
+                          ((1U == ch->vChannelNum) || (1U == ch->vChannelRecv));
+    UInt32 idx = ch->writeDescIdx[i];
+    if (newFrame) {
+        ch->pPrevFrame = ch->pNxtFrame;
+        Ptr next = NULL;
+        if (TRLX_SOK != JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT)) {
+            next = &ch->dropFrame[idx];
+        }
+        ch->pNxtFrame = static_cast<TRLX_Frame *>(next);
+        ch->pTmpFrame = ch->pNxtFrame;
+        if (0U != ch->frameCaptureState) {
+            for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
+                ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
+            }
+            idx = ch->writeDescIdx[i];
+        }
+    }
+    UInt8 *slot = ch->writeDescAddr[i][idx];
+    if (newFrame) {
+        /* The frame's slot, kept in the driver. */
+        ch->prevSlot = ch->nxtSlot;
+        ch->nxtSlot = slot;
+    }
+    const UInt32 f = ch->frameCaptureState % 2U;
+    ch->programmedFid = f;
+    UInt8 *wb = slot + 32U * ch->vChannelNum * f;
+    reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
+    Jorv_captArmDesc(ch, parse, ch->pTmpFrame->addr[f][i], wb);
+    if (ch->vChannelRecv == ch->vChannelNum) {
+        ch->frameCaptureState++;
+    }
+}
+
+Int32 Jorv_captTskSubmitFrameList(void)
+{
+    submit(TRLX_BUF_FMT_FIELD);
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captTskSubmitFieldList(void)
+{
+    submit(TRLX_BUF_FMT_FRAME);
+    return TRLX_SOK;
+}

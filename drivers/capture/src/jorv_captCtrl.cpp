@@ -1,0 +1,399 @@
+/*
+ * Capture control commands: the dispatch for instance and global handles,
+ * frame skip, channel status, the drop buffer, the port reset, the storage
+ * format, error-frame return, one callback per frame, the VIP crop, the
+ * overflow check and the overflow recovery.
+ *
+ * Host records reach here checked whole by the proxy; the records they
+ * point to (the scaler parameters' configuration and coefficients) are
+ * checked and copied before use.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_hostMem.h"
+#include "drivers/capture/src/jorv_captPriv.h"
+#include "hal/regs/jorvhal_jorvRegs.h"
+#include "tarnos/jorv_regaccess.h"
+
+namespace {
+
+constexpr UInt32 kCropXA = 0xC0U;
+constexpr UInt32 kCropYA = 0xC4U;
+constexpr UInt32 kCropXB = 0xD0U;
+constexpr UInt32 kCropYB = 0xD4U;
+constexpr UInt32 kCropMax = 0x7FFU;
+constexpr UInt32 kCropEnable = 1U << 15;
+
+bool cropSupported(const Jorv_CaptObj *o)
+{
+    return ((JORV_PLATFORM_ID_EVM_ZERA == o->platform) && (o->cpuRev >= JORV_PLATFORM_CPU_REV_2_0)) ||
+           ((JORV_PLATFORM_ID_EVM_ZERB == o->platform) && (o->cpuRev >= JORV_PLATFORM_CPU_REV_2_1));
+}
+
+bool portResetSupported(const Jorv_CaptObj *o)
+{
+    return (JORV_PLATFORM_ID_EVM_ZERA == o->platform) && (o->cpuRev >= JORV_PLATFORM_CPU_REV_2_0);
+}
+
+/* The channel of this instance that an application channel number names. */
+Jorv_CaptChObj *lookup(Jorv_CaptObj *o, UInt32 channelNum)
+{
+    if (channelNum >= JORV_CAPT_CHANNEL_NUM_MAX) {
+        return NULL;
+    }
+    const UInt32 l = gJorv_captCommonObj.trlvChannelNum2lChannelNumMap[channelNum];
+    const UInt32 s = (l & 0x3FU) >> 4;
+    const UInt32 c = l & 0xFU;
+    if ((s >= o->numStream) || (c >= o->numCh) || ((l >> 6) != o->instanceId)) {
+        return NULL;
+    }
+    return &o->chObj[s][c];
+}
+
+Int32 setFrameSkip(Jorv_CaptObj *o, const Jorv_CaptFrameSkip *a)
+{
+    if (NULL == a) {
+        return TRLX_EFAIL;
+    }
+    (void)Jorv_captLock(o);
+    Jorv_CaptUnlock unlock(o->lock);
+    Jorv_CaptChObj *ch = (JORV_CAPT_STATE_FREE != o->state) ? lookup(o, a->channelNum) : NULL;
+    if (NULL == ch) {
+        return TRLX_EFAIL;
+    }
+    (void)Jorv_captLmLock();
+    ch->frameSkipMask = a->frameSkipMask;
+    Jorv_captLmUnlock();
+    return TRLX_SOK;
+}
+
+Int32 getChStatus(Jorv_CaptObj *o, const Jorv_CaptChGetStatusArgs *a, Jorv_CaptChStatus *st)
+{
+    if ((NULL == a) || (NULL == st)) {
+        return TRLX_EFAIL;
+    }
+    memset(st, 0, sizeof(*st));
+    (void)Jorv_captLock(o);
+    Jorv_CaptUnlock unlock(o->lock);
+    Jorv_CaptChObj *ch = (JORV_CAPT_STATE_FREE != o->state) ? lookup(o, a->channelNum) : NULL;
+    if (NULL == ch) {
+        return TRLX_EFAIL;
+    }
+    (void)Jorv_captLmLock();
+    st->outWidth = ch->lastFrameWidth;
+    st->outHeight = ch->lastFrameHeight;
+    st->droppedFrameCount = ch->droppedFrameCount;
+    st->captureFrameCount = ch->captureFrameCount;
+    const UInt32 now = Clock_getTicks();
+    if (now < (ch->lastFrameTimestamp + a->frameInterval + 8U)) {
+        st->isVideoDetected = TRUE;
+    }
+    Jorv_captLmUnlock();
+    return TRLX_SOK;
+}
+
+/* Port and module reset with the abort list, under the list-manager lock. */
+void portReset(Jorv_CaptObj *o)
+{
+    (void)Jorv_captLmLock();
+    Jorv_captVipWaitForComplete(o);
+    Jcore_vipResetPort(&o->resObj, TRUE);
+    Jcore_vipResetModules(&o->resObj, TRUE);
+    Task_sleep(1U);
+    (void)Jorv_captPostAbortList(o);
+    Task_sleep(1U);
+    Jcore_vipResetModules(&o->resObj, FALSE);
+    Jcore_vipResetPort(&o->resObj, FALSE);
+    Jorv_captLmUnlock();
+}
+
+Int32 setOneWord(const void *rec, UInt32 *field)
+{
+    if (NULL == rec) {
+        Jorv_printf("EBADARGS: capture: no record\n");
+        return TRLX_EBADARGS;
+    }
+    /* Stored as 0 or 1, so that delivery and dequeue agree. */
+    *field = (0U != *static_cast<const UInt32 *>(rec)) ? 1U : 0U;
+    return TRLX_SOK;
+}
+
+Int32 setDropBuffer(Ptr addr)
+{
+    const UInt32 a = Jorv_ptrToAddr(addr);
+    if ((0U != a) && ((0U != (a & 0xFU)) || !Jorv_hostMemIsValid(a, 16U))) {
+        Jorv_printf("EBADARGS: capture: drop buffer 0x%08x\n", static_cast<unsigned>(a));
+        return TRLX_EBADARGS;
+    }
+    gJorv_captCommonObj.dropDataAddr = addr;
+    return TRLX_SOK;
+}
+
+/* The scaler parameters with their records read once from the host. */
+Int32 setScParams(Jorv_CaptObj *o, const Jorv_CaptScParams *p)
+{
+    if (NULL == p) {
+        return TRLX_EFAIL;
+    }
+    Jorv_CaptScParams copy = *p;
+    if (!Jorv_hostOptPtrIsValid(copy.scConfig, sizeof(Jorv_ScConfig))) {
+        Jorv_printf("EBADARGS: capture: scaler configuration record\n");
+        return TRLX_EBADARGS;
+    }
+    if (NULL != copy.scConfig) {
+        o->hostCfg.scConfig = *copy.scConfig;
+        o->hostCfg.hasScConfig = TRUE;
+        copy.scConfig = &o->hostCfg.scConfig;
+    }
+    /* The coefficients are not reloaded by this command: not followed. */
+    copy.scCoeffConfig = NULL;
+    return Jorv_captVipSetScParams(o, &copy);
+}
+
+Int32 instanceCommand(Jorv_CaptObj *o, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    switch (cmd) {
+    case TRLX_CMD_START: return Jorv_captStart(o);
+    case TRLX_CMD_STOP: return Jorv_captStop(o);
+    case JORV_CAPT_CMD_SET_SC_PARAMS: return setScParams(o, static_cast<const Jorv_CaptScParams *>(cmdArgs));
+    case JORV_CAPT_CMD_SET_FRAME_SKIP: return setFrameSkip(o, static_cast<const Jorv_CaptFrameSkip *>(cmdArgs));
+    case JORV_CAPT_CMD_GET_CH_STATUS:
+        return getChStatus(o, static_cast<const Jorv_CaptChGetStatusArgs *>(cmdArgs),
+                           static_cast<Jorv_CaptChStatus *>(cmdStatusArgs));
+    case JORV_CAPT_CMD_RESET_VIP_PORT:
+        if (!portResetSupported(o)) {
+            return TRLX_EUNSUPPORTED_CMD;
+        }
+        portReset(o);
+        return TRLX_SOK;
+    case JORV_CAPT_CMD_SET_STORAGE_FMT:
+        return Jorv_captSetStorageFmt(o, static_cast<const Jorv_CaptStorageParams *>(cmdArgs));
+    case JORV_CAPT_CMD_RETURN_ERR_FRAMES: return setOneWord(cmdArgs, &o->returnErrFrm);
+    case JORV_CAPT_CMD_ONE_CB_PER_FRAME: return setOneWord(cmdArgs, &o->oneCallBackPerFrm);
+    case JORV_CAPT_CMD_SET_VIP_CROP_CFG:
+        return Jorv_captSetVipCropCfg(o, static_cast<const Jorv_CaptVipCropParams *>(cmdArgs));
+    case JORV_CAPT_CMD_GET_VIP_CROP_CFG:
+        return Jorv_captGetVipCropCfg(o, static_cast<Jorv_CaptVipCropParams *>(cmdArgs));
+    default: return TRLX_EUNSUPPORTED_CMD;
+    }
+}
+
+} // namespace
+
+Int32 Jorv_captControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    const bool global = (reinterpret_cast<Tdrv_Handle>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE)) == handle);
+    Jorv_CaptObj *o = global ? NULL : Jorv_captInstance(handle);
+    if (!global && ((NULL == o) || (NULL == o->lock))) {
+        Jorv_printf("EBADARGS: capture: control of handle 0x%08x\n", static_cast<unsigned>(Jorv_ptrToAddr(handle)));
+        return TRLX_EBADARGS;
+    }
+    switch (cmd) {
+    case JORV_CAPT_CMD_RESET_VIP0: return Jorv_captVipInstReset(0U);
+    case JORV_CAPT_CMD_RESET_VIP1: return Jorv_captVipInstReset(1U);
+    case JORV_CAPT_CMD_PRINT_ADV_STATISTICS:
+        Jorv_captPrintAdvancedStatistics(Jorv_ptrToAddr(cmdArgs));
+        return TRLX_SOK;
+    case JORV_CAPT_CMD_CHECK_OVERFLOW:
+        if (NULL == cmdStatusArgs) {
+            return TRLX_EBADARGS;
+        }
+        return Jorv_captCheckOverflow(static_cast<Jorv_CaptOverFlowStatus *>(cmdStatusArgs));
+    case JORV_CAPT_CMD_RESET_AND_RESTART:
+        if (NULL == cmdArgs) {
+            return TRLX_EBADARGS;
+        }
+        return Jorv_captResetAndRestart(static_cast<Jorv_CaptOverFlowStatus *>(cmdArgs));
+    case JORV_CAPT_CMD_FLUSH: return Jorv_captFlush(handle, static_cast<TRLX_FrameList *>(cmdStatusArgs));
+    case JORV_CAPT_CMD_SET_DROP_DATA_BUF: return global ? setDropBuffer(cmdArgs) : TRLX_EUNSUPPORTED_CMD;
+    default: return global ? TRLX_EUNSUPPORTED_CMD : instanceCommand(o, cmd, cmdArgs, cmdStatusArgs);
+    }
+}
+
+Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *prm)
+{
+    if ((NULL == pObj) || (NULL == prm)) {
+        Jorv_printf(" %s:%d: ERROR: Null Pointer !!!\n", "Jorv_captSetStorageFmt", __LINE__);
+        return TRLX_EBADARGS;
+    }
+    /* A value other than field or frame would be served by neither post. */
+    if ((TRLX_BUF_FMT_FIELD != prm->bufferFmt) && (TRLX_BUF_FMT_FRAME != prm->bufferFmt)) {
+        Jorv_printf("EBADARGS: capture: storage format %u\n", static_cast<unsigned>(prm->bufferFmt));
+        return TRLX_EBADARGS;
+    }
+    (void)Jorv_captLock(pObj);
+    Jorv_CaptUnlock unlock(pObj->lock);
+    if (JORV_CAPT_STATE_RUNNING == pObj->state) {
+        Jorv_printf(" %s:%d: ERROR: Streamin On !!!\n", "Jorv_captSetStorageFmt", __LINE__);
+        return TRLX_EFAIL;
+    }
+    const UInt8 fmt = static_cast<UInt8>(prm->bufferFmt);
+    pObj->frameCapture = fmt;
+    Int32 result = TRLX_SOK;
+    for (UInt32 s = 0U; s < pObj->numStream; s++) {
+        for (UInt32 c = 0U; c < pObj->numCh; c++) {
+            Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+            ch->fieldsMerged = (0U != prm->fieldMerged) ? TRUE : FALSE;
+            ch->frameCapture = fmt;
+            if ((1U == ch->memType) && (TRLX_BUF_FMT_FRAME == fmt)) {
+                Jorv_printf(" %s:%d: ERROR: Frame capture not supported for Tiled Mem\n", "Jorv_captSetStorageFmt",
+                            __LINE__);
+                result = TRLX_EINVALID_PARAMS;
+                break;
+            }
+            if (TRLX_SF_PROGRESSIVE == pObj->createArgs.inScanFormat) {
+                ch->fieldsMerged = TRUE;
+                ch->frameCapture = TRLX_BUF_FMT_FIELD;
+                pObj->frameCapture = TRLX_BUF_FMT_FIELD;
+            }
+        }
+    }
+    if (TRLX_EINVALID_PARAMS == result) {
+        pObj->frameCapture = TRLX_BUF_FMT_FIELD;
+        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+            for (UInt32 c = 0U; c < pObj->numCh; c++) {
+                pObj->chObj[s][c].fieldsMerged = TRUE;
+                pObj->chObj[s][c].frameCapture = TRLX_BUF_FMT_FIELD;
+            }
+        }
+    }
+    return result;
+}
+
+namespace {
+
+Int32 cropChecks(const Jorv_CaptObj *o, const void *prm, const Char *fn)
+{
+    if ((NULL == o) || (NULL == prm)) {
+        Jorv_printf(" %s:%d: ERROR: Null Pointer !!!\n", fn, __LINE__);
+        return TRLX_EBADARGS;
+    }
+    if (JORV_CAPT_STATE_RUNNING == o->state) {
+        Jorv_printf(" %s:%d: ERROR: Stream is On !!!\n", fn, __LINE__);
+        return TRLX_EFAIL;
+    }
+    if (!cropSupported(o)) {
+        Jorv_printf(" %s:%d: VIP trimmer not supported for this CPU!!!\n", fn, __LINE__);
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *prm)
+{
+    const Int32 st = cropChecks(pObj, prm, "Jorv_captSetVipCropCfg");
+    if (TRLX_SOK != st) {
+        return st;
+    }
+    const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
+    if (NULL == h) {
+        return TRLX_SOK;
+    }
+    const Jorv_CropConfig &c = prm->vipCropCfg;
+    if ((c.cropStartX > kCropMax) || (c.cropStartY > kCropMax) || (c.cropWidth > kCropMax) ||
+        (c.cropHeight > kCropMax)) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const bool portA = (0U == h->portId);
+    Jorv_regWrite32(h->regs + (portA ? kCropXA : kCropXB),
+                    c.cropStartX | (c.cropWidth << 16) | ((1U == prm->vipCropEnable) ? kCropEnable : 0U));
+    Jorv_regWrite32(h->regs + (portA ? kCropYA : kCropYB), c.cropStartY | (c.cropHeight << 16));
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *prm)
+{
+    const Int32 st = cropChecks(pObj, prm, "Jorv_captGetVipCropCfg");
+    if (TRLX_SOK != st) {
+        return st;
+    }
+    memset(prm, 0, sizeof(*prm));
+    const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
+    if (NULL == h) {
+        return TRLX_SOK;
+    }
+    const bool portA = (0U == h->portId);
+    const UInt32 x = Jorv_regRead32(h->regs + (portA ? kCropXA : kCropXB));
+    const UInt32 y = Jorv_regRead32(h->regs + (portA ? kCropYA : kCropYB));
+    prm->vipCropEnable = (0U != (x & kCropEnable)) ? 1U : 0U;
+    prm->vipCropCfg.cropStartX = x & kCropMax;
+    prm->vipCropCfg.cropWidth = (x >> 16) & kCropMax;
+    prm->vipCropCfg.cropStartY = y & kCropMax;
+    prm->vipCropCfg.cropHeight = (y >> 16) & kCropMax;
+    return TRLX_SOK;
+}
+
+namespace {
+
+void widen(Jorv_CaptOverFlowStatus *s)
+{
+    for (UInt32 vip = 0U; vip < 2U; vip++) {
+        if ((0U != s->isPortOverFlowed[2U * vip]) || (0U != s->isPortOverFlowed[2U * vip + 1U])) {
+            s->isPortOverFlowed[2U * vip] = 1U;
+            s->isPortOverFlowed[2U * vip + 1U] = 1U;
+        }
+    }
+}
+
+} // namespace
+
+Int32 Jorv_captCheckOverflow(Jorv_CaptOverFlowStatus *overFlowStatus)
+{
+    for (UInt32 vip = 0U; vip < 2U; vip++) {
+        (void)JorvHal_vipInstPortIsOverflow(static_cast<JorvHal_VipInst>(vip),
+                                            &overFlowStatus->isPortOverFlowed[2U * vip],
+                                            &overFlowStatus->isPortOverFlowed[2U * vip + 1U]);
+    }
+    widen(overFlowStatus);
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captResetAndRestart(Jorv_CaptOverFlowStatus *overFlowStatus)
+{
+    widen(overFlowStatus);
+    Jorv_CaptCommonObj *c = &gJorv_captCommonObj;
+    bool wasRunning[JORV_CAPT_INST_MAX] = {};
+    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+        Jorv_CaptObj *o = &c->captureObj[i];
+        if (0U == overFlowStatus->isPortOverFlowed[i]) {
+            continue;
+        }
+        o->resetStatistics = FALSE;
+        /* Only what ran before is restarted: starting an instance the host
+         * never started is not recovery. */
+        wasRunning[i] = (TRLX_SOK == Jorv_captStop(o));
+    }
+    const Jorv_CaptObj *o0 = &c->captureObj[0];
+    if (portResetSupported(o0)) {
+        for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+            Jorv_CaptObj *o = &c->captureObj[i];
+            if ((0U == overFlowStatus->isPortOverFlowed[i]) || (JORV_CAPT_STATE_FREE == o->state)) {
+                continue;
+            }
+            Task_sleep(0U);
+            o->resetStatistics = FALSE;
+            portReset(o);
+            c->resetCount++;
+            Task_sleep(0U);
+        }
+    } else {
+        for (UInt32 vip = 0U; vip < 2U; vip++) {
+            if ((0U != overFlowStatus->isPortOverFlowed[2U * vip]) ||
+                (0U != overFlowStatus->isPortOverFlowed[2U * vip + 1U])) {
+                Task_sleep(0U);
+                (void)Jorv_captVipInstReset(vip);
+                c->resetCount++;
+                Task_sleep(0U);
+            }
+        }
+    }
+    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+        if (wasRunning[i]) {
+            (void)Jorv_captStart(&c->captureObj[i]);
+        }
+    }
+    return TRLX_SOK;
+}

@@ -1,0 +1,55 @@
+/*
+ * Capture driver data: the common object, the instance locks and handles,
+ * and the capture memories, which the VPDMA reads and writes.
+ */
+#include "common/src/jorv_debug.h"
+#include "drivers/capture/src/jorv_captPriv.h"
+
+Jorv_CaptCommonObj gJorv_captCommonObj;
+
+/* Memory the VPDMA reads and writes: the capture driver's pool in the
+ * non-cached region (the image's memory map places it). */
+#define JORV_CAPT_NONCACHED __attribute__((section(".bss:extMemNonCache:capture")))
+
+alignas(32) UInt8 gJorv_captListMem[JORV_CAPT_LIST_MEM_SIZE] JORV_CAPT_NONCACHED;
+alignas(32) UInt8 gJorv_captScCoeffMem[JORV_CAPT_SC_COEFF_MEM_SIZE] JORV_CAPT_NONCACHED;
+alignas(16) UInt8 gJorv_captVipConfigMem[JORV_CAPT_VIP_CONFIG_MEM_SIZE] JORV_CAPT_NONCACHED;
+alignas(16) UInt8 gJorv_captAbortDescMem[JORV_CAPT_ABORT_MEM_SIZE] JORV_CAPT_NONCACHED;
+alignas(32) UInt8 gJorv_captChangeClientInt[JORV_CAPT_CHANGE_INT_SIZE] JORV_CAPT_NONCACHED;
+
+UInt8 *Jorv_captGetScCoeffMem(UInt32 vipInstId)
+{
+    JORV_assert(vipInstId < 2U);
+    return gJorv_captScCoeffMem + JORV_CAPT_SC_COEFF_BLOCK * (vipInstId & 1U);
+}
+
+Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle)
+{
+    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[i];
+        if (static_cast<Tdrv_Handle>(pObj) == handle) {
+            return pObj;
+        }
+    }
+    return NULL;
+}
+
+
+Int32 Jorv_captLockCreate(Jorv_CaptObj *pObj)
+{
+    Semaphore_Params p;
+    Semaphore_Params_init(&p);
+    p.mode = Semaphore_Mode_BINARY;
+    pObj->lock = Semaphore_create(1, &p);
+    if (NULL == pObj->lock) {
+        Jorv_printf(" CAPTURE:%s:%d: Semaphore_create() failed !!!\n", "Jorv_captLockCreate", __LINE__);
+        return TRLX_EALLOC;
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captLock(Jorv_CaptObj *pObj)
+{
+    return Semaphore_pend(pObj->lock, TARNOS_WAIT_FOREVER) ? TRLX_SOK : TRLX_EFAIL;
+}
+

@@ -1,0 +1,410 @@
+/*
+ * Capture driver: the driver's own objects and the operations its files
+ * share. One common object holds the four instances, their channels and
+ * queues; one list manager owns the single VPDMA list that every instance's
+ * descriptors go through.
+ */
+#ifndef JORV_CAPTPRIV_H
+#define JORV_CAPTPRIV_H
+
+#include "common/src/jorvutils_que.h"
+#include "core/jorvcore_vipRes.h"
+#include "hal/src/jorvhal_csc.h"
+#include "hal/src/jorvhal_sc.h"
+#include "hal/src/jorvhal_vip.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_capture.h"
+#include "jorv_platformIds.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+/* ------------------------------------------------------------ limits */
+
+#define JORV_CAPT_CH_PER_INST (JORV_CAPT_STREAM_MAX * JORV_CAPT_CH_PER_PORT_MAX)
+#define JORV_CAPT_MAX_QUE_DEPTH (JORV_CAPT_CH_PER_PORT_MAX * 16U)
+#define JORV_CAPT_FRAMES_PER_CH (16U)
+/* Room for the frames a stop or an error hands back beyond the 16 queued. */
+#define JORV_CAPT_EMPTY_QUE_DEPTH (JORV_CAPT_FRAMES_PER_CH + 3U)
+#define JORV_CAPT_DROP_FRAMES (8U)
+#define JORV_CAPT_DROP_FRAME_CHANNEL (0xABCDU)
+#define JORV_CAPT_WB_SLOTS (8U)
+#define JORV_CAPT_VPDMA_CH (2U)
+
+#define JORV_CAPT_LIST_BLOCK_SIZE (9216U)
+#define JORV_CAPT_WB_BANK_SIZE (1024U)
+/* Descriptors an instance's list may hold: each owns one slot in every bank. */
+#define JORV_CAPT_MAX_DESC (JORV_CAPT_WB_BANK_SIZE / 32U)
+/* Descriptors one post covers: one status bit each. */
+#define JORV_CAPT_DESC_PER_POST (8U)
+#define JORV_CAPT_LIST_MEM_SIZE (JORV_CAPT_INST_MAX * JORV_CAPT_LIST_BLOCK_SIZE)
+#define JORV_CAPT_SC_COEFF_MEM_SIZE (4096U)
+#define JORV_CAPT_SC_COEFF_BLOCK (2048U)
+#define JORV_CAPT_VIP_CONFIG_MEM_SIZE (400U)
+#define JORV_CAPT_ABORT_MEM_SIZE (4096U)
+#define JORV_CAPT_CHANGE_INT_SIZE (32U)
+#define JORV_CAPT_TSK_STACK_SIZE (10240U)
+#define JORV_CAPT_TSK_PRI (15)
+/* The list task's wake-up period, ticks. */
+#define JORV_CAPT_LIST_PERIOD (8U)
+
+/* Instance states. */
+#define JORV_CAPT_STATE_FREE (0U)
+#define JORV_CAPT_STATE_CREATED (1U)
+#define JORV_CAPT_STATE_STARTING (2U)
+#define JORV_CAPT_STATE_RUNNING (3U)
+#define JORV_CAPT_STATE_STOPPING (4U)
+#define JORV_CAPT_STATE_STOPPED (5U)
+
+/* Releases a lock the holder took, on every return. */
+class Jorv_CaptUnlock {
+public:
+    explicit Jorv_CaptUnlock(Semaphore_Handle sem) : sem_(sem) {}
+    ~Jorv_CaptUnlock() { Semaphore_post(sem_); }
+    Jorv_CaptUnlock(const Jorv_CaptUnlock &) = delete;
+    Jorv_CaptUnlock &operator=(const Jorv_CaptUnlock &) = delete;
+
+private:
+    Semaphore_Handle sem_;
+};
+
+/* ------------------------------------------------------------ objects */
+
+/* Sub-frame state of channel 0 of a sub-frame stream. */
+typedef struct {
+    JorvUtils_QueHandle subFrameQ;
+    Ptr subFrameQMem[JORV_CAPT_FRAMES_PER_CH];
+} Jorv_CaptSubFrameChObj;
+
+typedef struct {
+    UInt32 channelNum;
+    UInt32 pitch[TRLX_MAX_PLANES];
+    UInt32 dataFormat;
+    TRLX_Frame *pTmpFrame;
+    UInt16 vChannelRecv;
+    UInt16 vChannelNum;
+    JorvHal_VpdmaChannel vChannelId[JORV_CAPT_VPDMA_CH];
+    JorvHal_VpdmaChanDT vChannelDataType[JORV_CAPT_VPDMA_CH];
+    UInt16 lChannelNum;
+    JorvUtils_QueHandle emptyQue;
+    Ptr emptyQueMem[JORV_CAPT_EMPTY_QUE_DEPTH];
+    JorvUtils_QueHandle tmpQue;
+    Ptr tmpQueMem[JORV_CAPT_FRAMES_PER_CH];
+    /* The write-back slots of the frames in tmpQue, in the same order, and
+     * of the frames being armed and examined: kept here, never in a host
+     * frame's drvData, so the driver follows no address the host wrote. */
+    JorvUtils_QueHandle tmpSlotQue;
+    Ptr tmpSlotQueMem[JORV_CAPT_FRAMES_PER_CH];
+    UInt8 *curSlot;
+    UInt8 *prevSlot;
+    UInt8 *nxtSlot;
+    UInt32 frameSkipMask;
+    UInt32 frameCount;
+    UInt32 lastFrameWidth;
+    UInt32 lastFrameHeight;
+    UInt32 lastFrameTimestamp;
+    UInt32 lastFrameFid;
+    UInt32 memType;
+    UInt16 maxOutWidth;
+    UInt16 maxOutHeight;
+    UInt32 droppedFrameCount;
+    UInt32 captureFrameCount;
+    UInt32 fieldCount[2];
+    UInt32 maxRecvFrameWidth;
+    UInt32 minRecvFrameWidth;
+    UInt32 maxRecvFrameHeight;
+    UInt32 minRecvFrameHeight;
+    UInt8 *writeDescAddr[JORV_CAPT_VPDMA_CH][JORV_CAPT_WB_SLOTS];
+    UInt32 writeDescIdx[JORV_CAPT_VPDMA_CH];
+    UInt32 frameNotWrittenCount;
+    UInt32 secFrameNotWrittenCount;
+    UInt32 descNotWrittenCount;
+    UInt32 secDescNotWrittenCount;
+    TRLX_Frame dropFrame[JORV_CAPT_DROP_FRAMES];
+    UInt32 fidRepeatCount;
+    UInt8 frameCapture;
+    Bool fieldsMerged;
+    UInt32 programmedField[2];
+    UInt32 expectedDescSet;
+    TRLX_Frame *pPrevFrame;
+    TRLX_Frame *pNxtFrame;
+    UInt32 evenFieldCaptured;
+    UInt32 curFid;
+    UInt32 expectedFid;
+    UInt32 frameCaptureState;
+    UInt32 programmedFid;
+    UInt32 isSubFrameEnabled;
+    Jorv_CaptSubFrameChObj subFrameObj;
+} Jorv_CaptChObj;
+
+/* The optional records of the create arguments, read once from the host. */
+typedef struct {
+    Jorv_VipConfig vipInst;
+    Jorv_VipPortConfig vipPort;
+    Jorv_CscConfig csc;
+    Jorv_CscCoeff cscCoeff;
+    Jorv_ScConfig scConfig;
+    Jorv_CaptScCoeffParams scCoeffHost;
+    Jorv_ScCoeffParams scCoeff;
+    Jorv_ScCoeff userCoeff;
+    Bool hasVipInst;
+    Bool hasVipPort;
+    Bool hasCsc;
+    Bool hasScConfig;
+    Bool hasScCoeff;
+} Jorv_CaptHostCfg;
+
+typedef struct {
+    Semaphore_Handle lock;
+    UInt16 numCh;
+    UInt16 numStream;
+    UInt16 instanceId;
+    UInt16 vipPortId;
+    UInt16 vipInstId;
+    UInt16 state;
+    JorvUtils_QueHandle fullQue[JORV_CAPT_STREAM_MAX];
+    Ptr fullQueMem[JORV_CAPT_STREAM_MAX][JORV_CAPT_MAX_QUE_DEPTH];
+    JorvUtils_QueHandle fullQue1[JORV_CAPT_STREAM_MAX];
+    Ptr fullQueMem1[JORV_CAPT_STREAM_MAX][JORV_CAPT_MAX_QUE_DEPTH];
+    Jorv_CaptChObj chObj[JORV_CAPT_STREAM_MAX][JORV_CAPT_CH_PER_PORT_MAX];
+    Jorv_CaptCreateParams createArgs;
+    TRLX_DrvCbParams cbPrm;
+    Semaphore_Handle semStartDone;
+    Jcore_VipResObj resObj;
+    Jcore_VipResAllocParams resAllocParams;
+    Bool resetStatistics;
+    UInt8 *listAddr;
+    UInt32 listSize;
+    volatile UInt32 descMask;
+    UInt32 loopCount;
+    UInt32 strVChCnt[JORV_CAPT_STREAM_MAX];
+    UInt32 allDescMask;
+    UInt32 firstDescMissMatch;
+    UInt32 secDescMissMatch;
+    UInt32 thirdDescMissMatch;
+    UInt8 cpuRev;
+    UInt8 platform;
+    UInt8 frameCapture;
+    UInt32 returnErrFrm;
+    UInt32 oneCallBackPerFrm;
+    /* The create record's optional records, in firmware memory. */
+    Jorv_CaptHostCfg hostCfg;
+    /* The VIP path is held (create frees it on a later failure). */
+    Bool pathAllocated;
+} Jorv_CaptObj;
+
+typedef struct {
+    Semaphore_Handle semListUpdate;
+    Task_Handle tskListUpdate;
+    UInt32 clockTicks;
+    TRLX_DrvOps trlvDrvOps;
+    Jorv_CaptObj captureObj[JORV_CAPT_INST_MAX];
+    UInt8 trlvChannelNum2lChannelNumMap[JORV_CAPT_CHANNEL_NUM_MAX];
+    volatile UInt32 exitListTsk;
+    UInt32 descParseErrorCount;
+    UInt32 resetCount;
+    UInt32 descMissFound;
+    Ptr dropDataAddr;
+} Jorv_CaptCommonObj;
+
+extern Jorv_CaptCommonObj gJorv_captCommonObj;
+
+/* ------------------------------------------------------------ list manager */
+
+#define JORV_CAPT_LM_NUM_VCH (JORVHAL_VPDMA_CHANNEL_NUM_CHANNELS)
+#define JORV_CAPT_LM_LOG_SIZE (500U)
+#define JORV_CAPT_LM_LOOP_LOG_SIZE (1024U)
+#define JORV_CAPT_LM_WAIT_POLLS (3000U)
+#define JORV_CAPT_LM_COMPLETE_POLLS (1000U)
+#define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
+
+typedef void (*Jorv_CaptLmCompleteCb)(void);
+/* Called with the tick count before a post that never finishes stops the task. */
+typedef void (*Jorv_CaptLmStuckCb)(UInt32 curTime);
+
+typedef struct {
+    UInt16 vChannel2lChannelMap;
+    UInt16 vChannel2vChannelIdxMap;
+    UInt32 curDescId;
+} Jorv_CaptLmVpdmaChannelInfo;
+
+typedef struct {
+    UInt32 vChannel;
+    UInt32 width;
+    UInt32 height;
+    UInt32 addr;
+    UInt32 descAddr;
+    UInt32 timestamp;
+    UInt32 fid;
+} Jorv_CaptLmDescInfo;
+
+typedef struct {
+    Int32 state;
+    UInt8 hwListNum;
+    Semaphore_Handle lock;
+    Jorv_CaptLmVpdmaChannelInfo vChannelInfo[JORV_CAPT_LM_NUM_VCH];
+    Jorv_CaptLmCompleteCb completeCb;
+    Clock_Handle clockHndl;
+    UInt32 maxListPostTime;
+    UInt32 minListPostTime;
+    UInt32 avgListPostTime;
+    UInt32 totalListPostTime;
+    UInt32 listPostCount;
+    UInt32 listStallCount;
+    UInt32 listStallTimestamp[JORV_CAPT_LM_LOG_SIZE];
+    Jorv_CaptLmDescInfo errorDescInfo[JORV_CAPT_LM_LOG_SIZE];
+    UInt32 errorDescCount;
+    UInt32 dropFrameCount;
+    UInt32 errorDescWrCount;
+    UInt32 intcTimeoutCount;
+    UInt32 intcTimeoutCount2;
+    UInt32 pidSpecialConditionCount;
+    UInt32 zeroPidCnt;
+    UInt32 loopCntLog[JORV_CAPT_LM_LOOP_LOG_SIZE];
+    UInt32 minLoopCnt;
+    UInt32 loopNum;
+    UInt32 loop2CntLog[JORV_CAPT_LM_LOOP_LOG_SIZE];
+    UInt32 minLoop2Cnt;
+    UInt32 loop2Num;
+} Jorv_CaptLmObj;
+
+extern Jorv_CaptLmObj gJorv_captLmObj;
+
+typedef struct {
+    JorvHal_VpdmaChanDT dataType;
+    UInt8 priority;
+    UInt8 memType;
+    UInt8 lineSkip;
+    UInt16 lineStride;
+    Ptr addr;
+    UInt16 maxOutWidth;
+    UInt16 maxOutHeight;
+    JorvHal_VpdmaChannel vChannel;
+    UInt8 *descAddr;
+    UInt32 enableDescSkip;
+} Jorv_CaptLmDataDescAddInfo;
+
+typedef struct {
+    UInt8 *descAddr;
+    Ptr bufAddr;
+    UInt32 enableDescWb;
+    Ptr descWrAddr;
+    UInt32 enableDescSkip;
+    UInt16 memType;
+    UInt16 maxOutWidth;
+    UInt16 maxOutHeight;
+    JorvHal_VpdmaChannel vChannel;
+} Jorv_CaptLmDataDescUpdateInfo;
+
+typedef struct {
+    UInt8 *descAddr;
+    UInt16 fid;
+    UInt16 frameWidth;
+    UInt16 frameHeight;
+    JorvHal_VpdmaChannel vChannel;
+    UInt16 lChannel;
+    UInt16 vChannelIdx;
+} Jorv_CaptLmDataDescParseInfo;
+
+Int32 Jorv_captLmInit(Jorv_CaptLmCompleteCb completeCb, Jorv_CaptLmStuckCb stuckCb);
+Int32 Jorv_captLmDeInit(void);
+UInt32 Jorv_captLmPostDescList(UInt8 *listAddr, UInt16 listSize);
+UInt32 Jorv_captLmPostList(UInt8 *listAddr, UInt16 listSize);
+/* An instance's list longer than one post, in pieces of at most 8
+ * descriptors: piece p gives bits 8p to 8p + 7 of the consumption mask. */
+UInt32 Jorv_captLmPostDescListAll(UInt8 *listAddr, UInt32 listSize);
+Int32 Jorv_captLmAddDataDesc(const Jorv_CaptLmDataDescAddInfo *info);
+Int32 Jorv_captLmUpdateDataDesc(const Jorv_CaptLmDataDescUpdateInfo *info);
+Int32 Jorv_captLmAddDummyDisSyncDesc(UInt8 *memPtr, JorvHal_VpdmaChannel vChannel);
+Int32 Jorv_captLmParseDataDesc(Jorv_CaptLmDataDescParseInfo *info);
+Int32 Jorv_captLmParseDescWrInfo(UInt8 *pDescPtr, Ptr pDataAddr, UInt32 channelNum, UInt32 *fid, UInt32 *frameWidth,
+                                 UInt32 *frameHeight);
+Int32 Jorv_captLmMapChannel(JorvHal_VpdmaChannel vChannel, UInt16 lChannel, UInt16 vChannelIdx);
+void Jorv_captLmCompleteIsr(UArg arg);
+Int32 Jorv_captLmLock(void);
+void Jorv_captLmUnlock(void);
+
+/* ------------------------------------------------------------ driver */
+
+Int32 Jorv_captInit(void);
+Int32 Jorv_captDeInit(void);
+Int32 Jorv_captLockCreate(Jorv_CaptObj *pObj);
+Int32 Jorv_captLock(Jorv_CaptObj *pObj);
+Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
+                            const TRLX_DrvCbParams *cbPrm);
+Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs);
+Int32 Jorv_captControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
+Int32 Jorv_captCreateChObj(Jorv_CaptObj *pObj);
+Int32 Jorv_captAllocPath(Jorv_CaptObj *pObj);
+Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj);
+Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj);
+/* The created instance a driver handle names, or NULL (global handle,
+ * unknown address, free instance). */
+Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle);
+
+/* ------------------------------------------------------------ list building */
+
+Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj);
+/* descWrAddOffset: the channel's first write-back slot in bank 0. */
+Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *descWrAddOffset);
+void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, const Jorv_CaptLmDataDescParseInfo *parse);
+/* Re-arms the parsed descriptor with a buffer and its write-back entry. */
+void Jorv_captArmDesc(const Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p, Ptr buf, UInt8 *wb);
+/* The stream and channel of a descriptor's logical channel; false (and the
+ * report, naming fn) when the instance has no such stream or channel. */
+bool Jorv_captDescChannel(const Jorv_CaptObj *pObj, UInt16 lChannel, UInt32 *stream, UInt32 *channel, const Char *fn);
+Int32 Jorv_captTskSubmitFrameList(void);
+Int32 Jorv_captTskSubmitFieldList(void);
+/* Clears the channel's statistics (and the instance's mismatch counts)
+ * while the instance's resetStatistics is set. */
+void Jorv_captResetStatitics(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj);
+
+/* ------------------------------------------------------------ VIP */
+
+Int32 Jorv_captCreateVip(Jorv_CaptObj *pObj);
+Int32 Jorv_captVipScConfigSetup(Jorv_CaptObj *pObj, JorvHal_ScConfig *scCfg, Jorv_ScCoeffParams *coeffPrms);
+Int32 Jorv_captVipSetScParams(Jorv_CaptObj *pObj, const Jorv_CaptScParams *scParams);
+Int32 Jorv_captVipInstReset(UInt32 vipInst);
+void Jorv_captVipWaitForComplete(Jorv_CaptObj *pObj);
+Int32 Jorv_captStopVip(Jorv_CaptObj *pObj);
+/* The port configuration create programs (defaults, then the host's overrides). */
+void Jorv_captVipPortDefaults(const Jorv_CaptObj *pObj, JorvHal_VipConfig *instCfg, JorvHal_VipPortConfig *portCfg);
+
+/* ------------------------------------------------------------ lists */
+
+extern UInt8 gJorv_captListMem[JORV_CAPT_LIST_MEM_SIZE];
+extern UInt8 gJorv_captScCoeffMem[JORV_CAPT_SC_COEFF_MEM_SIZE];
+extern UInt8 gJorv_captVipConfigMem[JORV_CAPT_VIP_CONFIG_MEM_SIZE];
+extern UInt8 gJorv_captAbortDescMem[JORV_CAPT_ABORT_MEM_SIZE];
+extern UInt8 gJorv_captChangeClientInt[JORV_CAPT_CHANGE_INT_SIZE];
+
+Int32 Jorv_captInitList(Task_FuncPtr listTask);
+void Jorv_captDeInitList(void);
+void Jorv_captIsrListComplete(void);
+Int32 Jorv_captPostAbortList(Jorv_CaptObj *pObj);
+Int32 Jorv_captDoDisSyncStartSequence(Jorv_CaptObj *pObj);
+UInt8 *Jorv_captGetScCoeffMem(UInt32 vipInstId);
+void Jorv_captPrintAdvancedStatistics(UInt32 curTime);
+void Jorv_captTskListUpdate(UArg arg0, UArg arg1);
+Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
+
+/* ------------------------------------------------------------ streaming */
+
+Int32 Jorv_captTskUpdateList(void);
+Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
+Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
+Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
+Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
+Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
+Int32 Jorv_captStart(Tdrv_Handle handle);
+Int32 Jorv_captStop(Tdrv_Handle handle);
+Int32 Jorv_captStopList(Jorv_CaptObj *pObj);
+
+/* ------------------------------------------------------------ controls */
+
+Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *prm);
+Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *prm);
+Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *prm);
+Int32 Jorv_captCheckOverflow(Jorv_CaptOverFlowStatus *overFlowStatus);
+Int32 Jorv_captResetAndRestart(Jorv_CaptOverFlowStatus *overFlowStatus);
+
+#endif

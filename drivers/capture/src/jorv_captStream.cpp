@@ -1,0 +1,789 @@
+/*
+ * Capture streaming: the list task (wake-up, scan, completion, re-arming,
+ * delivery), the host's queue, dequeue and flush, and start and stop.
+ *
+ * The list task never waits on a full queue: it holds the list-manager lock,
+ * and a wait there would stop capture, start, stop and the controls until
+ * the host dequeues. A finished frame that does not fit its full queue goes
+ * back to its channel's empty queue and counts as dropped. The empty queue
+ * has room for three frames more than queue accepts, so every hand-back
+ * (stop, the error route, the full-queue case) fits.
+ *
+ * Host frames are checked when they are queued; a plane address is read
+ * again at each re-arm, and one the host changed to a refused value arms a
+ * drop frame instead, the host frame going back through the full queue as
+ * not captured.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_hostMem.h"
+#include "drivers/capture/src/jorv_captPriv.h"
+#include "hal/regs/jorvhal_vpdmaRegs.h"
+#include "tarnos/jorv_regaccess.h"
+
+namespace {
+
+constexpr UInt32 kPerfMonInit = 0x43050000U;
+constexpr UInt32 kPerfMon[] = {0x288U, 0x28CU, 0x298U, 0x29CU};
+constexpr UInt32 kSkipPeriod = 30U;
+
+bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->channelNum; }
+
+void clearList(TRLX_FrameList *frameList)
+{
+    frameList->numFrames = 0U;
+    frameList->perListCfg = NULL;
+    frameList->drvData = NULL;
+    frameList->reserved = NULL;
+}
+
+Jorv_CaptObj *const kGlobal = reinterpret_cast<Jorv_CaptObj *>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE));
+
+/* The instance a handle names for queue, dequeue and flush: *own NULL for
+ * the global handle; false for a handle that is neither. */
+bool handleOf(Tdrv_Handle handle, Jorv_CaptObj **own)
+{
+    *own = (kGlobal == handle) ? NULL : Jorv_captInstance(handle);
+    return (kGlobal == handle) || (NULL != *own);
+}
+
+/* Lines a plane of the channel holds, from its height code (one when
+ * unlimited: the host sizes its buffers, the driver checks what it knows). */
+UInt32 planeLines(const Jorv_CaptChObj *ch)
+{
+    switch (ch->maxOutHeight) {
+    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
+    default: return 1U;
+    }
+}
+
+/* A plane address the channel may write: set, 16-byte aligned, in host memory. */
+bool planeIsValid(const Jorv_CaptChObj *ch, UInt32 plane, Ptr addr)
+{
+    const UInt32 a = Jorv_ptrToAddr(addr);
+    if ((0U == a) || (0U != (a & 0xFU))) {
+        return false;
+    }
+    const UInt64 bytes = static_cast<UInt64>(ch->pitch[plane]) * planeLines(ch);
+    return (bytes <= 0xFFFFFFFFULL) && Jorv_hostMemIsValid(a, static_cast<UInt32>((0U == bytes) ? 1U : bytes));
+}
+
+bool frameIsValid(const Jorv_CaptChObj *ch, const TRLX_Frame *f, UInt32 fields)
+{
+    if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
+        return false;
+    }
+    for (UInt32 fld = 0U; fld < fields; fld++) {
+        for (UInt32 p = 0U; p < ch->vChannelNum; p++) {
+            if (!planeIsValid(ch, p, f->addr[fld][p])) {
+                return false;
+            }
+        }
+    }
+    return Jorv_hostOptPtrIsValid(f->perFrameCfg, sizeof(Jorv_CaptRtParams)) &&
+           Jorv_hostOptPtrIsValid(f->subFrameInfo, sizeof(TRLX_SubFrameInfo));
+}
+
+UInt32 fieldsUsed(const Jorv_CaptChObj *ch) { return (TRLX_BUF_FMT_FRAME == ch->frameCapture) ? 2U : 1U; }
+
+/* Back to the channel's empty queue; it always has room (see above). */
+void toEmpty(Jorv_CaptChObj *ch, TRLX_Frame *f)
+{
+    const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
+    JORV_assert(TRLX_SOK == st);
+}
+
+/* A finished host frame to the stream's full queue; one that does not fit
+ * waits in the empty queue for reuse. */
+void toFull(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, TRLX_Frame *f)
+{
+    if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], f, JORVUTILS_QUE_NO_WAIT)) {
+        ch->droppedFrameCount++;
+        ch->captureFrameCount--;
+        toEmpty(ch, f);
+    }
+}
+
+void sizeStatistics(Jorv_CaptChObj *ch)
+{
+    if ((ch->lastFrameWidth < ch->minRecvFrameWidth) && (ch->lastFrameWidth > 1U)) {
+        ch->minRecvFrameWidth = ch->lastFrameWidth;
+    }
+    if (ch->lastFrameWidth > ch->maxRecvFrameWidth) {
+        ch->maxRecvFrameWidth = ch->lastFrameWidth;
+    }
+    if ((ch->lastFrameHeight < ch->minRecvFrameHeight) && (ch->lastFrameHeight > 1U)) {
+        ch->minRecvFrameHeight = ch->lastFrameHeight;
+    }
+    if (ch->lastFrameHeight > ch->maxRecvFrameHeight) {
+        ch->maxRecvFrameHeight = ch->lastFrameHeight;
+    }
+    ch->fieldCount[ch->lastFrameFid & 1U]++;
+}
+
+/* Reads a write-back slot; false when the hardware did not write it. */
+bool readBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p, UInt8 *slot,
+              UInt32 *fid)
+{
+    UInt32 w = 0U, h = 0U, f = 0U;
+    if (TRLX_SOK != Jorv_captLmParseDescWrInfo(slot, NULL, static_cast<UInt32>(p->vChannel), &f, &w, &h)) {
+        ch->descNotWrittenCount++;
+        return false;
+    }
+    ch->lastFrameWidth = w;
+    ch->lastFrameHeight = h;
+    if ((JORVHAL_VPDMA_CHANDT_C420 == ch->vChannelDataType[p->vChannelIdx & 1U]) &&
+        (TRLX_DF_RGB24_888 != ch->dataFormat)) {
+        ch->lastFrameHeight *= 2U;
+    }
+    if ((TRLX_SF_INTERLACED == pObj->createArgs.inScanFormat) && (f == ch->lastFrameFid)) {
+        ch->fidRepeatCount++;
+    }
+    *fid = f;
+    return true;
+}
+
+void writeRtParams(const Jorv_CaptChObj *ch, TRLX_Frame *f)
+{
+    if (!isDrop(f) && (NULL != f->perFrameCfg)) {
+        Jorv_CaptRtParams *rt = static_cast<Jorv_CaptRtParams *>(f->perFrameCfg);
+        rt->captureOutWidth = ch->lastFrameWidth;
+        rt->captureOutHeight = ch->lastFrameHeight;
+    }
+}
+
+/* The error route of frame storage. */
+void errorRoute(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, TRLX_Frame *f)
+{
+    if (0U != pObj->returnErrFrm) {
+        if (TRLX_SOK == JorvUtils_quePut(&pObj->fullQue[stream], f, JORVUTILS_QUE_NO_WAIT)) {
+            return;
+        }
+    }
+    toEmpty(ch, f);
+}
+
+/* ---------------------------------------------------------- field storage */
+
+void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
+{
+    Ptr taken = NULL;
+    if (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &taken, 2U, JORVUTILS_QUE_NO_WAIT)) {
+        TRLX_Frame *f = static_cast<TRLX_Frame *>(taken);
+        /* The driver's own record of the frame's slot. */
+        Ptr slotPtr = NULL;
+        (void)JorvUtils_queGet(&ch->tmpSlotQue, &slotPtr, 1U, JORVUTILS_QUE_NO_WAIT);
+        UInt8 *slot = static_cast<UInt8 *>(slotPtr);
+        const bool drop = isDrop(f);
+        if (!drop) {
+            f->timeStamp = ch->lastFrameTimestamp;
+        }
+        if (NULL != slot) {
+            UInt32 fid = 0U;
+            if (readBack(pObj, ch, p, slot, &fid)) {
+                ch->lastFrameFid = fid;
+            } else if (TRLX_SF_INTERLACED == pObj->createArgs.inScanFormat) {
+                ch->lastFrameFid = 1U - (ch->lastFrameFid & 1U);
+            }
+        }
+        if (drop) {
+            ch->droppedFrameCount++;
+        } else {
+            f->fid = ch->lastFrameFid;
+            writeRtParams(ch, f);
+            ch->captureFrameCount++;
+            toFull(pObj, stream, ch, f);
+        }
+        sizeStatistics(ch);
+    }
+    Int32 st = JorvUtils_quePut(&ch->tmpQue, ch->pTmpFrame, JORVUTILS_QUE_NO_WAIT);
+    st |= JorvUtils_quePut(&ch->tmpSlotQue, ch->curSlot, JORVUTILS_QUE_NO_WAIT);
+    JORV_assert(TRLX_SOK == st);
+}
+
+void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
+{
+    const UInt32 i = p->vChannelIdx & 1U;
+    const bool newFrame = (ch->vChannelNum <= 1U) || (1U == ch->vChannelRecv);
+    const UInt32 idx = ch->writeDescIdx[i];
+    if (0U != (ch->frameSkipMask & (1U << ch->frameCount))) {
+        ch->pTmpFrame = &ch->dropFrame[idx];
+    } else if (newFrame) {
+        Ptr next = NULL;
+        ch->pTmpFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
+                            ? static_cast<TRLX_Frame *>(next) : &ch->dropFrame[idx];
+    }
+    /* The host may have changed the frame since it was queued. */
+    if (!isDrop(ch->pTmpFrame) && !planeIsValid(ch, i, ch->pTmpFrame->addr[0][i])) {
+        Jorv_printf("EBADARGS: capture: channel %u frame plane %u no longer valid\n",
+                    static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(i));
+        TRLX_Frame *bad = ch->pTmpFrame;
+        bad->timeStamp = 0U;
+        ch->droppedFrameCount++;
+        if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], bad, JORVUTILS_QUE_NO_WAIT)) {
+            toEmpty(ch, bad);
+        }
+        ch->pTmpFrame = &ch->dropFrame[idx];
+    }
+    UInt8 *slot = ch->writeDescAddr[i][idx];
+    ch->writeDescIdx[i] = (idx + 1U) % JORV_CAPT_WB_SLOTS;
+    if (newFrame) {
+        ch->curSlot = slot;
+    }
+    reinterpret_cast<UInt32 *>(slot)[3] = 0xFFFFFFFFU;
+    Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[0][i], slot);
+}
+
+/* ---------------------------------------------------------- frame storage */
+
+void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
+{
+    if (1U != ch->vChannelRecv) {
+        return;
+    }
+    TRLX_Frame *f = (NULL != ch->pPrevFrame) ? ch->pPrevFrame : ch->pNxtFrame;
+    if (NULL == f) {
+        return;
+    }
+    UInt8 *slot = (NULL != ch->pPrevFrame) ? ch->prevSlot : ch->nxtSlot;
+    const bool drop = isDrop(f);
+    if (!drop) {
+        f->timeStamp = ch->lastFrameTimestamp;
+    }
+    ch->expectedFid = ch->programmedField[ch->expectedDescSet & 1U];
+    if (NULL != slot) {
+        UInt32 fid = 0U;
+        if (readBack(pObj, ch, p, slot + 32U * ch->vChannelNum * (ch->expectedFid & 1U), &fid)) {
+            ch->curFid = fid;
+            ch->lastFrameFid = fid;
+        } else if (TRLX_SF_INTERLACED == pObj->createArgs.inScanFormat) {
+            ch->curFid = 1U - (ch->lastFrameFid & 1U);
+        }
+    }
+    if (!drop) {
+        f->fid = ch->curFid;
+        writeRtParams(ch, f);
+    }
+    bool captured = false;
+    if ((1U == ch->expectedFid) && (1U == ch->curFid)) {
+        if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
+            if (1U == ch->evenFieldCaptured) {
+                if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], ch->pPrevFrame, JORVUTILS_QUE_NO_WAIT)) {
+                    ch->droppedFrameCount++;
+                    toEmpty(ch, ch->pPrevFrame);
+                } else {
+                    captured = true;
+                }
+            } else {
+                errorRoute(pObj, stream, ch, ch->pPrevFrame);
+            }
+        }
+        ch->pPrevFrame = NULL;
+        ch->evenFieldCaptured = 0U;
+    } else if ((0U == ch->expectedFid) && (0U == ch->curFid)) {
+        ch->evenFieldCaptured = 1U;
+        captured = true;
+    } else if ((1U == ch->expectedFid) && (NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
+        errorRoute(pObj, stream, ch, ch->pPrevFrame);
+        ch->pPrevFrame = NULL;
+    } else if (0U == ch->expectedFid) {
+        ch->evenFieldCaptured = 0U;
+    }
+    if (drop) {
+        ch->droppedFrameCount++;
+    } else if (captured) {
+        ch->captureFrameCount++;
+    }
+    if (1U == ch->programmedFid) {
+        if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
+            errorRoute(pObj, stream, ch, ch->pPrevFrame);
+            ch->pPrevFrame = NULL;
+        }
+        ch->pPrevFrame = ch->pNxtFrame;
+        ch->prevSlot = ch->nxtSlot;
+        ch->nxtSlot = NULL;
+        for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
+            ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
+        }
+        Ptr next = NULL;
+        ch->pNxtFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
+                            ? static_cast<TRLX_Frame *>(next)
+                            : &ch->dropFrame[ch->writeDescIdx[ch->vChannelNum - 1U]];
+    }
+    sizeStatistics(ch);
+}
+
+void updateFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
+{
+    const UInt32 i = p->vChannelIdx & 1U;
+    if (1U == ch->vChannelRecv) {
+        ch->programmedField[ch->expectedDescSet & 1U] = ch->programmedFid;
+    }
+    ch->pTmpFrame = ch->pNxtFrame;
+    ch->programmedFid = 1U - (ch->curFid & 1U);
+    if (ch->vChannelRecv == ch->vChannelNum) {
+        ch->expectedDescSet = 1U - ch->expectedDescSet;
+    }
+    if (!isDrop(ch->pTmpFrame) && !planeIsValid(ch, i, ch->pTmpFrame->addr[ch->programmedFid][i])) {
+        TRLX_Frame *bad = ch->pTmpFrame;
+        ch->droppedFrameCount++;
+        errorRoute(pObj, stream, ch, bad);
+        if (ch->pPrevFrame == bad) {
+            ch->pPrevFrame = NULL;
+        }
+        ch->pNxtFrame = &ch->dropFrame[ch->writeDescIdx[i]];
+        ch->pTmpFrame = ch->pNxtFrame;
+    }
+    UInt8 *slot = ch->writeDescAddr[i][ch->writeDescIdx[i]];
+    if (1U == ch->vChannelRecv) {
+        ch->nxtSlot = slot;
+    }
+    UInt8 *wb = slot + 32U * ch->vChannelNum * ch->programmedFid;
+    /* Every entry handed to the hardware is invalidated first. */
+    reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
+    Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[ch->programmedFid][i], wb);
+}
+
+/* ---------------------------------------------------------- the scan */
+
+void deliver(Jorv_CaptObj *pObj)
+{
+    if ((JORV_CAPT_STATE_RUNNING != pObj->state) || (NULL == pObj->cbPrm.tdmCbFxn)) {
+        return;
+    }
+    bool any = false;
+    for (UInt32 s = 0U; s < pObj->numStream; s++) {
+        any = any || (0U == JorvUtils_queIsEmpty(&pObj->fullQue[s]));
+    }
+    if ((0U == pObj->createArgs.periodicCallbackEnable) && !any) {
+        return;
+    }
+    if (0U != pObj->oneCallBackPerFrm) {
+        bool moved = false;
+        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+            Ptr f = NULL;
+            if ((pObj->fullQue1[s].count < pObj->fullQue1[s].maxElements) &&
+                (TRLX_SOK == JorvUtils_queGet(&pObj->fullQue[s], &f, 1U, JORVUTILS_QUE_NO_WAIT))) {
+                const Int32 st = JorvUtils_quePut(&pObj->fullQue1[s], f, JORVUTILS_QUE_NO_WAIT);
+                JORV_assert(TRLX_SOK == st);
+                moved = true;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+    (void)pObj->cbPrm.tdmCbFxn(pObj->cbPrm.tdmData, pObj);
+}
+
+} // namespace
+
+Int32 Jorv_captTskUpdateList(void)
+{
+    const UInt32 now = Clock_getTicks();
+    for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
+        if (JORV_CAPT_STATE_RUNNING != pObj->state) {
+            continue;
+        }
+        pObj->loopCount++;
+        const UInt32 numDesc = pObj->listSize / 32U;
+        for (UInt32 d = 0U; d < numDesc; d++) {
+            if (0U == (pObj->descMask & (1U << d))) {
+                continue;
+            }
+            Jorv_CaptLmDataDescParseInfo p;
+            memset(&p, 0, sizeof(p));
+            p.descAddr = pObj->listAddr + 32U * d;
+            if (TRLX_SOK != Jorv_captLmParseDataDesc(&p)) {
+                gJorv_captCommonObj.descParseErrorCount++;
+                continue;
+            }
+            UInt32 s = 0U, c = 0U;
+            if (!Jorv_captDescChannel(pObj, p.lChannel, &s, &c, "Jorv_captTskUpdateList")) {
+                return TRLX_EFAIL;
+            }
+            Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+            ch->vChannelRecv++;
+            ch->lastFrameTimestamp = now;
+            const bool frame = (TRLX_BUF_FMT_FRAME == ch->frameCapture);
+            if (frame && (ch->frameCaptureState >= 3U)) {
+                putCaptFrm(pObj, s, ch, &p);
+            } else if (!frame && (1U == ch->vChannelRecv)) {
+                completeField(pObj, s, ch, &p);
+            }
+            if ((ch->vChannelNum > 1U) && (1U == ch->vChannelRecv)) {
+                for (UInt32 e = d + 1U; e < numDesc; e++) {
+                    Jorv_CaptLmDataDescParseInfo q;
+                    memset(&q, 0, sizeof(q));
+                    q.descAddr = pObj->listAddr + 32U * e;
+                    if ((TRLX_SOK == Jorv_captLmParseDataDesc(&q)) && (q.lChannel == p.lChannel)) {
+                        if (0U == (pObj->descMask & (1U << e))) {
+                            ch->secDescNotWrittenCount++;
+                        }
+                        pObj->descMask |= (1U << e);
+                    }
+                }
+            }
+            if (frame && (ch->frameCaptureState >= 3U)) {
+                updateFrm(pObj, s, ch, &p);
+            } else if (!frame) {
+                updateField(pObj, s, ch, &p);
+            }
+            if (frame && (ch->frameCaptureState < 3U)) {
+                Jorv_captProgInitialFrms(pObj, ch, &p);
+            }
+            if (ch->vChannelRecv >= ch->vChannelNum) {
+                ch->vChannelRecv = 0U;
+                ch->frameCount = (ch->frameCount + 1U) % kSkipPeriod;
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
+void Jorv_captTskListUpdate(UArg arg0, UArg arg1)
+{
+    (void)arg0;
+    (void)arg1;
+    Jorv_CaptCommonObj *c = &gJorv_captCommonObj;
+    for (const UInt32 off : kPerfMon) {
+        Jorv_regWrite32(VpdmaBaseAddress + off, kPerfMonInit);
+    }
+    for (;;) {
+        const Bool ok = Semaphore_pend(c->semListUpdate, TARNOS_WAIT_FOREVER);
+        if (0U != c->exitListTsk) {
+            return;
+        }
+        if (!ok) {
+            Jorv_printf(" CAPTURE_LM: %s:%d: ERROR !!! \n", "Jorv_captTskListUpdate", __LINE__);
+            continue;
+        }
+        (void)Jorv_captLmLock();
+        for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+            Jorv_CaptObj *pObj = &c->captureObj[i];
+            if (JORV_CAPT_STATE_STARTING == pObj->state) {
+                Jcore_vipEnablePort(&pObj->resObj, TRUE);
+                pObj->state = JORV_CAPT_STATE_RUNNING;
+                Semaphore_post(pObj->semStartDone);
+            }
+        }
+        (void)Jorv_captTskSubmitFrameList();
+        (void)Jorv_captTskUpdateList();
+        (void)Jorv_captTskSubmitFieldList();
+        Jorv_captLmUnlock();
+        for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+            deliver(&c->captureObj[i]);
+        }
+    }
+}
+
+Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj)
+{
+    for (UInt32 c = 0U; c < pObj->numCh; c++) {
+        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+            Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+            Ptr f = NULL;
+            Ptr slot = NULL;
+            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpSlotQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
+            }
+            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &f, 1U, JORVUTILS_QUE_NO_WAIT)) {
+                JORV_assert(NULL != f);
+                if ((NULL != f) && !isDrop(static_cast<TRLX_Frame *>(f))) {
+                    toEmpty(ch, static_cast<TRLX_Frame *>(f));
+                }
+            }
+            if (TRLX_BUF_FMT_FIELD == ch->frameCapture) {
+                if ((NULL != ch->pTmpFrame) && !isDrop(ch->pTmpFrame)) {
+                    toEmpty(ch, ch->pTmpFrame);
+                }
+            } else {
+                if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
+                    toEmpty(ch, ch->pPrevFrame);
+                }
+                if ((NULL != ch->pNxtFrame) && (ch->pNxtFrame != ch->pPrevFrame) && !isDrop(ch->pNxtFrame)) {
+                    toEmpty(ch, ch->pNxtFrame);
+                }
+            }
+            /* Held no more: a later stop or flush must not return them twice. */
+            ch->pTmpFrame = &ch->dropFrame[0];
+            ch->pPrevFrame = NULL;
+            ch->pNxtFrame = NULL;
+        }
+    }
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------------------ host frames */
+
+Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
+{
+    if ((NULL == frameList) || (0U == frameList->numFrames) || (frameList->numFrames > TRLX_MAX_TRLV_FRAME_PTR)) {
+        return TRLX_EFAIL;
+    }
+    Jorv_CaptObj *own = NULL;
+    if (!handleOf(handle, &own)) {
+        return TRLX_EFAIL;
+    }
+    Int32 result = TRLX_SOK;
+    const UInt32 n = frameList->numFrames;
+    for (UInt32 i = 0U; i < n; i++) {
+        TRLX_Frame *f = frameList->frames[i];
+        if (NULL == f) {
+            result = TRLX_EFAIL;
+            continue;
+        }
+        if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
+            Jorv_printf("EBADARGS: capture: frame %u at 0x%08x is not host memory\n", static_cast<unsigned>(i),
+                        static_cast<unsigned>(Jorv_ptrToAddr(f)));
+            result = TRLX_EFAIL;
+            continue;
+        }
+        const UInt32 chNum = f->channelNum;
+        if (chNum >= JORV_CAPT_CHANNEL_NUM_MAX) {
+            result = TRLX_EFAIL;
+            continue;
+        }
+        const UInt32 l = gJorv_captCommonObj.trlvChannelNum2lChannelNumMap[chNum];
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[l / JORV_CAPT_CH_PER_INST];
+        const UInt32 s = (JORV_CAPT_STREAM_ID_ANY == streamId) ? ((l & 0x3FU) / 16U) : (streamId & 0xFFFFU);
+        if (((NULL != own) && (own != pObj)) || (JORV_CAPT_STATE_FREE == pObj->state) ||
+            (s >= pObj->numStream) || (((l & 0x3FU) / 16U) != s) || ((l & 0xFU) >= pObj->numCh)) {
+            result = TRLX_EFAIL;
+            continue;
+        }
+        Jorv_CaptChObj *ch = &pObj->chObj[s][l & 0xFU];
+        if (!frameIsValid(ch, f, fieldsUsed(ch))) {
+            Jorv_printf("EBADARGS: capture: frame %u of channel %u refused\n", static_cast<unsigned>(i),
+                        static_cast<unsigned>(chNum));
+            result = TRLX_EFAIL;
+            continue;
+        }
+        /* At most 16 waiting: the rest of the queue's room is for hand-backs. */
+        if ((ch->emptyQue.count >= JORV_CAPT_FRAMES_PER_CH) ||
+            (TRLX_SOK != JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT))) {
+            result = TRLX_EFAIL;
+            continue;
+        }
+        frameList->frames[i] = NULL;
+    }
+    return result;
+}
+
+Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout)
+{
+    if ((NULL == frameList) || (streamId >= JORV_CAPT_STREAM_MAX)) {
+        return TRLX_EFAIL;
+    }
+    Jorv_CaptObj *own = NULL;
+    if (!handleOf(handle, &own)) {
+        return TRLX_EFAIL;
+    }
+    clearList(frameList);
+    Int32 result = TRLX_SOK;
+    Int32 wait = (0xFFFFFFFFU == timeout) ? JORVUTILS_QUE_WAIT_FOREVER : static_cast<Int32>(timeout & 0x7FFFFFFFU);
+    for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
+        if (((NULL != own) && (own != pObj)) || (JORV_CAPT_STATE_FREE == pObj->state)) {
+            continue;
+        }
+        if (frameList->numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
+            break;
+        }
+        if (streamId >= pObj->numStream) {
+            result = TRLX_EFAIL;
+        }
+        if (TRLX_SOK != result) {
+            continue;
+        }
+        JorvUtils_QueHandle *q = (0U != pObj->oneCallBackPerFrm) ? &pObj->fullQue1[streamId] : &pObj->fullQue[streamId];
+        for (;;) {
+            Ptr f = NULL;
+            const Int32 st = JorvUtils_queGet(q, &f, 1U, wait);
+            wait = JORVUTILS_QUE_NO_WAIT;
+            if (TRLX_SOK != st) {
+                break;
+            }
+            frameList->frames[frameList->numFrames++] = static_cast<TRLX_Frame *>(f);
+            if ((frameList->numFrames >= TRLX_MAX_TRLV_FRAME_PTR) || (0U != pObj->oneCallBackPerFrm)) {
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList)
+{
+    while (frameList->numFrames < TRLX_MAX_TRLV_FRAME_PTR) {
+        Ptr f = NULL;
+        if (TRLX_SOK != JorvUtils_queGet(queHandle, &f, 1U, JORVUTILS_QUE_NO_WAIT)) {
+            break;
+        }
+        if ((NULL != f) && !isDrop(static_cast<TRLX_Frame *>(f))) {
+            frameList->frames[frameList->numFrames++] = static_cast<TRLX_Frame *>(f);
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList)
+{
+    if (NULL == frameList) {
+        return TRLX_EFAIL;
+    }
+    Jorv_CaptObj *own = NULL;
+    if (!handleOf(handle, &own)) {
+        return TRLX_EFAIL;
+    }
+    clearList(frameList);
+    for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
+        if ((NULL != own) && (own != pObj)) {
+            continue;
+        }
+        if (frameList->numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
+            break;
+        }
+        if ((JORV_CAPT_STATE_CREATED != pObj->state) && (JORV_CAPT_STATE_STOPPED != pObj->state)) {
+            if (NULL != own) {
+                return TRLX_EFAIL;
+            }
+            continue;
+        }
+        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+            /* The one-callback queue first: nothing may stay behind for a delete. */
+            (void)Jorv_captDequeueFromQueToFrameList(&pObj->fullQue1[s], frameList);
+            (void)Jorv_captDequeueFromQueToFrameList(&pObj->fullQue[s], frameList);
+            for (UInt32 c = 0U; c < pObj->numCh; c++) {
+                (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].tmpQue, frameList);
+                (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].emptyQue, frameList);
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------------------ start, stop */
+
+Int32 Jorv_captStart(Tdrv_Handle handle)
+{
+    if (kGlobal == handle) {
+        return TRLX_EFAIL;
+    }
+    Jorv_CaptObj *pObj = Jorv_captInstance(handle);
+    if ((NULL == pObj) || (NULL == pObj->lock)) {
+        return TRLX_EFAIL;
+    }
+    (void)Jorv_captLock(pObj);
+    Jorv_CaptUnlock unlock(pObj->lock);
+    if ((JORV_CAPT_STATE_CREATED != pObj->state) && (JORV_CAPT_STATE_STOPPED != pObj->state)) {
+        return TRLX_EFAIL;
+    }
+    (void)Jorv_captLmLock();
+    const Int32 lmState = gJorv_captLmObj.state;
+    pObj->listAddr = gJorv_captListMem + pObj->instanceId * JORV_CAPT_LIST_BLOCK_SIZE;
+    pObj->listSize = 0U;
+    JORV_assert(pObj->vipInstId < 2U);
+    if (NULL != pObj->resObj.resInfo.scHalHandle) {
+        JorvHal_vpdmaCreateConfigDesc(
+            pObj->listAddr, static_cast<JorvHal_VpdmaConfigDest>(JORVHAL_VPDMA_CONFIG_DEST_SC3 + pObj->vipInstId),
+            JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT, JORV_CAPT_SC_COEFF_BLOCK,
+            Jorv_captGetScCoeffMem(pObj->vipInstId), NULL, static_cast<UInt16>(JORV_CAPT_SC_COEFF_BLOCK));
+        (void)Jorv_captLmPostList(pObj->listAddr, 16U);
+    }
+    const Jorv_CaptCreateParams *a = &pObj->createArgs;
+    if (pObj->cpuRev < JORV_PLATFORM_CPU_REV_2_0) {
+        const bool disMode = (a->videoCaptureMode >= JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_DISCRETE_SYNC_HSYNC_VBLK) &&
+                             (a->videoCaptureMode <= JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_DISCRETE_SYNC_ACTVID_VSYNC);
+        bool yuvOut = false;
+        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+            const UInt32 df = a->outStreamInfo[s].dataFormat;
+            yuvOut = yuvOut || (TRLX_DF_YUV422I_YUYV == df) || (TRLX_DF_YUV422SP_UV == df) || (TRLX_DF_YUV420SP_UV == df);
+        }
+        if (disMode && ((TRLX_DF_RGB24_888 != a->inDataFormat) || yuvOut)) {
+            (void)Jorv_captDoDisSyncStartSequence(pObj);
+        }
+    }
+    pObj->allDescMask = 0U;
+    UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_WB_BANK_SIZE;
+    UInt32 k = 0U;
+    for (UInt32 c = 0U; c < pObj->numCh; c++) {
+        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+            Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+            pObj->strVChCnt[s] = 0U;
+            if ((TRLX_SF_INTERLACED == a->inScanFormat) && (TRLX_BUF_FMT_FRAME == ch->frameCapture)) {
+                (void)Jorv_captAddFrmToList(pObj, ch, wrAddr);
+                wrAddr += ch->vChannelNum * 64U;
+                ch->frameCaptureState = 0U;
+            } else {
+                (void)Jorv_captAddToList(pObj, ch);
+                wrAddr += ch->vChannelNum * 32U;
+            }
+            for (UInt32 v = 0U; v < ch->vChannelNum; v++) {
+                pObj->strVChCnt[s]++;
+                if (k < 32U) {
+                    pObj->allDescMask |= (1U << k);
+                }
+                k++;
+            }
+        }
+    }
+    JORV_assert(0U != pObj->listSize);
+    pObj->descMask = 0xFFFFFFFFU;
+    if (TRLX_BUF_FMT_FRAME == pObj->frameCapture) {
+        (void)Jorv_captInitializeList(pObj);
+    }
+    pObj->state = JORV_CAPT_STATE_STARTING;
+    if (0 == lmState) {
+        Clock_setTimeout(gJorv_captLmObj.clockHndl, JORV_CAPT_LIST_PERIOD);
+        Clock_setPeriod(gJorv_captLmObj.clockHndl, JORV_CAPT_LIST_PERIOD);
+        Clock_start(gJorv_captLmObj.clockHndl);
+        gJorv_captLmObj.state = 1;
+    }
+    Jorv_captLmUnlock();
+    (void)Semaphore_pend(pObj->semStartDone, TARNOS_WAIT_FOREVER);
+    pObj->state = JORV_CAPT_STATE_RUNNING;
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captStopList(Jorv_CaptObj *pObj)
+{
+    (void)Jorv_captLmLock();
+    pObj->state = JORV_CAPT_STATE_STOPPING;
+    const bool resets = ((JORV_PLATFORM_ID_EVM_ZERB == pObj->platform) && (JORV_PLATFORM_CPU_REV_1_0 != pObj->cpuRev)) ||
+                        ((JORV_PLATFORM_ID_EVM_ZERA == pObj->platform) && (pObj->cpuRev >= JORV_PLATFORM_CPU_REV_2_0));
+    Jcore_vipEnablePort(&pObj->resObj, FALSE);
+    if (resets) {
+        Jorv_captVipWaitForComplete(pObj);
+        Jcore_vipResetPort(&pObj->resObj, TRUE);
+        Jcore_vipResetModules(&pObj->resObj, TRUE);
+        Task_sleep(1U);
+        (void)Jorv_captPostAbortList(pObj);
+        Task_sleep(1U);
+        Jcore_vipResetModules(&pObj->resObj, FALSE);
+        Jcore_vipResetPort(&pObj->resObj, FALSE);
+    }
+    (void)Jorv_captTskMvDescTempToEmpty(pObj);
+    pObj->state = JORV_CAPT_STATE_STOPPED;
+    Jorv_captLmUnlock();
+    return TRLX_SOK;
+}
+
+Int32 Jorv_captStop(Tdrv_Handle handle)
+{
+    if (kGlobal == handle) {
+        return TRLX_SOK;
+    }
+    Jorv_CaptObj *pObj = Jorv_captInstance(handle);
+    if ((NULL == pObj) || (NULL == pObj->lock)) {
+        return TRLX_EFAIL;
+    }
+    (void)Jorv_captLock(pObj);
+    Jorv_CaptUnlock unlock(pObj->lock);
+    return (JORV_CAPT_STATE_RUNNING == pObj->state) ? Jorv_captStopList(pObj) : TRLX_EFAIL;
+}

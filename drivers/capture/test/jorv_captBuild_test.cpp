@@ -1,0 +1,98 @@
+/*
+ * Capture list building: descriptor and write-back slot positions of both
+ * builders, the first buffers of a frame-storage channel, and the posts
+ * with their plane check.
+ */
+#include "drivers/capture/test/jorv_captTestUtil.h"
+
+namespace {
+
+using capttest::CaptTest;
+
+class CaptBuild : public CaptTest {
+protected:
+    Jorv_CaptObj *twoPlane(UInt32 inst)
+    {
+        Jorv_CaptCreateParams *a = args();
+        a->outStreamInfo[0].dataFormat = TRLX_DF_YUV420SP_UV;
+        a->outStreamInfo[0].pitch[1] = 1440;
+        Jorv_CaptCreateStatus *st = status();
+        EXPECT_NE(nullptr, create(inst, a, st));
+        EXPECT_EQ(TRLX_SOK, st->retVal);
+        Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[inst];
+        o->listAddr = gJorv_captListMem + inst * JORV_CAPT_LIST_BLOCK_SIZE;
+        o->listSize = 0;
+        o->strVChCnt[0] = 2;
+        return o;
+    }
+};
+
+TEST_F(CaptBuild, FieldStorageSlotsSitInTheBanksAtTheDescriptorsPositions)
+{
+    Jorv_CaptObj *o = twoPlane(1);
+    Jorv_CaptChObj *ch = &o->chObj[0][0];
+    ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddToList(o, ch); }));
+    EXPECT_EQ(64u, o->listSize);
+    for (UInt32 k = 0; k < 8; k++) {
+        EXPECT_EQ(o->listAddr + 1024 * (k + 1), ch->writeDescAddr[0][k]);
+        EXPECT_EQ(o->listAddr + 32 + 1024 * (k + 1), ch->writeDescAddr[1][k]);
+        EXPECT_EQ(JORV_CAPT_DROP_FRAME_CHANNEL, ch->dropFrame[k].channelNum);
+    }
+    EXPECT_EQ(&ch->dropFrame[0], ch->pTmpFrame);
+    EXPECT_EQ(o->instanceId * 64u, gJorv_captLmObj.vChannelInfo[ch->vChannelId[1]].vChannel2lChannelMap);
+    EXPECT_EQ(1u, gJorv_captLmObj.vChannelInfo[ch->vChannelId[1]].vChannel2vChannelIdxMap);
+}
+
+TEST_F(CaptBuild, FrameStorageWithAnEmptyQueueArmsDropFrameZeroTwice)
+{
+    Jorv_CaptObj *o = twoPlane(0);
+    Jorv_CaptChObj *ch = &o->chObj[0][0];
+    ch->frameCapture = TRLX_BUF_FMT_FRAME;
+    UInt8 *b = o->listAddr + 1024;
+    ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddFrmToList(o, ch, b); }));
+    for (UInt32 k = 0; k < 8; k++) {
+        EXPECT_EQ(b + 1024 * k, ch->writeDescAddr[0][k]);
+        EXPECT_EQ(b + 32 + 1024 * k, ch->writeDescAddr[1][k]);
+    }
+    /* Three sets of two planes: field 0 and 1 of the first frame in bank 0,
+     * field 0 of the second frame in bank 1. */
+    const UInt8 *expectedWb[3][2] = {{b, b + 32}, {b + 64, b + 96}, {b + 1024, b + 1024 + 32}};
+    for (UInt32 set = 0; set < 3; set++) {
+        for (UInt32 i = 0; i < 2; i++) {
+            Jorv_CaptLmDataDescParseInfo p = {};
+            p.descAddr = o->listAddr + 32 * i;
+            p.vChannel = ch->vChannelId[i];
+            p.vChannelIdx = static_cast<UInt16>(i);
+            ch->vChannelRecv = static_cast<UInt16>(i + 1);
+            ASSERT_TRUE(sim::runInTask([&] { Jorv_captProgInitialFrms(o, ch, &p); }));
+            const UInt32 *w = reinterpret_cast<const UInt32 *>(p.descAddr);
+            EXPECT_EQ(Jorv_ptrToAddr(expectedWb[set][i]) | 4u | 2u, w[4]) << "set " << set << " plane " << i;
+            EXPECT_EQ(0xFFFFFFFFu, reinterpret_cast<const UInt32 *>(expectedWb[set][i])[3]);
+        }
+        ch->vChannelRecv = 0;
+    }
+    EXPECT_EQ(3u, ch->frameCaptureState);
+    EXPECT_EQ(&ch->dropFrame[0], ch->pPrevFrame);
+    EXPECT_EQ(&ch->dropFrame[0], ch->pNxtFrame);
+}
+
+TEST_F(CaptBuild, AnUnbalancedTwoPlanePostIsPostedAgain)
+{
+    Jorv_CaptObj *o = twoPlane(0);
+    Jorv_CaptChObj *ch = &o->chObj[0][0];
+    ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddToList(o, ch); }));
+    o->state = JORV_CAPT_STATE_RUNNING;
+    const UInt32 list = gJorv_captLmObj.hwListNum;
+    sim::vpdma().setConsumedMask(list, 0x01u);
+    const size_t before = sim::vpdma().postsOf(list).size();
+    ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captTskSubmitFrameList(); }));
+    EXPECT_EQ(before, sim::vpdma().postsOf(list).size()) << "a field-storage instance is not posted by the frame post";
+    ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captTskSubmitFieldList(); }));
+    EXPECT_EQ(before + 2u, sim::vpdma().postsOf(list).size());
+    EXPECT_EQ(1u, o->firstDescMissMatch);
+    EXPECT_EQ(1u, o->secDescMissMatch);
+    EXPECT_EQ(0x01u, o->descMask);
+    o->state = JORV_CAPT_STATE_CREATED;
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+/*
+ * Capture driver tests: the subsystem brought up through its stage table
+ * (which initialises the capture driver) on an EVM of the chosen revision,
+ * and create records in the simulated host's memory.
+ */
+#ifndef JORV_CAPT_TEST_UTIL_H
+#define JORV_CAPT_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "drivers/capture/src/jorv_captPriv.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "platforms/src/jorv_platformCommon.h"
+#include "sim/core/bus.h"
+#include "sim/core/sim.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vip_model.h"
+#include "sim/soc/vpdma_model.h"
+
+namespace capttest {
+
+inline bool printed(const std::string &text) { return sim::systemPrintText().find(text) != std::string::npos; }
+
+class CaptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::vipParsers();
+        sim::installHostMemHook();
+        gPlatformCommonObj.platformId = JORV_PLATFORM_ID_EVM_ZERB;
+        gPlatformCommonObj.cpuRev = cpuRev_;
+        Int32 st = -99;
+        ASSERT_TRUE(sim::runInTask([&] { st = Jorv_init(NULL); }));
+        ASSERT_EQ(TRLX_SOK, st);
+        sim::busClearLog();
+        sim::clearSystemPrint();
+    }
+    void TearDown() override
+    {
+        for (UInt32 i = 0; i < JORV_CAPT_INST_MAX; i++) {
+            (void)del(&gJorv_captCommonObj.captureObj[i]);
+        }
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Jorv_deInit(NULL); }));
+    }
+
+    /* One 8-bit single-channel YUV 4:2:2 stream written as YUYV. */
+    static Jorv_CaptCreateParams *args()
+    {
+        Jorv_CaptCreateParams *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
+        memset(a, 0, sizeof(*a));
+        a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+        a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+        a->inDataFormat = TRLX_DF_YUV422P;
+        a->numCh = 1;
+        a->numStream = 1;
+        a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+        a->outStreamInfo[0].pitch[0] = 1440;
+        a->inScanFormat = TRLX_SF_INTERLACED;
+        return a;
+    }
+    static Jorv_CaptCreateStatus *status()
+    {
+        Jorv_CaptCreateStatus *s = sim::host::allocRecord<Jorv_CaptCreateStatus>();
+        s->retVal = 0x5A5A;
+        return s;
+    }
+    static Tdrv_Handle create(UInt32 inst, Ptr a, Ptr s, UInt32 drvId = JORV_DRVID_CAPTURE)
+    {
+        Tdrv_Handle h = reinterpret_cast<Tdrv_Handle>(1);
+        EXPECT_TRUE(sim::runInTask([&] { h = Jorv_captCreate(drvId, inst, a, s, NULL); }));
+        return h;
+    }
+    static Int32 del(Tdrv_Handle h)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Jorv_captDelete(h, NULL); }));
+        return st;
+    }
+
+    Jorv_PlatformCpuRev cpuRev_ = JORV_PLATFORM_CPU_REV_2_0;
+};
+
+} // namespace capttest
+
+#endif

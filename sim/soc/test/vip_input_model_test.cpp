@@ -1,0 +1,139 @@
+/*
+ * VIP input model: a channel takes one descriptor at a time, a field is
+ * written only while its port runs, with line skip, drop and the completion
+ * record; the consumption mask of a post reports what was taken.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/regs/jorvhal_vpdmaRegs.h"
+#include "sim/core/bus.h"
+#include "sim/core/sim.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/vip_input_model.h"
+#include "sim/soc/vip_model.h"
+#include "sim/soc/vpdma_model.h"
+
+namespace {
+
+constexpr UInt32 kList = 2u;
+constexpr UInt32 kPortA0 = 0x48105500u + JORVHAL_VIP_PORT_A_OFFSET;
+
+struct Bufs {
+    UInt32 *list;
+    UInt8 *buf;
+    UInt32 *rec;
+};
+
+class VipInputModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)sim::vipInput();
+        sim::vpdma().setFirmwareRunning(true);
+        b_.list = static_cast<UInt32 *>(sim::host::alloc(64, 32));
+        b_.buf = static_cast<UInt8 *>(sim::host::alloc(4 * 64, 32));
+        b_.rec = static_cast<UInt32 *>(sim::host::alloc(32, 32));
+        memset(b_.buf, 0, 4 * 64);
+        memset(b_.rec, 0, 32);
+    }
+    /* One outbound descriptor on channel ch: stride 64, skip, drop. */
+    void build(UInt32 ch, UInt32 skip, bool drop)
+    {
+        UInt32 *w = b_.list;
+        memset(w, 0, 32);
+        w[0] = 64u | (skip << 16) | (skip << 20) | (1u << 26);
+        w[2] = drop ? 0u : Jorv_ptrToAddr(b_.buf);
+        w[3] = (0xAu << 27) | (1u << 25) | (ch << 16) | ch;
+        w[4] = Jorv_ptrToAddr(b_.rec) | 4u | (drop ? 2u : 0u);
+    }
+    UInt32 post()
+    {
+        sim::busWrite(sim::VpdmaModel::BASE + JORVHAL_VPDMA_LIST_ADDR_OFFSET, Jorv_ptrToAddr(b_.list));
+        sim::busWrite(sim::VpdmaModel::BASE + JORVHAL_VPDMA_LIST_ATTR_OFFSET,
+                      JorvHal_VpdmaListAttrNum::put(kList) | JorvHal_VpdmaListAttrSize::put(2u));
+        sim::busWrite(sim::VpdmaModel::BASE + JORVHAL_VPDMA_PID_OFFSET, 0xDEAD0000u | kList);
+        return sim::busRead(sim::VpdmaModel::BASE + JORVHAL_VPDMA_PID_OFFSET) & 0xFFu;
+    }
+    Bufs b_;
+};
+
+TEST_F(VipInputModelTest, AFieldIsWrittenOnlyWhileThePortRuns)
+{
+    sim::VipInputModel::Source src;
+    src.periodTicks = 10;
+    src.width = 32;
+    src.height = 2;
+    sim::vipInput().setSource(0, src);
+    build(38, 0, false);
+    EXPECT_EQ(1u, post()) << "the free slot takes the descriptor";
+    EXPECT_EQ(0u, post()) << "the channel's slot is busy";
+    sim::advance(25);
+    sim::vipInput().catchUp();
+    EXPECT_TRUE(sim::vipInput().slotBusy(38)) << "the port is disabled: no field";
+    EXPECT_EQ(0u, b_.rec[3]);
+    EXPECT_NE(0u, sim::vipParsers().vip0.status() & sim::VipParserModel::PORT_A_DONE);
+
+    sim::busWrite(kPortA0, 1u << 8);
+    sim::advance(10);
+    sim::vipInput().catchUp();
+    EXPECT_FALSE(sim::vipInput().slotBusy(38));
+    const UInt32 field = sim::vipInput().fieldsSent(0) - 1u;
+    for (UInt32 l = 0; l < 2; l++) {
+        for (UInt32 x = 0; x < 64; x++) {
+            ASSERT_EQ(sim::VipInputModel::pattern(38, field, l, x), b_.buf[l * 64 + x]);
+        }
+    }
+    EXPECT_EQ(38u, (b_.rec[3] >> 16) & 0x1FFu);
+    EXPECT_EQ(0xAu, b_.rec[3] >> 27);
+    EXPECT_EQ((32u << 16) | 2u, b_.rec[4]);
+    EXPECT_EQ(field & 1u, (b_.rec[0] >> 24) & 1u);
+    EXPECT_EQ((32u << 16) | 2u, sim::busRead(0x48105500u + JORVHAL_VIP_OUTPUT_PORT_A_SRC_SIZE_OFFSET));
+}
+
+TEST_F(VipInputModelTest, LineSkipDropAndLostRecords)
+{
+    sim::VipInputModel::Source src;
+    src.periodTicks = 5;
+    src.width = 32;
+    src.height = 2;
+    src.fids = {1, sim::VipInputModel::kLostField};
+    sim::vipInput().setSource(0, src);
+    sim::busWrite(kPortA0, 1u << 8);
+    build(38, 1, false);
+    EXPECT_EQ(1u, post());
+    sim::advance(5);
+    sim::vipInput().catchUp();
+    EXPECT_EQ(sim::VipInputModel::pattern(38, 0, 1, 0), b_.buf[2 * 64]) << "line 1 two lines down";
+    EXPECT_EQ(0u, b_.buf[64]);
+    EXPECT_EQ(1u, (b_.rec[0] >> 24) & 1u);
+
+    memset(b_.buf, 0, 4 * 64);
+    memset(b_.rec, 0, 32);
+    build(38, 0, true);
+    EXPECT_EQ(1u, post());
+    sim::advance(5);
+    sim::vipInput().catchUp();
+    EXPECT_FALSE(sim::vipInput().slotBusy(38));
+    EXPECT_EQ(0u, b_.buf[0]) << "dropped data";
+    EXPECT_EQ(0u, b_.rec[3]) << "a lost completion record";
+}
+
+TEST_F(VipInputModelTest, AStoppedSourceAndAnAbortFreeTheSlotOnlyByAbort)
+{
+    sim::VipInputModel::Source src;
+    src.stopped = true;
+    sim::vipInput().setSource(0, src);
+    sim::busWrite(kPortA0, 1u << 8);
+    build(38, 0, false);
+    EXPECT_EQ(1u, post());
+    sim::advance(100);
+    sim::vipInput().catchUp();
+    EXPECT_TRUE(sim::vipInput().slotBusy(38));
+    sim::vipInput().abort(38);
+    EXPECT_FALSE(sim::vipInput().slotBusy(38));
+}
+
+} // namespace

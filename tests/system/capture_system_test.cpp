@@ -1,0 +1,194 @@
+/*
+ * Capture driver end to end: the firmware boots with the subsystem, the
+ * host initialises it, creates capture instance 0 and the global handle,
+ * reads the create status and deletes both.
+ */
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "firmware/jorv_startup.h"
+#include "jorv_capture.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vip_input_model.h"
+#include "sim/soc/vip_model.h"
+#include "sim/soc/vpdma_model.h"
+
+namespace {
+
+class CaptureSystemTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::vipParsers();
+        (void)sim::vipInput();
+        host_ = new sim::HostClient();
+        sim::boot(Jorv_firmwareMain);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+    }
+    void TearDown() override { delete host_; }
+    sim::HostClient *host_ = nullptr;
+};
+
+TEST_F(CaptureSystemTest, HostCreatesAnInstanceAndTheGlobalHandleAndDeletesThem)
+{
+    ASSERT_EQ(TRLX_SOK, host_->init()) << sim::systemPrintText();
+    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    memset(args, 0, sizeof(*args));
+    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    args->inDataFormat = TRLX_DF_YUV422P;
+    args->numCh = 1;
+    args->numStream = 1;
+    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    args->outStreamInfo[0].pitch[0] = 1440;
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = args;
+    sim::HostClient::Channel inst = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_TRUE(inst.done);
+    EXPECT_NE(nullptr, inst.handle);
+    EXPECT_EQ(TRLX_SOK, inst.createStatus);
+
+    /* The same instance again: in use. */
+    sim::HostClient::Channel again = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_TRUE(again.done);
+    EXPECT_EQ(nullptr, again.handle);
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, again.createStatus);
+
+    sim::HostClient::Channel global = host_->create(JORV_DRVID_CAPTURE, JORV_CAPT_GLOBAL_HANDLE, opts);
+    ASSERT_TRUE(global.done);
+    EXPECT_NE(nullptr, global.handle);
+
+    /* Two commands carry a value in cmdArgs, not an address. */
+    EXPECT_EQ(TRLX_SOK, host_->control(global, JORV_CAPT_CMD_PRINT_ADV_STATISTICS, reinterpret_cast<Ptr>(10000u),
+                                       NULL));
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find(" *** Capture Driver Advanced Statistics *** "));
+    EXPECT_EQ(TRLX_EBADARGS, host_->control(global, JORV_CAPT_CMD_SET_DROP_DATA_BUF, reinterpret_cast<Ptr>(0x1234u),
+                                            NULL))
+        << "refused by the driver: a misaligned drop buffer";
+    EXPECT_EQ(TRLX_SOK, host_->remove(global));
+    EXPECT_EQ(TRLX_SOK, host_->remove(inst));
+    sim::HostClient::Channel fresh = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_TRUE(fresh.done);
+    EXPECT_EQ(TRLX_SOK, fresh.createStatus) << "delete freed the instance";
+    EXPECT_EQ(TRLX_SOK, host_->remove(fresh));
+}
+
+constexpr UInt32 kPitch = 64;
+constexpr UInt32 kLines = 8;
+
+struct Inst {
+    sim::HostClient::Channel ch;
+    UInt32 numCh;
+    UInt32 firstChNum;
+    UInt32 firstVch;
+};
+
+TEST_F(CaptureSystemTest, TheHostCapturesFromAOneAndAFourChannelInstance)
+{
+    ASSERT_EQ(TRLX_SOK, host_->init());
+    sim::VipInputModel::Source one;
+    one.periodTicks = 17;
+    one.width = 32;
+    one.height = kLines;
+    sim::vipInput().setSource(0, one); /* VIP0 port A */
+    sim::VipInputModel::Source four = one;
+    four.numCh = 4;
+    four.periodTicks = 20;
+    sim::vipInput().setSource(2, four); /* VIP1 port A */
+
+    Inst insts[2] = {{{}, 1, 10, 0}, {{}, 4, 40, 108}};
+    const UInt32 instIds[2] = {0, 2};
+    std::vector<TRLX_Frame *> all;
+    for (UInt32 n = 0; n < 2; n++) {
+        auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
+        memset(args, 0, sizeof(*args));
+        args->videoCaptureMode = (1 == insts[n].numCh) ? JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC
+                                                       : JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_PIXEL_MUX_EMBEDDED_SYNC;
+        args->inDataFormat = TRLX_DF_YUV422P;
+        args->numCh = insts[n].numCh;
+        args->numStream = 1;
+        args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+        args->outStreamInfo[0].pitch[0] = kPitch;
+        for (UInt32 c = 0; c < insts[n].numCh; c++) {
+            args->channelNumMap[0][c] = insts[n].firstChNum + c;
+        }
+        sim::HostClient::CreateOpts opts;
+        opts.createArgs = args;
+        opts.callbacks = true;
+        insts[n].ch = host_->create(JORV_DRVID_CAPTURE, instIds[n], opts);
+        ASSERT_TRUE(insts[n].ch.done);
+        ASSERT_EQ(TRLX_SOK, insts[n].ch.createStatus);
+        auto *list = sim::host::allocRecord<TRLX_FrameList>();
+        memset(list, 0, sizeof(*list));
+        for (UInt32 c = 0; c < insts[n].numCh; c++) {
+            for (UInt32 i = 0; i < 6; i++) {
+                auto *f = sim::host::allocRecord<TRLX_Frame>();
+                memset(f, 0, sizeof(*f));
+                f->channelNum = insts[n].firstChNum + c;
+                f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
+                f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+                list->frames[list->numFrames++] = f;
+                all.push_back(f);
+            }
+        }
+        ASSERT_EQ(TRLX_SOK, host_->queue(insts[n].ch, list, JORV_CAPT_STREAM_ID_ANY));
+        ASSERT_EQ(TRLX_SOK, host_->control(insts[n].ch, TRLX_CMD_START, NULL, NULL));
+    }
+    const UInt32 until = sim::ticks() + 300u;
+    (void)sim::runUntil([until] { return sim::ticks() >= until; }, 400);
+    std::multiset<TRLX_Frame *> back;
+    for (Inst &in : insts) {
+        EXPECT_FALSE(host_->completions(in.ch.event).empty()) << "completion events arrive";
+        auto *out = sim::host::allocRecord<TRLX_FrameList>();
+        memset(out, 0, sizeof(*out));
+        ASSERT_EQ(TRLX_SOK, host_->dequeue(in.ch, out, 0, 0));
+        EXPECT_EQ(6u * in.numCh, out->numFrames);
+        std::vector<Int32> last(in.numCh, -1);
+        std::vector<UInt32> lastTime(in.numCh, 0);
+        for (UInt32 i = 0; i < out->numFrames; i++) {
+            TRLX_Frame *f = out->frames[i];
+            const UInt32 c = f->channelNum - in.firstChNum;
+            ASSERT_LT(c, in.numCh);
+            const UInt32 vch = (0 == in.firstVch) ? 0xFFFFFFFFu : in.firstVch + c;
+            if (0xFFFFFFFFu != vch) {
+                const UInt8 *buf = static_cast<const UInt8 *>(f->addr[0][0]);
+                const Int32 k = sim::VipInputModel::fieldOf(vch, buf, kPitch, kLines);
+                EXPECT_GT(k, last[c]);
+                EXPECT_EQ(static_cast<UInt32>(k) & 1u, f->fid);
+                last[c] = k;
+            }
+            EXPECT_GT(f->timeStamp, lastTime[c]);
+            lastTime[c] = f->timeStamp;
+            EXPECT_EQ(kLines, static_cast<const Jorv_CaptRtParams *>(f->perFrameCfg)->captureOutHeight);
+            back.insert(f);
+        }
+        ASSERT_EQ(TRLX_SOK, host_->control(in.ch, TRLX_CMD_STOP, NULL, NULL));
+        auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+        memset(flushed, 0, sizeof(*flushed));
+        ASSERT_EQ(TRLX_SOK, host_->control(in.ch, JORV_CAPT_CMD_FLUSH, NULL, flushed));
+        for (UInt32 i = 0; i < flushed->numFrames; i++) {
+            back.insert(flushed->frames[i]);
+        }
+        EXPECT_EQ(TRLX_SOK, host_->remove(in.ch));
+    }
+    EXPECT_EQ(all.size(), back.size());
+    for (TRLX_Frame *f : all) {
+        EXPECT_EQ(1u, back.count(f)) << "every buffer comes back exactly once";
+    }
+}
+
+} // namespace
