@@ -66,6 +66,22 @@ typedef struct {
     UInt32 maxReqInQueue;
 } Jorv_M2mDeiCreateStatus;
 
+/* Run-time changes of a request: a frame's perFrameCfg (per-channel mode)
+ * or the first input list's perListCfg (per-handle mode). Every member NULL
+ * or a host record of its type; NULL keeps the setting. */
+typedef struct {
+    const Jorv_FrameParams *deiInFrmPrms;   /* deinterlacer input and VIP input */
+    const Jorv_FrameParams *deiOutFrmPrms;  /* deinterlacer path output (write-back) */
+    const Jorv_FrameParams *vipOutFrmPrms;
+    const Jorv_CropConfig *deiScCropCfg;
+    const Jorv_CropConfig *vipScCropCfg;
+    const Jorv_ScRtConfig *deiScRtCfg;
+    const Jorv_ScRtConfig *vipScRtCfg;
+    const Jorv_DeiRtConfig *deiRtCfg;       /* resetDei restarts the field history, fldRepeat holds it */
+} Jorv_M2mDeiRtParams;
+
+static_assert(sizeof(Jorv_M2mDeiRtParams) == 32U, "Jorv_M2mDeiRtParams layout");
+
 #define JORV_DEI_MAX_CTX_FLD_BUF (4U)
 #define JORV_DEI_MAX_CTX_MV_BUF (3U)
 #define JORV_DEI_MAX_CTX_MVSTM_BUF (3U)

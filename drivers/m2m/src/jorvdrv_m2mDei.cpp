@@ -8,6 +8,8 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
+#include "core/src/jcore_dwp.h"
+#include "core/src/jorvcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
 #include "tarnos/jorv_regaccess.h"
 
@@ -29,7 +31,8 @@ JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
 JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
 
 const TRLX_DrvOps JorvMdrvDeiOps = {
-    JORV_DRVID_M2M_DEI, JorvMdrv_deiCreate, JorvMdrv_deiDelete, JorvMdrv_deiControl, NULL, NULL, NULL, NULL,
+    JORV_DRVID_M2M_DEI, JorvMdrv_deiCreate,          JorvMdrv_deiDelete,          JorvMdrv_deiControl, NULL,
+    NULL,               JorvMdrv_deiProcessFrms, JorvMdrv_deiGetProcessedFrms,
 };
 
 namespace {
@@ -41,6 +44,14 @@ constexpr UInt32 kDpsAux = 0x70000000u;
 Bool is420(UInt32 df)
 {
     return ((TRLX_DF_YUV420SP_UV == df) || (TRLX_DF_YUV420SP_VU == df) || (TRLX_DF_YUV420P == df)) ? TRUE : FALSE;
+}
+
+Bool ctxFieldsHeld(const JorvMdrv_DeiChObj *chObj)
+{
+    return ((TRUE == chObj->isCtxFieldInit) ||
+            (0u == JorvUtils_queIsEmpty(const_cast<JorvUtils_QueHandle *>(&chObj->agedCtxFieldQ))))
+               ? TRUE
+               : FALSE;
 }
 
 Int32 allocResrc(JorvMdrv_DeiInstObj *instObj)
@@ -262,18 +273,6 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
     return retVal;
 }
 
-Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
-                                      UInt32 enableFilterSelectModified)
-{
-    /* Lazy loading is switched on by control; until then nothing to bring
-     * in line. */
-    (void)hObj;
-    (void)scalarId;
-    (void)enableLazyLoadingModified;
-    (void)enableFilterSelectModified;
-    return TRLX_SOK;
-}
-
 UInt32 jorvMdrvDeiAllocDescSet(JorvMdrv_DeiHandleObj *hObj)
 {
     if (TRUE == hObj->isDescSetFree[0]) {
@@ -281,12 +280,6 @@ UInt32 jorvMdrvDeiAllocDescSet(JorvMdrv_DeiHandleObj *hObj)
         return 0u;
     }
     return JORVMDRV_DEI_INVALID_DESC_SET;
-}
-
-Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
-{
-    (void)reqInfo;
-    return TRLX_SOK;
 }
 
 Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
@@ -448,7 +441,7 @@ Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs)
         retVal = TRLX_EAGAIN;
     }
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-        if (TRUE == hObj->chObjs[ch]->isCtxFieldInit) {
+        if (ctxFieldsHeld(hObj->chObjs[ch])) {
             JORV_ERRPRINT("Context fields are not retrived back. Try TRLX_stop ()                  before closing!!\n");
             return TRLX_EAGAIN;
         }
@@ -475,6 +468,676 @@ Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs)
     (void)jorvMdrvDeiCloseCores(hObj);
     (void)jorvMdrvDeiFreeHandleObj(hObj);
     Semaphore_post(instObj->instSem);
+    return TRLX_SOK;
+}
+
+/* ----------------------------------------------------------- requests */
+
+namespace {
+
+Bool isLazy(const JorvMdrv_DeiInstObj *instObj, UInt32 s) { return (TRUE == instObj->enableLazyLoading[s]) ? TRUE : FALSE; }
+
+Bool factorValid(const JorvHal_ScFactorConfig &f)
+{
+    return ((JORV_SC_HST_MAX != f.hsType) && (JORV_SC_VST_MAX != f.vsType)) ? TRUE : FALSE;
+}
+
+/* The scaler's core for the handle, or JORVMDRV_DEI_MAX_CORE. */
+UInt32 scCore(const JorvMdrv_DeiHandleObj *hObj, UInt32 s)
+{
+    if (s >= JORV_M2M_DEI_SCALAR_ID_MAX) {
+        return kNoScaler;
+    }
+    const UInt32 core = hObj->scalarCoreId[s];
+    if ((core >= JORVMDRV_DEI_MAX_CORE) || (TRUE != hObj->instObj->isCoreReq[core]) ||
+        (NULL == hObj->instObj->coreOps[core])) {
+        return kNoScaler;
+    }
+    return core;
+}
+
+/* Reads a host frame list once into the request, every frame whole in host
+ * memory. */
+Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames)
+{
+    if (!Jorv_hostPtrIsValid(host, sizeof(TRLX_FrameList))) {
+        JORV_ERRPRINT("EBADARGS: frame list at 0x%08x is not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(host)));
+        return TRLX_EBADARGS;
+    }
+    const UInt32 n = host->numFrames;
+    if ((0u == n) || (n > maxFrames)) {
+        JORV_ERRPRINT("Number of frames %d out of range!!\n", static_cast<int>(n));
+        return TRLX_EOUT_OF_RANGE;
+    }
+    copy->numFrames = n;
+    copy->perListCfg = host->perListCfg;
+    for (UInt32 i = 0u; i < n; i++) {
+        TRLX_Frame *f = host->frames[i];
+        if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
+            JORV_ERRPRINT("EBADARGS: frame %d at 0x%08x is not in shared memory\n", static_cast<int>(i),
+                          static_cast<unsigned>(Jorv_ptrToAddr(f)));
+            return TRLX_EBADARGS;
+        }
+        copy->frames[i] = f;
+    }
+    return TRLX_SOK;
+}
+
+/* The host's run-time record and its records, read once into own copies. */
+struct RtCopy {
+    Jorv_M2mDeiRtParams rt;
+    Jorv_FrameParams deiIn, deiOut, vipOut;
+    Jorv_CropConfig deiCrop, vipCrop;
+    Jorv_ScRtConfig deiSc, vipSc;
+    Jorv_DeiRtConfig dei;
+};
+
+template <typename T> Bool takeRec(const T *host, T *own, const T **dst)
+{
+    if (NULL == host) {
+        *dst = NULL;
+        return TRUE;
+    }
+    if (!Jorv_hostPtrIsValid(host, sizeof(T))) {
+        return FALSE;
+    }
+    *own = *host;
+    *dst = own;
+    return TRUE;
+}
+
+Int32 takeRt(const void *host, RtCopy *c)
+{
+    if (!Jorv_hostPtrIsValid(host, sizeof(Jorv_M2mDeiRtParams))) {
+        JORV_ERRPRINT("EBADARGS: run-time parameters at 0x%08x are not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(host)));
+        return TRLX_EBADARGS;
+    }
+    const Jorv_M2mDeiRtParams h = *static_cast<const Jorv_M2mDeiRtParams *>(host);
+    Jorv_M2mDeiRtParams &r = c->rt;
+    if (!takeRec(h.deiInFrmPrms, &c->deiIn, &r.deiInFrmPrms) || !takeRec(h.deiOutFrmPrms, &c->deiOut, &r.deiOutFrmPrms) ||
+        !takeRec(h.vipOutFrmPrms, &c->vipOut, &r.vipOutFrmPrms) || !takeRec(h.deiScCropCfg, &c->deiCrop, &r.deiScCropCfg) ||
+        !takeRec(h.vipScCropCfg, &c->vipCrop, &r.vipScCropCfg) || !takeRec(h.deiScRtCfg, &c->deiSc, &r.deiScRtCfg) ||
+        !takeRec(h.vipScRtCfg, &c->vipSc, &r.vipScRtCfg) || !takeRec(h.deiRtCfg, &c->dei, &r.deiRtCfg)) {
+        JORV_ERRPRINT("EBADARGS: a run-time record is not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    return TRLX_SOK;
+}
+
+/* A request that never reached the hardware goes to the done queue with
+ * the host's lists as they came (counted, reported like a completion). */
+void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+{
+    if (0u != hObj->numUnProcessedReq) {
+        hObj->numUnProcessedReq--;
+    }
+    qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
+    if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
+        (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
+    }
+}
+
+} // namespace
+
+Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame)
+{
+    JORV_assert((NULL != chObj) && (NULL != curFrame));
+    if (TRUE != chObj->deiCoreCtxInfo.isDeinterlacing) {
+        const Int32 st = JorvUtils_quePut(&chObj->agedCtxFieldQ, curFrame, 0);
+        if (0 != st) {
+            JORV_ERRPRINT("Could not put aged fields into channels Q");
+        }
+        return st;
+    }
+    JorvMdrv_DeiCtxBufObj *fifo = chObj->ctxFieldFifo;
+    if (TRUE != chObj->isCtxFieldInit) {
+        fifo[1] = {curFrame, 0xFFFFFFFu};
+        fifo[2] = {curFrame, 0xFFFFFFFu};
+        chObj->isCtxFieldInit = TRUE;
+    } else {
+        const JorvMdrv_DeiCtxBufObj out = fifo[2];
+        fifo[2] = {fifo[1].fieldCtxBuf, fifo[1].tth - 1u};
+        fifo[1] = {fifo[0].fieldCtxBuf, fifo[0].tth - 1u};
+        if (0u == out.tth) {
+            const Int32 st = JorvUtils_quePut(&chObj->agedCtxFieldQ, out.fieldCtxBuf, 0);
+            if (0 != st) {
+                JORV_ERRPRINT("Could not put aged fields into channels Q");
+                return st;
+            }
+        } else if (out.tth < 0xFFFFFFDu) {
+            JORV_ERRPRINT("Fields Age is in-correct %d", static_cast<int>(out.tth));
+        }
+    }
+    fifo[0] = {curFrame, 2u};
+    Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
+    UInt32 fid = (TRLX_FID_BOTTOM == curFrame->fid) ? 0u : 1u;
+    for (UInt32 i = 0u; (i < chObj->deiCoreCtxInfo.numPrevFld) && (i + 1u < JORVMDRV_DEI_MAX_CTX_FLD); i++) {
+        const TRLX_Frame *f = fifo[i + 1u].fieldCtxBuf;
+        JORV_assert(NULL != f);
+        b.prevInBuf[i][0] = f->addr[0][0];
+        b.prevInBuf[i][1] = f->addr[0][1];
+        b.prevInFid[i] = fid;
+        fid = 1u - fid;
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet)
+{
+    (void)descSet; /* one descriptor set per handle */
+    const UInt32 core = scCore(hObj, scalarId);
+    if (kNoScaler == core) {
+        JORV_ERRPRINT("Invalid Scalar ID\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Jcore_Ops *ops = hObj->instObj->coreOps[core];
+    const UInt32 last = (JORV_M2M_DEI_MODE_PER_HANDLE == hObj->mode) ? 1u : hObj->numCh;
+    UInt32 from = 0u;
+    UInt32 to = last;
+    if (0xFFFFFFFFu != chNum) {
+        if (chNum >= last) {
+            return TRLX_SOK;
+        }
+        from = chNum;
+        to = chNum + 1u;
+    }
+    for (UInt32 ch = from; ch < to; ch++) {
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        const Int32 st = ops->getScFactorConfig(hObj->coreHandle[core], chObj->chNum, &chObj->scFactor[scalarId],
+                                                &chObj->coreDescMem[0][core]);
+        if (TRLX_SOK != st) {
+            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed: ChNum %d\n", static_cast<int>(ch));
+            return st;
+        }
+    }
+    Int32 status = TRLX_SOK;
+    for (UInt32 ch = from; ch < to; ch++) {
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        const JorvHal_ScFactorConfig &f = chObj->scFactor[scalarId];
+        if (!factorValid(f)) {
+            continue;
+        }
+        Jcore_ScCoeffParams cp;
+        memset(&cp, 0, sizeof(cp));
+        cp.hScalingSet = f.hScalingSet;
+        cp.vScalingSet = f.vScalingSet;
+        status = ops->programScCoeff(hObj->coreHandle[core], 0u, &cp);
+        if (TRLX_SOK != status) {
+            JORV_ERRPRINT("Could not get coeff memory pointers\n");
+            continue;
+        }
+        chObj->horzCoeffMemPtr[core] = cp.horzCoeffMemPtr;
+        chObj->vertCoeffMemPtr[core] = cp.vertCoeffMemPtr;
+    }
+    return status;
+}
+
+void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 descSet, UInt32 *reqFlags)
+{
+    JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+        const UInt32 core = scCore(hObj, s);
+        if (!isLazy(instObj, s) || (TRUE == reqFlags[s]) || !factorValid(chObj->scFactor[s]) || (kNoScaler == core)) {
+            continue;
+        }
+        const JorvHal_ScFactorConfig &f = chObj->scFactor[s];
+        JorvHal_ScFactorConfig &cur = instObj->curScFactor[s];
+        Ptr hSlot = chObj->coeffDescPtr[descSet][2u * s];
+        Ptr vSlot = chObj->coeffDescPtr[descSet][(2u * s) + 1u];
+        JORV_assert((NULL != hSlot) && (NULL != vSlot));
+        if ((f.hsType == cur.hsType) && (f.hScalingSet == cur.hScalingSet)) {
+            JorvHal_vpdmaCreateDummyDesc(hSlot);
+        } else {
+            const UInt32 sz = chObj->horzCoeffOvlySize[core];
+            JorvHal_vpdmaCreateConfigDesc(hSlot, chObj->coeffConfigDest[core], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                          JORVHAL_VPDMA_CCT_INDIRECT, sz, chObj->horzCoeffMemPtr[core], NULL,
+                                          static_cast<UInt16>(sz & 0xFFFFu));
+            cur.hsType = f.hsType;
+            cur.hScalingSet = f.hScalingSet;
+        }
+        if ((f.vsType == cur.vsType) && (f.vScalingSet == cur.vScalingSet)) {
+            JorvHal_vpdmaCreateDummyDesc(vSlot);
+        } else {
+            const UInt32 sz = chObj->vertCoeffOvlySize[core];
+            JorvHal_vpdmaCreateConfigDesc(vSlot, chObj->coeffConfigDest[core], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                          JORVHAL_VPDMA_CCT_INDIRECT, sz, chObj->vertCoeffMemPtr[core],
+                                          reinterpret_cast<Ptr>(static_cast<uintptr_t>(chObj->horzCoeffOvlySize[core])),
+                                          static_cast<UInt16>(sz & 0xFFFFu));
+            cur.vsType = f.vsType;
+            cur.vScalingSet = f.vScalingSet;
+        }
+        if (JORV_M2M_DEI_MODE_PER_HANDLE == hObj->mode) {
+            reqFlags[s] = TRUE;
+        }
+    }
+}
+
+Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
+                                      UInt32 enableFilterSelectModified)
+{
+    (void)enableFilterSelectModified;
+    Tarnos_MaskLock mask;
+    if ((TRUE != enableLazyLoadingModified) || (scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX)) {
+        return TRLX_SOK;
+    }
+    JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    Int32 status = TRLX_SOK;
+    if (isLazy(instObj, scalarId)) {
+        status = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        if (TRLX_SOK != status) {
+            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+        }
+    } else {
+        /* Slots no longer written per request would repeat their last load:
+         * they become dummies. */
+        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+            for (UInt32 k = 2u * scalarId; k < (2u * scalarId) + 2u; k++) {
+                if (NULL != hObj->chObjs[ch]->coeffDescPtr[0][k]) {
+                    JorvHal_vpdmaCreateDummyDesc(hObj->chObjs[ch]->coeffDescPtr[0][k]);
+                }
+            }
+        }
+    }
+    if (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) {
+        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+            JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+            if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
+                chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
+            }
+            chObj->firstDesc[0] = chObj->shwCfgDesc[0];
+            for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+                if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
+                    (NULL != chObj->coeffDescPtr[0][2u * s])) {
+                    chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
+                    break;
+                }
+            }
+        }
+    }
+    return status;
+}
+
+Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
+                                const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet)
+{
+    const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    static const char *const kMsg[JORVMDRV_DEI_MAX_CORE] = {"Could not update runtime desc for DEI core!\n",
+                                                            "Could not update runtime desc for DWP core!\n",
+                                                            "Could not update runtime desc for VIP core!\n"};
+    for (UInt32 core = 0u; core < JORVMDRV_DEI_MAX_CORE; core++) {
+        if (TRUE != instObj->isCoreReq[core]) {
+            continue;
+        }
+        Jcore_DeiRtParams dei;
+        Jcore_DwpRtParams dwp;
+        Jcore_VipRtParams vip;
+        const void *rec = NULL;
+        if (NULL != rtPrms) {
+            if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
+                dei = {rtPrms->deiInFrmPrms, NULL, rtPrms->deiOutFrmPrms, rtPrms->deiScCropCfg, rtPrms->deiScRtCfg,
+                       rtPrms->deiRtCfg};
+                rec = &dei;
+            } else if (JORVMDRV_DEI_WB_CORE_IDX == core) {
+                dwp = {rtPrms->deiOutFrmPrms};
+                rec = &dwp;
+            } else {
+                vip = {rtPrms->deiInFrmPrms, rtPrms->vipOutFrmPrms, rtPrms->vipScCropCfg, rtPrms->vipScRtCfg,
+                       chObj->deiCoreCtxInfo.isDeinterlacing};
+                rec = &vip;
+            }
+        }
+        const Int32 st = instObj->coreOps[core]->updateRtMem(hObj->coreHandle[core], &chObj->coreDescMem[descSet][core],
+                                                            chObj->chNum, rec, 0u);
+        if (TRLX_SOK != st) {
+            JORV_ERRPRINT("%s", kMsg[core]);
+        }
+        if ((JORVMDRV_DEI_DEI_CORE_IDX == core) && (NULL != rtPrms) && (NULL != rtPrms->deiRtCfg)) {
+            if (TRUE == rtPrms->deiRtCfg->resetDei) {
+                chObj->prevFldState = 0u;
+            }
+            if (TRUE == rtPrms->deiRtCfg->fldRepeat) {
+                chObj->dontRotateCtxBuf = TRUE;
+            }
+        }
+        if (TRLX_SOK != st) {
+            return st;
+        }
+    }
+    Int32 status = TRLX_SOK;
+    for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+        if (isLazy(instObj, s)) {
+            status = JorvMdrvDeiGetScFactorConfig(hObj, s, chObj->chNum, descSet);
+            if (TRLX_SOK != status) {
+                JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+            }
+        }
+    }
+    if (NULL != rtPrms) {
+        chObj->isDescDirty[descSet] = DMEM_DESC_STATE_CLEAN;
+    }
+    return status;
+}
+
+Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, JorvMdrv_DeiQueueObj *qObj,
+                              UInt32 frmCnt, UInt32 descSet)
+{
+    const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;
+    TRLX_Frame *inFrm = qObj->inList.frames[frmCnt];
+    UInt32 outList = 0u;
+    for (UInt32 core = 0u; core < JORVMDRV_DEI_MAX_CORE; core++) {
+        if (TRUE != instObj->isCoreReq[core]) {
+            continue;
+        }
+        const TRLX_Frame *frm;
+        UInt32 fid = 0u;
+        if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
+            frm = inFrm;
+            if (TRLX_FID_BOTTOM == inFrm->fid) {
+                if (TRUE == ci.isDeinterlacing) {
+                    fid = 1u;
+                } else {
+                    JORV_ERRPRINT("FID should be 0 for DEI bypass mode!!\n");
+                }
+            }
+        } else {
+            frm = qObj->outList[outList++].frames[frmCnt];
+        }
+        const Int32 st = instObj->coreOps[core]->updateDesc(hObj->coreHandle[core], &chObj->coreDescMem[descSet][core],
+                                                           frm, fid);
+        if (TRLX_SOK != st) {
+            JORV_ERRPRINT("Could not update desc for core %d!\n", static_cast<int>(core));
+            return st;
+        }
+    }
+    const Bool needsCtx = ((TRUE == ci.isDeinterlacing) || (TRUE == ci.isTnrMode)) ? TRUE : FALSE;
+    if (needsCtx && (TRUE != chObj->isDeiCtxBufSet)) {
+        JORV_ERRPRINT("DEI context buffers are not set for channel %d!\n", static_cast<int>(chObj->chNum));
+        return TRLX_EFAIL;
+    }
+    const Jcore_Ops *deiOps = instObj->coreOps[JORVMDRV_DEI_DEI_CORE_IDX];
+    Jcore_Handle deiCore = hObj->coreHandle[JORVMDRV_DEI_DEI_CORE_IDX];
+    const Jcore_DescMem *deiMem = &chObj->coreDescMem[descSet][JORVMDRV_DEI_DEI_CORE_IDX];
+    if (TRUE == ci.isDeinterlacing) {
+        /* The driver holds every context field (the only mode create selects). */
+        if (chObj->prevFldState <= ci.numPrevFld) {
+            (void)deiOps->updateMode(deiCore, chObj->chNum, deiMem, chObj->prevFldState);
+        }
+        const Jorv_DeiCtxInfo &need = chObj->deiCtxInfo;
+        if (TRUE != chObj->dontRotateCtxBuf) {
+            chObj->fldIdx = (0u == need.numFld) ? 0u : ((0u == chObj->fldIdx) ? need.numFld - 1u : chObj->fldIdx - 1u);
+            chObj->mvIdx = (0u == need.numMv) ? 0u : ((0u == chObj->mvIdx) ? need.numMv - 1u : chObj->mvIdx - 1u);
+            chObj->mvstmIdx =
+                (0u == need.numMvstm) ? 0u : ((0u == chObj->mvstmIdx) ? need.numMvstm - 1u : chObj->mvstmIdx - 1u);
+        }
+        UInt32 k = chObj->mvIdx;
+        UInt32 f = (TRLX_FID_BOTTOM == inFrm->fid) ? 1u : 0u;
+        Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
+        for (UInt32 j = 0u; (j < ci.numMvIn) && (j < JCORE_DEI_MAX_MV_IN); j++) {
+            f = 1u - f;
+            JORV_assert((k < JORV_DEI_MAX_CTX_MV_BUF) && (NULL != chObj->deiCtxBuf.mvBuf[k]));
+            b.mvInBuf[j] = chObj->deiCtxBuf.mvBuf[k];
+            b.mvInFid[j] = f;
+            k = ((k + 1u) >= need.numMv) ? 0u : (k + 1u);
+        }
+        if (0u != ci.numMvOut) {
+            b.mvOutBuf = chObj->deiCtxBuf.mvBuf[k];
+        }
+        if ((chObj->prevFldState <= ci.numPrevFld) && (TRUE != chObj->dontRotateCtxBuf)) {
+            chObj->prevFldState++;
+        }
+        chObj->dontRotateCtxBuf = FALSE;
+    }
+    Int32 st = jorvMdrvDeiAgeCtxBufs(chObj, inFrm);
+    if (TRLX_SOK != st) {
+        JORV_ERRPRINT("Error ageing context buffers in normal DEI mode!\n");
+        return st;
+    }
+    if (needsCtx) {
+        st = deiOps->updateContext(deiCore, chObj->chNum, deiMem, &chObj->deiCoreCtxBuf);
+        if (TRLX_SOK != st) {
+            JORV_ERRPRINT("Could not update DEI context desc!\n");
+            return st;
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+{
+    const UInt32 descSet = qObj->descSetInUse;
+    JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
+    Ptr link = hObj->rldDesc[descSet];
+    UInt32 reqFlags[JORV_M2M_DEI_SCALAR_ID_MAX] = {FALSE, FALSE};
+    for (UInt32 i = 0u; i < qObj->inList.numFrames; i++) {
+        TRLX_Frame *inFrm = qObj->inList.frames[i];
+        const UInt32 chNum = inFrm->channelNum;
+        if (chNum >= hObj->numCh) {
+            JORV_ERRPRINT("Invalid channel number\n");
+            return TRLX_EOUT_OF_RANGE;
+        }
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[chNum];
+        if (TRUE == chObj->slcChObj.subFrameMdEnable) {
+            /* The slice computations are not part of this driver yet. */
+            JORV_ERRPRINT("Sub-frame processing not supported for channel %d\n", static_cast<int>(chNum));
+            return TRLX_EUNSUPPORTED_OPS;
+        }
+        const void *hostRt = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? inFrm->perFrameCfg : qObj->inList.perListCfg;
+        RtCopy rt;
+        const Jorv_M2mDeiRtParams *rtPrms = NULL;
+        Int32 st = TRLX_SOK;
+        if (NULL != hostRt) {
+            st = takeRt(hostRt, &rt);
+            if (TRLX_SOK != st) {
+                return st;
+            }
+            rtPrms = &rt.rt;
+        }
+        if ((NULL != rtPrms) || (DMEM_DESC_STATE_DIRTY == chObj->isDescDirty[descSet])) {
+            st = jorvMdrvDeiUpdateRtParams(hObj, chObj, rtPrms, descSet);
+            if (TRLX_SOK != st) {
+                JORV_ERRPRINT("Could not update runtime params for channel %d!\n", static_cast<int>(chNum));
+                return st;
+            }
+        }
+        st = jorvMdrvDeiUpdateChDesc(hObj, chObj, qObj, i, descSet);
+        if (TRLX_SOK != st) {
+            JORV_ERRPRINT("Update of channel descriptor failed for channel %d\n", static_cast<int>(chNum));
+            return st;
+        }
+        jorvMdrvDeiCoeffStep(hObj, chObj, descSet, reqFlags);
+        UInt32 size = chObj->totalDescMem;
+        if (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) {
+            Ptr firstCoeff = (0u != chObj->numCoeffDesc) ? static_cast<Ptr>(chObj->coeffDescPtr[descSet][0])
+                                                         : chObj->firstDesc[descSet];
+            size -= static_cast<UInt32>(static_cast<UInt8 *>(chObj->firstDesc[descSet]) -
+                                        static_cast<UInt8 *>(firstCoeff));
+        }
+        JorvHal_vpdmaCreateRLCtrlDesc(link, chObj->firstDesc[descSet], size);
+        link = chObj->rldDesc[descSet];
+    }
+    Mlm_SubmitReqInfo &m = qObj->mlmReqInfo;
+    memset(&m, 0, sizeof(m));
+    m.reqStartAddr = hObj->firstDesc[descSet];
+    m.firstChannelSize = hObj->totalDescMem;
+    m.submitReqType = MLM_SRT_NO_SOC;
+    m.numChannels = 0u;
+    m.cbArg = qObj;
+    m.lastRlDescAddr = link;
+    const Int32 st = Mlm_submit(hObj->instObj->mlmHandle, &m);
+    if (TRLX_SOK != st) {
+        JORV_ERRPRINT("Submission to MLM failed\n");
+        return TRLX_EFAIL;
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
+{
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    if ((NULL == hObj) || (NULL == procList)) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    /* The process list and everything it points to is the host's: checked
+     * whole, then read once into the request. */
+    if (!Jorv_hostPtrIsValid(procList, sizeof(TRLX_ProcessList))) {
+        JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(procList)));
+        return TRLX_EBADARGS;
+    }
+    const TRLX_ProcessList pl = *procList;
+    if ((pl.numInLists != instObj->numInListReq) || (pl.numOutLists != instObj->numOutListReq) ||
+        (pl.numOutLists > JORVMDRV_DEI_MAX_OUT_LIST)) {
+        JORV_ERRPRINT("Number of in/out list doesn't match with requried count!!\n");
+        JORV_ERRPRINT("Error in process list\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    Tarnos_MaskLock mask;
+    JorvMdrv_DeiQueueObj stage;
+    memset(&stage.inList, 0, sizeof(stage.inList));
+    memset(stage.outList, 0, sizeof(stage.outList));
+    Int32 st = takeList(pl.inFrameList[0], &stage.inList, hObj->numCh);
+    for (UInt32 l = 0u; (TRLX_SOK == st) && (l < pl.numOutLists); l++) {
+        st = takeList(pl.outFrameList[l], &stage.outList[l], hObj->numCh);
+        if ((TRLX_SOK == st) && (stage.outList[l].numFrames != stage.inList.numFrames)) {
+            JORV_ERRPRINT("Num frames don't match across framelist!!\n");
+            st = TRLX_EINVALID_PARAMS;
+        }
+    }
+    if (TRLX_SOK != st) {
+        JORV_ERRPRINT("Error in process list\n");
+        return st;
+    }
+    /* One block per channel in the chain: a channel twice would loop it. */
+    UInt32 seen = 0u;
+    for (UInt32 i = 0u; i < stage.inList.numFrames; i++) {
+        const UInt32 ch = stage.inList.frames[i]->channelNum;
+        if (ch >= hObj->numCh) {
+            continue; /* refused by the build, with the set given back */
+        }
+        if (0u != (seen & (1u << ch))) {
+            JORV_ERRPRINT("EINVALID_PARAMS: channel %d twice in one request\n", static_cast<int>(ch));
+            return TRLX_EINVALID_PARAMS;
+        }
+        seen |= (1u << ch);
+    }
+    hObj->isStopped = FALSE;
+    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
+    if (NULL == qObj) {
+        return TRLX_EAGAIN;
+    }
+    qObj->inList = stage.inList;
+    memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
+    memset(&qObj->procList, 0, sizeof(qObj->procList));
+    TRLX_copyProcessList(&qObj->procList, procList);
+    qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+    qObj->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
+    if (JORVMDRV_DEI_INVALID_DESC_SET == qObj->descSetInUse) {
+        JorvUtils_queue(hObj->reqQ, &qObj->qElem, qObj);
+    } else {
+        st = jorvMdrvDeiProcessReq(hObj, qObj);
+        if (TRLX_SOK != st) {
+            hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
+            qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+            /* The host keeps its lists. */
+            TRLX_copyProcessList(procList, &qObj->procList);
+            JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
+            return st;
+        }
+    }
+    hObj->numPendReq++;
+    hObj->numUnProcessedReq++;
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
+{
+    JORV_assert(NULL != reqInfo);
+    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(reqInfo->cbArg);
+    JORV_assert((NULL != qObj) && (NULL != qObj->hObj) && (NULL != qObj->hObj->instObj));
+    JorvMdrv_DeiHandleObj *hObj = qObj->hObj;
+    if (JORVMDRV_QOBJ_TYPE_COEFF == qObj->qObjType) {
+        Semaphore_post(hObj->ctrlSem);
+        return TRLX_SOK;
+    }
+    if (JORVMDRV_QOBJ_TYPE_FRAMES != qObj->qObjType) {
+        return TRLX_SOK;
+    }
+    JORV_assert(qObj->descSetInUse < JORVMDRV_DEI_MAX_DESC_SET);
+    hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
+    /* The aged fields go back in the host's first input list (checked whole
+     * in host memory when the request came), indexed by channel. */
+    TRLX_FrameList *list = qObj->procList.inFrameList[0];
+    JORV_assert(NULL != list);
+    for (UInt32 c = 0u; c < hObj->numCh; c++) {
+        list->frames[c] = NULL;
+    }
+    qObj->procList.numInLists = 1u;
+    if (TRUE != hObj->isStopped) {
+        for (UInt32 c = 0u; c < hObj->numCh; c++) {
+            Ptr field = NULL;
+            if (0 == JorvUtils_queGet(&hObj->chObjs[c]->agedCtxFieldQ, &field, 1u, 0)) {
+                JORV_assert(NULL != field);
+                list->frames[c] = static_cast<TRLX_Frame *>(field);
+            }
+        }
+        list->numFrames = hObj->numCh;
+    }
+    if (0u != hObj->numUnProcessedReq) {
+        hObj->numUnProcessedReq--;
+    }
+    JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
+    if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
+        (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
+    }
+    if (TRUE != hObj->isStopped) {
+        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
+        if (NULL != next) {
+            next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
+            JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
+            if (TRLX_SOK != jorvMdrvDeiProcessReq(hObj, next)) {
+                /* Back unprocessed, lists as the host gave them. */
+                hObj->isDescSetFree[next->descSetInUse] = TRUE;
+                handBackUnprocessed(hObj, next);
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procList, UInt32 timeout)
+{
+    (void)timeout;
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    if ((NULL == hObj) || (NULL == procList)) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    if (!Jorv_hostPtrIsValid(procList, sizeof(TRLX_ProcessList))) {
+        JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(procList)));
+        return TRLX_EBADARGS;
+    }
+    Tarnos_MaskLock mask;
+    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->doneQ));
+    if (NULL == qObj) {
+        return (0u == hObj->numPendReq) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
+    }
+    if (&hObj->tempFrameList == qObj->procList.inFrameList[0]) {
+        /* The stop list: the handle may make the next one. */
+        hObj->stopListOut = FALSE;
+    }
+    TRLX_copyProcessList(procList, &qObj->procList);
+    qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
+    if (0u != hObj->numPendReq) {
+        hObj->numPendReq--;
+    }
     return TRLX_SOK;
 }
 
@@ -648,13 +1311,40 @@ Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
     return st;
 }
 
-/* Hands back the fields the channels hold as context, in one list that the
- * host collects like a finished request. */
+/* Hands back the fields the channels hold as context (and those aged and
+ * not yet returned), in one list that the host collects like a finished
+ * request; requests still waiting come back unprocessed. Nothing goes back
+ * while the hardware may still read it. */
 Int32 stop(JorvMdrv_DeiHandleObj *hObj)
 {
     Tarnos_MaskLock mask;
     if (0u != hObj->numPendReq) {
         hObj->isStopped = TRUE;
+    }
+    if (TRUE != hObj->isDescSetFree[0]) {
+        /* A request of the handle is in the hardware: its fields are in use. */
+        return TRLX_EAGAIN;
+    }
+    for (;;) {
+        auto *w = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
+        if (NULL == w) {
+            break;
+        }
+        handBackUnprocessed(hObj, w);
+    }
+    /* One stop list at a time: it is the handle's single tempFrameList. */
+    if (TRUE == hObj->stopListOut) {
+        JORV_ERRPRINT("Stop list not collected yet\n");
+        return TRLX_EAGAIN;
+    }
+    Bool held = FALSE;
+    for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+        if (ctxFieldsHeld(hObj->chObjs[ch])) {
+            held = TRUE;
+        }
+    }
+    if (!held) {
+        return TRLX_SOK;
     }
     auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
     if (NULL == qObj) {
@@ -666,6 +1356,12 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
     UInt32 n = 0u;
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        /* Aged fields first (the oldest), then the held ones newest first. */
+        Ptr field = NULL;
+        while (0 == JorvUtils_queGet(&chObj->agedCtxFieldQ, &field, 1u, 0)) {
+            JORV_assert(n < TRLX_MAX_TRLV_FRAME_PTR);
+            list.frames[n++] = static_cast<TRLX_Frame *>(field);
+        }
         if (TRUE != chObj->isCtxFieldInit) {
             continue;
         }
@@ -676,6 +1372,8 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
                 JORV_assert(n < TRLX_MAX_TRLV_FRAME_PTR);
                 list.frames[n++] = e.fieldCtxBuf;
             }
+            e.fieldCtxBuf = NULL;
+            e.tth = 0u;
         }
         for (UInt32 i = 0u; (i < chObj->deiCoreCtxInfo.numPrevFld) && (i < JCORE_DEI_MAX_PREV_FLD); i++) {
             chObj->deiCoreCtxBuf.prevInBuf[i][0] = NULL;
@@ -683,15 +1381,15 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
             chObj->deiCoreCtxBuf.prevInFid[i] = 0u;
         }
     }
-    if (0u == n) {
-        JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
-        return TRLX_SOK;
-    }
     list.numFrames = n;
     memset(&qObj->procList, 0, sizeof(qObj->procList));
     qObj->procList.inFrameList[0] = &list;
     qObj->procList.numInLists = 1u;
     qObj->procList.numOutLists = 0u;
+    qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    /* Counted, so that delete waits until the host has collected it. */
+    hObj->numPendReq++;
+    hObj->stopListOut = TRUE;
     JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
     return TRLX_SOK;
 }

@@ -163,10 +163,21 @@ typedef enum : UInt8 {
     JORVMDRV_QOBJ_TYPE_COEFF = 1
 } JorvMdrv_QobjType;
 
+/* A request's frame list as checked: read once from the host's list. */
+typedef struct {
+    TRLX_Frame *frames[JORV_M2M_DEI_MAX_CH_PER_INST];
+    UInt32 numFrames;
+    Ptr perListCfg;
+} JorvMdrv_DeiListCopy;
+
+#define JORVMDRV_DEI_MAX_OUT_LIST (2u)
+
 typedef struct {
     JorvUtils_QElem qElem;
     struct JorvMdrv_DeiHandleObj_t *hObj;
     TRLX_ProcessList procList;
+    JorvMdrv_DeiListCopy inList;
+    JorvMdrv_DeiListCopy outList[JORVMDRV_DEI_MAX_OUT_LIST];
     JorvMdrv_QobjType qObjType;
     UInt32 descSetInUse;
     Mlm_SubmitReqInfo mlmReqInfo;
@@ -207,6 +218,7 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     UInt32 sochIdx;
     UInt32 isStopped;
     TRLX_FrameList tempFrameList;
+    UInt32 stopListOut;     /* the stop list waits in doneQ */
     /* The handle's own VIP-scaler choice (the instance's scalarCoreId[1]
      * where the handle asked for the VIP scaler, else none). */
     UInt32 scalarCoreId[JORV_M2M_DEI_SCALAR_ID_MAX];
@@ -243,8 +255,23 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
 Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 
+Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList);
+Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procList, UInt32 timeout);
+
 /* The list-manager callback (the completion path). */
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
+
+/* ------------------------------------------------ request steps (private) */
+Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj);
+Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, JorvMdrv_DeiQueueObj *qObj,
+                              UInt32 frmCnt, UInt32 descSet);
+Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
+                                const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet);
+Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame);
+Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet);
+void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 descSet, UInt32 *reqFlags);
+Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 hScalingSet,
+                                 UInt32 vScalingSet, Ptr userCoeff);
 
 /* ------------------------------------------------ create steps (private) */
 Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId);

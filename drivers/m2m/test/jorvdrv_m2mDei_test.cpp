@@ -3,7 +3,8 @@
  * path cores, list manager and resource manager over the simulation's
  * register models): the create check, pools, shared resources and
  * rollback, channel parameters, cores, descriptor memory and programming,
- * churn with failures injected, delete.
+ * churn with failures injected, delete; requests, their completion and
+ * collection, the field FIFO and the context rotation, stop.
  */
 #include <gtest/gtest.h>
 
@@ -1026,6 +1027,326 @@ TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
     EXPECT_EQ(&f[1], h->tempFrameList.frames[1]);
     JorvUtils_queue(h->freeQ, &q->qElem, q);
     h->numPendReq = 0u;
+}
+
+} // namespace
+
+namespace {
+
+/* ------------------------------------------------------------ requests */
+
+UInt32 gDone = 0;
+
+/* A request of one frame per channel, in the order given: input fields
+ * (fid per frame) and one output list per output path. */
+struct Request {
+    TRLX_ProcessList *pl = nullptr;
+    TRLX_FrameList *in = nullptr;
+    std::vector<TRLX_FrameList *> outs;
+    std::vector<TRLX_Frame *> fields;
+};
+
+Request requestOf(UInt32 numOut, const std::vector<UInt32> &chs, UInt32 fid = 0u)
+{
+    Request r;
+    r.pl = hostNew<TRLX_ProcessList>();
+    r.in = hostNew<TRLX_FrameList>();
+    r.pl->inFrameList[0] = r.in;
+    r.pl->numInLists = 1u;
+    for (UInt32 o = 0; o < numOut; o++) {
+        r.outs.push_back(hostNew<TRLX_FrameList>());
+        r.pl->outFrameList[o] = r.outs.back();
+    }
+    r.pl->numOutLists = numOut;
+    for (UInt32 i = 0; i < chs.size(); i++) {
+        TRLX_Frame *f = hostNew<TRLX_Frame>();
+        f->channelNum = chs[i];
+        f->fid = fid;
+        f->addr[0][0] = hostNew<UInt8>(64);
+        f->addr[0][1] = hostNew<UInt8>(64);
+        r.in->frames[i] = f;
+        r.fields.push_back(f);
+        for (TRLX_FrameList *o : r.outs) {
+            TRLX_Frame *of = hostNew<TRLX_Frame>();
+            of->channelNum = chs[i];
+            of->addr[0][0] = hostNew<UInt8>(64);
+            o->frames[i] = of;
+        }
+    }
+    r.in->numFrames = static_cast<UInt32>(chs.size());
+    for (TRLX_FrameList *o : r.outs) {
+        o->numFrames = static_cast<UInt32>(chs.size());
+    }
+    return r;
+}
+
+class DeiReqTest : public DeiDrvTest {
+protected:
+    void SetUp() override
+    {
+        DeiDrvTest::SetUp();
+        gDone = 0;
+        cb_.tdmCbFxn = [](Ptr, Ptr) -> Int32 {
+            gDone++;
+            return 0;
+        };
+        collected_ = hostNew<TRLX_ProcessList>();
+    }
+
+    Int32 process(JorvMdrv_DeiHandleObj *h, TRLX_ProcessList *pl)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiProcessFrms(h, pl); }));
+        return st;
+    }
+
+    Int32 collect(JorvMdrv_DeiHandleObj *h)
+    {
+        Int32 st = -99;
+        memset(collected_, 0, sizeof(*collected_));
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiGetProcessedFrms(h, collected_, 0u); }));
+        return st;
+    }
+
+    /* Lends two motion-vector buffers to channel ch. */
+    Jorv_DeiCtxBuf *lend(JorvMdrv_DeiHandleObj *h, UInt32 ch)
+    {
+        auto *b = hostNew<Jorv_DeiCtxBuf>();
+        b->channelNum = ch;
+        for (UInt32 i = 0; i < 2; i++) {
+            b->mvBuf[i] = sim::host::alloc(h->chObjs[ch]->deiCtxInfo.mvBufSize, 16);
+        }
+        EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, b));
+        return b;
+    }
+
+    /* Runs requests to their completion and collects them all. */
+    void drain(JorvMdrv_DeiHandleObj *h)
+    {
+        sim::runUntilQuiet();
+        while (TRLX_SOK == collect(h)) {
+        }
+    }
+
+    TRLX_ProcessList *collected_ = nullptr;
+};
+
+TEST_F(DeiReqTest, TheFieldFifoHoldsEachFieldForThreeRequestsAndTheContextRotates)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    std::vector<Request> reqs;
+    struct Expect {
+        UInt32 n1, n2;   /* previous fields N-1, N-2 (request index) */
+        Int32 aged;      /* field handed back at this completion, -1 none */
+        UInt32 mvIn, mvOut, state;
+    };
+    const Expect table[] = {
+        {0, 0, -1, 0, 1, 1}, {0, 0, -1, 1, 0, 2}, {1, 0, -1, 0, 1, 3}, {2, 1, 0, 1, 0, 3}, {3, 2, 1, 0, 1, 3},
+    };
+    for (UInt32 k = 0; k < 5; k++) {
+        reqs.push_back(requestOf(1, {0}, k % 2u));
+        ASSERT_EQ(TRLX_SOK, process(h, reqs[k].pl)) << k << sim::systemPrintText();
+        EXPECT_EQ(nullptr, reqs[k].pl->inFrameList[0]) << "the lists are the driver's now";
+        const Expect &e = table[k];
+        EXPECT_EQ(reqs[e.n1].fields[0]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << k;
+        EXPECT_EQ(reqs[e.n2].fields[0]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[1][0]) << k;
+        EXPECT_EQ(reqs[e.n1].fields[0]->addr[0][1], c->deiCoreCtxBuf.prevInBuf[0][1]) << k;
+        /* The previous fields alternate from the parity opposite to the current one. */
+        EXPECT_EQ((k % 2u) ? 0u : 1u, c->deiCoreCtxBuf.prevInFid[0]) << k;
+        EXPECT_EQ(mv->mvBuf[e.mvIn], c->deiCoreCtxBuf.mvInBuf[0]) << k;
+        EXPECT_EQ(mv->mvBuf[e.mvOut], c->deiCoreCtxBuf.mvOutBuf) << k;
+        EXPECT_EQ(e.state, c->prevFldState) << k;
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h)) << k;
+        ASSERT_EQ(reqs[k].in, collected_->inFrameList[0]);
+        EXPECT_EQ(reqs[k].outs[0], collected_->outFrameList[0]);
+        EXPECT_EQ(1u, collected_->numInLists);
+        EXPECT_EQ(1u, reqs[k].in->numFrames);
+        EXPECT_EQ((e.aged < 0) ? nullptr : reqs[static_cast<UInt32>(e.aged)].fields[0], reqs[k].in->frames[0]) << k;
+    }
+    EXPECT_EQ(5u, gDone);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    /* Delete waits for the held fields; stop hands back the three newest. */
+    EXPECT_EQ(TRLX_EAGAIN, del(h));
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_EAGAIN, del(h)) << "the stop list is not collected yet";
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    const TRLX_FrameList *stopList = collected_->inFrameList[0];
+    ASSERT_EQ(3u, stopList->numFrames);
+    for (UInt32 i = 0; i < 3; i++) {
+        EXPECT_EQ(reqs[4 - i].fields[0], stopList->frames[i]) << i;
+    }
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiReqTest, RepeatsHoldTheRotationAndAResetRestartsTheFieldHistory)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    lend(h, 0);
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+    auto *dei = hostNew<Jorv_DeiRtConfig>();
+    rt->deiRtCfg = dei;
+    for (UInt32 k = 0; k < 3; k++) {
+        ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}, k % 2u).pl));
+        drain(h);
+    }
+    ASSERT_EQ(3u, c->prevFldState);
+    const UInt32 mvIdx = c->mvIdx;
+    Request r = requestOf(1, {0}, 1u);
+    r.fields[0]->perFrameCfg = rt;
+    dei->fldRepeat = 1u;
+    ASSERT_EQ(TRLX_SOK, process(h, r.pl));
+    EXPECT_EQ(mvIdx, c->mvIdx);
+    EXPECT_EQ(3u, c->prevFldState);
+    EXPECT_EQ(FALSE, c->dontRotateCtxBuf);
+    drain(h);
+    Request r2 = requestOf(1, {0}, 0u);
+    r2.fields[0]->perFrameCfg = rt;
+    dei->fldRepeat = 0u;
+    dei->resetDei = 1u;
+    ASSERT_EQ(TRLX_SOK, process(h, r2.pl));
+    EXPECT_EQ(1u, c->prevFldState) << "the request already ran with 0";
+    EXPECT_NE(mvIdx, c->mvIdx);
+    drain(h);
+    /* A run-time record outside host memory is refused, the lists go back. */
+    Request r3 = requestOf(1, {0}, 0u);
+    r3.fields[0]->perFrameCfg = reinterpret_cast<void *>(0x8F000000u);
+    EXPECT_EQ(TRLX_EBADARGS, process(h, r3.pl));
+    EXPECT_EQ(r3.in, r3.pl->inFrameList[0]);
+    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    drain(h);
+}
+
+TEST_F(DeiReqTest, ABypassedChannelGetsItsOwnFieldBackAtTheNextCompletion)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0, FALSE), chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Request r = requestOf(1, {1}, 1u);
+    ASSERT_EQ(TRLX_SOK, process(h, r.pl));
+    EXPECT_TRUE(printed("FID should be 0 for DEI bypass mode!!"));
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    /* Indexed by channel: nothing for channel 0, its own field for 1. */
+    ASSERT_EQ(2u, r.in->numFrames);
+    EXPECT_EQ(nullptr, r.in->frames[0]);
+    EXPECT_EQ(r.fields[0], r.in->frames[1]);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiReqTest, RequestsWaitForTheDescriptorSetAndStartInArrivalOrder)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(10);
+    std::vector<Request> reqs;
+    for (UInt32 k = 0; k < 10; k++) {
+        reqs.push_back(requestOf(1, {0}));
+        ASSERT_EQ(TRLX_SOK, process(h, reqs[k].pl)) << k;
+    }
+    EXPECT_EQ(9u, JorvUtils_getNumQElem(h->reqQ));
+    EXPECT_EQ(FALSE, h->isDescSetFree[0]);
+    EXPECT_EQ(TRLX_EAGAIN, collect(h));
+    /* All ten request objects out: the next is refused, its list untouched. */
+    Request extra = requestOf(1, {0});
+    EXPECT_EQ(TRLX_EAGAIN, process(h, extra.pl));
+    EXPECT_EQ(extra.in, extra.pl->inFrameList[0]);
+    sim::runUntilQuiet();
+    EXPECT_EQ(10u, gDone);
+    for (UInt32 k = 0; k < 10; k++) {
+        ASSERT_EQ(TRLX_SOK, collect(h)) << k;
+        EXPECT_EQ(reqs[k].in, collected_->inFrameList[0]) << k;
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    EXPECT_EQ(TRLX_SOK, process(h, extra.pl));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiReqTest, BadRequestsAreRefusedAndTheSetIsFreeAgain)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0), chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Request outOfRange = requestOf(1, {2});
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, outOfRange.pl));
+    EXPECT_TRUE(printed("Invalid channel number"));
+    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(outOfRange.in, outOfRange.pl->inFrameList[0]) << "the host keeps its lists";
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, requestOf(1, {1, 1}).pl));
+    EXPECT_EQ(TRLX_EFAIL, process(h, requestOf(1, {0}).pl));
+    EXPECT_TRUE(printed("DEI context buffers are not set for channel 0!"));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, requestOf(2, {1}).pl)) << "instance 0 has one output";
+    EXPECT_EQ(TRLX_EBADARGS, process(h, nullptr));
+    Request badFrame = requestOf(1, {1});
+    badFrame.in->frames[0] = reinterpret_cast<TRLX_Frame *>(0x8F000000u);
+    EXPECT_EQ(TRLX_EBADARGS, process(h, badFrame.pl));
+    Request noFrames = requestOf(1, {1});
+    noFrames.in->numFrames = 0;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, noFrames.pl));
+    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    EXPECT_EQ(TRLX_SOK, process(h, requestOf(1, {1}).pl));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiReqTest, FramesAreChainedInTheirOrderAndTheLastChannelsReloadEndsTheRequest)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 3, records({chOf(0, FALSE), chOf(0, FALSE), chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(10);
+    Request r = requestOf(1, {2, 0, 1});
+    ASSERT_EQ(TRLX_SOK, process(h, r.pl));
+    auto target = [](const void *rl) {
+        return sim::VpdmaModel::decode(Jorv_ptrToAddr(rl), 16u)[0].reloadAddr;
+    };
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[2]->firstDesc[0]), target(h->rldDesc[0]));
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[0]->firstDesc[0]), target(h->chObjs[2]->rldDesc[0]));
+    EXPECT_EQ(Jorv_ptrToAddr(h->chObjs[1]->firstDesc[0]), target(h->chObjs[0]->rldDesc[0]));
+    drain(h);
+    EXPECT_EQ(3u, r.in->numFrames);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiReqTest, StopReturnsWaitingRequestsUnprocessedAndWaitsForTheHardware)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    sim::vpdma().setCompletionDelay(10);
+    Request a = requestOf(1, {0});
+    Request b = requestOf(1, {0}, 1u);
+    ASSERT_EQ(TRLX_SOK, process(h, a.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, b.pl));
+    /* The first is in the hardware: nothing comes back yet. */
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRUE, h->isStopped);
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone) << "a stopped handle starts no waiting request";
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(a.in, collected_->inFrameList[0]);
+    EXPECT_EQ(1u, a.in->numFrames) << "stopped: no aged field, the count as given";
+    /* Now the waiting request comes back unprocessed, then the held field. */
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(b.in, collected_->inFrameList[0]);
+    EXPECT_EQ(b.fields[0], b.in->frames[0]) << "unprocessed: the list as the host gave it";
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    ASSERT_EQ(1u, collected_->inFrameList[0]->numFrames);
+    EXPECT_EQ(a.fields[0], collected_->inFrameList[0]->frames[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    EXPECT_EQ(0u, h->numUnProcessedReq);
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
+    EXPECT_EQ(TRLX_SOK, release(h));
 }
 
 } // namespace
