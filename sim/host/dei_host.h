@@ -26,6 +26,21 @@ HostClient::Channel deiHostOpen(HostClient &host, UInt32 inst, UInt32 mode,
                                 const std::vector<Jorv_M2mDeiChParams> &channels, UInt32 isVipScReq,
                                 Jorv_M2mDeiCreateStatus **status = nullptr);
 
+/* One request of one field per channel (YUYV, fieldLines lines of width
+ * pixels, filled with a pattern of seed) and an output frame per output
+ * path (numOut lists, outLines lines each), in host shared memory. */
+struct DeiHostRequest {
+    TRLX_ProcessList *pl = nullptr;
+    TRLX_FrameList *in = nullptr;
+    std::vector<TRLX_FrameList *> outs;
+    std::vector<TRLX_Frame *> fields;
+};
+DeiHostRequest deiHostRequest(UInt32 numOut, const std::vector<UInt32> &channels, UInt32 width, UInt32 fieldLines,
+                              UInt32 outLines, UInt32 fid, UInt32 seed);
+/* Lends channel ch the motion-vector buffers its context information asks
+ * for; the record stays valid for taking them back. */
+Jorv_DeiCtxBuf *deiHostLend(HostClient &host, const HostClient::Channel &ch, UInt32 channelNum, Int32 *status);
+
 } // namespace sim
 
 #endif

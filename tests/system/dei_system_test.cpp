@@ -2,9 +2,15 @@
  * End to end on the memory-to-memory deinterlacer: the firmware boots with
  * the subsystem and the host opens driver 0x202 through the proxy server,
  * reads the create status and closes the channel; refusals reach the host
- * as the create status.
+ * as the create status; the host deinterlaces a run of fields, collects
+ * them with the reference bytes and the aged fields in order, stops and
+ * closes.
  */
 #include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
 
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "firmware/jorv_startup.h"
@@ -14,6 +20,7 @@
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/dei_path_model.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
 #include "sim/soc/proc_models.h"
@@ -36,6 +43,7 @@ protected:
         for (UInt32 n = 4; n < sim::VpdmaModel::NUM_LISTS; n++) {
             sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
         }
+        (void)sim::deiPath();
         host_ = new sim::HostClient();
         sim::boot(Jorv_firmwareMain);
         ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
@@ -81,6 +89,75 @@ TEST_F(DeiSystemTest, RefusalsReachTheHostInTheStatusRecord)
     EXPECT_EQ(TRLX_EALLOC, st->retVal);
     EXPECT_TRUE(std::string::npos != sim::systemPrintText().find("Could not allocate resource 1!"));
     EXPECT_EQ(TRLX_SOK, host_->remove(first));
+}
+
+template <typename T> T *hostNew()
+{
+    T *p = static_cast<T *>(sim::host::alloc(sizeof(T), 32));
+    memset(static_cast<void *>(p), 0, sizeof(T));
+    return p;
+}
+
+TEST_F(DeiSystemTest, TheHostDeinterlacesSixFieldsCollectsTheAgedFieldsInOrderStopsAndCloses)
+{
+    constexpr UInt32 kW = 64u, kLines = 16u;
+    sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kW, kLines, true)}, 0u);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    const JorvMdrv_DeiPoolObj &pool = gJorvMdrvDeiPoolObj;
+    const UInt32 freeQObjs = pool.qObjPoolPrm.numFreeElem;
+    Int32 st = -99;
+    Jorv_DeiCtxBuf *mv = sim::deiHostLend(*host_, ch, 0u, &st);
+    ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+    ASSERT_NE(nullptr, mv->mvBuf[1]);
+    auto *back = hostNew<TRLX_ProcessList>();
+    std::vector<sim::DeiHostRequest> reqs;
+    for (UInt32 k = 0; k < 6; k++) {
+        reqs.push_back(sim::deiHostRequest(1u, {0u}, kW, kLines, 2u * kLines, k % 2u, k));
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, reqs[k].pl)) << k << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_EQ(1u, host_->completions(ch.event).size()) << k;
+        ASSERT_TRUE(host_->clearCompletion(ch.event));
+        ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0)) << k;
+        ASSERT_EQ(reqs[k].in, back->inFrameList[0]);
+        ASSERT_EQ(reqs[k].outs[0], back->outFrameList[0]);
+        /* Each field is held for three requests and comes back at the fourth. */
+        EXPECT_EQ((k >= 3u) ? reqs[k - 3u].fields[0] : nullptr, reqs[k].in->frames[0]) << k;
+        /* The output is the model's rule on the field. */
+        std::vector<UInt8> ref(2u * kW * 2u * kLines, 0u);
+        sim::DeiPathModel::writeBack(static_cast<const UInt8 *>(reqs[k].fields[0]->addr[0][0]), 2u * kW, kW, kLines,
+                                     true, ref.data(), 2u * kW, 2u * kLines);
+        const auto *out = static_cast<const UInt8 *>(reqs[k].outs[0]->frames[0]->addr[0][0]);
+        ASSERT_FALSE(sim::deiPath().frames().empty());
+        const sim::DeiPathModel::Frame &mf = sim::deiPath().frames().back();
+        ASSERT_EQ(0, memcmp(ref.data(), out, ref.size()))
+            << k << " in " << mf.inW << "x" << mf.inH << "/" << mf.inPitch << " wb " << mf.wbH << "/" << mf.wbPitch
+            << " deint " << mf.deinterlaced << " wbOut " << std::hex << mf.wbOut << " vs " << Jorv_ptrToAddr(out);
+    }
+    /* The model saw which fields and buffers each request used. */
+    const auto &frames = sim::deiPath().frames();
+    ASSERT_EQ(6u, frames.size());
+    for (UInt32 k = 0; k < 6; k++) {
+        EXPECT_TRUE(frames[k].deinterlaced) << k;
+        const UInt32 n1 = (k >= 1u) ? k - 1u : 0u;
+        EXPECT_EQ(Jorv_ptrToAddr(reqs[n1].fields[0]->addr[0][0]), frames[k].prev[0]) << k;
+        EXPECT_EQ(Jorv_ptrToAddr(mv->mvBuf[k % 2u]), frames[k].mvIn) << k;
+        EXPECT_EQ(Jorv_ptrToAddr(mv->mvBuf[(k + 1u) % 2u]), frames[k].mvOut) << k;
+    }
+    /* Stop hands back the three fields still held, newest first. */
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, NULL, NULL));
+    ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0));
+    const TRLX_FrameList *stopList = back->inFrameList[0];
+    ASSERT_EQ(3u, stopList->numFrames);
+    for (UInt32 i = 0; i < 3; i++) {
+        EXPECT_EQ(reqs[5 - i].fields[0], stopList->frames[i]) << i;
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, mv, NULL));
+    EXPECT_EQ(freeQObjs, pool.qObjPoolPrm.numFreeElem);
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[0].openCnt);
+    EXPECT_EQ(pool.handlePoolPrm.numElem, pool.handlePoolPrm.numFreeElem);
+    EXPECT_EQ(pool.qObjPoolPrm.numElem, pool.qObjPoolPrm.numFreeElem);
 }
 
 } // namespace
