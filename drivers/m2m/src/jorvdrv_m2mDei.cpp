@@ -7,6 +7,7 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "jorv_m2mSc.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "core/src/jcore_dwp.h"
 #include "core/src/jorvcore_vip.h"
@@ -53,6 +54,15 @@ Bool ctxFieldsHeld(const JorvMdrv_DeiChObj *chObj)
                ? TRUE
                : FALSE;
 }
+
+void resetCurScFactor(JorvMdrv_DeiInstObj *instObj, UInt32 s)
+{
+    instObj->curScFactor[s].hsType = JORV_SC_HST_MAX;
+    instObj->curScFactor[s].hScalingSet = JORV_SC_SET_MAX;
+    instObj->curScFactor[s].vsType = JORV_SC_VST_MAX;
+    instObj->curScFactor[s].vScalingSet = 2u;
+}
+
 
 Int32 allocResrc(JorvMdrv_DeiInstObj *instObj)
 {
@@ -373,6 +383,11 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
                 break;
             }
             registered = TRUE;
+            /* Another instance of the path may have loaded the shared
+             * scalers since: the first lazy request loads. */
+            for (UInt32 sc = 0u; sc < JORV_M2M_DEI_SCALAR_ID_MAX; sc++) {
+                resetCurScFactor(instObj, sc);
+            }
         }
         for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
             if (TRUE == instObj->enableLazyLoading[s]) {
@@ -1141,6 +1156,97 @@ Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procLis
     return TRLX_SOK;
 }
 
+Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 hScalingSet,
+                                 UInt32 vScalingSet, Ptr userCoeff)
+{
+    const UInt32 core = scCore(hObj, scalarId);
+    if (kNoScaler == core) {
+        JORV_ERRPRINT("Invalid Scalar ID\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    /* The allocation may wait for the heap: before interrupts are masked. */
+    Ptr blk = JorvUtils_allocDescMem(4u * JORVMDRV_DEI_CTRL_DESC_SIZE, JORVMDRV_DEI_DESC_ALIGN);
+    JorvMdrv_DeiQueueObj *qObj = NULL;
+    Int32 status = TRLX_SOK;
+    Bool submitted = FALSE;
+    {
+        Tarnos_MaskLock mask;
+        qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
+        if ((NULL == blk) || (NULL == qObj)) {
+            JORV_ERRPRINT("Could not allocate coeff memory/descriptor/queue object\n");
+            status = TRLX_EALLOC;
+        }
+        const JorvMdrv_DeiChObj *c0 = hObj->chObjs[0];
+        const Jcore_Ops *ops = hObj->instObj->coreOps[core];
+        Jcore_ScCoeffParams cp;
+        memset(&cp, 0, sizeof(cp));
+        if (TRLX_SOK == status) {
+            cp.hScalingSet = hScalingSet;
+            cp.vScalingSet = vScalingSet;
+            cp.userCoeffPtr = userCoeff;
+            status = ops->programScCoeff(hObj->coreHandle[core], 0u, &cp);
+            if (TRLX_SOK != status) {
+                JORV_ERRPRINT("Could not program coeff memory\n");
+            }
+        }
+        if (TRLX_SOK == status) {
+            UInt8 *d = static_cast<UInt8 *>(blk);
+            const UInt32 hSz = c0->horzCoeffOvlySize[core];
+            const UInt32 vSz = c0->vertCoeffOvlySize[core];
+            const UInt32 bSz = c0->vertBilinearCoeffOvlySize[core];
+            JorvHal_vpdmaCreateConfigDesc(d, c0->coeffConfigDest[core], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                          JORVHAL_VPDMA_CCT_INDIRECT, hSz, cp.horzCoeffMemPtr, NULL,
+                                          static_cast<UInt16>(hSz & 0xFFFFu));
+            JorvHal_vpdmaCreateConfigDesc(d + 16u, c0->coeffConfigDest[core], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                          JORVHAL_VPDMA_CCT_INDIRECT, vSz, cp.vertCoeffMemPtr, Jorv_addrToPtr(hSz),
+                                          static_cast<UInt16>(vSz & 0xFFFFu));
+            if (NULL != cp.vertBilinearCoeffMemPtr) {
+                JorvHal_vpdmaCreateConfigDesc(d + 32u, c0->coeffConfigDest[core], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                              JORVHAL_VPDMA_CCT_INDIRECT, bSz, cp.vertBilinearCoeffMemPtr,
+                                              Jorv_addrToPtr(hSz + vSz), static_cast<UInt16>(bSz & 0xFFFFu));
+            } else {
+                JorvHal_vpdmaCreateDummyDesc(d + 32u);
+            }
+            qObj->qObjType = JORVMDRV_QOBJ_TYPE_COEFF;
+            qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+            Mlm_SubmitReqInfo &m = qObj->mlmReqInfo;
+            memset(&m, 0, sizeof(m));
+            m.reqStartAddr = d;
+            m.firstChannelSize = 4u * JORVMDRV_DEI_CTRL_DESC_SIZE;
+            m.submitReqType = MLM_SRT_NO_SOC;
+            m.numChannels = 0u;
+            m.cbArg = qObj;
+            m.lastRlDescAddr = d + 48u;
+            if (TRLX_SOK != Mlm_submit(hObj->instObj->mlmHandle, &m)) {
+                JORV_ERRPRINT("Submission to MLM failed\n");
+                status = TRLX_EFAIL;
+            } else {
+                submitted = TRUE;
+                hObj->numPendReq++;
+                hObj->numUnProcessedReq++;
+            }
+        }
+    }
+    if (submitted) {
+        (void)Semaphore_pend(hObj->ctrlSem, TARNOS_WAIT_FOREVER);
+    }
+    Tarnos_MaskLock mask;
+    if (submitted) {
+        hObj->numPendReq--;
+        hObj->numUnProcessedReq--;
+        /* The scaler now holds other sets than the lazy requests believe. */
+        resetCurScFactor(hObj->instObj, scalarId);
+    }
+    if (NULL != qObj) {
+        qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+        JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
+    }
+    if (NULL != blk) {
+        (void)JorvUtils_freeDescMem(blk, 4u * JORVMDRV_DEI_CTRL_DESC_SIZE);
+    }
+    return status;
+}
+
 /* ----------------------------------------------------------- control */
 
 static_assert(sizeof(Jorv_DeiRdWrAdvCfg) == JORV_M2M_DEI_ADV_CFG_SIZE, "the family's advanced record size");
@@ -1394,6 +1500,91 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
     return TRLX_SOK;
 }
 
+Int32 setScCoeff(JorvMdrv_DeiHandleObj *hObj, const void *args)
+{
+    if (NULL == args) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_ScCoeffParams p;
+    memcpy(&p, args, sizeof(p));
+    if (!Jorv_hostOptPtrIsValid(p.coeffPtr, sizeof(Jorv_ScCoeff))) {
+        JORV_ERRPRINT("EBADARGS: coefficients at 0x%08x are not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(p.coeffPtr)));
+        return TRLX_EBADARGS;
+    }
+    return jorvMdrvDeiSetScCoeffIoctl(hObj, p.scalarId, p.hScalingSet, p.vScalingSet,
+                                      const_cast<Jorv_ScCoeff *>(p.coeffPtr));
+}
+
+Int32 setLazyLoading(JorvMdrv_DeiHandleObj *hObj, const Jorv_ScLazyLoadingParams *args)
+{
+    if (NULL == args) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    const Jorv_ScLazyLoadingParams p = *args;
+    /* Checked before anything is stored. */
+    if ((p.scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX) || (p.enableLazyLoading > 1u) || (p.enableFilterSelect > 1u)) {
+        JORV_ERRPRINT("EINVALID_PARAMS: lazy loading %d / %d for scalar %d\n", static_cast<int>(p.enableLazyLoading),
+                      static_cast<int>(p.enableFilterSelect), static_cast<int>(p.scalarId));
+        return TRLX_EINVALID_PARAMS;
+    }
+    if ((TRUE == p.enableLazyLoading) && (TRUE != p.enableFilterSelect)) {
+        JORV_ERRPRINT("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!\n");
+        return TRLX_EBADARGS;
+    }
+    JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    const UInt32 lazyChanged = (instObj->enableLazyLoading[p.scalarId] != p.enableLazyLoading) ? TRUE : FALSE;
+    const UInt32 filtChanged = (instObj->enableFilterSelect[p.scalarId] != p.enableFilterSelect) ? TRUE : FALSE;
+    instObj->enableLazyLoading[p.scalarId] = p.enableLazyLoading;
+    instObj->enableFilterSelect[p.scalarId] = p.enableFilterSelect;
+    if ((TRUE != lazyChanged) && (TRUE != filtChanged)) {
+        return TRLX_SOK;
+    }
+    const Int32 st = jorvMdrvDeiModifyLazyLoadingCfg(hObj, p.scalarId, lazyChanged, filtChanged);
+    if (TRLX_SOK != st) {
+        JORV_ERRPRINT("Failed to modify lazy loading config!\n");
+    }
+    return st;
+}
+
+Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
+{
+    if (NULL == args) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    if (args->chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const UInt32 core = scCore(hObj, args->scalarId);
+    if (kNoScaler == core) {
+        JORV_ERRPRINT("Invalid Scalar ID\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    const Jcore_Ops *ops = hObj->instObj->coreOps[core];
+    if (NULL == ops->control) {
+        return notForInstance();
+    }
+    Jcore_ScCfgParams cfg;
+    memset(&cfg, 0, sizeof(cfg));
+    cfg.chNum = args->chNum;
+    cfg.scAdvCfg = &args->scAdvCfg;
+    cfg.descMem = &hObj->chObjs[args->chNum]->coreDescMem[0][core];
+    const Int32 st = ops->control(hObj->coreHandle[core], write ? JCORE_CMD_SET_SC_ADV_CFG : JCORE_CMD_GET_SC_ADV_CFG,
+                                  &cfg);
+    if (TRLX_SOK != st) {
+        if (write) {
+            JORV_ERRPRINT("Set SC Adv IOCTL failed\n");
+        } else {
+            JORV_ERRPRINT("Get SC Adv IOCTL failed\n");
+        }
+    }
+    return st;
+}
+
 } // namespace
 
 Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
@@ -1407,6 +1598,14 @@ Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSt
     switch (cmd) {
     case TRLX_CMD_STOP:
         return stop(hObj);
+    case JORV_CMD_SET_SC_COEFF:
+        return setScCoeff(hObj, cmdArgs);
+    case JORV_CMD_SET_SC_LAZY_LOADING:
+        return setLazyLoading(hObj, static_cast<const Jorv_ScLazyLoadingParams *>(cmdArgs));
+    case JORV_M2M_CMD_READ_SC_ADV_CFG:
+        return scAdvCfg(hObj, static_cast<Jorv_ScRdWrAdvCfg *>(cmdArgs), FALSE);
+    case JORV_M2M_CMD_WRITE_SC_ADV_CFG:
+        return scAdvCfg(hObj, static_cast<Jorv_ScRdWrAdvCfg *>(cmdArgs), TRUE);
     case JORV_CMD_GET_DEI_CTX_INFO:
         return getCtxInfo(hObj, static_cast<Jorv_DeiCtxInfo *>(cmdArgs));
     case JORV_CMD_SET_DEI_CTX_BUF:

@@ -21,6 +21,7 @@
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/init/jorv_init_zerb.h"
+#include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_dei.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
@@ -1347,6 +1348,119 @@ TEST_F(DeiReqTest, StopReturnsWaitingRequestsUnprocessedAndWaitsForTheHardware)
     EXPECT_EQ(0u, h->numUnProcessedReq);
     EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
     EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+} // namespace
+
+namespace {
+
+/* ------------------------------------------------- lazy loading, coefficients */
+
+sim::VpdmaDesc::Kind slotKind(const void *slot)
+{
+    return sim::VpdmaModel::decode(Jorv_ptrToAddr(slot), 16u)[0].kind;
+}
+
+class DeiCoeffTest : public DeiReqTest {
+protected:
+    /* A bypassed deinterlacer whose path scaler halves the frame. */
+    Jorv_M2mDeiChParams scaledCh(UInt32 outW, UInt32 outH)
+    {
+        Jorv_M2mDeiChParams c = chOf(0, FALSE);
+        auto *out = hostNew<TRLX_Format>();
+        *out = fmtOf(outW, outH, TRLX_SF_PROGRESSIVE);
+        c.outFmtDei = out;
+        auto *sc = hostNew<Jorv_ScConfig>();
+        sc->bypass = 0u;
+        sc->vsType = JORV_SC_VST_POLYPHASE;
+        c.scCfg = sc;
+        auto *crop = hostNew<Jorv_CropConfig>();
+        *crop = {0u, 0u, 720u, 240u};   /* the bypassed deinterlacer's field */
+        c.deiCropCfg = crop;
+        return c;
+    }
+
+    Int32 lazy(JorvMdrv_DeiHandleObj *h, UInt32 s, UInt32 on, UInt32 filt)
+    {
+        auto *p = hostNew<Jorv_ScLazyLoadingParams>();
+        *p = {s, on, filt};
+        return control(h, JORV_CMD_SET_SC_LAZY_LOADING, p);
+    }
+};
+
+TEST_F(DeiCoeffTest, LazyLoadingLoadsOnlyWhatTheScalerDoesNotHold)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    EXPECT_EQ(c->shwCfgDesc[0], c->firstDesc[0]) << "off: the chain skips the slots";
+    /* Refused values are checked before anything is stored. */
+    EXPECT_EQ(TRLX_EBADARGS, lazy(h, 0, 1, 0));
+    EXPECT_TRUE(printed("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!"));
+    EXPECT_EQ(FALSE, h->instObj->enableLazyLoading[0]);
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, lazy(h, 2, 1, 1));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, lazy(h, 0, 2, 1));
+    EXPECT_EQ(FALSE, h->instObj->enableFilterSelect[0]);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    EXPECT_EQ(c->coeffDescPtr[0][0], c->firstDesc[0]) << "on: the chain runs through scaler 0's slots";
+    ASSERT_NE(JORV_SC_HST_MAX, c->scFactor[0].hsType);
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << sim::systemPrintText();
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][1]));
+    drain(h);
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, slotKind(c->coeffDescPtr[0][0])) << "the same ratio loads nothing";
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, slotKind(c->coeffDescPtr[0][1]));
+    drain(h);
+    /* The same values again: nothing to do. Off: the slots become dummies. */
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+    EXPECT_EQ(c->shwCfgDesc[0], c->firstDesc[0]);
+    /* An explicit load: scaler 1 is not there; scaler 0 returns once loaded,
+     * and the next lazy request loads again. */
+    auto *cp = hostNew<Jorv_ScCoeffParams>();
+    cp->scalarId = 1u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, JORV_CMD_SET_SC_COEFF, cp));
+    EXPECT_TRUE(printed("Invalid Scalar ID"));
+    cp->scalarId = 0u;
+    const UInt32 heap = descFree();
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, cp)) << sim::systemPrintText();
+    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(heap, descFree());
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(JORV_SC_HST_MAX, h->instObj->curScFactor[0].hsType);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][0]));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiCoeffTest, TwoHandlesAtDifferentRatiosReloadEveryRequestAndABypassedScalerNeverLoads)
+{
+    JorvMdrv_DeiHandleObj *a = create(0, 1, 1, records({scaledCh(360, 120)}));
+    JorvMdrv_DeiHandleObj *b = create(0, 1, 1, records({scaledCh(176, 60)}));
+    JorvMdrv_DeiHandleObj *byp = create(0, 1, 1, records({chOf(0, FALSE)}));
+    ASSERT_TRUE((nullptr != a) && (nullptr != b) && (nullptr != byp)) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_SOK, lazy(a, 0, 1, 1));
+    /* The flags are the instance's: a later create re-applies them. */
+    JorvMdrv_DeiHandleObj *late = create(0, 1, 1, records({scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, late);
+    EXPECT_EQ(late->chObjs[0]->coeffDescPtr[0][0], late->chObjs[0]->firstDesc[0]);
+    EXPECT_EQ(TRLX_SOK, lazy(b, 0, 0, 0));
+    EXPECT_EQ(TRLX_SOK, lazy(b, 0, 1, 1));
+    for (UInt32 k = 0; k < 4; k++) {
+        JorvMdrv_DeiHandleObj *h = (0u == (k % 2u)) ? a : b;
+        ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << k;
+        EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(h->chObjs[0]->coeffDescPtr[0][0])) << k;
+        drain(h);
+    }
+    ASSERT_EQ(TRLX_SOK, process(byp, requestOf(1, {0}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, slotKind(byp->chObjs[0]->coeffDescPtr[0][0]));
+    EXPECT_EQ(byp->chObjs[0]->shwCfgDesc[0], byp->chObjs[0]->firstDesc[0]);
+    drain(byp);
+    EXPECT_EQ(TRLX_SOK, lazy(a, 0, 0, 0));
 }
 
 } // namespace
