@@ -732,6 +732,77 @@ protected:
         return sim::host::addrOf(a);
     }
 
+    /* A deinterlacer request of one or two frames, sometimes hostile. */
+    UInt32 deiProcessList()
+    {
+        auto *pl = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+        if (pl == nullptr) {
+            return 0u;
+        }
+        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 17u, 64u, 65u});
+        pl->numInLists = rng_.pct(95) ? 1u : rng_.pick({0u, 2u, 5u, 0xFFFFFFFFu});
+        pl->numOutLists = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 3u, 5u});
+        for (UInt32 l = 0; l < 3u; l++) {
+            const UInt32 addr = rng_.pct(97) ? addrFor(sizeof(TRLX_FrameList), 100) : hostileAddr(sizeof(TRLX_FrameList));
+            auto *list = reinterpret_cast<TRLX_FrameList *>(Jorv_addrToPtr(addr));
+            if (usable(addr, sizeof(TRLX_FrameList))) {
+                list->numFrames = rng_.pct(97) ? n : n + 1u;
+                for (UInt32 i = 0; (i < n) && (i < 3u); i++) {
+                    list->frames[i] = static_cast<TRLX_Frame *>(
+                        Jorv_addrToPtr(rng_.pct(97) ? deiFrame(rng_.pct(70) ? i : rng_.below(3u)) : hostileAddr(60u)));
+                }
+                if (rng_.pct(10)) {
+                    list->perListCfg = Jorv_addrToPtr(deiRtParams());
+                }
+            }
+            if (l == 0u) {
+                pl->inFrameList[0] = list;
+            } else {
+                pl->outFrameList[l - 1u] = list;
+            }
+        }
+        return sim::host::addrOf(pl);
+    }
+
+    UInt32 deiFrame(UInt32 ch)
+    {
+        auto *f = reinterpret_cast<TRLX_Frame *>(take(sizeof(TRLX_Frame)));
+        if (f == nullptr) {
+            return 0u;
+        }
+        for (UInt32 plane = 0; plane < 2u; plane++) {
+            f->addr[0][plane] = Jorv_addrToPtr(rng_.pct(98) ? addrFor(64u, 100) : hostileAddr(64u));
+        }
+        f->channelNum = rng_.pct(97) ? ch : smallWord();
+        f->fid = rng_.below(3u);
+        if (rng_.pct(15)) {
+            f->perFrameCfg = Jorv_addrToPtr(deiRtParams());
+        }
+        return sim::host::addrOf(f);
+    }
+
+    /* A run-time record whose members are NULL, records of random words in
+     * the arena, or hostile. */
+    UInt32 deiRtParams()
+    {
+        const UInt32 addr = addrFor(sizeof(Jorv_M2mDeiRtParams), 85);
+        if (!usable(addr, sizeof(Jorv_M2mDeiRtParams))) {
+            return addr;
+        }
+        auto *w = reinterpret_cast<UInt32 *>(Jorv_addrToPtr(addr));
+        for (UInt32 i = 0; i < sizeof(Jorv_M2mDeiRtParams) / 4u; i++) {
+            const UInt32 k = rng_.below(100u);
+            w[i] = (k < 60u) ? 0u : ((k < 90u) ? addrFor(32u, 100) : hostileAddr(32u));
+            if ((k >= 60u) && (k < 90u) && usable(w[i], 32u)) {
+                auto *rec = reinterpret_cast<UInt32 *>(Jorv_addrToPtr(w[i]));
+                for (UInt32 j = 0; j < 8u; j++) {
+                    rec[j] = rng_.pct(70) ? 0u : smallWord();
+                }
+            }
+        }
+        return addr;
+    }
+
     /* Opens a deinterlacer channel (records often hostile), closes one, or
      * sends a create block of random shape for the deinterlacer. */
     void deiStep(UInt32 n)
@@ -756,7 +827,9 @@ protected:
             Chan &c = deiChans_[rng_.below(static_cast<UInt32>(deiChans_.size()))];
             const UInt32 codes[] = {JORV_CMD_GET_DEI_CTX_INFO, JORV_CMD_SET_DEI_CTX_BUF, JORV_CMD_GET_DEI_CTX_BUF,
                                     JORV_M2M_CMD_READ_DEI_ADV_CFG, JORV_M2M_CMD_WRITE_DEI_ADV_CFG,
-                                    JORV_M2M_CMD_READ_DEIHQ_ADV_CFG, TRLX_CMD_STOP, 0x10000001u};
+                                    JORV_M2M_CMD_READ_DEIHQ_ADV_CFG, TRLX_CMD_STOP, 0x10000001u,
+                                    JORV_CMD_SET_SC_LAZY_LOADING, JORV_M2M_CMD_READ_SC_ADV_CFG,
+                                    JORV_CMD_SET_SC_COEFF};
             const UInt32 cmd = rng_.pick(codes);
             const UInt32 args = rng_.pct(50) ? wellFormedArgs() : randomArgs();
             const Int32 st = honestControl(c, cmd, Jorv_addrToPtr(args), nullptr);
@@ -770,8 +843,37 @@ protected:
             }
             return;
         }
+        if (r < 70u) {
+            /* A request (lists, frames and run-time records sometimes
+             * hostile), or a collection. */
+            Chan &c = deiChans_[rng_.below(static_cast<UInt32>(deiChans_.size()))];
+            if (rng_.pct(60)) {
+                const Int32 st = honestFrames(c, JORV_TRLX_PROCESS_FRAMES, deiProcessList(), 0u);
+                EXPECT_TRUE(isStatus(st)) << "deinterlacer process at record " << n << " returned " << st;
+            } else {
+                auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+                if (back != nullptr) {
+                    const Int32 st = honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u);
+                    EXPECT_TRUE(isStatus(st)) << "deinterlacer collect at record " << n << " returned " << st;
+                }
+            }
+            return;
+        }
         if (r < 80u) {
+            /* Collect, stop and collect again so that the delete can close. */
             const UInt32 i = rng_.below(static_cast<UInt32>(deiChans_.size()));
+            Chan &c = deiChans_[i];
+            for (UInt32 k = 0; k < 24u; k++) {
+                auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+                if ((back == nullptr) ||
+                    (TRLX_SOK != honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u))) {
+                    if ((k & 1u) == 0u) {
+                        (void)honestControl(c, TRLX_CMD_STOP, nullptr, nullptr);
+                    } else {
+                        break;
+                    }
+                }
+            }
             const Int32 st = honestDelete(deiChans_[i]);
             EXPECT_TRUE(isStatus(st)) << "deinterlacer delete at record " << n << " returned " << st;
             deiChans_.erase(deiChans_.begin() + i);
