@@ -1,0 +1,160 @@
+/*
+ * Counted run of the memory-to-memory deinterlacer on the booted subsystem
+ * (tools/bench.d/50-dei.sh counts it with callgrind): one deinterlaced
+ * channel of 720 x 240 fields on instance 0, motion-vector buffers lent;
+ *
+ *   dei_bench N   N requests, each built and submitted by process-frames
+ *                 (benchProcess), completed (JorvMdrv_deiMlmCbFxn, with the
+ *                 list manager's handlers) and collected.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "drivers/init/jorv_init_zerb.h"
+#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "jorv_m2mDei.h"
+#include "sim/core/sim.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+template <typename T> T *hostNew(UInt32 count = 1)
+{
+    T *p = static_cast<T *>(sim::host::alloc(sizeof(T) * count, 32));
+    memset(static_cast<void *>(p), 0, sizeof(T) * count);
+    return p;
+}
+
+TRLX_Format fmtOf(UInt32 w, UInt32 h, UInt32 scan)
+{
+    TRLX_Format f = {};
+    f.width = w;
+    f.height = h;
+    f.pitch[0] = 2u * w;
+    f.dataFormat = TRLX_DF_YUV422I_YUYV;
+    f.scanFormat = scan;
+    f.bpp = TRLX_BPP_BITS16;
+    return f;
+}
+
+UInt32 gDone = 0;
+Int32 doneCb(Ptr, Ptr) { gDone++; return 0; }
+Int32 errCb(Ptr, Ptr, Ptr) { return 0; }
+
+__attribute__((noinline)) Int32 benchProcess(Tdrv_Handle h, TRLX_ProcessList *pl)
+{
+    return JorvMdrv_deiProcessFrms(h, pl);
+}
+
+void fail(const char *what)
+{
+    fprintf(stderr, "dei_bench: %s\n%s\n", what, sim::systemPrintText().c_str());
+    exit(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const UInt32 count = argc > 1 ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
+    sim::powerOnReset();
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    sim::vpdma().setFirmwareRunning(true);
+    for (UInt32 n = 0; n < sim::VpdmaModel::NUM_LISTS; n++) {
+        sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+    }
+    sim::installHostMemHook();
+    Int32 st = -99;
+    if (!sim::runInTask([&] { st = Jorv_init(NULL); }) || (TRLX_SOK != st)) {
+        fail("init");
+    }
+    auto *dei = hostNew<Jorv_DeiConfig>();
+    dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
+    auto *out = hostNew<TRLX_Format>();
+    *out = fmtOf(720u, 480u, TRLX_SF_PROGRESSIVE);
+    auto *ch = hostNew<Jorv_M2mDeiChParams>();
+    ch->inFmt = fmtOf(720u, 240u, TRLX_SF_INTERLACED);
+    ch->outFmtDei = out;
+    ch->outFmtVip = out;
+    ch->deiCfg = dei;
+    auto *args = hostNew<Jorv_M2mDeiCreateParams>();
+    args->mode = 1u;
+    args->numCh = 1u;
+    args->chParams = ch;
+    auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
+    static TRLX_ProcessList errList;
+    TRLX_DrvCbParams cb = {};
+    cb.tdmCbFxn = doneCb;
+    cb.tdmErrCbFxn = errCb;
+    cb.errList = &errList;
+    Tdrv_Handle h = NULL;
+    (void)sim::runInTask([&] { h = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, 0u, args, status, &cb); });
+    if (NULL == h) {
+        fail("create");
+    }
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(h);
+    auto *mv = hostNew<Jorv_DeiCtxBuf>();
+    for (UInt32 i = 0; i < 2u; i++) {
+        mv->mvBuf[i] = sim::host::alloc(hObj->chObjs[0]->deiCtxInfo.mvBufSize, 16);
+    }
+    (void)sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_DEI_CTX_BUF, mv, NULL); });
+    if (TRLX_SOK != st) {
+        fail("context buffers");
+    }
+    /* Fields and outputs are reused: the hardware model moves no pixels here. */
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *in = hostNew<TRLX_FrameList>();
+    auto *outList = hostNew<TRLX_FrameList>();
+    auto *back = hostNew<TRLX_ProcessList>();
+    TRLX_Frame *fields[4];
+    for (TRLX_Frame *&f : fields) {
+        f = hostNew<TRLX_Frame>();
+        f->addr[0][0] = sim::host::alloc(16u, 16);
+        f->addr[0][1] = f->addr[0][0];
+    }
+    auto *of = hostNew<TRLX_Frame>();
+    of->addr[0][0] = sim::host::alloc(16u, 16);
+    const auto tick0 = sim::ticks();
+    for (UInt32 k = 0; k < count; k++) {
+        fields[k % 4u]->fid = k % 2u;
+        in->frames[0] = fields[k % 4u];
+        in->numFrames = 1u;
+        outList->frames[0] = of;
+        outList->numFrames = 1u;
+        memset(pl, 0, sizeof(*pl));
+        pl->inFrameList[0] = in;
+        pl->outFrameList[0] = outList;
+        pl->numInLists = 1u;
+        pl->numOutLists = 1u;
+        const UInt32 before = gDone;
+        sim::intc().holdDelivery(true);
+        if (!sim::runInTask([&] { st = benchProcess(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
+            fail("process");
+        }
+        sim::intc().holdDelivery(false);
+        (void)sim::runUntilQuiet();
+        if (gDone != before + 1u) {
+            fail("no completion");
+        }
+        (void)sim::runInTask([&] { st = JorvMdrv_deiGetProcessedFrms(h, back, 0u); });
+        if (TRLX_SOK != st) {
+            fail("collect");
+        }
+    }
+    printf("dei_bench: %u requests completed in %llu ticks\n", static_cast<unsigned>(gDone),
+           static_cast<unsigned long long>(sim::ticks() - tick0));
+    return 0;
+}
