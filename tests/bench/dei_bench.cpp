@@ -15,6 +15,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "jorv_m2mDei.h"
 #include "sim/core/sim.h"
+#include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
@@ -31,18 +32,6 @@ template <typename T> T *hostNew(UInt32 count = 1)
     T *p = static_cast<T *>(sim::host::alloc(sizeof(T) * count, 32));
     memset(static_cast<void *>(p), 0, sizeof(T) * count);
     return p;
-}
-
-TRLX_Format fmtOf(UInt32 w, UInt32 h, UInt32 scan)
-{
-    TRLX_Format f = {};
-    f.width = w;
-    f.height = h;
-    f.pitch[0] = 2u * w;
-    f.dataFormat = TRLX_DF_YUV422I_YUYV;
-    f.scanFormat = scan;
-    f.bpp = TRLX_BPP_BITS16;
-    return f;
 }
 
 UInt32 gDone = 0;
@@ -84,9 +73,9 @@ int main(int argc, char **argv)
     auto *dei = hostNew<Jorv_DeiConfig>();
     dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
     auto *out = hostNew<TRLX_Format>();
-    *out = fmtOf(720u, 480u, TRLX_SF_PROGRESSIVE);
+    *out = sim::deiHostFormat(720u, 480u, TRLX_SF_PROGRESSIVE);
     auto *ch = hostNew<Jorv_M2mDeiChParams>();
-    ch->inFmt = fmtOf(720u, 240u, TRLX_SF_INTERLACED);
+    ch->inFmt = sim::deiHostFormat(720u, 240u, TRLX_SF_INTERLACED);
     ch->outFmtDei = out;
     ch->outFmtVip = out;
     ch->deiCfg = dei;

@@ -26,6 +26,7 @@
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
+#include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
@@ -1040,45 +1041,11 @@ UInt32 gDone = 0;
 
 /* A request of one frame per channel, in the order given: input fields
  * (fid per frame) and one output list per output path. */
-struct Request {
-    TRLX_ProcessList *pl = nullptr;
-    TRLX_FrameList *in = nullptr;
-    std::vector<TRLX_FrameList *> outs;
-    std::vector<TRLX_Frame *> fields;
-};
+using Request = sim::DeiHostRequest;
 
 Request requestOf(UInt32 numOut, const std::vector<UInt32> &chs, UInt32 fid = 0u)
 {
-    Request r;
-    r.pl = hostNew<TRLX_ProcessList>();
-    r.in = hostNew<TRLX_FrameList>();
-    r.pl->inFrameList[0] = r.in;
-    r.pl->numInLists = 1u;
-    for (UInt32 o = 0; o < numOut; o++) {
-        r.outs.push_back(hostNew<TRLX_FrameList>());
-        r.pl->outFrameList[o] = r.outs.back();
-    }
-    r.pl->numOutLists = numOut;
-    for (UInt32 i = 0; i < chs.size(); i++) {
-        TRLX_Frame *f = hostNew<TRLX_Frame>();
-        f->channelNum = chs[i];
-        f->fid = fid;
-        f->addr[0][0] = hostNew<UInt8>(64);
-        f->addr[0][1] = hostNew<UInt8>(64);
-        r.in->frames[i] = f;
-        r.fields.push_back(f);
-        for (TRLX_FrameList *o : r.outs) {
-            TRLX_Frame *of = hostNew<TRLX_Frame>();
-            of->channelNum = chs[i];
-            of->addr[0][0] = hostNew<UInt8>(64);
-            o->frames[i] = of;
-        }
-    }
-    r.in->numFrames = static_cast<UInt32>(chs.size());
-    for (TRLX_FrameList *o : r.outs) {
-        o->numFrames = static_cast<UInt32>(chs.size());
-    }
-    return r;
+    return sim::deiHostRequest(numOut, chs, 16u, 2u, 4u, fid, 0u);
 }
 
 class DeiReqTest : public DeiDrvTest {
