@@ -1239,6 +1239,32 @@ TEST_F(DeiReqTest, RequestsWaitForTheDescriptorSetAndStartInArrivalOrder)
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 
+TEST_F(DeiReqTest, AWaitingRequestThatCannotStartComesBackUnprocessedAndCounted)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(10);
+    Request good = requestOf(1, {0});
+    Request bad = requestOf(1, {1});   /* its channel is checked when it is built */
+    ASSERT_EQ(TRLX_SOK, process(h, good.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, bad.pl));
+    sim::runUntilQuiet();
+    EXPECT_EQ(2u, gDone) << "both reported to the host";
+    EXPECT_EQ(0u, h->numUnProcessedReq);
+    EXPECT_EQ(2u, h->numPendReq);
+    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(good.in, collected_->inFrameList[0]);
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(bad.in, collected_->inFrameList[0]);
+    EXPECT_EQ(bad.fields[0], bad.in->frames[0]) << "the list as the host gave it";
+    EXPECT_EQ(1u, bad.in->numFrames);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    EXPECT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << "the set is free: the next starts at once";
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
 TEST_F(DeiReqTest, BadRequestsAreRefusedAndTheSetIsFreeAgain)
 {
     JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0), chOf(0, FALSE)}));
