@@ -511,8 +511,26 @@ UInt32 scCore(const JorvMdrv_DeiHandleObj *hObj, UInt32 s)
     return core;
 }
 
+/* A frame's buffers: the first plane is present, and every plane given is
+ * 16-byte aligned and in host memory (the hardware reads and writes there). */
+Bool frameBuffersOk(const TRLX_Frame *f)
+{
+    if (NULL == f->addr[0][0]) {
+        return FALSE;
+    }
+    for (UInt32 r = 0u; r < 2u; r++) {
+        for (UInt32 p = 0u; p < 3u; p++) {
+            const UInt32 a = Jorv_ptrToAddr(f->addr[r][p]);
+            if ((0u != a) && ((0u != (a & 0xFu)) || !Jorv_hostMemIsValid(a, 1u))) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
 /* Reads a host frame list once into the request, every frame whole in host
- * memory. */
+ * memory and its buffers there too. */
 Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames)
 {
     if (!Jorv_hostPtrIsValid(host, sizeof(TRLX_FrameList))) {
@@ -532,6 +550,11 @@ Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 ma
         if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
             JORV_ERRPRINT("EBADARGS: frame %d at 0x%08x is not in shared memory\n", static_cast<int>(i),
                           static_cast<unsigned>(Jorv_ptrToAddr(f)));
+            return TRLX_EBADARGS;
+        }
+        if (!frameBuffersOk(f)) {
+            JORV_ERRPRINT("EBADARGS: frame %d: buffers missing, not aligned or not in shared memory\n",
+                          static_cast<int>(i));
             return TRLX_EBADARGS;
         }
         copy->frames[i] = f;

@@ -1311,6 +1311,33 @@ TEST_F(DeiReqTest, FramesAreChainedInTheirOrderAndTheLastChannelsReloadEndsTheRe
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 
+TEST_F(DeiReqTest, FrameBuffersOutsideHostMemoryOrMisalignedAreRefusedBeforeAnythingMoves)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    (void)lend(h, 0);
+    struct Case {
+        const char *what;
+        bool output;
+        UInt32 addr;
+    } cases[] = {
+        {"output in the descriptor pool", true, 0x8DC00000u},
+        {"input at address 0", false, 0u},
+        {"output misaligned", true, 0x8u},
+    };
+    for (const Case &c : cases) {
+        Request r = requestOf(1, {0});
+        TRLX_Frame *f = c.output ? r.outs[0]->frames[0] : r.fields[0];
+        Ptr kept = f->addr[0][0];
+        f->addr[0][0] = c.output && (0x8u == c.addr) ? static_cast<UInt8 *>(kept) + c.addr
+                                                     : reinterpret_cast<Ptr>(static_cast<uintptr_t>(c.addr));
+        EXPECT_EQ(TRLX_EBADARGS, process(h, r.pl)) << c.what;
+        EXPECT_EQ(1u, r.in->numFrames) << c.what << ": the host's list is left as given";
+        EXPECT_EQ(0u, h->numUnProcessedReq) << c.what;
+    }
+    EXPECT_TRUE(sim::parks().empty());
+}
+
 TEST_F(DeiReqTest, StopReturnsWaitingRequestsUnprocessedAndWaitsForTheHardware)
 {
     JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
