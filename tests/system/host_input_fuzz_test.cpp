@@ -961,11 +961,15 @@ protected:
     {
         Jorv_NsfDataFormat f = {};
         f.channelNum = rng_.pct(97) ? ch : smallWord();
-        f.inFrameWidth = rng_.pct(95) ? kNsfW : smallWord();
-        f.inFrameHeight = rng_.pct(95) ? kNsfH : smallWord();
-        f.inPitch = rng_.pct(95) ? 2u * kNsfW : smallWord();
-        f.outPitch[0] = rng_.pct(97) ? kNsfW : smallWord();
-        f.outPitch[1] = rng_.pct(97) ? kNsfW : smallWord();
+        /* Odd sizes stay within the buffers nsfFrame gives (the drivers
+         * check a buffer for the size the format gives, and the engine
+         * writes all of it: a larger format would only make it write the
+         * test's own memory outside those buffers). */
+        f.inFrameWidth = rng_.pct(95) ? kNsfW : rng_.below(kNsfW + 1u);
+        f.inFrameHeight = rng_.pct(95) ? kNsfH : rng_.below(kNsfH + 1u);
+        f.inPitch = rng_.pct(95) ? 2u * kNsfW : rng_.below(2u * kNsfW + 1u);
+        f.outPitch[0] = rng_.pct(97) ? kNsfW : rng_.below(kNsfW + 1u);
+        f.outPitch[1] = rng_.pct(97) ? kNsfW : rng_.below(kNsfW + 1u);
         f.inMemType = rng_.below(2u);
         f.outMemType = rng_.below(2u);
         return f;

@@ -1421,20 +1421,26 @@ Bool copyRt(const void *hostRt, RtCopy *c, Bool *present)
     return TRUE;
 }
 
+UInt32 planesOf(UInt32 dataFormat) { return (TRLX_DF_YUV420SP_UV == dataFormat) ? 2U : 1U; }
+
 /* A frame's buffers as the cores see them: the plane addresses the path
- * uses, 16-byte aligned and in host memory. */
-Bool frameAddrsOk(const TRLX_Frame *f, UInt32 planes)
+ * uses, 16-byte aligned, and each plane whole in host memory for the
+ * channel's format (pitch x lines; the chroma plane of 4:2:0 has half the
+ * lines), since the hardware reads or writes all of it. */
+Bool frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
 {
+    const UInt32 planes = planesOf(fmt.dataFormat);
     for (UInt32 p = 0U; p < planes; p++) {
         const UInt32 a = Jorv_ptrToAddr(f->addr[0][p]);
-        if ((0U != (a & 0xFU)) || (FALSE == Jorv_hostMemIsValid(a, 1U))) {
+        const UInt64 lines = (1U == p) ? ((static_cast<UInt64>(fmt.height) + 1U) / 2U) : fmt.height;
+        const UInt64 bytes = static_cast<UInt64>(fmt.pitch[p]) * lines;
+        if ((0U != (a & 0xFU)) || (bytes > 0xFFFFFFFFULL) ||
+            (FALSE == Jorv_hostMemIsValid(a, (0U == bytes) ? 1U : static_cast<UInt32>(bytes)))) {
             return FALSE;
         }
     }
     return TRUE;
 }
-
-UInt32 planesOf(UInt32 dataFormat) { return (TRLX_DF_YUV420SP_UV == dataFormat) ? 2U : 1U; }
 
 /* Lays a scratch-pad object out for the channel it stands in for now (its
  * block was sized for the handle's largest needs) and writes its syncs. */
@@ -1523,8 +1529,7 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
         }
         const Jorv_M2mScChParams *prms =
             handleObj->chParams[(JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? co : 0U];
-        if ((FALSE == frameAddrsOk(&inFrm, planesOf(prms->inFmt.dataFormat))) ||
-            (FALSE == frameAddrsOk(&outFrm, planesOf(prms->outFmt.dataFormat)))) {
+        if ((FALSE == frameAddrsOk(&inFrm, prms->inFmt)) || (FALSE == frameAddrsOk(&outFrm, prms->outFmt))) {
             SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
