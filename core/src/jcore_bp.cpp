@@ -89,38 +89,7 @@ void setChDefaults(Jcore_BpChObj *chObj, UInt32 ch)
  * failure's status. */
 Int32 jcoreBpFreeChObjs(Jcore_BpHandleObj *hObj, UInt32 numCh)
 {
-    JORV_assert(NULL != hObj);
-    Int32 retVal = JORV_SOK;
-    for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_BpChObj *chObj = hObj->chObjs[ch];
-        JORV_assert(NULL != chObj);
-        if (NULL == chObj) {
-            continue;
-        }
-        for (UInt32 l = 0u; l < JCORE_BP_MAX_LAYOUTS; l++) {
-            Jcore_BpMosaicInfo *mInfo = chObj->mInfo[l];
-            if (NULL == mInfo) {
-                continue;
-            }
-            if (0u != mInfo->numFreeCh) {
-                const Int32 status = jcoreBpFreeFreeCh(hObj->instObj, mInfo);
-                if ((JORV_SOK == retVal) && (JORV_SOK != status)) {
-                    retVal = status;
-                }
-                mInfo->numFreeCh = 0u;
-            }
-            if ((JORV_SOK != JorvUtils_free(&JcoreBpPoolObjs.mInfoPoolPrm, mInfo)) && (JORV_SOK == retVal)) {
-                retVal = TRLX_EFAIL;
-            }
-            chObj->mInfo[l] = NULL;
-        }
-        JorvUtils_memset(chObj, 0u, sizeof(*chObj));
-        if ((JORV_SOK != JorvUtils_free(&JcoreBpPoolObjs.chPoolPrm, chObj)) && (JORV_SOK == retVal)) {
-            retVal = TRLX_EFAIL;
-        }
-        hObj->chObjs[ch] = NULL;
-    }
-    return retVal;
+    return jcoreFreeChObjs<JCORE_BP_MAX_LAYOUTS>(hObj, numCh, JcoreBpPoolObjs, jcoreBpFreeFreeCh);
 }
 
 Int32 jcoreBpFreeHandleObj(Jcore_BpHandleObj *hObj)

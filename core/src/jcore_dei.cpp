@@ -120,38 +120,7 @@ Int32 checkPitches(const TRLX_Format *fmt, UInt32 width)
 
 Int32 jcoreDeiFreeChObjs(Jcore_DeiHandleObj *hObj, UInt32 numCh)
 {
-    JORV_assert(NULL != hObj);
-    Int32 retVal = JORV_SOK;
-    for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_DeiChObj *chObj = hObj->chObjs[ch];
-        JORV_assert(NULL != chObj);
-        if (NULL == chObj) {
-            continue;
-        }
-        for (UInt32 l = 0u; l < JCORE_DEI_MAX_LAYOUTS; l++) {
-            Jcore_DeiMosaicInfo *mInfo = chObj->mInfo[l];
-            if (NULL == mInfo) {
-                continue;
-            }
-            if (0u != mInfo->numFreeCh) {
-                const Int32 status = jcoreDeiFreeFreeCh(hObj->instObj, mInfo);
-                if ((JORV_SOK == retVal) && (JORV_SOK != status)) {
-                    retVal = status;
-                }
-                mInfo->numFreeCh = 0u;
-            }
-            if ((JORV_SOK != JorvUtils_free(&JcoreDeiPoolObjs.mInfoPoolPrm, mInfo)) && (JORV_SOK == retVal)) {
-                retVal = TRLX_EFAIL;
-            }
-            chObj->mInfo[l] = NULL;
-        }
-        JorvUtils_memset(chObj, 0u, sizeof(*chObj));
-        if ((JORV_SOK != JorvUtils_free(&JcoreDeiPoolObjs.chPoolPrm, chObj)) && (JORV_SOK == retVal)) {
-            retVal = TRLX_EFAIL;
-        }
-        hObj->chObjs[ch] = NULL;
-    }
-    return retVal;
+    return jcoreFreeChObjs<JCORE_DEI_MAX_LAYOUTS>(hObj, numCh, JcoreDeiPoolObjs, jcoreDeiFreeFreeCh);
 }
 
 Int32 jcoreDeiFreeHandleObj(Jcore_DeiHandleObj *hObj)

@@ -10,6 +10,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_resrcMgr.h"
+#include "common/src/jorv_utils.h"
 #include "core/src/jcore.h"
 #include "tarnos/tarnos.h"
 
@@ -119,6 +120,46 @@ Int32 jcoreFreeFreeCh(Inst *instObj, const Mosaic *mInfo, UInt32 numLayouts, Sem
         return status;
     }
     return JORV_SOK;
+}
+
+/* Gives back channels 0 to numCh - 1 of a handle with their mosaic layouts
+ * (each layout's free channels through freeFreeCh, then the layout and the
+ * channel objects to their pools); the first failure's status. */
+template <UInt32 MaxLayouts, typename Handle, typename Pools, typename FreeFreeCh>
+Int32 jcoreFreeChObjs(Handle *hObj, UInt32 numCh, Pools &pools, FreeFreeCh freeFreeCh)
+{
+    JORV_assert(NULL != hObj);
+    Int32 retVal = JORV_SOK;
+    for (UInt32 ch = 0u; ch < numCh; ch++) {
+        auto *chObj = hObj->chObjs[ch];
+        JORV_assert(NULL != chObj);
+        if (NULL == chObj) {
+            continue;
+        }
+        for (UInt32 l = 0u; l < MaxLayouts; l++) {
+            auto *mInfo = chObj->mInfo[l];
+            if (NULL == mInfo) {
+                continue;
+            }
+            if (0u != mInfo->numFreeCh) {
+                const Int32 status = freeFreeCh(hObj->instObj, mInfo);
+                if ((JORV_SOK == retVal) && (JORV_SOK != status)) {
+                    retVal = status;
+                }
+                mInfo->numFreeCh = 0u;
+            }
+            if ((JORV_SOK != JorvUtils_free(&pools.mInfoPoolPrm, mInfo)) && (JORV_SOK == retVal)) {
+                retVal = TRLX_EFAIL;
+            }
+            chObj->mInfo[l] = NULL;
+        }
+        JorvUtils_memset(chObj, 0u, sizeof(*chObj));
+        if ((JORV_SOK != JorvUtils_free(&pools.chPoolPrm, chObj)) && (JORV_SOK == retVal)) {
+            retVal = TRLX_EFAIL;
+        }
+        hObj->chObjs[ch] = NULL;
+    }
+    return retVal;
 }
 
 #endif
