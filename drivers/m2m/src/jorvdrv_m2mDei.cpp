@@ -7,6 +7,7 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
 #include "jorv_m2mSc.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "core/src/jcore_dwp.h"
@@ -899,7 +900,12 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
     const Jcore_Ops *deiOps = instObj->coreOps[JORVMDRV_DEI_DEI_CORE_IDX];
     Jcore_Handle deiCore = hObj->coreHandle[JORVMDRV_DEI_DEI_CORE_IDX];
     const Jcore_DescMem *deiMem = &chObj->coreDescMem[descSet][JORVMDRV_DEI_DEI_CORE_IDX];
-    if (TRUE == ci.isDeinterlacing) {
+    Bool hqDone = FALSE;
+    Int32 st = jorvMdrvDeiHqCtxStep(hObj, chObj, qObj, frmCnt, &hqDone);
+    if (TRLX_SOK != st) {
+        return st;
+    }
+    if ((TRUE == ci.isDeinterlacing) && !hqDone) {
         /* The driver holds every context field (the only mode create selects). */
         if (chObj->prevFldState <= ci.numPrevFld) {
             (void)deiOps->updateMode(deiCore, chObj->chNum, deiMem, chObj->prevFldState);
@@ -929,7 +935,7 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
         }
         chObj->dontRotateCtxBuf = FALSE;
     }
-    Int32 st = jorvMdrvDeiAgeCtxBufs(chObj, inFrm);
+    st = hqDone ? TRLX_SOK : jorvMdrvDeiAgeCtxBufs(chObj, inFrm);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error ageing context buffers in normal DEI mode!\n");
         return st;
@@ -1029,7 +1035,8 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         return TRLX_EBADARGS;
     }
     const TRLX_ProcessList pl = *procList;
-    if ((pl.numInLists != instObj->numInListReq) || (pl.numOutLists != instObj->numOutListReq) ||
+    const UInt32 numInLists = instObj->numInListReq + jorvMdrvDeiHqExtraInLists(hObj);
+    if ((pl.numInLists != numInLists) || (pl.numOutLists != instObj->numOutListReq) ||
         (pl.numOutLists > JORVMDRV_DEI_MAX_OUT_LIST)) {
         JORV_ERRPRINT("Number of in/out list doesn't match with requried count!!\n");
         JORV_ERRPRINT("Error in process list\n");
@@ -1039,7 +1046,15 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     JorvMdrv_DeiQueueObj stage;
     memset(&stage.inList, 0, sizeof(stage.inList));
     memset(stage.outList, 0, sizeof(stage.outList));
+    memset(&stage.fldN1List, 0, sizeof(stage.fldN1List));
     Int32 st = takeList(pl.inFrameList[0], &stage.inList, hObj->numCh);
+    if ((TRLX_SOK == st) && (numInLists > 1u)) {
+        st = takeList(pl.inFrameList[1], &stage.fldN1List, hObj->numCh);
+        if ((TRLX_SOK == st) && (stage.fldN1List.numFrames != stage.inList.numFrames)) {
+            JORV_ERRPRINT("Num frames don't match across framelist!!\n");
+            st = TRLX_EINVALID_PARAMS;
+        }
+    }
     for (UInt32 l = 0u; (TRLX_SOK == st) && (l < pl.numOutLists); l++) {
         st = takeList(pl.outFrameList[l], &stage.outList[l], hObj->numCh);
         if ((TRLX_SOK == st) && (stage.outList[l].numFrames != stage.inList.numFrames)) {
@@ -1070,6 +1085,7 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         return TRLX_EAGAIN;
     }
     qObj->inList = stage.inList;
+    qObj->fldN1List = stage.fldN1List;
     memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
     memset(&qObj->procList, 0, sizeof(qObj->procList));
     TRLX_copyProcessList(&qObj->procList, procList);
@@ -1106,6 +1122,7 @@ Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
     if (JORVMDRV_QOBJ_TYPE_FRAMES != qObj->qObjType) {
         return TRLX_SOK;
     }
+    jorvMdrvDeiExtractComprSize(hObj, qObj);
     JORV_assert(qObj->descSetInUse < JORVMDRV_DEI_MAX_DESC_SET);
     hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
     /* The aged fields go back in the host's first input list (checked whole
@@ -1311,10 +1328,13 @@ Int32 getCtxInfo(JorvMdrv_DeiHandleObj *hObj, Jorv_DeiCtxInfo *info)
     if (TRLX_SOK != status) {
         return status;
     }
-    *info = hObj->chObjs[info->channelNum]->deiCtxInfo;
-    /* The previous fields are the host's own input fields. */
-    info->numFld = 0u;
-    info->fldBufSize = 0u;
+    const JorvMdrv_DeiChObj *chObj = hObj->chObjs[info->channelNum];
+    *info = chObj->deiCtxInfo;
+    if (!jorvMdrvDeiHqUsesFldBuf(hObj, chObj)) {
+        /* The previous fields are the host's own input fields. */
+        info->numFld = 0u;
+        info->fldBufSize = 0u;
+    }
     return TRLX_SOK;
 }
 
@@ -1364,6 +1384,10 @@ Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *arg)
             JORV_ERRPRINT("MV buffer NULL pointer\n");
             return TRLX_EBADARGS;
         }
+    }
+    status = jorvMdrvDeiHqCheckFldBufs(hObj, chObj, &buf);
+    if (TRLX_SOK != status) {
+        return status;
     }
     chObj->deiCtxBuf = buf;
     chObj->isDeiCtxBufSet = TRUE;

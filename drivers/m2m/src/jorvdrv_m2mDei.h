@@ -178,6 +178,7 @@ typedef struct {
     TRLX_ProcessList procList;
     JorvMdrv_DeiListCopy inList;
     JorvMdrv_DeiListCopy outList[JORVMDRV_DEI_MAX_OUT_LIST];
+    JorvMdrv_DeiListCopy fldN1List; /* the host's N-1 fields (application-managed context) */
     JorvMdrv_QobjType qObjType;
     UInt32 descSetInUse;
     Mlm_SubmitReqInfo mlmReqInfo;
