@@ -99,6 +99,28 @@ Bool sizesValid(UInt32 frmSize, UInt32 txSize, UInt32 fldBufSize)
                : FALSE;
 }
 
+/* The N-1 field's planes the core reads: luma, and chroma of a
+ * semi-planar format, each aligned and whole in host memory for the
+ * field's format. */
+Bool n1FieldOk(const JorvMdrv_DeiChObj *chObj, const TRLX_Frame *f)
+{
+    const TRLX_Format &fmt = (NULL != chObj->chPrms.inFmtFldN_1) ? *chObj->chPrms.inFmtFldN_1 : chObj->chPrms.inFmt;
+    const UInt32 df = fmt.dataFormat;
+    const Bool semiPlanar = ((TRLX_DF_YUV420SP_UV == df) || (TRLX_DF_YUV422SP_UV == df)) ? TRUE : FALSE;
+    const UInt32 chromaLines = (TRLX_DF_YUV420SP_UV == df) ? (fmt.height / 2u) : fmt.height;
+    const UInt32 size[2] = {fmt.pitch[0] * fmt.height, semiPlanar ? (fmt.pitch[1] * chromaLines) : 0u};
+    for (UInt32 p = 0u; p < 2u; p++) {
+        const UInt32 a = Jorv_ptrToAddr(f->addr[0][p]);
+        if ((0u == size[p]) && (0u != p)) {
+            continue;
+        }
+        if ((0u == a) || (0u != (a & 15u)) || !Jorv_hostMemIsValid(a, (0u != size[p]) ? size[p] : 1u)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 } // namespace
 
 UInt32 jorvMdrvDeiHqChromaOffset(const JorvMdrv_DeiChObj *chObj)
@@ -229,8 +251,15 @@ Int32 jorvMdrvDeiHqCtxStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj
         return TRLX_SOK;
     }
     TRLX_Frame *inFrm = qObj->inList.frames[frmCnt];
-    JORV_assert(frmCnt < qObj->fldN1List.numFrames);
-    Int32 st = jorvMdrvDeiRotateCtxBufMode1(chObj, inFrm->fid, qObj->fldN1List.frames[frmCnt]);
+    JORV_assert((frmCnt < qObj->fldN1List.numFrames) && (NULL != qObj->fldN1List.frames[frmCnt]));
+    /* The host's N-1 field, read once; the core gets what was checked. */
+    const TRLX_Frame n1 = *qObj->fldN1List.frames[frmCnt];
+    if (!n1FieldOk(chObj, &n1)) {
+        JORV_ERRPRINT("EBADARGS: N-1 field of channel %d: planes missing, not aligned or not in shared memory\n",
+                      static_cast<int>(chObj->chNum));
+        return TRLX_EBADARGS;
+    }
+    Int32 st = jorvMdrvDeiRotateCtxBufMode1(chObj, inFrm->fid, &n1);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error rotating context buffers in normal DEI mode!\n");
         return st;

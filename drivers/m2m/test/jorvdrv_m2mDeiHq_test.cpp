@@ -257,8 +257,9 @@ protected:
             auto *list = hostNew<TRLX_FrameList>();
             *n1 = hostNew<TRLX_Frame>();
             (*n1)->fid = 1u - fid;
-            (*n1)->addr[0][0] = sim::host::alloc(64u, 16);
-            (*n1)->addr[0][1] = sim::host::alloc(64u, 16);
+            /* A field of the channel's input format, YUYV: one plane. */
+            (*n1)->addr[0][0] = sim::host::alloc(2u * kW * 16u, 16);
+            (*n1)->addr[0][1] = (*n1)->addr[0][0];
             list->frames[0] = *n1;
             list->numFrames = 1u;
             r.pl->inFrameList[1] = list;
@@ -404,6 +405,15 @@ TEST_F(DeiAppCtxTest, RequestsCarryTheN1FieldAndTheHostsBuffersRotate)
     twoFrames.pl->inFrameList[1]->numFrames = 2u;
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, twoFrames.pl)) << "more N-1 fields than channels";
     EXPECT_EQ(0u, gStub.contexts.size()) << "refused before anything moves";
+    /* The N-1 field's plane must lie whole in host memory when the core
+     * gets it. */
+    sim::DeiHostRequest pastEnd = request(1u, &n1);
+    n1->addr[0][0] = plus(const_cast<void *>(sim::host::memBase()), sim::host::HOST_MEM_SIZE - kW * 16u);
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EBADARGS, process(h, pastEnd.pl));
+    EXPECT_TRUE(printed("N-1 field of channel 0")) << sim::systemPrintText();
+    EXPECT_EQ(pastEnd.in, pastEnd.pl->inFrameList[0]) << "the host keeps its lists";
+    EXPECT_EQ(0u, gStub.contexts.size());
 
     /* Index after each request: field buffer of previous field 1, output,
      * motion-vector and history input and output; the state the core gets. */
