@@ -901,9 +901,12 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
     Jcore_Handle deiCore = hObj->coreHandle[JORVMDRV_DEI_DEI_CORE_IDX];
     const Jcore_DescMem *deiMem = &chObj->coreDescMem[descSet][JORVMDRV_DEI_DEI_CORE_IDX];
     Bool hqDone = FALSE;
-    Int32 st = jorvMdrvDeiHqCtxStep(hObj, chObj, qObj, frmCnt, &hqDone);
-    if (TRLX_SOK != st) {
-        return st;
+    Int32 st = TRLX_SOK;
+    if ((TRUE == ci.isTnrMode) || (JORV_DEIHQ_CTXMODE_APP_N_1 == hObj->deiHqCtxMode)) {
+        st = jorvMdrvDeiHqCtxStep(hObj, chObj, qObj, frmCnt, &hqDone);
+        if (TRLX_SOK != st) {
+            return st;
+        }
     }
     if ((TRUE == ci.isDeinterlacing) && !hqDone) {
         /* The driver holds every context field (the only mode create selects). */
@@ -1046,7 +1049,7 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     JorvMdrv_DeiQueueObj stage;
     memset(&stage.inList, 0, sizeof(stage.inList));
     memset(stage.outList, 0, sizeof(stage.outList));
-    memset(&stage.fldN1List, 0, sizeof(stage.fldN1List));
+    stage.fldN1List.numFrames = 0u;
     Int32 st = takeList(pl.inFrameList[0], &stage.inList, hObj->numCh);
     if ((TRLX_SOK == st) && (numInLists > 1u)) {
         st = takeList(pl.inFrameList[1], &stage.fldN1List, hObj->numCh);
@@ -1085,7 +1088,10 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         return TRLX_EAGAIN;
     }
     qObj->inList = stage.inList;
-    qObj->fldN1List = stage.fldN1List;
+    qObj->fldN1List.numFrames = 0u;
+    if (numInLists > 1u) {
+        qObj->fldN1List = stage.fldN1List;
+    }
     memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
     memset(&qObj->procList, 0, sizeof(qObj->procList));
     TRLX_copyProcessList(&qObj->procList, procList);

@@ -134,8 +134,6 @@ UInt32 jorvMdrvDeiHqChromaOffset(const JorvMdrv_DeiChObj *chObj)
     return off;
 }
 
-UInt32 jorvMdrvDeiHqExtraInLists(const JorvMdrv_DeiHandleObj *hObj) { return isAppN1(hObj) ? 1u : 0u; }
-
 Bool jorvMdrvDeiHqUsesFldBuf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj)
 {
     const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;
@@ -294,6 +292,9 @@ void jorvMdrvDeiExtractComprSize(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_Dei
         const UInt32 numOut = (chObj->deiCoreCtxInfo.numCurFldOut < JORVMDRV_DEI_MAX_CUR_OUT)
                                   ? chObj->deiCoreCtxInfo.numCurFldOut
                                   : JORVMDRV_DEI_MAX_CUR_OUT;
+        if (0u == numOut) {
+            continue;
+        }
         for (UInt32 f = 0u; f < numOut; f++) {
             UInt32 *frmSize = chObj->curOutFrmSize[f];
             UInt32 *txSize = chObj->curOutTxSize[f];

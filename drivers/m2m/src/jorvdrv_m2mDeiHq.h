@@ -14,7 +14,10 @@
 
 /* Input lists a request carries beyond the instance's: 1 for the N-1
  * fields of the application-managed mode, else 0. */
-UInt32 jorvMdrvDeiHqExtraInLists(const JorvMdrv_DeiHandleObj *hObj);
+inline UInt32 jorvMdrvDeiHqExtraInLists(const JorvMdrv_DeiHandleObj *hObj)
+{
+    return (JORV_DEIHQ_CTXMODE_APP_N_1 == hObj->deiHqCtxMode) ? 1u : 0u;
+}
 
 /* TRUE where the channel's context uses the host's field buffers (a noise
  * reduction channel, or a deinterlaced channel of the application-managed
