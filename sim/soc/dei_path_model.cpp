@@ -62,6 +62,23 @@ void DeiPathModel::reset()
         p = Pending();
     }
     frames_.clear();
+    rate_ = 0;
+    for (UInt32 n = 0; n < 8u; n++) {
+        pixels_[n] = 0;
+        carry_[n] = 0;
+    }
+}
+
+UInt32 DeiPathModel::takeBusyTicks(UInt32 list)
+{
+    const UInt32 n = list & 7u;
+    const UInt64 total = pixels_[n] + carry_[n];
+    pixels_[n] = 0;
+    if (0u == rate_) {
+        return 0u;
+    }
+    carry_[n] = total % rate_;
+    return static_cast<UInt32>(total / rate_);
 }
 
 void DeiPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg)
@@ -130,6 +147,7 @@ void DeiPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::func
     }
     frames_.push_back(f);
     p = Pending();
+    pixels_[list & 7u] += static_cast<UInt64>(f.inW) * (f.deinterlaced ? 2u * f.inH : f.inH);
     if (0u == f.in) {
         return;
     }

@@ -20,6 +20,12 @@
  *   a VIP output of tarW x tarH (its descriptor's frame size) scales that
  *     frame nearest-neighbour: output pair p of line y takes the source pair
  *     q = (2p * srcW / tarW) / 2 of line y * srcH / tarH.
+ *
+ * Time: with a pixel rate set, the path takes the pixels of each block's
+ * frame (srcW x srcH) at that rate; the list completes (its send interrupts
+ * and list complete) when the time of what it moved has passed. What is
+ * left of a tick carries to the list's next run, so that the average is
+ * exact.
  */
 #ifndef SIM_DEI_PATH_MODEL_H
 #define SIM_DEI_PATH_MODEL_H
@@ -44,7 +50,12 @@ public:
 
     void onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg) override;
     void onListStart(UInt32 list) override;
+    UInt32 takeBusyTicks(UInt32 list) override;
     void reset();
+
+    /* Pixels of a block's frame the path takes a tick (0, the power-on
+     * value: no time). */
+    void setPixelRate(UInt32 pixelsPerTick) { rate_ = pixelsPerTick; }
 
     const std::vector<Frame> &frames() const { return frames_; }
 
@@ -65,6 +76,9 @@ private:
     };
     Pending pending_[8];
     std::vector<Frame> frames_;
+    UInt32 rate_ = 0;
+    UInt64 pixels_[8] = {};     /* moved in the list's current run */
+    UInt64 carry_[8] = {};      /* pixels short of a whole tick so far */
 };
 
 /* The model, created and hooked to the VPDMA model on first use (cleared at

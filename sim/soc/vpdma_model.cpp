@@ -490,7 +490,7 @@ void VpdmaModel::applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes,
 
 void VpdmaModel::run(UInt32 n)
 {
-    if (running_) {
+    if (running_ || lists_[n].finishing) {
         return;
     }
     running_ = true;
@@ -678,24 +678,52 @@ void VpdmaModel::run(UInt32 n)
         }
         l.pc = next;
     }
+    UInt32 busyTicks = 0;
     if (done) {
         checkFetched(n);
-        l.scanIdx = -1;
-        l.waitingSoc = false;
-        l.busy = false;
-        l.completions++;
+        for (VpdmaPathModel *pm : pathModels_) {
+            busyTicks += pm->takeBusyTicks(n);
+        }
+    }
+    const auto finish = [this, n] {
+        ListState &fl = lists_[n];
+        fl.finishing = false;
+        fl.scanIdx = -1;
+        fl.waitingSoc = false;
+        fl.busy = false;
+        fl.completions++;
         poke(INT0_LIST0_STAT, peek(INT0_LIST0_STAT) | JORVHAL_VPDMA_LIST_COMPLETE_BIT(n));
+    };
+    if (done && (0u == busyTicks)) {
+        finish();
     }
     running_ = false;
     /* Effects leave the model only once its own state is consistent. */
     for (const auto &w : writes) {
         busWrite(w.first, w.second);
     }
-    for (UInt32 s : sendInts) {
-        intc().raiseSendInterrupt(s);
-    }
-    if (done) {
-        intc().raiseListComplete(n);
+    if (done && (0u != busyTicks)) {
+        /* The path still works on what the list moved: its interrupts come
+         * when that time has passed (unless the list was reset meanwhile). */
+        const UInt32 seq = l.postSeq;
+        l.finishing = true;
+        (void)tarnos_host::addModelTimer(sim::ticks() + busyTicks, [this, n, seq, sendInts, finish] {
+            if (!lists_[n].busy || (lists_[n].postSeq != seq)) {
+                return;
+            }
+            finish();
+            for (UInt32 s : sendInts) {
+                intc().raiseSendInterrupt(s);
+            }
+            intc().raiseListComplete(n);
+        });
+    } else {
+        for (UInt32 s : sendInts) {
+            intc().raiseSendInterrupt(s);
+        }
+        if (done) {
+            intc().raiseListComplete(n);
+        }
     }
     /* Field-id changes the list made itself reach the other lists now. */
     while (!pendingSources_.empty()) {

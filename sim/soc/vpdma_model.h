@@ -93,6 +93,10 @@ public:
     virtual void onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg) = 0;
     /* A list starts running (its own state, if any, starts over). */
     virtual void onListStart(UInt32 list) { (void)list; }
+    /* Virtual time the path takes for what list n moved in the run that
+     * reached its end (asked once then): the list stays busy that long and
+     * raises its send interrupts and list complete after it. 0: none. */
+    virtual UInt32 takeBusyTicks(UInt32 list) { (void)list; return 0u; }
 };
 
 /* Where outbound data descriptors go when a video input is modelled: the
@@ -221,6 +225,7 @@ private:
         bool looped = false;       /* hangs until stopped or reset */
         UInt32 loops = 0;
         UInt32 postSeq = 0;        /* tells a delayed run which post it belongs to */
+        bool finishing = false;    /* walked to its end; the path's time still runs */
     };
     struct Capture {
         UInt32 width = 720, height = 480, fid = 0;

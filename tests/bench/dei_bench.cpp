@@ -6,6 +6,9 @@
  *   dei_bench N   N requests, each built and submitted by process-frames
  *                 (benchProcess), completed (JorvMdrv_deiMlmCbFxn, with the
  *                 list manager's handlers) and collected.
+ *   dei_bench N R the same with the deinterlacer path model at R pixels a
+ *                 tick, on buffers of the whole field and frame (the model
+ *                 moves their pixels): the virtual time the requests took.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +21,7 @@
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/dei_path_model.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
 #include "sim/soc/proc_models.h"
@@ -54,6 +58,7 @@ void fail(const char *what)
 int main(int argc, char **argv)
 {
     const UInt32 count = argc > 1 ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
+    const UInt32 rate = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 0u;
     sim::powerOnReset();
     sim::attachPlatformModels();
     (void)sim::vpdma();
@@ -103,7 +108,13 @@ int main(int argc, char **argv)
     if (TRLX_SOK != st) {
         fail("context buffers");
     }
-    /* Fields and outputs are reused: the hardware model moves no pixels here. */
+    /* Fields and outputs are reused. Counted runs: no path model, so no
+     * pixels move; timed in virtual time: the model moves whole fields. */
+    const UInt32 fieldBytes = (0u != rate) ? 2u * 720u * 240u : 16u;
+    const UInt32 frameBytes = (0u != rate) ? 2u * 720u * 480u : 16u;
+    if (0u != rate) {
+        sim::deiPath().setPixelRate(rate);
+    }
     auto *pl = hostNew<TRLX_ProcessList>();
     auto *in = hostNew<TRLX_FrameList>();
     auto *outList = hostNew<TRLX_FrameList>();
@@ -111,11 +122,11 @@ int main(int argc, char **argv)
     TRLX_Frame *fields[4];
     for (TRLX_Frame *&f : fields) {
         f = hostNew<TRLX_Frame>();
-        f->addr[0][0] = sim::host::alloc(16u, 16);
+        f->addr[0][0] = sim::host::alloc(fieldBytes, 16);
         f->addr[0][1] = f->addr[0][0];
     }
     auto *of = hostNew<TRLX_Frame>();
-    of->addr[0][0] = sim::host::alloc(16u, 16);
+    of->addr[0][0] = sim::host::alloc(frameBytes, 16);
     const auto tick0 = sim::ticks();
     for (UInt32 k = 0; k < count; k++) {
         fields[k % 4u]->fid = k % 2u;

@@ -5,6 +5,10 @@
 # counted with callgrind in the optimised build without sanitizers. Only the
 # measured calls are collected (--toggle-collect); the difference of a run of
 # 200 and of 400 requests divided by 200 gives the figure.
+# Requests per second in virtual time: the same requests, 1,000 of them, with
+# the deinterlacer path model taking 200 pixels a microsecond (200,000 a
+# 1 ms tick) of each deinterlaced 720 x 480 frame; the firmware takes no
+# virtual time, so the figure is the path's.
 set -eu
 . tools/bench.d/common
 bdir=build/bench
@@ -39,4 +43,10 @@ count() { # name toggle...
 build=$(count build '*benchProcess*')
 done_=$(count done 'mlmSendIntrIsr*' 'mlmListCompleteIsr*')
 rm -rf "$tmp"
+rate=200000
+reqs=1000
+ticks=$("$bench" "$reqs" "$rate" | awk '/requests completed in/ { print $(NF - 1) }')
+[ -n "$ticks" ] && [ "$ticks" -gt 0 ] || { echo "dei_bench: no virtual time" >&2; exit 1; }
+persec=$(( reqs * 1000 / ticks ))
 echo "| deinterlacer: request build and submission (one deinterlaced 720 x 240 field, \`JorvMdrv_deiProcessFrms\`) / completion (list manager's handler and the driver's callback) | $(thousands "$build") / $(thousands "$done_") firmware instructions |"
+echo "| deinterlacer: requests per second of virtual time (one 720 x 240 field deinterlaced to 720 x 480 a request, the path model at 200 pixels a microsecond) | $(thousands "$persec") requests/s ($(( ticks * 1000 / reqs )) us a request) |"

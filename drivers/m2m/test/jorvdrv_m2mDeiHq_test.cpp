@@ -22,6 +22,7 @@
 #include "hal/src/jorvhal_dei.h"
 #include "sim/core/sim.h"
 #include "sim/host/dei_host.h"
+#include "sim/soc/dei_path_model.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
@@ -252,7 +253,9 @@ protected:
     /* A one-field request; with n1, the N-1 field as a second input list. */
     sim::DeiHostRequest request(UInt32 fid, TRLX_Frame **n1 = nullptr)
     {
-        sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u}, kW, 2u, 4u, fid, 0u);
+        /* Buffers of the channel's sizes: the path model writes them. */
+        const UInt32 lines = (HqKind::Tnr == gStub.kind) ? 32u : 16u;
+        sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u}, kW, lines, 32u, fid, 0u);
         if (nullptr != n1) {
             auto *list = hostNew<TRLX_FrameList>();
             *n1 = hostNew<TRLX_Frame>();
@@ -681,6 +684,65 @@ TEST_F(DeiHqTest, TheHighQualityAdvancedConfigurationGoesToACoreOfThatKind)
     sim::clearSystemPrint();
     EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, &adv));
     EXPECT_TRUE(printed("IOCTL not supported for this instance"));
+    EXPECT_EQ(TRLX_SOK, del(h));
+}
+
+/* ------------------------------------------- the path model's time */
+
+TEST_F(DeiHqTest, WithAPixelRateTheDeinterlacerPathTakesTimePerPixel)
+{
+    /* The standard core on instance 0: 64 x 16 fields into 64 x 32 frames,
+     * 2,048 pixels a request. */
+    JorvMdrvDeiInstObjects[0].coreOps[JORVMDRV_DEI_DEI_CORE_IDX] = &DeiCoreOps;
+    auto *out = hostNew<TRLX_Format>();
+    *out = sim::deiHostFormat(kW, 32u, TRLX_SF_PROGRESSIVE);
+    auto *dei = hostNew<Jorv_DeiConfig>();
+    dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
+    auto *ch = hostNew<Jorv_M2mDeiChParams>();
+    ch->inFmt = sim::deiHostFormat(kW, 16u, TRLX_SF_INTERLACED);
+    ch->outFmtDei = out;
+    ch->outFmtVip = out;
+    ch->deiCfg = dei;
+    auto *args = hostNew<Jorv_M2mDeiCreateParams>();
+    args->mode = 1u;
+    args->numCh = 1u;
+    args->chParams = ch;
+    auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
+    Tdrv_Handle hd = NULL;
+    ASSERT_TRUE(sim::runInTask([&] { hd = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, 0u, args, status, &cb_); }));
+    auto *h = static_cast<JorvMdrv_DeiHandleObj *>(hd);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxInfo info = {};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_INFO, &info));
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, buffers(info)));
+    struct Case {
+        UInt32 rate, requests, ticks;
+    };
+    /* 2,048 pixels at 1,000 a tick: 2 ticks, the rest carried, so that ten
+     * requests take 20 ticks; rate 0 takes none. */
+    const Case cases[] = {{0u, 1u, 0u}, {1000u, 1u, 2u}, {1000u, 10u, 20u}, {512u, 3u, 12u}};
+    for (const Case &c : cases) {
+        sim::deiPath().reset();
+        sim::deiPath().setPixelRate(c.rate);
+        const UInt32 t0 = sim::ticks();
+        const UInt32 done0 = gDone;
+        for (UInt32 k = 0; k < c.requests; k++) {
+            sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u}, kW, 16u, 32u, k % 2u, k);
+            ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << c.rate << " " << k << sim::systemPrintText();
+            if (0u != c.rate) {
+                EXPECT_EQ(done0 + k, gDone) << "no completion before the path's time";
+            }
+            sim::runUntilQuiet();
+            ASSERT_EQ(done0 + k + 1u, gDone) << c.rate << " " << k;
+            ASSERT_EQ(TRLX_SOK, collect(h));
+        }
+        EXPECT_EQ(c.ticks, sim::ticks() - t0) << c.rate << " x " << c.requests;
+        EXPECT_EQ(c.requests, sim::deiPath().frames().size());
+    }
+    sim::deiPath().reset();
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, NULL));
+    while (TRLX_SOK == collect(h)) {
+    }
     EXPECT_EQ(TRLX_SOK, del(h));
 }
 
