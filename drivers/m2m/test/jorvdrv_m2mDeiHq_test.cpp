@@ -195,6 +195,12 @@ protected:
         ch->outFmtDei = out;
         ch->outFmtVip = out;
         ch->deiHqCfg = hq;
+        return open(ch);
+    }
+
+    /* A handle of the one channel ch on instance 0, per-channel mode. */
+    JorvMdrv_DeiHandleObj *open(const Jorv_M2mDeiChParams *ch)
+    {
         auto *args = hostNew<Jorv_M2mDeiCreateParams>();
         args->mode = 1u;
         args->numCh = 1u;
@@ -694,24 +700,11 @@ TEST_F(DeiHqTest, WithAPixelRateTheDeinterlacerPathTakesTimePerPixel)
     /* The standard core on instance 0: 64 x 16 fields into 64 x 32 frames,
      * 2,048 pixels a request. */
     JorvMdrvDeiInstObjects[0].coreOps[JORVMDRV_DEI_DEI_CORE_IDX] = &DeiCoreOps;
-    auto *out = hostNew<TRLX_Format>();
-    *out = sim::deiHostFormat(kW, 32u, TRLX_SF_PROGRESSIVE);
-    auto *dei = hostNew<Jorv_DeiConfig>();
-    dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
     auto *ch = hostNew<Jorv_M2mDeiChParams>();
-    ch->inFmt = sim::deiHostFormat(kW, 16u, TRLX_SF_INTERLACED);
-    ch->outFmtDei = out;
-    ch->outFmtVip = out;
-    ch->deiCfg = dei;
-    auto *args = hostNew<Jorv_M2mDeiCreateParams>();
-    args->mode = 1u;
-    args->numCh = 1u;
-    args->chParams = ch;
-    auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
-    Tdrv_Handle hd = NULL;
-    ASSERT_TRUE(sim::runInTask([&] { hd = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, 0u, args, status, &cb_); }));
-    auto *h = static_cast<JorvMdrv_DeiHandleObj *>(hd);
+    *ch = sim::deiHostChannel(0u, kW, 16u, true);
+    JorvMdrv_DeiHandleObj *h = open(ch);
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    ASSERT_EQ(2u * 16u, h->chObjs[0]->chPrms.outFmtDei->height);
     Jorv_DeiCtxInfo info = {};
     ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_INFO, &info));
     ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, buffers(info)));
