@@ -732,6 +732,24 @@ TEST_F(DeiHqTest, WithAPixelRateTheDeinterlacerPathTakesTimePerPixel)
         EXPECT_EQ(c.ticks, sim::ticks() - t0) << c.rate << " x " << c.requests;
         EXPECT_EQ(c.requests, sim::deiPath().frames().size());
     }
+    /* Requests queued behind the running one start as it completes: the
+     * path's time adds up. */
+    sim::deiPath().reset();
+    sim::deiPath().setPixelRate(1000u);
+    const UInt32 t0 = sim::ticks();
+    const UInt32 done0 = gDone;
+    std::vector<sim::DeiHostRequest> queued;
+    for (UInt32 k = 0; k < 3; k++) {
+        queued.push_back(sim::deiHostRequest(1u, {0u}, kW, 16u, 32u, k % 2u, k));
+        ASSERT_EQ(TRLX_SOK, process(h, queued.back().pl)) << k << sim::systemPrintText();
+    }
+    EXPECT_EQ(done0, gDone);
+    sim::runUntilQuiet();
+    EXPECT_EQ(done0 + 3u, gDone);
+    EXPECT_EQ(6u, sim::ticks() - t0) << "6,144 pixels at 1,000 a tick";
+    EXPECT_EQ(3u, sim::deiPath().frames().size());
+    while (TRLX_SOK == collect(h)) {
+    }
     sim::deiPath().reset();
     EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, NULL));
     while (TRLX_SOK == collect(h)) {
