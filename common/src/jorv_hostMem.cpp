@@ -200,3 +200,23 @@ Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size)
     }
     return TRUE;
 }
+
+Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plane, Bool oneField)
+{
+    const UInt32 a = Jorv_ptrToAddr(addr);
+    if ((NULL == fmt) || (plane >= TRLX_MAX_PLANES) || (0U != (a & (JORV_HOSTMEM_PLANE_ALIGN - 1U)))) {
+        return FALSE;
+    }
+    UInt64 lines = fmt->height;
+    if ((1U == plane) && ((TRLX_DF_YUV420SP_UV == fmt->dataFormat) || (TRLX_DF_YUV420SP_VU == fmt->dataFormat))) {
+        lines = (lines + 1U) / 2U;
+    }
+    if (oneField) {
+        lines = (TRUE == fmt->fieldMerged[plane]) ? ((lines > 0U) ? (lines - 1U) : 0U) : (lines / 2U);
+    }
+    const UInt64 bytes = static_cast<UInt64>(fmt->pitch[plane]) * lines;
+    if (bytes > 0xFFFFFFFFULL) {
+        return FALSE;
+    }
+    return Jorv_hostMemIsValid(a, (0U == bytes) ? 1U : static_cast<UInt32>(bytes));
+}

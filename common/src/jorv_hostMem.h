@@ -28,6 +28,7 @@
 #define JORV_HOSTMEM_H
 
 #include "tarnos/tarnos_std.h"
+#include "trlx.h"
 
 /* Regions an image can install (a memory map has twelve). */
 #define JORV_HOSTMEM_MAX_REGIONS (24U)
@@ -110,5 +111,17 @@ Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize);
  * reads or writes) is non-NULL, does not wrap past 4 GB and has no byte in
  * memory the firmware owns; size 0 is checked as 1 byte. */
 Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size);
+
+/* Frame buffer planes start on this boundary (the video DMA's). */
+#define JORV_HOSTMEM_PLANE_ALIGN (16U)
+
+/* TRUE when plane `plane` of a frame buffer of the format, starting at addr,
+ * is as the hardware reads or writes it: 16-byte aligned and whole in host
+ * memory, pitch x lines bytes. lines is the format's height, half of it
+ * (rounded up) for the chroma plane of 4:2:0. With oneField, addr starts one
+ * field of an interlaced picture: every other line of a merged frame from
+ * the field's first line (pitch x (lines - 1)), else a field of half the
+ * lines. Sizes are computed wide. */
+Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plane, Bool oneField);
 
 #endif

@@ -142,3 +142,40 @@ TEST(HostMemHelpers, OptionalRecordsAndByteArrays)
 }
 
 } // namespace
+
+/* A plane is pitch x lines bytes from its start (half the lines for 4:2:0
+ * chroma, and for one field of an interlaced picture). Host memory here
+ * runs from 0x5000 to 0x8000 (the platform's window). */
+TEST(HostMemHelpers, PlanesAreCheckedWholeForTheFormat)
+{
+    ASSERT_EQ(0, Jorv_hostMemSetRegions(kRegions, 6u));
+    Jorv_hostMemSetPlatformWindow(kWindowAddr, kWindowSize);
+    TRLX_Format f = {};
+    f.height = 0x30u;
+    f.pitch[0] = 0x100u; /* 0x3000 bytes */
+    f.pitch[1] = 0x100u;
+    f.dataFormat = TRLX_DF_YUV420SP_UV;
+    const struct {
+        UInt32 addr, plane;
+        Bool oneField, merged, ok;
+        const char *what;
+    } cases[] = {
+        {0x5000u, 0u, FALSE, FALSE, TRUE, "the whole luma plane"},
+        {0x5010u, 0u, FALSE, FALSE, FALSE, "one line past the end"},
+        {0x5008u, 0u, FALSE, FALSE, FALSE, "not 16-byte aligned"},
+        {0x6800u, 1u, FALSE, FALSE, TRUE, "4:2:0 chroma: half the lines"},
+        {0x6810u, 1u, FALSE, FALSE, FALSE, "chroma one line past"},
+        {0x6800u, 0u, TRUE, FALSE, TRUE, "a separate field: half the lines"},
+        {0x5100u, 0u, TRUE, TRUE, TRUE, "field 1 of a merged frame: every other line from the second"},
+        {0x5110u, 0u, TRUE, TRUE, FALSE, "merged field one line too far"},
+        {0x0u, 0u, FALSE, FALSE, FALSE, "no buffer"},
+    };
+    for (const auto &c : cases) {
+        f.fieldMerged[c.plane] = c.merged;
+        EXPECT_EQ(c.ok, Jorv_hostPlaneIsValid(Jorv_addrToPtr(c.addr), &f, c.plane, c.oneField)) << c.what;
+    }
+    f.pitch[0] = 0x10000000u;
+    EXPECT_FALSE(Jorv_hostPlaneIsValid(Jorv_addrToPtr(0x5000u), &f, 0u, FALSE)) << "pitch x lines past 4 GB";
+    ASSERT_EQ(0, Jorv_hostMemSetRegions(NULL, 0u));
+    Jorv_hostMemSetPlatformWindow(0u, 0u);
+}

@@ -1,7 +1,9 @@
 /*
  * jorvex-sim scenario "display": the host connects bypass path 0 through
  * the video compositor to HDMI at 1080P60, creates video display instance
- * 0, queues eight frame lists of distinct buffers (and one with a frame
+ * 0, sets a 128 x 64 picture (centred in the frame; the surround comes
+ * from the core's blank buffer), queues eight frame lists of distinct
+ * buffers in host memory (and one with a frame
  * outside shared memory, refused), starts the display and prints one line
  * per output frame (tick, descriptor set, buffer the hardware fetched on the
  * BP0 channel). Then it stops, dequeues every list with its time stamp,
@@ -20,15 +22,18 @@
 
 namespace {
 
-constexpr UInt32 kBuf0 = 0x90000000u;
+constexpr UInt32 kStride = 0x10000u;
+constexpr UInt32 kPicW = 128u;
+constexpr UInt32 kPicH = 64u;
 constexpr UInt32 kLists = 8u;
+UInt32 kBuf0 = 0u;
 
 TRLX_FrameList *hostList(UInt32 id)
 {
     TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
     l->numFrames = 1u;
     l->frames[0] = sim::host::allocRecord<TRLX_Frame>();
-    l->frames[0]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u);
+    l->frames[0]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * kStride);
     return l;
 }
 
@@ -68,6 +73,13 @@ int display(const jsim::Options &o)
     jsim::say("host", "display 0: standard %u, %u x %u, %u requests, %u layouts", cs->standard, cs->dispWidth,
               cs->dispHeight, cs->maxReqInQueue, cs->maxMultiWinLayout);
     failures += (cs->standard == TRLX_STD_1080P_60 && cs->dispWidth == 1920u && cs->dispHeight == 1080u) ? 0 : 1;
+    auto *fmt = sim::host::allocRecord<TRLX_Format>();
+    failures += (TRLX_SOK == host.control(ch, TRLX_CMD_GET_FORMAT, fmt, nullptr)) ? 0 : 1;
+    fmt->width = kPicW;
+    fmt->height = kPicH;
+    fmt->pitch[0] = 2u * kPicW;
+    failures += (TRLX_SOK == host.control(ch, TRLX_CMD_SET_FORMAT, fmt, nullptr)) ? 0 : 1;
+    kBuf0 = sim::host::addrOf(sim::host::alloc((kLists + 2u) * kStride, 16u));
 
     for (UInt32 i = 0; i < kLists; i++) {
         failures += (TRLX_SOK == host.queue(ch, hostList(i), 0u)) ? 0 : 1;
@@ -99,13 +111,14 @@ int display(const jsim::Options &o)
     UInt32 expect = 0;
     for (size_t r = before, set = 0; r < recs.size(); r++, set ^= 1u) {
         for (const auto &f : recs[r].fetches) {
-            if (f.channel != JORVHAL_VPDMA_CHANNEL_BP0) {
+            if ((f.channel != JORVHAL_VPDMA_CHANNEL_BP0) || (f.address < kBuf0) ||
+                (f.address >= kBuf0 + (kLists + 2u) * kStride)) {
                 continue;
             }
             jsim::say("model", "tick %u set %u buffer 0x%08x", recs[r].tick, static_cast<unsigned>(set), f.address);
-            if (f.address != kBuf0 + expect * 0x100000u) {
+            if (f.address != kBuf0 + expect * kStride) {
                 expect++;
-                failures += (f.address == kBuf0 + expect * 0x100000u) ? 0 : 1;
+                failures += (f.address == kBuf0 + expect * kStride) ? 0 : 1;
             }
         }
     }
@@ -125,7 +138,7 @@ int display(const jsim::Options &o)
         const UInt32 buf = Jorv_ptrToAddr(out->frames[0]->addr[0][0]);
         const UInt32 ts = out->frames[0]->timeStamp;
         jsim::say("host", "dequeued buffer 0x%08x time stamp %u", buf, ts);
-        failures += (buf == kBuf0 + i * 0x100000u) ? 0 : 1;
+        failures += (buf == kBuf0 + i * kStride) ? 0 : 1;
         if (i < kLists - 1u) {
             failures += (ts > lastTs) ? 0 : 1;
             lastTs = ts;

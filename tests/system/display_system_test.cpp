@@ -31,14 +31,20 @@
 
 namespace {
 
-constexpr UInt32 kBuf0 = 0x90000000u;
+/* The host's frame buffers: list i's at kBuf0 + i * kStride, for a
+ * kPicW x kPicH interleaved 4:2:2 picture centred in the 1080P60 frame. */
+constexpr UInt32 kStride = 0x10000u;
+constexpr UInt32 kPicW = 128u;
+constexpr UInt32 kPicH = 64u;
+UInt32 kBuf0 = 0u;
 
 struct Holdings {
-    UInt32 heap, sems, resources, lists, dlmFree;
+    UInt32 heap, sems, resources, lists, dlmFree, lmFids, sendIntrs, freeChannels;
     bool operator==(const Holdings &o) const
     {
         return heap == o.heap && sems == o.sems && resources == o.resources && lists == o.lists &&
-               dlmFree == o.dlmFree;
+               dlmFree == o.dlmFree && lmFids == o.lmFids && sendIntrs == o.sendIntrs &&
+               freeChannels == o.freeChannels;
     }
 };
 
@@ -54,6 +60,15 @@ Holdings holdings()
         h.lists += JrmInfo.vpdmaList[l];
     }
     h.dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
+    /* Free list-manager field ids and send interrupts, as bit masks. */
+    for (UInt32 f = 0; f < JRM_NUM_LM_FID; f++) {
+        h.lmFids |= (JrmInfo.vpdmaFreeLmFidFlag[f] != 0u) ? (1u << f) : 0u;
+    }
+    for (UInt32 i = 0; i < JRM_NUM_SEND_INTR; i++) {
+        h.sendIntrs |= (JrmInfo.vpdmaFreeSiFlag[i] != 0u) ? (1u << i) : 0u;
+    }
+    h.sendIntrs |= JrmInfo.cntFreeSi << 24;
+    h.freeChannels = JrmInfo.cntFreeChannels;
     return h;
 }
 
@@ -72,6 +87,7 @@ protected:
         host_ = new sim::HostClient();
         sim::boot(Jorv_firmwareMain);
         ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        kBuf0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
     }
     void TearDown() override { delete host_; }
 
@@ -81,7 +97,7 @@ protected:
         l->numFrames = n;
         for (UInt32 i = 0; i < n; i++) {
             l->frames[i] = sim::host::allocRecord<TRLX_Frame>();
-            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u);
+            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * kStride);
         }
         return l;
     }
@@ -109,6 +125,13 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     EXPECT_EQ(1920u, cs->dispWidth);
     EXPECT_EQ(1080u, cs->dispHeight);
     EXPECT_EQ(10u, cs->maxReqInQueue);
+    TRLX_Format *fmt = sim::host::allocRecord<TRLX_Format>();
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_GET_FORMAT, fmt, nullptr));
+    EXPECT_EQ(3840u, fmt->pitch[0]);
+    fmt->width = kPicW;
+    fmt->height = kPicH;
+    fmt->pitch[0] = 2u * kPicW;
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_SET_FORMAT, fmt, nullptr));
 
     for (UInt32 i = 0; i < 8u; i++) {
         ASSERT_EQ(TRLX_SOK, host_->queue(ch, hostList(i), 0u));
@@ -116,6 +139,9 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     const size_t scanBefore = sim::vpdma().scanOutOf(1u).size();
     const size_t eventsBefore = sim::host::eventLog().size();
     ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_START, nullptr, nullptr));
+    const Holdings running = holdings();
+    EXPECT_NE(running.lmFids, boot.lmFids) << "the encoder's list takes a field id";
+    EXPECT_NE(running.sendIntrs, boot.sendIntrs) << "and a send interrupt";
     sim::host::setAutoClear(true);
     sim::advance(60u);
     /* Refused while streaming: nothing taken, the stream goes on. */
@@ -124,6 +150,16 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     sim::host::setAutoClear(false);
     EXPECT_EQ(TRLX_EBADARGS, host_->queue(ch, bad, 0u));
     EXPECT_NE(nullptr, bad->frames[0]);
+    /* A buffer outside shared memory, or one that does not hold the
+     * picture, is refused the same way. */
+    TRLX_FrameList *outside = hostList(9u);
+    outside->frames[0]->addr[0][0] = Jorv_addrToPtr(0x90000000u);
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(ch, outside, 0u));
+    EXPECT_NE(nullptr, outside->frames[0]);
+    TRLX_FrameList *tooShort = hostList(9u);
+    tooShort->frames[0]->addr[0][0] =
+        Jorv_addrToPtr(sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE - 2u * kPicW * kPicH + 16u);
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(ch, tooShort, 0u));
     sim::host::setAutoClear(true);
     sim::advance(100u);
     sim::host::setAutoClear(false);
@@ -132,14 +168,17 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     const std::vector<sim::VpdmaScanOut> recs = sim::vpdma().scanOutOf(1u);
     for (size_t r = scanBefore; r < recs.size(); r++) {
         for (const auto &f : recs[r].fetches) {
-            if (f.channel == JORVHAL_VPDMA_CHANNEL_BP0 && (distinct.empty() || distinct.back() != f.address)) {
+            /* The small picture's surround is fetched from the core's blank
+             * buffer. */
+            const bool host = f.address >= kBuf0 && f.address < kBuf0 + 10u * kStride;
+            if (f.channel == JORVHAL_VPDMA_CHANNEL_BP0 && host && (distinct.empty() || distinct.back() != f.address)) {
                 distinct.push_back(f.address);
             }
         }
     }
     ASSERT_EQ(8u, distinct.size());
     for (UInt32 i = 0; i < 8u; i++) {
-        EXPECT_EQ(kBuf0 + i * 0x100000u, distinct[i]);
+        EXPECT_EQ(kBuf0 + i * kStride, distinct[i]);
     }
     UInt32 completions = 0;
     const std::vector<sim::host::Event> &log = sim::host::eventLog();
@@ -153,7 +192,7 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     for (UInt32 i = 0; i < 8u; i++) {
         TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
         ASSERT_EQ(TRLX_SOK, host_->dequeue(ch, out, 0u)) << i;
-        EXPECT_EQ(kBuf0 + i * 0x100000u, Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
+        EXPECT_EQ(kBuf0 + i * kStride, Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
         if (i < 7u) { /* the last was still on display: no time stamp */
             EXPECT_GT(out->frames[0]->timeStamp, lastTs);
             lastTs = out->frames[0]->timeStamp;

@@ -521,6 +521,9 @@ Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
         JORVDDRV_PRINT("Check frame list error\n");
         return status;
     }
+    Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
+    Jorv_FrameParams inFrm;
+    Bool inFrmGiven = FALSE;
     for (UInt32 i = 0U; i < list->numFrames; i++) {
         if (!Jorv_hostPtrIsValid(list->frames[i], sizeof(TRLX_Frame))) {
             JORVDDRV_PRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
@@ -547,6 +550,17 @@ Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
             JORVDDRV_PRINT("Invalid runtime params\n");
             return TRLX_EINVALID_PARAMS;
         }
+        mosaic = (NULL != rt.layoutId) ? TRUE : mosaic;
+        if (NULL != rt.inFrmPrms) {
+            memcpy(&inFrm, rt.inFrmPrms, sizeof(inFrm));
+            inFrmGiven = TRUE;
+        }
+    }
+    /* A single window scans out the first frame: its buffers must hold what
+     * the format says (checked again when it is programmed). */
+    if ((TRUE != mosaic) && (TRUE != jorvDdrvScanOutBufsOk(instObj, list->frames[0], inFrmGiven ? &inFrm : NULL))) {
+        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
     }
     return TRLX_SOK;
 }

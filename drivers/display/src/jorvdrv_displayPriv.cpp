@@ -44,6 +44,17 @@ void setScanHandling(JorvDdrv_InstObj *instObj, UInt32 scanFormat)
     instObj->bmObj.numPrgmedFrm = prog ? 2U : 1U;
 }
 
+/* The planes a secondary or deinterlacer channel reads: the interleaved
+ * 4:2:2 formats have one, the semi-planar ones two. */
+UInt32 planesOf(UInt32 dataFormat) { return (dataFormat <= TRLX_DF_YUV422I_VYUY) ? 1U : 2U; }
+
+void setScanOut(JorvDdrv_InstObj *instObj, const TRLX_Format &fmt, UInt32 planes, UInt32 field1Row)
+{
+    instObj->scanFmt = fmt;
+    instObj->scanPlanes = planes;
+    instObj->field1Row = field1Row;
+}
+
 /* ------------------------------------------------------ core configuration */
 
 Int32 jorvDdrvConfigDeiCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
@@ -105,10 +116,12 @@ Int32 jorvDdrvConfigDeiCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
         return status;
     }
     setScanHandling(instObj, p.fmt.scanFormat);
+    /* Deinterlacing reads both fields from the first row. */
+    setScanOut(instObj, p.fmt, planesOf(p.fmt.dataFormat), (1U == p.deiCfg.bypass) ? TRUE : FALSE);
     return TRLX_SOK;
 }
 
-Int32 jorvDdrvConfigBpSecCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
+Int32 jorvDdrvConfigBpSecCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt, Jcore_Name name)
 {
     const Jcore_Ops *ops = instObj->coreOps;
     JORV_assert((NULL != ops->getFormat));
@@ -155,6 +168,8 @@ Int32 jorvDdrvConfigBpSecCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
         return status;
     }
     setScanHandling(instObj, r.fmt.scanFormat);
+    /* The bypass path reads the first plane only. */
+    setScanOut(instObj, r.fmt, (JCORE_TYPE_BP == name) ? 1U : planesOf(r.fmt.dataFormat), TRUE);
     return TRLX_SOK;
 }
 
@@ -270,7 +285,7 @@ Int32 jorvDdrvConfigCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
     if ((JCORE_TYPE_DEI_HQ == prop.name) || (JCORE_TYPE_DEI == prop.name)) {
         return jorvDdrvConfigDeiCore(instObj, fmt);
     }
-    return jorvDdrvConfigBpSecCore(instObj, fmt);
+    return jorvDdrvConfigBpSecCore(instObj, fmt, prop.name);
 }
 
 Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj)
@@ -535,6 +550,13 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
         instObj->coreHandle, &instObj->memObj[instObj->curMemIdx].coreDescMem[descSet], 0U, rec, 0U);
     if (TRLX_SOK != status) {
         JORVDDRV_PRIV_PRINT("Could not update runtime desc for %s core!\n", kind);
+    } else if ((NULL != rtPrms) && (NULL != rtPrms->inFrmPrms)) {
+        const Jorv_FrameParams in = *rtPrms->inFrmPrms;
+        instObj->scanFmt.width = in.width;
+        instObj->scanFmt.height = in.height;
+        for (UInt32 p = 0U; p < TRLX_MAX_PLANES; p++) {
+            instObj->scanFmt.pitch[p] = in.pitch[p];
+        }
     }
     return status;
 }
@@ -576,7 +598,15 @@ Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set,
                                                  &qObj->frameList, fid, 0U, &frmConsumed);
     }
     JORV_assert((NULL != instObj->coreOps->updateDesc));
-    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], qObj->frameList.frames[0], fid);
+    /* The frame is the host's: read once, and what the core programs is
+     * what was checked. */
+    TRLX_Frame frame;
+    memcpy(&frame, qObj->frameList.frames[0], sizeof(frame));
+    if (TRUE != jorvDdrvScanOutBufsOk(instObj, &frame, NULL)) {
+        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], &frame, fid);
 }
 
 /* Run-time parameters and buffer addresses of the list into one set. */
@@ -800,6 +830,31 @@ Int32 jorvDdrvDeleteAllLayout(JorvDdrv_InstObj *instObj)
 }
 
 /* ------------------------------------------------------------- per frame */
+
+Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *frame, const Jorv_FrameParams *inFrm)
+{
+    TRLX_Format fmt = instObj->scanFmt;
+    if (NULL != inFrm) {
+        fmt.width = inFrm->width;
+        fmt.height = inFrm->height;
+        for (UInt32 p = 0U; p < TRLX_MAX_PLANES; p++) {
+            fmt.pitch[p] = inFrm->pitch[p];
+        }
+    }
+    /* In field handling each row of addresses starts one field, unless both
+     * fields are read from the first. */
+    const Bool fields = (TRLX_SF_PROGRESSIVE != fmt.scanFormat) ? TRUE : FALSE;
+    const Bool split = (fields && (TRUE == instObj->field1Row)) ? TRUE : FALSE;
+    const UInt32 rows = split ? 2U : 1U;
+    for (UInt32 row = 0U; row < rows; row++) {
+        for (UInt32 p = 0U; p < instObj->scanPlanes; p++) {
+            if (TRUE != Jorv_hostPlaneIsValid(frame->addr[row][p], &fmt, p, split)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
 
 Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent)
 {

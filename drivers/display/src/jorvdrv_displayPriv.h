@@ -97,6 +97,12 @@ typedef struct {
     Dc_RtConfig vcompRtCfg;
     Dc_ClientInfo dcClientInfo;
     Jorv_DeiDispParams deiDispParams;
+    /* What the channel scans out: the core's format as last configured, with
+     * the run-time frame parameters applied since; the planes its core reads;
+     * whether field 1 comes from the second row of a frame's addresses. */
+    TRLX_Format scanFmt;
+    UInt32 scanPlanes;
+    UInt32 field1Row;
     Jcore_Handle coreHandle;
     DcClientHandle dcHandle;
     JorvDdrv_QueObj qObjPool[JORVDDRV_MAX_QOBJS];
@@ -123,6 +129,11 @@ Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinPa
 Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId);
 Int32 jorvDdrvDeleteAllLayout(JorvDdrv_InstObj *instObj);
 JorvDdrv_MemObj *jorvDdrvGetMemObjForLayoutId(JorvDdrv_InstObj *instObj, UInt32 layoutId);
+
+/* TRUE when every plane the core will scan out of the frame lies whole in
+ * host memory for the channel's format (with the list's own frame
+ * parameters, when given, in place of the format's size and pitch). */
+Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *frame, const Jorv_FrameParams *inFrm);
 
 Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
 Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent);

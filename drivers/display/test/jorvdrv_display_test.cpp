@@ -61,7 +61,14 @@ Int32 errCb(Ptr data, Ptr, Ptr)
     return 0;
 }
 
-constexpr UInt32 kBuf0 = 0x90000000u;
+/* Frame buffers: list id's in host memory at kBuf0 + id * kStride (frame i
+ * of a list at + i * 0x1000, its chroma plane at + 0x8000), for the small
+ * picture the tests set (kPicW x kPicH, 2 bytes a pixel). */
+constexpr UInt32 kStride = 0x10000u;
+constexpr UInt32 kNumBufs = 12u;
+constexpr UInt32 kPicW = 128u;
+constexpr UInt32 kPicH = 64u;
+UInt32 kBuf0 = 0u;
 
 class DdrvTest : public SimTest {
 protected:
@@ -74,6 +81,7 @@ protected:
         (void)sim::frameClocks();
         ASSERT_TRUE(sim::runInTask([&] { dc = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, NULL, &st, NULL); }));
         ASSERT_NE(dc, nullptr);
+        kBuf0 = sim::host::addrOf(sim::host::alloc(kNumBufs * kStride, 16u));
         sim::debugLogClear();
         cb.tdmCbFxn = doneCb;
         cb.tdmErrCbFxn = errCb;
@@ -107,14 +115,41 @@ protected:
     }
     Int32 hdmiBp0() { return config({{5, 1}, {1, 14}, {17, 22}}); }
 
-    Tdrv_Handle create(UInt32 inst, Jorv_DispCreateStatus *status, UInt32 periodic = 0u)
+    /* An open instance, set (unless keepFormat) to the small picture the
+     * test buffers hold, in the core's data format and the mode's scan. */
+    Tdrv_Handle create(UInt32 inst, Jorv_DispCreateStatus *status, UInt32 periodic = 0u, bool keepFormat = false)
     {
         Jorv_DispCreateParams *args = sim::host::allocRecord<Jorv_DispCreateParams>();
         args->memType = 0u;
         args->periodicCallbackEnable = periodic;
         Tdrv_Handle h = nullptr;
         EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, status, &cb); }));
+        if ((nullptr != h) && !keepFormat) {
+            EXPECT_EQ(TRLX_SOK, setSmallFormat(h));
+        }
         return h;
+    }
+    static Int32 setSmallFormat(Tdrv_Handle h)
+    {
+        JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+        if (JORV_DISP_INST_DEI == o->drvInstId) {
+            return TRLX_SOK; /* no test streams on the main path's full-size default */
+        }
+        auto *f = sim::host::allocRecord<TRLX_Format>();
+        const Int32 st = ctl(h, TRLX_CMD_GET_FORMAT, f);
+        if (TRLX_SOK != st) {
+            return st;
+        }
+        smallPicture(f);
+        return ctl(h, TRLX_CMD_SET_FORMAT, f);
+    }
+    static void smallPicture(TRLX_Format *f)
+    {
+        f->width = kPicW;
+        f->height = kPicH;
+        const bool interleaved = f->dataFormat <= TRLX_DF_YUV422I_VYUY;
+        f->pitch[0] = interleaved ? 2u * kPicW : kPicW;
+        f->pitch[1] = kPicW;
     }
     static Int32 remove(Tdrv_Handle h)
     {
@@ -141,15 +176,20 @@ protected:
         return st;
     }
 
-    /* A host list of n frames with buffers kBuf0 + id * 0x100000. */
+    /* A host list of n frames with buffers kBuf0 + id * kStride; field 1
+     * of a merged frame starts a line in. */
     static TRLX_FrameList *hostList(UInt32 id, UInt32 n = 1u)
     {
         TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
         l->numFrames = n;
         for (UInt32 i = 0; i < n; i++) {
             l->frames[i] = sim::host::allocRecord<TRLX_Frame>();
-            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + i * 0x1000u);
-            l->frames[i]->addr[0][1] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + 0x80000u);
+            const UInt32 luma = kBuf0 + id * kStride + i * 0x1000u;
+            const UInt32 chroma = kBuf0 + id * kStride + 0x8000u;
+            l->frames[i]->addr[0][0] = Jorv_addrToPtr(luma);
+            l->frames[i]->addr[0][1] = Jorv_addrToPtr(chroma);
+            l->frames[i]->addr[1][0] = Jorv_addrToPtr(luma + 2u * kPicW);
+            l->frames[i]->addr[1][1] = Jorv_addrToPtr(chroma + kPicW);
         }
         return l;
     }
@@ -251,8 +291,8 @@ TEST_F(DdrvTest, MainPathHeldElsewhereUndoesEverything)
 TEST_F(DdrvTest, CommandsAnswerAsTheTableSays)
 {
     ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {0, 14}}));
-    Tdrv_Handle bp0 = create(0u, nullptr);
-    Tdrv_Handle dei = create(5u, nullptr);
+    Tdrv_Handle bp0 = create(0u, nullptr, 0u, true);
+    Tdrv_Handle dei = create(5u, nullptr, 0u, true);
     ASSERT_NE(bp0, nullptr);
     ASSERT_NE(dei, nullptr);
     TRLX_Format *f = sim::host::allocRecord<TRLX_Format>();
@@ -361,7 +401,7 @@ TEST_F(DdrvTest, TenListsAtMostAndTheStoppedInstanceGivesEveryOneBack)
     TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
     for (UInt32 i = 0; i < 10u; i++) {
         ASSERT_EQ(TRLX_SOK, dequeue(h, out));
-        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+        EXPECT_EQ(kBuf0 + i * kStride, bufOf(*out));
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
     EXPECT_EQ(0u, out->numFrames);
@@ -401,7 +441,7 @@ TEST_F(DdrvTest, QueuedBuffersAreScannedOutInOrderAndComeBackWithRisingTimeStamp
     }
     ASSERT_GE(distinct.size(), 8u) << fetched.size();
     for (UInt32 i = 0; i < 8u; i++) {
-        EXPECT_EQ(kBuf0 + i * 0x100000u, distinct[i]);
+        EXPECT_EQ(kBuf0 + i * kStride, distinct[i]);
     }
     EXPECT_EQ(8u, distinct.size());
     EXPECT_EQ(7u, calls.done); /* the last is still on display */
@@ -410,7 +450,7 @@ TEST_F(DdrvTest, QueuedBuffersAreScannedOutInOrderAndComeBackWithRisingTimeStamp
     UInt32 lastTs = 0;
     for (UInt32 i = 0; i < 8u; i++) {
         ASSERT_EQ(TRLX_SOK, dequeue(h, out)) << i;
-        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+        EXPECT_EQ(kBuf0 + i * kStride, bufOf(*out));
         if (i < 7u) {
             EXPECT_GT(out->frames[0]->timeStamp, lastTs);
             lastTs = out->frames[0]->timeStamp;
@@ -602,7 +642,7 @@ TEST_F(DdrvTest, LayoutIdsAreReusedAndALayoutInUseIsNotDeleted)
     bool seen = false;
     for (const sim::VpdmaScanOut &r : sim::vpdma().scanOutOf(1u)) {
         for (const auto &f : r.fetches) {
-            seen = seen || (f.address == kBuf0 + 0x100000u + 0x3000u);
+            seen = seen || (f.address == kBuf0 + kStride + 0x3000u);
         }
     }
     EXPECT_TRUE(seen);
@@ -643,7 +683,7 @@ TEST_F(DdrvTest, InterlacedListsCompleteOnlyAtSetZero)
     TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
     for (UInt32 i = 0; i < 3u; i++) {
         ASSERT_EQ(TRLX_SOK, dequeue(h, out));
-        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+        EXPECT_EQ(kBuf0 + i * kStride, bufOf(*out));
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
     EXPECT_EQ(TRLX_SOK, remove(h));
@@ -678,7 +718,7 @@ TEST_F(DdrvTest, AListThatFailsAtItsTurnComesBackAndTheScreenKeepsTheShownOne)
     }
     /* 0, 1, then 1 again in the failed list's place, then 3; never 2, and
      * 0 never after it completed. */
-    const std::vector<UInt32> want = {kBuf0, kBuf0 + 0x100000u, kBuf0 + 0x300000u};
+    const std::vector<UInt32> want = {kBuf0, kBuf0 + kStride, kBuf0 + 3u * kStride};
     EXPECT_EQ(want, distinct);
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
     TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
@@ -687,7 +727,7 @@ TEST_F(DdrvTest, AListThatFailsAtItsTurnComesBackAndTheScreenKeepsTheShownOne)
         back.push_back(bufOf(*out));
     }
     /* Done in completion order: 0, the failed 2, 1; then 3 from the sets. */
-    const std::vector<UInt32> order = {kBuf0, kBuf0 + 0x200000u, kBuf0 + 0x100000u, kBuf0 + 0x300000u};
+    const std::vector<UInt32> order = {kBuf0, kBuf0 + 2u * kStride, kBuf0 + kStride, kBuf0 + 3u * kStride};
     EXPECT_EQ(order, back);
     EXPECT_EQ(4u, static_cast<JorvDdrv_InstObj *>(h)->dequeueCount);
     EXPECT_EQ(TRLX_SOK, remove(h));

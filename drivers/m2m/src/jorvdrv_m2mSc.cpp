@@ -1424,18 +1424,13 @@ Bool copyRt(const void *hostRt, RtCopy *c, Bool *present)
 UInt32 planesOf(UInt32 dataFormat) { return (TRLX_DF_YUV420SP_UV == dataFormat) ? 2U : 1U; }
 
 /* A frame's buffers as the cores see them: the plane addresses the path
- * uses, 16-byte aligned, and each plane whole in host memory for the
- * channel's format (pitch x lines; the chroma plane of 4:2:0 has half the
- * lines), since the hardware reads or writes all of it. */
+ * uses, each plane whole in host memory for the channel's format, since the
+ * hardware reads or writes all of it. */
 Bool frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
 {
     const UInt32 planes = planesOf(fmt.dataFormat);
     for (UInt32 p = 0U; p < planes; p++) {
-        const UInt32 a = Jorv_ptrToAddr(f->addr[0][p]);
-        const UInt64 lines = (1U == p) ? ((static_cast<UInt64>(fmt.height) + 1U) / 2U) : fmt.height;
-        const UInt64 bytes = static_cast<UInt64>(fmt.pitch[p]) * lines;
-        if ((0U != (a & 0xFU)) || (bytes > 0xFFFFFFFFULL) ||
-            (FALSE == Jorv_hostMemIsValid(a, (0U == bytes) ? 1U : static_cast<UInt32>(bytes)))) {
+        if (FALSE == Jorv_hostPlaneIsValid(f->addr[0][p], &fmt, p, FALSE)) {
             return FALSE;
         }
     }
