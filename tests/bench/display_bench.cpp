@@ -1,0 +1,319 @@
+/*
+ * Counted run of the video display driver on the booted subsystem (not a
+ * test; tools/bench.d/60-display.sh counts it with callgrind).
+ *
+ *   display_bench 1 N   bypass path 0 on HDMI 1080P60: N frame periods
+ *   display_bench 4 N   the four video paths at once: bypass 0, bypass 1 and
+ *                       the main path (deinterlacer core) on the HDMI list,
+ *                       the secondary path on the SD list (NTSC); N HDMI
+ *                       frame periods
+ *   display_bench mem   descriptor memory of one layout: the single window
+ *                       of each instance (the encoder mode's picture) and a
+ *                       16-window (4 x 4) mosaic on bypass 0 and the main
+ *                       path; prints "mem-<what>: <bytes>"
+ *
+ * In the streaming runs every channel shows a 1280 x 720 picture (720 x 480
+ * on SD) and the host keeps three lists per channel in flight: after each
+ * period it dequeues what completed and queues it again, so every callback
+ * completes one list and programs the next. The buffers overlap in host
+ * memory (the model fetches no pixels). Everything the interrupt does, from
+ * the event manager's dispatch (Jem_masterISR) through the list manager and
+ * the driver's callback to the core's descriptor update, is what the script
+ * collects; the host's queue and dequeue calls run in task context outside it.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "jorv_dctrl.h"
+#include "jorv_disp.h"
+#include "sim/core/sim.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/frame_clock.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+constexpr UInt32 kListsPerChannel = 3u;
+
+UInt32 gDone = 0;
+Int32 doneCb(Ptr, Ptr)
+{
+    gDone++;
+    return 0;
+}
+Int32 errCb(Ptr, Ptr, Ptr) { return 0; }
+
+void fail(const char *what, Int32 st = 0)
+{
+    fprintf(stderr, "display_bench: %s (%d)\n%s\n", what, static_cast<int>(st), sim::systemPrintText().c_str());
+    exit(1);
+}
+
+Int32 inTask(const std::function<Int32()> &fn)
+{
+    Int32 st = -99;
+    if (!sim::runInTask([&] { st = fn(); }, 1, 5000u)) {
+        fail("task did not finish");
+    }
+    return st;
+}
+
+Tdrv_Handle gDc = NULL;
+TRLX_DrvCbParams gCb = {};
+
+/* BP0 through the video compositor, BP1 through the HD compositor mux, the
+ * main path into the compositor: all on HDMI; the secondary path on SD. */
+void configure()
+{
+    static Jorv_DcConfig cfg;
+    cfg.useCase = JORV_DC_USERSETTINGS;
+    const UInt32 edges[][2] = {{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 22}, {10, 3}, {3, 25}, {0, 14}};
+    for (const auto &e : edges) {
+        cfg.edgeInfo[cfg.numEdges++] = {e[0], e[1]};
+    }
+    cfg.vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+    cfg.vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+    cfg.vencInfo.modeInfo[1].vencId = JORV_DC_VENC_SD;
+    cfg.vencInfo.modeInfo[1].mInfo.standard = TRLX_STD_NTSC;
+    cfg.vencInfo.numVencs = 2u;
+    Int32 st = inTask([&] { return Jorv_dcControl(gDc, JORV_DCTRL_CMD_SET_CONFIG, &cfg, NULL); });
+    if (TRLX_SOK != st) {
+        fail("set config", st);
+    }
+}
+
+Tdrv_Handle open(UInt32 inst)
+{
+    auto *args = sim::host::allocRecord<Jorv_DispCreateParams>();
+    Tdrv_Handle h = NULL;
+    (void)inTask([&] {
+        h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, NULL, &gCb);
+        return 0;
+    });
+    if (NULL == h) {
+        fail("create");
+    }
+    return h;
+}
+
+/* A picture of w x h in the core's data format (the main path: 4:2:0). */
+void setPicture(Tdrv_Handle h, UInt32 w, UInt32 hgt)
+{
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    Int32 st;
+    if (JORV_DISP_INST_DEI == o->drvInstId) {
+        auto *d = sim::host::allocRecord<Jorv_DeiDispParams>();
+        d->fmt = o->scanFmt;
+        d->fmt.width = w;
+        d->fmt.height = hgt;
+        d->fmt.pitch[0] = w;
+        d->fmt.pitch[1] = w;
+        d->scTarWidth = o->dcPathInfo.modeInfo.mInfo.width;
+        d->scTarHeight = o->dcPathInfo.modeInfo.mInfo.height;
+        d->deiCropCfg.cropWidth = w; /* the whole picture, scaled to the mode */
+        d->deiCropCfg.cropHeight = hgt;
+        st = inTask([&] { return JorvDdrvOps.control(h, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d, NULL); });
+    } else {
+        auto *f = sim::host::allocRecord<TRLX_Format>();
+        st = inTask([&] { return JorvDdrvOps.control(h, TRLX_CMD_GET_FORMAT, f, NULL); });
+        if (TRLX_SOK == st) {
+            f->width = w;
+            f->height = hgt;
+            const bool interleaved = f->dataFormat <= TRLX_DF_YUV422I_VYUY;
+            f->pitch[0] = interleaved ? 2u * w : w;
+            f->pitch[1] = w;
+            st = inTask([&] { return JorvDdrvOps.control(h, TRLX_CMD_SET_FORMAT, f, NULL); });
+        }
+    }
+    if (TRLX_SOK != st) {
+        fail("format", st);
+    }
+}
+
+struct Channel {
+    Tdrv_Handle h;
+    std::vector<TRLX_FrameList *> lists;
+};
+
+void queueAll(Channel &c)
+{
+    for (TRLX_FrameList *l : c.lists) {
+        if (0u != l->numFrames) {
+            const Int32 st = inTask([&] { return JorvDdrvOps.queue(c.h, l, 0u); });
+            if (TRLX_SOK != st) {
+                fail("queue", st);
+            }
+        }
+    }
+}
+
+/* Dequeues every completed list of the channel and queues it again. */
+void recycle(Channel &c)
+{
+    static TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (;;) {
+        const Int32 st = inTask([&] { return JorvDdrvOps.dequeue(c.h, out, 0u, 0u); });
+        if (TRLX_SOK != st) {
+            break;
+        }
+        const Int32 q = inTask([&] { return JorvDdrvOps.queue(c.h, out, 0u); });
+        if (TRLX_SOK != q) {
+            fail("requeue", q);
+        }
+    }
+}
+
+void memFigures()
+{
+    Tdrv_Handle hs[4];
+    const UInt32 insts[4] = {0u, 1u, 2u, 5u};
+    for (UInt32 i = 0; i < 4u; i++) {
+        hs[i] = open(insts[i]);
+    }
+    for (UInt32 i = 0; i < 4u; i++) {
+        JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(hs[i]);
+        const Int32 st = inTask([&] { return jorvDrvAllocSliceCoreMem(o, &o->memObj[0]); });
+        if (TRLX_SOK != st) {
+            fail("single-window memory", st);
+        }
+        printf("mem-single-%u: %u\n", static_cast<unsigned>(insts[i]), static_cast<unsigned>(o->memObj[0].descMemSize));
+        (void)inTask([&] { return jorvDrvFreeCoreMem(o, &o->memObj[0]); });
+    }
+    /* 4 x 4 windows of a quarter of the mode's width and height each. */
+    for (UInt32 i : {0u, 3u}) {
+        JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(hs[i]);
+        const UInt32 w = o->dcPathInfo.modeInfo.mInfo.width / 4u;
+        const UInt32 ht = o->dcPathInfo.modeInfo.mInfo.height / 4u;
+        auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(16u * sizeof(Jorv_WinFormat), 8u));
+        for (UInt32 k = 0; k < 16u; k++) {
+            Jorv_WinFormat &f = win[k];
+            memset(&f, 0, sizeof(f));
+            f.winStartX = (k % 4u) * w;
+            f.winStartY = (k / 4u) * ht;
+            f.winWidth = w;
+            f.winHeight = ht;
+            f.dataFormat = o->scanFmt.dataFormat;
+            const bool interleaved = f.dataFormat <= TRLX_DF_YUV422I_VYUY;
+            f.pitch[0] = interleaved ? 2u * w : w;
+            f.pitch[1] = w;
+            f.bpp = interleaved ? 16u : 8u;
+        }
+        auto *prms = sim::host::allocRecord<Jorv_MultiWinParams>();
+        prms->numWindows = 16u;
+        prms->winFmt = win;
+        auto *id = sim::host::allocRecord<Jorv_LayoutId>();
+        const Int32 st = inTask([&] { return JorvDdrvOps.control(hs[i], JORV_CMD_CREATE_LAYOUT, prms, id); });
+        if (TRLX_SOK != st) {
+            fail("mosaic layout", st);
+        }
+        printf("mem-mosaic16-%u: %u\n", static_cast<unsigned>(insts[i]),
+               static_cast<unsigned>(o->memObj[1u + id->layoutId].descMemSize));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *mode = argc > 1 ? argv[1] : "1";
+    const UInt32 periods = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 100u;
+    sim::powerOnReset();
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    sim::installHostMemHook();
+    Int32 st = inTask([] { return Jorv_init(NULL); });
+    if (TRLX_SOK != st) {
+        fail("init", st);
+    }
+    (void)sim::frameClocks();
+    gCb.tdmCbFxn = doneCb;
+    gCb.tdmErrCbFxn = errCb;
+    (void)inTask([&] {
+        gDc = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, NULL, &st, NULL);
+        return 0;
+    });
+    if (NULL == gDc) {
+        fail("controller");
+    }
+    configure();
+    if (0 == strcmp(mode, "mem")) {
+        memFigures();
+        return 0;
+    }
+
+    const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : 1u;
+    const UInt32 insts[4] = {0u, 1u, 5u, 2u};
+    /* One region serves every buffer: a 1280 x 720 4:2:2 picture and its
+     * field rows, offset by 64 bytes per list. */
+    const UInt32 region = 2u * 1280u * 720u + 64u * 16u;
+    UInt8 *base = static_cast<UInt8 *>(sim::host::alloc(region, 16u));
+    if (NULL == base) {
+        fail("host memory");
+    }
+    std::vector<Channel> chs(numCh);
+    UInt32 k = 0;
+    for (UInt32 c = 0; c < numCh; c++) {
+        chs[c].h = open(insts[c]);
+        const bool sd = (JORV_DISP_INST_SEC1 == insts[c]);
+        setPicture(chs[c].h, sd ? 720u : 1280u, sd ? 480u : 720u);
+        const UInt32 pitch = static_cast<JorvDdrv_InstObj *>(chs[c].h)->scanFmt.pitch[0];
+        for (UInt32 l = 0; l < kListsPerChannel; l++, k++) {
+            TRLX_FrameList *list = sim::host::allocRecord<TRLX_FrameList>();
+            TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
+            UInt8 *luma = base + 64u * k;
+            f->addr[0][0] = luma;
+            f->addr[0][1] = luma + 1280u * 720u / 2u;
+            f->addr[1][0] = luma + pitch;
+            f->addr[1][1] = luma + 1280u * 720u / 2u + pitch;
+            list->numFrames = 1u;
+            list->frames[0] = f;
+            chs[c].lists.push_back(list);
+        }
+        queueAll(chs[c]);
+    }
+    for (Channel &c : chs) {
+        st = inTask([&] { return JorvDdrvOps.control(c.h, TRLX_CMD_START, NULL, NULL); });
+        if (TRLX_SOK != st) {
+            fail("start", st);
+        }
+    }
+    /* Periods of the HDMI list (list number of its first client). */
+    const JorvDdrv_InstObj *first = static_cast<JorvDdrv_InstObj *>(chs[0].h);
+    const UInt32 hdmiList = first->dcHandle->dlmHandle->listObj->listNum;
+    const UInt32 done0 = gDone;
+    UInt32 seen = 0;
+    while (seen < periods) {
+        const size_t before = sim::vpdma().scanOutOf(hdmiList).size();
+        if (!sim::runUntil([&] { return sim::vpdma().scanOutOf(hdmiList).size() > before; }, 100u)) {
+            fail("the list stopped");
+        }
+        seen++;
+        for (Channel &c : chs) {
+            recycle(c);
+        }
+    }
+    for (Channel &c : chs) {
+        const JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(c.h);
+        printf("display_bench: instance %u: %u lists completed\n", static_cast<unsigned>(o->drvInstId),
+               static_cast<unsigned>(o->dequeueCount));
+    }
+    printf("display_bench: %u channel(s), %u HDMI periods, %u completions, tick %u\n", static_cast<unsigned>(numCh),
+           static_cast<unsigned>(seen), static_cast<unsigned>(gDone - done0), static_cast<unsigned>(sim::ticks()));
+    return 0;
+}

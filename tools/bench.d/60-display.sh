@@ -1,0 +1,53 @@
+# The video display driver (tests/bench/display_bench): firmware instructions
+# per frame period of the whole interrupt path (the event manager's dispatch,
+# the list manager's send-interrupt handler, the driver's per-frame callback
+# and the path core's descriptor update) with one video channel (bypass 0 on
+# HDMI 1080P60) and with four (bypass 0, bypass 1 and the main path on HDMI,
+# the secondary path on SD), against the 60 Hz period of the 200 MHz core;
+# and the descriptor memory one layout takes (single window, 16 windows).
+# callgrind in the optimised build without sanitizers collects only inside
+# the interrupt (--toggle-collect=Jem_masterISR) and counts only functions
+# of firmware sources; a run of 400 periods minus a run of 200, divided by
+# 200, cancels the start and stop.
+set -eu
+. tools/bench.d/common
+bdir=build/bench
+cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target display_bench >&2
+bench="$bdir/tests/bench/display_bench"
+command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
+
+fwcost() {
+    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
+        awk '$1 ~ /^[0-9,]+$/ {
+                 ir = $1; gsub(",", "", ir)
+                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
+                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core)\//) s += ir
+             } END { printf "%.0f\n", s }'
+}
+
+tmp=$(mktemp -d)
+perPeriod() { # channels
+    for n in 200 400; do
+        valgrind --tool=callgrind --toggle-collect='Jem_masterISR*' --callgrind-out-file="$tmp/$1.$n" "$bench" "$1" "$n" >&2
+    done
+    a=$(fwcost "$tmp/$1.200")
+    b=$(fwcost "$tmp/$1.400")
+    echo $(( (b - a) / 200 ))
+}
+one=$(perPeriod 1)
+four=$(perPeriod 4)
+rm -rf "$tmp"
+# 200 MHz / 60 Hz, one cycle an instruction.
+budget=3333333
+pct() { awk -v n="$1" -v b="$budget" 'BEGIN { printf "%.2f", 100 * n / b }'; }
+echo "| video display interrupt path per frame period (dispatch, list manager, driver, core update; one list completed and one programmed per channel) | 1 channel $(thousands "$one"), 4 channels $(thousands "$four") firmware instructions: $(pct "$one") % and $(pct "$four") % of the 3,333,333 cycles of a 60 Hz period at 200 MHz |"
+
+"$bench" mem >"$tmp.mem" 2>&1 || { cat "$tmp.mem" >&2; exit 1; }
+cat "$tmp.mem"
+m() { awk -v k="$1:" '$1 == k { print $2 }' "$tmp.mem"; }
+for k in mem-single-0 mem-single-2 mem-single-5 mem-mosaic16-0 mem-mosaic16-5; do
+    [ -n "$(m $k)" ] || { echo "no $k figure" >&2; exit 1; }
+done
+echo "| video display descriptor memory of one layout, both sets (single window: bypass / secondary / main path; 16-window mosaic: bypass / main path) | $(m mem-single-0) / $(m mem-single-2) / $(m mem-single-5) bytes; $(thousands "$(m mem-mosaic16-0)") / $(thousands "$(m mem-mosaic16-5)") bytes |"
+rm -f "$tmp.mem"
