@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -133,7 +135,15 @@ protected:
     {
         JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
         if (JORV_DISP_INST_DEI == o->drvInstId) {
-            return TRLX_SOK; /* no test streams on the main path's full-size default */
+            /* The whole picture scaled to the mode. */
+            auto *d = sim::host::allocRecord<Jorv_DeiDispParams>();
+            d->fmt = o->scanFmt;
+            smallPicture(&d->fmt);
+            d->scTarWidth = o->dcPathInfo.modeInfo.mInfo.width;
+            d->scTarHeight = o->dcPathInfo.modeInfo.mInfo.height;
+            d->deiCropCfg.cropWidth = kPicW;
+            d->deiCropCfg.cropHeight = kPicH;
+            return ctl(h, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d);
         }
         auto *f = sim::host::allocRecord<TRLX_Format>();
         const Int32 st = ctl(h, TRLX_CMD_GET_FORMAT, f);
@@ -838,6 +848,99 @@ TEST_F(DdrvTest, RunTimeParametersReachBothSets)
         ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
         EXPECT_EQ(TRLX_SOK, remove(h));
     }
+}
+
+/* ------------------------------------------------------ four channels */
+
+/* The four video paths at once: bypass 0, bypass 1 and the main path on the
+ * HDMI list, the secondary path on the SD list. Each scans out its own
+ * lists in order, gives them back after stop, and deleting them leaves the
+ * descriptor memory, the list manager's clients, the path resources, the
+ * lists, their field ids and send interrupts as before. */
+TEST_F(DdrvTest, FourChannelsStreamAtOnceAndGiveEverythingBack)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 22}, {10, 3}, {3, 25}, {0, 14}},
+                               true));
+    struct Taken {
+        UInt32 heap, dlmFree, resources, lists, lmFids, sendIntrs, channels;
+        bool operator==(const Taken &o) const
+        {
+            return heap == o.heap && dlmFree == o.dlmFree && resources == o.resources && lists == o.lists &&
+                   lmFids == o.lmFids && sendIntrs == o.sendIntrs && channels == o.channels;
+        }
+    };
+    auto taken = [] {
+        Taken t = {};
+        Heap_Stats hs = {};
+        Heap_getStats(gJorvUtilsObjects.descMemHeap, &hs);
+        t.heap = hs.totalFreeSize;
+        t.dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
+        for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) t.resources += JrmInfo.resource[r];
+        for (UInt32 l = 0; l < JRM_NUM_VPDMA_LISTS; l++) t.lists += JrmInfo.vpdmaList[l];
+        for (UInt32 f = 0; f < JRM_NUM_LM_FID; f++) t.lmFids += (0u != JrmInfo.vpdmaFreeLmFidFlag[f]) ? 1u : 0u;
+        t.sendIntrs = JrmInfo.cntFreeSi;
+        t.channels = JrmInfo.cntFreeChannels;
+        return t;
+    };
+    const Taken before = taken();
+    const UInt32 insts[4] = {0u, 1u, 5u, 2u};
+    Tdrv_Handle h[4];
+    for (UInt32 c = 0; c < 4u; c++) {
+        h[c] = create(insts[c], nullptr);
+        ASSERT_NE(h[c], nullptr) << insts[c] << sim::debugLogText();
+        for (UInt32 l = 0; l < 3u; l++) {
+            ASSERT_EQ(TRLX_SOK, queue(h[c], hostList(3u * c + l))) << insts[c];
+        }
+    }
+    for (UInt32 c = 0; c < 4u; c++) {
+        ASSERT_EQ(TRLX_SOK, ctl(h[c], TRLX_CMD_START, nullptr)) << insts[c] << sim::debugLogText();
+    }
+    const Taken running = taken();
+    EXPECT_EQ(before.lmFids + 2u, running.lmFids) << "the HDMI and SD lists take a field id each";
+    EXPECT_NE(running.sendIntrs, before.sendIntrs);
+    std::vector<UInt8> listNums;
+    for (UInt32 c = 0; c < 4u; c++) {
+        const UInt8 n = static_cast<JorvDdrv_InstObj *>(h[c])->dcHandle->dlmHandle->listObj->listNum;
+        if (std::find(listNums.begin(), listNums.end(), n) == listNums.end()) listNums.push_back(n);
+    }
+    EXPECT_EQ(2u, listNums.size()) << "HDMI and SD";
+    const size_t scanned0 = 0u;
+    sim::advance(300u);
+
+    /* The lists each channel's luma fetches came from, in order. */
+    std::vector<UInt32> seen[4];
+    for (UInt8 n : listNums) {
+        const std::vector<sim::VpdmaScanOut> recs = sim::vpdma().scanOutOf(n);
+        for (size_t r = scanned0; r < recs.size(); r++) {
+            for (const auto &f : recs[r].fetches) {
+                if (f.address < kBuf0 || f.address >= kBuf0 + kNumBufs * kStride ||
+                    (f.address - kBuf0) % kStride >= 0x8000u) {
+                    continue;
+                }
+                const UInt32 id = (f.address - kBuf0) / kStride;
+                std::vector<UInt32> &v = seen[id / 3u];
+                if (v.empty() || v.back() != id) v.push_back(id);
+            }
+        }
+    }
+    for (UInt32 c = 0; c < 4u; c++) {
+        EXPECT_EQ((std::vector<UInt32>{3u * c, 3u * c + 1u, 3u * c + 2u}), seen[c]) << "instance " << insts[c];
+    }
+    EXPECT_EQ(0u, calls.err);
+    EXPECT_FALSE(sim::debugLogContains("Expected set")) << sim::debugLogText();
+
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (UInt32 c = 0; c < 4u; c++) {
+        ASSERT_EQ(TRLX_SOK, ctl(h[c], TRLX_CMD_STOP, nullptr)) << insts[c];
+        for (UInt32 l = 0; l < 3u; l++) {
+            ASSERT_EQ(TRLX_SOK, dequeue(h[c], out)) << insts[c];
+            EXPECT_EQ(kBuf0 + (3u * c + l) * kStride, bufOf(*out)) << insts[c];
+        }
+        EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h[c], out));
+        EXPECT_EQ(TRLX_SOK, remove(h[c]));
+    }
+    sim::runUntilQuiet(1000u);
+    EXPECT_EQ(before, taken());
 }
 
 } // namespace
