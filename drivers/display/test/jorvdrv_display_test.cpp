@@ -943,4 +943,74 @@ TEST_F(DdrvTest, FourChannelsStreamAtOnceAndGiveEverythingBack)
     EXPECT_EQ(before, taken());
 }
 
+/* After a stop, dequeue gives back the completed lists, then the two the
+ * sets held (the one programmed for the next frame first, then the one on
+ * display), then those never shown, and then nothing more. */
+TEST_F(DdrvTest, AfterStopDequeueReturnsDoneThenHeldThenNeverShown)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (UInt32 i = 0; i < 8u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(40u);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    const UInt32 k = calls.done;
+    ASSERT_GE(k, 1u);
+    ASSERT_LE(k + 3u, 8u) << "some lists were never shown";
+    std::vector<UInt32> want;
+    for (UInt32 i = 0; i < k; i++) want.push_back(i);
+    want.push_back(k + 1u);
+    want.push_back(k);
+    for (UInt32 i = k + 2u; i < 8u; i++) want.push_back(i);
+    std::vector<UInt32> got;
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    while (TRLX_SOK == dequeue(h, out)) {
+        got.push_back((bufOf(*out) - kBuf0) / kStride);
+    }
+    EXPECT_EQ(want, got);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    EXPECT_EQ(0u, out->numFrames);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* The deinterlacer display parameters belong to the main path: the other
+ * instances refuse them; the main path takes a target larger than the mode
+ * unchecked, and refuses them while started. */
+TEST_F(DdrvTest, DeinterlacerParametersOnlyOnTheMainPath)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 22}, {10, 3}, {3, 25}, {0, 14}},
+                               true));
+    Jorv_DeiDispParams *d = sim::host::allocRecord<Jorv_DeiDispParams>();
+    for (UInt32 inst : {0u, 1u, 2u}) {
+        sim::debugLogClear();
+        Tdrv_Handle h = create(inst, nullptr);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(TRLX_EFAIL, ctl(h, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d)) << inst;
+        EXPECT_TRUE(sim::debugLogContains("IOCTL Not supported for this Instance of driver")) << inst;
+        EXPECT_EQ(TRLX_SOK, remove(h));
+    }
+    Tdrv_Handle dei = create(5u, nullptr);
+    ASSERT_NE(dei, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(dei);
+    d->fmt = o->scanFmt;
+    d->fmt.width = kPicW;
+    d->fmt.height = kPicH;
+    d->fmt.pitch[0] = d->fmt.pitch[1] = kPicW;
+    d->scTarWidth = 2000u; /* wider than the 1920 of the mode */
+    d->scTarHeight = 1080u;
+    d->deiCropCfg.cropWidth = kPicW;
+    d->deiCropCfg.cropHeight = kPicH;
+    EXPECT_EQ(TRLX_SOK, ctl(dei, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d)) << sim::debugLogText();
+    EXPECT_EQ(2000u, o->vcompRtCfg.inputWidth);
+    ASSERT_EQ(TRLX_SOK, queue(dei, hostList(0u)));
+    ASSERT_EQ(TRLX_SOK, ctl(dei, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    EXPECT_EQ(TRLX_EFAIL, ctl(dei, JORV_DISP_CMD_SET_DEI_DISP_PARAMS, d));
+    EXPECT_TRUE(sim::debugLogContains("IOCTL cannot be called when display is running"));
+    ASSERT_EQ(TRLX_SOK, ctl(dei, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_SOK, remove(dei));
+}
+
 } // namespace
