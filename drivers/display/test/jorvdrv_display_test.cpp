@@ -1013,4 +1013,58 @@ TEST_F(DdrvTest, DeinterlacerParametersOnlyOnTheMainPath)
     EXPECT_EQ(TRLX_SOK, remove(dei));
 }
 
+/* The host may rewrite a frame after queueing it: a buffer that no longer
+ * lies in host memory is never scanned out; its list comes back like one
+ * whose update failed, and the screen keeps the list it shows. A list that
+ * no longer holds the picture of a format set after it was queued cannot
+ * start the display; it stays first in the queue for dequeue. */
+TEST_F(DdrvTest, ABufferOutsideHostMemoryIsNeverScannedOut)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    TRLX_FrameList *lists[3];
+    TRLX_Frame *frames[3];
+    for (UInt32 i = 0; i < 3u; i++) {
+        lists[i] = hostList(i);
+        frames[i] = lists[i]->frames[0];
+        ASSERT_EQ(TRLX_SOK, queue(h, lists[i]));
+    }
+    frames[1]->addr[0][0] = Jorv_addrToPtr(0x90000000u); /* not host memory */
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(100u);
+    std::vector<UInt32> distinct;
+    for (UInt32 a : bp0Fetches()) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + 2u * kStride}), distinct);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
+    EXPECT_EQ(0u, calls.err);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<TRLX_Frame *> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back.push_back(out->frames[0]);
+    }
+    /* The refused list was done before the one on display. */
+    EXPECT_EQ((std::vector<TRLX_Frame *>{frames[1], frames[0], frames[2]}), back);
+
+    /* The whole frame set afterwards: more than host memory holds. */
+    TRLX_FrameList *small = hostList(3u);
+    TRLX_Frame *f3 = small->frames[0];
+    ASSERT_EQ(TRLX_SOK, queue(h, small));
+    TRLX_Format *fmt = sim::host::allocRecord<TRLX_Format>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_GET_FORMAT, fmt));
+    fmt->width = 1920u;
+    fmt->height = 1080u;
+    fmt->pitch[0] = 3840u;
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_SET_FORMAT, fmt));
+    EXPECT_EQ(TRLX_EBADARGS, ctl(h, TRLX_CMD_START, nullptr));
+    EXPECT_EQ(0u, static_cast<JorvDdrv_InstObj *>(h)->state.isStarted);
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(f3, out->frames[0]);
+    EXPECT_EQ(TRLX_EBADARGS, queue(h, hostList(4u))) << "refused at queue for the format in force";
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 } // namespace
