@@ -526,18 +526,32 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
     Jcore_SecRtParams secRt = {};
     const void *rec = NULL;
     const Char *kind = "SEC";
+    /* The host's records are read once: what the core applies is what the
+     * scan-out check then measures buffers by. */
+    Jorv_FrameParams inFrm;
+    Jorv_PosConfig pos;
+    Jorv_FrameParams *inFrmPrms = NULL;
+    Jorv_PosConfig *posCfg = NULL;
     if (NULL != rtPrms) {
+        if (NULL != rtPrms->inFrmPrms) {
+            memcpy(&inFrm, rtPrms->inFrmPrms, sizeof(inFrm));
+            inFrmPrms = &inFrm;
+        }
+        if (NULL != rtPrms->vpdmaPosCfg) {
+            memcpy(&pos, rtPrms->vpdmaPosCfg, sizeof(pos));
+            posCfg = &pos;
+        }
         if (dei) {
-            deiRt.inFrmPrms = rtPrms->inFrmPrms;
-            deiRt.posCfg = rtPrms->vpdmaPosCfg;
+            deiRt.inFrmPrms = inFrmPrms;
+            deiRt.posCfg = posCfg;
             rec = &deiRt;
         } else if (JCORE_TYPE_BP == name) {
-            bpRt.inFrmPrms = rtPrms->inFrmPrms;
-            bpRt.posCfg = rtPrms->vpdmaPosCfg;
+            bpRt.inFrmPrms = inFrmPrms;
+            bpRt.posCfg = posCfg;
             rec = &bpRt;
         } else {
-            secRt.inFrmPrms = rtPrms->inFrmPrms;
-            secRt.posCfg = rtPrms->vpdmaPosCfg;
+            secRt.inFrmPrms = inFrmPrms;
+            secRt.posCfg = posCfg;
             rec = &secRt;
         }
     }
@@ -550,12 +564,11 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
         instObj->coreHandle, &instObj->memObj[instObj->curMemIdx].coreDescMem[descSet], 0U, rec, 0U);
     if (TRLX_SOK != status) {
         JORVDDRV_PRIV_PRINT("Could not update runtime desc for %s core!\n", kind);
-    } else if ((NULL != rtPrms) && (NULL != rtPrms->inFrmPrms)) {
-        const Jorv_FrameParams in = *rtPrms->inFrmPrms;
-        instObj->scanFmt.width = in.width;
-        instObj->scanFmt.height = in.height;
+    } else if (NULL != inFrmPrms) {
+        instObj->scanFmt.width = inFrm.width;
+        instObj->scanFmt.height = inFrm.height;
         for (UInt32 p = 0U; p < TRLX_MAX_PLANES; p++) {
-            instObj->scanFmt.pitch[p] = in.pitch[p];
+            instObj->scanFmt.pitch[p] = inFrm.pitch[p];
         }
     }
     return status;

@@ -1067,4 +1067,47 @@ TEST_F(DdrvTest, ABufferOutsideHostMemoryIsNeverScannedOut)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* A list's run-time frame parameters resize the picture from its frame on:
+ * a list queued before, whose buffer holds only the old picture, is not
+ * scanned out when its turn comes. */
+TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    TRLX_FrameList *taller = hostList(1u);
+    auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->inFrmPrms = sim::host::allocRecord<Jorv_FrameParams>();
+    rt->inFrmPrms->width = kPicW;
+    rt->inFrmPrms->height = 2u * kPicH;
+    rt->inFrmPrms->pitch[0] = 2u * kPicW;
+    taller->perListCfg = rt;
+    ASSERT_EQ(TRLX_SOK, queue(h, taller));
+    /* Holds kPicH lines and ends where host memory ends. */
+    const UInt32 hostEnd = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    const UInt32 shortBuf = hostEnd - 2u * kPicW * kPicH;
+    TRLX_FrameList *old = hostList(2u);
+    old->frames[0]->addr[0][0] = Jorv_addrToPtr(shortBuf);
+    ASSERT_EQ(TRLX_SOK, queue(h, old)) << "fits the picture in force at queue";
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(3u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(120u);
+    EXPECT_EQ(2u * kPicH, static_cast<JorvDdrv_InstObj *>(h)->scanFmt.height);
+    std::vector<UInt32> distinct;
+    for (UInt32 a : bp0Fetches()) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + kStride, kBuf0 + 3u * kStride}), distinct);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
+    /* Refused at queue when the list's own parameters ask for more. */
+    TRLX_FrameList *tooTall = hostList(4u);
+    tooTall->frames[0]->addr[0][0] = Jorv_addrToPtr(shortBuf);
+    tooTall->perListCfg = rt;
+    EXPECT_EQ(TRLX_EBADARGS, queue(h, tooTall));
+    EXPECT_NE(nullptr, tooTall->frames[0]);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 } // namespace
