@@ -41,7 +41,7 @@ rm -rf "$tmp"
 # 200 MHz / 60 Hz, one cycle an instruction.
 budget=3333333
 pct() { awk -v n="$1" -v b="$budget" 'BEGIN { printf "%.2f", 100 * n / b }'; }
-echo "| video display interrupt path per frame period (dispatch, list manager, driver, core update; one list completed and one programmed per channel) | 1 channel $(thousands "$one"), 4 channels $(thousands "$four") firmware instructions: $(pct "$one") % and $(pct "$four") % of the 3,333,333 cycles of a 60 Hz period at 200 MHz |"
+echo "| video display interrupt per frame period, dispatch to the cores' descriptor updates (one list completed and one programmed a channel; host build, callgrind) | 1 channel $(thousands "$one"), 4 channels $(thousands "$four") firmware instructions ($(pct "$one") % and $(pct "$four") % of the 3,333,333 cycles of a 60 Hz period of the 200 MHz core) |"
 
 "$bench" mem >"$tmp.mem" 2>&1 || { cat "$tmp.mem" >&2; exit 1; }
 cat "$tmp.mem"
