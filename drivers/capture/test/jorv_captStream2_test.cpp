@@ -8,6 +8,7 @@
  * ticks) each descriptor posted at the one before has been consumed. The
  * tests look half a period after each wake-up.
  */
+#include <algorithm>
 #include <vector>
 
 #include "drivers/capture/test/jorv_captTestUtil.h"
@@ -127,12 +128,15 @@ TEST_F(CaptSteps, EachConsumedSetFinishesTheFrameArmedThreeSetsEarlier)
 {
     Jorv_CaptObj *o = make();
     sim::VipInputModel::Source src = source();
-    src.fids = {1, 1, 0, 1, 0, 0, 1};
+    constexpr UInt32 kLost = sim::VipInputModel::kLostField;
+    src.fids = {1, 1, 0, kLost, 0, 0, 1};
     sim::vipInput().setSource(0, src);
     const std::vector<TRLX_Frame *> f = queue(o, 12);
     const Jorv_CaptChObj &ch = o->chObj[0][0];
     start(o);
-    for (UInt32 set = 1; set <= 10; set++) {
+    Int32 lastFid = -1;
+    UInt32 lost = 0;
+    for (UInt32 set = 1; set <= 16; set++) {
         SCOPED_TRACE(set);
         const UInt32 tick = (1 == set) ? 0 : step();
         const std::vector<TRLX_Frame *> got = dequeue(o);
@@ -145,12 +149,26 @@ TEST_F(CaptSteps, EachConsumedSetFinishesTheFrameArmedThreeSetsEarlier)
             continue;
         }
         ASSERT_EQ(1u, got.size());
-        EXPECT_EQ(f[set - 4], got[0]);
+        EXPECT_EQ(f[(set - 4) % f.size()], got[0]);
         EXPECT_EQ(tick, got[0]->timeStamp) << "the scan's tick";
         const Int32 field = fieldOf(ch, got[0]->addr[0][0]);
         ASSERT_GE(field, 0);
-        EXPECT_EQ(src.fids[static_cast<UInt32>(field) % src.fids.size()], got[0]->fid) << "field " << field;
+        const UInt32 sent = src.fids[static_cast<UInt32>(field) % src.fids.size()];
+        if (kLost != sent) {
+            EXPECT_EQ(sent, got[0]->fid) << "field " << field;
+        } else if (lastFid >= 0) {
+            lost++;
+            EXPECT_EQ(1u - static_cast<UInt32>(lastFid), got[0]->fid) << "a lost write-back: the other field";
+        }
+        lastFid = static_cast<Int32>(got[0]->fid);
+        /* Back for reuse, behind the ones waiting. */
+        TRLX_FrameList *q = list();
+        q->frames[0] = got[0];
+        q->numFrames = 1;
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0); }));
     }
+    EXPECT_GT(lost, 0u);
+    EXPECT_EQ(lost, ch.descNotWrittenCount);
     EXPECT_GT(ch.fidRepeatCount, 0u);
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
 }
@@ -228,6 +246,197 @@ TEST_F(CaptSteps, ASecondStartWaitsBehindTheFirstThenFails)
     EXPECT_EQ(t1, second.returned) << "blocked until the first had the instance running";
     EXPECT_EQ(JORV_CAPT_STATE_RUNNING, o->state);
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
+/* The completion record the hardware writes for a descriptor's buffer. */
+void hardwareWrote(UInt8 *slot, const UInt8 *desc, UInt32 vch, UInt32 fid, UInt32 width, UInt32 lines)
+{
+    UInt32 *rec = reinterpret_cast<UInt32 *>(slot);
+    memcpy(rec, desc, 32);
+    rec[0] = JorvHal_VpdmaDdFieldId::set(rec[0], fid);
+    rec[3] = JorvHal_VpdmaDdChannel::set(rec[3], vch);
+    rec[4] = JorvHal_VpdmaDdHigh16::put(width) | JorvHal_VpdmaDdLow16::put(lines);
+}
+
+TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot)
+{
+    struct Case {
+        const char *name;
+        UInt32 df;
+        UInt32 plane;    /* the only descriptor the set consumed */
+        UInt32 lines;    /* written by the hardware */
+        UInt32 reported; /* the frame's received height */
+        bool type6;      /* the plane's data type has the 4:2:0 chroma number */
+    } cases[] = {
+        {"4:2:0, chroma first", TRLX_DF_YUV420SP_UV, 1, 120, 240, true},
+        {"4:2:0, luma first", TRLX_DF_YUV420SP_UV, 0, 240, 240, false},
+        {"RGB 888", TRLX_DF_RGB24_888, 0, 240, 240, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptObj *o = make(0, c.df);
+        Jorv_CaptChObj *ch = &o->chObj[0][0];
+        /* RGB 888 data shares its type number with the 4:2:0 chroma plane. */
+        EXPECT_EQ(c.type6, JORVHAL_VPDMA_CHANDT_C420 == ch->vChannelDataType[c.plane]);
+        const std::vector<TRLX_Frame *> f = queue(o, 2);
+        start(o);
+        ASSERT_TRUE(sim::runInTask([&] {
+            (void)Jorv_captLmLock();
+            /* Held: f[0] (its slot written) oldest, then f[1]. */
+            Ptr dummy = NULL;
+            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT)) {
+                (void)JorvUtils_queGet(&ch->tmpSlotQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
+            }
+            UInt8 *slot = ch->writeDescAddr[c.plane][5];
+            hardwareWrote(slot, o->listAddr + 32 * c.plane, ch->vChannelId[c.plane], 0, 360, c.lines);
+            (void)JorvUtils_quePut(&ch->tmpQue, f[0], JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpSlotQue, slot, JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpQue, f[1], JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpSlotQue, NULL, JORVUTILS_QUE_NO_WAIT);
+            ch->vChannelRecv = 0;
+            o->descMask = 1u << c.plane;
+            (void)Jorv_captTskUpdateList();
+            Jorv_captLmUnlock();
+        }));
+        const std::vector<TRLX_Frame *> got = dequeue(o);
+        ASSERT_EQ(1u, got.size());
+        EXPECT_EQ(f[0], got[0]);
+        const Jorv_CaptRtParams *rt = static_cast<const Jorv_CaptRtParams *>(got[0]->perFrameCfg);
+        EXPECT_EQ(360u, rt->captureOutWidth);
+        EXPECT_EQ(c.reported, rt->captureOutHeight);
+        EXPECT_EQ(c.reported, ch->maxRecvFrameHeight);
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        (void)flush(o);
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
+}
+
+/* Frame storage: the source ends a field every 17 ticks, at most one a
+ * wake-up, starting after the first wake-up with a top field. */
+class CaptFrames : public CaptSteps {
+protected:
+    Jorv_CaptObj *startFrames(const std::vector<UInt32> &fids, UInt32 returnErrFrm)
+    {
+        sim::vipInput().reset(); /* the field count starts again at 0, a top field */
+        Jorv_CaptObj *o = make();
+        Jorv_CaptStorageParams *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+        memset(sp, 0, sizeof(*sp));
+        sp->bufferFmt = TRLX_BUF_FMT_FRAME;
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
+        UInt32 *err = sim::host::allocRecord<UInt32>();
+        *err = returnErrFrm;
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captControl(o, JORV_CAPT_CMD_RETURN_ERR_FRAMES, err, NULL); }));
+        frames_ = queue(o, 16);
+        start(o);
+        /* Its first field fills the first frame's top field. */
+        sim::VipInputModel::Source src = source();
+        src.periodTicks = 17;
+        src.fids = fids;
+        sim::vipInput().setSource(0, src);
+        return o;
+    }
+    /* Wake-ups until one finds a set consumed. */
+    static void nextSet(const Jorv_CaptChObj &ch)
+    {
+        const UInt32 count = ch.frameCount;
+        for (UInt32 i = 0; (i < 4) && (count == ch.frameCount); i++) {
+            (void)step();
+        }
+        ASSERT_NE(count, ch.frameCount) << "a field within four wake-ups";
+    }
+    /* Which field of the host frames a descriptor's buffer address is (-1: none). */
+    Int32 fieldArmed(UInt32 addr) const
+    {
+        for (const TRLX_Frame *f : frames_) {
+            for (Int32 k = 0; k < 2; k++) {
+                if (Jorv_ptrToAddr(f->addr[k][0]) == addr) {
+                    return k;
+                }
+            }
+        }
+        return -1;
+    }
+    std::vector<TRLX_Frame *> frames_;
+};
+
+TEST_F(CaptFrames, AFieldReportedOppositeToTheExpectedOneReprogramsTheOtherField)
+{
+    struct Case {
+        const char *name;
+        std::vector<UInt32> fids;
+    } cases[] = {
+        {"a repeated bottom field", {0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
+        {"a repeated top field", {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptObj *o = startFrames(c.fids, 0);
+        const Jorv_CaptChObj &ch = o->chObj[0][0];
+        const UInt32 *w = reinterpret_cast<const UInt32 *>(o->listAddr);
+        /* The sets up to the first whose field is not the one programmed
+         * (the first three programme the first frames). */
+        UInt32 sets = 0;
+        UInt32 armedBefore = 0;
+        do {
+            armedBefore = w[2];
+            nextSet(ch);
+            sets++;
+        } while (((sets < 3) || (ch.expectedFid == ch.curFid)) && (sets < 16));
+        ASSERT_LT(sets, 16u);
+        EXPECT_GT(sets, 4u) << "frames were regular before";
+        /* The descriptor now carries the field opposite to the reported one:
+         * the field the re-arm before carried, not the next in turn. */
+        const UInt32 other = 1 - ch.curFid;
+        EXPECT_EQ(Jorv_ptrToAddr(ch.pNxtFrame->addr[other][0]), w[2]);
+        EXPECT_EQ(fieldArmed(armedBefore), fieldArmed(w[2])) << "the same field again, not the next in turn";
+        EXPECT_EQ(Jorv_ptrToAddr(ch.nxtSlot + 32 * other), w[4] & ~0x1Fu) << "and its write-back entry";
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        (void)dequeue(o);
+        (void)flush(o);
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
+}
+
+TEST_F(CaptFrames, ABottomFieldWithoutItsTopReachesTheHostOnlyWithReturnErrFrm)
+{
+    for (UInt32 returnErr = 0; returnErr < 2; returnErr++) {
+        SCOPED_TRACE(returnErr);
+        Jorv_CaptObj *o = startFrames({}, returnErr);
+        Jorv_CaptChObj *ch = &o->chObj[0][0];
+        for (UInt32 s = 0; s < 6; s++) {
+            nextSet(*ch);
+        }
+        std::vector<TRLX_Frame *> got = dequeue(o);
+        ASSERT_FALSE(got.empty()) << "regular frames first";
+        sim::vipInput().source(0).stopped = true;
+        TRLX_Frame *p = ch->pPrevFrame;
+        ASSERT_NE(nullptr, p);
+        ASSERT_NE(JORV_CAPT_DROP_FRAME_CHANNEL, p->channelNum);
+        /* The next set examines p's bottom field, which the hardware wrote,
+         * while its top field is not counted as captured. */
+        ASSERT_TRUE(sim::runInTask([&] {
+            (void)Jorv_captLmLock();
+            ch->evenFieldCaptured = 0;
+            ch->programmedField[ch->expectedDescSet] = 1;
+            hardwareWrote(ch->prevSlot + 32, o->listAddr, ch->vChannelId[0], 1, kPitch / 2, kLines);
+            ch->vChannelRecv = 0;
+            o->descMask = 1;
+            (void)Jorv_captTskUpdateList();
+            Jorv_captLmUnlock();
+        }));
+        EXPECT_EQ(1u, ch->expectedFid);
+        EXPECT_EQ(1u, ch->curFid);
+        got = dequeue(o);
+        EXPECT_EQ(returnErr ? 1u : 0u, got.size());
+        if (!got.empty()) {
+            EXPECT_EQ(p, got[0]);
+        }
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        /* Without returnErrFrm the frame waits for reuse: a flush returns it. */
+        const std::vector<TRLX_Frame *> back = flush(o);
+        EXPECT_EQ(returnErr ? 0 : 1, std::count(back.begin(), back.end(), p));
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
 }
 
 } // namespace
