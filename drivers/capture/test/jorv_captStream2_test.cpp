@@ -439,4 +439,58 @@ TEST_F(CaptFrames, ABottomFieldWithoutItsTopReachesTheHostOnlyWithReturnErrFrm)
     }
 }
 
+/* One field too many or a lost write-back must not stop the merge for good,
+ * nor a source whose first field is a bottom field; and a frame is finished
+ * only with both its fields. */
+TEST_F(CaptFrames, FramesKeepComingAfterARepeatedOrLostFieldAndWhicheverFieldComesFirst)
+{
+    constexpr UInt32 kLost = sim::VipInputModel::kLostField;
+    /* Twenty alternating fields, then the odd one: once every 21 fields. */
+    std::vector<UInt32> alternating;
+    for (UInt32 k = 0; k < 20; k++) {
+        alternating.push_back(k & 1u);
+    }
+    std::vector<UInt32> bottomTwice = alternating, topTwice = alternating, lost = alternating, lostTwo = alternating;
+    bottomTwice.push_back(1);
+    topTwice.push_back(0);
+    lost[10] = kLost;
+    lostTwo[10] = kLost;
+    lostTwo[11] = kLost;
+    struct Case {
+        const char *name;
+        std::vector<UInt32> fids;
+    } cases[] = {
+        {"a bottom field first", {1, 0}},
+        {"a repeated bottom field", bottomTwice},
+        {"a repeated top field", topTwice},
+        {"a lost write-back", lost},
+        {"two write-backs lost in a row", lostTwo},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptObj *o = startFrames(c.fids, 0);
+        const Jorv_CaptChObj &ch = o->chObj[0][0];
+        UInt32 late = 0;
+        for (UInt32 set = 0; set < 60; set++) {
+            nextSet(ch);
+            for (TRLX_Frame *f : dequeue(o)) {
+                /* A finished frame holds two consecutive fields, top first. */
+                const Int32 top = fieldOf(ch, f->addr[0][0]);
+                EXPECT_GE(top, 0);
+                EXPECT_EQ(top + 1, fieldOf(ch, f->addr[1][0]));
+                EXPECT_EQ(1u, f->fid);
+                late += (set >= 40) ? 1u : 0u;
+                TRLX_FrameList *q = list();
+                q->frames[0] = f;
+                q->numFrames = 1;
+                EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0); }));
+            }
+        }
+        EXPECT_GE(late, 4u) << "frames after the odd field";
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        (void)flush(o);
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
+}
+
 } // namespace
