@@ -493,4 +493,90 @@ TEST_F(CaptFrames, FramesKeepComingAfterARepeatedOrLostFieldAndWhicheverFieldCom
     }
 }
 
+TEST_F(CaptSteps, StartStopDeleteAndFlushByStateAndHandle)
+{
+    Tdrv_Handle global = reinterpret_cast<Tdrv_Handle>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE));
+    Jorv_CaptObj *other = make(1);
+    Jorv_CaptObj *o = make(0); /* the later create owns the channel number */
+    (void)queue(o, 2);
+    struct Case {
+        const char *name;
+        std::function<Int32()> op;
+        Int32 expected;
+    } beforeStart[] = {
+        {"start, global handle", [&] { return Jorv_captStart(global); }, TRLX_EFAIL},
+        {"stop, global handle", [&] { return Jorv_captStop(global); }, TRLX_SOK},
+        {"delete, global handle", [&] { return Jorv_captDelete(global, NULL); }, TRLX_SOK},
+        {"stop, created", [&] { return Jorv_captStop(o); }, TRLX_EFAIL},
+    };
+    for (const Case &c : beforeStart) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, inTask(c.op));
+        EXPECT_EQ(JORV_CAPT_STATE_CREATED, o->state);
+    }
+    start(o);
+    /* The wake-ups keep the phase of the first start's clock. */
+    const UInt32 phase = o->chObj[0][0].lastFrameTimestamp % JORV_CAPT_LIST_PERIOD;
+    ASSERT_TRUE(sim::runInTask([] { Task_sleep(3); }));
+    start(other);
+    EXPECT_EQ(phase, other->chObj[0][0].lastFrameTimestamp % JORV_CAPT_LIST_PERIOD) << "a second start";
+    TRLX_FrameList *fl = list();
+    fl->numFrames = 9;
+    EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captFlush(o, fl); })) << "flush of a running instance";
+    EXPECT_EQ(0u, fl->numFrames);
+    EXPECT_EQ(TRLX_EFAIL, del(o));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+    /* The global handle passes over the running instance. */
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captFlush(global, fl); }));
+    EXPECT_EQ(2u, fl->numFrames) << "the stopped instance's frames";
+    ASSERT_TRUE(sim::runInTask([] { Task_sleep(5); }));
+    start(o);
+    EXPECT_EQ(phase, o->chObj[0][0].lastFrameTimestamp % JORV_CAPT_LIST_PERIOD) << "a restart";
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(other); }));
+}
+
+TEST_F(CaptSteps, AFrameStorageChannelTakesSixtyFourBytesOfEachBankPerPlane)
+{
+    /* Stream 0 writes 4:2:0 (two planes), stream 1 YUYV. */
+    Jorv_CaptCreateParams *a = args();
+    a->numStream = 2;
+    a->channelNumMap[0][0] = 1;
+    a->channelNumMap[1][0] = 2;
+    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV420SP_UV;
+    a->outStreamInfo[0].pitch[0] = kPitch;
+    a->outStreamInfo[0].pitch[1] = kPitch;
+    a->outStreamInfo[1].dataFormat = TRLX_DF_YUV422I_YUYV;
+    a->outStreamInfo[1].pitch[0] = kPitch;
+    Jorv_CaptCreateStatus *st = status();
+    ASSERT_NE(nullptr, create(0, a, st)) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, st->retVal);
+    Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+    Jorv_CaptStorageParams *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+    memset(sp, 0, sizeof(*sp));
+    sp->bufferFmt = TRLX_BUF_FMT_FRAME;
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
+    start(o);
+    /* B is 1,024 bytes into the block: field 0 at B and B + 32, field 1 at
+     * B + 64 and B + 96; the next channel starts at B + 128. */
+    UInt8 *b = o->listAddr + 1024;
+    const Jorv_CaptChObj &two = o->chObj[0][0];
+    const Jorv_CaptChObj &one = o->chObj[1][0];
+    ASSERT_EQ(2u, two.vChannelNum);
+    for (UInt32 k = 0; k < 8; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(b + 1024 * k, two.writeDescAddr[0][k]);
+        EXPECT_EQ(b + 32 + 1024 * k, two.writeDescAddr[1][k]);
+        EXPECT_EQ(b + 128 + 1024 * k, one.writeDescAddr[0][k]);
+    }
+    /* After the first wake-up the descriptors carry the first frame's bottom
+     * field: its write-back entries are 32 bytes a plane after the top's. */
+    const UInt32 *d = reinterpret_cast<const UInt32 *>(o->listAddr);
+    EXPECT_EQ(96u, o->listSize);
+    EXPECT_EQ(Jorv_ptrToAddr(b + 64), d[4] & ~0x1Fu);
+    EXPECT_EQ(Jorv_ptrToAddr(b + 96), d[8 + 4] & ~0x1Fu);
+    EXPECT_EQ(Jorv_ptrToAddr(b + 128 + 32), d[16 + 4] & ~0x1Fu);
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
 } // namespace
