@@ -579,4 +579,26 @@ TEST_F(CaptSteps, AFrameStorageChannelTakesSixtyFourBytesOfEachBankPerPlane)
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
 }
 
+TEST_F(CaptSteps, ADequeueThatWaitsReturnsWithTheFirstFinishedFrame)
+{
+    Jorv_CaptObj *o = make();
+    sim::vipInput().setSource(0, source());
+    const std::vector<TRLX_Frame *> f = queue(o, 4);
+    start(o);
+    TRLX_FrameList *d = list();
+    UInt32 t0 = 0, t1 = 0;
+    Int32 r = -99;
+    ASSERT_TRUE(sim::runInTask([&] {
+        t0 = Clock_getTicks();
+        r = Jorv_captDequeue(o, d, 0, 100);
+        t1 = Clock_getTicks();
+    }));
+    EXPECT_EQ(TRLX_SOK, r);
+    ASSERT_EQ(1u, d->numFrames);
+    EXPECT_EQ(f[0], d->frames[0]);
+    EXPECT_EQ(d->frames[0]->timeStamp, t1) << "woken by the wake-up that finished it";
+    EXPECT_LT(t1 - t0, 3 * JORV_CAPT_LIST_PERIOD);
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
 } // namespace
