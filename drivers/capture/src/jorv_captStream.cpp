@@ -27,6 +27,10 @@ namespace {
 constexpr UInt32 kPerfMonInit = 0x43050000U;
 constexpr UInt32 kPerfMon[] = {0x288U, 0x28CU, 0x298U, 0x29CU};
 constexpr UInt32 kSkipPeriod = 30U;
+/* A delay-line entry whose field was programmed again into the same frame
+ * at the next re-arm: the write-back entry then holds the later field, so
+ * only the later programming is examined. */
+constexpr UInt32 kReprogrammed = 2U;
 
 bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->channelNum; }
 
@@ -240,6 +244,30 @@ void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jo
 
 /* ---------------------------------------------------------- frame storage */
 
+/* When the latest re-arm gave pNxtFrame its bottom field, the next frame is
+ * taken; a frame still examined then never finished. */
+void advanceFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch)
+{
+    if (1U != ch->programmedFid) {
+        return;
+    }
+    if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
+        errorRoute(pObj, stream, ch, ch->pPrevFrame);
+        ch->pPrevFrame = NULL;
+    }
+    ch->pPrevFrame = ch->pNxtFrame;
+    ch->prevSlot = ch->nxtSlot;
+    ch->nxtSlot = NULL;
+    ch->evenFieldCaptured = 0U;
+    for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
+        ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
+    }
+    Ptr next = NULL;
+    ch->pNxtFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
+                        ? static_cast<TRLX_Frame *>(next)
+                        : &ch->dropFrame[ch->writeDescIdx[ch->vChannelNum - 1U]];
+}
+
 void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
 {
     if (1U != ch->vChannelRecv) {
@@ -255,6 +283,12 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
         f->timeStamp = ch->lastFrameTimestamp;
     }
     ch->expectedFid = ch->programmedField[ch->expectedDescSet & 1U];
+    if (kReprogrammed == ch->expectedFid) {
+        /* Nothing to read yet: the next field follows the one programmed last. */
+        ch->curFid = ch->programmedFid;
+        advanceFrm(pObj, stream, ch);
+        return;
+    }
     if (NULL != slot) {
         UInt32 fid = 0U;
         if (readBack(pObj, ch, p, slot + 32U * ch->vChannelNum * (ch->expectedFid & 1U), &fid)) {
@@ -290,6 +324,8 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
     } else if ((1U == ch->expectedFid) && (NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
         errorRoute(pObj, stream, ch, ch->pPrevFrame);
         ch->pPrevFrame = NULL;
+        /* Its top field says nothing about the next frame's. */
+        ch->evenFieldCaptured = 0U;
     } else if (0U == ch->expectedFid) {
         ch->evenFieldCaptured = 0U;
     }
@@ -298,33 +334,24 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
     } else if (captured) {
         ch->captureFrameCount++;
     }
-    if (1U == ch->programmedFid) {
-        if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
-            errorRoute(pObj, stream, ch, ch->pPrevFrame);
-            ch->pPrevFrame = NULL;
-        }
-        ch->pPrevFrame = ch->pNxtFrame;
-        ch->prevSlot = ch->nxtSlot;
-        ch->nxtSlot = NULL;
-        for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
-            ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
-        }
-        Ptr next = NULL;
-        ch->pNxtFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
-                            ? static_cast<TRLX_Frame *>(next)
-                            : &ch->dropFrame[ch->writeDescIdx[ch->vChannelNum - 1U]];
-    }
+    advanceFrm(pObj, stream, ch);
     sizeStatistics(ch);
 }
 
 void updateFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
 {
     const UInt32 i = p->vChannelIdx & 1U;
+    const UInt32 before = ch->programmedFid;
     if (1U == ch->vChannelRecv) {
-        ch->programmedField[ch->expectedDescSet & 1U] = ch->programmedFid;
+        ch->programmedField[ch->expectedDescSet & 1U] = before;
     }
     ch->pTmpFrame = ch->pNxtFrame;
     ch->programmedFid = 1U - (ch->curFid & 1U);
+    /* The top field of the same frame again: its write-back entry will hold
+     * this field, not the one programmed before. */
+    if ((1U == ch->vChannelRecv) && (0U == before) && (0U == ch->programmedFid)) {
+        ch->programmedField[ch->expectedDescSet & 1U] = kReprogrammed;
+    }
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->expectedDescSet = 1U - ch->expectedDescSet;
     }
