@@ -1,5 +1,7 @@
 #include "sim/soc/sc_path_model.h"
 
+#include <algorithm>
+
 #include "hal/regs/jorvhal_scRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
@@ -7,8 +9,6 @@
 namespace sim {
 
 namespace {
-
-constexpr UInt32 kSc5 = JORVHAL_SC2_BASE_ADDRESS; /* SC5 is the third scaler block */
 
 UInt32 lo11(UInt32 v) { return v & 0x7FFu; }
 UInt32 hi12(UInt32 v) { return (v >> 12) & 0x7FFu; }
@@ -18,6 +18,40 @@ bool isInput(UInt32 ch)
 {
     return ch == JORVHAL_VPDMA_CHANNEL_BP0 || ch == JORVHAL_VPDMA_CHANNEL_BP1 ||
            ch == JORVHAL_VPDMA_CHANNEL_SEC0_LUMA || ch == JORVHAL_VPDMA_CHANNEL_SEC1_LUMA;
+}
+
+/* The scaler an outbound channel is written by (0: none of these). */
+UInt32 scalerOf(UInt32 ch)
+{
+    if (ch == JORVHAL_VPDMA_CHANNEL_WB2) {
+        return ScPathModel::SC5;
+    }
+    if ((ch >= JORVHAL_VPDMA_CHANNEL_VIP0_MULT_PORTA_SRC0) && (ch <= JORVHAL_VPDMA_CHANNEL_VIP0_PORTB_RGB)) {
+        return ScPathModel::SC3;
+    }
+    if ((ch >= JORVHAL_VPDMA_CHANNEL_VIP1_MULT_PORTA_SRC0) && (ch <= JORVHAL_VPDMA_CHANNEL_VIP1_PORTB_RGB)) {
+        return ScPathModel::SC4;
+    }
+    return 0u;
+}
+
+/* The VIP paths read the secondary paths only. */
+bool feeds(UInt32 inCh, UInt32 scaler)
+{
+    if (scaler == ScPathModel::SC3) {
+        return inCh == JORVHAL_VPDMA_CHANNEL_SEC0_LUMA;
+    }
+    if (scaler == ScPathModel::SC4) {
+        return inCh == JORVHAL_VPDMA_CHANNEL_SEC1_LUMA;
+    }
+    return true;
+}
+
+UInt32 baseOf(UInt32 scaler)
+{
+    return (scaler == ScPathModel::SC3)   ? JORVHAL_SC3_BASE_ADDRESS
+           : (scaler == ScPathModel::SC4) ? JORVHAL_SC4_BASE_ADDRESS
+                                          : JORVHAL_SC2_BASE_ADDRESS; /* SC5 is the third scaler block */
 }
 
 } // namespace
@@ -44,11 +78,35 @@ void ScPathModel::onListStart(UInt32 list) { pending_[list & 7u] = Pending(); }
 
 void ScPathModel::reset()
 {
-    for (Pending &p : pending_) {
-        p = Pending();
+    for (UInt32 k = 0; k < 8u; k++) {
+        pending_[k] = Pending();
+        charge_[k] = Charge();
+        clock_[k] = Clock();
+        moved_[k] = 0u;
     }
+    rate_ = 0u;
     frames_.clear();
     loads_.clear();
+}
+
+UInt32 ScPathModel::takeBusyTicks(UInt32 list)
+{
+    Charge &c = charge_[list & 7u];
+    const Charge done = c;
+    c = Charge();
+    if ((rate_ == 0u) || (done.pixels == 0u)) {
+        return 0u;
+    }
+    Clock &k = clock_[done.scaler & 7u];
+    const UInt32 now = sim::ticks();
+    const UInt64 nowPx = static_cast<UInt64>(now) * rate_;
+    /* Posted in the tick the scaler's previous list ended: it goes on from
+     * that instant; otherwise from now, or once the scaler is free. */
+    const UInt64 start = (k.ran && (k.endTick == now)) ? k.end : std::max(nowPx, k.end);
+    k.end = start + done.pixels;
+    k.endTick = static_cast<UInt32>((k.end + rate_ - 1u) / rate_);
+    k.ran = true;
+    return k.endTick - now;
 }
 
 void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg)
@@ -63,7 +121,7 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
         p.haveIn = true;
         return;
     }
-    if (d.kind == VpdmaDesc::OutData && d.channel == JORVHAL_VPDMA_CHANNEL_WB2) {
+    if (d.kind == VpdmaDesc::OutData && (0u != scalerOf(d.channel))) {
         p.out = d;
         p.haveOut = true;
         return;
@@ -71,11 +129,18 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     if (d.kind != VpdmaDesc::Control || d.ctrlType != JORVHAL_VPDMA_CDT_SOCH || !p.haveIn || !p.haveOut) {
         return;
     }
-    const UInt32 sc4 = reg(kSc5 + JORVHAL_SC_CFG_OFFSET(4));
-    const UInt32 sc5 = reg(kSc5 + JORVHAL_SC_CFG_OFFSET(5));
-    const UInt32 sc25 = reg(kSc5 + JORVHAL_SC_CFG_OFFSET(25));
+    const UInt32 scaler = scalerOf(p.out.channel);
+    if (!feeds(p.in.channel, scaler)) {
+        p = Pending();
+        return; /* not a path of these scalers */
+    }
+    const UInt32 base = baseOf(scaler);
+    const UInt32 sc4 = reg(base + JORVHAL_SC_CFG_OFFSET(4));
+    const UInt32 sc5 = reg(base + JORVHAL_SC_CFG_OFFSET(5));
+    const UInt32 sc25 = reg(base + JORVHAL_SC_CFG_OFFSET(25));
     Frame f = {};
     f.list = list;
+    f.scaler = scaler;
     f.in = p.in.address;
     f.inPitch = p.in.lineStride;
     f.inWidth = p.in.transferWidth;
@@ -90,6 +155,11 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     f.cropX = hi16(sc25);
     frames_.push_back(f);
     p = Pending();
+    const UInt64 px = static_cast<UInt64>(f.inWidth) * f.inHeight + static_cast<UInt64>(f.tarW) * f.tarH;
+    Charge &c = charge_[list & 7u];
+    c.scaler = scaler;
+    c.pixels += px;
+    moved_[scaler] += px;
     if (f.in == 0u || f.out == 0u || f.cropX + f.cropW > f.inWidth || f.cropY + f.cropH > f.inHeight) {
         return; /* nothing the rule can read */
     }

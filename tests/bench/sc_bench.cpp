@@ -1,0 +1,252 @@
+/*
+ * Counted runs of the memory-to-memory scaler on the booted subsystem
+ * (instance 1: bypass 0, SC5, write-back 2; one channel, YUYV):
+ *
+ *   sc_bench count N      N requests of 720 x 480 -> 360 x 240, each built
+ *                         and submitted by process-frames (benchProcess),
+ *                         completed (the list manager's handlers with
+ *                         JorvMdrv_scMlmCbFxn) and collected; counted with
+ *                         callgrind by tools/bench.d/50-m2msc.sh.
+ *   sc_bench rate W H OW OH
+ *                         60 requests of W x H -> OW x OH handed over at
+ *                         once, the scaler path model moving pixels at its
+ *                         nominal rate: prints the requests a second in
+ *                         virtual time (tools/bench.d/50-m2msc-rate.sh).
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/src/jorv_hostMem.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "jorv_m2mSc.h"
+#include "sim/core/sim.h"
+#include "sim/host/m2msc_host.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/sc_path_model.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+/* The host's memory of these runs: a 1920 x 1080 frame pair does not fit
+ * the simulated host's region, so the runs declare their own as the
+ * platform's shared window and take every record and buffer from it. */
+constexpr UInt32 kArenaBytes = 12u * 1024u * 1024u;
+alignas(4096) UInt8 gArena[kArenaBytes];
+UInt32 gArenaUsed = 0;
+
+void *arenaAlloc(UInt32 size, UInt32 align)
+{
+    const UInt32 at = (gArenaUsed + align - 1u) & ~(align - 1u);
+    if (at + size > kArenaBytes) {
+        fprintf(stderr, "sc_bench: arena exhausted\n");
+        exit(1);
+    }
+    gArenaUsed = at + size;
+    memset(gArena + at, 0, size);
+    return gArena + at;
+}
+
+template <typename T> T *hostNew(UInt32 count = 1)
+{
+    return static_cast<T *>(arenaAlloc(sizeof(T) * count, 32));
+}
+
+/* One frame pair as the host side makes it (patterned input, output 0xEE). */
+sim::ScHostPair pairOf(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
+{
+    sim::ScHostPair p = {};
+    p.iw = iw;
+    p.ih = ih;
+    p.ow = ow;
+    p.oh = oh;
+    p.in = hostNew<TRLX_Frame>();
+    p.out = hostNew<TRLX_Frame>();
+    p.inBuf = static_cast<UInt8 *>(arenaAlloc(2u * iw * ih, 32));
+    p.outBuf = static_cast<UInt8 *>(arenaAlloc(2u * ow * oh, 32));
+    for (UInt32 k = 0; k < 2u * iw * ih; k++) {
+        p.inBuf[k] = static_cast<UInt8>((k * 7u + 13u + (k >> 11)) & 0xFFu);
+    }
+    memset(p.outBuf, 0xEE, 2u * ow * oh);
+    p.in->addr[0][0] = p.inBuf;
+    p.out->addr[0][0] = p.outBuf;
+    return p;
+}
+
+UInt32 gDone = 0;
+Int32 doneCb(Ptr, Ptr)
+{
+    gDone++;
+    return 0;
+}
+Int32 errCb(Ptr, Ptr, Ptr) { return 0; }
+
+__attribute__((noinline)) Int32 benchProcess(Tdrv_Handle h, TRLX_ProcessList *pl)
+{
+    return JorvMdrv_scProcessFrms(h, pl);
+}
+
+void fail(const char *what)
+{
+    fprintf(stderr, "sc_bench: %s\n%s\n", what, sim::systemPrintText().c_str());
+    exit(1);
+}
+
+void boot()
+{
+    sim::powerOnReset();
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    (void)sim::scPath();
+    sim::vpdma().setFirmwareRunning(true);
+    for (UInt32 n = 0; n < sim::VpdmaModel::NUM_LISTS; n++) {
+        sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+    }
+    sim::installHostMemHook();
+    gArenaUsed = 0;
+    Jorv_hostMemSetPlatformWindow(Jorv_ptrToAddr(gArena), kArenaBytes);
+    Int32 st = -99;
+    if (!sim::runInTask([&] { st = Jorv_init(NULL); }) || (TRLX_SOK != st)) {
+        fail("init");
+    }
+}
+
+Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
+{
+    auto *args = hostNew<Jorv_M2mScCreateParams>();
+    args->mode = JORV_M2M_SC_MODE_PER_CHANNEL;
+    args->numChannels = 1u;
+    args->chParams = hostNew<Jorv_M2mScChParams>();
+    args->chParams->inFmt = sim::scHostFormat(iw, ih);
+    args->chParams->outFmt = sim::scHostFormat(ow, oh);
+    auto *status = hostNew<Jorv_M2mScCreateStatus>();
+    auto *cb = hostNew<TRLX_DrvCbParams>();
+    cb->tdmCbFxn = doneCb;
+    cb->tdmErrCbFxn = errCb;
+    cb->errList = hostNew<UInt8>(32);
+    Tdrv_Handle h = NULL;
+    (void)sim::runInTask([&] { h = JorvMdrv_scCreate(JORV_DRVID_M2M_SC, 1u, args, status, cb); });
+    if (NULL == h) {
+        fail("create");
+    }
+    return h;
+}
+
+/* One frame pair reused by every request (the frame records are rewritten
+ * by nobody: the driver copies them). */
+TRLX_ProcessList *request(const sim::ScHostPair &p)
+{
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *in = hostNew<TRLX_FrameList>();
+    auto *out = hostNew<TRLX_FrameList>();
+    in->frames[0] = p.in;
+    out->frames[0] = p.out;
+    in->numFrames = out->numFrames = 1u;
+    pl->inFrameList[0] = in;
+    pl->outFrameList[0] = out;
+    pl->numInLists = pl->numOutLists = 1u;
+    return pl;
+}
+
+int count(UInt32 n)
+{
+    boot();
+    Tdrv_Handle h = open(720u, 480u, 360u, 240u);
+    sim::ScHostPair p = pairOf(720u, 480u, 360u, 240u);
+    auto *back = hostNew<TRLX_ProcessList>();
+    Int32 st = -99;
+    for (UInt32 k = 0; k < n; k++) {
+        TRLX_ProcessList *pl = request(p);
+        const UInt32 before = gDone;
+        /* The completion runs in the list manager's handlers, not inside
+         * the counted process-frames call. */
+        sim::intc().holdDelivery(true);
+        if (!sim::runInTask([&] { st = benchProcess(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
+            fail("process");
+        }
+        sim::intc().holdDelivery(false);
+        (void)sim::runUntilQuiet();
+        if (gDone != before + 1u) {
+            fail("no completion");
+        }
+        (void)sim::runInTask([&] { st = JorvMdrv_scGetProcessedFrms(h, back, 0u); });
+        if (TRLX_SOK != st) {
+            fail("collect");
+        }
+    }
+    if (0u != sim::scHostMismatches(p)) {
+        fail("output differs from the path's rule");
+    }
+    printf("sc_bench: %u requests completed\n", static_cast<unsigned>(gDone));
+    return 0;
+}
+
+int rate(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
+{
+    constexpr UInt32 kRequests = 60u;
+    boot();
+    sim::scPath().setPixelRate(sim::ScPathModel::kNominalPixelsPerTick);
+    Tdrv_Handle h = open(iw, ih, ow, oh);
+    sim::ScHostPair p = pairOf(iw, ih, ow, oh);
+    TRLX_ProcessList *pls[kRequests];
+    for (TRLX_ProcessList *&pl : pls) {
+        pl = request(p);
+    }
+    Int32 st = TRLX_SOK;
+    const UInt32 t0 = sim::ticks();
+    /* Handed over at once: two in the hardware, the rest started by the
+     * completions. */
+    (void)sim::runInTask([&] {
+        for (TRLX_ProcessList *pl : pls) {
+            st |= JorvMdrv_scProcessFrms(h, pl);
+        }
+    }, 1, 0);
+    if (TRLX_SOK != st) {
+        fail("process");
+    }
+    UInt32 last = t0;
+    while (gDone < kRequests) {
+        const UInt32 before = gDone;
+        (void)sim::runUntil([&] { return gDone != before; }, 100000u);
+        if (gDone == before) {
+            fail("no completion");
+        }
+        last = sim::ticks();
+    }
+    if (0u != sim::scHostMismatches(p)) {
+        fail("output differs from the path's rule");
+    }
+    const double secs = static_cast<double>(last - t0) / 1000.0;
+    printf("sc_bench: %u requests of %u x %u -> %u x %u in %u ticks at %u pixels a tick: %.0f requests/s\n",
+           static_cast<unsigned>(kRequests), static_cast<unsigned>(iw), static_cast<unsigned>(ih),
+           static_cast<unsigned>(ow), static_cast<unsigned>(oh), static_cast<unsigned>(last - t0),
+           static_cast<unsigned>(sim::ScPathModel::kNominalPixelsPerTick), kRequests / secs);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if ((argc == 3) && (0 == strcmp(argv[1], "count"))) {
+        return count(static_cast<UInt32>(strtoul(argv[2], nullptr, 0)));
+    }
+    if ((argc == 6) && (0 == strcmp(argv[1], "rate"))) {
+        UInt32 v[4];
+        for (int k = 0; k < 4; k++) {
+            v[k] = static_cast<UInt32>(strtoul(argv[2 + k], nullptr, 0));
+        }
+        return rate(v[0], v[1], v[2], v[3]);
+    }
+    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH\n");
+    return 2;
+}

@@ -1,0 +1,20 @@
+# The memory-to-memory scaler (tests/bench/sc_bench rate): requests a second
+# in virtual time with the scaler path model moving pixels at its nominal
+# rate (ScPathModel::kNominalPixelsPerTick), 60 requests of one channel on
+# instance 1 handed over at once, for 720 x 480 -> 360 x 240 and
+# 1920 x 1080 -> 1280 x 720 YUYV. The firmware takes no virtual time: the
+# figure shows that the driver keeps the path busy from one request to the
+# next (two descriptor sets, the next built in the completion).
+set -eu
+. tools/bench.d/common
+bdir=build/bench
+cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target sc_bench >&2
+bench="$bdir/tests/bench/sc_bench"
+rps() { # W H OW OH
+    "$bench" rate "$@" | tee /dev/stderr | sed -n 's/.*: \([0-9]*\) requests\/s$/\1/p'
+}
+sd=$(rps 720 480 360 240)
+hd=$(rps 1920 1080 1280 720)
+rate=$(grep -o 'kNominalPixelsPerTick = [0-9]*' sim/soc/sc_path_model.h | sed 's/.* //')
+echo "| scaler requests a second in virtual time (one channel, the path model at $(thousands "$rate") pixels a millisecond, inbound plus target pixels): 720 x 480 -> 360 x 240 / 1920 x 1080 -> 1280 x 720 | $sd / $hd requests/s |"

@@ -1,0 +1,42 @@
+# The memory-to-memory scaler (tests/bench/sc_bench): firmware instructions
+# per request build (process-frames of one 720 x 480 -> 360 x 240 YUYV
+# frame on instance 1, with its submission and post) and per completion
+# (the list manager's handlers with the driver's callback), counted with
+# callgrind in the optimised build without sanitizers. Only the measured
+# calls are collected (--toggle-collect); the difference of a run of 200 and
+# of 400 requests divided by 200 gives the figure.
+set -eu
+. tools/bench.d/common
+bdir=build/bench
+cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target sc_bench >&2
+bench="$bdir/tests/bench/sc_bench"
+command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
+
+fwcost() {
+    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
+        awk '$1 ~ /^[0-9,]+$/ {
+                 ir = $1; gsub(",", "", ir)
+                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
+                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|common|hal|core)\//) s += ir
+             } END { printf "%.0f\n", s }'
+}
+
+tmp=$(mktemp -d)
+count() { # name toggle...
+    name=$1
+    shift
+    toggles=""
+    for t in "$@"; do toggles="$toggles --toggle-collect=$t"; done
+    for n in 200 400; do
+        # shellcheck disable=SC2086
+        valgrind --tool=callgrind $toggles --callgrind-out-file="$tmp/$name.$n" "$bench" count "$n" >&2
+    done
+    a=$(fwcost "$tmp/$name.200")
+    b=$(fwcost "$tmp/$name.400")
+    echo $(( (b - a) / 200 ))
+}
+build=$(count build '*benchProcess*')
+done_=$(count done 'mlmSendIntrIsr*' 'mlmListCompleteIsr*')
+rm -rf "$tmp"
+echo "| scaler: request build and submission (one 720 x 480 -> 360 x 240 YUYV frame, \`JorvMdrv_scProcessFrms\`) / completion (list manager's handler and the driver's callback) | $(thousands "$build") / $(thousands "$done_") firmware instructions |"
