@@ -74,7 +74,11 @@ void ScPathModel::scale(const UInt8 *in, UInt32 inPitch, UInt8 *out, UInt32 outP
     }
 }
 
-void ScPathModel::onListStart(UInt32 list) { pending_[list & 7u] = Pending(); }
+void ScPathModel::onListStart(UInt32 list)
+{
+    pending_[list & 7u] = Pending();
+    charge_[list & 7u] = Charge();
+}
 
 void ScPathModel::reset()
 {
@@ -91,22 +95,39 @@ void ScPathModel::reset()
 
 UInt32 ScPathModel::takeBusyTicks(UInt32 list)
 {
-    Charge &c = charge_[list & 7u];
-    const Charge done = c;
-    c = Charge();
-    if ((rate_ == 0u) || (done.pixels == 0u)) {
+    const Charge c = charge_[list & 7u];
+    charge_[list & 7u] = Charge();
+    if ((rate_ == 0u) || !c.started) {
         return 0u;
     }
-    Clock &k = clock_[done.scaler & 7u];
+    const UInt64 endTick = (c.start + c.pixels + rate_ - 1u) / rate_;
     const UInt32 now = sim::ticks();
-    const UInt64 nowPx = static_cast<UInt64>(now) * rate_;
-    /* Posted in the tick the scaler's previous list ended: it goes on from
-     * that instant; otherwise from now, or once the scaler is free. */
-    const UInt64 start = (k.ran && (k.endTick == now)) ? k.end : std::max(nowPx, k.end);
-    k.end = start + done.pixels;
+    return (endTick > now) ? static_cast<UInt32>(endTick - now) : 0u;
+}
+
+/* A block of px pixels on the scaler: where the list's time on it starts
+ * (at its first block) and where the scaler's time ends now. */
+void ScPathModel::charge(UInt32 list, UInt32 scaler, UInt64 px)
+{
+    moved_[scaler & 7u] += px;
+    if (rate_ == 0u) {
+        return;
+    }
+    Charge &c = charge_[list & 7u];
+    Clock &k = clock_[scaler & 7u];
+    if (!c.started) {
+        const UInt32 now = sim::ticks();
+        const UInt64 nowPx = static_cast<UInt64>(now) * rate_;
+        /* Posted in the tick the scaler's previous list ended: it goes on
+         * from that instant; otherwise from now, or once the scaler is free. */
+        c.start = (k.ran && (k.endTick == now)) ? k.end : std::max(nowPx, k.end);
+        c.started = true;
+        c.scaler = scaler;
+    }
+    c.pixels += px;
+    k.end = c.start + c.pixels;
     k.endTick = static_cast<UInt32>((k.end + rate_ - 1u) / rate_);
     k.ran = true;
-    return k.endTick - now;
 }
 
 void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg)
@@ -156,10 +177,7 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     frames_.push_back(f);
     p = Pending();
     const UInt64 px = static_cast<UInt64>(f.inWidth) * f.inHeight + static_cast<UInt64>(f.tarW) * f.tarH;
-    Charge &c = charge_[list & 7u];
-    c.scaler = scaler;
-    c.pixels += px;
-    moved_[scaler] += px;
+    charge(list, scaler, px);
     if (f.in == 0u || f.out == 0u || f.cropX + f.cropW > f.inWidth || f.cropY + f.cropH > f.inHeight) {
         return; /* nothing the rule can read */
     }

@@ -22,10 +22,11 @@
  * Time: at a pixel rate set with setPixelRate (pixels a tick; 0, the
  * power-on value, takes no time) a block takes (inbound pixels + target
  * pixels) / rate of its scaler's time, blocks of one scaler one after
- * another; a list ends, and raises its interrupts, when its blocks' time
- * has passed. A list posted in the tick in which the scaler's previous
- * list ended starts where that one ended (the firmware takes no virtual
- * time), so back-to-back requests keep the rate across tick boundaries.
+ * another; the list ends, with its send interrupts, when its blocks have
+ * had their time. A list posted in the tick in which the
+ * scaler's previous list ended starts where that one ended (the firmware
+ * takes no virtual time), so back-to-back requests keep the rate across
+ * tick boundaries.
  */
 #ifndef SIM_SC_PATH_MODEL_H
 #define SIM_SC_PATH_MODEL_H
@@ -72,9 +73,12 @@ private:
         VpdmaDesc in, out;
         bool haveIn = false, haveOut = false;
     };
-    /* What a list's blocks moved until it ends (kept across its steps). */
+    /* What a list's blocks have moved since it started this step: from
+     * start (pixel units) on its scaler. */
     struct Charge {
-        UInt32 scaler = 0;      /* of its last block (0: none) */
+        bool started = false;
+        UInt32 scaler = 0;
+        UInt64 start = 0;
         UInt64 pixels = 0;
     };
     struct Clock {
@@ -82,6 +86,8 @@ private:
         UInt32 endTick = 0;
         bool ran = false;
     };
+    void charge(UInt32 list, UInt32 scaler, UInt64 px);
+
     Pending pending_[8];
     Charge charge_[8];
     Clock clock_[8];

@@ -23,6 +23,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_m2mSc.h"
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"
@@ -44,9 +45,11 @@ using sim::VpdmaDesc;
 constexpr UInt32 kDps = JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET;
 
 UInt32 gCompletions = 0;
+std::vector<UInt32> gCompletionTicks;
 Int32 nopCb(Ptr, Ptr)
 {
     gCompletions++;
+    gCompletionTicks.push_back(sim::ticks());
     return 0;
 }
 Int32 nopErrCb(Ptr, Ptr, Ptr) { return 0; }
@@ -173,6 +176,7 @@ protected:
         ASSERT_TRUE(sim::runInTask([&] { status = Jorv_init(NULL); }));
         ASSERT_EQ(TRLX_SOK, status);
         gCompletions = 0;
+        gCompletionTicks.clear();
         cb_ = hostNew<TRLX_DrvCbParams>();
         cb_->tdmCbFxn = nopCb;
         cb_->tdmErrCbFxn = nopErrCb;
@@ -1174,6 +1178,418 @@ TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
     EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
     EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
     EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+} // namespace
+
+namespace {
+
+/* ------------------------------------------------------------ descriptors */
+
+/* The request build on its own: the lists of these pairs built in set s as
+ * the request road builds them, nothing submitted. */
+class ScDescTest : public ScControlTest {
+protected:
+    Int32 build(JorvMdrv_ScHandleObj *h, const std::vector<Pair *> &pairs, UInt32 s)
+    {
+        TRLX_ProcessList *pl = listOf(pairs);
+        memset(&q_, 0, sizeof(q_));
+        q_.inList = *pl->inFrameList[0];
+        q_.outList = *pl->outFrameList[0];
+        q_.handleObj = h;
+        q_.type = DMEM_Q_OBJ_TYPE_FRAMES;
+        q_.descSetInUse = static_cast<Int32>(s);
+        Int32 st = 1;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrvScUpdtDescList(h, &q_); }));
+        return st;
+    }
+    static UInt32 reloadBytes(Ptr slot)
+    {
+        const std::vector<VpdmaDesc> d = decodeAt(slot, 16);
+        return (1u == d.size()) ? d[0].reloadBytes : 0u;
+    }
+    static UInt32 inAddr(const JorvMdrv_ScChObj *o, UInt32 s)
+    {
+        return decodeAt(o->coreDescMem[1][s].inDataDesc[0], 32).at(0).address;
+    }
+    static UInt32 outAddr(const JorvMdrv_ScChObj *o, UInt32 s)
+    {
+        return decodeAt(o->coreDescMem[0][s].outDataDesc[0], 32).at(0).address;
+    }
+    JorvMdrv_ScQueueObj q_ = {};
+};
+
+TEST_F(ScDescTest, AOnePositionRequest)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 3u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair a = pairOf(1, 64, 32, 32, 16, 1);
+    ASSERT_EQ(TRLX_SOK, build(h, {&a}, 0u)) << sim::systemPrintText();
+    const JorvMdrv_ScChObj *o = h->chObjs[1];
+    EXPECT_EQ(Jorv_ptrToAddr(o->firstDescPtr[0]), reloadTarget(h->rldDescPtr[0]));
+    EXPECT_EQ(o->descListSize, reloadBytes(h->rldDescPtr[0]));
+    EXPECT_EQ(o->rldDescPtr[0], q_.mlmParams.lastRlDescAddr);
+    EXPECT_EQ(h->nonShadowConfigDescPtr[0], q_.mlmParams.reqStartAddr);
+    EXPECT_EQ(h->firstDescListSize, q_.mlmParams.firstChannelSize);
+    EXPECT_EQ(MLM_SRT_NO_SOC, q_.mlmParams.submitReqType);
+    EXPECT_EQ(static_cast<Ptr>(&q_), q_.mlmParams.cbArg);
+    EXPECT_EQ(Jorv_ptrToAddr(a.inBuf), inAddr(o, 0u));
+    EXPECT_EQ(Jorv_ptrToAddr(a.outBuf), outAddr(o, 0u));
+    EXPECT_EQ(1u, h->chCnt[1][0]);
+    EXPECT_EQ(0u, h->chCnt[0][0]);
+    EXPECT_EQ(0u, h->sPadChisAllocated[0][0]);
+}
+
+TEST_F(ScDescTest, PositionsNamingChannelsZeroOneTwoChainTheirOwnBlocks)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 3u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(1, 64, 32, 32, 16, 2), pairOf(2, 64, 32, 32, 16, 3)};
+    ASSERT_EQ(TRLX_SOK, build(h, {&p[0], &p[1], &p[2]}, 1u));
+    Ptr slot = h->rldDescPtr[1];
+    for (UInt32 c = 0; c < 3u; c++) {
+        const JorvMdrv_ScChObj *o = h->chObjs[c];
+        EXPECT_EQ(Jorv_ptrToAddr(o->firstDescPtr[1]), reloadTarget(slot)) << "position " << c;
+        EXPECT_EQ(o->descListSize, reloadBytes(slot));
+        EXPECT_EQ(Jorv_ptrToAddr(p[c].inBuf), inAddr(o, 1u));
+        EXPECT_EQ(Jorv_ptrToAddr(p[c].outBuf), outAddr(o, 1u));
+        EXPECT_EQ(1u, h->chCnt[c][1]);
+        EXPECT_EQ(0u, h->chCnt[c][0]) << "set 0 untouched";
+        EXPECT_EQ(0u, h->sPadChisAllocated[c][1]);
+        slot = o->rldDescPtr[1];
+    }
+    EXPECT_EQ(h->chObjs[2]->rldDescPtr[1], q_.mlmParams.lastRlDescAddr);
+}
+
+/* One channel three times: positions 1 and 2 in scratch-pad objects 0 and
+ * 1; in per-channel mode each applies the channel's shadow overlay of the
+ * set, in per-handle mode its block has no configuration descriptor. */
+TEST_F(ScDescTest, OneChannelThreeTimesInBothModes)
+{
+    for (UInt32 mode : {1u, 0u}) {
+        JorvMdrv_ScHandleObj *h = create(1u, mode, 3u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h);
+        Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+        ASSERT_EQ(TRLX_SOK, build(h, {&p[0], &p[1], &p[2]}, 0u)) << mode;
+        const JorvMdrv_ScChObj *objs[3] = {h->chObjs[0], h->sPadChObjs[0], h->sPadChObjs[1]};
+        Ptr slot = h->rldDescPtr[0];
+        for (UInt32 k = 0; k < 3u; k++) {
+            EXPECT_EQ(Jorv_ptrToAddr(objs[k]->firstDescPtr[0]), reloadTarget(slot)) << mode << " position " << k;
+            EXPECT_EQ(Jorv_ptrToAddr(p[k].inBuf), inAddr(objs[k], 0u)) << mode << " position " << k;
+            EXPECT_EQ(Jorv_ptrToAddr(p[k].outBuf), outAddr(objs[k], 0u)) << mode << " position " << k;
+            slot = objs[k]->rldDescPtr[0];
+        }
+        EXPECT_EQ(1u, h->sPadChisAllocated[0][0]);
+        EXPECT_EQ(1u, h->sPadChisAllocated[1][0]);
+        EXPECT_EQ(0u, h->sPadChisAllocated[2][0]);
+        const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+        for (UInt32 k = 1; k < 3u; k++) {
+            const JorvMdrv_ScChObj *sp = objs[k];
+            if (1u == mode) {
+                const std::vector<VpdmaDesc> d = decodeAt(sp->configDescPtr[0], 16);
+                ASSERT_EQ(1u, d.size());
+                EXPECT_EQ(VpdmaDesc::Config, d[0].kind);
+                EXPECT_EQ(Jorv_ptrToAddr(c0->coreDescMem[0][0].shadowOvlyMem), d[0].payloadAddress);
+                EXPECT_EQ(c0->shadowMemSize[0] + c0->shadowMemSize[1], d[0].payloadBytes);
+            } else {
+                EXPECT_EQ(sp->coreDescMem[0][0].outDataDesc[0], sp->firstDescPtr[0]) << "no configuration descriptor";
+            }
+        }
+        /* And the three frames come out by the rule. */
+        for (Pair &x : p) memset(x.outBuf, 0xEE, 2u * 32u * 16u);
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0], &p[1], &p[2]})));
+        sim::runUntilQuiet();
+        auto *back = hostNew<TRLX_ProcessList>();
+        ASSERT_EQ(TRLX_SOK, collect(h, back));
+        for (const Pair &x : p) EXPECT_EQ(0u, sim::scHostMismatches(x)) << mode;
+        ASSERT_EQ(TRLX_SOK, del(h));
+    }
+}
+
+/* Run-time parameters given once reach both sets: the set the request is
+ * built in at once, the other at its next use, even without parameters. */
+TEST_F(ScRequestTest, RunTimeParametersReachTheOtherSetAtItsNextUse)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    const JorvMdrv_ScChObj *o = h->chObjs[0];
+    ASSERT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
+    ASSERT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+    *rt->srcCropCfg = {8u, 4u, 48u, 16u}; /* a crop only, no input record */
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    p[0].in->perFrameCfg = rt;
+    sim::vpdma().setCompletionDelay(10u);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0]}))) << sim::systemPrintText();
+    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
+    EXPECT_EQ(DMEM_DESC_STATE_DIRTY, o->descState[1]);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[1]}))) << "built in set 1";
+    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
+    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[2]}))) << "set 0 again, clean";
+    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
+    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    for (const Pair &x : p) {
+        std::vector<UInt8> ref(2u * 32u * 16u, 0xEE);
+        sim::ScPathModel::scale(x.inBuf, 128u, ref.data(), 64u, 32u, 16u, 8u, 4u, 48u, 16u);
+        EXPECT_EQ(0, memcmp(ref.data(), x.outBuf, ref.size())) << "frame " << (&x - p) << " with the crop";
+    }
+}
+
+/* ------------------------------------------------------------ lazy loading */
+
+class ScLazyTest : public ScControlTest {
+protected:
+    void lazyOn(JorvMdrv_ScHandleObj *h)
+    {
+        auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+        *lazy = {0u, 1u, 1u};
+        ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    }
+    /* One request of these pairs run and collected; the scaler's loads it made. */
+    UInt32 run(JorvMdrv_ScHandleObj *h, const std::vector<Pair *> &pairs, UInt32 dest = JORVHAL_VPDMA_CONFIG_DEST_SC5)
+    {
+        const UInt32 before = sim::scPath().coeffLoads(dest);
+        EXPECT_EQ(TRLX_SOK, process(h, listOf(pairs))) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        auto *back = hostNew<TRLX_ProcessList>();
+        EXPECT_EQ(TRLX_SOK, collect(h, back));
+        for (const Pair *x : pairs) EXPECT_EQ(0u, sim::scHostMismatches(*x)) << "channel " << x->in->channelNum;
+        return sim::scPath().coeffLoads(dest) - before;
+    }
+};
+
+TEST_F(ScLazyTest, AVerticalOnlyChangeReloadsTheVerticalSetBehindTheHorizontal)
+{
+    Jorv_M2mScCreateParams *a = args(1u, 2u, chOf(64, 32, 32, 16));
+    a->chParams[1].outFmt = fmtOf(32, 24); /* the same width ratio, another height ratio */
+    JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(1, 64, 32, 32, 24, 2);
+    EXPECT_EQ(2u, run(h, {&x}));
+    const JorvMdrv_ScChObj *c0 = h->chObjs[0], *c1 = h->chObjs[1];
+    ASSERT_EQ(c0->scFactor.hsType, c1->scFactor.hsType);
+    ASSERT_EQ(c0->scFactor.hScalingSet, c1->scFactor.hScalingSet);
+    ASSERT_NE(c0->scFactor.vScalingSet, c1->scFactor.vScalingSet);
+    EXPECT_EQ(1u, run(h, {&y})) << "the vertical set only";
+    const std::vector<VpdmaDesc> d = decodeAt(c1->coeffDescPtr[0][0], 32);
+    ASSERT_EQ(2u, d.size());
+    EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind);
+    ASSERT_EQ(VpdmaDesc::Config, d[1].kind);
+    EXPECT_EQ(static_cast<UInt32>(JORVHAL_VPDMA_CONFIG_DEST_SC5), d[1].destination);
+    EXPECT_EQ(1u, d[1].cfgClass);
+    EXPECT_EQ(c1->horzCoeffOvlySize[0] / 16u, d[1].destAddr) << "the word counts 16-byte units";
+    EXPECT_EQ(Jorv_ptrToAddr(c1->vertCoeffMemPtr[0]), d[1].payloadAddress);
+    EXPECT_EQ(c1->vertCoeffOvlySize[0], d[1].payloadBytes);
+    const JorvHal_ScFactorConfig &cur = JorvMdrvScInstObjects[1].curScFactor;
+    EXPECT_EQ(c1->scFactor.vScalingSet, cur.vScalingSet);
+    EXPECT_EQ(0u, run(h, {&y}));
+}
+
+/* A scaler in bypass needs no coefficients: its slots keep what they hold
+ * and the instance's remembered sets stay. */
+TEST_F(ScLazyTest, ABypassedScalerLeavesTheSlotsAndTheRememberedSets)
+{
+    Jorv_M2mScCreateParams *a = args(1u, 2u, chOf(64, 32, 32, 16));
+    a->chParams[0].outFmt = fmtOf(64, 32);
+    a->chParams[0].scCfg = hostNew<Jorv_ScConfig>();
+    a->chParams[0].scCfg->bypass = 1u;
+    JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    lazyOn(h);
+    const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+    EXPECT_EQ(static_cast<UInt32>(JORV_SC_HST_MAX), c0->scFactor.hsType);
+    Pair by = pairOf(0, 64, 32, 64, 32, 1), sc = pairOf(1, 64, 32, 32, 16, 2);
+    EXPECT_EQ(2u, run(h, {&sc}));
+    const JorvHal_ScFactorConfig cur = JorvMdrvScInstObjects[1].curScFactor;
+    UInt8 slots[32];
+    memcpy(slots, c0->coeffDescPtr[0][0], sizeof(slots));
+    sim::vpdma().setCompletionDelay(10u);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&by})));
+    EXPECT_EQ(0, memcmp(slots, c0->coeffDescPtr[0][0], sizeof(slots))) << "slots untouched";
+    EXPECT_EQ(0, memcmp(&cur, &JorvMdrvScInstObjects[1].curScFactor, sizeof(cur)));
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(0u, run(h, {&sc})) << "the scaler still holds the channel's sets";
+}
+
+/* Per-handle mode: the handle's two slots serve the whole request and are
+ * decided once, by its first position. */
+TEST_F(ScLazyTest, PerHandleModeDecidesOnceARequest)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 2u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(1, 64, 32, 32, 16, 2);
+    sim::vpdma().setCompletionDelay(10u);
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&x, &y})));
+    std::vector<VpdmaDesc> d = decodeAt(h->coeffDescPtr[0][0], 32);
+    ASSERT_EQ(2u, d.size());
+    EXPECT_EQ(VpdmaDesc::Config, d[0].kind) << "not overwritten by the second position";
+    EXPECT_EQ(VpdmaDesc::Config, d[1].kind);
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    sim::runUntilQuiet();
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(0u, sim::scHostMismatches(x));
+    EXPECT_EQ(0u, sim::scHostMismatches(y));
+    sim::vpdma().setCompletionDelay(0u);
+    EXPECT_EQ(0u, run(h, {&x, &y}));
+    d = decodeAt(h->coeffDescPtr[0][0], 32);
+    EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind);
+    EXPECT_EQ(VpdmaDesc::Dummy, d[1].kind);
+}
+
+/* Instances 0 and 1 share SC5: what instance 1 remembered is stale once
+ * instance 0 has used the scaler, so its next first open forgets it. */
+TEST_F(ScLazyTest, AFirstOpenAfterAnotherInstanceUsedTheScalerLoadsAgain)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    EXPECT_EQ(2u, run(h, {&x}));
+    EXPECT_EQ(0u, run(h, {&x}));
+    ASSERT_EQ(TRLX_SOK, del(h));
+    JorvMdrv_ScHandleObj *other = create(0u, 1u, 1u, chOf(64, 32, 32, 24));
+    ASSERT_NE(nullptr, other) << sim::systemPrintText();
+    lazyOn(other);
+    Pair y = pairOf(0, 64, 32, 32, 24, 2);
+    EXPECT_EQ(2u, run(other, {&y}));
+    ASSERT_EQ(TRLX_SOK, del(other));
+    h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    const JorvHal_ScFactorConfig &cur = JorvMdrvScInstObjects[1].curScFactor;
+    EXPECT_EQ(static_cast<UInt32>(JORV_SC_HST_MAX), cur.hsType);
+    EXPECT_EQ(static_cast<UInt32>(JORV_SC_VST_MAX), cur.vsType);
+    lazyOn(h);
+    memset(x.outBuf, 0xEE, 2u * 32u * 16u);
+    EXPECT_EQ(2u, run(h, {&x})) << "both sets again";
+}
+
+/* ------------------------------------------------------------ host buffers */
+
+/* Each plane whole in host memory for the channel's format: a plane that
+ * starts inside but runs past the end is refused; a 4:2:0 chroma plane has
+ * half the lines. */
+TEST_F(ScRequestTest, EveryPlaneMustLieWholeInHostMemory)
+{
+    Jorv_M2mScChParams c = chOf(64, 32, 32, 16);
+    c.inFmt.dataFormat = TRLX_DF_YUV420SP_UV;
+    c.inFmt.pitch[0] = 64u;
+    c.inFmt.pitch[1] = 64u;
+    JorvMdrv_ScHandleObj *h = create(0u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    Pair p = pairOf(0, 64, 32, 32, 16, 1);
+    struct Case {
+        const char *what;
+        UInt32 luma, chroma, out;
+        Int32 status;
+    };
+    const UInt32 luma = Jorv_ptrToAddr(p.inBuf), out = Jorv_ptrToAddr(p.outBuf);
+    const UInt32 chroma = luma + 2048u;
+    const Case cases[] = {
+        {"all inside", luma, chroma, out, TRLX_SOK},
+        {"chroma ends at the end (16 lines of 64)", luma, end - 1024u, out, TRLX_SOK},
+        {"chroma runs 16 bytes past", luma, end - 1024u + 16u, out, TRLX_EBADARGS},
+        {"luma ends at the end (32 lines of 64)", end - 2048u, chroma, out, TRLX_SOK},
+        {"luma runs past", end - 2048u + 16u, chroma, out, TRLX_EBADARGS},
+        {"output runs past (16 lines of 64)", luma, chroma, end - 1024u + 16u, TRLX_EBADARGS},
+        {"output ends at the end", luma, chroma, end - 1024u, TRLX_SOK},
+        {"chroma not aligned", luma, chroma + 8u, out, TRLX_EBADARGS},
+    };
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (const Case &k : cases) {
+        p.in->addr[0][0] = Jorv_addrToPtr(k.luma);
+        p.in->addr[0][1] = Jorv_addrToPtr(k.chroma);
+        p.out->addr[0][0] = Jorv_addrToPtr(k.out);
+        TRLX_ProcessList *pl = listOf({&p});
+        TRLX_FrameList *in = pl->inFrameList[0];
+        sim::clearSystemPrint();
+        EXPECT_EQ(k.status, process(h, pl)) << k.what;
+        sim::runUntilQuiet();
+        if (TRLX_SOK == k.status) {
+            EXPECT_EQ(TRLX_SOK, collect(h, back)) << k.what;
+        } else {
+            EXPECT_TRUE(printed("EBADARGS: frame 0: buffers not aligned or not in shared memory\n")) << k.what;
+            EXPECT_EQ(in, pl->inFrameList[0]) << k.what << ": the host keeps its lists";
+            EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]) << k.what;
+        }
+        EXPECT_EQ(0u, h->reqCnt) << k.what;
+    }
+}
+
+/* ------------------------------------------------------------ the VIP scalers */
+
+/* Instances 3 and 4 scale in VIP0's and VIP1's scalers (SC3, SC4) from the
+ * secondary paths; lazy loading loads into that scaler. */
+TEST_F(ScLazyTest, InstancesThreeAndFourScaleInTheVipScalers)
+{
+    const UInt32 scaler[] = {sim::ScPathModel::SC3, sim::ScPathModel::SC4};
+    const UInt32 dest[] = {JORVHAL_VPDMA_CONFIG_DEST_SC3, JORVHAL_VPDMA_CONFIG_DEST_SC4};
+    for (UInt32 k = 0; k < 2u; k++) {
+        JorvMdrv_ScHandleObj *h = create(3u + k, 1u, 2u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h) << sim::systemPrintText();
+        lazyOn(h);
+        Pair x = pairOf(0, 64, 32, 32, 16, 1 + k), y = pairOf(1, 64, 32, 32, 16, 3 + k);
+        const size_t seen = sim::scPath().frames().size();
+        EXPECT_EQ(2u, run(h, {&x, &y}, dest[k])) << "the second channel finds the sets";
+        ASSERT_EQ(seen + 2u, sim::scPath().frames().size());
+        const sim::ScPathModel::Frame &f = sim::scPath().frames().back();
+        EXPECT_EQ(scaler[k], f.scaler);
+        EXPECT_EQ(32u, f.tarW);
+        EXPECT_EQ(16u, f.tarH);
+        EXPECT_EQ(0u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+        ASSERT_EQ(TRLX_SOK, del(h));
+    }
+}
+
+/* ------------------------------------------------------------ virtual time */
+
+/* At 1,000 pixels a tick a 64 x 32 -> 32 x 16 request moves 2,560 pixels:
+ * three requests handed over at once. The first list ends at 2.56 ticks
+ * (tick 3); the second and third, chained into one list meanwhile, go on
+ * from that instant and end together at 7.68 (tick 8). */
+TEST_F(ScRequestTest, ThePathTakesVirtualTimePerPixel)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    auto *back = hostNew<TRLX_ProcessList>();
+    /* Without a rate the path takes no time. */
+    UInt32 t0 = sim::ticks();
+    ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0]})));
+    sim::runUntilQuiet();
+    ASSERT_EQ(1u, gCompletionTicks.size());
+    EXPECT_EQ(t0, gCompletionTicks[0]);
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    gCompletionTicks.clear();
+    const UInt64 moved = sim::scPath().pixelsMoved(sim::ScPathModel::SC5);
+    EXPECT_EQ(2560u, moved);
+
+    sim::scPath().setPixelRate(1000u);
+    t0 = sim::ticks();
+    for (Pair &x : p) ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
+    EXPECT_EQ(1u, gCompletions) << "nothing ends before its time";
+    sim::runUntilQuiet();
+    ASSERT_EQ(3u, gCompletionTicks.size());
+    EXPECT_EQ(t0 + 3u, gCompletionTicks[0]);
+    EXPECT_EQ(t0 + 8u, gCompletionTicks[1]);
+    EXPECT_EQ(t0 + 8u, gCompletionTicks[2]) << "the scaler's time carries across ticks";
+    for (int k = 0; k < 3; k++) ASSERT_EQ(TRLX_SOK, collect(h, back));
+    for (const Pair &x : p) EXPECT_EQ(0u, sim::scHostMismatches(x));
+    EXPECT_EQ(moved * 4u, sim::scPath().pixelsMoved(sim::ScPathModel::SC5));
 }
 
 } // namespace
