@@ -374,6 +374,14 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         rec->chParams.inMemType = host.inMemType;
         rec->chParams.outMemType = host.outMemType;
     }
+    if (TRLX_SOK == status) {
+        /* Every channel starts with the sizes it is configured with. */
+        for (UInt32 ch = 0U; ch < handleObj->numChannels; ch++) {
+            const Jorv_M2mScChParams *c = handleObj->chParams[(1U == n) ? 0U : ch];
+            handleObj->chObjs[ch]->heldInFmt = c->inFmt;
+            handleObj->chObjs[ch]->heldOutFmt = c->outFmt;
+        }
+    }
     if (TRLX_SOK != status) {
         for (UInt32 i = 0U; i < n; i++) {
             if (NULL != handleObj->chParams[i]) {
@@ -1437,6 +1445,21 @@ Bool frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
     return TRUE;
 }
 
+/* The format a core programs for a picture: the one it holds, with the
+ * size and pitches of run-time frame parameters given now. */
+TRLX_Format withRt(const TRLX_Format &held, const Jorv_FrameParams *rt)
+{
+    TRLX_Format f = held;
+    if (NULL != rt) {
+        f.width = rt->width;
+        f.height = rt->height;
+        for (UInt32 p = 0U; p < 3U; p++) {
+            f.pitch[p] = rt->pitch[p];
+        }
+    }
+    return f;
+}
+
 /* Lays a scratch-pad object out for the channel it stands in for now (its
  * block was sized for the handle's largest needs) and writes its syncs. */
 void relayoutScratch(JorvMdrv_ScChObj *sp, const JorvMdrv_ScChObj *cfg, UInt32 mode, UInt32 s)
@@ -1524,10 +1547,6 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
         }
         const Jorv_M2mScChParams *prms =
             handleObj->chParams[(JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? co : 0U];
-        if ((FALSE == frameAddrsOk(&inFrm, prms->inFmt)) || (FALSE == frameAddrsOk(&outFrm, prms->outFmt))) {
-            SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
-            return TRLX_EBADARGS;
-        }
         JorvMdrv_ScChObj *obj;
         Bool scratch = FALSE;
         if (0U == handleObj->chCnt[ci][s]) {
@@ -1592,6 +1611,18 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
             jorvMdrvScSubFrameUpdtBufAddrAndRtPrms(slc, &inFrm, &outFrm, &rtc.rt, prms->inMemType, prms->outMemType);
         }
 
+        /* The buffers as the cores program them (a slice's band, the
+         * run-time sizes given now or the ones the channel holds), each
+         * plane whole in host memory: the hardware reads or writes all of
+         * it. */
+        JorvMdrv_ScChObj *own = handleObj->chObjs[ci];
+        const TRLX_Format inFmt = withRt(own->heldInFmt, (TRUE == rtPresent) ? rtc.rt.inFrmPrms : NULL);
+        const TRLX_Format outFmt = withRt(own->heldOutFmt, (TRUE == rtPresent) ? rtc.rt.outFrmPrms : NULL);
+        if ((FALSE == frameAddrsOk(&inFrm, inFmt)) || (FALSE == frameAddrsOk(&outFrm, outFmt))) {
+            SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
+            return TRLX_EBADARGS;
+        }
+
         Jcore_Property prop = {};
         JORV_assert((NULL != out->getProperty));
         Int32 status = out->getProperty(handleObj->outCoreHandle, &prop);
@@ -1623,22 +1654,32 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
         JorvMdrv_ScChObj *stateObj = (TRUE == scratch) ? handleObj->chObjs[ci] : obj;
         if ((0 == status) && ((TRUE == rtPresent) || (DMEM_DESC_STATE_DIRTY == stateObj->descState[s]))) {
             JORV_assert((NULL != in->updateRtMem) && (NULL != out->updateRtMem));
-            status += in->updateRtMem(handleObj->inCoreHandle, &obj->coreDescMem[1][s], ci, inRtPtr, 0U);
+            const Int32 inSt = in->updateRtMem(handleObj->inCoreHandle, &obj->coreDescMem[1][s], ci, inRtPtr, 0U);
+            if ((TRLX_SOK == inSt) && (NULL != inRtPtr)) {
+                own->heldInFmt = inFmt;
+            }
+            status += inSt;
+            Int32 outSt = TRLX_SOK;
             if (JCORE_TYPE_VIP == prop.name) {
                 Jcore_VipRtParams vrt = {};
                 if (TRUE == rtPresent) {
                     vrt = {rtc.rt.inFrmPrms, rtc.rt.outFrmPrms, rtc.rt.srcCropCfg, rtc.rt.scCfg, FALSE};
                 }
-                status += out->updateRtMem(handleObj->outCoreHandle, &obj->coreDescMem[0][s], co,
-                                           (TRUE == rtPresent) ? &vrt : NULL, 0U);
+                outSt = out->updateRtMem(handleObj->outCoreHandle, &obj->coreDescMem[0][s], co,
+                                         (TRUE == rtPresent) ? &vrt : NULL, 0U);
             } else if (JCORE_TYPE_SC_WB2 == prop.name) {
                 Jcore_SwpRtParams srt = {};
                 if (TRUE == rtPresent) {
                     srt = {rtc.rt.inFrmPrms, rtc.rt.outFrmPrms, rtc.rt.srcCropCfg, rtc.rt.scCfg};
                 }
-                status += out->updateRtMem(handleObj->outCoreHandle, &obj->coreDescMem[0][s], co,
-                                           (TRUE == rtPresent) ? &srt : NULL, 0U);
+                outSt = out->updateRtMem(handleObj->outCoreHandle, &obj->coreDescMem[0][s], co,
+                                         (TRUE == rtPresent) ? &srt : NULL, 0U);
             }
+            /* What the cores took is what later requests are checked for. */
+            if ((TRLX_SOK == outSt) && (TRUE == rtPresent) && (NULL != rtc.rt.outFrmPrms)) {
+                own->heldOutFmt = outFmt;
+            }
+            status += outSt;
             if (TRUE == instObj->enableLazyLoading) {
                 const Int32 chForFetch = (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? static_cast<Int32>(co) : 0;
                 const Int32 st = JorvMdrvScGetScFactorConfig(handleObj, chForFetch, static_cast<Int32>(s));

@@ -153,6 +153,11 @@ typedef struct {
     JorvMdrv_SubFrameChInst subFrameChPrms;
     UInt32 descListSize;
     JorvHal_ScFactorConfig scFactor;
+    /* The picture sizes the cores hold for the channel (its format, then
+     * the run-time frame parameters they took): a request's buffers are
+     * checked whole for these. */
+    TRLX_Format heldInFmt;
+    TRLX_Format heldOutFmt;
 } JorvMdrv_ScChObj;
 
 /* The driver's copy of one channel's parameters; the pointers of chParams

@@ -1593,3 +1593,59 @@ TEST_F(ScRequestTest, ThePathTakesVirtualTimePerPixel)
 }
 
 } // namespace
+
+namespace {
+
+/* The planes are checked for the sizes the cores program: run-time frame
+ * parameters given now, else the ones the channel took last (a larger
+ * pitch or more lines than the channel was created with reach further). */
+TEST_F(ScRequestTest, PlanesAreCheckedForTheRunTimeSizes)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    auto *back = hostNew<TRLX_ProcessList>();
+    UInt8 *wide = static_cast<UInt8 *>(sim::host::alloc(2u * 128u * 16u, 32));
+    auto rtOut = [](UInt32 pitch) {
+        auto *rt = hostNew<Jorv_M2mScRtParams>();
+        rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+        *rt->outFrmPrms = {32u, 16u, {pitch, 0u, 0u}, 0u};
+        return rt;
+    };
+    struct Step {
+        const char *what;
+        UInt32 out;       /* 0: the wide buffer */
+        UInt32 pitch;     /* 0: no run-time parameters */
+        Int32 status;
+    };
+    const Step steps[] = {
+        {"created size, ends at the end", end - 1024u, 0u, TRLX_SOK},
+        {"pitch 128 now: 2,048 bytes", end - 1024u, 128u, TRLX_EBADARGS},
+        {"pitch 128 into a buffer that holds it", 0u, 128u, TRLX_SOK},
+        {"pitch 128 held by the channel", end - 1024u, 0u, TRLX_EBADARGS},
+        {"pitch 128 held, buffer whole", end - 2048u, 0u, TRLX_SOK},
+        {"back to pitch 64", end - 1024u, 64u, TRLX_SOK},
+        {"pitch 64 held", end - 1024u, 0u, TRLX_SOK},
+    };
+    Pair p = pairOf(0, 64, 32, 32, 16, 1);
+    for (const Step &k : steps) {
+        p.out->addr[0][0] = (0u == k.out) ? static_cast<Ptr>(wide) : Jorv_addrToPtr(k.out);
+        p.in->perFrameCfg = (0u != k.pitch) ? rtOut(k.pitch) : NULL;
+        EXPECT_EQ(k.status, process(h, listOf({&p}))) << k.what << sim::systemPrintText();
+        sim::runUntilQuiet();
+        if (TRLX_SOK == k.status) {
+            EXPECT_EQ(TRLX_SOK, collect(h, back)) << k.what;
+        }
+    }
+    /* The input side: more lines than created. */
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->inFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->inFrmPrms = {64u, 48u, {128u, 0u, 0u}, 0u};
+    p.out->addr[0][0] = p.outBuf;
+    p.in->addr[0][0] = Jorv_addrToPtr(end - 4096u);
+    p.in->perFrameCfg = rt;
+    EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&p}))) << "48 lines of 128 bytes";
+    EXPECT_EQ(0u, h->reqCnt);
+}
+
+} // namespace
