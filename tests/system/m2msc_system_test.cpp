@@ -1,11 +1,15 @@
 /*
  * End to end on the memory-to-memory scaler: the firmware boots with the
- * subsystem and the host opens driver 0x201 through the proxy server, reads
- * the whole create status record and closes the channel again.
+ * subsystem and the host drives driver 0x201 through the proxy server:
+ * create with its whole status record, frames scaled and collected with
+ * the path's reference bytes, a frame in slices, a waiting request that
+ * cannot start coming back, delete.
  */
 #include <string.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "firmware/jorv_startup.h"
 #include "jorv_m2mSc.h"
@@ -118,6 +122,87 @@ TEST_F(M2mScSystemTest, TheHostScalesFramesAndCollectsThemWithTheReferenceBytes)
     EXPECT_EQ(0u, sim::scHostMismatches(a));
     EXPECT_EQ(0u, sim::scHostMismatches(b));
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+}
+
+/* A 64 x 1080 frame scaled to 32 x 720 in nine 120-line slices, one
+ * request a slice: the target frame is the rule's band by band. */
+TEST_F(M2mScSystemTest, TheHostScalesAFrameInNineSlices)
+{
+    auto *args = hostNew<Jorv_M2mScCreateParams>();
+    args->mode = JORV_M2M_SC_MODE_PER_CHANNEL;
+    args->numChannels = 1u;
+    args->chParams = hostNew<Jorv_M2mScChParams>();
+    args->chParams->inFmt = fmtOf(64, 1080);
+    args->chParams->outFmt = fmtOf(32, 720);
+    args->chParams->subFrameParams = hostNew<Jorv_SubFrameParams>();
+    *args->chParams->subFrameParams = {1u, 120u};
+    sim::HostClient::CreateOpts opts;
+    opts.callbacks = true;
+    opts.createArgs = args;
+    sim::HostClient::Channel ch = host_->create(JORV_DRVID_M2M_SC, 1u, opts);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    sim::ScHostPair p = sim::scHostPair(0, 64, 1080, 32, 720, 7);
+    auto *inSub = hostNew<TRLX_SubFrameInfo>();
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    p.in->subFrameInfo = inSub;
+    p.out->subFrameInfo = outSub;
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (UInt32 k = 0; k < 9u; k++) {
+        inSub->subFrameNum = k;
+        inSub->numInLines = 120u;
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, sim::scHostList({&p}))) << k << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_EQ(1u, host_->completions(ch.event).size()) << k;
+        ASSERT_TRUE(host_->clearCompletion(ch.event));
+        ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0)) << k;
+        EXPECT_EQ(k, outSub->subFrameNum);
+        EXPECT_EQ(80u * (k + 1u), outSub->numOutLines);
+    }
+    /* The reference: each band by the rule, with the lines the slice
+     * fetched (two context lines above every band but the first). */
+    std::vector<UInt8> ref(2u * 32u * 720u, 0xEE);
+    for (UInt32 k = 0; k < 9u; k++) {
+        const UInt32 first = (0u == k) ? 0u : 120u * k - 2u;
+        const UInt32 lines = (8u == k) ? 122u : 124u;
+        sim::ScPathModel::scale(p.inBuf + 2u * 64u * first, 128u, ref.data() + 64u * 80u * k, 64u, 32u, 80u, 0u, 0u,
+                                64u, lines);
+    }
+    EXPECT_EQ(0, memcmp(ref.data(), p.outBuf, ref.size())) << "the whole target frame";
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+}
+
+/* Three requests, two in the hardware; the host moves the waiting one's
+ * buffer off its alignment: it comes back unprocessed, its lists as sent. */
+TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
+{
+    sim::HostClient::Channel ch = sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 1u, 64u, 32u, 32u, 16u);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(100u);
+    sim::ScHostPair p[3] = {sim::scHostPair(0, 64, 32, 32, 16, 1), sim::scHostPair(0, 64, 32, 32, 16, 2),
+                            sim::scHostPair(0, 64, 32, 32, 16, 3)};
+    TRLX_FrameList *sent[3];
+    for (UInt32 k = 0; k < 3u; k++) {
+        TRLX_ProcessList *pl = sim::scHostList({&p[k]});
+        sent[k] = pl->inFrameList[0];
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, pl)) << k;
+    }
+    p[2].in->addr[0][0] = p[2].inBuf + 8;
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    std::vector<TRLX_FrameList *> got;
+    for (UInt32 k = 0; k < 3u; k++) {
+        ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0)) << k;
+        got.push_back(back->inFrameList[0]);
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
+    EXPECT_EQ((std::vector<TRLX_FrameList *>{sent[0], sent[2], sent[1]}), got) << "the failed one at the first completion";
+    EXPECT_EQ(p[2].in, sent[2]->frames[0]);
+    EXPECT_EQ(1u, sent[2]->numFrames);
+    EXPECT_EQ(0u, sim::scHostMismatches(p[0]));
+    EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
+    EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
+    EXPECT_TRUE(host_->completions(ch.event).size() >= 1u);
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
 

@@ -1010,6 +1010,14 @@ TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
         EXPECT_EQ(nullptr, create(1u, 1u, 1u, c)) << tarH;
         EXPECT_EQ(TRLX_EBADARGS, status_->retVal);
     }
+    {
+        Jorv_M2mScChParams c = chOf(64, 0, 32, 240); /* no source lines */
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {1u, 120u};
+        c.subFrameParams = sf;
+        EXPECT_EQ(nullptr, create(1u, 1u, 1u, c));
+        EXPECT_EQ(TRLX_EBADARGS, status_->retVal);
+    }
     /* One slice is the whole frame: unsliced. */
     Jorv_M2mScChParams c = chOf(64, 480, 32, 240);
     auto *sf = hostNew<Jorv_SubFrameParams>();
