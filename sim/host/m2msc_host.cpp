@@ -47,17 +47,20 @@ HostClient::Channel scHostOpen(HostClient &host, UInt32 inst, UInt32 mode, UInt3
     return host.create(JORV_DRVID_M2M_SC, inst, opts);
 }
 
-ScHostPair scHostPair(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed)
+ScHostPair scHostPair(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed, ScHostAlloc alloc)
 {
+    const ScHostAlloc take = (nullptr != alloc) ? alloc : &host::alloc;
     ScHostPair p = {};
     p.iw = iw;
     p.ih = ih;
     p.ow = ow;
     p.oh = oh;
-    p.in = hostNew<TRLX_Frame>();
-    p.out = hostNew<TRLX_Frame>();
-    p.inBuf = static_cast<UInt8 *>(host::alloc(2u * iw * ih, 32));
-    p.outBuf = static_cast<UInt8 *>(host::alloc(2u * ow * oh, 32));
+    p.in = static_cast<TRLX_Frame *>(take(sizeof(TRLX_Frame), 32));
+    p.out = static_cast<TRLX_Frame *>(take(sizeof(TRLX_Frame), 32));
+    memset(p.in, 0, sizeof(*p.in));
+    memset(p.out, 0, sizeof(*p.out));
+    p.inBuf = static_cast<UInt8 *>(take(2u * iw * ih, 32));
+    p.outBuf = static_cast<UInt8 *>(take(2u * ow * oh, 32));
     for (UInt32 k = 0; k < 2u * iw * ih; k++) {
         p.inBuf[k] = static_cast<UInt8>((k * 7u + seed * 13u + (k >> 11)) & 0xFFu);
     }

@@ -24,13 +24,17 @@ TRLX_Format scHostFormat(UInt32 w, UInt32 h);
 HostClient::Channel scHostOpen(HostClient &host, UInt32 inst, UInt32 mode, UInt32 numCh, UInt32 iw, UInt32 ih,
                                UInt32 ow, UInt32 oh);
 
+/* Where a pair's records and buffers come from (NULL: the host's memory). */
+using ScHostAlloc = void *(*)(UInt32 size, UInt32 align);
+
 /* One frame pair of channel ch: a patterned input, an output filled with 0xEE. */
 struct ScHostPair {
     TRLX_Frame *in, *out;
     UInt8 *inBuf, *outBuf;
     UInt32 iw, ih, ow, oh;
 };
-ScHostPair scHostPair(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed);
+ScHostPair scHostPair(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 seed,
+                      ScHostAlloc alloc = nullptr);
 
 TRLX_ProcessList *scHostList(const std::vector<ScHostPair *> &pairs);
 

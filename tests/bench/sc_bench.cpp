@@ -57,25 +57,9 @@ template <typename T> T *hostNew(UInt32 count = 1)
     return static_cast<T *>(arenaAlloc(sizeof(T) * count, 32));
 }
 
-/* One frame pair as the host side makes it (patterned input, output 0xEE). */
 sim::ScHostPair pairOf(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
 {
-    sim::ScHostPair p = {};
-    p.iw = iw;
-    p.ih = ih;
-    p.ow = ow;
-    p.oh = oh;
-    p.in = hostNew<TRLX_Frame>();
-    p.out = hostNew<TRLX_Frame>();
-    p.inBuf = static_cast<UInt8 *>(arenaAlloc(2u * iw * ih, 32));
-    p.outBuf = static_cast<UInt8 *>(arenaAlloc(2u * ow * oh, 32));
-    for (UInt32 k = 0; k < 2u * iw * ih; k++) {
-        p.inBuf[k] = static_cast<UInt8>((k * 7u + 13u + (k >> 11)) & 0xFFu);
-    }
-    memset(p.outBuf, 0xEE, 2u * ow * oh);
-    p.in->addr[0][0] = p.inBuf;
-    p.out->addr[0][0] = p.outBuf;
-    return p;
+    return sim::scHostPair(0u, iw, ih, ow, oh, 1u, arenaAlloc);
 }
 
 UInt32 gDone = 0;
