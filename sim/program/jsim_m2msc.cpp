@@ -4,8 +4,9 @@
  * two channels, scales 720 x 480 YUYV frames to 360 x 240 in two process
  * lists, takes the completion events and collects them; every output byte
  * is compared with the scaler path model's declared rule (nearest pixel
- * pair). The path model is hooked to the VPDMA model before boot, and the
- * memory-to-memory lists 4 to 7 run whole in one step.
+ * pair). The path model is hooked to the VPDMA model before boot and
+ * moves pixels at its nominal rate (so each request takes virtual time), and
+ * the memory-to-memory lists 4 to 7 run whole in one step.
  */
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ namespace {
 void scModelsHook(const jsim::Options &)
 {
     (void)sim::procModels();
-    (void)sim::scPath();
+    sim::scPath().setPixelRate(sim::ScPathModel::kNominalPixelsPerTick);
     for (UInt32 n = 4; n < sim::VpdmaModel::NUM_LISTS; n++) {
         sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
     }
@@ -57,11 +58,17 @@ int scSession(const jsim::Options &o)
               static_cast<unsigned>(status->maxHandles), static_cast<unsigned>(status->maxChannelsPerHandle));
     sim::ScHostPair p[4] = {sim::scHostPair(0, 720, 480, 360, 240, 1), sim::scHostPair(1, 720, 480, 360, 240, 2),
                             sim::scHostPair(0, 720, 480, 360, 240, 3), sim::scHostPair(1, 720, 480, 360, 240, 4)};
+    const UInt32 t0 = sim::ticks();
     failures += (TRLX_SOK == host.processFrames(ch, sim::scHostList({&p[0], &p[1]}))) ? 0 : 1;
     failures += (TRLX_SOK == host.processFrames(ch, sim::scHostList({&p[2], &p[3]}))) ? 0 : 1;
-    jsim::run(10);
+    /* 864,000 pixels a request at 200,000 a tick. */
+    jsim::run(20);
     const size_t events = host.completions(ch.event).size();
-    jsim::say("host", "completion events on %u: %u", static_cast<unsigned>(ch.event), static_cast<unsigned>(events));
+    const std::vector<sim::host::Event> done = host.completions(ch.event);
+    jsim::say("host", "completion events on %u: %u, the last %u ticks after the first request (%u pixels a tick)",
+              static_cast<unsigned>(ch.event), static_cast<unsigned>(events),
+              static_cast<unsigned>(done.empty() ? 0u : done.back().tick - t0),
+              static_cast<unsigned>(sim::ScPathModel::kNominalPixelsPerTick));
     while (host.clearCompletion(ch.event)) {
         jsim::run(1);
     }
