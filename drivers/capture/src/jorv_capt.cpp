@@ -306,15 +306,6 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
         status = checkStreams(args);
     }
     if (TRLX_SOK == status) {
-        for (UInt32 s = 0U; s < args->numStream; s++) {
-            if (1U == args->outStreamInfo[s].subFrameModeEnable) {
-                /* Sub-frame capture is not offered yet. */
-                Jorv_printf("EBADARGS: capture: sub-frame capture on stream %u\n", static_cast<unsigned>(s));
-                status = TRLX_EBADARGS;
-            }
-        }
-    }
-    if (TRLX_SOK == status) {
         status = readHostRecords(args, cfg);
     }
     if (TRLX_SOK != status) {
@@ -526,12 +517,6 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj)
     return (TRLX_SOK == status) ? TRLX_SOK : TRLX_EALLOC;
 }
 
-Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj)
-{
-    (void)pObj;
-    return TRLX_SOK;
-}
-
 /* ------------------------------------------------------------ delete */
 
 Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
@@ -556,6 +541,8 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     Semaphore_delete(&pObj->semStartDone);
     pObj->semStartDone = NULL;
     (void)Jorv_captStopVip(pObj);
+    /* The handlers go before the queues they read. */
+    Jorv_captSubFrameDelete(pObj);
     deleteQueues(pObj);
     (void)Jcore_vipResFreePath(&pObj->resObj);
     pObj->pathAllocated = FALSE;

@@ -134,8 +134,11 @@ Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
     Jorv_captResetStatitics(pObj, pChObj);
     pChObj->curSlot = NULL;
     pChObj->pTmpFrame = &pChObj->dropFrame[0];
-    /* Sub-frame channels take their queue object here once sub-frame
-     * capture is offered; create refuses them today. */
+    if (1U == pChObj->isSubFrameEnabled) {
+        /* Start emptied the channel's queue: an object is always free. */
+        pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame);
+        JORV_assert(NULL != pChObj->subFrameObj.currCaptField);
+    }
     addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
     return TRLX_SOK;
 }

@@ -7,6 +7,7 @@
 #ifndef JORV_CAPTPRIV_H
 #define JORV_CAPTPRIV_H
 
+#include "common/src/jorv_evtMgr.h"
 #include "common/src/jorvutils_que.h"
 #include "core/jorvcore_vipRes.h"
 #include "hal/src/jorvhal_csc.h"
@@ -69,13 +70,72 @@ private:
 
 /* ------------------------------------------------------------ objects */
 
-/* Sub-frame state of channel 0 of a sub-frame stream. */
+/* Sub-frame queue objects per stream of an instance. */
+#define JORV_CAPT_SUBFRAME_QOBJS (16U)
+#define JORV_CAPT_SUBFRAME_UNLIMITED (0xFFFFFFFFU)
+
+struct Jorv_CaptChObj_t;
+struct Jorv_CaptObj_t;
+
+/* One field of a sub-frame channel: the buffer the hardware fills and the
+ * lines delivered so far. */
+typedef struct {
+    Int32 status;
+    TRLX_Frame *pFrame;
+    struct Jorv_CaptChObj_t *pChObj;
+    struct Jorv_CaptObj_t *handle;
+    UInt32 totalNoOfLinesPChan;
+    UInt32 totalNoOfLinesSChan;
+    UInt32 allocStatus;
+    UInt32 subFrameNo;
+} Jorv_CaptSubFrameQObj;
+
+/* Sub-frame state of channel 0 of a sub-frame stream; its address is the
+ * argument of both sub-frame interrupt handlers. */
 typedef struct {
     JorvUtils_QueHandle subFrameQ;
-    Ptr subFrameQMem[JORV_CAPT_FRAMES_PER_CH];
+    Ptr subFrameQMem[JORV_CAPT_SUBFRAME_QOBJS];
+    /* A host address: kept, never called (the host hears of each sub-frame
+     * through a completion of the instance's channel). */
+    TRLX_SubFrameCbFxn subFrameCb;
+    UInt32 streamId;
+    Jem_Handle subFrameClientInt[2];
+    Jem_Handle subFrameChannelInt;
+    UInt32 subFrameSize;
+    UInt32 nLineCount;
+    UInt32 expectSFCount;
+    UInt32 maxFrameHeight;
+    Jorv_CaptSubFrameQObj *volatile currCaptField;
+    /* Register addresses of the captured field id and size (0: the size
+     * comes from the instance's scaler parameters). */
+    UInt32 fidReg;
+    UInt32 maskFid;
+    UInt32 shiftFid;
+    UInt32 srcSizeHeightReg;
+    UInt32 maskHeight;
+    UInt32 shiftHeight;
+    UInt32 srcSizeWidthReg;
+    UInt32 maskWidth;
+    UInt32 shiftWidth;
+    struct Jorv_CaptObj_t *pObj;
 } Jorv_CaptSubFrameChObj;
 
+/* Sub-frame debug counters (read by nobody in the driver). */
 typedef struct {
+    UInt32 eofCounter;
+    UInt32 xLineCounter;
+    UInt32 fidMismatch;
+    UInt32 maxHeight;
+    UInt32 minHeight;
+    UInt32 maxWidth;
+    UInt32 minWidth;
+    UInt32 shortFrames;
+    UInt32 minSubFrames;
+    UInt32 maxSubFrames;
+    UInt32 shortFrameTrigFlag;
+} Jorv_CaptSubFrameDebug;
+
+typedef struct Jorv_CaptChObj_t {
     UInt32 channelNum;
     UInt32 pitch[TRLX_MAX_PLANES];
     UInt32 dataFormat;
@@ -153,7 +213,7 @@ typedef struct {
     Bool hasScCoeff;
 } Jorv_CaptHostCfg;
 
-typedef struct {
+typedef struct Jorv_CaptObj_t {
     Semaphore_Handle lock;
     UInt16 numCh;
     UInt16 numStream;
@@ -188,6 +248,8 @@ typedef struct {
     UInt32 oneCallBackPerFrm;
     /* The create record's optional records, in firmware memory. */
     Jorv_CaptHostCfg hostCfg;
+    /* Sub-frame buffers programmed without a queue object (none free). */
+    UInt32 subFrameQObjMissCount;
     /* The VIP path is held (create frees it on a later failure). */
     Bool pathAllocated;
 } Jorv_CaptObj;
@@ -337,6 +399,28 @@ Int32 Jorv_captCreateChObj(Jorv_CaptObj *pObj);
 Int32 Jorv_captAllocPath(Jorv_CaptObj *pObj);
 Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj);
 Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj);
+
+/* ------------------------------------------------------------ sub-frames */
+
+extern Jorv_CaptSubFrameQObj gJorv_captSubFrameQObj[JORV_CAPT_INST_MAX][JORV_CAPT_STREAM_MAX][JORV_CAPT_SUBFRAME_QOBJS];
+extern UInt32 gJorv_captSubFrameQIndex;
+extern Jorv_CaptSubFrameDebug gCaptSubFrameDebug;
+
+/* NULL when the stream's objects are all taken or the channel's queue is full. */
+Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame);
+void Jorv_captVipSubFrameFreeQObj(Jorv_CaptSubFrameQObj *qObj);
+void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr arg);
+void Jorv_captVipSubFrameEOFIsr(const UInt32 *event, UInt32 numEvents, Ptr arg);
+/* The VPDMA client whose interrupt counts a sub-frame channel's lines. */
+UInt32 Jorv_captSubFrameClientOf(JorvHal_VpdmaChannel vChannel);
+/* Start's sub-frame step: the interrupt-change descriptors, the debug
+ * counters and the event registrations; TRLX_EFAIL (nothing held from this
+ * start) when a registration fails. Called with the list-manager lock. */
+Int32 Jorv_captSubFrameStart(Jorv_CaptObj *pObj);
+/* Delete's sub-frame step: unregisters what exists. */
+void Jorv_captSubFrameDelete(Jorv_CaptObj *pObj);
+/* True when a stream of the create record asks for sub-frames. */
+bool Jorv_captHasSubFrames(const Jorv_CaptObj *pObj);
 /* The created instance a driver handle names, or NULL (global handle,
  * unknown address, free instance). */
 Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle);

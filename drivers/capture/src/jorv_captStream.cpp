@@ -153,7 +153,8 @@ bool readBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescP
 
 void writeRtParams(const Jorv_CaptChObj *ch, TRLX_Frame *f)
 {
-    if (!isDrop(f) && (NULL != f->perFrameCfg)) {
+    /* The host may have changed the pointer since it queued the frame. */
+    if (!isDrop(f) && Jorv_hostPtrIsValid(f->perFrameCfg, sizeof(Jorv_CaptRtParams))) {
         Jorv_CaptRtParams *rt = static_cast<Jorv_CaptRtParams *>(f->perFrameCfg);
         rt->captureOutWidth = ch->lastFrameWidth;
         rt->captureOutHeight = ch->lastFrameHeight;
@@ -239,6 +240,13 @@ void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jo
         ch->curSlot = slot;
     }
     reinterpret_cast<UInt32 *>(slot)[3] = 0xFFFFFFFFU;
+    if (newFrame && (1U == ch->isSubFrameEnabled)) {
+        /* None free (fields whose end never came, after a port reset):
+         * the buffer is captured all the same, without sub-frames. */
+        if (NULL == Jorv_captVipSubFrameAddQObj(ch, ch->pTmpFrame)) {
+            pObj->subFrameQObjMissCount++;
+        }
+    }
     Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[0][i], slot);
 }
 
@@ -299,8 +307,13 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
         }
     }
     if (!drop) {
-        f->fid = ch->curFid;
-        writeRtParams(ch, f);
+        /* Sub-frame channels report the field and size through their
+         * interrupts. */
+        f->fid = 0U;
+        if (1U != ch->isSubFrameEnabled) {
+            f->fid = ch->curFid;
+            writeRtParams(ch, f);
+        }
     }
     bool captured = false;
     if ((1U == ch->expectedFid) && (1U == ch->curFid)) {
@@ -735,6 +748,10 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         if (disMode && ((TRLX_DF_RGB24_888 != a->inDataFormat) || yuvOut)) {
             (void)Jorv_captDoDisSyncStartSequence(pObj);
         }
+    }
+    if (TRLX_SOK != Jorv_captSubFrameStart(pObj)) {
+        Jorv_captLmUnlock();
+        return TRLX_EFAIL;
     }
     pObj->allDescMask = 0U;
     UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_WB_BANK_SIZE;

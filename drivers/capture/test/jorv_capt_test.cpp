@@ -87,14 +87,6 @@ TEST_F(CaptCreate, RefusedRecordsAsATable)
              a->outStreamInfo[0].numLinesInSubFrame = 64;
          },
          TRLX_EBADARGS},
-        {"sub-frame 575 of 576 lines: passes the checks, not offered yet",
-         [](Jorv_CaptCreateParams *a) {
-             a->outStreamInfo[0].subFrameModeEnable = 1;
-             a->outStreamInfo[0].subFrameCb = reinterpret_cast<TRLX_SubFrameCbFxn>(0x1000u);
-             a->outStreamInfo[0].maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_576_LINES;
-             a->outStreamInfo[0].numLinesInSubFrame = 575;
-         },
-         TRLX_EBADARGS},
         {"parser port record outside host memory",
          [](Jorv_CaptCreateParams *a) { a->vipParserPortConfig = reinterpret_cast<Jorv_VipPortConfig *>(0x100u); },
          TRLX_EBADARGS},
