@@ -10,6 +10,7 @@
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/soc/intc_model.h"
 #include "sim/soc/vip_model.h"
 
 namespace sim {
@@ -37,6 +38,7 @@ void VipInputModel::reset()
         p = Port();
     }
     slots_.clear();
+    subFrames_.clear(); /* the kernel drops model timers at reset */
     lastCatchUp_ = 0;
 }
 
@@ -46,9 +48,131 @@ void VipInputModel::setSource(UInt32 portIndex, const Source &src)
     p.present = true;
     p.src = src;
     p.nextEnd = sim::ticks() + src.periodTicks;
+    armAllSubFrames();
 }
 
 void VipInputModel::removeSource(UInt32 portIndex) { ports_[portIndex & 3u].present = false; }
+
+Int32 VipInputModel::clientOf(UInt32 v)
+{
+    if (((v >= 38u) && (v <= 53u)) || (104u == v) || (107u == v)) {
+        return 34;
+    }
+    if (((v >= 54u) && (v <= 69u)) || (105u == v)) {
+        return 35;
+    }
+    if ((102u == v) || (106u == v)) {
+        return 36;
+    }
+    if (103u == v) {
+        return 37;
+    }
+    if (((v >= 108u) && (v <= 123u)) || (174u == v) || (177u == v)) {
+        return 38;
+    }
+    if (((v >= 124u) && (v <= 139u)) || (175u == v)) {
+        return 39;
+    }
+    if ((172u == v) || (176u == v)) {
+        return 40;
+    }
+    if (173u == v) {
+        return 41;
+    }
+    return -1;
+}
+
+void VipInputModel::clientIntChange(UInt32 channel, UInt32 lineCount)
+{
+    SubFrame &sf = subFrames_[channel];
+    sf.lines = lineCount;
+    if (sf.armed) {
+        cancelModelTimer(sf.timer);
+        sf.armed = false;
+    }
+    armSubFrame(channel);
+}
+
+UInt32 VipInputModel::subFrameLines(UInt32 channel) const
+{
+    auto it = subFrames_.find(channel);
+    return (it == subFrames_.end()) ? 0u : it->second.lines;
+}
+
+Int32 VipInputModel::subFramePort(UInt32 channel) const
+{
+    for (UInt32 i = 0; i < 4u; i++) {
+        if (!ports_[i].present || !feeds(i, channel)) {
+            continue;
+        }
+        /* The output-port channels of the other port of the same VIP are not its. */
+        const UInt32 base = kVipChBase[i / 2u] + kOutPortFirst;
+        const bool portB = ((channel == base + 2u) || (channel == base + 3u) || (channel == base + 5u));
+        const bool out = (channel >= base) && (channel < base + kOutPortCount);
+        if (ports_[i].src.channels.empty() && out && (portB != (1u == (i & 1u)))) {
+            continue;
+        }
+        return static_cast<Int32>(i);
+    }
+    return -1;
+}
+
+void VipInputModel::armAllSubFrames()
+{
+    for (auto &entry : subFrames_) {
+        if (entry.second.armed) {
+            cancelModelTimer(entry.second.timer);
+            entry.second.armed = false;
+        }
+        armSubFrame(entry.first);
+    }
+}
+
+void VipInputModel::armSubFrame(UInt32 channel)
+{
+    SubFrame &sf = subFrames_[channel];
+    const Int32 port = subFramePort(channel);
+    if ((0u == sf.lines) || (port < 0) || (clientOf(channel) < 0)) {
+        return;
+    }
+    const Port &p = ports_[port];
+    const UInt64 now = sim::ticks();
+    const UInt64 period = (0u == p.src.periodTicks) ? 1u : p.src.periodTicks;
+    /* The field that ends next; its blocks still to come, then its end. */
+    const UInt64 end = p.nextEnd;
+    const UInt64 start = (end > period) ? (end - period) : 0u;
+    UInt64 due = end;
+    bool xLine = false;
+    for (UInt64 k = 1; (k * sf.lines) < p.src.height; k++) {
+        const UInt64 t = start + (k * sf.lines * period) / p.src.height;
+        if ((t > now) && (t > sf.lastTick) && (t < end)) {
+            due = t;
+            xLine = true;
+            break;
+        }
+    }
+    if (due < now) {
+        due = now;
+    }
+    const UInt32 portIndex = static_cast<UInt32>(port);
+    sf.armed = true;
+    sf.timer = addModelTimer(static_cast<UInt32>(due), [this, channel, portIndex, end, xLine] {
+        subFrameEvent(channel, portIndex, end, xLine);
+    });
+}
+
+void VipInputModel::subFrameEvent(UInt32 channel, UInt32 portIndex, UInt64 fieldEnd, bool xLine)
+{
+    SubFrame &sf = subFrames_[channel];
+    sf.armed = false;
+    sf.lastTick = sim::ticks();
+    catchUp(); /* at a field end: the field's data, completion and channel event */
+    const Port &p = ports_[portIndex];
+    if (xLine && p.present && (p.nextEnd == fieldEnd) && !p.src.stopped && portRunning(portIndex)) {
+        intc().raiseClientEvent(static_cast<UInt32>(clientOf(channel)));
+    }
+    armSubFrame(channel);
+}
 
 bool VipInputModel::slotBusy(UInt32 channel) const
 {
@@ -168,6 +292,9 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
             rec[4] = JorvHal_VpdmaDdHigh16::put(p.src.width) | JorvHal_VpdmaDdLow16::put(lines);
         }
         s.busy = false;
+        if (0u != subFrameLines(entry.first)) {
+            intc().raiseChannelEvent(entry.first);
+        }
     }
 }
 

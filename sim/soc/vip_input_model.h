@@ -15,6 +15,16 @@
  *
  * Time is taken lazily: field ends up to now are handled whenever the VPDMA
  * model walks a list or the consumption mask is read, and by catchUp().
+ *
+ * Sub-frame interrupts: once an interrupt-change control descriptor has
+ * named a channel and a line count L, the model raises, through the
+ * interrupt model, the client event of that channel's VPDMA client (the
+ * port's luma, chroma or RGB client) at every L lines of each field of the
+ * port that feeds it (k x L below the field's height, at the tick k x L /
+ * height of the field period into the field), and the channel event at the
+ * field end in which a descriptor of the channel was written. These are
+ * timed (model timers): two events due on one tick reach the firmware as
+ * one, so a field period needs at least as many ticks as it has blocks.
  */
 #ifndef SIM_VIP_INPUT_MODEL_H
 #define SIM_VIP_INPUT_MODEL_H
@@ -71,6 +81,12 @@ public:
     bool offer(const VpdmaDesc &d) override;
     void abort(UInt32 channel) override;
     void beforeStatusRead() override { catchUp(); }
+    void clientIntChange(UInt32 channel, UInt32 lineCount) override;
+
+    /* The line count programmed for a channel's client interrupt (0: none). */
+    UInt32 subFrameLines(UInt32 channel) const;
+    /* The VPDMA client of a port's luma, chroma or RGB channel, or -1. */
+    static Int32 clientOf(UInt32 channel);
 
     void reset();
 
@@ -88,12 +104,26 @@ private:
         UInt64 taken = 0;
     };
 
+    struct SubFrame {
+        UInt32 lines = 0;
+        bool armed = false;
+        UInt64 timer = 0;
+        UInt64 lastTick = 0;
+    };
+
     bool portRunning(UInt32 portIndex) const;
+    /* The present port whose source feeds a sub-frame channel, or -1. */
+    Int32 subFramePort(UInt32 channel) const;
+    /* Arms the channel's next sub-frame event after the current tick. */
+    void armSubFrame(UInt32 channel);
+    void subFrameEvent(UInt32 channel, UInt32 portIndex, UInt64 fieldEnd, bool xLine);
+    void armAllSubFrames();
     bool feeds(UInt32 portIndex, UInt32 channel) const;
     void fieldEnd(UInt32 portIndex, UInt64 at);
 
     Port ports_[4];
     std::map<UInt32, Slot> slots_;
+    std::map<UInt32, SubFrame> subFrames_;
     UInt64 lastCatchUp_ = 0;
 };
 

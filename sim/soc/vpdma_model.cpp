@@ -590,6 +590,9 @@ void VpdmaModel::run(UInt32 n)
                 break;
             case 5:
                 actions_.push_back({VpdmaAction::ClientIntChange, n, d.source, d.event});
+                if (nullptr != sink_) {
+                    sink_->clientIntChange(d.source, d.words[1] & 0xFFFFu);
+                }
                 break;
             case 6:
                 actions_.push_back({VpdmaAction::SendInterrupt, n, d.source, 0});

@@ -108,6 +108,13 @@ public:
     virtual bool offer(const VpdmaDesc &d) = 0;
     virtual void abort(UInt32 channel) = 0;
     virtual void beforeStatusRead() = 0;
+    /* An interrupt-change control descriptor ran: the client interrupt of
+     * the source's channel fires every lineCount lines. */
+    virtual void clientIntChange(UInt32 channel, UInt32 lineCount)
+    {
+        (void)channel;
+        (void)lineCount;
+    }
 };
 
 class VpdmaModel : public RegModel {
