@@ -215,6 +215,7 @@ protected:
         used_ = 0u;
         chans_.clear();
         deiChans_.clear();
+        captChans_.clear();
     }
 
     static void fill(UInt32 *p, UInt32 bytes)
@@ -1205,6 +1206,9 @@ protected:
         if (drvId == JORV_DRVID_M2M_SC) {
             return scCreateArgs();
         }
+        if (drvId == JORV_DRVID_CAPTURE) {
+            return captCreateArgs();
+        }
         if (drvId == JORV_DRVID_DISPLAY) {
             auto *a = reinterpret_cast<Jorv_DispCreateParams *>(take(sizeof(Jorv_DispCreateParams)));
             if (a == nullptr) {
@@ -1479,6 +1483,9 @@ protected:
         if (drvId == JORV_DRVID_M2M_DEI) {
             b->instanceId = rng_.pct(95) ? rng_.below(6u) : rndWord();
         }
+        if (drvId == JORV_DRVID_CAPTURE) {
+            b->instanceId = rng_.pct(85) ? rng_.below(JORV_CAPT_INST_MAX) : rng_.pick({JORV_CAPT_GLOBAL_HANDLE, 4u, rndWord()});
+        }
         bool cut = false;
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
@@ -1581,6 +1588,188 @@ protected:
         if ((used_ < kArenaBytes / 2u) && deiRng_.pct(30)) {
             withDeiRng([&] { deiStep(n); });
         }
+        if ((used_ < kArenaBytes / 2u) && captRng_.pct(25)) {
+            std::swap(rng_, captRng_);
+            captStep(n);
+            std::swap(rng_, captRng_);
+        }
+    }
+
+    /* Capture create arguments: stream layouts a host would ask for, with
+     * sub-frame streams (the callback a host address the firmware never
+     * calls), out-of-range codes and counts, and the optional records NULL,
+     * in host memory or hostile. */
+    UInt32 captCreateArgs()
+    {
+        auto *a = reinterpret_cast<Jorv_CaptCreateParams *>(take(sizeof(Jorv_CaptCreateParams)));
+        if (a == nullptr) {
+            return 0u;
+        }
+        const UInt32 modes[] = {0u, 0u, 0u, 1u, 2u, 3u, 4u, 7u, 8u};
+        a->videoCaptureMode = rng_.pct(95) ? rng_.pick(modes) : rndWord();
+        a->videoIfMode = rng_.pct(80) ? JORV_CAPT_VIDEO_IF_MODE_8BIT : rng_.below(4u);
+        const UInt32 inFmts[] = {TRLX_DF_YUV422P, TRLX_DF_YUV422P, TRLX_DF_RGB24_888, TRLX_DF_YUV444I};
+        a->inDataFormat = rng_.pct(95) ? rng_.pick(inFmts) : rndWord();
+        a->periodicCallbackEnable = rng_.below(2u);
+        a->numCh = rng_.pct(70) ? 1u : rng_.pick({2u, 4u, 8u, 16u, 0u, 17u});
+        a->numStream = rng_.pct(70) ? 1u : rng_.pick({2u, 3u, 4u, 0u, 5u});
+        const UInt32 outFmts[] = {TRLX_DF_YUV422I_YUYV, TRLX_DF_YUV422SP_UV, TRLX_DF_YUV420SP_UV, TRLX_DF_RGB24_888,
+                                  TRLX_DF_RAW_VBI, TRLX_DF_YUV422I_UYVY};
+        const UInt32 heights[] = {JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
+                                  JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, JORV_CAPT_MAX_OUT_HEIGHT_720_LINES,
+                                  JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES, 3u, 9u};
+        for (Jorv_CaptOutInfo &o : a->outStreamInfo) {
+            o.dataFormat = rng_.pick(outFmts);
+            o.memType = rng_.pct(80) ? 0u : rng_.below(3u);
+            for (UInt32 &pitch : o.pitch) {
+                pitch = rng_.pct(80) ? 16u * (1u + rng_.below(8u)) : rndWord();
+            }
+            o.maxOutHeight = rng_.pct(90) ? rng_.pick(heights) : rndWord();
+            o.scEnable = rng_.pct(85) ? 0u : rng_.below(3u);
+            o.subFrameModeEnable = rng_.pct(50) ? 1u : rng_.below(3u);
+            o.numLinesInSubFrame = rng_.pct(70) ? 8u * rng_.below(80u) : rndWord();
+            o.subFrameCb = reinterpret_cast<TRLX_SubFrameCbFxn>(
+                Jorv_addrToPtr(rng_.pct(80) ? rng_.pick({0x1000u, 0x8F000000u, 0x48100000u}) : 0u));
+        }
+        a->scParams.inWidth = 720u;
+        a->scParams.inHeight = 480u;
+        a->scParams.inCropCfg = {0u, 0u, 720u, 480u};
+        a->scParams.outWidth = rng_.pct(70) ? 360u : rndWord();
+        a->scParams.outHeight = rng_.pct(70) ? 240u : smallWord();
+        a->scParams.scConfig =
+            rng_.pct(60) ? nullptr : reinterpret_cast<Jorv_ScConfig *>(Jorv_addrToPtr(addrFor(sizeof(Jorv_ScConfig), 50)));
+        a->scParams.scCoeffConfig = rng_.pct(70) ? nullptr
+                                                 : reinterpret_cast<Jorv_CaptScCoeffParams *>(
+                                                       Jorv_addrToPtr(addrFor(sizeof(Jorv_CaptScCoeffParams), 50)));
+        a->vipParserPortConfig = rng_.pct(70) ? nullptr
+                                              : reinterpret_cast<Jorv_VipPortConfig *>(
+                                                    Jorv_addrToPtr(addrFor(sizeof(Jorv_VipPortConfig), 60)));
+        for (auto &row : a->channelNumMap) {
+            for (UInt32 &c : row) {
+                c = rng_.pct(95) ? rng_.below(JORV_CAPT_CHANNEL_NUM_MAX) : rndWord();
+            }
+        }
+        a->inScanFormat = rng_.pct(95) ? rng_.below(2u) : rndWord();
+        return sim::host::addrOf(a);
+    }
+
+    /* A capture frame list: frames whose planes, run-time and sub-frame
+     * records lie in host memory or not, for the channels the instances map. */
+    UInt32 captFrameList()
+    {
+        auto *l = reinterpret_cast<TRLX_FrameList *>(take(sizeof(TRLX_FrameList)));
+        if (l == nullptr) {
+            return 0u;
+        }
+        l->numFrames = rng_.pct(80) ? 1u + rng_.below(4u) : rng_.pick({0u, 64u, 65u, 0xFFFFFFFFu});
+        for (UInt32 i = 0; i < 4u; i++) {
+            auto *f = reinterpret_cast<TRLX_Frame *>(take(sizeof(TRLX_Frame)));
+            if (f == nullptr) {
+                return 0u;
+            }
+            f->channelNum = rng_.pct(90) ? rng_.below(JORV_CAPT_CHANNEL_NUM_MAX) : rndWord();
+            for (UInt32 p = 0; p < 2u; p++) {
+                f->addr[0][p] = Jorv_addrToPtr(rng_.pct(80) ? addrFor(4096u, 80) : rndWord());
+                f->addr[1][p] = f->addr[0][p];
+            }
+            f->perFrameCfg = rng_.pct(30) ? nullptr : Jorv_addrToPtr(addrFor(sizeof(Jorv_CaptRtParams), 80));
+            f->subFrameInfo = rng_.pct(30) ? nullptr
+                                           : reinterpret_cast<TRLX_SubFrameInfo *>(
+                                                 Jorv_addrToPtr(addrFor(sizeof(TRLX_SubFrameInfo), 80)));
+            l->frames[i] = rng_.pct(90) ? f : reinterpret_cast<TRLX_Frame *>(Jorv_addrToPtr(hostileAddr(60u)));
+        }
+        return sim::host::addrOf(l);
+    }
+
+    /* Opens a capture instance (sub-frame streams among them), drives one
+     * with the family's commands and frame lists, or closes one. Instances
+     * are never started here: the capture list clock, once started, runs
+     * until the next boot and every later record would run to the tick
+     * bound. */
+    void captStep(UInt32 n)
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 30u || captChans_.empty()) {
+            UInt32 event = 0u;
+            bool done = false;
+            TRLX_Handle h = honestCreate(JORV_DRVID_CAPTURE, 1u + rng_.below(4u), rng_.pct(50), &event, &done);
+            EXPECT_TRUE(done) << "create of capture did not end at record " << n << "\n" << sim::blockedReport();
+            if (h != nullptr) {
+                opened_++;
+                EXPECT_TRUE(isChannelObjectAddr(Jorv_ptrToAddr(h)));
+                captChans_.push_back({h, event, JORV_DRVID_CAPTURE, true, 0u});
+            }
+            return;
+        }
+        const UInt32 i = rng_.below(static_cast<UInt32>(captChans_.size()));
+        Chan &c = captChans_[i];
+        if (r < 45u) {
+            const Int32 st = honestDelete(c);
+            EXPECT_TRUE(isStatus(st) || (st == kPending)) << "capture delete at record " << n << " returned " << st;
+            captChans_.erase(captChans_.begin() + i);
+            return;
+        }
+        if (r < 65u) {
+            auto *b = reinterpret_cast<JORV_PSrvTrlxDequeueParams *>(take(sizeof(JORV_PSrvTrlxDequeueParams)));
+            const UInt32 list = rng_.pct(90) ? captFrameList() : hostileAddr(sizeof(TRLX_FrameList));
+            if (b == nullptr) {
+                return;
+            }
+            const bool isQueue = rng_.pct(60);
+            b->command = isQueue ? JORV_TRLX_QUEUE : JORV_TRLX_DEQUEUE;
+            b->trlxHandle = c.handle;
+            b->frameList = reinterpret_cast<TRLX_FrameList *>(Jorv_addrToPtr(list));
+            b->streamId = rng_.pct(80) ? rng_.pick({0u, 0u, 1u, JORV_CAPT_STREAM_ID_ANY}) : rndWord();
+            b->timeout = 0u;
+            const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
+                                     static_cast<UInt32>(kPending));
+            if (notSent_) { /* a hostile delete closed the channel */
+                captChans_.erase(captChans_.begin() + i);
+                return;
+            }
+            EXPECT_TRUE(done) << "capture frames did not end at record " << n << "\n" << sim::blockedReport();
+            EXPECT_TRUE(!done || isStatus(b->returnValue)) << "capture frames at record " << n;
+            return;
+        }
+        const UInt32 codes[] = {TRLX_CMD_STOP, JORV_CAPT_CMD_SET_SC_PARAMS, JORV_CAPT_CMD_SET_FRAME_SKIP,
+                                JORV_CAPT_CMD_GET_CH_STATUS, JORV_CAPT_CMD_RESET_VIP0, JORV_CAPT_CMD_RESET_VIP1,
+                                JORV_CAPT_CMD_PRINT_ADV_STATISTICS, JORV_CAPT_CMD_CHECK_OVERFLOW,
+                                JORV_CAPT_CMD_RESET_AND_RESTART, JORV_CAPT_CMD_FLUSH, JORV_CAPT_CMD_SET_DROP_DATA_BUF,
+                                JORV_CAPT_CMD_RESET_VIP_PORT, JORV_CAPT_CMD_SET_STORAGE_FMT, 0x1002000Cu,
+                                JORV_CAPT_CMD_RETURN_ERR_FRAMES, JORV_CAPT_CMD_ONE_CB_PER_FRAME,
+                                JORV_CAPT_CMD_SET_VIP_CROP_CFG, JORV_CAPT_CMD_GET_VIP_CROP_CFG, 0x10020011u,
+                                TRLX_CMD_SET_FORMAT};
+        const UInt32 cmd = rng_.pick(codes);
+        UInt32 args = 0u;
+        UInt32 status = 0u;
+        if ((cmd == JORV_CAPT_CMD_PRINT_ADV_STATISTICS) || (cmd == JORV_CAPT_CMD_SET_DROP_DATA_BUF)) {
+            args = rng_.pct(50) ? rng_.below(20000u) : (rng_.pct(50) ? addrFor(64u, 70) : rndWord());
+        } else if (cmd == JORV_CAPT_CMD_SET_SC_PARAMS) {
+            auto *p = reinterpret_cast<Jorv_CaptScParams *>(take(sizeof(Jorv_CaptScParams)));
+            if (p != nullptr) {
+                p->inWidth = 720u;
+                p->inHeight = 480u;
+                p->inCropCfg = {0u, 0u, 720u, 480u};
+                p->outWidth = rng_.pct(70) ? 360u : rndWord();
+                p->outHeight = rng_.pct(70) ? 240u : rndWord();
+                p->scConfig = rng_.pct(50) ? nullptr
+                                           : reinterpret_cast<Jorv_ScConfig *>(
+                                                 Jorv_addrToPtr(addrFor(sizeof(Jorv_ScConfig), 50)));
+                p->scCoeffConfig = reinterpret_cast<Jorv_CaptScCoeffParams *>(Jorv_addrToPtr(rndWord()));
+                args = rng_.pct(90) ? sim::host::addrOf(p) : hostileAddr(sizeof(*p));
+            }
+        } else {
+            args = rng_.pct(20) ? 0u : (rng_.pct(70) ? wellFormedArgs() : randomArgs());
+            status = rng_.pct(20) ? 0u : addrFor(sizeof(TRLX_FrameList), 85);
+        }
+        const Int32 st = honestControl(c, cmd, Jorv_addrToPtr(args), Jorv_addrToPtr(status));
+        if (!c.open) {
+            captChans_.erase(captChans_.begin() + i);
+            return;
+        }
+        EXPECT_TRUE(isStatus(st)) << "capture control 0x" << std::hex << cmd << std::dec << " at record " << n
+                                  << " returned " << st << "\n" << sim::blockedReport();
+        controlsOk_ += (st == TRLX_SOK) ? 1u : 0u;
     }
 
     void validStepOthers(UInt32 n)
@@ -1786,6 +1975,11 @@ protected:
             EXPECT_TRUE(isStatus(st)) << "closing deinterlacer delete returned " << st;
         }
         deiChans_.clear();
+        for (Chan &c : captChans_) {
+            const Int32 st = honestDelete(c);
+            EXPECT_TRUE(isStatus(st)) << "closing capture delete returned " << st;
+        }
+        captChans_.clear();
         for (Chan &c : chans_) {
             if (c.open) {
                 if (c.drvId == JORV_DRVID_M2M_NSF) {
@@ -1816,6 +2010,8 @@ protected:
     sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
     Rng deiRng_{0xDE1u};
+    Rng captRng_{0xCA97u};
+    std::vector<Chan> captChans_;
     std::vector<Chan> deiChans_;
     UInt32 *guardLo_ = nullptr;
     UInt32 *guardHi_ = nullptr;
