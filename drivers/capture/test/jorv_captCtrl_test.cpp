@@ -126,6 +126,36 @@ TEST_F(CaptCtrl, StorageFormat)
     EXPECT_EQ(TRLX_BUF_FMT_FIELD, tiled->chObj[0][0].frameCapture);
     p->bufferFmt = 2;
     EXPECT_EQ(TRLX_EBADARGS, ctl(tiled, JORV_CAPT_CMD_SET_STORAGE_FMT, p));
+    EXPECT_TRUE(capttest::printed("EBADARGS: capture: storage format 2"));
+    EXPECT_EQ(TRLX_BUF_FMT_FIELD, tiled->frameCapture) << "nothing changed";
+}
+
+TEST_F(CaptCtrl, FrameStorageWithATiledStreamOneLeavesEveryChannelInFieldStorage)
+{
+    Jorv_CaptCreateParams *a = args();
+    a->numStream = 2;
+    for (UInt32 s = 0; s < 2; s++) {
+        a->outStreamInfo[s].pitch[0] = 64;
+        a->outStreamInfo[s].pitch[1] = 64;
+        a->channelNumMap[s][0] = 20 + s;
+    }
+    a->outStreamInfo[1].dataFormat = TRLX_DF_YUV420SP_UV;
+    a->outStreamInfo[1].memType = 1;
+    Jorv_CaptCreateStatus *st = status();
+    ASSERT_NE(nullptr, create(0, a, st));
+    ASSERT_EQ(TRLX_SOK, st->retVal);
+    Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+    auto *p = sim::host::allocRecord<Jorv_CaptStorageParams>();
+    p->bufferFmt = TRLX_BUF_FMT_FRAME;
+    p->fieldMerged = FALSE;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(o, JORV_CAPT_CMD_SET_STORAGE_FMT, p));
+    EXPECT_TRUE(capttest::printed("ERROR: Frame capture not supported for Tiled Mem"));
+    EXPECT_EQ(TRLX_BUF_FMT_FIELD, o->frameCapture);
+    for (UInt32 s = 0; s < 2; s++) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(TRLX_BUF_FMT_FIELD, o->chObj[s][0].frameCapture);
+        EXPECT_EQ(TRUE, o->chObj[s][0].fieldsMerged);
+    }
 }
 
 class CaptCtrlRev21 : public CaptCtrl {
@@ -247,6 +277,57 @@ TEST_F(CaptCtrl, SkipMasksAsATable)
         TRLX_FrameList *fl = sim::host::allocRecord<TRLX_FrameList>();
         ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captFlush(o, fl); }));
         EXPECT_EQ(TRLX_SOK, del(o));
+    }
+}
+
+class CaptCtrlZera20 : public CaptCtrl {
+protected:
+    void SetUp() override
+    {
+        platform_ = JORV_PLATFORM_ID_EVM_ZERA;
+        cpuRev_ = JORV_PLATFORM_CPU_REV_2_0;
+        CaptCtrl::SetUp();
+    }
+};
+
+TEST_F(CaptCtrlZera20, CropWorks)
+{
+    Jorv_CaptObj *o = make(2, 7);
+    auto *c = sim::host::allocRecord<Jorv_CaptVipCropParams>();
+    c->vipCropEnable = 1;
+    c->vipCropCfg = {4, 2, 640, 360};
+    EXPECT_EQ(TRLX_SOK, ctl(o, JORV_CAPT_CMD_SET_VIP_CROP_CFG, c));
+    EXPECT_EQ(4u | 0x8000u | (640u << 16), sim::busRead(JORVHAL_VIP1_PARSER_BASE_ADDRESS + 0xC0u));
+    EXPECT_EQ(2u | (360u << 16), sim::busRead(JORVHAL_VIP1_PARSER_BASE_ADDRESS + 0xC4u));
+}
+
+TEST_F(CaptCtrlZera20, RecoveryResetsEachOverflowedPortOfARunningVip)
+{
+    (void)sim::vipInput();
+    Jorv_CaptObj *a = make(2, 7);
+    Jorv_CaptObj *b = make(3, 8);
+    Jorv_CaptObj *other = make(0, 3);
+    EXPECT_EQ(TRLX_SOK, ctl(a, TRLX_CMD_START));
+    EXPECT_EQ(TRLX_SOK, ctl(b, TRLX_CMD_START));
+    EXPECT_EQ(TRLX_SOK, ctl(other, TRLX_CMD_START));
+    /* The counters a recovery keeps. */
+    a->chObj[0][0].captureFrameCount = 1234;
+    EXPECT_EQ(TRLX_SOK, ctl(a, JORV_CAPT_CMD_RESET_VIP_PORT)) << "the port reset exists on ZERA 2.0";
+    sim::vipParsers().vip1.raiseStatus(1u << 4);
+    auto *ov = sim::host::allocRecord<Jorv_CaptOverFlowStatus>();
+    EXPECT_EQ(TRLX_SOK, ctl(global(), JORV_CAPT_CMD_CHECK_OVERFLOW, NULL, ov));
+    EXPECT_EQ(1u, ov->isPortOverFlowed[2]);
+    EXPECT_EQ(1u, ov->isPortOverFlowed[3]);
+    const UInt32 resets = gJorv_captCommonObj.resetCount;
+    sim::busClearLog();
+    EXPECT_EQ(TRLX_SOK, ctl(global(), JORV_CAPT_CMD_RESET_AND_RESTART, ov));
+    EXPECT_EQ(resets + 2u, gJorv_captCommonObj.resetCount) << "one port reset per VIP1 instance";
+    EXPECT_EQ(JORV_CAPT_STATE_RUNNING, a->state);
+    EXPECT_EQ(JORV_CAPT_STATE_RUNNING, b->state);
+    EXPECT_EQ(JORV_CAPT_STATE_RUNNING, other->state);
+    EXPECT_GE(a->chObj[0][0].captureFrameCount, 1234u) << "the restart keeps the counters";
+    for (Jorv_CaptObj *o : {a, b, other}) {
+        EXPECT_EQ(TRLX_SOK, ctl(o, TRLX_CMD_STOP));
     }
 }
 

@@ -40,7 +40,7 @@ protected:
         (void)sim::vencModels();
         (void)sim::vipParsers();
         sim::installHostMemHook();
-        gPlatformCommonObj.platformId = JORV_PLATFORM_ID_EVM_ZERB;
+        gPlatformCommonObj.platformId = platform_;
         gPlatformCommonObj.cpuRev = cpuRev_;
         Int32 st = -99;
         ASSERT_TRUE(sim::runInTask([&] { st = Jorv_init(NULL); }));
@@ -92,6 +92,7 @@ protected:
     }
 
     Jorv_PlatformCpuRev cpuRev_ = JORV_PLATFORM_CPU_REV_2_0;
+    Jorv_PlatformId platform_ = JORV_PLATFORM_ID_EVM_ZERB;
 };
 
 } // namespace capttest
