@@ -359,6 +359,40 @@ std::vector<Seed> seeds()
         s.u8(0u);
         out.push_back({"two-completers", s.bytes()});
     }
+    {
+        /* A capture instance with a 720-line sub-frame stream: created,
+         * storage format, flushed, deleted. */
+        Script s(kEmpty);
+        Jorv_CaptCreateParams a{};
+        a.videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+        a.videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+        a.inDataFormat = TRLX_DF_YUV422P;
+        a.numCh = 1u;
+        a.numStream = 1u;
+        a.outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+        a.outStreamInfo[0].pitch[0] = 64u;
+        a.outStreamInfo[0].maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_720_LINES;
+        a.outStreamInfo[0].subFrameModeEnable = 1u;
+        a.outStreamInfo[0].numLinesInSubFrame = 64u;
+        a.outStreamInfo[0].subFrameCb = reinterpret_cast<TRLX_SubFrameCbFxn>(static_cast<uintptr_t>(0x1000u));
+        a.inScanFormat = TRLX_SF_PROGRESSIVE;
+        const UInt32 capt = driverIndex(JORV_DRVID_CAPTURE);
+        s.record();
+        s.create(capt, &a, true);
+        s.sendOnItsEvent();
+        const Jorv_CaptStorageParams storage{0u, TRLX_BUF_FMT_FIELD, 1u};
+        s.record();
+        s.control(0u, capt, JORV_CAPT_CMD_SET_STORAGE_FMT, storage, 0u);
+        s.sendOnItsEvent();
+        const UInt32 none = 0u;
+        s.record();
+        s.control(0u, capt, JORV_CAPT_CMD_FLUSH, none, sizeof(TRLX_FrameList));
+        s.sendOnItsEvent();
+        s.record();
+        s.remove(0u);
+        s.sendOnItsEvent();
+        out.push_back({"capture-subframe", s.bytes()});
+    }
     return out;
 }
 
