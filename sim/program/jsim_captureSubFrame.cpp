@@ -15,6 +15,7 @@
 
 #include "jorv_capture.h"
 #include "sim/core/sim.h"
+#include "sim/host/capt_subframe_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/program/simulator.h"
@@ -56,21 +57,7 @@ int subFrameRun(const jsim::Options &o)
     src.height = kLines;
     sim::vipInput().setSource(0, src);
 
-    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    memset(args, 0, sizeof(*args));
-    args->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
-    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    args->inDataFormat = TRLX_DF_YUV422P;
-    args->numCh = 1;
-    args->numStream = 1;
-    args->inScanFormat = TRLX_SF_PROGRESSIVE;
-    args->channelNumMap[0][0] = kChNum;
-    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    args->outStreamInfo[0].pitch[0] = kPitch;
-    args->outStreamInfo[0].maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_720_LINES;
-    args->outStreamInfo[0].subFrameModeEnable = 1;
-    args->outStreamInfo[0].numLinesInSubFrame = 64;
-    args->outStreamInfo[0].subFrameCb = reinterpret_cast<TRLX_SubFrameCbFxn>(0x2000u);
+    Jorv_CaptCreateParams *args = sim::captSubFrameArgs(kChNum, kPitch, 64);
     sim::HostClient::CreateOpts opts;
     opts.createArgs = args;
     opts.callbacks = true;
@@ -84,12 +71,7 @@ int subFrameRun(const jsim::Options &o)
     memset(list, 0, sizeof(*list));
     TRLX_Frame *frames[kBuffers];
     for (UInt32 i = 0; i < kBuffers; i++) {
-        auto *f = sim::host::allocRecord<TRLX_Frame>();
-        memset(f, 0, sizeof(*f));
-        f->channelNum = kChNum;
-        f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
-        f->subFrameInfo = sim::host::allocRecord<TRLX_SubFrameInfo>();
-        f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+        TRLX_Frame *f = sim::captSubFrameBuffer(kChNum, kPitch, kLines);
         list->frames[list->numFrames++] = f;
         frames[i] = f;
     }

@@ -18,6 +18,7 @@
 #include "jorv_capture.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
+#include "sim/host/capt_subframe_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
@@ -133,21 +134,7 @@ TEST_F(CaptureSubFrameSystemTest, TenCompletionsPerFieldThenOverflowRecoveryKeep
     src.height = kLines;
     sim::vipInput().setSource(0, src);
 
-    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    args->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
-    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    args->inDataFormat = TRLX_DF_YUV422P;
-    args->numCh = 1;
-    args->numStream = 1;
-    args->inScanFormat = TRLX_SF_PROGRESSIVE;
-    args->channelNumMap[0][0] = kChNum;
-    Jorv_CaptOutInfo &o = args->outStreamInfo[0];
-    o.dataFormat = TRLX_DF_YUV422I_YUYV;
-    o.pitch[0] = kPitch;
-    o.maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_720_LINES;
-    o.subFrameModeEnable = 1;
-    o.numLinesInSubFrame = 64;
-    o.subFrameCb = reinterpret_cast<TRLX_SubFrameCbFxn>(0x2000u); /* the host's; never called */
+    Jorv_CaptCreateParams *args = sim::captSubFrameArgs(kChNum, kPitch, 64);
     sim::HostClient::CreateOpts opts;
     opts.createArgs = args;
     opts.callbacks = true;
@@ -159,11 +146,7 @@ TEST_F(CaptureSubFrameSystemTest, TenCompletionsPerFieldThenOverflowRecoveryKeep
 
     auto *list = sim::host::allocRecord<TRLX_FrameList>();
     for (UInt32 i = 0; i < kFrames; i++) {
-        auto *f = sim::host::allocRecord<TRLX_Frame>();
-        f->channelNum = kChNum;
-        f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
-        f->subFrameInfo = sim::host::allocRecord<TRLX_SubFrameInfo>();
-        f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+        TRLX_Frame *f = sim::captSubFrameBuffer(kChNum, kPitch, kLines);
         list->frames[list->numFrames++] = f;
         frames_.push_back(f);
     }

@@ -42,17 +42,6 @@ bool isLineMuxMode(UInt32 mode)
            (JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_LINE_MUX_SPLIT_LINE_EMBEDDED_SYNC == mode);
 }
 
-UInt32 maxOutHeightLines(UInt32 code)
-{
-    switch (code) {
-    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
-    default: return 0U;
-    }
-}
-
 bool isKnownHeightCode(UInt32 code)
 {
     return (JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED == code) ||
@@ -117,7 +106,7 @@ Int32 checkStreams(const Jorv_CaptCreateParams *a)
         if ((1U != o.scEnable) && !isKnownHeightCode(o.maxOutHeight)) {
             return TRLX_EBADARGS;
         }
-        const UInt32 height = (1U == o.scEnable) ? a->scParams.outHeight : maxOutHeightLines(o.maxOutHeight);
+        const UInt32 height = (1U == o.scEnable) ? a->scParams.outHeight : Jorv_captMaxOutHeightLines(o.maxOutHeight);
         if ((0U != height) && (height <= o.numLinesInSubFrame)) {
             return TRLX_EBADARGS;
         }
@@ -222,6 +211,17 @@ void deleteLocks()
 }
 
 } // namespace
+
+UInt32 Jorv_captMaxOutHeightLines(UInt32 code)
+{
+    switch (code) {
+    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
+    default: return 0U;
+    }
+}
 
 /* ------------------------------------------------------------ life cycle */
 

@@ -399,6 +399,8 @@ Int32 Jorv_captCreateChObj(Jorv_CaptObj *pObj);
 Int32 Jorv_captAllocPath(Jorv_CaptObj *pObj);
 Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj);
 Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj);
+/* The lines of a maximum-height code (0: unlimited or no known code). */
+UInt32 Jorv_captMaxOutHeightLines(UInt32 code);
 
 /* ------------------------------------------------------------ sub-frames */
 

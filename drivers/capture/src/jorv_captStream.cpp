@@ -56,13 +56,8 @@ bool handleOf(Tdrv_Handle handle, Jorv_CaptObj **own)
  * unlimited: the host sizes its buffers, the driver checks what it knows). */
 UInt32 planeLines(const Jorv_CaptChObj *ch)
 {
-    switch (ch->maxOutHeight) {
-    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
-    default: return 1U;
-    }
+    const UInt32 lines = Jorv_captMaxOutHeightLines(ch->maxOutHeight);
+    return (0U == lines) ? 1U : lines;
 }
 
 /* A plane address the channel may write: set, 16-byte aligned, in host memory. */

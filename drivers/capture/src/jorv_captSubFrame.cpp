@@ -35,17 +35,9 @@ bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->cha
 
 UInt32 heightLines(UInt32 code)
 {
-    switch (code) {
-    case JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED: return 0U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
-    default:
-        /* Create refuses every other code on a sub-frame stream. */
-        JORV_assert(FALSE);
-        return 0U;
-    }
+    /* Create refuses every other code on a sub-frame stream. */
+    JORV_assert((JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED == code) || (0U != Jorv_captMaxOutHeightLines(code)));
+    return Jorv_captMaxOutHeightLines(code);
 }
 
 /* The object pool of the channel's instance and stream. */
