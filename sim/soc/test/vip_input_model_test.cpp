@@ -1,7 +1,9 @@
 /*
  * VIP input model: a channel takes one descriptor at a time, a field is
  * written only while its port runs, with line skip, drop and the completion
- * record; the consumption mask of a post reports what was taken.
+ * record; the consumption mask of a post reports what was taken; a
+ * channel named by an interrupt-change descriptor gets its client event
+ * every programmed line count and its channel event at the field end.
  */
 #include <gtest/gtest.h>
 
@@ -9,9 +11,11 @@
 
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"
 #include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
 #include "sim/soc/vip_input_model.h"
 #include "sim/soc/vip_model.h"
 #include "sim/soc/vpdma_model.h"
@@ -134,6 +138,55 @@ TEST_F(VipInputModelTest, AStoppedSourceAndAnAbortFreeTheSlotOnlyByAbort)
     EXPECT_TRUE(sim::vipInput().slotBusy(38));
     sim::vipInput().abort(38);
     EXPECT_FALSE(sim::vipInput().slotBusy(38));
+}
+
+TEST_F(VipInputModelTest, SubFrameEventsFollowTheProgrammedLineCount)
+{
+    sim::busWrite(kPortA0, 1u << 8);
+    /* Client of channel 38 (VIP0_LO_Y, client 34): row 8 bit 2; channel 38: row 1 bit 6. */
+    const UInt32 clientStat = sim::IntcModel::vpdmaStat(sim::IntcModel::ROW_CLIENT0 + 1u);
+    const UInt32 chanStat = sim::IntcModel::vpdmaStat(1u);
+    auto clientRaised = [&] {
+        const bool on = 0u != (sim::intc().vpdmaStatus(sim::IntcModel::ROW_CLIENT0 + 1u) & (1u << 2));
+        sim::busWrite(clientStat, 1u << 2);
+        return on;
+    };
+    auto channelRaised = [&] {
+        const bool on = 0u != (sim::intc().vpdmaStatus(1u) & (1u << 6));
+        sim::busWrite(chanStat, 1u << 6);
+        return on;
+    };
+    JorvHal_vpdmaCreateIntrChangeCtrlDesc(b_.list, static_cast<JorvHal_VpdmaClient>(38), JORVHAL_VPDMA_SOC_EOEL, 30u,
+                                          0u);
+    sim::busWrite(sim::VpdmaModel::BASE + JORVHAL_VPDMA_LIST_ADDR_OFFSET, Jorv_ptrToAddr(b_.list));
+    sim::busWrite(sim::VpdmaModel::BASE + JORVHAL_VPDMA_LIST_ATTR_OFFSET,
+                  JorvHal_VpdmaListAttrNum::put(kList) | JorvHal_VpdmaListAttrSize::put(1u));
+    EXPECT_EQ(30u, sim::vipInput().subFrameLines(38));
+    sim::VipInputModel::Source src;
+    src.periodTicks = 30;
+    src.width = 32;
+    src.height = 90; /* blocks end at lines 30 and 60: ticks 10 and 20 of the field */
+    sim::vipInput().setSource(0, src);
+    build(38, 0, false);
+    ASSERT_EQ(1u, post());
+    sim::advance(9);
+    EXPECT_FALSE(clientRaised());
+    sim::advance(1);
+    EXPECT_TRUE(clientRaised()) << "line 30";
+    EXPECT_FALSE(channelRaised());
+    sim::advance(10);
+    EXPECT_TRUE(clientRaised()) << "line 60";
+    sim::advance(10);
+    EXPECT_FALSE(clientRaised()) << "90 is the field end, not a block";
+    EXPECT_TRUE(channelRaised()) << "the field's descriptor was written";
+    /* The next field: blocks again; no descriptor taken, no channel event. */
+    sim::advance(30);
+    EXPECT_TRUE(clientRaised());
+    EXPECT_FALSE(channelRaised());
+    /* A stopped port counts no lines. */
+    sim::busWrite(kPortA0, 0u);
+    sim::advance(30);
+    EXPECT_FALSE(clientRaised());
 }
 
 } // namespace
