@@ -212,17 +212,6 @@ void deleteLocks()
 
 } // namespace
 
-UInt32 Jorv_captMaxOutHeightLines(UInt32 code)
-{
-    switch (code) {
-    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
-    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
-    default: return 0U;
-    }
-}
-
 /* ------------------------------------------------------------ life cycle */
 
 Int32 Jorv_captInit(void)

@@ -1,6 +1,7 @@
 /*
  * Capture driver data: the common object, the instance locks and handles,
- * and the capture memories, which the VPDMA reads and writes.
+ * the capture memories, which the VPDMA reads and writes, and the line
+ * counts of the maximum-height codes.
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
@@ -21,6 +22,17 @@ UInt8 *Jorv_captGetScCoeffMem(UInt32 vipInstId)
 {
     JORV_assert(vipInstId < 2U);
     return gJorv_captScCoeffMem + JORV_CAPT_SC_COEFF_BLOCK * (vipInstId & 1U);
+}
+
+UInt32 Jorv_captMaxOutHeightLines(UInt32 code)
+{
+    switch (code) {
+    case JORV_CAPT_MAX_OUT_HEIGHT_288_LINES: return 288U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
+    case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
+    default: return 0U;
+    }
 }
 
 Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle)
