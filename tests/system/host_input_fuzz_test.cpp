@@ -202,6 +202,10 @@ protected:
         /* Host memory: guard, arena, guard, tail (the very end). */
         guardLo_ = static_cast<UInt32 *>(sim::host::alloc(kGuardLoBytes, 4096));
         arena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096));
+        /* Capture's records have an arena of their own above the others',
+         * so that its steps leave the others' addresses as they were. */
+        captArena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096));
+        captUsed_ = 0u;
         const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
         ASSERT_GT(rest, kTailBytes);
         guardHiBytes_ = rest - kTailBytes;
@@ -1588,9 +1592,13 @@ protected:
         if ((used_ < kArenaBytes / 2u) && deiRng_.pct(30)) {
             withDeiRng([&] { deiStep(n); });
         }
-        if ((used_ < kArenaBytes / 2u) && captRng_.pct(25)) {
+        if ((captUsed_ < kArenaBytes - 64u * 1024u) && captRng_.pct(25)) {
             std::swap(rng_, captRng_);
+            std::swap(arena_, captArena_);
+            std::swap(used_, captUsed_);
             captStep(n);
+            std::swap(used_, captUsed_);
+            std::swap(arena_, captArena_);
             std::swap(rng_, captRng_);
         }
     }
@@ -2011,6 +2019,8 @@ protected:
     Rng rng_{1u};
     Rng deiRng_{0xDE1u};
     Rng captRng_{0xCA97u};
+    UInt8 *captArena_ = nullptr;
+    UInt32 captUsed_ = 0u;
     std::vector<Chan> captChans_;
     std::vector<Chan> deiChans_;
     UInt32 *guardLo_ = nullptr;
