@@ -168,25 +168,26 @@ TEST_F(CaptSubFrame, XLinesCountBlocksAndTheFieldEndReportsTheReceivedSize)
         EXPECT_EQ(k, gCompletions) << "each block reaches the host as a completion";
         EXPECT_EQ(1u, f->fid) << "set from the parser at the first block";
     }
-    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_A_SRC_FID_OFFSET, 0u);
-    xLine(ch);
-    EXPECT_EQ(1u, f->fid) << "only the first block reads the field id";
     endOfField(ch);
-    EXPECT_EQ(4u, f->subFrameInfo->subFrameNum);
+    EXPECT_EQ(3u, f->subFrameInfo->subFrameNum);
     EXPECT_EQ(718u, f->subFrameInfo->numOutLines);
     const auto *rt = static_cast<const Jorv_CaptRtParams *>(f->perFrameCfg);
     EXPECT_EQ(712u, rt->captureOutWidth);
     EXPECT_EQ(718u, rt->captureOutHeight);
-    EXPECT_EQ(5u, gCompletions);
+    EXPECT_EQ(4u, gCompletions);
     EXPECT_EQ(0u, q->allocStatus) << "the ended field's object is back in the pool";
     EXPECT_EQ(0u, q->subFrameNo);
-    EXPECT_NE(q, ch->subFrameObj.currCaptField);
     EXPECT_EQ(1u, gCaptSubFrameDebug.eofCounter);
-    EXPECT_EQ(4u, gCaptSubFrameDebug.xLineCounter);
-    EXPECT_EQ(1u, gCaptSubFrameDebug.shortFrames) << "4 blocks where 9 were expected";
-    /* The next field: its head is now current. */
+    EXPECT_EQ(3u, gCaptSubFrameDebug.xLineCounter);
+    EXPECT_EQ(1u, gCaptSubFrameDebug.shortFrames) << "3 blocks where 9 were expected";
+    /* The next field: its head is now current; only its first block reads the field id. */
     xLine(ch);
     EXPECT_EQ(64u, next->subFrameInfo->numOutLines);
+    EXPECT_EQ(1u, next->fid);
+    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_A_SRC_FID_OFFSET, 0u);
+    xLine(ch);
+    EXPECT_EQ(1u, next->fid) << "only the first block reads the field id";
+    EXPECT_EQ(128u, next->subFrameInfo->numOutLines);
 }
 
 TEST_F(CaptSubFrame, WhatTheHandlersPassOver)
