@@ -444,4 +444,39 @@ TEST_F(CaptStream, DequeueLimitsTimeoutsAndFlushOrder)
     EXPECT_EQ(TRLX_SOK, del(o));
 }
 
+TEST_F(CaptStream, ARunTimeRecordTheHostMovedAfterQueueingIsNotWritten)
+{
+    Jorv_CaptObj *o = createOne(0, 5);
+    sim::VipInputModel::Source src;
+    src.periodTicks = 17;
+    src.width = 32;
+    src.height = kLines;
+    sim::vipInput().setSource(0, src);
+    TRLX_FrameList *q = list();
+    for (UInt32 i = 0; i < 4; i++) {
+        q->frames[q->numFrames++] = frame(5);
+    }
+    std::vector<TRLX_Frame *> frames(q->frames, q->frames + 4);
+    ASSERT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0); }));
+    /* After the checks of queue the host points a frame's record at firmware memory. */
+    static Jorv_CaptRtParams firmwareWords = {0x5A5A5A5Au, 0x5A5A5A5Au};
+    frames[0]->perFrameCfg = &firmwareWords;
+    ASSERT_EQ(TRLX_SOK, inTask([&] { return Jorv_captControl(o, TRLX_CMD_START, NULL, NULL); }));
+    ASSERT_TRUE(sim::runInTask([] { Task_sleep(150); }, 1, 1000000));
+    TRLX_FrameList *d = list();
+    ASSERT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, d, 0, 0); }));
+    bool sawMoved = false;
+    for (UInt32 i = 0; i < d->numFrames; i++) {
+        if (d->frames[i] == frames[0]) {
+            sawMoved = true;
+        } else {
+            EXPECT_EQ(kLines, static_cast<const Jorv_CaptRtParams *>(d->frames[i]->perFrameCfg)->captureOutHeight);
+        }
+    }
+    EXPECT_TRUE(sawMoved) << "the frame itself is captured and returned";
+    EXPECT_EQ(0x5A5A5A5Au, firmwareWords.captureOutWidth);
+    EXPECT_EQ(0x5A5A5A5Au, firmwareWords.captureOutHeight);
+    ASSERT_EQ(TRLX_SOK, inTask([&] { return Jorv_captControl(o, TRLX_CMD_STOP, NULL, NULL); }));
+}
+
 } // namespace
