@@ -102,9 +102,9 @@ Jorv_CaptRtParams *rtParamsOf(const TRLX_Frame *f)
 
 void tellHost(const Jorv_CaptSubFrameQObj *q)
 {
-    const Jorv_CaptObj *o = q->handle;
+    Jorv_CaptObj *o = q->handle;
     if ((NULL != o) && (NULL != o->cbPrm.tdmCbFxn)) {
-        (void)o->cbPrm.tdmCbFxn(o->cbPrm.tdmData, const_cast<Jorv_CaptObj *>(o));
+        (void)o->cbPrm.tdmCbFxn(o->cbPrm.tdmData, o);
     }
 }
 
