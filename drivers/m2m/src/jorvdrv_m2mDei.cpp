@@ -6,6 +6,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
+#include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
 #include "jorv_m2mSc.h"
@@ -605,6 +606,118 @@ Int32 takeRt(const void *host, RtCopy *c)
     return TRLX_SOK;
 }
 
+/* The format of the path output list l of the channel feeds: the output
+ * cores in order of use (write-back, then VIP). */
+const TRLX_Format *outFmtOf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj, UInt32 l)
+{
+    const Bool wb = (TRUE == hObj->instObj->isCoreReq[JORVMDRV_DEI_WB_CORE_IDX]) ? TRUE : FALSE;
+    return ((0u == l) && wb) ? &chObj->outFmtDei : &chObj->outFmtVip;
+}
+
+/* The frames of the channel being built, whole in host memory for the
+ * formats of the paths that read and write them. */
+Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj, UInt32 numOut)
+{
+    if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[0], chObj->chPrms.inFmt)) {
+        return FALSE;
+    }
+    for (UInt32 l = 0u; l < numOut; l++) {
+        if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], *outFmtOf(hObj, chObj, l))) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+/* Lines of plane p of a picture of the given lines and data format. */
+UInt64 planeLines(UInt32 p, UInt32 lines, UInt32 dataFormat)
+{
+    const Bool half = ((TRLX_DF_YUV420SP_UV == dataFormat) || (TRLX_DF_YUV420SP_VU == dataFormat)) ? TRUE : FALSE;
+    return ((1u == p) && half) ? ((static_cast<UInt64>(lines) + 1u) / 2u) : lines;
+}
+
+/* A slice's band (moved frame, its record) inside the frame as given
+ * (addresses, format) in every plane the format has. */
+Bool bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bp, const Ptr whole[2], const TRLX_Format &fmt)
+{
+    for (UInt32 p = 0u; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
+        const UInt64 w0 = Jorv_ptrToAddr(whole[p]);
+        const UInt64 w1 = w0 + (static_cast<UInt64>(fmt.pitch[p]) * planeLines(p, fmt.height, fmt.dataFormat));
+        const UInt64 b0 = Jorv_ptrToAddr(band.addr[0][p]);
+        const UInt64 b1 = b0 + (static_cast<UInt64>(bp.pitch[p]) * planeLines(p, bp.height, fmt.dataFormat));
+        if ((b0 < w0) || (b1 > w1)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+/* A slice of a sliced channel (the frames copied in the handle): its
+ * records in host memory, the slice computed, the frames moved to the
+ * band and its geometry in the four records of the deinterlacer path
+ * (scratch records when the request has none). *outSub: the host's
+ * output record, for the progress once the slice is programmed. */
+Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, RtCopy *rt,
+                 const Jorv_M2mDeiRtParams **rtPrms, TRLX_SubFrameInfo **outSub)
+{
+    TRLX_Frame &inFrm = hObj->bldFrm[0];
+    TRLX_Frame &outFrm = hObj->bldFrm[1];
+    JorvMdrv_SubFrameChInst &slc = chObj->slcChObj;
+    if ((0u == hObj->instObj->numOutListReq) || !Jorv_hostPtrIsValid(inFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo)) ||
+        !Jorv_hostPtrIsValid(outFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo))) {
+        JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    if ((NULL != *rtPrms) && ((NULL == (*rtPrms)->deiInFrmPrms) || (NULL == (*rtPrms)->deiOutFrmPrms) ||
+                              (NULL == (*rtPrms)->deiScCropCfg) || (NULL == (*rtPrms)->deiScRtCfg))) {
+        JORV_ERRPRINT("EBADARGS: a slice needs all four deinterlacer run-time records\n");
+        return TRLX_EBADARGS;
+    }
+    const TRLX_SubFrameInfo inSub = *inFrm.subFrameInfo;
+    if (inSub.subFrameNum >= slc.noOfSlcs) {
+        JORV_ERRPRINT("EBADARGS: slice %d of %d\n", static_cast<int>(inSub.subFrameNum),
+                      static_cast<int>(slc.noOfSlcs));
+        return TRLX_EBADARGS;
+    }
+    *outSub = outFrm.subFrameInfo;
+    slc.subFrameNum = static_cast<UInt16>(inSub.subFrameNum);
+    slc.slcLnsAvailable = static_cast<UInt16>(inSub.numInLines);
+    if (0u == slc.subFrameNum) {
+        jorvMdrvScSubFrameInitInfo(&slc);
+        (*outSub)->numOutLines = 0u;
+    }
+    jorvMdrvScSubFrameCalcInfo(&slc);
+    if (NULL == *rtPrms) {
+        /* Scratch records: the channel's own geometry where the slice sets
+         * nothing (the other pitches). */
+        const TRLX_Format &in = chObj->chPrms.inFmt;
+        const TRLX_Format &out = chObj->outFmtDei;
+        memset(rt, 0, sizeof(*rt));
+        rt->deiIn = {in.width, in.height, {in.pitch[0], in.pitch[1], in.pitch[2]}, chObj->chPrms.inMemType};
+        rt->deiOut = {out.width, out.height, {out.pitch[0], out.pitch[1], out.pitch[2]}, chObj->chPrms.outMemTypeDei};
+        rt->rt.deiInFrmPrms = &rt->deiIn;
+        rt->rt.deiOutFrmPrms = &rt->deiOut;
+        rt->rt.deiScCropCfg = &rt->deiCrop;
+        rt->rt.deiScRtCfg = &rt->deiSc;
+        *rtPrms = &rt->rt;
+    }
+    /* Only the write-back output takes the band: on a path without it the
+     * first output is the VIP's, which writes its whole frame. */
+    const Bool wb = (TRUE == hObj->instObj->isCoreReq[JORVMDRV_DEI_WB_CORE_IDX]) ? TRUE : FALSE;
+    TRLX_Frame scratchOut = outFrm;
+    const Ptr outWhole[2] = {outFrm.addr[0][0], outFrm.addr[0][1]};
+    jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(&slc, &inFrm, wb ? &outFrm : &scratchOut, &rt->deiIn, &rt->deiOut,
+                                            &rt->deiCrop, &rt->deiSc);
+    /* The band lies inside the frames (slices out of order cannot move
+     * it past them). */
+    if (!bandInside(inFrm, rt->deiIn, hObj->bldInAddr, chObj->chPrms.inFmt) ||
+        (wb && !bandInside(outFrm, rt->deiOut, outWhole, chObj->outFmtDei))) {
+        JORV_ERRPRINT("EBADARGS: slice %d lies outside its frames\n", static_cast<int>(slc.subFrameNum));
+        return TRLX_EBADARGS;
+    }
+    return TRLX_SOK;
+}
+
 /* A request that never reached the hardware goes to the done queue with
  * the host's lists as they came (counted, reported like a completion). */
 void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
@@ -621,9 +734,9 @@ void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj
 
 } // namespace
 
-Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame)
+Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, const Ptr addr[2])
 {
-    JORV_assert((NULL != chObj) && (NULL != curFrame));
+    JORV_assert((NULL != chObj) && (NULL != curFrame) && (NULL != addr));
     if (TRUE != chObj->deiCoreCtxInfo.isDeinterlacing) {
         const Int32 st = JorvUtils_quePut(&chObj->agedCtxFieldQ, curFrame, 0);
         if (0 != st) {
@@ -633,13 +746,15 @@ Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame)
     }
     JorvMdrv_DeiCtxBufObj *fifo = chObj->ctxFieldFifo;
     if (TRUE != chObj->isCtxFieldInit) {
-        fifo[1] = {curFrame, 0xFFFFFFFu};
-        fifo[2] = {curFrame, 0xFFFFFFFu};
+        fifo[1] = {curFrame, 0xFFFFFFFu, {addr[0], addr[1]}};
+        fifo[2] = {curFrame, 0xFFFFFFFu, {addr[0], addr[1]}};
         chObj->isCtxFieldInit = TRUE;
     } else {
         const JorvMdrv_DeiCtxBufObj out = fifo[2];
-        fifo[2] = {fifo[1].fieldCtxBuf, fifo[1].tth - 1u};
-        fifo[1] = {fifo[0].fieldCtxBuf, fifo[0].tth - 1u};
+        fifo[2] = fifo[1];
+        fifo[2].tth--;
+        fifo[1] = fifo[0];
+        fifo[1].tth--;
         if (0u == out.tth) {
             const Int32 st = JorvUtils_quePut(&chObj->agedCtxFieldQ, out.fieldCtxBuf, 0);
             if (0 != st) {
@@ -650,18 +765,61 @@ Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame)
             JORV_ERRPRINT("Fields Age is in-correct %d", static_cast<int>(out.tth));
         }
     }
-    fifo[0] = {curFrame, 2u};
+    fifo[0] = {curFrame, 2u, {addr[0], addr[1]}};
     Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
     UInt32 fid = (TRLX_FID_BOTTOM == curFrame->fid) ? 0u : 1u;
     for (UInt32 i = 0u; (i < chObj->deiCoreCtxInfo.numPrevFld) && (i + 1u < JORVMDRV_DEI_MAX_CTX_FLD); i++) {
-        const TRLX_Frame *f = fifo[i + 1u].fieldCtxBuf;
-        JORV_assert(NULL != f);
-        b.prevInBuf[i][0] = f->addr[0][0];
-        b.prevInBuf[i][1] = f->addr[0][1];
+        const JorvMdrv_DeiCtxBufObj &f = fifo[i + 1u];
+        JORV_assert(NULL != f.fieldCtxBuf);
+        b.prevInBuf[i][0] = f.addr[0];
+        b.prevInBuf[i][1] = f.addr[1];
         b.prevInFid[i] = fid;
         fid = 1u - fid;
     }
     return TRLX_SOK;
+}
+
+void jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(const JorvMdrv_SubFrameChInst *slcData, TRLX_Frame *inFrm,
+                                             TRLX_Frame *outFrm, Jorv_FrameParams *inPrms, Jorv_FrameParams *outPrms,
+                                             Jorv_CropConfig *crop, Jorv_ScRtConfig *scRt)
+{
+    const JorvMdrv_SubFrameChInst &s = *slcData;
+    outFrm->addr[0][0] = static_cast<UInt8 *>(outFrm->addr[0][0]) + (s.tarFrmW * s.tarBufOffset * 2u);
+    if (TRLX_DF_YUV420SP_UV == s.dataFmt) {
+        inFrm->addr[0][0] = static_cast<UInt8 *>(inFrm->addr[0][0]) + (s.srcBufOffset * s.srcFrmW);
+        inFrm->addr[0][1] = static_cast<UInt8 *>(inFrm->addr[0][1]) + ((s.srcBufOffset >> 1) * s.srcFrmW);
+        inPrms->pitch[0] = s.srcFrmW;
+        inPrms->pitch[1] = s.srcFrmW;
+    } else if (TRLX_DF_YUV422SP_UV == s.dataFmt) {
+        /* 4:2:2 chroma has every line: it moves as far as the luma. */
+        inFrm->addr[0][0] = static_cast<UInt8 *>(inFrm->addr[0][0]) + (s.srcBufOffset * s.srcFrmW);
+        inFrm->addr[0][1] = static_cast<UInt8 *>(inFrm->addr[0][1]) + (s.srcBufOffset * s.srcFrmW);
+        inPrms->pitch[0] = s.srcFrmW;
+        inPrms->pitch[1] = s.srcFrmW;
+    } else {
+        inFrm->addr[0][0] = static_cast<UInt8 *>(inFrm->addr[0][0]) + (s.srcBufOffset * s.srcFrmW * 2u);
+        inPrms->pitch[0] = 2u * s.srcFrmW;
+    }
+    inPrms->width = s.srcFrmW;
+    inPrms->height = static_cast<UInt32>(s.srcH) + s.chrUsLnMemSlcTop + s.chrUsLnMemSlcBtm;
+    outPrms->width = s.tarFrmW;
+    outPrms->height = s.tarH;
+    outPrms->pitch[0] = 2u * s.tarFrmW;
+    scRt->scBypass = 0u;
+    scRt->scSetPhInfo = 1u;
+    if (0u == s.filtType) {
+        scRt->rowAccInc = static_cast<UInt32>(s.rowAccIncr);
+        scRt->rowAccOffset = static_cast<UInt32>(s.rowAccOffset);
+        scRt->rowAccOffsetB = static_cast<UInt32>(s.rowAccOffsetB);
+    } else {
+        scRt->ravScFactor = s.ravScFactor;
+        scRt->ravRowAccInit = static_cast<UInt32>(s.ravRowAccInit);
+        scRt->ravRowAccInitB = static_cast<UInt32>(s.ravRowAccInitB);
+    }
+    crop->cropStartX = 0u;
+    crop->cropStartY = s.scCropLnsTop;
+    crop->cropWidth = s.srcFrmW;
+    crop->cropHeight = s.srcH;
 }
 
 Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet)
@@ -865,7 +1023,7 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
 {
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;
-    TRLX_Frame *inFrm = qObj->inList.frames[frmCnt];
+    const TRLX_Frame *inFrm = &hObj->bldFrm[0];
     UInt32 outList = 0u;
     for (UInt32 core = 0u; core < JORVMDRV_DEI_MAX_CORE; core++) {
         if (TRUE != instObj->isCoreReq[core]) {
@@ -883,7 +1041,7 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
                 }
             }
         } else {
-            frm = qObj->outList[outList++].frames[frmCnt];
+            frm = &hObj->bldFrm[1u + outList++];
         }
         const Int32 st = instObj->coreOps[core]->updateDesc(hObj->coreHandle[core], &chObj->coreDescMem[descSet][core],
                                                            frm, fid);
@@ -938,7 +1096,7 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
         }
         chObj->dontRotateCtxBuf = FALSE;
     }
-    st = hqDone ? TRLX_SOK : jorvMdrvDeiAgeCtxBufs(chObj, inFrm);
+    st = hqDone ? TRLX_SOK : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], hObj->bldInAddr);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error ageing context buffers in normal DEI mode!\n");
         return st;
@@ -959,20 +1117,28 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
     JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
     Ptr link = hObj->rldDesc[descSet];
     UInt32 reqFlags[JORV_M2M_DEI_SCALAR_ID_MAX] = {FALSE, FALSE};
+    const UInt32 numOut = qObj->procList.numOutLists;
     for (UInt32 i = 0u; i < qObj->inList.numFrames; i++) {
-        TRLX_Frame *inFrm = qObj->inList.frames[i];
-        const UInt32 chNum = inFrm->channelNum;
+        /* The host's frames are read once; the cores get the copies. */
+        TRLX_Frame &inFrm = hObj->bldFrm[0];
+        inFrm = *qObj->inList.frames[i];
+        for (UInt32 l = 0u; l < numOut; l++) {
+            hObj->bldFrm[1u + l] = *qObj->outList[l].frames[i];
+        }
+        const UInt32 chNum = inFrm.channelNum;
         if (chNum >= hObj->numCh) {
             JORV_ERRPRINT("Invalid channel number\n");
             return TRLX_EOUT_OF_RANGE;
         }
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[chNum];
-        if (TRUE == chObj->slcChObj.subFrameMdEnable) {
-            /* The slice computations are not part of this driver yet. */
-            JORV_ERRPRINT("Sub-frame processing not supported for channel %d\n", static_cast<int>(chNum));
-            return TRLX_EUNSUPPORTED_OPS;
+        if (!buildFramesOk(hObj, chObj, numOut)) {
+            JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
+                          static_cast<int>(i));
+            return TRLX_EBADARGS;
         }
-        const void *hostRt = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? inFrm->perFrameCfg : qObj->inList.perListCfg;
+        hObj->bldInAddr[0] = inFrm.addr[0][0];
+        hObj->bldInAddr[1] = inFrm.addr[0][1];
+        const void *hostRt = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? inFrm.perFrameCfg : qObj->inList.perListCfg;
         RtCopy rt;
         const Jorv_M2mDeiRtParams *rtPrms = NULL;
         Int32 st = TRLX_SOK;
@@ -982,6 +1148,14 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
                 return st;
             }
             rtPrms = &rt.rt;
+        }
+        JorvMdrv_SubFrameChInst &slc = chObj->slcChObj;
+        TRLX_SubFrameInfo *outSub = NULL;
+        if (TRUE == slc.subFrameMdEnable) {
+            st = startSlice(hObj, chObj, &rt, &rtPrms, &outSub);
+            if (TRLX_SOK != st) {
+                return st;
+            }
         }
         if ((NULL != rtPrms) || (DMEM_DESC_STATE_DIRTY == chObj->isDescDirty[descSet])) {
             st = jorvMdrvDeiUpdateRtParams(hObj, chObj, rtPrms, descSet);
@@ -1005,6 +1179,12 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
         }
         JorvHal_vpdmaCreateRLCtrlDesc(link, chObj->firstDesc[descSet], size);
         link = chObj->rldDesc[descSet];
+        if (NULL != outSub) {
+            /* The host's output record learns the slice's progress. */
+            outSub->subFrameNum = slc.subFrameNum;
+            outSub->numOutLines += slc.tarH;
+            jorvMdrvScSubFrameCalcPostProcInfo(&slc);
+        }
     }
     Mlm_SubmitReqInfo &m = qObj->mlmReqInfo;
     memset(&m, 0, sizeof(m));
@@ -1081,6 +1261,19 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
             return TRLX_EINVALID_PARAMS;
         }
         seen |= (1u << ch);
+        /* Each plane whole for the format of the path that uses it (the
+         * build checks its own copies again). */
+        const JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        Bool ok = JorvMdrv_frameAddrsOk(stage.inList.frames[i], chObj->chPrms.inFmt);
+        for (UInt32 l = 0u; ok && (l < pl.numOutLists); l++) {
+            ok = JorvMdrv_frameAddrsOk(stage.outList[l].frames[i], *outFmtOf(hObj, chObj, l));
+        }
+        if (!ok) {
+            JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
+                          static_cast<int>(i));
+            JORV_ERRPRINT("Error in process list\n");
+            return TRLX_EBADARGS;
+        }
     }
     hObj->isStopped = FALSE;
     auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));

@@ -17,6 +17,7 @@
 #include "core/src/jcore_dei.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
+#include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_m2mDei.h"
@@ -82,22 +83,13 @@ typedef struct JorvMdrv_DeiInstObj_t {
     JorvHal_ScFactorConfig curScFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
 } JorvMdrv_DeiInstObj;
 
-/* The slice state a channel starts with (what the create copy sets). */
-typedef struct {
-    UInt32 subFrameMdEnable;
-    UInt16 slcSz;
-    UInt16 noOfSlcs;
-    UInt32 srcFrmH;
-    UInt32 tarFrmH;
-    UInt32 srcFrmW;
-    UInt32 tarFrmW;
-    UInt32 filtType;
-    UInt32 dataFmt;
-} JorvMdrv_DeiSlcState;
-
+/* A field held as context: the host's frame (handed back once it ages)
+ * and its buffers as checked when it came (the previous-field inputs are
+ * taken from these, never read again from the host's record). */
 typedef struct {
     TRLX_Frame *fieldCtxBuf;
     UInt32 tth;
+    Ptr addr[2];
 } JorvMdrv_DeiCtxBufObj;
 
 typedef struct JorvMdrv_DeiChObj_t {
@@ -152,7 +144,7 @@ typedef struct JorvMdrv_DeiChObj_t {
     JorvHal_VpdmaReloadDesc *rldDesc[JORVMDRV_DEI_MAX_DESC_SET];
     Jcore_DescMem coreDescMem[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_CORE];
     UInt32 isDescDirty[JORVMDRV_DEI_MAX_DESC_SET];
-    JorvMdrv_DeiSlcState slcChObj;
+    JorvMdrv_SubFrameChInst slcChObj;
     JorvHal_ScFactorConfig scFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
 } JorvMdrv_DeiChObj;
 
@@ -223,6 +215,11 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     /* The handle's own VIP-scaler choice (the instance's scalarCoreId[1]
      * where the handle asked for the VIP scaler, else none). */
     UInt32 scalarCoreId[JORV_M2M_DEI_SCALAR_ID_MAX];
+    /* The frames of the channel being built, read once from the host's
+     * records and checked: input, then one per output list. The cores
+     * read these (a slice moves their addresses, never the host's). */
+    TRLX_Frame bldFrm[1u + JORVMDRV_DEI_MAX_OUT_LIST];
+    Ptr bldInAddr[2];   /* the input's planes as given (the field FIFO's) */
 } JorvMdrv_DeiHandleObj;
 
 typedef struct {
@@ -268,7 +265,16 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
                               UInt32 frmCnt, UInt32 descSet);
 Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
                                 const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet);
-Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame);
+/* curFrame: the host's frame; addr: its two planes as checked (what the
+ * field FIFO keeps for the previous-field inputs). */
+Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, const Ptr addr[2]);
+/* A slice's band: the frames' addresses moved to it and the four records
+ * of the deinterlacer path (the driver's own copies: the host's run-time
+ * record's deiInFrmPrms, deiOutFrmPrms, deiScCropCfg, deiScRtCfg)
+ * describing it. */
+void jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(const JorvMdrv_SubFrameChInst *slcData, TRLX_Frame *inFrm,
+                                             TRLX_Frame *outFrm, Jorv_FrameParams *inPrms, Jorv_FrameParams *outPrms,
+                                             Jorv_CropConfig *crop, Jorv_ScRtConfig *scRt);
 Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet);
 void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 descSet, UInt32 *reqFlags);
 Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 hScalingSet,

@@ -502,7 +502,9 @@ Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChPara
         c.deiCropCfg = copyOr(host.deiCropCfg, &chObj->deiCropCfg, kDefaultCrop);
         c.vipCropCfg = copyOr(host.vipCropCfg, &chObj->vipCropCfg, kDefaultCrop);
         c.subFrameParams = copyOr(host.subFrameParams, &chObj->subFrameInitPrms, kDefaultSubFrame);
-        JorvMdrv_DeiSlcState &s = chObj->slcChObj;
+        JorvMdrv_SubFrameChInst &s = chObj->slcChObj;
+        /* Nothing of a channel object's earlier life carries over. */
+        memset(&s, 0, sizeof(s));
         s.subFrameMdEnable = (NULL != host.subFrameParams) ? chObj->subFrameInitPrms.subFrameModeEnable : 0u;
         s.slcSz = static_cast<UInt16>((NULL != host.subFrameParams) ? chObj->subFrameInitPrms.numLinesPerSubFrame
                                                                      : c.inFmt.height);
@@ -518,6 +520,18 @@ Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChPara
             continue;
         }
         s.noOfSlcs = static_cast<UInt16>((0u != s.slcSz) ? (c.inFmt.height / s.slcSz) : 0u);
+        if (TRUE == s.subFrameMdEnable) {
+            /* The slice computations divide by these. */
+            if ((s.tarFrmH <= 1u) || (0u == s.srcFrmH)) {
+                JORV_ERRPRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
+                retVal = TRLX_EBADARGS;
+                continue;
+            }
+            /* One slice is the whole frame: the channel runs unsliced. */
+            if (1u == s.noOfSlcs) {
+                s.subFrameMdEnable = FALSE;
+            }
+        }
     }
     return retVal;
 }

@@ -1011,9 +1011,9 @@ TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
     /* Channel 0 holding f3 (newest), f2, f1 after the aging of f1. */
     TRLX_Frame f[3] = {};
     JorvMdrv_DeiChObj *c = h->chObjs[0];
-    c->ctxFieldFifo[0] = {&f[2], 2u};
-    c->ctxFieldFifo[1] = {&f[1], 1u};
-    c->ctxFieldFifo[2] = {&f[0], 0xFFFFFFEu};
+    c->ctxFieldFifo[0] = {&f[2], 2u, {}};
+    c->ctxFieldFifo[1] = {&f[1], 1u, {}};
+    c->ctxFieldFifo[2] = {&f[0], 0xFFFFFFEu, {}};
     c->isCtxFieldInit = TRUE;
     h->numPendReq = 1u;
     EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));

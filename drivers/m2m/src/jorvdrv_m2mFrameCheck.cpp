@@ -1,0 +1,26 @@
+#include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
+
+#include "common/src/jorv_hostMem.h"
+
+UInt32 JorvMdrv_planesOf(UInt32 dataFormat)
+{
+    switch (dataFormat) {
+    case TRLX_DF_YUV420SP_UV:
+    case TRLX_DF_YUV420SP_VU:
+    case TRLX_DF_YUV422SP_UV:
+    case TRLX_DF_YUV422SP_VU:
+        return 2U;
+    default:
+        return 1U;
+    }
+}
+
+Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
+{
+    for (UInt32 p = 0U; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
+        if (FALSE == Jorv_hostPlaneIsValid(f->addr[0][p], &fmt, p, FALSE)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}

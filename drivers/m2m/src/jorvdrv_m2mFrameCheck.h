@@ -1,0 +1,19 @@
+/*
+ * Buffer checks of the memory-to-memory drivers: a frame's planes as the
+ * hardware reads or writes them, for the format of the path that uses it
+ * (each plane by the shared host-memory plane check).
+ */
+#ifndef JORVDRV_M2MFRAMECHECK_H
+#define JORVDRV_M2MFRAMECHECK_H
+
+#include "trlx.h"
+
+/* Planes the format keeps in memory: 2 for semi-planar formats, else 1. */
+UInt32 JorvMdrv_planesOf(UInt32 dataFormat);
+
+/* Each plane of the frame's first row 16-byte aligned and whole in host
+ * memory for the format (pitch x lines; the chroma plane of 4:2:0 has
+ * half the lines, that of 4:2:2 all of them). */
+Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt);
+
+#endif
