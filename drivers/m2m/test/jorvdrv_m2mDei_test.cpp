@@ -826,6 +826,205 @@ TEST_F(DeiDrvTest, DeInitRefusesWhileAHandleIsOpen)
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 
+
+/* ------------------------------------------- the cores seen from the driver */
+
+/* Forwards each core slot of an instance to the real core and logs the
+ * calls the driver makes of open, close, control and setFsEvent (slot,
+ * operation); open of a slot and programDesc can be made to fail. */
+struct CoreSpy {
+    static std::vector<std::string> log;
+    static const Jcore_Ops *real[3];
+    static Jcore_Ops ops[3];
+    static bool failOpen[3];
+    static UInt32 failProgramDesc; /* slot + 1, 0: none */
+
+    template <UInt32 S> static Jcore_Handle open(UInt32 i, Jcore_OpMode m, UInt32 n, UInt32 p)
+    {
+        log.push_back("open " + std::to_string(S));
+        return failOpen[S] ? nullptr : real[S]->open(i, m, n, p);
+    }
+    template <UInt32 S> static Int32 close(Jcore_Handle h)
+    {
+        log.push_back("close " + std::to_string(S));
+        return real[S]->close(h);
+    }
+    template <UInt32 S> static Int32 control(Jcore_Handle h, UInt32 cmd, Ptr a)
+    {
+        if (JCORE_VIP_CMD_FREE_PATH == cmd) {
+            log.push_back("free path " + std::to_string(S));
+        }
+        return real[S]->control(h, cmd, a);
+    }
+    template <UInt32 S>
+    static Int32 setFsEvent(Jcore_Handle h, UInt32 ch, JorvHal_VpdmaFSEvent e, const Jcore_DescMem *m)
+    {
+        log.push_back("fs " + std::to_string(S) + ((nullptr == m) ? " registers" : " overlay"));
+        return real[S]->setFsEvent(h, ch, e, m);
+    }
+    template <UInt32 S> static Int32 programDesc(Jcore_Handle h, UInt32 ch, UInt32 l, const Jcore_DescMem *m)
+    {
+        return (S + 1u == failProgramDesc) ? TRLX_EFAIL : real[S]->programDesc(h, ch, l, m);
+    }
+    template <UInt32 S> static void wrap()
+    {
+        ops[S].open = open<S>;
+        ops[S].close = close<S>;
+        ops[S].control = control<S>;
+        ops[S].setFsEvent = setFsEvent<S>;
+        ops[S].programDesc = programDesc<S>;
+    }
+
+    /* Installed on instance inst for the guard's life. */
+    explicit CoreSpy(UInt32 inst) : inst_(inst)
+    {
+        log.clear();
+        failProgramDesc = 0u;
+        for (UInt32 s = 0; s < 3; s++) {
+            failOpen[s] = false;
+            real[s] = JorvMdrvDeiInstObjects[inst].coreOps[s];
+            if (nullptr != real[s]) {
+                ops[s] = *real[s];
+                JorvMdrvDeiInstObjects[inst].coreOps[s] = &ops[s];
+            }
+        }
+        wrap<0>();
+        wrap<1>();
+        wrap<2>();
+    }
+    ~CoreSpy()
+    {
+        for (UInt32 s = 0; s < 3; s++) {
+            JorvMdrvDeiInstObjects[inst_].coreOps[s] = real[s];
+        }
+    }
+    UInt32 inst_;
+};
+std::vector<std::string> CoreSpy::log;
+const Jcore_Ops *CoreSpy::real[3];
+Jcore_Ops CoreSpy::ops[3];
+bool CoreSpy::failOpen[3];
+UInt32 CoreSpy::failProgramDesc;
+
+using Calls = std::vector<std::string>;
+
+TEST_F(DeiDrvTest, AVipOpenFailureOnInstanceFiveClosesTheOthersAndLeavesNoCoreHandle)
+{
+    CoreSpy spy(5);
+    CoreSpy::failOpen[2] = true;
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(5, 0, 1, records({chOf(5)}), 1, &rv));
+    EXPECT_EQ(TRLX_EALLOC, rv);
+    EXPECT_TRUE(printed("Could not open core 2!"));
+    /* The VIP path was never reserved, so never freed; the two opened
+     * cores are closed in slot order. */
+    EXPECT_EQ((Calls{"open 0", "open 1", "open 2", "close 0", "close 1"}), CoreSpy::log);
+    const JorvMdrv_DeiHandleObj &freed = gJorvMdrvDeiPoolObj.handleMemPool[0];
+    for (UInt32 s = 0; s < 3; s++) {
+        EXPECT_EQ(nullptr, freed.coreHandle[s]) << s;
+    }
+    EXPECT_EQ(fresh_, holdings());
+}
+
+TEST_F(DeiDrvTest, InstanceTwoClosesByFreeingThePathThenTheCoresInSlotOrder)
+{
+    CoreSpy spy(2);
+    JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    CoreSpy::log.clear();
+    EXPECT_EQ(TRLX_SOK, release(h));
+    EXPECT_EQ((Calls{"free path 2", "close 0", "close 1", "close 2"}), CoreSpy::log);
+    for (UInt32 s = 0; s < 3; s++) {
+        EXPECT_EQ(nullptr, h->coreHandle[s]) << s;
+    }
+    EXPECT_EQ(fresh_, holdings());
+}
+
+TEST_F(DeiDrvTest, TheFirstHandleWritesTheFrameStartRegistersAndEveryHandleItsOverlay)
+{
+    CoreSpy spy(2);
+    JorvMdrv_DeiHandleObj *first = createSimple(2, 1);
+    ASSERT_NE(nullptr, first) << sim::systemPrintText();
+    auto fsCalls = [] {
+        Calls fs;
+        for (const std::string &c : CoreSpy::log) {
+            if (0 == c.rfind("fs ", 0)) {
+                fs.push_back(c);
+            }
+        }
+        return fs;
+    };
+    EXPECT_EQ((Calls{"fs 0 registers", "fs 1 registers", "fs 2 registers", "fs 0 overlay"}), fsCalls());
+    CoreSpy::log.clear();
+    JorvMdrv_DeiHandleObj *second = createSimple(2, 1);
+    ASSERT_NE(nullptr, second) << sim::systemPrintText();
+    EXPECT_EQ((Calls{"fs 0 overlay"}), fsCalls());
+}
+
+namespace {
+/* Runs one request of channel 0 through a bypassed handle and collects it. */
+Int32 runOneRequest(JorvMdrv_DeiHandleObj *h, UInt32 numOut, TRLX_ProcessList *collected)
+{
+    sim::DeiHostRequest r = sim::deiHostRequest(numOut, {0u}, 16u, 2u, 4u, 0u, 0u);
+    Int32 st = -99;
+    EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiProcessFrms(h, r.pl); }));
+    if (TRLX_SOK != st) {
+        return st;
+    }
+    sim::runUntilQuiet();
+    EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiGetProcessedFrms(h, collected, 0u); }));
+    EXPECT_EQ(r.outs[0], collected->outFrameList[0]);
+    return st;
+}
+} // namespace
+
+TEST_F(DeiDrvTest, ASecondCreateFailingInProgrammingLeavesTheFirstHandleWorking)
+{
+    CoreSpy spy(2);
+    JorvMdrv_DeiHandleObj *first = create(2, 1, 1, records({chOf(2, FALSE)}), 1);
+    ASSERT_NE(nullptr, first) << sim::systemPrintText();
+    const Holdings before = holdings();
+    const Mlm_Handle mlm = JorvMdrvDeiInstObjects[2].mlmHandle;
+    CoreSpy::failProgramDesc = 1u + JORVMDRV_DEI_WB_CORE_IDX;
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, create(2, 1, 1, records({chOf(2, FALSE)}), 1, &rv));
+    EXPECT_EQ(TRLX_EFAIL, rv);
+    EXPECT_TRUE(printed("Could not program desc set 0 of channel 0 for core 1!"));
+    CoreSpy::failProgramDesc = 0u;
+    EXPECT_EQ(before, holdings());
+    EXPECT_EQ(mlm, JorvMdrvDeiInstObjects[2].mlmHandle);
+    EXPECT_EQ(1u, JorvMdrvDeiInstObjects[2].openCnt);
+    auto *collected = hostNew<TRLX_ProcessList>();
+    EXPECT_EQ(TRLX_SOK, runOneRequest(first, 2u, collected)) << sim::systemPrintText();
+}
+
+TEST_F(DeiDrvTest, AFirstCreateFailingInTheLazyReapplyGivesBackTheRegistrationAndResources)
+{
+    /* Lazy loading of the VIP scaler on instance 2, then a first open
+     * without it: its factors cannot be computed. */
+    JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    auto *p = hostNew<Jorv_ScLazyLoadingParams>();
+    *p = {1u, 1u, 1u};
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); }));
+    ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, release(h));
+    const Holdings empty = holdings();
+    Int32 rv = 0;
+    EXPECT_EQ(nullptr, createSimple(2, 0, &rv));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, rv);
+    EXPECT_TRUE(printed("Failed to modify lazy loading config!"));
+    EXPECT_EQ(empty, holdings());
+    EXPECT_EQ(nullptr, JorvMdrvDeiInstObjects[2].mlmHandle);
+    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[2].openCnt);
+    /* The next first open runs the first-open steps again. */
+    JorvMdrvDeiInstObjects[2].enableLazyLoading[1] = FALSE;
+    JorvMdrv_DeiHandleObj *again = createSimple(2, 1);
+    ASSERT_NE(nullptr, again) << sim::systemPrintText();
+    EXPECT_NE(nullptr, JorvMdrvDeiInstObjects[2].mlmHandle);
+}
+
 } // namespace
 
 namespace {
