@@ -1569,6 +1569,289 @@ TEST_F(DeiReqTest, StopReturnsWaitingRequestsUnprocessedAndWaitsForTheHardware)
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 
+
+TEST_F(DeiReqTest, StopWithEveryRequestObjectOutIsRefusedAndMarksTheHandle)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    sim::vpdma().setCompletionDelay(10);
+    std::vector<Request> reqs;
+    for (UInt32 k = 0; k < 10; k++) {
+        reqs.push_back(requestOf(1, {0}, k % 2u));
+        ASSERT_EQ(TRLX_SOK, process(h, reqs[k].pl)) << k;
+    }
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRUE, h->isStopped);
+    EXPECT_EQ(10u, h->numPendReq);
+    EXPECT_EQ(TRUE, h->chObjs[0]->isCtxFieldInit) << "the held fields stay held";
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone);
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(reqs[0].in, collected_->inFrameList[0]);
+    /* A request object is free again: the nine waiting come back
+     * unprocessed, then the held field. */
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    for (UInt32 k = 1; k < 10; k++) {
+        ASSERT_EQ(TRLX_SOK, collect(h)) << k;
+        EXPECT_EQ(reqs[k].in, collected_->inFrameList[0]) << k;
+    }
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    ASSERT_EQ(1u, collected_->inFrameList[0]->numFrames);
+    EXPECT_EQ(reqs[0].fields[0], collected_->inFrameList[0]->frames[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiReqTest, ADeinterlacedChannelWhoseBuffersWereTakenBackFailsItsRequests)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
+    Request r = requestOf(1, {0});
+    EXPECT_EQ(TRLX_EFAIL, process(h, r.pl));
+    EXPECT_TRUE(printed("DEI context buffers are not set for channel 0!"));
+    EXPECT_EQ(r.in, r.pl->inFrameList[0]);
+    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    EXPECT_EQ(0u, h->numPendReq);
+}
+
+TEST_F(DeiReqTest, EachPlaneMustLieWholeInHostMemoryForItsPathsFormat)
+{
+    /* 4:2:0 semi-planar input of 64 x 16 (chroma: 8 lines) into 64 x 16
+     * YUYV frames, bypassed. */
+    Jorv_M2mDeiChParams c = chOf(0, FALSE);
+    c.inFmt = fmtOf(64, 16, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV420SP_UV);
+    auto *out = hostNew<TRLX_Format>();
+    *out = fmtOf(64, 16, TRLX_SF_PROGRESSIVE);
+    c.outFmtDei = out;
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({c}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    struct Case {
+        const char *what;
+        UInt32 plane;      /* 0 luma, 1 chroma of the input; 2 the output */
+        UInt32 fromEnd;    /* the plane starts this many bytes before the end */
+        Int32 status;
+    } cases[] = {
+        {"luma one line short", 0u, 64u * 15u, TRLX_EBADARGS},
+        {"chroma: half the lines fit", 1u, 64u * 8u, TRLX_SOK},
+        {"chroma one line short", 1u, 64u * 7u, TRLX_EBADARGS},
+        {"output one line short", 2u, 128u * 15u, TRLX_EBADARGS},
+    };
+    for (const Case &k : cases) {
+        Request r = requestOf(1, {0});
+        TRLX_Frame *f = (2u == k.plane) ? r.outs[0]->frames[0] : r.fields[0];
+        const UInt32 p = (2u == k.plane) ? 0u : k.plane;
+        f->addr[0][p] = Jorv_addrToPtr(end - k.fromEnd);
+        if (0u == k.plane) {
+            f->addr[0][1] = sim::host::alloc(64u * 8u, 16);
+        }
+        if (1u == k.plane) {
+            f->addr[0][0] = sim::host::alloc(64u * 16u, 16);
+        }
+        sim::clearSystemPrint();
+        EXPECT_EQ(k.status, process(h, r.pl)) << k.what << sim::systemPrintText();
+        if (TRLX_SOK == k.status) {
+            drain(h);
+        } else {
+            EXPECT_TRUE(printed("buffers not aligned or not in shared memory for the format")) << k.what;
+            EXPECT_EQ(r.in, r.pl->inFrameList[0]) << k.what;
+        }
+    }
+    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_TRUE(sim::parks().empty());
+}
+
+/* ------------------------------------------------------------- slices */
+
+TEST(DeiSliceBands, TheFramesMoveToTheBandAndTheRecordsDescribeIt)
+{
+    struct Case {
+        UInt32 dataFmt;
+        UInt32 lumaStep;     /* bytes per source line of the offset */
+        UInt32 chromaMove;   /* bytes the chroma plane moves for 22 lines */
+        UInt32 pitch0, pitch1;
+    } cases[] = {
+        {TRLX_DF_YUV422I_YUYV, 2u * 64u, 0u, 128u, 7u},
+        {TRLX_DF_YUV420SP_UV, 64u, 11u * 64u, 64u, 64u},
+        /* 4:2:2 chroma has every line: it moves as far as the luma. */
+        {TRLX_DF_YUV422SP_UV, 64u, 22u * 64u, 64u, 64u},
+    };
+    for (const Case &c : cases) {
+        JorvMdrv_SubFrameChInst s = {};
+        s.dataFmt = c.dataFmt;
+        s.srcFrmW = 64u;
+        s.tarFrmW = 32u;
+        s.srcBufOffset = 22u;
+        s.tarBufOffset = 10u;
+        s.srcH = 12u;
+        s.tarH = 6u;
+        s.chrUsLnMemSlcTop = 2u;
+        s.chrUsLnMemSlcBtm = 4u;
+        s.scCropLnsTop = 2u;
+        s.filtType = 0u;
+        s.rowAccIncr = 0x1234;
+        s.rowAccOffset = 0x20000;
+        TRLX_Frame in = {};
+        TRLX_Frame out = {};
+        in.addr[0][0] = Jorv_addrToPtr(0x10000u);
+        in.addr[0][1] = Jorv_addrToPtr(0x20000u);
+        out.addr[0][0] = Jorv_addrToPtr(0x30000u);
+        Jorv_FrameParams ip = {0u, 0u, {0u, 7u, 0u}, 0u};
+        Jorv_FrameParams op = {};
+        Jorv_CropConfig crop = {};
+        Jorv_ScRtConfig sc = {};
+        sc.ravScFactor = 99u;
+        jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(&s, &in, &out, &ip, &op, &crop, &sc);
+        EXPECT_EQ(0x10000u + 22u * c.lumaStep, Jorv_ptrToAddr(in.addr[0][0])) << c.dataFmt;
+        EXPECT_EQ(0x20000u + c.chromaMove, Jorv_ptrToAddr(in.addr[0][1])) << c.dataFmt;
+        EXPECT_EQ(0x30000u + 2u * 32u * 10u, Jorv_ptrToAddr(out.addr[0][0]));
+        EXPECT_EQ(c.pitch0, ip.pitch[0]) << c.dataFmt;
+        EXPECT_EQ(c.pitch1, ip.pitch[1]) << c.dataFmt;
+        EXPECT_EQ(64u, ip.width);
+        EXPECT_EQ(18u, ip.height);
+        EXPECT_EQ(32u, op.width);
+        EXPECT_EQ(6u, op.height);
+        EXPECT_EQ(64u, op.pitch[0]);
+        EXPECT_EQ(0u, sc.scBypass);
+        EXPECT_EQ(1u, sc.scSetPhInfo);
+        EXPECT_EQ(0x1234u, sc.rowAccInc);
+        EXPECT_EQ(0x20000u, sc.rowAccOffset);
+        EXPECT_EQ(99u, sc.ravScFactor) << "the other group is left as it was";
+        EXPECT_EQ(0u, crop.cropStartX);
+        EXPECT_EQ(2u, crop.cropStartY);
+        EXPECT_EQ(64u, crop.cropWidth);
+        EXPECT_EQ(12u, crop.cropHeight);
+    }
+}
+
+class DeiSliceTest : public DeiReqTest {
+protected:
+    /* A bypassed deinterlacer whose scaler halves 64 x 32 frames, in slices
+     * of 8 lines. */
+    JorvMdrv_DeiHandleObj *openSliced(UInt32 mode = 1u)
+    {
+        Jorv_M2mDeiChParams c = chOf(0, FALSE);
+        c.inFmt = fmtOf(64, 32, TRLX_SF_PROGRESSIVE);
+        auto *out = hostNew<TRLX_Format>();
+        *out = fmtOf(64, 16, TRLX_SF_PROGRESSIVE);
+        c.outFmtDei = out;
+        auto *sc = hostNew<Jorv_ScConfig>();
+        sc->bypass = 0u;
+        sc->vsType = JORV_SC_VST_POLYPHASE;
+        c.scCfg = sc;
+        auto *crop = hostNew<Jorv_CropConfig>();
+        *crop = {0u, 0u, 64u, 32u};
+        c.deiCropCfg = crop;
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {1u, 8u};
+        c.subFrameParams = sf;
+        return create(0, mode, 1, records({c}));
+    }
+
+    /* One slice of frame buffers in and out (64 x 32 in, 64 x 16 out). */
+    Request slice(UInt32 num, UInt8 *in, UInt8 *out)
+    {
+        Request r = sim::deiHostRequest(1u, {0u}, 16u, 2u, 4u, 0u, 0u);
+        r.fields[0]->addr[0][0] = in;
+        r.fields[0]->addr[0][1] = in;
+        r.outs[0]->frames[0]->addr[0][0] = out;
+        r.outs[0]->frames[0]->addr[0][1] = out;
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        *inSub = {num, 8u, 0u};
+        r.fields[0]->subFrameInfo = inSub;
+        outSub_->subFrameNum = 0xFFu;
+        r.outs[0]->frames[0]->subFrameInfo = outSub_;
+        return r;
+    }
+
+    void SetUp() override
+    {
+        DeiReqTest::SetUp();
+        outSub_ = hostNew<TRLX_SubFrameInfo>();
+        in_ = static_cast<UInt8 *>(sim::host::alloc(128u * 32u, 16));
+        out_ = static_cast<UInt8 *>(sim::host::alloc(128u * 16u, 16));
+    }
+
+    TRLX_SubFrameInfo *outSub_ = nullptr;
+    UInt8 *in_ = nullptr;
+    UInt8 *out_ = nullptr;
+};
+
+TEST_F(DeiSliceTest, EachSliceProgramsItsBandAndTheFramesKeepTheHostsAddresses)
+{
+    JorvMdrv_DeiHandleObj *h = openSliced();
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    ASSERT_EQ(TRUE, c->slcChObj.subFrameMdEnable);
+    ASSERT_EQ(4u, c->slcChObj.noOfSlcs);
+    UInt32 lines = 0;
+    for (UInt32 k = 0; k < 4; k++) {
+        const UInt32 tarOff = c->slcChObj.tarBufOffset;
+        Request r = slice(k, in_, out_);
+        ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << k << sim::systemPrintText();
+        /* The write-back output and the current field point at the band. */
+        const auto wb = sim::VpdmaModel::decode(Jorv_ptrToAddr(c->coreDescMem[0][1].outDataDesc[0]), 32u)[0];
+        EXPECT_EQ(Jorv_ptrToAddr(out_) + 128u * ((0u == k) ? 0u : tarOff), wb.address) << k;
+        /* The host's frames are as it gave them. */
+        EXPECT_EQ(in_, r.fields[0]->addr[0][0]) << k;
+        EXPECT_EQ(out_, r.outs[0]->frames[0]->addr[0][0]) << k;
+        lines += c->slcChObj.tarH;
+        EXPECT_EQ(k, outSub_->subFrameNum) << k;
+        EXPECT_EQ(lines, outSub_->numOutLines) << k;
+        drain(h);
+    }
+    EXPECT_EQ(16u, outSub_->numOutLines) << "the frame's target lines, each once";
+    /* Slice 0 restarts the frame. */
+    Request again = slice(0u, in_, out_);
+    ASSERT_EQ(TRLX_SOK, process(h, again.pl));
+    EXPECT_EQ(c->slcChObj.tarH, outSub_->numOutLines);
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+TEST_F(DeiSliceTest, ASliceWithoutItsRecordsOrOutsideTheFrameIsRefused)
+{
+    JorvMdrv_DeiHandleObj *h = openSliced();
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Request noIn = slice(0u, in_, out_);
+    noIn.fields[0]->subFrameInfo = nullptr;
+    EXPECT_EQ(TRLX_EBADARGS, process(h, noIn.pl));
+    EXPECT_TRUE(printed("EBADARGS: a sliced frame needs slice records in shared memory"));
+    Request noOut = slice(0u, in_, out_);
+    noOut.outs[0]->frames[0]->subFrameInfo = reinterpret_cast<TRLX_SubFrameInfo *>(0x8F000000u);
+    EXPECT_EQ(TRLX_EBADARGS, process(h, noOut.pl));
+    /* A run-time record must carry all four records of the path. */
+    Request three = slice(0u, in_, out_);
+    auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+    rt->deiInFrmPrms = hostNew<Jorv_FrameParams>();
+    rt->deiOutFrmPrms = hostNew<Jorv_FrameParams>();
+    rt->deiScCropCfg = hostNew<Jorv_CropConfig>();
+    three.fields[0]->perFrameCfg = rt;
+    EXPECT_EQ(TRLX_EBADARGS, process(h, three.pl));
+    EXPECT_TRUE(printed("EBADARGS: a slice needs all four deinterlacer run-time records"));
+    Request beyond = slice(4u, in_, out_);
+    EXPECT_EQ(TRLX_EBADARGS, process(h, beyond.pl));
+    EXPECT_TRUE(printed("EBADARGS: slice 4 of 4"));
+    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    /* With all four records, the slice's geometry goes into the driver's
+     * copies: the host's records are not written. */
+    Request four = slice(0u, in_, out_);
+    auto *scRt = hostNew<Jorv_ScRtConfig>();
+    rt->deiScRtCfg = scRt;
+    four.fields[0]->perFrameCfg = rt;
+    ASSERT_EQ(TRLX_SOK, process(h, four.pl)) << sim::systemPrintText();
+    EXPECT_EQ(0u, scRt->scSetPhInfo);
+    EXPECT_EQ(0u, rt->deiInFrmPrms->height);
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
 } // namespace
 
 namespace {
