@@ -1965,4 +1965,94 @@ TEST_F(DeiCoeffTest, TwoHandlesAtDifferentRatiosReloadEveryRequestAndABypassedSc
     EXPECT_EQ(TRLX_SOK, lazy(a, 0, 0, 0));
 }
 
+
+TEST_F(DeiCoeffTest, AChangeOfTheVerticalRatioAloneReloadsOnlyTheVerticalTable)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    ASSERT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][1]));
+    drain(h);
+    const JorvHal_ScFactorConfig before = c->scFactor[0];
+    /* The same width, a quarter of the lines. */
+    auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+    auto *outPrms = hostNew<Jorv_FrameParams>();
+    *outPrms = {360u, 30u, {720u, 0u, 0u}, 0u};
+    rt->deiOutFrmPrms = outPrms;
+    Request r = requestOf(1, {0});
+    r.fields[0]->perFrameCfg = rt;
+    ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << sim::systemPrintText();
+    ASSERT_EQ(before.hScalingSet, c->scFactor[0].hScalingSet);
+    ASSERT_NE(before.vScalingSet, c->scFactor[0].vScalingSet) << "the vertical ratio changed";
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, slotKind(c->coeffDescPtr[0][0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][1]));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+}
+
+TEST_F(DeiCoeffTest, PerHandleSlotsAreWrittenOnceARequestFromChannelZero)
+{
+    std::vector<Jorv_M2mDeiChParams> chs(3, scaledCh(360, 120));
+    JorvMdrv_DeiHandleObj *h = create(0, 0, 3, records(chs));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    /* The channels share the handle's slots; only channel 0 has factors. */
+    Ptr slots[2] = {h->coeffDescPtr[0][0], h->coeffDescPtr[0][1]};
+    for (UInt32 ch = 0; ch < 3; ch++) {
+        EXPECT_EQ(slots[0], h->chObjs[ch]->coeffDescPtr[0][0]) << ch;
+    }
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {2, 0}).pl)) << sim::systemPrintText();
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(slots[0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(slots[1]));
+    EXPECT_EQ(h->chObjs[0]->scFactor[0].hScalingSet, h->instObj->curScFactor[0].hScalingSet);
+    EXPECT_EQ(h->chObjs[0]->scFactor[0].vScalingSet, h->instObj->curScFactor[0].vScalingSet);
+    drain(h);
+    /* Channel 0 first, then another: the slots keep channel 0's loads
+     * (a second write would have turned them into dummies). */
+    h->instObj->curScFactor[0].hsType = JORV_SC_HST_MAX;
+    h->instObj->curScFactor[0].vsType = JORV_SC_VST_MAX;
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0, 1}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(slots[0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(slots[1]));
+    drain(h);
+    /* Without a frame of channel 0 the slots are left as they were. */
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {1, 2}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(slots[0]));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+}
+
+TEST_F(DeiCoeffTest, TheExplicitLoadReturnsOnceTheRequestsAheadOfItHaveRun)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(10);
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    EXPECT_EQ(0u, gDone);
+    auto *cp = hostNew<Jorv_ScCoeffParams>();
+    cp->scalarId = 0u;
+    Int32 st = -99;
+    UInt32 doneAtReturn = 99u;
+    UInt32 pendAtReturn = 99u;
+    ASSERT_TRUE(sim::runInTask([&] {
+        st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_COEFF, cp, NULL);
+        doneAtReturn = gDone;
+        pendAtReturn = h->numPendReq;
+    }));
+    EXPECT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+    /* The running request ran first (the waiting one is chained after the
+     * load by its completion; the model raises a list's send interrupts
+     * together, so it may have completed too). */
+    EXPECT_LE(1u, doneAtReturn);
+    EXPECT_EQ(2u, pendAtReturn) << "the load is no longer counted, the requests are";
+    drain(h);
+    EXPECT_EQ(2u, gDone);
+    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+}
+
 } // namespace
