@@ -57,6 +57,8 @@
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/board/board_profiles.h"
+#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
@@ -75,6 +77,7 @@ constexpr UInt32 kVersionEvery = 12u;
 constexpr UInt32 kTickBound = 20000u;
 constexpr UInt32 kGuardLoBytes = 4096u;
 constexpr UInt32 kArenaBytes = 512u * 1024u;
+constexpr UInt32 kDeiBufBytes = 2u * 64u * 32u; /* the largest deinterlacer frame */
 constexpr UInt32 kTailBytes = 256u; /* the last bytes of host memory: legal, for boundary records */
 constexpr UInt32 kCanary = 0xC3A5F00Du;
 constexpr Int32 kPending = sim::HostClient::kPending;
@@ -217,6 +220,7 @@ protected:
         fill(guardHi_, guardHiBytes_);
         fill(gOutsideHost, sizeof(gOutsideHost));
         used_ = 0u;
+        deiBuf_ = 0u;
         chans_.clear();
         deiChans_.clear();
         captChans_.clear();
@@ -666,7 +670,7 @@ protected:
         if (rng_.pct(nullPct)) {
             return nullptr;
         }
-        if (rng_.pct(8)) {
+        if (!deiClean_ && rng_.pct(8)) {
             return reinterpret_cast<T *>(Jorv_addrToPtr(hostileAddr(sizeof(T))));
         }
         auto *p = reinterpret_cast<T *>(take(sizeof(T)));
@@ -679,9 +683,16 @@ protected:
     TRLX_Format deiFormat(UInt32 w, UInt32 h, UInt32 scan)
     {
         TRLX_Format f = {};
-        f.width = rng_.pct(95) ? w : smallWord();
-        f.height = rng_.pct(95) ? h : smallWord();
-        f.pitch[0] = rng_.pct(95) ? 2u * w : smallWord();
+        /* Odd sizes stay within the buffers deiFrame gives (a frame's
+         * planes are checked for the size its format gives, and the paths
+         * write all of it). */
+        if (deiClean_) {
+            return sim::deiHostFormat(w, h, scan);
+        }
+        f.width = rng_.pct(95) ? w : rng_.below(w + 1u);
+        f.height = rng_.pct(95) ? h : rng_.below(h + 1u);
+        f.pitch[0] = rng_.pct(95) ? 2u * w : rng_.below(2u * w + 1u);
+        f.pitch[1] = rng_.pct(90) ? w : rng_.below(2u * w + 1u);
         f.dataFormat = rng_.pct(90) ? static_cast<UInt32>(TRLX_DF_YUV422I_YUYV) : rng_.below(12u);
         f.scanFormat = rng_.pct(95) ? scan : smallWord();
         f.bpp = TRLX_BPP_BITS16;
@@ -694,17 +705,21 @@ protected:
         c.inFmt = deiFormat(64u, 16u, rng_.pct(70) ? TRLX_SF_INTERLACED : TRLX_SF_PROGRESSIVE);
         c.outFmtDei = deiSub(deiFormat(64u, 32u, TRLX_SF_PROGRESSIVE), 20);
         c.outFmtVip = deiSub(deiFormat(64u, 32u, TRLX_SF_PROGRESSIVE), 30);
-        c.inFmtFldN_1 = deiSub(deiFormat(64u, 16u, TRLX_SF_INTERLACED), 80);
+        c.inFmtFldN_1 = deiSub(deiFormat(64u, 16u, TRLX_SF_INTERLACED), deiClean_ ? 100u : 80u);
         c.inMemType = rng_.pct(90) ? 0u : rng_.below(3u);
         c.drnEnable = rng_.below(2u);
         c.comprEnable = rng_.below(2u);
-        const Jorv_DeiConfig dei = {rng_.below(2u), rng_.pct(90) ? 3u : smallWord(), rng_.below(2u), 0u, 0u, 0u};
-        c.deiCfg = deiSub(dei, 15);
-        c.deiHqCfg = deiSub(Jorv_DeiHqConfig{}, 90);
+        const Jorv_DeiConfig dei = {rng_.below(2u), (deiClean_ || rng_.pct(90)) ? 3u : smallWord(), rng_.below(2u),
+                                    0u, 0u, 0u};
+        /* A clean channel fits half the instances: a record on 0 to 2, none
+         * on 3 to 5. */
+        c.deiCfg = deiSub(dei, deiClean_ ? 50u : 15u);
+        c.deiHqCfg = deiSub(Jorv_DeiHqConfig{}, deiClean_ ? 100u : 90u);
         const Jorv_ScConfig sc = {rng_.below(2u), 0u, 0u, rng_.below(2u), 0u, 0u};
         c.scCfg = deiSub(sc, 50);
         c.vipScCfg = deiSub(sc, 50);
-        const Jorv_CropConfig crop = {0u, 0u, rng_.pct(90) ? 64u : smallWord(), rng_.pct(90) ? 32u : smallWord()};
+        const Jorv_CropConfig crop = {0u, 0u, (deiClean_ || rng_.pct(90)) ? 64u : smallWord(),
+                                      (deiClean_ || rng_.pct(90)) ? 32u : smallWord()};
         c.deiCropCfg = deiSub(crop, 60);
         c.vipCropCfg = deiSub(crop, 60);
         const Jorv_SubFrameParams sf = {rng_.below(2u), rng_.pick({8u, 16u, 0u, 5u})};
@@ -720,11 +735,11 @@ protected:
             return 0u;
         }
         const UInt32 n = 1u + rng_.below(3u);
-        a->mode = rng_.pct(92) ? rng_.below(2u) : rng_.pick({2u, 0xFFFFFFFFu});
-        a->numCh = rng_.pct(92) ? n : rng_.pick({0u, 16u, 17u, 0xFFFFFFFFu, 0x80000001u});
+        a->mode = (deiClean_ || rng_.pct(92)) ? rng_.below(2u) : rng_.pick({2u, 0xFFFFFFFFu});
+        a->numCh = (deiClean_ || rng_.pct(92)) ? n : rng_.pick({0u, 16u, 17u, 0xFFFFFFFFu, 0x80000001u});
         a->deiHqCtxMode = rng_.below(2u);
-        a->isVipScReq = rng_.pct(90) ? rng_.below(2u) : rndWord();
-        if (rng_.pct(88)) {
+        a->isVipScReq = deiClean_ ? 0u : (rng_.pct(90) ? rng_.below(2u) : rndWord());
+        if (deiClean_ || rng_.pct(88)) {
             auto *c = reinterpret_cast<Jorv_M2mDeiChParams *>(take(n * sizeof(Jorv_M2mDeiChParams)));
             for (UInt32 ch = 0; (c != nullptr) && ch < n; ch++) {
                 c[ch] = deiChannel();
@@ -738,15 +753,26 @@ protected:
     }
 
     /* A deinterlacer request of one or two frames, sometimes hostile. */
-    UInt32 deiProcessList()
+    UInt32 deiProcessList(const Chan &c)
     {
         auto *pl = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
         if (pl == nullptr) {
             return 0u;
         }
-        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 17u, 64u, 65u});
+        /* Mostly the shape the handle takes (its output paths, its channels). */
+        UInt32 outs = 1u + rng_.below(2u);
+        UInt32 chans = 2u;
+        if (isChannelObjectAddr(Jorv_ptrToAddr(c.handle))) {
+            const auto *h = static_cast<const JorvMdrv_DeiHandleObj *>(
+                static_cast<const Tdm_Channel *>(c.handle)->drvHandle);
+            if (h != nullptr && rng_.pct(90)) {
+                outs = h->instObj->numOutListReq;
+                chans = (h->numCh < 2u) ? h->numCh : 2u;
+            }
+        }
+        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(chans) : rng_.pick({0u, 17u, 64u, 65u});
         pl->numInLists = rng_.pct(95) ? 1u : rng_.pick({0u, 2u, 5u, 0xFFFFFFFFu});
-        pl->numOutLists = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 3u, 5u});
+        pl->numOutLists = rng_.pct(95) ? outs : rng_.pick({0u, 3u, 5u});
         for (UInt32 l = 0; l < 3u; l++) {
             const UInt32 addr = rng_.pct(97) ? addrFor(sizeof(TRLX_FrameList), 100) : hostileAddr(sizeof(TRLX_FrameList));
             auto *list = reinterpret_cast<TRLX_FrameList *>(Jorv_addrToPtr(addr));
@@ -775,13 +801,30 @@ protected:
         if (f == nullptr) {
             return 0u;
         }
+        /* Every plane of every frame in one buffer, large enough for the
+         * formats deiChannel gives (64 x 32 at 2 bytes a pixel). */
+        if (deiBuf_ == 0u) {
+            UInt8 *b = take(kDeiBufBytes + 16u);
+            deiBuf_ = (b != nullptr) ? ((sim::host::addrOf(b) + 15u) & ~15u) : 0u;
+        }
         for (UInt32 plane = 0; plane < 2u; plane++) {
-            f->addr[0][plane] = Jorv_addrToPtr(rng_.pct(98) ? addrFor(64u, 100) : hostileAddr(64u));
+            f->addr[0][plane] = Jorv_addrToPtr(rng_.pct(98) ? deiBuf_ : hostileAddr(64u));
         }
         f->channelNum = rng_.pct(97) ? ch : smallWord();
         f->fid = rng_.below(3u);
         if (rng_.pct(15)) {
             f->perFrameCfg = Jorv_addrToPtr(deiRtParams());
+        }
+        /* Slice progress for sliced channels, sometimes out of order or
+         * hostile. */
+        if (rng_.pct(35)) {
+            const UInt32 a = addrFor(sizeof(TRLX_SubFrameInfo), 92);
+            if (usable(a, sizeof(TRLX_SubFrameInfo))) {
+                auto *sf = reinterpret_cast<TRLX_SubFrameInfo *>(Jorv_addrToPtr(a));
+                sf->subFrameNum = rng_.pct(90) ? rng_.below(5u) : smallWord();
+                sf->numInLines = rng_.below(20u);
+            }
+            f->subFrameInfo = reinterpret_cast<TRLX_SubFrameInfo *>(Jorv_addrToPtr(a));
         }
         return sim::host::addrOf(f);
     }
@@ -808,25 +851,76 @@ protected:
         return addr;
     }
 
+    /* Lends every deinterlaced channel of a new handle the motion-vector
+     * buffers its context information asks for (in the arena). */
+    void deiLend(Chan &c)
+    {
+        for (UInt32 ch = 0u; ch < 3u; ch++) {
+            auto *info = reinterpret_cast<Jorv_DeiCtxInfo *>(take(sizeof(Jorv_DeiCtxInfo)));
+            auto *buf = reinterpret_cast<Jorv_DeiCtxBuf *>(take(sizeof(Jorv_DeiCtxBuf)));
+            if ((info == nullptr) || (buf == nullptr)) {
+                return;
+            }
+            info->channelNum = ch;
+            if (TRLX_SOK != honestControl(c, JORV_CMD_GET_DEI_CTX_INFO, info, nullptr)) {
+                return;
+            }
+            buf->channelNum = ch;
+            for (UInt32 i = 0u; (i < info->numMv) && (i < JORV_DEI_MAX_CTX_MV_BUF) && (info->mvBufSize < 8192u); i++) {
+                UInt8 *p = take(info->mvBufSize + 16u);
+                buf->mvBuf[i] = (p != nullptr) ? Jorv_addrToPtr((sim::host::addrOf(p) + 15u) & ~15u) : nullptr;
+            }
+            (void)honestControl(c, JORV_CMD_SET_DEI_CTX_BUF, buf, nullptr);
+        }
+    }
+
+    /* A request (lists, frames and run-time records sometimes hostile), or
+     * a collection. */
+    void deiRequest(Chan &c, UInt32 n)
+    {
+        if (rng_.pct(60)) {
+            const Int32 st = honestFrames(c, JORV_TRLX_PROCESS_FRAMES, deiProcessList(c), 0u);
+            EXPECT_TRUE(isStatus(st)) << "deinterlacer process at record " << n << " returned " << st;
+            deiProcessed_ += (st == TRLX_SOK) ? 1u : 0u;
+        } else {
+            auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+            if (back != nullptr) {
+                const Int32 st = honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u);
+                EXPECT_TRUE(isStatus(st)) << "deinterlacer collect at record " << n << " returned " << st;
+            }
+        }
+    }
+
     /* Opens a deinterlacer channel (records often hostile), closes one, or
      * sends a create block of random shape for the deinterlacer. */
     void deiStep(UInt32 n)
     {
         const UInt32 r = rng_.below(100u);
-        if (r < 45u || deiChans_.empty()) {
+        if (r < 30u || deiChans_.empty()) {
             UInt32 event = 0u;
             bool done = false;
-            TRLX_Handle h = honestCreate(JORV_DRVID_M2M_DEI, 1u + rng_.below(4u), rng_.pct(50), &event, &done);
+            /* Half the creates are well formed, so that requests run. */
+            deiClean_ = rng_.pct(50);
+            TRLX_Handle h =
+                honestCreate(JORV_DRVID_M2M_DEI, 1u + rng_.below(4u), deiClean_ || rng_.pct(50), &event, &done);
+            deiClean_ = false;
             EXPECT_TRUE(done) << "create of the deinterlacer did not end at record " << n << "\n"
                               << sim::blockedReport();
             if (h != nullptr) {
                 opened_++;
                 EXPECT_TRUE(isChannelObjectAddr(Jorv_ptrToAddr(h)));
                 deiChans_.push_back({h, event, JORV_DRVID_M2M_DEI, true, 0u});
+                if (rng_.pct(70)) {
+                    deiLend(deiChans_.back());
+                }
+                /* A few requests at once: channels live only a few steps. */
+                for (UInt32 k = 0u; k < 2u + rng_.below(4u); k++) {
+                    deiRequest(deiChans_.back(), n);
+                }
             }
             return;
         }
-        if (r < 62u) {
+        if (r < 45u) {
             /* A control of the family (or another code) with a record of
              * random contents, sometimes outside host memory. */
             Chan &c = deiChans_[rng_.below(static_cast<UInt32>(deiChans_.size()))];
@@ -848,23 +942,13 @@ protected:
             }
             return;
         }
-        if (r < 70u) {
+        if (r < 72u) {
             /* A request (lists, frames and run-time records sometimes
              * hostile), or a collection. */
-            Chan &c = deiChans_[rng_.below(static_cast<UInt32>(deiChans_.size()))];
-            if (rng_.pct(60)) {
-                const Int32 st = honestFrames(c, JORV_TRLX_PROCESS_FRAMES, deiProcessList(), 0u);
-                EXPECT_TRUE(isStatus(st)) << "deinterlacer process at record " << n << " returned " << st;
-            } else {
-                auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
-                if (back != nullptr) {
-                    const Int32 st = honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u);
-                    EXPECT_TRUE(isStatus(st)) << "deinterlacer collect at record " << n << " returned " << st;
-                }
-            }
+            deiRequest(deiChans_[rng_.below(static_cast<UInt32>(deiChans_.size()))], n);
             return;
         }
-        if (r < 80u) {
+        if (r < 82u) {
             /* Collect, stop and collect again so that the delete can close. */
             const UInt32 i = rng_.below(static_cast<UInt32>(deiChans_.size()));
             Chan &c = deiChans_[i];
@@ -2036,7 +2120,10 @@ protected:
     UInt32 opened_ = 0u;
     UInt32 controlsOk_ = 0u;
     UInt32 nsfProcessed_ = 0u;
+    UInt32 deiProcessed_ = 0u;
     UInt32 boots_ = 0u;
+    UInt32 deiBuf_ = 0u; /* the deinterlacer's frame buffer in the arena */
+    bool deiClean_ = false; /* the deinterlacer create being built is well formed */
 };
 
 TEST_P(HostInputFuzz, HostileRecordsNeverHurtTheFirmware)
@@ -2098,9 +2185,10 @@ TEST_P(HostInputFuzz, HostileRecordsNeverHurtTheFirmware)
         }
     }
     printf("[ fuzz     ] %u records, %u boots, %u channels opened, %u controls answered 0, "
-           "%u noise-filter requests run\n",
+           "%u noise-filter and %u deinterlacer requests run\n",
            static_cast<unsigned>(n), static_cast<unsigned>(boots_), static_cast<unsigned>(opened_),
-           static_cast<unsigned>(controlsOk_), static_cast<unsigned>(nsfProcessed_));
+           static_cast<unsigned>(controlsOk_), static_cast<unsigned>(nsfProcessed_),
+           static_cast<unsigned>(deiProcessed_));
 }
 
 INSTANTIATE_TEST_SUITE_P(

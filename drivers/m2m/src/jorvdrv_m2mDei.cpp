@@ -1131,6 +1131,11 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
             return TRLX_EOUT_OF_RANGE;
         }
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[chNum];
+        /* An output frame is the output of its input's channel: the output
+         * cores pick their channel by it. */
+        for (UInt32 l = 0u; l < numOut; l++) {
+            hObj->bldFrm[1u + l].channelNum = chNum;
+        }
         if (!buildFramesOk(hObj, chObj, numOut)) {
             JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
                           static_cast<int>(i));
@@ -1801,11 +1806,36 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    if (args->chNum >= hObj->numCh) {
+    if (!Jorv_hostPtrIsValid(args, sizeof(Jorv_ScRdWrAdvCfg))) {
+        JORV_ERRPRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+        return TRLX_EBADARGS;
+    }
+    /* The core sees a driver copy: the record's peaking and edge-detection
+     * pointers lead to host records, checked whole and copied (a write) or
+     * filled from the copies afterwards (a read). */
+    Jorv_ScRdWrAdvCfg copy = *args;
+    Jorv_ScPeakingConfig *hostPeak = copy.scAdvCfg.peakingCfg;
+    Jorv_ScEdgeDetectConfig *hostEdge = copy.scAdvCfg.edgeDetectCfg;
+    if (!Jorv_hostOptPtrIsValid(hostPeak, sizeof(Jorv_ScPeakingConfig)) ||
+        !Jorv_hostOptPtrIsValid(hostEdge, sizeof(Jorv_ScEdgeDetectConfig))) {
+        JORV_ERRPRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    Jorv_ScPeakingConfig peak = {};
+    Jorv_ScEdgeDetectConfig edge = {};
+    if (NULL != hostPeak) {
+        peak = *hostPeak;
+        copy.scAdvCfg.peakingCfg = &peak;
+    }
+    if (NULL != hostEdge) {
+        edge = *hostEdge;
+        copy.scAdvCfg.edgeDetectCfg = &edge;
+    }
+    if (copy.chNum >= hObj->numCh) {
         JORV_ERRPRINT("Invalid channel number\n");
         return TRLX_EOUT_OF_RANGE;
     }
-    const UInt32 core = scCore(hObj, args->scalarId);
+    const UInt32 core = scCore(hObj, copy.scalarId);
     if (kNoScaler == core) {
         JORV_ERRPRINT("Invalid Scalar ID\n");
         return TRLX_EINVALID_PARAMS;
@@ -1816,9 +1846,9 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
     }
     Jcore_ScCfgParams cfg;
     memset(&cfg, 0, sizeof(cfg));
-    cfg.chNum = args->chNum;
-    cfg.scAdvCfg = &args->scAdvCfg;
-    cfg.descMem = &hObj->chObjs[args->chNum]->coreDescMem[0][core];
+    cfg.chNum = copy.chNum;
+    cfg.scAdvCfg = &copy.scAdvCfg;
+    cfg.descMem = &hObj->chObjs[copy.chNum]->coreDescMem[0][core];
     const Int32 st = ops->control(hObj->coreHandle[core], write ? JCORE_CMD_SET_SC_ADV_CFG : JCORE_CMD_GET_SC_ADV_CFG,
                                   &cfg);
     if (TRLX_SOK != st) {
@@ -1827,6 +1857,18 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
         } else {
             JORV_ERRPRINT("Get SC Adv IOCTL failed\n");
         }
+        return st;
+    }
+    if (!write) {
+        if (NULL != hostPeak) {
+            *hostPeak = peak;
+        }
+        if (NULL != hostEdge) {
+            *hostEdge = edge;
+        }
+        copy.scAdvCfg.peakingCfg = hostPeak;
+        copy.scAdvCfg.edgeDetectCfg = hostEdge;
+        args->scAdvCfg = copy.scAdvCfg;
     }
     return st;
 }

@@ -1199,6 +1199,37 @@ TEST_F(DeiDrvTest, TheAdvancedDeinterlacerSettingsAreReadAndWrittenThroughTheCor
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv));
 }
 
+TEST_F(DeiDrvTest, TheScalerSettingsFollowOnlyPeakingAndEdgeRecordsInHostMemory)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    static Jorv_ScPeakingConfig firmwareOwn;
+    for (UInt32 scaler = 0; scaler < 2; scaler++) {
+        auto *rec = hostNew<Jorv_ScRdWrAdvCfg>();
+        rec->scalarId = scaler;
+        rec->scAdvCfg.peakingCfg = &firmwareOwn;
+        EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, rec)) << scaler;
+        EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_M2M_CMD_WRITE_SC_ADV_CFG, rec)) << scaler;
+        rec->scAdvCfg.peakingCfg = nullptr;
+        rec->scAdvCfg.edgeDetectCfg = reinterpret_cast<Jorv_ScEdgeDetectConfig *>(0x48000000u);
+        EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, rec)) << scaler;
+        EXPECT_TRUE(printed("EBADARGS: peaking or edge-detection record not in shared memory"));
+        /* Host records: read through the driver's copies, the host's
+         * pointers kept. */
+        auto *peak = hostNew<Jorv_ScPeakingConfig>();
+        auto *edge = hostNew<Jorv_ScEdgeDetectConfig>();
+        memset(static_cast<void *>(peak), 0xA5, sizeof(*peak));
+        rec->scAdvCfg.peakingCfg = peak;
+        rec->scAdvCfg.edgeDetectCfg = edge;
+        EXPECT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_SC_ADV_CFG, rec)) << scaler << sim::systemPrintText();
+        EXPECT_EQ(peak, rec->scAdvCfg.peakingCfg);
+        EXPECT_EQ(edge, rec->scAdvCfg.edgeDetectCfg);
+        Jorv_ScPeakingConfig untouched;
+        memset(static_cast<void *>(&untouched), 0xA5, sizeof(untouched));
+        EXPECT_NE(0, memcmp(&untouched, peak, sizeof(untouched))) << scaler << ": filled by the read";
+    }
+}
+
 TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
 {
     JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0), chOf(0, FALSE)}));
@@ -1616,6 +1647,21 @@ TEST_F(DeiReqTest, ADeinterlacedChannelWhoseBuffersWereTakenBackFailsItsRequests
     EXPECT_EQ(r.in, r.pl->inFrameList[0]);
     EXPECT_EQ(TRUE, h->isDescSetFree[0]);
     EXPECT_EQ(0u, h->numPendReq);
+}
+
+TEST_F(DeiReqTest, AnOutputFrameIsItsInputsChannelWhateverChannelItNames)
+{
+    JorvMdrv_DeiHandleObj *h = create(2, 1, 2, records({chOf(2, FALSE), chOf(2, FALSE)}), 1);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Request r = requestOf(2, {1});
+    r.outs[0]->frames[0]->channelNum = 7u;
+    r.outs[1]->frames[0]->channelNum = 0u;
+    ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << sim::systemPrintText();
+    const auto wb = sim::VpdmaModel::decode(Jorv_ptrToAddr(h->chObjs[1]->coreDescMem[0][1].outDataDesc[0]), 32u)[0];
+    EXPECT_EQ(Jorv_ptrToAddr(r.outs[0]->frames[0]->addr[0][0]), wb.address);
+    EXPECT_EQ(7u, r.outs[0]->frames[0]->channelNum) << "the host's frame is not written";
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
 }
 
 TEST_F(DeiReqTest, EachPlaneMustLieWholeInHostMemoryForItsPathsFormat)
