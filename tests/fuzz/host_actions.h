@@ -31,7 +31,8 @@ enum : UInt8 {
     kOpClear = 3,     /* event (0xFF: every pending event) */
     kOpRun = 4,       /* ticks / 10 (0: until quiet) */
     kOpPoke = 5,      /* offset, word: the host rewrites its memory */
-    kOpComplete = 6   /* channel and count: the completing driver reports */
+    kOpComplete = 6,  /* channel and count: the completing driver reports */
+    kOpDei = 7        /* a deinterlacer step: open, request, collect or stop (see deiAction) */
 };
 
 /* Block kinds (first byte of a block). */

@@ -7,7 +7,10 @@
  * controls with each command's records, queue / dequeue / process-frames
  * blocks, composite records of several blocks, notify sends with arbitrary
  * payloads, host clears of completions, virtual time, the host rewriting
- * words of records it already sent. Record contents come from the input;
+ * words of records it already sent, and deinterlacer sessions whose
+ * records are well formed in their shape (creates with channel records,
+ * lent motion-vector buffers, process lists of frames with buffers, slice
+ * and run-time records) and whose values come from the input. Record contents come from the input;
  * the drivers, their record sizes and command codes from the table in
  * tests/fuzz/host_actions.h. A small driver of the target's own reports
  * completions (the firmware's drivers do not yet).
@@ -38,6 +41,8 @@
 #include "drivers/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "firmware/jorv_startup.h"
+#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "jorv_m2mDei.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -67,6 +72,7 @@ constexpr UInt32 kArenaBytes = 256u * 1024u;
 constexpr UInt32 kTailBytes = 256u;
 constexpr UInt32 kMaxActions = 48u;
 constexpr UInt32 kMaxRecordBytes = 4096u;
+constexpr UInt32 kDeiBufBytes = 2u * 64u * 32u;
 constexpr Int32 kPending = sim::HostClient::kPending;
 constexpr UInt32 kPendingHandle = sim::HostClient::kPendingHandle;
 
@@ -296,6 +302,7 @@ public:
             fail("no host memory");
         }
         used_ = 0u;
+        deiBuf_ = nullptr;
         known_.clear();
         creates_.clear();
         sent_.clear();
@@ -320,6 +327,13 @@ public:
                 const JORV_PSrvChannelObj_t &ch = gPSrvChannelObjs[pool][i];
                 if (ch.state == JORV_PSRV_CHAN_OPEN) {
                     collectAll(ch.handle, ch.ntyNo);
+                    /* The deinterlacer holds fields until a stop hands
+                     * them back (its delete refuses before). */
+                    const Tdm_Channel *tc = static_cast<const Tdm_Channel *>(ch.handle);
+                    if (isOpenDei(tc)) {
+                        (void)honestControl(ch.handle, ch.ntyNo, TRLX_CMD_STOP, nullptr);
+                        collectAll(ch.handle, ch.ntyNo);
+                    }
                     honestDelete(ch.handle, ch.ntyNo);
                     clearAll();
                 }
@@ -791,6 +805,9 @@ private:
             }
             break;
         }
+        case kOpDei:
+            deiAction(in, runAfter);
+            break;
         case kOpPoke: { /* the host rewrites a word of its memory (a record it sent) */
             const UInt32 off = in.word() % (used_ + 4u);
             const UInt32 v = safeWord(in.word());
@@ -803,6 +820,257 @@ private:
         default:
             break;
         }
+    }
+
+    /* ---------------------------------------------------- deinterlacer */
+    /* Operand byte: low 2 bits the step (0 open, 1 request, 2 collect,
+     * 3 stop); the rest and the following bytes its values. */
+    void deiAction(Input &in, bool runAfter)
+    {
+        const UInt8 op = in.byte();
+        switch (op & 3u) {
+        case 0:
+            deiOpen(in);
+            break;
+        case 1:
+            deiProcess(in);
+            break;
+        default: {
+            const Known *k = deiChannel(in);
+            if (k == nullptr) {
+                break;
+            }
+            if ((op & 3u) == 2u) {
+                collectAll(k->handle, k->event);
+            } else {
+                (void)honestControl(k->handle, k->event, TRLX_CMD_STOP, nullptr);
+            }
+            break;
+        }
+        }
+        if (runAfter) {
+            (void)sim::runUntilQuiet(kTickBound);
+        }
+    }
+
+    /* A deinterlacer channel the host opened (selected by a byte). */
+    const Known *deiChannel(Input &in)
+    {
+        learnCreates();
+        std::vector<const Known *> dei;
+        for (const Known &k : known_) {
+            if ((k.drv != nullptr) && (k.drv->drvId == JORV_DRVID_M2M_DEI)) {
+                dei.push_back(&k);
+            }
+        }
+        const UInt8 b = in.byte();
+        return dei.empty() ? nullptr : dei[b % dei.size()];
+    }
+
+    static TRLX_Format deiFormat(UInt32 w, UInt32 h, UInt32 scan, UInt32 df)
+    {
+        TRLX_Format f = {};
+        f.width = w;
+        f.height = h;
+        const bool semi = (df == TRLX_DF_YUV420SP_UV) || (df == TRLX_DF_YUV422SP_UV);
+        f.pitch[0] = semi ? w : 2u * w;
+        f.pitch[1] = semi ? w : 0u;
+        f.dataFormat = df;
+        f.scanFormat = scan;
+        f.bpp = TRLX_BPP_BITS16;
+        return f;
+    }
+
+    /* A create of instance, mode and channels from the input: fields of
+     * 64 x 16 (YUYV or semi-planar) into 64 x 32 frames, deinterlaced or
+     * not, scaled or not, sliced or not; then motion-vector buffers lent. */
+    void deiOpen(Input &in)
+    {
+        auto *b = takeRecord<JORV_PSrvTrlxCreateParams>();
+        auto *args = takeRecord<Jorv_M2mDeiCreateParams>();
+        auto *st = takeRecord<Jorv_M2mDeiCreateStatus>();
+        auto *ch = reinterpret_cast<Jorv_M2mDeiChParams *>(take(3u * sizeof(Jorv_M2mDeiChParams)));
+        auto *out = takeRecord<TRLX_Format>();
+        auto *dei = reinterpret_cast<Jorv_DeiConfig *>(take(3u * sizeof(Jorv_DeiConfig)));
+        auto *sc = reinterpret_cast<Jorv_ScConfig *>(take(3u * sizeof(Jorv_ScConfig)));
+        auto *crop = reinterpret_cast<Jorv_CropConfig *>(take(3u * sizeof(Jorv_CropConfig)));
+        auto *sf = takeRecord<Jorv_SubFrameParams>();
+        auto *cb = takeRecord<TRLX_CbParams>();
+        void *io = take(sizeof(JORV_PSrvCallback));
+        void *err = take(sizeof(JORV_PSrvErrorCallback));
+        if ((b == nullptr) || (args == nullptr) || (st == nullptr) || (ch == nullptr) || (out == nullptr) ||
+            (dei == nullptr) || (sc == nullptr) || (crop == nullptr) || (sf == nullptr) || (cb == nullptr) || (io == nullptr) ||
+            (err == nullptr)) {
+            return;
+        }
+        const UInt8 shape = in.byte();
+        const UInt32 inst = (shape & 7u) % 6u;
+        args->mode = (shape >> 3) & 1u;
+        args->numCh = 1u + ((shape >> 4) % 3u);
+        args->isVipScReq = (shape >> 6) & 1u;
+        args->chParams = ch;
+        *out = deiFormat(64u, 32u, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422I_YUYV);
+        *sf = {1u, 4u};
+        for (UInt32 c = 0; c < args->numCh; c++) {
+            const UInt8 f = in.byte();
+            const UInt32 dfs[] = {TRLX_DF_YUV422I_YUYV, TRLX_DF_YUV420SP_UV, TRLX_DF_YUV422SP_UV,
+                                  TRLX_DF_YUV422I_YUYV};
+            ch[c].inFmt = deiFormat(64u, 16u, (f & 1u) ? TRLX_SF_INTERLACED : TRLX_SF_PROGRESSIVE, dfs[(f >> 1) & 3u]);
+            ch[c].outFmtDei = out;
+            ch[c].outFmtVip = out;
+            /* A deinterlacer record on the primary path only (bit 3 off:
+             * none, which instances 0 to 2 refuse). */
+            dei[c] = {(f >> 4) & 1u, 3u, 0u, 0u, 0u, 0u};
+            ch[c].deiCfg = ((f & 0x08u) && inst < 3u) ? &dei[c] : nullptr;
+            sc[c] = {((f >> 5) & 1u) ? 0u : 1u, 0u, 0u, JORV_SC_VST_POLYPHASE, 0u, 0u};
+            ch[c].scCfg = &sc[c];
+            /* The scalers take the whole picture: the field, or the frame
+             * the deinterlacer makes of it. */
+            crop[c] = {0u, 0u, 64u, (ch[c].deiCfg != nullptr && dei[c].bypass == 0u) ? 32u : 16u};
+            ch[c].deiCropCfg = &crop[c];
+            ch[c].vipCropCfg = &crop[c];
+            ch[c].subFrameParams = (f & 0x40u) ? sf : nullptr;
+        }
+        b->command = JORV_TRLX_CREATE;
+        b->hostTaskInstance = 1u + (in.byte() % 4u);
+        b->trlxHandle = Jorv_addrToPtr(kPendingHandle);
+        b->drvId = JORV_DRVID_M2M_DEI;
+        b->instanceId = inst;
+        b->createArgs = args;
+        b->createStatusArgs = st;
+        b->cbParams = cb;
+        b->ioReqCb = io;
+        b->errCb = err;
+        creates_.push_back({b, &kDrivers[driverIndex(JORV_DRVID_M2M_DEI)]});
+        if (!runOne(JORV_PSRV_CTRL_EVENT, b, &b->trlxHandle, kPendingHandle)) {
+            fail("a deinterlacer create did not end");
+        }
+        trace("host: deinterlacer create of instance %u: handle 0x%08x\n", static_cast<unsigned>(inst),
+              static_cast<unsigned>(Jorv_ptrToAddr(b->trlxHandle)));
+        if ((b->trlxHandle == nullptr) || ((in.byte() & 3u) == 0u)) {
+            return;
+        }
+        /* Lend every channel the buffers its context information asks for. */
+        for (UInt32 c = 0; c < args->numCh; c++) {
+            auto *info = takeRecord<Jorv_DeiCtxInfo>();
+            auto *buf = takeRecord<Jorv_DeiCtxBuf>();
+            if ((info == nullptr) || (buf == nullptr)) {
+                return;
+            }
+            info->channelNum = c;
+            if (honestControl(b->trlxHandle, b->tandrlNtyNo, JORV_CMD_GET_DEI_CTX_INFO, info) != TRLX_SOK) {
+                continue;
+            }
+            buf->channelNum = c;
+            for (UInt32 i = 0; (i < info->numMv) && (i < JORV_DEI_MAX_CTX_MV_BUF) && (info->mvBufSize < 4096u); i++) {
+                UInt8 *p = take(info->mvBufSize + 16u);
+                buf->mvBuf[i] = (p != nullptr) ? Jorv_addrToPtr((sim::host::addrOf(p) + 15u) & ~15u) : nullptr;
+            }
+            (void)honestControl(b->trlxHandle, b->tandrlNtyNo, JORV_CMD_SET_DEI_CTX_BUF, buf);
+        }
+    }
+
+    /* A process list of the shape the handle takes (or another, by the
+     * input): one frame per channel named, in the order the input gives,
+     * buffers in one arena buffer, slice and run-time records sometimes. */
+    void deiProcess(Input &in)
+    {
+        const Known *k = deiChannel(in);
+        if (k == nullptr) {
+            return;
+        }
+        UInt32 outs = 1u;
+        UInt32 numCh = 1u;
+        for (const Tdm_Channel &tc : gTdmChannelObjects) {
+            if ((&tc == k->handle) && (tc.isUsed == 1u) && (tc.drvHandle != nullptr)) {
+                const auto *h = static_cast<const JorvMdrv_DeiHandleObj *>(tc.drvHandle);
+                outs = h->instObj->numOutListReq;
+                numCh = h->numCh;
+            }
+        }
+        if (deiBuf_ == nullptr) {
+            UInt8 *p = take(kDeiBufBytes + 16u);
+            deiBuf_ = (p != nullptr) ? static_cast<UInt8 *>(Jorv_addrToPtr((sim::host::addrOf(p) + 15u) & ~15u))
+                                     : nullptr;
+        }
+        auto *pl = takeRecord<TRLX_ProcessList>();
+        auto *blk = takeRecord<JORV_PSrvTrlxProcessFramesParams>();
+        if ((pl == nullptr) || (blk == nullptr) || (deiBuf_ == nullptr)) {
+            return;
+        }
+        const UInt8 shape = in.byte();
+        const UInt32 n = 1u + (shape % 4u);
+        pl->numInLists = 1u;
+        pl->numOutLists = (shape & 0x80u) ? (1u + ((shape >> 2) & 1u)) : outs;
+        auto *rt = (shape & 0x10u) ? takeRecord<Jorv_M2mDeiRtParams>() : nullptr;
+        if (rt != nullptr) {
+            /* Each record present by a bit, its words from the input. */
+            const UInt8 which = in.byte();
+            const UInt32 sizes[] = {sizeof(Jorv_FrameParams), sizeof(Jorv_FrameParams), sizeof(Jorv_FrameParams),
+                                    sizeof(Jorv_CropConfig),  sizeof(Jorv_CropConfig),  sizeof(Jorv_ScRtConfig),
+                                    sizeof(Jorv_ScRtConfig),  sizeof(Jorv_DeiRtConfig)};
+            auto *w = reinterpret_cast<UInt32 *>(rt);
+            for (UInt32 r = 0; r < 8u; r++) {
+                w[r] = (which & (1u << r)) ? inputRecord(in, sizes[r], 0u) : 0u;
+            }
+        }
+        for (UInt32 l = 0; l < 1u + pl->numOutLists && l < 3u; l++) {
+            auto *list = takeRecord<TRLX_FrameList>();
+            if (list == nullptr) {
+                return;
+            }
+            list->numFrames = n;
+            for (UInt32 i = 0; i < n; i++) {
+                auto *f = takeRecord<TRLX_Frame>();
+                auto *sub = takeRecord<TRLX_SubFrameInfo>();
+                if ((f == nullptr) || (sub == nullptr)) {
+                    return;
+                }
+                const UInt8 fb = (l == 0u) ? in.byte() : 0u;
+                f->channelNum = (l == 0u) ? ((fb & 0x80u) ? fb % 20u : (i + (fb & 1u)) % numCh) : i;
+                f->fid = (fb >> 1) & 1u;
+                f->addr[0][0] = deiBuf_;
+                f->addr[0][1] = deiBuf_;
+                sub->subFrameNum = (fb >> 2) % 6u;
+                sub->numInLines = 8u;
+                f->subFrameInfo = (fb & 0x40u) ? nullptr : sub;
+                if ((l == 0u) && (rt != nullptr) && (fb & 0x20u)) {
+                    f->perFrameCfg = rt;
+                }
+                list->frames[i] = f;
+            }
+            if ((l == 0u) && (rt != nullptr)) {
+                list->perListCfg = rt;
+            }
+            if (l == 0u) {
+                pl->inFrameList[0] = list;
+            } else {
+                pl->outFrameList[l - 1u] = list;
+            }
+        }
+        blk->command = JORV_TRLX_PROCESS_FRAMES;
+        blk->returnValue = kPending;
+        blk->trlxHandle = k->handle;
+        blk->processList = pl;
+        if (!runOne(k->event, blk, &blk->returnValue, static_cast<UInt32>(kPending))) {
+            fail("a deinterlacer request did not end");
+        }
+        trace("host: deinterlacer request of %u frames: %d\n", static_cast<unsigned>(n),
+              static_cast<int>(blk->returnValue));
+    }
+
+    Int32 honestControl(TRLX_Handle handle, UInt32 event, UInt32 cmd, void *args)
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxControlParams *>(checkMemory(sizeof(JORV_PSrvTrlxControlParams)));
+        b->command = JORV_TRLX_CONTROL;
+        b->returnValue = kPending;
+        b->trlxHandle = handle;
+        b->cmd = cmd;
+        b->cmdArgs = args;
+        if (!runOne(event, b, &b->returnValue, static_cast<UInt32>(kPending))) {
+            fail("a control on event " + std::to_string(event) + " did not end");
+        }
+        return b->returnValue;
     }
 
     /* ------------------------------------------------------ honest host */
@@ -906,6 +1174,17 @@ private:
         }
     }
 
+    /* A channel object of the driver manager that is an open deinterlacer. */
+    static bool isOpenDei(const Tdm_Channel *tc)
+    {
+        for (const Tdm_Channel &c : gTdmChannelObjects) {
+            if ((&c == tc) && (c.isUsed == 1u) && (c.drv != nullptr) && (c.drv->drvOps != nullptr)) {
+                return c.drv->drvOps->drvId == JORV_DRVID_M2M_DEI;
+            }
+        }
+        return false;
+    }
+
     struct Create {
         JORV_PSrvTrlxCreateParams *block;
         const Driver *drv;
@@ -918,6 +1197,7 @@ private:
     std::vector<Known> known_;
     std::vector<Create> creates_;
     std::vector<UInt32> sent_;
+    UInt8 *deiBuf_ = nullptr; /* every deinterlacer frame's buffer (64 x 32 at 2 bytes a pixel) */
 };
 
 Host gHost;

@@ -393,6 +393,52 @@ std::vector<Seed> seeds()
         s.sendOnItsEvent();
         out.push_back({"capture-subframe", s.bytes()});
     }
+    {
+        /* A deinterlacer session: instance 0, one deinterlaced channel of
+         * interlaced YUYV fields with lent motion-vector buffers; six
+         * fields of alternating parity, collected; a stop hands back the
+         * held fields before the clean-up's delete. */
+        Script s(kEmpty);
+        s.u8(kOpDei);
+        s.u8(0u);    /* open */
+        s.u8(0x08u); /* instance 0, per-channel, one channel, no VIP scaler */
+        s.u8(0x09u); /* interlaced YUYV, deinterlacer record, deinterlacing */
+        s.u8(0u);    /* task 1 */
+        s.u8(1u);    /* lend the buffers */
+        for (UInt8 k = 0u; k < 6u; k++) {
+            s.u8(kOpDei);
+            s.u8(1u);    /* request */
+            s.u8(0u);    /* the channel */
+            s.u8(0x00u); /* one frame, the handle's outputs, no run-time record */
+            s.u8(static_cast<UInt8>(0x40u | ((k & 1u) << 1))); /* channel 0, fid, no slice record */
+            s.u8(kOpDei);
+            s.u8(2u);    /* collect */
+            s.u8(0u);
+        }
+        s.u8(kOpDei);
+        s.u8(3u);        /* stop */
+        s.u8(0u);
+        out.push_back({"dei-session", s.bytes()});
+    }
+    {
+        /* A sliced, scaled and bypassed deinterlacer channel: four slices of
+         * a frame, one out of range, then a frame restarted. */
+        Script s(kEmpty);
+        s.u8(kOpDei);
+        s.u8(0u);
+        s.u8(0x08u);
+        s.u8(0x78u); /* progressive YUYV, bypassed deinterlacer, scaler on, sliced */
+        s.u8(0u);
+        s.u8(0u);    /* no buffers lent */
+        for (UInt8 k : {0u, 1u, 2u, 3u, 5u, 0u}) {
+            s.u8(kOpDei);
+            s.u8(1u);
+            s.u8(0u);
+            s.u8(0x00u);
+            s.u8(static_cast<UInt8>(k << 2)); /* channel 0, fid 0, slice k */
+        }
+        out.push_back({"dei-slices", s.bytes()});
+    }
     return out;
 }
 
