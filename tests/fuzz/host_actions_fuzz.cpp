@@ -859,7 +859,10 @@ private:
         learnCreates();
         std::vector<const Known *> dei;
         for (const Known &k : known_) {
-            if ((k.drv != nullptr) && (k.drv->drvId == JORV_DRVID_M2M_DEI)) {
+            /* Only channels still open: the proxy answers nothing on the
+             * event of a channel the script has deleted. */
+            if ((k.drv != nullptr) && (k.drv->drvId == JORV_DRVID_M2M_DEI) &&
+                isOpenDei(static_cast<const Tdm_Channel *>(k.handle)) && proxyOpen(k)) {
                 dei.push_back(&k);
             }
         }
@@ -1172,6 +1175,20 @@ private:
         if (v->returnValue != TRLX_SOK || v->version != TRLX_VERSION_NUMBER || v->status != 0x5157A705u) {
             fail("a wrong answer to a version query");
         }
+    }
+
+    /* The proxy serves the channel on its event. */
+    static bool proxyOpen(const Known &k)
+    {
+        for (UInt32 pool = 0; pool < JORV_PSRV_MAX_NO_OF_CORES; pool++) {
+            for (UInt32 i = 0; i < JORV_PSRV_MAX_NO_NOTIFY; i++) {
+                const JORV_PSrvChannelObj_t &ch = gPSrvChannelObjs[pool][i];
+                if ((ch.state == JORV_PSRV_CHAN_OPEN) && (ch.handle == k.handle) && (ch.ntyNo == k.event)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     /* A channel object of the driver manager that is an open deinterlacer. */
