@@ -1318,6 +1318,27 @@ protected:
         return b;
     }
 
+    /* A bypassed deinterlacer whose path scaler (polyphase) takes the crop
+     * to outW x outH; in: another input format, or none. */
+    Jorv_M2mDeiChParams scaledChannel(const TRLX_Format *in, UInt32 outW, UInt32 outH, UInt32 cropW, UInt32 cropH)
+    {
+        Jorv_M2mDeiChParams c = chOf(0, FALSE);
+        if (nullptr != in) {
+            c.inFmt = *in;
+        }
+        auto *out = hostNew<TRLX_Format>();
+        *out = fmtOf(outW, outH, TRLX_SF_PROGRESSIVE);
+        c.outFmtDei = out;
+        auto *sc = hostNew<Jorv_ScConfig>();
+        sc->bypass = 0u;
+        sc->vsType = JORV_SC_VST_POLYPHASE;
+        c.scCfg = sc;
+        auto *crop = hostNew<Jorv_CropConfig>();
+        *crop = {0u, 0u, cropW, cropH};
+        c.deiCropCfg = crop;
+        return c;
+    }
+
     /* Runs requests to their completion and collects them all. */
     void drain(JorvMdrv_DeiHandleObj *h)
     {
@@ -1780,18 +1801,8 @@ protected:
      * of 8 lines. */
     JorvMdrv_DeiHandleObj *openSliced(UInt32 mode = 1u)
     {
-        Jorv_M2mDeiChParams c = chOf(0, FALSE);
-        c.inFmt = fmtOf(64, 32, TRLX_SF_PROGRESSIVE);
-        auto *out = hostNew<TRLX_Format>();
-        *out = fmtOf(64, 16, TRLX_SF_PROGRESSIVE);
-        c.outFmtDei = out;
-        auto *sc = hostNew<Jorv_ScConfig>();
-        sc->bypass = 0u;
-        sc->vsType = JORV_SC_VST_POLYPHASE;
-        c.scCfg = sc;
-        auto *crop = hostNew<Jorv_CropConfig>();
-        *crop = {0u, 0u, 64u, 32u};
-        c.deiCropCfg = crop;
+        const TRLX_Format in = fmtOf(64, 32, TRLX_SF_PROGRESSIVE);
+        Jorv_M2mDeiChParams c = scaledChannel(&in, 64u, 16u, 64u, 32u);
         auto *sf = hostNew<Jorv_SubFrameParams>();
         *sf = {1u, 8u};
         c.subFrameParams = sf;
@@ -1914,18 +1925,7 @@ protected:
     /* A bypassed deinterlacer whose path scaler halves the frame. */
     Jorv_M2mDeiChParams scaledCh(UInt32 outW, UInt32 outH)
     {
-        Jorv_M2mDeiChParams c = chOf(0, FALSE);
-        auto *out = hostNew<TRLX_Format>();
-        *out = fmtOf(outW, outH, TRLX_SF_PROGRESSIVE);
-        c.outFmtDei = out;
-        auto *sc = hostNew<Jorv_ScConfig>();
-        sc->bypass = 0u;
-        sc->vsType = JORV_SC_VST_POLYPHASE;
-        c.scCfg = sc;
-        auto *crop = hostNew<Jorv_CropConfig>();
-        *crop = {0u, 0u, 720u, 240u};   /* the bypassed deinterlacer's field */
-        c.deiCropCfg = crop;
-        return c;
+        return scaledChannel(nullptr, outW, outH, 720u, 240u); /* the bypassed deinterlacer's field */
     }
 
     Int32 lazy(JorvMdrv_DeiHandleObj *h, UInt32 s, UInt32 on, UInt32 filt)
