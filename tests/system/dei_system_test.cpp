@@ -4,7 +4,8 @@
  * reads the create status and closes the channel; refusals reach the host
  * as the create status; the host deinterlaces a run of fields, collects
  * them with the reference bytes and the aged fields in order, stops and
- * closes.
+ * closes; the host scales a frame in slices that the hardware reads and
+ * writes as bands.
  */
 #include <gtest/gtest.h>
 
@@ -158,6 +159,56 @@ TEST_F(DeiSystemTest, TheHostDeinterlacesSixFieldsCollectsTheAgedFieldsInOrderSt
     EXPECT_EQ(0u, JorvMdrvDeiInstObjects[0].openCnt);
     EXPECT_EQ(pool.handlePoolPrm.numElem, pool.handlePoolPrm.numFreeElem);
     EXPECT_EQ(pool.qObjPoolPrm.numElem, pool.qObjPoolPrm.numFreeElem);
+}
+
+TEST_F(DeiSystemTest, TheHostScalesAFrameInFourSlicesThatTheHardwareReadsAndWritesAsBands)
+{
+    /* Instance 3 (no deinterlacer): 64 x 32 frames through the path's
+     * scaler at 1:1, in slices of 8 lines. */
+    constexpr UInt32 kW = 64u, kH = 32u, kPitch = 2u * kW;
+    Jorv_M2mDeiChParams c = sim::deiHostChannel(3u, kW, kH / 2u, false);
+    auto *sc = hostNew<Jorv_ScConfig>();
+    sc->bypass = 0u;
+    sc->vsType = JORV_SC_VST_POLYPHASE;
+    c.scCfg = sc;
+    auto *crop = hostNew<Jorv_CropConfig>();
+    *crop = {0u, 0u, kW, kH};
+    c.deiCropCfg = crop;
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 8u};
+    c.subFrameParams = sf;
+    sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 3u, 1u, {c}, 0u);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    auto *back = hostNew<TRLX_ProcessList>();
+    sim::DeiHostRequest frame = sim::deiHostRequest(1u, {0u}, kW, kH, kH, 0u, 7u);
+    UInt8 *in = static_cast<UInt8 *>(frame.fields[0]->addr[0][0]);
+    UInt8 *out = static_cast<UInt8 *>(frame.outs[0]->frames[0]->addr[0][0]);
+    for (UInt32 k = 0; k < 4; k++) {
+        sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u}, 16u, 2u, 4u, 0u, 0u);
+        r.fields[0]->addr[0][0] = in;
+        r.outs[0]->frames[0]->addr[0][0] = out;
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        *inSub = {k, 8u, 0u};
+        r.fields[0]->subFrameInfo = inSub;
+        r.outs[0]->frames[0]->subFrameInfo = outSub;
+        const UInt32 linesBefore = outSub->numOutLines;
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, r.pl)) << k << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_TRUE(host_->clearCompletion(ch.event)) << k;
+        ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0)) << k;
+        EXPECT_EQ(k, outSub->subFrameNum);
+        /* The band: from two context lines above the slice's own lines
+         * (none for the first), into the lines the slices made so far. */
+        const sim::DeiPathModel::Frame &mf = sim::deiPath().frames().back();
+        EXPECT_EQ(Jorv_ptrToAddr(in) + kPitch * ((0u == k) ? 0u : 8u * k - 2u), mf.in) << k;
+        EXPECT_EQ(Jorv_ptrToAddr(out) + kPitch * ((0u == k) ? 0u : linesBefore), mf.wbOut) << k;
+        /* The host's frames keep their addresses. */
+        EXPECT_EQ(in, r.fields[0]->addr[0][0]);
+        EXPECT_EQ(out, r.outs[0]->frames[0]->addr[0][0]);
+    }
+    EXPECT_EQ(kH, outSub->numOutLines) << "each of the frame's lines once";
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
 
 } // namespace
