@@ -1060,6 +1060,14 @@ private:
         }
         trace("host: deinterlacer request of %u frames: %d\n", static_cast<unsigned>(n),
               static_cast<int>(blk->returnValue));
+        /* The channel is left idle: a delete while requests are outstanding
+         * or fields are held is refused by the deinterlacer, and the driver
+         * manager frees the channel whatever the driver's delete answers,
+         * so such a delete loses the handle (a known fault, not fuzzed). */
+        (void)sim::runUntilQuiet(kTickBound);
+        collectAll(k->handle, k->event);
+        (void)honestControl(k->handle, k->event, TRLX_CMD_STOP, nullptr);
+        collectAll(k->handle, k->event);
     }
 
     Int32 honestControl(TRLX_Handle handle, UInt32 event, UInt32 cmd, void *args)
