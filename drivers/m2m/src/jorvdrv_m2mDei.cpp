@@ -614,15 +614,43 @@ const TRLX_Format *outFmtOf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_De
     return ((0u == l) && wb) ? &chObj->outFmtDei : &chObj->outFmtVip;
 }
 
-/* The frames of the channel being built, whole in host memory for the
- * formats of the paths that read and write them. */
-Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj, UInt32 numOut)
+/* The format a core programs for a picture: the one it holds, with the
+ * size and pitches of run-time frame parameters given now. */
+TRLX_Format withRt(const TRLX_Format &held, const Jorv_FrameParams *rt)
 {
-    if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[0], chObj->chPrms.inFmt)) {
+    TRLX_Format f = held;
+    if (NULL != rt) {
+        f.width = rt->width;
+        f.height = rt->height;
+        for (UInt32 p = 0u; p < 3u; p++) {
+            f.pitch[p] = rt->pitch[p];
+        }
+    }
+    return f;
+}
+
+/* The frames of the channel being built, whole in host memory for the
+ * sizes the cores program: the ones they hold, or the run-time sizes given
+ * now (a sliced channel: the frames of its formats, its bands checked
+ * apart). */
+Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj, UInt32 numOut,
+                   const Jorv_M2mDeiRtParams *rt)
+{
+    const Bool sliced = (TRUE == chObj->slcChObj.subFrameMdEnable) ? TRUE : FALSE;
+    const TRLX_Format in =
+        sliced ? chObj->chPrms.inFmt : withRt(chObj->heldIn, (NULL != rt) ? rt->deiInFrmPrms : NULL);
+    if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[0], in)) {
         return FALSE;
     }
     for (UInt32 l = 0u; l < numOut; l++) {
-        if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], *outFmtOf(hObj, chObj, l))) {
+        const TRLX_Format *fmt = outFmtOf(hObj, chObj, l);
+        TRLX_Format out;
+        if (fmt == &chObj->outFmtDei) {
+            out = sliced ? chObj->outFmtDei : withRt(chObj->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL);
+        } else {
+            out = withRt(chObj->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL);
+        }
+        if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], out)) {
             return FALSE;
         }
     }
@@ -990,6 +1018,18 @@ Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *
                                                             chObj->chNum, rec, 0u);
         if (TRLX_SOK != st) {
             JORV_ERRPRINT("%s", kMsg[core]);
+        } else if ((NULL != rtPrms) && (TRUE != chObj->slcChObj.subFrameMdEnable)) {
+            /* What a core took is what later requests are checked for (a
+             * sliced channel's sizes are its bands'). */
+            if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
+                chObj->heldIn = withRt(chObj->heldIn, rtPrms->deiInFrmPrms);
+            } else if (JORVMDRV_DEI_WB_CORE_IDX == core) {
+                chObj->heldOutDei = withRt(chObj->heldOutDei, rtPrms->deiOutFrmPrms);
+            } else {
+                chObj->heldOutVip = withRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
+            }
+        } else if ((NULL != rtPrms) && (JORVMDRV_DEI_VIP_CORE_IDX == core)) {
+            chObj->heldOutVip = withRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
         }
         if ((JORVMDRV_DEI_DEI_CORE_IDX == core) && (NULL != rtPrms) && (NULL != rtPrms->deiRtCfg)) {
             if (TRUE == rtPrms->deiRtCfg->resetDei) {
@@ -1136,11 +1176,6 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
         for (UInt32 l = 0u; l < numOut; l++) {
             hObj->bldFrm[1u + l].channelNum = chNum;
         }
-        if (!buildFramesOk(hObj, chObj, numOut)) {
-            JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
-                          static_cast<int>(i));
-            return TRLX_EBADARGS;
-        }
         hObj->bldInAddr[0] = inFrm.addr[0][0];
         hObj->bldInAddr[1] = inFrm.addr[0][1];
         const void *hostRt = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? inFrm.perFrameCfg : qObj->inList.perListCfg;
@@ -1153,6 +1188,11 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
                 return st;
             }
             rtPrms = &rt.rt;
+        }
+        if (!buildFramesOk(hObj, chObj, numOut, rtPrms)) {
+            JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
+                          static_cast<int>(i));
+            return TRLX_EBADARGS;
         }
         JorvMdrv_SubFrameChInst &slc = chObj->slcChObj;
         TRLX_SubFrameInfo *outSub = NULL;
@@ -1266,19 +1306,6 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
             return TRLX_EINVALID_PARAMS;
         }
         seen |= (1u << ch);
-        /* Each plane whole for the format of the path that uses it (the
-         * build checks its own copies again). */
-        const JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
-        Bool ok = JorvMdrv_frameAddrsOk(stage.inList.frames[i], chObj->chPrms.inFmt);
-        for (UInt32 l = 0u; ok && (l < pl.numOutLists); l++) {
-            ok = JorvMdrv_frameAddrsOk(stage.outList[l].frames[i], *outFmtOf(hObj, chObj, l));
-        }
-        if (!ok) {
-            JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
-                          static_cast<int>(i));
-            JORV_ERRPRINT("Error in process list\n");
-            return TRLX_EBADARGS;
-        }
     }
     hObj->isStopped = FALSE;
     auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));

@@ -145,6 +145,12 @@ typedef struct JorvMdrv_DeiChObj_t {
     Jcore_DescMem coreDescMem[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_CORE];
     UInt32 isDescDirty[JORVMDRV_DEI_MAX_DESC_SET];
     JorvMdrv_SubFrameChInst slcChObj;
+    /* The sizes the cores hold for the channel's pictures (input, the
+     * write-back output, the VIP output): the formats of create, then the
+     * run-time frame parameters a core took. Buffers are checked for them. */
+    TRLX_Format heldIn;
+    TRLX_Format heldOutDei;
+    TRLX_Format heldOutVip;
     JorvHal_ScFactorConfig scFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
 } JorvMdrv_DeiChObj;
 

@@ -502,6 +502,9 @@ Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChPara
         c.deiCropCfg = copyOr(host.deiCropCfg, &chObj->deiCropCfg, kDefaultCrop);
         c.vipCropCfg = copyOr(host.vipCropCfg, &chObj->vipCropCfg, kDefaultCrop);
         c.subFrameParams = copyOr(host.subFrameParams, &chObj->subFrameInitPrms, kDefaultSubFrame);
+        chObj->heldIn = c.inFmt;
+        chObj->heldOutDei = chObj->outFmtDei;
+        chObj->heldOutVip = chObj->outFmtVip;
         JorvMdrv_SubFrameChInst &s = chObj->slcChObj;
         /* Nothing of a channel object's earlier life carries over. */
         memset(&s, 0, sizeof(s));

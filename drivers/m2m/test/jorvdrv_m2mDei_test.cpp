@@ -1732,6 +1732,40 @@ TEST_F(DeiReqTest, EachPlaneMustLieWholeInHostMemoryForItsPathsFormat)
     EXPECT_TRUE(sim::parks().empty());
 }
 
+TEST_F(DeiReqTest, BuffersAreCheckedForTheRunTimeSizesGivenNowOrThoseTheCoresHold)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    const UInt32 exact = end - 1440u * 480u; /* a write-back frame of the channel's format, to the end */
+    auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+    auto *wide = hostNew<Jorv_FrameParams>();
+    *wide = {720u, 480u, {1600u, 0u, 0u}, 0u};
+    rt->deiOutFrmPrms = wide;
+    auto run = [&](UInt32 outAddr, Jorv_M2mDeiRtParams *r) {
+        Request q = requestOf(1, {0});
+        q.outs[0]->frames[0]->addr[0][0] = Jorv_addrToPtr(outAddr);
+        q.fields[0]->perFrameCfg = r;
+        const Int32 st = process(h, q.pl);
+        if (TRLX_SOK == st) {
+            drain(h);
+        }
+        return st;
+    };
+    EXPECT_EQ(TRLX_SOK, run(exact, nullptr)) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_EBADARGS, run(exact, rt)) << "a wider pitch given now";
+    EXPECT_EQ(1440u, h->chObjs[0]->heldOutDei.pitch[0]) << "nothing taken";
+    UInt8 *big = static_cast<UInt8 *>(sim::host::alloc(1600u * 480u, 16));
+    ASSERT_NE(nullptr, big);
+    EXPECT_EQ(TRLX_SOK, run(sim::host::addrOf(big), rt)) << sim::systemPrintText();
+    EXPECT_EQ(1600u, h->chObjs[0]->heldOutDei.pitch[0]);
+    EXPECT_EQ(TRLX_EBADARGS, run(exact, nullptr)) << "the write-back core holds the wider pitch";
+    wide->pitch[0] = 1440u;
+    EXPECT_EQ(TRLX_SOK, run(exact, rt)) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_SOK, run(exact, nullptr));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
 /* ------------------------------------------------------------- slices */
 
 TEST(DeiSliceBands, TheFramesMoveToTheBandAndTheRecordsDescribeIt)
