@@ -614,21 +614,6 @@ const TRLX_Format *outFmtOf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_De
     return ((0u == l) && wb) ? &chObj->outFmtDei : &chObj->outFmtVip;
 }
 
-/* The format a core programs for a picture: the one it holds, with the
- * size and pitches of run-time frame parameters given now. */
-TRLX_Format withRt(const TRLX_Format &held, const Jorv_FrameParams *rt)
-{
-    TRLX_Format f = held;
-    if (NULL != rt) {
-        f.width = rt->width;
-        f.height = rt->height;
-        for (UInt32 p = 0u; p < 3u; p++) {
-            f.pitch[p] = rt->pitch[p];
-        }
-    }
-    return f;
-}
-
 /* The frames of the channel being built, whole in host memory for the
  * sizes the cores program: the ones they hold, or the run-time sizes given
  * now (a sliced channel: the frames of its formats, its bands checked
@@ -638,7 +623,7 @@ Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *c
 {
     const Bool sliced = (TRUE == chObj->slcChObj.subFrameMdEnable) ? TRUE : FALSE;
     const TRLX_Format in =
-        sliced ? chObj->chPrms.inFmt : withRt(chObj->heldIn, (NULL != rt) ? rt->deiInFrmPrms : NULL);
+        sliced ? chObj->chPrms.inFmt : JorvMdrv_formatWithRt(chObj->heldIn, (NULL != rt) ? rt->deiInFrmPrms : NULL);
     if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[0], in)) {
         return FALSE;
     }
@@ -646,9 +631,9 @@ Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *c
         const TRLX_Format *fmt = outFmtOf(hObj, chObj, l);
         TRLX_Format out;
         if (fmt == &chObj->outFmtDei) {
-            out = sliced ? chObj->outFmtDei : withRt(chObj->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL);
+            out = sliced ? chObj->outFmtDei : JorvMdrv_formatWithRt(chObj->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL);
         } else {
-            out = withRt(chObj->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL);
+            out = JorvMdrv_formatWithRt(chObj->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL);
         }
         if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], out)) {
             return FALSE;
@@ -1022,14 +1007,14 @@ Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *
             /* What a core took is what later requests are checked for (a
              * sliced channel's sizes are its bands'). */
             if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
-                chObj->heldIn = withRt(chObj->heldIn, rtPrms->deiInFrmPrms);
+                chObj->heldIn = JorvMdrv_formatWithRt(chObj->heldIn, rtPrms->deiInFrmPrms);
             } else if (JORVMDRV_DEI_WB_CORE_IDX == core) {
-                chObj->heldOutDei = withRt(chObj->heldOutDei, rtPrms->deiOutFrmPrms);
+                chObj->heldOutDei = JorvMdrv_formatWithRt(chObj->heldOutDei, rtPrms->deiOutFrmPrms);
             } else {
-                chObj->heldOutVip = withRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
+                chObj->heldOutVip = JorvMdrv_formatWithRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
             }
         } else if ((NULL != rtPrms) && (JORVMDRV_DEI_VIP_CORE_IDX == core)) {
-            chObj->heldOutVip = withRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
+            chObj->heldOutVip = JorvMdrv_formatWithRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
         }
         if ((JORVMDRV_DEI_DEI_CORE_IDX == core) && (NULL != rtPrms) && (NULL != rtPrms->deiRtCfg)) {
             if (TRUE == rtPrms->deiRtCfg->resetDei) {

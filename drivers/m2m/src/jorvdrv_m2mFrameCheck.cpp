@@ -24,3 +24,16 @@ Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
     }
     return TRUE;
 }
+
+TRLX_Format JorvMdrv_formatWithRt(const TRLX_Format &held, const Jorv_FrameParams *rt)
+{
+    TRLX_Format f = held;
+    if (NULL != rt) {
+        f.width = rt->width;
+        f.height = rt->height;
+        for (UInt32 p = 0U; p < 3U; p++) {
+            f.pitch[p] = rt->pitch[p];
+        }
+    }
+    return f;
+}

@@ -7,6 +7,7 @@
 #define JORVDRV_M2MFRAMECHECK_H
 
 #include "trlx.h"
+#include "jorv_params.h"
 
 /* Planes the format keeps in memory: 2 for semi-planar formats, else 1. */
 UInt32 JorvMdrv_planesOf(UInt32 dataFormat);
@@ -15,5 +16,9 @@ UInt32 JorvMdrv_planesOf(UInt32 dataFormat);
  * memory for the format (pitch x lines; the chroma plane of 4:2:0 has
  * half the lines, that of 4:2:2 all of them). */
 Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt);
+
+/* The format a core programs for a picture: the one it holds, with the
+ * size and pitches of run-time frame parameters given now (NULL: none). */
+TRLX_Format JorvMdrv_formatWithRt(const TRLX_Format &held, const Jorv_FrameParams *rt);
 
 #endif

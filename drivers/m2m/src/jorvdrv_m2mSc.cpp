@@ -21,6 +21,7 @@
 #include "core/src/jcore_swp.h"
 #include "core/src/jorvcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mScPriv.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "drivers/src/trlx_drvMgr.h"
@@ -1429,37 +1430,6 @@ Bool copyRt(const void *hostRt, RtCopy *c, Bool *present)
     return TRUE;
 }
 
-UInt32 planesOf(UInt32 dataFormat) { return (TRLX_DF_YUV420SP_UV == dataFormat) ? 2U : 1U; }
-
-/* A frame's buffers as the cores see them: the plane addresses the path
- * uses, each plane whole in host memory for the channel's format, since the
- * hardware reads or writes all of it. */
-Bool frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
-{
-    const UInt32 planes = planesOf(fmt.dataFormat);
-    for (UInt32 p = 0U; p < planes; p++) {
-        if (FALSE == Jorv_hostPlaneIsValid(f->addr[0][p], &fmt, p, FALSE)) {
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
-/* The format a core programs for a picture: the one it holds, with the
- * size and pitches of run-time frame parameters given now. */
-TRLX_Format withRt(const TRLX_Format &held, const Jorv_FrameParams *rt)
-{
-    TRLX_Format f = held;
-    if (NULL != rt) {
-        f.width = rt->width;
-        f.height = rt->height;
-        for (UInt32 p = 0U; p < 3U; p++) {
-            f.pitch[p] = rt->pitch[p];
-        }
-    }
-    return f;
-}
-
 /* Lays a scratch-pad object out for the channel it stands in for now (its
  * block was sized for the handle's largest needs) and writes its syncs. */
 void relayoutScratch(JorvMdrv_ScChObj *sp, const JorvMdrv_ScChObj *cfg, UInt32 mode, UInt32 s)
@@ -1616,9 +1586,9 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
          * plane whole in host memory: the hardware reads or writes all of
          * it. */
         JorvMdrv_ScChObj *own = handleObj->chObjs[ci];
-        const TRLX_Format inFmt = withRt(own->heldInFmt, (TRUE == rtPresent) ? rtc.rt.inFrmPrms : NULL);
-        const TRLX_Format outFmt = withRt(own->heldOutFmt, (TRUE == rtPresent) ? rtc.rt.outFrmPrms : NULL);
-        if ((FALSE == frameAddrsOk(&inFrm, inFmt)) || (FALSE == frameAddrsOk(&outFrm, outFmt))) {
+        const TRLX_Format inFmt = JorvMdrv_formatWithRt(own->heldInFmt, (TRUE == rtPresent) ? rtc.rt.inFrmPrms : NULL);
+        const TRLX_Format outFmt = JorvMdrv_formatWithRt(own->heldOutFmt, (TRUE == rtPresent) ? rtc.rt.outFrmPrms : NULL);
+        if ((FALSE == JorvMdrv_frameAddrsOk(&inFrm, inFmt)) || (FALSE == JorvMdrv_frameAddrsOk(&outFrm, outFmt))) {
             SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }

@@ -1538,6 +1538,42 @@ TEST_F(ScRequestTest, EveryPlaneMustLieWholeInHostMemory)
     }
 }
 
+/* A 4:2:2 semi-planar chroma plane has every line of the picture, and the
+ * secondary path reads all of it. */
+TEST_F(ScRequestTest, SemiPlanarFourTwoTwoChromaIsCheckedForEveryLine)
+{
+    Jorv_M2mScChParams c = chOf(64, 32, 32, 16);
+    c.inFmt.dataFormat = TRLX_DF_YUV422SP_UV;
+    c.inFmt.pitch[0] = 64u;
+    c.inFmt.pitch[1] = 64u;
+    JorvMdrv_ScHandleObj *h = create(0u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    Pair p = pairOf(0, 64, 32, 32, 16, 1);
+    const UInt32 luma = Jorv_ptrToAddr(p.inBuf);
+    struct Case {
+        const char *what;
+        UInt32 chroma;
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"chroma ends at the end (32 lines of 64)", end - 2048u, TRLX_SOK},
+        {"chroma has only 16 lines before the end", end - 1024u, TRLX_EBADARGS},
+    };
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (const Case &k : cases) {
+        p.in->addr[0][0] = Jorv_addrToPtr(luma);
+        p.in->addr[0][1] = Jorv_addrToPtr(k.chroma);
+        TRLX_ProcessList *pl = listOf({&p});
+        EXPECT_EQ(k.status, process(h, pl)) << k.what;
+        sim::runUntilQuiet();
+        if (TRLX_SOK == k.status) {
+            EXPECT_EQ(TRLX_SOK, collect(h, back)) << k.what;
+        }
+        EXPECT_EQ(0u, h->reqCnt) << k.what;
+    }
+}
+
 /* ------------------------------------------------------------ the VIP scalers */
 
 /* Instances 3 and 4 scale in VIP0's and VIP1's scalers (SC3, SC4) from the
