@@ -14,9 +14,27 @@
 #include <stddef.h>
 
 #include "tarnos/tarnos_std.h"
+#include "trlx.h"
 
 /* Regions of one graphics plane (a layout has 2 to 12). */
 #define JORV_GRPX_MAX_REGIONS (12u)
+
+/* Graphics display driver (driver 2): instances 0 to 2 show the planes
+ * GRPX0 to GRPX2. */
+#define JORV_GRPX_INST_0 (0u)
+#define JORV_GRPX_INST_1 (1u)
+#define JORV_GRPX_INST_2 (2u)
+
+/* Region, scaler and palette parameters of a plane (Jorv_GrpxParamsList). */
+#define JORV_CMD_SET_GRPX_PARAMS (JORV_COMMON_CMD_BASE + 0x2u)
+#define JORV_CMD_GET_GRPX_PARAMS (JORV_COMMON_CMD_BASE + 0x3u)
+
+/* Frame lists a streaming instance holds at once. */
+#define JORV_GRPX_MAX_REQ (10u)
+
+enum Jorv_GrpxDriverMode {
+    JORV_GRPX_STREAMING_MODE = 0, JORV_GRPX_FRAME_BUFFER_MODE = 1, JORV_GRPX_MODE_MAX = 2
+};
 
 enum Jorv_GrpxBlendType {
     JORV_GRPX_BLEND_NO = 0, JORV_GRPX_BLEND_REGION_GLOBAL = 1, JORV_GRPX_BLEND_COLOR = 2, JORV_GRPX_BLEND_PIXEL = 3,
@@ -104,5 +122,41 @@ static_assert(offsetof(Jorv_GrpxRtParams, stenPitch) == 96u, "graphics region pa
 static_assert(sizeof(Jorv_GrpxParamsList) == 16u, "graphics parameter list layout");
 static_assert(offsetof(Jorv_GrpxParamsList, clutPtr) == 12u, "graphics parameter list layout");
 static_assert(sizeof(Jorv_GrpxRtList) == 8u, "graphics run-time list layout");
+
+/* Create argument (required). */
+struct Jorv_GrpxCreateParams {
+    UInt32 memType;                 /* 0 non-tiled, 1 tiled buffers */
+    UInt32 drvMode;                 /* 0 streaming; any other value frame-buffer mode */
+    UInt32 periodicCallbackEnable;  /* streaming: a callback every period, not only at completions */
+};
+
+/* Create status (optional); only retVal after a failure. */
+struct Jorv_GrpxCreateStatus {
+    Int32 retVal;
+    UInt32 dispWidth;    /* the encoder mode at the end of the plane's path */
+    UInt32 dispHeight;
+    UInt32 minBufNum;    /* lists to queue before start */
+    UInt32 maxReq;       /* lists the instance holds */
+    UInt32 maxRegions;   /* regions of one list */
+};
+
+static_assert(sizeof(Jorv_GrpxCreateParams) == 12u, "graphics create record layout");
+static_assert(sizeof(Jorv_GrpxCreateStatus) == 24u, "graphics create status layout");
+static_assert(offsetof(Jorv_GrpxCreateStatus, maxRegions) == 20u, "graphics create status layout");
+
+/* ------------------------------------------------------------------------ */
+/* Host-record sizes (checked whole by the proxy). The format and layout    */
+/* commands are the display family's.                                        */
+/* ------------------------------------------------------------------------ */
+
+inline constexpr TRLX_CmdRecordSizes JORV_GRPX_CMD_RECORD_SIZES[] = {
+    {JORV_CMD_SET_GRPX_PARAMS, sizeof(Jorv_GrpxParamsList), 0u},
+    {JORV_CMD_GET_GRPX_PARAMS, sizeof(Jorv_GrpxParamsList), 0u},
+};
+inline constexpr TRLX_CreateRecordSizes JORV_GRPX_CREATE_RECORD_SIZES[] = {
+    {JORV_DRVID_GRPX_DISPLAY, sizeof(Jorv_GrpxCreateParams), sizeof(Jorv_GrpxCreateStatus)},
+};
+inline constexpr TRLX_FamilyRecordSizes JORV_GRPX_RECORD_SIZES =
+    TRLX_familyRecordSizes(JORV_GRPX_CMD_RECORD_SIZES, JORV_GRPX_CREATE_RECORD_SIZES);
 
 #endif

@@ -31,6 +31,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "drivers/display/src/jorvdrv_dispGrpx.h"
 #include "drivers/display/src/jorvdrv_display.h"
 #include "tarnos/jorv_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
@@ -97,14 +98,6 @@ void failBoth(const Char *name, Int32 line)
 void failLine(const Char *name, Int32 line)
 {
     Jorv_printf("%s: Error @ line %d\n", name, static_cast<int>(line));
-}
-
-/* ---------------------------------------------------------- placeholder */
-
-/* A subsystem that is not in this build: nothing to do. */
-Int32 notBuilt(void)
-{
-    return TRLX_SOK;
 }
 
 /* ------------------------------------------------------------ utilities */
@@ -733,9 +726,31 @@ Int32 ddrvDeInit(void)
     return status;
 }
 
+/* The graphics display driver on the three graphics cores, the last
+ * driver; the core table is written into its plane rows first. */
+Int32 grpxDdrvInit(void)
+{
+    for (JorvDdrv_GrpxInitParams &p : grpxDispInitParams) {
+        p.coreOps = &GrpxCoreOps;
+    }
+    const Int32 status = JorvDdrv_grpxInit();
+    if (TRLX_SOK != status) {
+        failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
+    }
+    return status;
+}
+
+Int32 grpxDdrvDeInit(void)
+{
+    const Int32 status = JorvDdrv_grpxDeInit();
+    if (TRLX_SOK != status) {
+        failLine("jorviDriverDeInit", __LINE__);
+    }
+    return status;
+}
+
 /* ------------------------------------------------------------ the table */
 
-constexpr UInt32 F_NB = JORVI_STAGE_NOT_BUILT;
 constexpr UInt32 F_NR = JORVI_STAGE_DEINIT_NOT_IN_RESULT;
 constexpr UInt32 F_EG = JORVI_STAGE_DEINIT_ENDS_GROUP;
 constexpr UInt32 F_DA = JORVI_STAGE_DOWN_AFTER_DEINIT;
@@ -783,7 +798,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"JorvMdrv_deiInit", "JorvMdrv_deiDeInit", JORVI_GROUP_DRIVER, m2mDeiInit, m2mDeiDeInit, 0u},
     {"Jorv_captInit", "Jorv_captDeInit", JORVI_GROUP_DRIVER, captInit, captDeInit, F_NR},
     {"Jorv_nsfInit", "Jorv_nsfDeInit", JORVI_GROUP_DRIVER, nsfInit, nsfDeInit, F_NR},
-    {"JorvDdrv_grpxInit", "JorvDdrv_grpxDeInit", JORVI_GROUP_DRIVER, notBuilt, notBuilt, F_NB},
+    {"JorvDdrv_grpxInit", "JorvDdrv_grpxDeInit", JORVI_GROUP_DRIVER, grpxDdrvInit, grpxDdrvDeInit, 0u},
 };
 
 /* Drivers in their initialisation order; the cores, the allocator last;

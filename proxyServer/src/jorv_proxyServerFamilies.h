@@ -13,6 +13,7 @@
 #include "jorv_m2mNsf.h"
 #include "jorv_m2mSc.h"
 #include "jorv_disp.h"
+#include "jorv_grpx.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -27,6 +28,7 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_M2M_DEI_RECORD_SIZES,
     &JORV_M2M_SC_RECORD_SIZES,
     &JORV_DISP_RECORD_SIZES,
+    &JORV_GRPX_RECORD_SIZES,
     &JORV_CAPTURE_RECORD_SIZES,
 };
 

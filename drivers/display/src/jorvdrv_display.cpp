@@ -8,6 +8,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
+#include "drivers/display/src/jorvdrv_dispShared.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
 
 namespace {
@@ -512,24 +513,13 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 
 /* --------------------------------------------------------- queue, dequeue */
 
-/* The checks of a copied list: frames and run-time records whole in shared
- * memory, a layout the instance has. */
+/* The checks of a copied list beyond its frames: run-time records whole in
+ * shared memory, a layout the instance has. */
 Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
 {
-    Int32 status = TRLX_checkFrameList(list, JORVDDRV_MAX_FRAMES);
-    if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Check frame list error\n");
-        return status;
-    }
     Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
     Jorv_FrameParams inFrm;
     Bool inFrmGiven = FALSE;
-    for (UInt32 i = 0U; i < list->numFrames; i++) {
-        if (!Jorv_hostPtrIsValid(list->frames[i], sizeof(TRLX_Frame))) {
-            JORVDDRV_PRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
-            return TRLX_EBADARGS;
-        }
-    }
     if (NULL != list->perListCfg) {
         if (!Jorv_hostPtrIsValid(list->perListCfg, sizeof(Jorv_DispRtParams))) {
             JORVDDRV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
@@ -576,19 +566,16 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     /* The host's list is copied once and the copy checked; the host's
      * entries are cleared only when the list is taken. */
     TRLX_FrameList local;
-    memset(&local, 0, sizeof(local));
-    const UInt32 numFrames = frameList->numFrames;
-    local.numFrames = numFrames;
-    if (numFrames > TRLX_MAX_TRLV_FRAME_PTR) {
-        JORVDDRV_PRINT("Check frame list error\n");
-        return TRLX_EOUT_OF_RANGE;
+    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORVDDRV_MAX_FRAMES,
+                                               "drivers/display/src/jorvdrv_display", __LINE__,
+                                               "Check frame list error\n");
+    if (TRLX_SOK == status) {
+        status = checkQueuedList(instObj, &local);
     }
-    TRLX_cloneFrameList(&local, frameList);
-    local.numFrames = numFrames; /* the count read first; entries past a shorter copy stay NULL */
-    const Int32 status = checkQueuedList(instObj, &local);
     if (TRLX_SOK != status) {
         return status;
     }
+    const UInt32 numFrames = local.numFrames;
     JorvDdrv_QueObj *qObj = NULL;
     {
         Tarnos_MaskLock mask;
@@ -599,10 +586,7 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
         return TRLX_EALLOC;
     }
     memcpy(&qObj->frameList, &local, sizeof(local));
-    for (UInt32 i = 0U; i < numFrames; i++) {
-        frameList->frames[i] = NULL;
-    }
-    frameList->perListCfg = NULL;
+    JorvDdrv_clearHostFrameList(frameList, numFrames);
     Tarnos_MaskLock mask;
     JorvUtils_queue(instObj->bmObj.reqQ, &qObj->qElem, qObj);
     instObj->queueCount++;

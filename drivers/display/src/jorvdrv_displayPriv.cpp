@@ -12,6 +12,7 @@
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_dei.h"
 #include "core/src/jcore_sec.h"
+#include "drivers/display/src/jorvdrv_dispShared.h"
 
 /* The instance table; coreOps is written by the initialisation stage. */
 JorvDdrv_InitPrms displayDrvInitPrms[JORVDDRV_NUM_INST] = {
@@ -925,51 +926,15 @@ JorvDdrv_QueObj *jorvDrvGetNextBufState(JorvDdrv_InstObj *instObj, UInt32 curSet
 
 JorvDdrv_QueObj *jorvDdrvRemoveBufFromState(JorvDdrv_BufManObj *bmObj, UInt32 reverseOrder)
 {
-    const UInt32 n = bmObj->numPrgmedFrm;
-    JorvDdrv_QueObj *q = NULL;
-    UInt32 idx = (TRUE == bmObj->isProgressive) ? bmObj->expectedSet : (bmObj->expectedSet / 2U);
-    if (TRUE == reverseOrder) {
-        q = bmObj->semiPrgmedBuf;
-        for (UInt32 k = 0U; (NULL == q) && (k < n); k++) {
-            idx = (0U == idx) ? (n - 1U) : (idx - 1U);
-            q = bmObj->prgmedBuf[idx];
-        }
-    } else {
-        for (UInt32 k = 0U; (NULL == q) && (k < n); k++) {
-            if (idx >= n) {
-                idx = 0U;
-            }
-            q = bmObj->prgmedBuf[idx];
-            idx++;
-        }
-        if (NULL == q) {
-            q = bmObj->semiPrgmedBuf;
-        }
-    }
-    if (NULL != q) {
-        for (JorvDdrv_QueObj *&slot : bmObj->prgmedBuf) {
-            if (slot == q) {
-                slot = NULL;
-            }
-        }
-        if (bmObj->semiPrgmedBuf == q) {
-            bmObj->semiPrgmedBuf = NULL;
-        }
-    }
-    return q;
+    const UInt32 idx = (TRUE == bmObj->isProgressive) ? bmObj->expectedSet : (bmObj->expectedSet / 2U);
+    return JorvDdrv_removeHeldList(bmObj->prgmedBuf, bmObj->numPrgmedFrm, &bmObj->semiPrgmedBuf, idx, reverseOrder);
 }
 
 /* A list whose programming failed goes to the done queue like a completed
  * one: the opener's error record is the proxy's, not a place for lists. */
 void jorvDdrvRetErrFrameList(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj)
 {
-    {
-        Tarnos_MaskLock mask;
-        JorvUtils_queue(instObj->bmObj.doneQ, &qObj->qElem, qObj);
-    }
-    if (NULL != instObj->tdmCbPrms.tdmCbFxn) {
-        (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
-    }
+    JorvDdrv_returnFailedList(instObj->bmObj.doneQ, &qObj->qElem, qObj, &instObj->tdmCbPrms);
 }
 
 Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)

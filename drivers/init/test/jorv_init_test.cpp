@@ -282,11 +282,8 @@ TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
             notBuilt.push_back(gJorviStages[id].name);
         }
     }
-    /* What this build lacks: the drivers. */
-    const std::vector<std::string> expected = {
-        "JorvDdrv_grpxInit",
-    };
-    EXPECT_EQ(expected, notBuilt);
+    /* Every subsystem is in this build. */
+    EXPECT_TRUE(notBuilt.empty()) << notBuilt.front();
 }
 
 TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTheSubsystem)
@@ -311,9 +308,10 @@ TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoCli
 {
     /* Up to the graphics core, the last core to create one (the video
      * display driver's four instance locks, the scaler's five, the
-     * deinterlacer driver's six instance semaphores, the capture driver's six
-     * and the noise filter's lock follow): its semaphore fails once. */
-    constexpr UInt32 kDriverSemaphores = 4u + 5u + 6u + 6u + 1u;
+     * deinterlacer driver's six instance semaphores, the capture driver's six,
+     * the noise filter's lock and the graphics display driver's three
+     * instance locks follow): its semaphore fails once. */
+    constexpr UInt32 kDriverSemaphores = 4u + 5u + 6u + 6u + 1u + 3u;
     sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - kDriverSemaphores);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
@@ -614,6 +612,9 @@ const FailureCase kFailures[] = {
     /* After the capture driver's six. */
     {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 41); }, noop,
      "jorviDriverInit: Error @ line"},
+    /* The graphics display driver's three instance locks come last. */
+    {"graphics display driver's second instance lock", JORVI_STAGE_DRV_GRPX_DISPLAY,
+     [] { sim::failNth(sim::Resource::Semaphore, 43); }, noop, "jorviDriverInit: Error @ line"},
 };
 
 class FailureTest : public JorvInitTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -816,8 +817,9 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
      * cores; the video display driver's four instances; the scaler's five
      * instance locks; the deinterlacer driver's six instances; the capture
      * driver's four instance locks, list-manager lock and list-task wake-up;
-     * the noise filter's lock */
-    EXPECT_EQ(41u, first.semaphores);
+     * the noise filter's lock; the graphics display driver's three instance
+     * locks */
+    EXPECT_EQ(44u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

@@ -1,0 +1,158 @@
+/*
+ * Graphics display driver: instance objects, the descriptor memory of both
+ * sets, the buffer manager and the routines create, control, queue and the
+ * per-frame callbacks share.
+ */
+#ifndef JORVDRV_DISPGRPXPRIV_H
+#define JORVDRV_DISPGRPXPRIV_H
+
+#include "common/src/jorv_utils.h"
+#include "core/src/jcore_grpx.h"
+#include "drivers/display/src/jorv_dctrlClient.h"
+#include "drivers/display/src/jorvdrv_dispGrpx.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "tarnos/tarnos.h"
+
+#define JORVDDRV_GRPX_MAX_QOBJS (JORV_GRPX_MAX_REQ)
+#define JORVDDRV_GRPX_NUM_DESC_SET (2U)
+/* drvInstId of an instance that is not initialised. */
+#define JORVDDRV_GRPX_NO_INST (3U)
+
+#define JORVDDRV_GRPX_MAX_IN_DESC (3U)
+#define JORVDDRV_GRPX_MAX_MOSAIC_DESC (22U)
+#define JORVDDRV_GRPX_ONE_CONFIG_MEM_SIZE (192U)
+#define JORVDDRV_GRPX_MAX_ABORT_DESC (3U)
+#define JORVDDRV_GRPX_CONFIG_MEM_SIZE (JORVDDRV_GRPX_NUM_DESC_SET * JORVDDRV_GRPX_ONE_CONFIG_MEM_SIZE)
+
+/* Descriptor blocks of a set handed to the controller. */
+#define JORVDDRV_GRPX_BLK_IN (1U)
+#define JORVDDRV_GRPX_BLK_ABORT (2U)
+#define JORVDDRV_GRPX_BLK_CONFIG (3U)
+#define JORVDDRV_GRPX_BLK_REGION (4U)
+
+/* Every message carries its source's location prefix. */
+#define JORVDDRV_GRPX_PRINT(fmt, ...) \
+    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_dispGrpx", __LINE__, ##__VA_ARGS__)
+#define JORVDDRV_GRPX_PRIV_PRINT(fmt, ...) \
+    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_dispGrpxPriv", __LINE__, ##__VA_ARGS__)
+
+typedef struct {
+    UInt32 isInit;
+    UInt32 isFbMode;
+    UInt32 isOpened;
+    UInt32 isStarted;
+    UInt32 isMultiRegion;
+} JorvDdrv_GrpxStates;
+
+typedef struct {
+    JorvUtils_QElem qElem;
+    TRLX_FrameList frameList;
+} JorvDdrv_GrpxQueueObj;
+
+typedef struct {
+    UInt32 isProgressive;
+    UInt32 expectedSet;
+    UInt32 fid;
+    JorvDdrv_GrpxQueueObj *prgmedBuf[JORVDDRV_GRPX_NUM_DESC_SET];
+    JorvDdrv_GrpxQueueObj *sPrgmedBuf;
+    UInt32 numPrgmedReg;
+    JorvUtils_QHandle inQHandle;
+    JorvUtils_QHandle outQHandle;
+    JorvDdrv_GrpxQueueObj *fbQObj;
+} JorvDdrv_GrpxBufManObj;
+
+typedef struct {
+    UInt32 dataDescDirty[JORV_GRPX_MAX_REGIONS];
+    UInt32 configDescSet[JORV_GRPX_MAX_REGIONS];
+} JorvDdrv_GrpxDescDirty;
+
+typedef struct {
+    UInt32 numInDataDesc;
+    UInt32 numOutDataDesc;
+    UInt32 numMultiDataDesc;
+    UInt32 configMemSize;
+    JorvHal_VpdmaConfigDest configDest;
+    UInt32 confgiMemOffset;
+    Ptr configDesc[JORVDDRV_GRPX_NUM_DESC_SET];
+    Ptr descMem;
+    UInt32 descMemSize;
+    Jcore_DescMem coreDescMem[JORVDDRV_GRPX_NUM_DESC_SET];
+    Ptr configMem;
+    Dc_DescInfo dcDescInfo;
+    Ptr abortDesc[JORVDDRV_GRPX_NUM_DESC_SET];
+    UInt32 numAbortCh;
+    JorvHal_VpdmaChannel abortCh[JCORE_MAX_VPDMA_CH];
+} JorvDdrv_GrpxDescParams;
+
+typedef struct {
+    UInt32 drvInstId;
+    Jrm_Resource resourceId;
+    Dc_NodeNum dcNodeNum;
+    UInt32 coreInstId;
+    const Jcore_Ops *coreOps;
+    TRLX_DrvCbParams tdmCbParams;
+    JorvDdrv_GrpxStates state;
+    JorvDdrv_GrpxBufManObj bmObj;
+    JorvUtils_QHandle freeGrpxQ;
+    UInt32 memType;
+    Dc_PathInfo dcPathInfo;
+    Dc_RtConfig dcRtConfig;
+    Dc_ClientInfo dcClientInfo;
+    Jcore_Handle coreHandle;
+    DcClientHandle dcHandle;
+    JorvDdrv_GrpxDescParams descParams;
+    UInt32 configSet[JORVDDRV_GRPX_NUM_DESC_SET];
+    UInt32 clutSet[JORVDDRV_GRPX_NUM_DESC_SET];
+    JorvDdrv_GrpxDescDirty descDirty[JORVDDRV_GRPX_NUM_DESC_SET];
+    UInt32 numRegions;
+    Semaphore_Handle instSem;
+    JorvDdrv_GrpxQueueObj qObjPool[JORVDDRV_GRPX_MAX_QOBJS];
+    UInt32 displayCount;
+    UInt32 periodicCallbackEnable;
+    /* Frame-buffer mode: per set, the held list was replaced and the set
+     * still shows the one before (programmed by the set's next callback). */
+    UInt32 fbPending[JORVDDRV_GRPX_NUM_DESC_SET];
+} JorvDdrv_GrpxInstObj;
+
+extern JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
+
+Int32 jorvDdrvGrpxPrivInit(void);
+Int32 jorvDdrvGrpxPrivDeInit(void);
+
+Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt);
+Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
+Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
+Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj);
+Int32 jorvDdrvGrpxDeConfigDctrl(JorvDdrv_GrpxInstObj *instObj);
+UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
+
+Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs);
+Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj);
+Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frmList, UInt32 descSet);
+Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
+
+/* A queued list's host records beyond its frames, checked whole in host
+ * memory: the run-time list, its scaler parameters and their coefficients,
+ * each frame's region parameters and their scaler parameters. */
+Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList);
+/* One copy of an optional host record in *copy, its pointers checked whole
+ * in host memory (a region's scaler record copied into *sc); *out is the
+ * copy, or NULL for a NULL record. FALSE: a record outside host memory. */
+Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *copy,
+                              const Jorv_GrpxScParams **out);
+Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
+                              const Jorv_GrpxRtParams **out);
+Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
+                            const Jorv_GrpxRtList **out);
+
+Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
+Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
+Int32 jorvDdrvGrpxStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent);
+Int32 jorvDdrvGrpxStartCb(Ptr arg);
+Int32 jorvDdrvGrpxStopCb(Ptr arg);
+JorvDdrv_GrpxQueueObj *jorvDdrvGrpxGetNextBufState(JorvDdrv_GrpxBufManObj *bmObj, UInt32 curSet, UInt32 nextSet,
+                                                   UInt32 curFid);
+JorvDdrv_GrpxQueueObj *jorvDdrvGrpxRemoveBufFromState(JorvDdrv_GrpxBufManObj *bmObj, UInt32 reverseOrder);
+UInt32 jorvDdrvGrpxIsDuplicateQ(const JorvDdrv_GrpxInstObj *instObj);
+
+#endif

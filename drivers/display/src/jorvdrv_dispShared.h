@@ -1,0 +1,72 @@
+/*
+ * What the video and the graphics display drivers share: taking a host
+ * frame list (one copy, every frame checked whole in host memory), handing
+ * back a list whose programming failed, and the walk that takes the lists
+ * a buffer state still holds out of it.
+ */
+#ifndef JORVDRV_DISPSHARED_H
+#define JORVDRV_DISPSHARED_H
+
+#include "common/src/jorv_utils.h"
+#include "trlx.h"
+
+/* Copies the host's list into local (the count read once, entries past it
+ * NULL), checks the copy with maxFrames and every frame whole in host
+ * memory. A refusal prints checkMsg or the frame's line with the caller's
+ * source and line, and local must not be used. */
+Int32 JorvDdrv_cloneHostFrameList(TRLX_FrameList *local, const TRLX_FrameList *host, UInt32 maxFrames,
+                                  const Char *src, Int32 line, const Char *checkMsg);
+
+/* The host's entries of a taken list (frames and perListCfg) cleared. */
+void JorvDdrv_clearHostFrameList(TRLX_FrameList *host, UInt32 numFrames);
+
+/* A list whose programming failed goes to the done queue like a completed
+ * one, and the opener is told: the opener's error record is the proxy's,
+ * not a place for lists. */
+void JorvDdrv_returnFailedList(JorvUtils_QHandle doneQ, JorvUtils_QElem *qElem, Ptr obj,
+                               const TRLX_DrvCbParams *cbParams);
+
+/* One list held by a buffer state, removed from it (every slot that names
+ * it cleared), or NULL. prgmedBuf has numPrgmed slots in use; the walk
+ * starts at startIdx (the set the next period was programmed for). Reverse
+ * order (stop): the half-programmed list first, then the slots from the one
+ * before startIdx backwards, so the next period's list comes first and the
+ * list on screen after it. Forward order (dequeue, delete): the slots from
+ * startIdx on, then the half-programmed one. */
+template <typename Q>
+Q *JorvDdrv_removeHeldList(Q **prgmedBuf, UInt32 numPrgmed, Q **semiPrgmed, UInt32 startIdx, UInt32 reverseOrder)
+{
+    Q *q = NULL;
+    UInt32 idx = startIdx;
+    if (TRUE == reverseOrder) {
+        q = *semiPrgmed;
+        for (UInt32 k = 0U; (NULL == q) && (k < numPrgmed); k++) {
+            idx = (0U == idx) ? (numPrgmed - 1U) : (idx - 1U);
+            q = prgmedBuf[idx];
+        }
+    } else {
+        for (UInt32 k = 0U; (NULL == q) && (k < numPrgmed); k++) {
+            if (idx >= numPrgmed) {
+                idx = 0U;
+            }
+            q = prgmedBuf[idx];
+            idx++;
+        }
+        if (NULL == q) {
+            q = *semiPrgmed;
+        }
+    }
+    if (NULL != q) {
+        for (UInt32 k = 0U; k < 2U; k++) {
+            if (prgmedBuf[k] == q) {
+                prgmedBuf[k] = NULL;
+            }
+        }
+        if (*semiPrgmed == q) {
+            *semiPrgmed = NULL;
+        }
+    }
+    return q;
+}
+
+#endif
