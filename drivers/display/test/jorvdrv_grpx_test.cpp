@@ -1,0 +1,781 @@
+/*
+ * Graphics display driver: create and delete, the core's format from the
+ * encoder mode, the descriptor memory a fake core's needs give, the
+ * commands, and the streaming and frame-buffer exchanges on the real
+ * graphics core as the display list fetches them.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "common/src/jorv_utils.h"
+#include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
+#include "drivers/init/jorv_init_zerb.h"
+#include "jorv_disp.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/frame_clock.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+#include "trlx.h"
+
+namespace {
+
+void attachModels()
+{
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    sim::installHostMemHook();
+}
+
+struct Calls {
+    UInt32 done = 0;
+};
+
+Int32 doneCb(Ptr data, Ptr)
+{
+    static_cast<Calls *>(data)->done++;
+    return 0;
+}
+
+constexpr UInt32 kBuf0 = 0x90000000u;
+constexpr UInt32 kClut = 0x98000000u;
+constexpr UInt32 kChGrpx0 = JORVHAL_VPDMA_CHANNEL_GRPX0;
+constexpr UInt32 kChClut0 = JORVHAL_VPDMA_CHANNEL_CLUT0;
+
+/* One period of a display list as the hardware fetched it. */
+struct Period {
+    UInt32 set;     /* 0 or 1, counted from the start */
+    UInt32 buffer;  /* the GRPX0 data address, 0 none */
+    bool clut;      /* the palette was loaded */
+};
+
+class GrpxTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        attachModels();
+        Int32 st = -1;
+        ASSERT_TRUE(sim::runInTask([&] { st = Jorv_init(NULL); }));
+        ASSERT_EQ(TRLX_SOK, st) << sim::debugLogText();
+        (void)sim::frameClocks();
+        ASSERT_TRUE(sim::runInTask([&] { dc = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, NULL, &st, NULL); }));
+        ASSERT_NE(dc, nullptr);
+        sim::debugLogClear();
+        cb.tdmCbFxn = doneCb;
+        cb.tdmData = &calls;
+    }
+
+    /* GRPX0 into the HDMI blender at 1080P60, or into the SD one at NTSC. */
+    Int32 config(bool sd = false)
+    {
+        static Jorv_DcConfig cfg;
+        cfg = Jorv_DcConfig();
+        cfg.useCase = JORV_DC_USERSETTINGS;
+        cfg.edgeInfo[cfg.numEdges++] = {19u, sd ? 25u : 22u};
+        cfg.vencInfo.modeInfo[0].vencId = sd ? JORV_DC_VENC_SD : JORV_DC_VENC_HDMI;
+        cfg.vencInfo.modeInfo[0].mInfo.standard = sd ? TRLX_STD_NTSC : TRLX_STD_1080P_60;
+        cfg.vencInfo.numVencs = 1u;
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(dc, JORV_DCTRL_CMD_SET_CONFIG, &cfg, NULL); }));
+        return st;
+    }
+
+    Tdrv_Handle create(UInt32 inst, UInt32 mode = 0u, UInt32 periodic = 0u, Jorv_GrpxCreateStatus *status = nullptr,
+                       UInt32 memType = 0u)
+    {
+        auto *args = sim::host::allocRecord<Jorv_GrpxCreateParams>();
+        args->memType = memType;
+        args->drvMode = mode;
+        args->periodicCallbackEnable = periodic;
+        Tdrv_Handle h = nullptr;
+        EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, inst, args, status, &cb); }));
+        return h;
+    }
+    static Int32 remove(Tdrv_Handle h)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.deleteFxn(h, NULL); }, 1, 5000u));
+        return st;
+    }
+    static Int32 ctl(Tdrv_Handle h, UInt32 cmd, void *args)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.control(h, cmd, args, NULL); }, 1, 5000u));
+        return st;
+    }
+    static Int32 queue(Tdrv_Handle h, TRLX_FrameList *l)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.queue(h, l, 0u); }));
+        return st;
+    }
+    static Int32 dequeue(Tdrv_Handle h, TRLX_FrameList *l)
+    {
+        Int32 st = -99;
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.dequeue(h, l, 0u, 0u); }));
+        return st;
+    }
+    static JorvDdrv_GrpxInstObj *obj(Tdrv_Handle h) { return static_cast<JorvDdrv_GrpxInstObj *>(h); }
+
+    /* n regions of 64 x 32 ARGB32, stacked 40 lines apart. */
+    static Jorv_GrpxParamsList *params(UInt32 n, Ptr clut = nullptr, Jorv_GrpxScParams *sc = nullptr)
+    {
+        auto *g = static_cast<Jorv_GrpxRtParams *>(sim::host::alloc(n * sizeof(Jorv_GrpxRtParams), 8u));
+        for (UInt32 r = 0; r < n; r++) {
+            g[r] = region(r, n);
+        }
+        auto *l = sim::host::allocRecord<Jorv_GrpxParamsList>();
+        *l = {n, g, sc, clut};
+        return l;
+    }
+    static Jorv_GrpxRtParams region(UInt32 r, UInt32 n)
+    {
+        Jorv_GrpxRtParams g = {};
+        g.regId = r;
+        g.format = TRLX_DF_ARGB32_8888;
+        g.pitch[0] = 256u;
+        g.regParams.regionWidth = 64u;
+        g.regParams.regionHeight = 32u;
+        g.regParams.regionPosX = 16u;
+        g.regParams.regionPosY = 40u * r;
+        g.regParams.firstRegion = (0u == r) ? TRUE : FALSE;
+        g.regParams.lastRegion = (r + 1u == n) ? TRUE : FALSE;
+        return g;
+    }
+    static Jorv_MultiWinParams *layout(UInt32 n)
+    {
+        auto *w = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
+        memset(w, 0, n * sizeof(Jorv_WinFormat));
+        auto *m = sim::host::allocRecord<Jorv_MultiWinParams>();
+        *m = {0u, n, w};
+        return m;
+    }
+
+    /* A host list of n frames with buffers kBuf0 + id * 0x100000. */
+    static TRLX_FrameList *hostList(UInt32 id, UInt32 n = 1u)
+    {
+        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
+        l->numFrames = n;
+        for (UInt32 i = 0; i < n; i++) {
+            l->frames[i] = sim::host::allocRecord<TRLX_Frame>();
+            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + i * 0x1000u);
+            l->frames[i]->addr[1][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + i * 0x1000u + 0x80000u);
+        }
+        return l;
+    }
+    static UInt32 bufOf(const TRLX_FrameList &l) { return Jorv_ptrToAddr(l.frames[0]->addr[0][0]); }
+
+    /* The periods the display list ran from here on. */
+    void markScan() { scanFrom_ = sim::vpdma().scanOut().size(); }
+    /* The last record is the period still running (a frame-buffer plane
+     * fetches after the send interrupt): left out. */
+    static std::vector<Period> periodsOf(size_t from)
+    {
+        std::vector<Period> out;
+        const std::vector<sim::VpdmaScanOut> &all = sim::vpdma().scanOut();
+        for (size_t r = from; r + 1u < all.size(); r++) {
+            Period p = {static_cast<UInt32>(out.size() % 2u), 0u, false};
+            for (const auto &f : all[r].fetches) {
+                if (f.channel == kChGrpx0 && 0u == p.buffer) p.buffer = f.address;
+                if (f.channel == kChClut0) p.clut = true;
+            }
+            out.push_back(p);
+        }
+        return out;
+    }
+    std::vector<Period> periods() const { return periodsOf(scanFrom_); }
+    static UInt32 coeffLoads()
+    {
+        UInt32 n = 0;
+        for (const auto &a : sim::vpdma().actionsOf(sim::VpdmaAction::BlockSet)) {
+            n += (a.a == static_cast<UInt32>(JORVHAL_VPDMA_CONFIG_DEST_SC_GRPX0)) ? 1u : 0u;
+        }
+        return n;
+    }
+    static void runPeriods(UInt32 n)
+    {
+        const size_t want = sim::vpdma().scanOut().size() + n;
+        for (UInt32 t = 0; t < 2000u && sim::vpdma().scanOut().size() < want; t++) {
+            sim::advance(1u);
+        }
+    }
+    /* Create, one region of parameters, and the first list queued. */
+    Tdrv_Handle streaming(UInt32 periodic = 0u, bool sd = false)
+    {
+        EXPECT_EQ(TRLX_SOK, config(sd));
+        Tdrv_Handle h = create(0u, 0u, periodic);
+        EXPECT_NE(h, nullptr);
+        EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+        return h;
+    }
+
+    Tdrv_Handle dc = nullptr;
+    TRLX_DrvCbParams cb = {};
+    Calls calls;
+    size_t scanFrom_ = 0;
+};
+
+/* ---------------------------------------------------------------- create */
+
+struct CreateCase {
+    UInt32 drvMode;
+    UInt32 maxReq, maxRegions;
+};
+
+class GrpxCreate : public GrpxTest, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(GrpxCreate, TheModeFixesWhatTheStatusReports)
+{
+    const CreateCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, config());
+    auto *s = sim::host::allocRecord<Jorv_GrpxCreateStatus>();
+    memset(s, 0xEE, sizeof(*s));
+    Tdrv_Handle h = create(0u, c.drvMode, 0u, s);
+    ASSERT_NE(h, nullptr) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, s->retVal);
+    EXPECT_EQ(1920u, s->dispWidth);
+    EXPECT_EQ(1080u, s->dispHeight);
+    EXPECT_EQ(1u, s->minBufNum);
+    EXPECT_EQ(c.maxReq, s->maxReq);
+    EXPECT_EQ(c.maxRegions, s->maxRegions);
+    EXPECT_EQ((0u != c.drvMode) ? TRUE : FALSE, obj(h)->state.isFbMode);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GrpxCreate,
+                         ::testing::Values(CreateCase{0u, 10u, 12u}, CreateCase{1u, 1u, 1u}, CreateCase{2u, 1u, 1u}));
+
+TEST_F(GrpxTest, RefusedCreatesLeaveTheLockFreeAndTheFirstOpen)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    auto *s = sim::host::allocRecord<Jorv_GrpxCreateStatus>();
+    EXPECT_EQ(nullptr, create(0u, 0u, 0u, s));
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, s->retVal);
+    EXPECT_TRUE(sim::debugLogContains("GRPX0 Device is alreay in used\n"));
+    EXPECT_EQ(1, Semaphore_getCount(obj(h)->instSem));
+    EXPECT_TRUE(obj(h)->state.isOpened);
+    EXPECT_EQ(nullptr, create(3u, 0u, 0u, s));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, s->retVal);
+    EXPECT_TRUE(sim::debugLogContains("Invalid instance ID\n"));
+    EXPECT_EQ(nullptr, create(1u, 0u, 0u, s, 2u));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, s->retVal);
+    Tdrv_Handle none = nullptr;
+    ASSERT_TRUE(sim::runInTask([&] { none = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, 1u, NULL, s, &cb); }));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(TRLX_EBADARGS, s->retVal);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(TRLX_EFAIL, remove(h));
+    EXPECT_TRUE(sim::debugLogContains("ERROR: Driver not opened\n"));
+    for (const JorvDdrv_GrpxInstObj &o : JorvDdrvGrpxInstObjects) {
+        EXPECT_EQ(1, Semaphore_getCount(o.instSem));
+    }
+    /* Everything still works. */
+    h = create(0u);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(1, Semaphore_getCount(obj(h)->instSem));
+}
+
+TEST_F(GrpxTest, AHeldPathRefusesTheCreateAndReturnsEverything)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    ASSERT_TRUE(sim::runInTask([] { ASSERT_EQ(TRLX_SOK, Jrm_allocResource(JRM_RESOURCE_GRPX1_PATH)); }));
+    auto *s = sim::host::allocRecord<Jorv_GrpxCreateStatus>();
+    EXPECT_EQ(nullptr, create(1u, 0u, 0u, s));
+    EXPECT_EQ(TRLX_EALLOC, s->retVal);
+    EXPECT_TRUE(sim::debugLogContains("DEVICE_INUSE: Resource is already allocated.\n"));
+    EXPECT_EQ(1, Semaphore_getCount(JorvDdrvGrpxInstObjects[1].instSem));
+    ASSERT_TRUE(sim::runInTask([] { ASSERT_EQ(TRLX_SOK, Jrm_releaseResource(JRM_RESOURCE_GRPX1_PATH)); }));
+}
+
+/* ----------------------------------------------------------------- pitch */
+
+TEST_F(GrpxTest, TheCoreFormatFollowsTheEncoderMode)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_GrpxInstObj *o = obj(h);
+    Jcore_Format f = {};
+    ASSERT_EQ(TRLX_SOK, o->coreOps->getFormat(o->coreHandle, 0u, &f));
+    EXPECT_EQ(static_cast<UInt32>(TRLX_DF_ARGB32_8888), f.fmt.dataFormat);
+    EXPECT_EQ(7680u, f.fmt.pitch[0]);
+    EXPECT_EQ(1920u, f.frameWidth);
+    EXPECT_EQ(TRUE, o->bmObj.isProgressive);
+    EXPECT_EQ(2u, o->bmObj.numPrgmedReg);
+
+    /* RGB24 on a 1366-pixel mode: 4098 bytes raised to the next 16. */
+    f.fmt.dataFormat = TRLX_DF_RGB24_888;
+    ASSERT_EQ(TRLX_SOK, o->coreOps->setFormat(o->coreHandle, 0u, &f));
+    o->dcPathInfo.modeInfo.mInfo.width = 1366u;
+    o->dcPathInfo.modeInfo.mInfo.height = 768u;
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvDdrvGrpxSetCore(o, NULL); }));
+    ASSERT_EQ(TRLX_SOK, st) << sim::debugLogText();
+    ASSERT_EQ(TRLX_SOK, o->coreOps->getFormat(o->coreHandle, 0u, &f));
+    EXPECT_EQ(4112u, f.fmt.pitch[0]);
+    EXPECT_EQ(1366u, o->dcRtConfig.inputWidth);
+    EXPECT_EQ(768u, o->dcRtConfig.cropHeight);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(GrpxTest, AnInterlacedModeMergesTheFieldsAndProgramsOneEntry)
+{
+    ASSERT_EQ(TRLX_SOK, config(true));
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr) << sim::debugLogText();
+    JorvDdrv_GrpxInstObj *o = obj(h);
+    Jcore_Format f = {};
+    ASSERT_EQ(TRLX_SOK, o->coreOps->getFormat(o->coreHandle, 0u, &f));
+    EXPECT_EQ(static_cast<UInt32>(TRLX_SF_INTERLACED), f.fmt.scanFormat);
+    for (UInt32 m : f.fmt.fieldMerged) {
+        EXPECT_EQ(TRUE, m);
+    }
+    EXPECT_EQ(FALSE, o->bmObj.isProgressive);
+    EXPECT_EQ(1u, o->bmObj.numPrgmedReg);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* ---------------------------------------------------- descriptor memory */
+
+Jcore_DescInfo gFakeInfo;
+Int32 fakeGetDescInfo(Jcore_Handle, UInt32, UInt32, Jcore_DescInfo *info)
+{
+    *info = gFakeInfo;
+    return TRLX_SOK;
+}
+Int32 fakeProgramDesc(Jcore_Handle, UInt32, UInt32, const Jcore_DescMem *) { return TRLX_SOK; }
+
+TEST_F(GrpxTest, TheSetLayoutOfTheCoreNeeds)
+{
+    JorvDdrv_GrpxInstObj o = {};
+    Jcore_Ops ops = {};
+    ops.getDescInfo = fakeGetDescInfo;
+    ops.programDesc = fakeProgramDesc;
+    o.coreOps = &ops;
+    gFakeInfo = Jcore_DescInfo();
+    gFakeInfo.numInDataDesc = 2u;
+    gFakeInfo.numChannels = 1u;
+    gFakeInfo.socChNum[0] = JORVHAL_VPDMA_CHANNEL_GRPX1;
+    gFakeInfo.horzCoeffOvlySize = 40u;
+    gFakeInfo.vertCoeffOvlySize = 40u;
+    gFakeInfo.coeffConfigDest = JORVHAL_VPDMA_CONFIG_DEST_SC_GRPX1;
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    Int32 st = -1;
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvDdrvGrpxAllocDescMem(&o, &o.descParams); }));
+    ASSERT_EQ(TRLX_SOK, st);
+    const JorvDdrv_GrpxDescParams &d = o.descParams;
+    EXPECT_EQ(288u, d.descMemSize);
+    const UInt8 *base = static_cast<const UInt8 *>(d.descMem);
+    const Dc_DescInfo &dc = d.dcDescInfo;
+    /* abort 16 + 16, inbound 64 + 16, configuration 16 + 16: 144 a set */
+    EXPECT_EQ(base, dc.descAddr[0][JORVDDRV_GRPX_BLK_ABORT]);
+    EXPECT_EQ(32u, dc.descSize[0][JORVDDRV_GRPX_BLK_ABORT]);
+    EXPECT_EQ(base + 16u, dc.rldDescAddr[0][JORVDDRV_GRPX_BLK_ABORT]);
+    EXPECT_EQ(base + 32u, dc.descAddr[0][JORVDDRV_GRPX_BLK_IN]);
+    EXPECT_EQ(80u, dc.descSize[0][JORVDDRV_GRPX_BLK_IN]);
+    EXPECT_EQ(base + 64u, d.coreDescMem[0].inDataDesc[1]);
+    EXPECT_EQ(base + 112u, dc.descAddr[0][JORVDDRV_GRPX_BLK_CONFIG]);
+    EXPECT_EQ(base + 128u, dc.rldDescAddr[0][JORVDDRV_GRPX_BLK_CONFIG]);
+    EXPECT_EQ(base + 144u, dc.descAddr[1][JORVDDRV_GRPX_BLK_ABORT]);
+    EXPECT_EQ(nullptr, dc.descAddr[0][0]);
+    EXPECT_EQ(0u, dc.descSize[1][0]);
+    EXPECT_EQ(nullptr, dc.descAddr[1][JORVDDRV_GRPX_BLK_REGION]);
+    EXPECT_EQ(nullptr, dc.rldDescAddr[1][JORVDDRV_GRPX_BLK_REGION]);
+    const std::vector<sim::VpdmaDesc> set0 = sim::VpdmaModel::decode(Jorv_ptrToAddr(base), 16u);
+    const std::vector<sim::VpdmaDesc> set1 = sim::VpdmaModel::decode(Jorv_ptrToAddr(base) + 144u, 16u);
+    ASSERT_EQ(1u, set0.size());
+    ASSERT_EQ(1u, set1.size());
+    EXPECT_EQ(sim::VpdmaDesc::Control, set0[0].kind);
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, set1[0].kind);
+    /* Each set's configuration descriptor sends its own half of the
+     * coefficient memory to the plane's scaler. */
+    for (UInt32 s = 0; s < 2u; s++) {
+        const std::vector<sim::VpdmaDesc> cfg = sim::VpdmaModel::decode(Jorv_ptrToAddr(d.configDesc[s]), 16u);
+        ASSERT_EQ(1u, cfg.size());
+        EXPECT_EQ(sim::VpdmaDesc::Config, cfg[0].kind);
+        EXPECT_EQ(static_cast<UInt32>(JORVHAL_VPDMA_CONFIG_DEST_SC_GRPX1), cfg[0].destination);
+        EXPECT_EQ(Jorv_ptrToAddr(d.configMem) + 192u * s, cfg[0].payloadAddress);
+        EXPECT_EQ(d.coreDescMem[s].coeffOvlyMem, Jorv_addrToPtr(cfg[0].payloadAddress));
+        EXPECT_EQ(80u, cfg[0].payloadBytes);
+    }
+    ASSERT_TRUE(sim::runInTask([&] { (void)jorvDdrvGrpxFreeDescMem(&o, &o.descParams); }));
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+    EXPECT_EQ(nullptr, o.descParams.descMem);
+}
+
+/* The first period at or after from that fetched buffer, and whether every
+ * later one did too. */
+size_t firstShowing(const std::vector<Period> &ps, size_t from, UInt32 buffer, bool *stays)
+{
+    size_t first = ps.size();
+    *stays = true;
+    for (size_t i = from; i < ps.size(); i++) {
+        if (ps[i].buffer == buffer && first == ps.size()) {
+            first = i;
+        } else if (first != ps.size() && ps[i].buffer != buffer) {
+            *stays = false;
+        }
+    }
+    return first;
+}
+
+/* ------------------------------------------------------------- streaming */
+
+TEST_F(GrpxTest, OneListRepeatsUntilTheNextShowsAndThenCompletes)
+{
+    Tdrv_Handle h = streaming();
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    runPeriods(6u);
+    EXPECT_EQ(0u, calls.done);
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_EAGAIN, dequeue(h, out));
+    for (const Period &p : periods()) {
+        EXPECT_EQ(kBuf0, p.buffer);
+    }
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u)));
+    const size_t at = periods().size();
+    runPeriods(4u);
+    const std::vector<Period> ps = periods();
+    /* The next period fetches the new list; the old one completes at the
+     * callback after that. */
+    bool stays = false;
+    EXPECT_LE(firstShowing(ps, at, kBuf0 + 0x100000u, &stays), at + 2u);
+    EXPECT_TRUE(stays);
+    EXPECT_EQ(1u, calls.done);
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(kBuf0, bufOf(*out));
+    EXPECT_NE(0u, out->frames[0]->timeStamp);
+    EXPECT_EQ(TRLX_EAGAIN, dequeue(h, out));
+    EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(GrpxTest, ThePeriodicCallbackRunsEveryPeriodOnlyWhenAsked)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    for (UInt32 periodic = 0; periodic < 2u; periodic++) {
+        Tdrv_Handle h = create(0u, 0u, periodic);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+        calls.done = 0;
+        ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        runPeriods(5u);
+        if (0u == periodic) {
+            EXPECT_EQ(0u, calls.done);
+        } else {
+            EXPECT_GE(calls.done, 4u);
+        }
+        EXPECT_EQ(TRLX_SOK, remove(h));
+    }
+}
+
+TEST_F(GrpxTest, InterlacedListsCompleteOnlyAtTopFields)
+{
+    Tdrv_Handle h = streaming(1u, true);
+    for (UInt32 i = 0; i < 3u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    runPeriods(8u);
+    const std::vector<Period> ps = periods();
+    ASSERT_GE(ps.size(), 8u);
+    /* Each list shows its top field in set 0 and its bottom field in set 1. */
+    for (UInt32 i = 0; i < 6u; i++) {
+        const UInt32 list = i / 2u;
+        EXPECT_EQ(kBuf0 + list * 0x100000u + ((1u == (i % 2u)) ? 0x80000u : 0u), ps[i].buffer) << i;
+    }
+    /* Periodic callbacks only at top fields: half the periods. */
+    const UInt32 tops = obj(h)->displayCount;
+    EXPECT_EQ(tops, calls.done);
+    EXPECT_LE(2u * tops, static_cast<UInt32>(ps.size()) + 2u);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (UInt32 i = 0; i < 3u; i++) {
+        ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(GrpxTest, APaletteAndCoefficientsLoadOnceAndRegionParametersReachBothSets)
+{
+    Tdrv_Handle h = streaming();
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    runPeriods(3u);
+    const UInt32 loads0 = coeffLoads();
+    /* A list with a palette, new scaling and new region parameters. */
+    TRLX_FrameList *l = hostList(1u);
+    auto *rl = sim::host::allocRecord<Jorv_GrpxRtList>();
+    rl->clutPtr = Jorv_addrToPtr(kClut);
+    rl->scParams = sim::host::allocRecord<Jorv_GrpxScParams>();
+    *rl->scParams = {64u, 32u, 64u, 32u, 0u, 0u, NULL};
+    l->perListCfg = rl;
+    auto *rp = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *rp = region(0u, 1u);
+    rp->regParams.regionPosX = 208u;
+    l->frames[0]->perFrameCfg = rp;
+    const size_t at = periods().size();
+    ASSERT_EQ(TRLX_SOK, queue(h, l));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
+    runPeriods(8u);
+    const std::vector<Period> ps = periods();
+    UInt32 clutRuns = 0;
+    UInt32 firstRun = 0;
+    for (size_t i = at; i < ps.size(); i++) {
+        if (ps[i].buffer == kBuf0 + 0x100000u && 0u == firstRun) {
+            firstRun = static_cast<UInt32>(i);
+            EXPECT_TRUE(ps[i].clut) << "the palette loads in the list's first run";
+        }
+        clutRuns += ps[i].clut ? 1u : 0u;
+    }
+    EXPECT_NE(0u, firstRun);
+    EXPECT_EQ(1u, clutRuns);
+    EXPECT_EQ(loads0 + 1u, coeffLoads()) << "the coefficients load once, for the new list";
+    /* The region parameters stay in both sets once given. */
+    JorvDdrv_GrpxInstObj *o = obj(h);
+    for (UInt32 s = 0; s < 2u; s++) {
+        const std::vector<sim::VpdmaDesc> d =
+            sim::VpdmaModel::decode(Jorv_ptrToAddr(o->descParams.coreDescMem[s].inDataDesc[2]), 32u);
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(208u, d[0].startX) << s;
+    }
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(GrpxTest, StopPutsTheHeldListsFirstAndARestartShowsThemAgain)
+{
+    Tdrv_Handle h = streaming();
+    for (UInt32 i = 0; i < 4u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(2u);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_TRUE(sim::debugLogContains("ERROR: Handled already stopped\n"));
+    EXPECT_EQ(nullptr, obj(h)->descParams.descMem);
+    /* Completed first, then the next period's list, the one on screen, the rest. */
+    std::vector<UInt32> order;
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    JorvDdrv_GrpxBufManObj &bm = obj(h)->bmObj;
+    const UInt32 done = JorvUtils_getNumQElem(bm.outQHandle);
+    const UInt32 queued = JorvUtils_getNumQElem(bm.inQHandle);
+    EXPECT_EQ(4u, done + queued);
+    /* A restart shows the lists stop put back, in that order. */
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(6u);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    std::vector<UInt32> shown;
+    for (const Period &p : periods()) {
+        if (0u != p.buffer && (shown.empty() || shown.back() != p.buffer)) shown.push_back(p.buffer);
+    }
+    for (size_t i = 1; i < shown.size(); i++) {
+        EXPECT_GT(shown[i], shown[i - 1]) << "lists come back in their order";
+    }
+    while (TRLX_SOK == dequeue(h, out)) {
+        order.push_back(bufOf(*out));
+    }
+    ASSERT_EQ(4u, order.size());
+    for (UInt32 i = 0; i < 4u; i++) {
+        EXPECT_EQ(kBuf0 + i * 0x100000u, order[i]) << i;
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(GrpxTest, DeleteWhileRunningReturnsEveryQueueObjectAndTheDescriptorMemory)
+{
+    Tdrv_Handle h = streaming();
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    for (UInt32 i = 0; i < 10u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    EXPECT_EQ(TRLX_EALLOC, queue(h, hostList(10u)));
+    EXPECT_TRUE(sim::debugLogContains("ALLOC: Q object allocation failed\n"));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(4u);
+    JorvDdrv_GrpxInstObj *o = obj(h);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(o->freeGrpxQ));
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+    EXPECT_EQ(1, Semaphore_getCount(o->instSem));
+}
+
+/* -------------------------------------------------------- frame buffer */
+
+TEST_F(GrpxTest, FrameBufferModeHoldsOneListAndShowsANewBufferWithinTwoPeriods)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u, 1u);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+    JorvDdrv_GrpxInstObj *o = obj(h);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u)));
+    EXPECT_EQ(9u, JorvUtils_getNumQElem(o->freeGrpxQ)) << "later queues overwrite the one object";
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, dequeue(h, out));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    calls.done = 0;
+    runPeriods(4u);
+    EXPECT_GE(calls.done, 3u) << "a callback every period";
+    for (const Period &p : periods()) {
+        EXPECT_EQ(kBuf0 + 0x100000u, p.buffer);
+    }
+    const size_t at = periods().size();
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
+    runPeriods(4u);
+    const std::vector<Period> ps = periods();
+    bool stays = false;
+    EXPECT_LE(firstShowing(ps, at, kBuf0 + 0x200000u, &stays), at + 2u);
+    EXPECT_TRUE(stays);
+
+    EXPECT_TRUE(sim::errors().empty()) << "the set in use is never rewritten";
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, dequeue(h, out));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(o->freeGrpxQ));
+}
+
+/* ------------------------------------------------------------- commands */
+
+TEST_F(GrpxTest, ParameterAndLayoutCommandsAnswerAsTheTableSays)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    TRLX_Format *fmt = sim::host::allocRecord<TRLX_Format>();
+    EXPECT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_GET_FORMAT, fmt));
+    EXPECT_EQ(7680u, fmt->pitch[0]);
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(13u)));
+    EXPECT_TRUE(sim::debugLogContains("Num Region 13 is bigger than supported(12)\n"));
+    Jorv_GrpxParamsList *zero = params(1u);
+    zero->numRegions = 0u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(h, JORV_CMD_SET_GRPX_PARAMS, zero));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(4u)));
+    EXPECT_TRUE(sim::debugLogContains("number Regions 4 not match 0 regions in Mult info\n"));
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(1u)));
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(13u)));
+    EXPECT_EQ(TRLX_EBADARGS, ctl(h, JORV_CMD_CREATE_LAYOUT, nullptr));
+    /* Region records outside host memory never reach the core. */
+    static Jorv_GrpxRtParams fwRegion;
+    Jorv_GrpxParamsList *bad = params(1u);
+    bad->gParams = &fwRegion;
+    EXPECT_EQ(TRLX_EBADARGS, ctl(h, JORV_CMD_SET_GRPX_PARAMS, bad));
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(12u)));
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(4u)));
+    EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(12u))) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+    Jorv_GrpxParamsList *got = params(12u);
+    got->scParams = sim::host::allocRecord<Jorv_GrpxScParams>();
+    EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_GET_GRPX_PARAMS, got));
+    EXPECT_EQ(1u, got->numRegions);
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, ctl(h, JORV_COMMON_CMD_BASE, nullptr));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, ctl(h, JORV_CMD_SELECT_LAYOUT, nullptr));
+    EXPECT_EQ(TRLX_EBADARGS, ctl(h, TRLX_CMD_GET_FORMAT, nullptr));
+    EXPECT_EQ(TRLX_EBADARGS, ctl(nullptr, TRLX_CMD_GET_FORMAT, fmt));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+TEST_F(GrpxTest, RefusalsWhileStartedLeaveTheStreamRunning)
+{
+    Tdrv_Handle h = streaming();
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_START, nullptr));
+    EXPECT_TRUE(sim::debugLogContains("ERROR: Insufficient buffers queued\n"));
+    EXPECT_EQ(nullptr, obj(h)->descParams.descMem);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(2u);
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_START, nullptr));
+    TRLX_Format *fmt = sim::host::allocRecord<TRLX_Format>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_GET_FORMAT, fmt));
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_SET_FORMAT, fmt));
+    EXPECT_EQ(TRLX_EFAIL, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(4u)));
+    EXPECT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+    /* A list that would need more regions than the layout has. */
+    EXPECT_EQ(FALSE, obj(h)->state.isMultiRegion);
+    /* A list whose run-time record lies outside host memory. */
+    static Jorv_GrpxRtList fwList;
+    TRLX_FrameList *bad = hostList(5u);
+    bad->perListCfg = &fwList;
+    EXPECT_EQ(TRLX_EBADARGS, queue(h, bad));
+    EXPECT_NE(nullptr, bad->frames[0]);
+    markScan();
+    runPeriods(3u);
+    for (const Period &p : periods()) {
+        EXPECT_EQ(kBuf0, p.buffer);
+    }
+    EXPECT_EQ(TRUE, obj(h)->state.isStarted);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GrpxTest, AFailedStartPutsItsListBackAtTheHead)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    /* Without parameters the core has no descriptor needs: nothing taken. */
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u, 4u)));
+    EXPECT_NE(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    /* A layout whose regions were never given: the core refuses the list
+     * after start took it. */
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(4u)));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u, 4u)));
+    for (UInt32 k = 0; k < 2u; k++) {
+        EXPECT_NE(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        EXPECT_TRUE(sim::debugLogContains("ERROR: Update buffer failed\n"));
+        EXPECT_EQ(FALSE, obj(h)->state.isStarted);
+        EXPECT_EQ(nullptr, obj(h)->bmObj.prgmedBuf[0]);
+        EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+        EXPECT_EQ(2u, JorvUtils_getNumQElem(obj(h)->bmObj.inQHandle));
+    }
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(kBuf0, bufOf(*out));
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(kBuf0 + 0x100000u, bufOf(*out));
+    /* A list with fewer frames than the layout's regions is refused. */
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, queue(h, hostList(2u, 3u)));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+    EXPECT_EQ(10u, JorvUtils_getNumQElem(obj(h)->freeGrpxQ));
+}
+
+} // namespace
