@@ -1,0 +1,191 @@
+/*
+ * End to end: the host connects bypass path 0 and graphics plane 0 to the
+ * HDMI blender at 1080P60, opens video display instance 0 and graphics
+ * instance 0 (two clients of one display list), gives the plane one region,
+ * queues four lists on each and starts both; every period fetches each
+ * one's buffers in order, and the blender takes the plane in its first
+ * period; a list whose region record lies outside shared memory is refused
+ * without disturbing the stream; stop, dequeue, delete, clear and delete
+ * leave what the boot left.
+ */
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/src/jorv_resrcMgr.h"
+#include "drivers/display/src/jorv_dlmPriv.h"
+#include "firmware/jorv_startup.h"
+#include "hal/regs/jorvhal_compRegs.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+#include "jorv_dctrl.h"
+#include "jorv_disp.h"
+#include "jorv_grpx.h"
+#include "sim/core/debuglog.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/grpx_host.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vpdma_model.h"
+
+namespace {
+
+constexpr UInt32 kVideo0 = 0x90000000u;
+constexpr UInt32 kGrpx0 = 0x94000000u;
+constexpr UInt32 kLists = 4u;
+constexpr UInt32 kHdmiSettings = JORVHAL_COMP_BASE_ADDRESS + JORVHAL_COMP_SETTINGS_OFFSET(0);
+
+struct Holdings {
+    UInt32 heap, sems, resources, lists, dlmFree;
+    bool operator==(const Holdings &o) const
+    {
+        return heap == o.heap && sems == o.sems && resources == o.resources && lists == o.lists &&
+               dlmFree == o.dlmFree;
+    }
+};
+
+Holdings holdings()
+{
+    Holdings h = {};
+    h.heap = sim::liveCount(sim::Resource::HeapAlloc);
+    h.sems = sim::liveCount(sim::Resource::Semaphore);
+    for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) {
+        h.resources += JrmInfo.resource[r];
+    }
+    for (UInt32 l = 0; l < sizeof(JrmInfo.vpdmaList) / sizeof(JrmInfo.vpdmaList[0]); l++) {
+        h.lists += JrmInfo.vpdmaList[l];
+    }
+    h.dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
+    return h;
+}
+
+Jorv_GrpxRtParams gFirmwareRegion; /* not host memory */
+
+/* The distinct buffers channel ch fetched, in order, from record from on. */
+std::vector<UInt32> distinctFetches(size_t from, UInt32 ch)
+{
+    std::vector<UInt32> out;
+    const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
+    for (size_t r = from; r < recs.size(); r++) {
+        for (const auto &f : recs[r].fetches) {
+            if (f.channel == ch && (out.empty() || out.back() != f.address)) {
+                out.push_back(f.address);
+            }
+        }
+    }
+    return out;
+}
+
+class GrpxSystemTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        sim::attachPlatformModels();
+        (void)sim::vpdma();
+        (void)sim::jorvTop();
+        (void)sim::intc();
+        (void)sim::vencModels();
+        (void)sim::procModels();
+        host_ = new sim::HostClient();
+        sim::boot(Jorv_firmwareMain);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+    }
+    void TearDown() override { delete host_; }
+
+    sim::HostClient *host_ = nullptr;
+};
+
+TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
+{
+    const Holdings boot = holdings();
+    sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0);
+    ASSERT_NE(dc.handle, nullptr);
+    Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+
+    Jorv_GrpxCreateStatus *gs = nullptr;
+    sim::HostClient::Channel gfx = sim::grpxHostOpen(*host_, 0u, JORV_GRPX_STREAMING_MODE, FALSE, &gs);
+    ASSERT_NE(gfx.handle, nullptr) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_SOK, gs->retVal);
+    EXPECT_EQ(1920u, gs->dispWidth);
+    EXPECT_EQ(1080u, gs->dispHeight);
+    EXPECT_EQ(10u, gs->maxReq);
+    EXPECT_EQ(12u, gs->maxRegions);
+    sim::HostClient::CreateOpts vo;
+    vo.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    vo.callbacks = true;
+    vo.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    sim::HostClient::Channel vid = host_->create(JORV_DRVID_DISPLAY, 0u, vo);
+    ASSERT_NE(vid.handle, nullptr);
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u), nullptr));
+
+    for (UInt32 i = 0; i < kLists; i++) {
+        ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(kVideo0 + i * 0x100000u), 0u));
+        ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(kGrpx0 + i * 0x100000u), 0u));
+    }
+    const size_t before = sim::vpdma().scanOut().size();
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
+    const size_t gfxFrom = sim::vpdma().scanOut().size();
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_START, nullptr, nullptr)) << sim::debugLogText();
+    sim::host::setAutoClear(true);
+    sim::advance(40u);
+    /* Refused while streaming: nothing taken, the stream goes on. */
+    TRLX_FrameList *bad = sim::grpxHostList(kGrpx0 + 9u * 0x100000u);
+    bad->frames[0]->perFrameCfg = &gFirmwareRegion;
+    sim::host::setAutoClear(false);
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(gfx, bad, 0u));
+    EXPECT_NE(nullptr, bad->frames[0]);
+    sim::host::setAutoClear(true);
+    sim::advance(100u);
+    sim::host::setAutoClear(false);
+
+    std::vector<UInt32> wantVideo, wantGrpx;
+    for (UInt32 i = 0; i < kLists; i++) {
+        wantVideo.push_back(kVideo0 + i * 0x100000u);
+        wantGrpx.push_back(kGrpx0 + i * 0x100000u);
+    }
+    EXPECT_EQ(wantVideo, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_BP0));
+    EXPECT_EQ(wantGrpx, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_GRPX0));
+    /* The blender takes graphics 0 (bit 2) by the plane's first period. */
+    const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
+    bool enabled = false;
+    bool fetched = false;
+    for (size_t r = gfxFrom; r < recs.size() && !fetched; r++) {
+        for (const auto &w : recs[r].regWrites) {
+            enabled = enabled || (w.first == kHdmiSettings && 0u != (w.second & (1u << 2)));
+        }
+        for (const auto &f : recs[r].fetches) {
+            fetched = fetched || (f.channel == JORVHAL_VPDMA_CHANNEL_GRPX0);
+        }
+    }
+    EXPECT_TRUE(fetched);
+    EXPECT_TRUE(enabled) << "the blender input is switched in the plane's first period";
+    EXPECT_TRUE(sim::errors().empty());
+
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    for (const sim::HostClient::Channel *ch : {&vid, &gfx}) {
+        const UInt32 base = (ch == &vid) ? kVideo0 : kGrpx0;
+        for (UInt32 i = 0; i < kLists; i++) {
+            TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+            ASSERT_EQ(TRLX_SOK, host_->dequeue(*ch, out, 0u)) << i;
+            EXPECT_EQ(base + i * 0x100000u, Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
+        }
+        TRLX_FrameList *none = sim::host::allocRecord<TRLX_FrameList>();
+        EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->dequeue(*ch, none, 0u));
+    }
+    EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
+    EXPECT_EQ(TRLX_SOK, host_->remove(vid));
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+    sim::runUntilQuiet(1000u);
+    EXPECT_EQ(boot, holdings());
+}
+
+} // namespace
