@@ -28,8 +28,8 @@ inline constexpr const TRLX_FamilyRecordSizes *JORV_PSRV_FAMILIES[] = {
     &JORV_M2M_DEI_RECORD_SIZES,
     &JORV_M2M_SC_RECORD_SIZES,
     &JORV_DISP_RECORD_SIZES,
-    &JORV_GRPX_RECORD_SIZES,
     &JORV_CAPTURE_RECORD_SIZES,
+    &JORV_GRPX_RECORD_SIZES,
 };
 
 /* A record size as checked: at least the one word every record has. */

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "jorv_grpx.h"
 #include "jorv_platform.h"
 #include "jorv_videoDecoder.h"
 #include "jorv_videoEncoder.h"
@@ -438,6 +439,33 @@ std::vector<Seed> seeds()
             s.u8(static_cast<UInt8>(k << 2)); /* channel 0, fid 0, slice k */
         }
         out.push_back({"dei-slices", s.bytes()});
+    }
+    {
+        /* A graphics plane: create, parameters without region records
+         * (refused), an empty list, a start without a path, delete. */
+        Script s(kEmpty);
+        const UInt32 grpx = driverIndex(JORV_DRVID_GRPX_DISPLAY);
+        const Jorv_GrpxCreateParams args{0u, 0u, 1u};
+        s.record();
+        s.create(grpx, &args, true);
+        s.sendOnItsEvent();
+        const Jorv_GrpxParamsList params{1u, nullptr, nullptr, nullptr};
+        s.record();
+        s.control(0u, grpx, JORV_CMD_SET_GRPX_PARAMS, params, 0u);
+        s.sendOnItsEvent();
+        s.record();
+        s.u8(kBlkFrames);
+        s.u8(0u); /* queue */
+        s.u8(0u);
+        s.u8(0u);
+        s.zeros(sizeof(TRLX_FrameList));
+        s.u32(0u);
+        s.u32(0u);
+        s.sendOnItsEvent();
+        s.record();
+        s.remove(0u);
+        s.sendOnItsEvent();
+        out.push_back({"graphics-plane", s.bytes()});
     }
     return out;
 }

@@ -47,6 +47,7 @@
 #include "jorv_m2mSc.h"
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "jorv_disp.h"
+#include "jorv_grpx.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
 #include "jorv_capture.h"
@@ -224,6 +225,7 @@ protected:
         chans_.clear();
         deiChans_.clear();
         captChans_.clear();
+        grpxChans_.clear();
     }
 
     static void fill(UInt32 *p, UInt32 bytes)
@@ -650,6 +652,9 @@ protected:
         }
         if (drvId == JORV_DRVID_DISPLAY) {
             return sizeof(Jorv_DispCreateStatus);
+        }
+        if (drvId == JORV_DRVID_GRPX_DISPLAY) {
+            return sizeof(Jorv_GrpxCreateStatus);
         }
         return (drvId == JORV_DRVID_M2M_DEI) ? sizeof(Jorv_M2mDeiCreateStatus) : 4u;
     }
@@ -1297,6 +1302,16 @@ protected:
         if (drvId == JORV_DRVID_CAPTURE) {
             return captCreateArgs();
         }
+        if (drvId == JORV_DRVID_GRPX_DISPLAY) {
+            auto *a = reinterpret_cast<Jorv_GrpxCreateParams *>(take(sizeof(Jorv_GrpxCreateParams)));
+            if (a == nullptr) {
+                return 0u;
+            }
+            a->memType = rng_.pct(80) ? 0u : smallWord();
+            a->drvMode = rng_.pct(80) ? rng_.below(2u) : smallWord();
+            a->periodicCallbackEnable = rng_.below(3u);
+            return sim::host::addrOf(a);
+        }
         if (drvId == JORV_DRVID_DISPLAY) {
             auto *a = reinterpret_cast<Jorv_DispCreateParams *>(take(sizeof(Jorv_DispCreateParams)));
             if (a == nullptr) {
@@ -1574,6 +1589,9 @@ protected:
         if (drvId == JORV_DRVID_CAPTURE) {
             b->instanceId = rng_.pct(85) ? rng_.below(JORV_CAPT_INST_MAX) : rng_.pick({JORV_CAPT_GLOBAL_HANDLE, 4u, rndWord()});
         }
+        if (drvId == JORV_DRVID_GRPX_DISPLAY) {
+            b->instanceId = rng_.pct(90) ? rng_.below(3u) : rndWord();
+        }
         bool cut = false;
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
@@ -1684,6 +1702,11 @@ protected:
             std::swap(used_, captUsed_);
             std::swap(arena_, captArena_);
             std::swap(rng_, captRng_);
+        }
+        if ((used_ < kArenaBytes / 2u) && grpxRng_.pct(25)) {
+            std::swap(rng_, grpxRng_);
+            grpxStep(n);
+            std::swap(rng_, grpxRng_);
         }
     }
 
@@ -2059,9 +2082,244 @@ protected:
         EXPECT_TRUE(!done || isStatus(b->returnValue)) << "display frames at record " << n;
     }
 
+    /* ------------------------------------------------ graphics planes */
+    /* The graphics steps draw from a generator of their own, so the other
+     * drivers' record sequences stay as they were. */
+    void grpxStep(UInt32 n)
+    {
+        const UInt32 r = rng_.below(100u);
+        if (r < 25u || grpxChans_.empty()) {
+            if (rng_.pct(60)) {
+                connectGrpxToHdmi();
+            }
+            UInt32 event = 0u;
+            bool done = false;
+            TRLX_Handle h = honestCreate(JORV_DRVID_GRPX_DISPLAY, 1u + rng_.below(4u), rng_.pct(70), &event, &done);
+            EXPECT_TRUE(done) << "create of a graphics plane did not end at record " << n << "\n"
+                              << sim::blockedReport();
+            if (h != nullptr) {
+                opened_++;
+                EXPECT_TRUE(isChannelObjectAddr(Jorv_ptrToAddr(h)));
+                grpxChans_.push_back({h, event, JORV_DRVID_GRPX_DISPLAY, true, 0u});
+            }
+            return;
+        }
+        const UInt32 i = rng_.below(static_cast<UInt32>(grpxChans_.size()));
+        Chan &c = grpxChans_[i];
+        if (r < 33u) {
+            const Int32 st = honestDelete(c);
+            EXPECT_TRUE(isStatus(st)) << "graphics delete at record " << n << " returned " << st;
+            grpxChans_.erase(grpxChans_.begin() + i);
+            return;
+        }
+        if (r < 60u) {
+            grpxFrames(c, n);
+            return;
+        }
+        if (r < 66u) {
+            sim::advance(rng_.below(40u));
+            return;
+        }
+        const UInt32 cmds[] = {TRLX_CMD_SET_FORMAT,      TRLX_CMD_GET_FORMAT,      TRLX_CMD_START,
+                               TRLX_CMD_STOP,            JORV_CMD_SET_GRPX_PARAMS, JORV_CMD_SET_GRPX_PARAMS,
+                               JORV_CMD_GET_GRPX_PARAMS, JORV_CMD_CREATE_LAYOUT,   JORV_CMD_SELECT_LAYOUT,
+                               JORV_CMD_SET_SC_COEFF};
+        const UInt32 cmd = rng_.pick(cmds);
+        const UInt32 args = grpxRecord(cmd);
+        const Int32 st = honestControl(c, cmd, Jorv_addrToPtr(args), nullptr);
+        EXPECT_TRUE(isStatus(st)) << "graphics control 0x" << std::hex << cmd << " at record " << std::dec << n
+                                  << " returned " << st << "\n" << sim::blockedReport();
+        UInt32 argsSize = 0u;
+        UInt32 statusSize = 0u;
+        recordSizes(cmd, &argsSize, &statusSize);
+        if ((args != 0u) && (argsSize != 0u) && !usable(args, argsSize)) {
+            EXPECT_EQ(st, TRLX_EBADARGS) << "graphics control 0x" << std::hex << cmd << " with its record at 0x"
+                                         << args << " at record " << std::dec << n;
+        }
+    }
+
+    /* A display controller channel that puts graphics plane 0 into the
+     * HDMI blender. */
+    void connectGrpxToHdmi()
+    {
+        UInt32 event = 0u;
+        bool done = false;
+        TRLX_Handle h = honestCreate(JORV_DRVID_DCTRL, 1u, false, &event, &done);
+        if (h == nullptr) {
+            return;
+        }
+        chans_.push_back({h, event, JORV_DRVID_DCTRL, true, 0u});
+        auto *cfg = reinterpret_cast<Jorv_DcConfig *>(take(sizeof(Jorv_DcConfig)));
+        if (cfg == nullptr) {
+            return;
+        }
+        memset(cfg, 0, sizeof(*cfg));
+        cfg->useCase = JORV_DC_USERSETTINGS;
+        cfg->edgeInfo[cfg->numEdges++] = {19u, rng_.pct(80) ? 22u : 25u};
+        cfg->vencInfo.numVencs = 1u;
+        cfg->vencInfo.modeInfo[0].vencId = (22u == cfg->edgeInfo[0].endNode) ? JORV_DC_VENC_HDMI : JORV_DC_VENC_SD;
+        cfg->vencInfo.modeInfo[0].mInfo.standard =
+            (22u == cfg->edgeInfo[0].endNode) ? TRLX_STD_1080P_60 : TRLX_STD_NTSC;
+        (void)honestControl(chans_.back(), JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr);
+    }
+
+    /* A scaler record in the arena (sometimes with hostile coefficients),
+     * or a hostile address. */
+    UInt32 grpxScParams(UInt32 goodPct)
+    {
+        if (rng_.pct(30)) {
+            return 0u;
+        }
+        if (!rng_.pct(goodPct)) {
+            return hostileAddr(sizeof(Jorv_GrpxScParams));
+        }
+        auto *sc = reinterpret_cast<Jorv_GrpxScParams *>(take(sizeof(Jorv_GrpxScParams)));
+        if (sc == nullptr) {
+            return 0u;
+        }
+        sc->inWidth = rng_.pct(70) ? 64u : smallWord();
+        sc->inHeight = rng_.pct(70) ? 32u : smallWord();
+        sc->outWidth = rng_.pct(70) ? 64u + rng_.below(64u) : smallWord();
+        sc->outHeight = rng_.pct(70) ? 32u + rng_.below(32u) : smallWord();
+        sc->horFineOffset = smallWord();
+        sc->verFineOffset = smallWord();
+        sc->scCoeff = reinterpret_cast<Jorv_GrpxScCoeff *>(
+            Jorv_addrToPtr(rng_.pct(60) ? 0u : addrFor(sizeof(Jorv_GrpxScCoeff), 70)));
+        return sim::host::addrOf(sc);
+    }
+
+    /* Region records: mostly stacked 64 x 32 regions, with hostile values
+     * and nested scaler records. */
+    UInt32 grpxRegions(UInt32 n)
+    {
+        auto *g = reinterpret_cast<Jorv_GrpxRtParams *>(take(n * sizeof(Jorv_GrpxRtParams)));
+        if (g == nullptr) {
+            return 0u;
+        }
+        for (UInt32 k = 0; k < n; k++) {
+            Jorv_GrpxRtParams &p = g[k];
+            memset(&p, 0, sizeof(p));
+            p.regId = rng_.pct(85) ? k : smallWord();
+            p.format = rng_.pct(80) ? static_cast<UInt32>(TRLX_DF_ARGB32_8888) : rng_.below(0x40u);
+            p.pitch[0] = rng_.pct(80) ? 256u : smallWord();
+            p.pitch[2] = rng_.pct(80) ? 64u : smallWord();
+            p.regParams.regionWidth = rng_.pct(80) ? 64u : smallWord();
+            p.regParams.regionHeight = rng_.pct(80) ? 32u : smallWord();
+            p.regParams.regionPosX = rng_.pct(80) ? 16u : smallWord();
+            p.regParams.regionPosY = rng_.pct(80) ? 40u * k : smallWord();
+            p.regParams.firstRegion = (0u == k) ? TRUE : FALSE;
+            p.regParams.lastRegion = (k + 1u == n) ? TRUE : FALSE;
+            p.regParams.scEnable = rng_.pct(20) ? TRUE : FALSE;
+            p.regParams.stencilingEnable = rng_.pct(15) ? TRUE : FALSE;
+            p.regParams.blendType = rng_.below(5u);
+            p.regParams.transType = rng_.below(5u);
+            p.scParams = reinterpret_cast<Jorv_GrpxScParams *>(Jorv_addrToPtr(grpxScParams(80)));
+            p.stenPtr = rng_.pct(50) ? nullptr : Jorv_addrToPtr(addrFor(64u, 80));
+            p.stenPitch = smallWord();
+        }
+        return sim::host::addrOf(g);
+    }
+
+    /* A graphics command's record. */
+    UInt32 grpxRecord(UInt32 cmd)
+    {
+        if (rng_.pct(10)) {
+            return randomArgs();
+        }
+        if (cmd == JORV_CMD_SET_GRPX_PARAMS || cmd == JORV_CMD_GET_GRPX_PARAMS) {
+            auto *l = reinterpret_cast<Jorv_GrpxParamsList *>(take(sizeof(Jorv_GrpxParamsList)));
+            if (l == nullptr) {
+                return 0u;
+            }
+            l->numRegions = rng_.pct(80) ? rng_.pick({1u, 1u, 2u, 4u, 12u}) : rng_.pick({0u, 13u, 0xFFFFFFFFu});
+            const UInt32 room = (cmd == JORV_CMD_GET_GRPX_PARAMS) ? JORV_GRPX_MAX_REGIONS
+                                                                  : ((l->numRegions <= 12u) ? l->numRegions : 1u);
+            l->gParams = reinterpret_cast<Jorv_GrpxRtParams *>(
+                Jorv_addrToPtr(rng_.pct(85) ? grpxRegions((0u == room) ? 1u : room) : hostileAddr(100u)));
+            l->scParams = reinterpret_cast<Jorv_GrpxScParams *>(Jorv_addrToPtr(
+                (cmd == JORV_CMD_GET_GRPX_PARAMS) ? addrFor(sizeof(Jorv_GrpxScParams), 85) : grpxScParams(80)));
+            l->clutPtr = rng_.pct(60) ? nullptr : Jorv_addrToPtr(addrFor(1024u, 80));
+            return sim::host::addrOf(l);
+        }
+        if (cmd == JORV_CMD_CREATE_LAYOUT) {
+            auto *m = reinterpret_cast<Jorv_MultiWinParams *>(take(sizeof(Jorv_MultiWinParams)));
+            if (m == nullptr) {
+                return 0u;
+            }
+            m->channelNum = 0u;
+            m->numWindows = rng_.pct(80) ? rng_.pick({2u, 4u, 12u}) : rng_.pick({0u, 1u, 13u, 0xFFFFFFFFu});
+            const UInt32 w = (m->numWindows <= 12u) ? m->numWindows : 1u;
+            m->winFmt = reinterpret_cast<const Jorv_WinFormat *>(
+                Jorv_addrToPtr(addrFor((0u == w ? 1u : w) * sizeof(Jorv_WinFormat), 80)));
+            return sim::host::addrOf(m);
+        }
+        /* A format within the mode: width and pitch for ARGB32. */
+        auto *f = reinterpret_cast<TRLX_Format *>(take(sizeof(TRLX_Format)));
+        if (f == nullptr) {
+            return 0u;
+        }
+        memset(f, 0, sizeof(*f));
+        f->width = rng_.pct(70) ? 16u * (1u + rng_.below(60u)) : smallWord();
+        f->height = rng_.pct(70) ? 4u * (1u + rng_.below(100u)) : smallWord();
+        f->dataFormat = rng_.pct(70) ? static_cast<UInt32>(TRLX_DF_ARGB32_8888) : rng_.below(0x40u);
+        f->pitch[0] = rng_.pct(70) ? 4u * f->width : smallWord();
+        f->scanFormat = rng_.below(3u);
+        return sim::host::addrOf(f);
+    }
+
+    /* Queue or dequeue on a plane: lists whose frames, region records and
+     * run-time lists lie sometimes outside host memory. */
+    void grpxFrames(Chan &c, UInt32 n)
+    {
+        auto *l = reinterpret_cast<TRLX_FrameList *>(take(sizeof(TRLX_FrameList)));
+        auto *b = reinterpret_cast<JORV_PSrvTrlxDequeueParams *>(take(sizeof(JORV_PSrvTrlxDequeueParams)));
+        if (l == nullptr || b == nullptr) {
+            return;
+        }
+        const bool isQueue = rng_.pct(70);
+        l->numFrames = rng_.pct(80) ? rng_.pick({1u, 1u, 2u, 4u, 12u}) : rng_.pick({0u, 13u, 64u, 0xFFFFFFFFu});
+        const UInt32 k = (l->numFrames <= 12u) ? l->numFrames : 12u;
+        for (UInt32 i = 0; i < k; i++) {
+            const UInt32 fa = rng_.pct(90) ? addrFor(sizeof(TRLX_Frame), 95) : randomArgs();
+            l->frames[i] = reinterpret_cast<TRLX_Frame *>(Jorv_addrToPtr(fa));
+            if (usable(fa, sizeof(TRLX_Frame))) {
+                TRLX_Frame *f = l->frames[i];
+                memset(f, 0, sizeof(*f));
+                f->addr[0][0] = Jorv_addrToPtr(addrFor(256u, 90) & ~(rng_.pct(90) ? 15u : 0u));
+                f->addr[1][0] = f->addr[0][0];
+                f->perFrameCfg = rng_.pct(60) ? nullptr : Jorv_addrToPtr(rng_.pct(80) ? grpxRegions(1u)
+                                                                                       : hostileAddr(100u));
+            }
+        }
+        l->perListCfg = nullptr;
+        if (rng_.pct(40)) {
+            auto *rt = reinterpret_cast<Jorv_GrpxRtList *>(take(sizeof(Jorv_GrpxRtList)));
+            if (rt != nullptr) {
+                rt->clutPtr = rng_.pct(50) ? nullptr : Jorv_addrToPtr(addrFor(1024u, 80));
+                rt->scParams = reinterpret_cast<Jorv_GrpxScParams *>(Jorv_addrToPtr(grpxScParams(75)));
+            }
+            l->perListCfg = rng_.pct(85) ? static_cast<Ptr>(rt) : Jorv_addrToPtr(hostileAddr(8u));
+        }
+        b->command = isQueue ? JORV_TRLX_QUEUE : JORV_TRLX_DEQUEUE;
+        b->trlxHandle = c.handle;
+        b->frameList = l;
+        const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
+                                 static_cast<UInt32>(kPending));
+        if (notSent_) {
+            c.open = false;
+            return;
+        }
+        EXPECT_TRUE(!done || isStatus(b->returnValue)) << "graphics frames at record " << n;
+    }
+
     /* End of a boot: every open channel closes, every generic task serves. */
     void closeAndCheckTasks()
     {
+        for (Chan &c : grpxChans_) {
+            const Int32 st = honestDelete(c);
+            EXPECT_TRUE(isStatus(st)) << "closing graphics delete returned " << st;
+        }
+        grpxChans_.clear();
         for (Chan &c : deiChans_) {
             const Int32 st = honestDelete(c);
             EXPECT_TRUE(isStatus(st)) << "closing deinterlacer delete returned " << st;
@@ -2107,6 +2365,8 @@ protected:
     UInt32 captUsed_ = 0u;
     std::vector<Chan> captChans_;
     std::vector<Chan> deiChans_;
+    Rng grpxRng_{0x62A7u};
+    std::vector<Chan> grpxChans_;
     UInt32 *guardLo_ = nullptr;
     UInt32 *guardHi_ = nullptr;
     UInt32 guardHiBytes_ = 0u;
