@@ -17,7 +17,9 @@
 
 namespace {
 
-Dc_InputNodeInfo inputRecord(UInt32 node, JorvDlm_ClientType type)
+/* The records are built at compile time (constant initialisation, no
+ * start-up code writes them). */
+constexpr Dc_InputNodeInfo inputRecord(UInt32 node, JorvDlm_ClientType type)
 {
     Dc_InputNodeInfo r = {};
     r.node = &DcNodes[node];
@@ -25,7 +27,7 @@ Dc_InputNodeInfo inputRecord(UInt32 node, JorvDlm_ClientType type)
     return r;
 }
 
-Jorv_DcModeInfo defaultMode(UInt32 vencId, UInt32 standard, UInt32 w, UInt32 h, UInt32 scan)
+constexpr Jorv_DcModeInfo defaultMode(UInt32 vencId, UInt32 standard, UInt32 w, UInt32 h, UInt32 scan)
 {
     Jorv_DcModeInfo m = {};
     m.vencId = vencId;
@@ -36,7 +38,7 @@ Jorv_DcModeInfo defaultMode(UInt32 vencId, UInt32 standard, UInt32 w, UInt32 h, 
     return m;
 }
 
-Dc_OutputNodeInfo hdRecord(UInt32 node, UInt32 vencId, JorvHal_JorvClkcModule clk, DcIoctlVenc ioctl,
+constexpr Dc_OutputNodeInfo hdRecord(UInt32 node, UInt32 vencId, JorvHal_JorvClkcModule clk, DcIoctlVenc ioctl,
                            JorvHal_JorvVencOutPixClk pix)
 {
     Dc_OutputNodeInfo r = {};
@@ -58,7 +60,7 @@ Dc_OutputNodeInfo hdRecord(UInt32 node, UInt32 vencId, JorvHal_JorvClkcModule cl
     return r;
 }
 
-Dc_OutputNodeInfo sdRecord()
+constexpr Dc_OutputNodeInfo sdRecord()
 {
     Dc_OutputNodeInfo r = {};
     r.node = &DcNodes[DC_NODE_SD_VENC];

@@ -9,7 +9,8 @@
 
 namespace {
 
-Jorv_DcModeInfo predefMode(UInt32 vencId, UInt32 standard)
+/* Built at compile time: the tables are constant data of the image. */
+constexpr Jorv_DcModeInfo predefMode(UInt32 vencId, UInt32 standard)
 {
     Jorv_DcModeInfo m = {};
     m.vencId = vencId;
@@ -17,7 +18,7 @@ Jorv_DcModeInfo predefMode(UInt32 vencId, UInt32 standard)
     return m;
 }
 
-Jorv_DcConfig predef(std::initializer_list<Jorv_DcEdgeInfo> edges, std::initializer_list<Jorv_DcModeInfo> modes)
+constexpr Jorv_DcConfig predef(std::initializer_list<Jorv_DcEdgeInfo> edges, std::initializer_list<Jorv_DcModeInfo> modes)
 {
     Jorv_DcConfig c = {};
     c.useCase = JORV_DC_USERSETTINGS;
@@ -34,7 +35,7 @@ Jorv_DcConfig predef(std::initializer_list<Jorv_DcEdgeInfo> edges, std::initiali
 
 /* The order fixes every neighbour's position in the node sets, and with it
  * the mux source codes and blender input bits. */
-const Jorv_DcEdgeInfo DcEdgeInfo[DC_NUM_EDGES] = {
+constexpr Jorv_DcEdgeInfo DcEdgeInfo[DC_NUM_EDGES] = {
     {30, 0},  {0, 14},  {1, 14},  {2, 16},  {3, 25},  {4, 1},   {4, 2},   {4, 3},   {5, 1},   {5, 2},
     {5, 3},   {6, 1},   {6, 2},   {6, 3},   {7, 4},   {8, 5},   {9, 6},   {10, 3},  {11, 19}, {12, 20},
     {13, 21}, {14, 15}, {15, 17}, {15, 24}, {16, 18}, {17, 22}, {18, 22}, {18, 24}, {19, 22}, {19, 24},
@@ -42,7 +43,7 @@ const Jorv_DcEdgeInfo DcEdgeInfo[DC_NUM_EDGES] = {
     {25, 29},
 };
 
-const Jorv_DcConfig DcPreDefConfig[DC_NUM_PREDEF_CONFIG] = {
+constexpr Jorv_DcConfig DcPreDefConfig[DC_NUM_PREDEF_CONFIG] = {
     predef({{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 24}, {10, 3}, {3, 25}},
            {predefMode(JORV_DC_VENC_HDMI, TRLX_STD_1080P_60), predefMode(JORV_DC_VENC_DVO2, TRLX_STD_1080P_60),
             predefMode(JORV_DC_VENC_SD, TRLX_STD_NTSC)}),
