@@ -240,19 +240,8 @@ Int32 JorvDdrv_grpxDelete(Tdrv_Handle handle, Ptr deleteArgs)
         }
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
-    JorvDdrv_GrpxQueueObj *q = NULL;
-    {
-        Tarnos_MaskLock mask;
-        while (NULL != (q = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(bm.outQHandle)))) {
-            JorvUtils_queue(instObj->freeGrpxQ, &q->qElem, q);
-        }
-        while (NULL != (q = jorvDdrvGrpxRemoveBufFromState(&bm, FALSE))) {
-            JorvUtils_queue(instObj->freeGrpxQ, &q->qElem, q);
-        }
-        while (NULL != (q = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(bm.inQHandle)))) {
-            JorvUtils_queue(instObj->freeGrpxQ, &q->qElem, q);
-        }
-    }
+    JorvDdrv_freeAllLists<JorvDdrv_GrpxQueueObj>(instObj->freeGrpxQ, bm.outQHandle, bm.inQHandle,
+                                                 [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); });
     undoCreate(instObj);
     bm.fbQObj = NULL;
     instObj->state.isStarted = FALSE;
@@ -581,24 +570,9 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     Int32 status = TRLX_SOK;
-    JorvDdrv_GrpxQueueObj *qObj = NULL;
-    {
-        Tarnos_MaskLock mask;
-        qObj = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(bm.outQHandle));
-        if (NULL == qObj) {
-            if (TRUE == instObj->state.isStarted) {
-                status = TRLX_EAGAIN;
-            } else {
-                qObj = jorvDdrvGrpxRemoveBufFromState(&bm, FALSE);
-                if (NULL == qObj) {
-                    qObj = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(bm.inQHandle));
-                }
-                if (NULL == qObj) {
-                    status = TRLX_ENO_MORE_BUFFERS;
-                }
-            }
-        }
-    }
+    JorvDdrv_GrpxQueueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_GrpxQueueObj>(
+        bm.outQHandle, bm.inQHandle, instObj->state.isStarted,
+        [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); }, &status);
     if (NULL == qObj) {
         return status;
     }

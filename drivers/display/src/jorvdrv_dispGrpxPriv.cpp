@@ -537,8 +537,11 @@ Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *
     return TRUE;
 }
 
-Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
-                              const Jorv_GrpxRtParams **out)
+namespace {
+
+/* A record with a scaler member: one copy, the scaler record copied too. */
+template <typename R>
+Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out)
 {
     *out = NULL;
     if (NULL == host) {
@@ -557,24 +560,18 @@ Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *
     return TRUE;
 }
 
+} // namespace
+
+Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
+                              const Jorv_GrpxRtParams **out)
+{
+    return takeWithScaler(host, copy, sc, out);
+}
+
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
                             const Jorv_GrpxRtList **out)
 {
-    *out = NULL;
-    if (NULL == host) {
-        return TRUE;
-    }
-    if (!Jorv_hostPtrIsValid(host, sizeof(*host))) {
-        return FALSE;
-    }
-    memcpy(copy, host, sizeof(*copy));
-    const Jorv_GrpxScParams *taken = NULL;
-    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken)) {
-        return FALSE;
-    }
-    copy->scParams = const_cast<Jorv_GrpxScParams *>(taken);
-    *out = copy;
-    return TRUE;
+    return takeWithScaler(host, copy, sc, out);
 }
 
 Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList)

@@ -8,6 +8,7 @@
 #define JORVDRV_DISPSHARED_H
 
 #include "common/src/jorv_utils.h"
+#include "tarnos/tarnos.h"
 #include "trlx.h"
 
 /* Copies the host's list into local (the count read once, entries past it
@@ -67,6 +68,53 @@ Q *JorvDdrv_removeHeldList(Q **prgmedBuf, UInt32 numPrgmed, Q **semiPrgmed, UInt
         }
     }
     return q;
+}
+
+/* The list a dequeue hands back, taken with interrupts masked: the head of
+ * the done queue; while stopped, else a list the buffer state still holds
+ * (removeHeld(), forward order), else the head of the request queue. NULL
+ * with *status TRLX_EAGAIN (started, nothing done) or TRLX_ENO_MORE_BUFFERS. */
+template <typename Q, typename RemoveHeld>
+Q *JorvDdrv_takeDequeued(JorvUtils_QHandle doneQ, JorvUtils_QHandle reqQ, UInt32 isStarted, RemoveHeld removeHeld,
+                         Int32 *status)
+{
+    Tarnos_MaskLock mask;
+    Q *q = static_cast<Q *>(JorvUtils_dequeue(doneQ));
+    if (NULL != q) {
+        return q;
+    }
+    if (TRUE == isStarted) {
+        *status = TRLX_EAGAIN;
+        return NULL;
+    }
+    q = removeHeld();
+    if (NULL == q) {
+        q = static_cast<Q *>(JorvUtils_dequeue(reqQ));
+    }
+    if (NULL == q) {
+        *status = TRLX_ENO_MORE_BUFFERS;
+    }
+    return q;
+}
+
+/* Every list a stopped instance holds back to its free queue: the done
+ * ones, those the buffer state holds (removeHeld(), forward order), the
+ * queued ones. */
+template <typename Q, typename RemoveHeld>
+void JorvDdrv_freeAllLists(JorvUtils_QHandle freeQ, JorvUtils_QHandle doneQ, JorvUtils_QHandle reqQ,
+                           RemoveHeld removeHeld)
+{
+    Tarnos_MaskLock mask;
+    Q *q = NULL;
+    while (NULL != (q = static_cast<Q *>(JorvUtils_dequeue(doneQ)))) {
+        JorvUtils_queue(freeQ, &q->qElem, q);
+    }
+    while (NULL != (q = removeHeld())) {
+        JorvUtils_queue(freeQ, &q->qElem, q);
+    }
+    while (NULL != (q = static_cast<Q *>(JorvUtils_dequeue(reqQ)))) {
+        JorvUtils_queue(freeQ, &q->qElem, q);
+    }
 }
 
 #endif

@@ -268,16 +268,8 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
         }
     }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
-    JorvDdrv_QueObj *q = NULL;
-    while (NULL != (q = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.doneQ)))) {
-        JorvUtils_queue(instObj->freeQ, &q->qElem, q);
-    }
-    while (NULL != (q = jorvDdrvRemoveBufFromState(&bm, FALSE))) {
-        JorvUtils_queue(instObj->freeQ, &q->qElem, q);
-    }
-    while (NULL != (q = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.reqQ)))) {
-        JorvUtils_queue(instObj->freeQ, &q->qElem, q);
-    }
+    JorvDdrv_freeAllLists<JorvDdrv_QueObj>(instObj->freeQ, bm.doneQ, bm.reqQ,
+                                           [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); });
     if (NULL != instObj->coreOps->deleteLayout) {
         mustSucceed(jorvDdrvDeleteAllLayout(instObj));
     }
@@ -603,24 +595,10 @@ Int32 JorvDdrv_dequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
         return TRLX_EBADARGS;
     }
     Int32 status = TRLX_SOK;
-    JorvDdrv_QueObj *qObj = NULL;
-    {
-        Tarnos_MaskLock mask;
-        qObj = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(instObj->bmObj.doneQ));
-        if (NULL == qObj) {
-            if (TRUE == instObj->state.isStarted) {
-                status = TRLX_EAGAIN;
-            } else {
-                qObj = jorvDdrvRemoveBufFromState(&instObj->bmObj, FALSE);
-                if (NULL == qObj) {
-                    qObj = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(instObj->bmObj.reqQ));
-                }
-                if (NULL == qObj) {
-                    status = TRLX_ENO_MORE_BUFFERS;
-                }
-            }
-        }
-    }
+    JorvDdrv_BufManObj &bm = instObj->bmObj;
+    JorvDdrv_QueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_QueObj>(
+        bm.doneQ, bm.reqQ, instObj->state.isStarted, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); },
+        &status);
     if (NULL == qObj) {
         frameList->numFrames = 0U;
         return status;
