@@ -217,22 +217,12 @@ Int32 jorvDdrvGrpxPrivInit(void)
 
 Int32 jorvDdrvGrpxPrivDeInit(void)
 {
+    /* Also after a failed init: what it made on an instance not yet marked
+     * initialised goes too. */
     for (JorvDdrv_GrpxInstObj &obj : JorvDdrvGrpxInstObjects) {
-        if (TRUE != obj.state.isInit) {
-            /* A failed init leaves what it made on instances not yet marked. */
-            if (NULL != obj.instSem) {
-                Semaphore_delete(&obj.instSem);
-                obj.instSem = NULL;
-            }
-            if (NULL != obj.freeGrpxQ) {
-                while (NULL != JorvUtils_dequeue(obj.freeGrpxQ)) {
-                }
-                (void)JorvUtils_deleteQ(obj.freeGrpxQ);
-                obj.freeGrpxQ = NULL;
-            }
-            continue;
+        if (TRUE == obj.state.isInit) {
+            obj.drvInstId = JORVDDRV_GRPX_NO_INST;
         }
-        obj.drvInstId = JORVDDRV_GRPX_NO_INST;
         if (NULL != obj.instSem) {
             Semaphore_delete(&obj.instSem);
             obj.instSem = NULL;

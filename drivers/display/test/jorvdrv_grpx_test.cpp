@@ -779,3 +779,41 @@ TEST_F(GrpxTest, AFailedStartPutsItsListBackAtTheHead)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GrpxTest, AListTheCoreRefusesComesBackAndTheScreenKeepsTheShownOne)
+{
+    Tdrv_Handle h = streaming();
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(2u);
+    /* A buffer off the 16-byte grid: accepted by queue, refused by the core
+     * at its turn. */
+    TRLX_FrameList *bad = hostList(1u);
+    bad->frames[0]->addr[0][0] = Jorv_addrToPtr(kBuf0 + 0x100004u);
+    ASSERT_EQ(TRLX_SOK, queue(h, bad));
+    runPeriods(3u);
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
+    runPeriods(4u);
+    std::vector<UInt32> shown;
+    for (const Period &p : periods()) {
+        if (shown.empty() || shown.back() != p.buffer) shown.push_back(p.buffer);
+    }
+    const std::vector<UInt32> want = {kBuf0, kBuf0 + 0x200000u};
+    EXPECT_EQ(want, shown) << "the refused list is never fetched";
+    EXPECT_GE(calls.done, 2u) << "the refused list and the first are reported";
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<UInt32> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back.push_back(bufOf(*out));
+    }
+    const std::vector<UInt32> order = {kBuf0 + 0x100004u, kBuf0, kBuf0 + 0x200000u};
+    EXPECT_EQ(order, back);
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+} // namespace
