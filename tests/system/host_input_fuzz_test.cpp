@@ -1596,9 +1596,10 @@ protected:
         if (drvId != JORV_DRVID_PLATFORM) {
             if (rng_.pct(10)) { /* the create record cut by the end of host memory */
                 /* Shorter than the driver's record (the noise filter's and the
-                 * scaler's are three words, the deinterlacer's five, the display
-                 * driver's two). */
-                const UInt32 words = ((drvId == JORV_DRVID_M2M_NSF) || (drvId == JORV_DRVID_M2M_SC))
+                 * scaler's and the graphics driver's are three words, the
+                 * deinterlacer's five, the display driver's two). */
+                const UInt32 words = ((drvId == JORV_DRVID_M2M_NSF) || (drvId == JORV_DRVID_M2M_SC) ||
+                                      (drvId == JORV_DRVID_GRPX_DISPLAY))
                                          ? 1u + rng_.below(2u)
                                      : (drvId == JORV_DRVID_M2M_DEI) ? 1u + rng_.below(4u)
                                      : (drvId == JORV_DRVID_DISPLAY) ? 1u
