@@ -23,7 +23,6 @@ JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
 
 namespace {
 
-constexpr UInt32 kScMemSize = 352U;
 static_assert(JORVDDRV_GRPX_MAX_MOSAIC_DESC == 2U * (JORV_GRPX_MAX_REGIONS - 1U), "two slots per further region");
 
 void mustSucceed(Int32 status)
