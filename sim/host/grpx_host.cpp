@@ -58,6 +58,19 @@ Jorv_GrpxParamsList *grpxHostParams(UInt32 n, UInt32 width, UInt32 height)
     return l;
 }
 
+Int32 grpxHostVideoFormat(HostClient &host, const HostClient::Channel &ch, UInt32 width, UInt32 height)
+{
+    TRLX_Format *fmt = sim::host::allocRecord<TRLX_Format>();
+    const Int32 st = host.control(ch, TRLX_CMD_GET_FORMAT, fmt, nullptr);
+    if (TRLX_SOK != st) {
+        return st;
+    }
+    fmt->width = width;
+    fmt->height = height;
+    fmt->pitch[0] = 2u * width;
+    return host.control(ch, TRLX_CMD_SET_FORMAT, fmt, nullptr);
+}
+
 TRLX_FrameList *grpxHostList(UInt32 addr)
 {
     TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();

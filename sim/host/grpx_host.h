@@ -23,6 +23,10 @@ HostClient::Channel grpxHostOpen(HostClient &host, UInt32 inst, UInt32 drvMode, 
                                  Jorv_GrpxCreateStatus **status = nullptr);
 /* n regions of width x height ARGB32 stacked from the top left. */
 Jorv_GrpxParamsList *grpxHostParams(UInt32 n, UInt32 width, UInt32 height);
+/* Gives video display channel ch a picture of width x height interleaved
+ * 4:2:2 (pitch 2 x width) and returns the status; its buffers are then
+ * width x height x 2 bytes. */
+Int32 grpxHostVideoFormat(HostClient &host, const HostClient::Channel &ch, UInt32 width, UInt32 height);
 /* A list of one frame whose buffer is addr. */
 TRLX_FrameList *grpxHostList(UInt32 addr);
 

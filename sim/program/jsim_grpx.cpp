@@ -24,19 +24,24 @@
 
 namespace {
 
-constexpr UInt32 kVideo0 = 0x90000000u;
+/* Video buffers (a 128 x 64 interleaved 4:2:2 picture each) in host
+ * memory, kStride apart; graphics buffers are only fetched. */
+constexpr UInt32 kStride = 0x10000u;
+UInt32 kVideo0 = 0u;
 constexpr UInt32 kGrpx0 = 0x94000000u;
 constexpr UInt32 kLists = 4u;
 
 Jorv_GrpxRtParams gFirmwareRegion; /* not host memory */
 
-/* The distinct buffers of channel ch in the fetch order. */
-std::vector<UInt32> distinctOf(const std::vector<sim::VpdmaScanOut> &recs, size_t from, UInt32 ch)
+/* The distinct buffers in [lo, hi) of channel ch in the fetch order (the
+ * video path also fetches a blank buffer of its own around the picture). */
+std::vector<UInt32> distinctOf(const std::vector<sim::VpdmaScanOut> &recs, size_t from, UInt32 ch, UInt32 lo,
+                               UInt32 hi)
 {
     std::vector<UInt32> out;
     for (size_t r = from; r < recs.size(); r++) {
         for (const auto &f : recs[r].fetches) {
-            if (f.channel == ch && (out.empty() || out.back() != f.address)) {
+            if (f.channel == ch && f.address >= lo && f.address < hi && (out.empty() || out.back() != f.address)) {
                 out.push_back(f.address);
             }
         }
@@ -78,12 +83,14 @@ int grpx(const jsim::Options &o)
     vo.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
     sim::HostClient::Channel vid = host.create(JORV_DRVID_DISPLAY, 0u, vo);
     failures += (vid.handle != nullptr) ? 0 : 1;
+    failures += (TRLX_SOK == sim::grpxHostVideoFormat(host, vid, 128u, 64u)) ? 0 : 1;
+    kVideo0 = sim::host::addrOf(sim::host::alloc(kLists * kStride, 16u));
     failures += (TRLX_SOK == host.control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u),
                                           nullptr))
                     ? 0
                     : 1;
     for (UInt32 i = 0; i < kLists; i++) {
-        failures += (TRLX_SOK == host.queue(vid, sim::grpxHostList(kVideo0 + i * 0x100000u), 0u)) ? 0 : 1;
+        failures += (TRLX_SOK == host.queue(vid, sim::grpxHostList(kVideo0 + i * kStride), 0u)) ? 0 : 1;
         failures += (TRLX_SOK == host.queue(gfx, sim::grpxHostList(kGrpx0 + i * 0x100000u), 0u)) ? 0 : 1;
     }
     TRLX_FrameList *bad = sim::grpxHostList(kGrpx0 + 9u * 0x100000u);
@@ -108,17 +115,18 @@ int grpx(const jsim::Options &o)
         UInt32 v = 0;
         UInt32 g = 0;
         for (const auto &f : recs[r].fetches) {
-            v = (f.channel == JORVHAL_VPDMA_CHANNEL_BP0 && 0u == v) ? f.address : v;
+            const bool picture = f.address >= kVideo0 && f.address < kVideo0 + kLists * kStride;
+            v = (f.channel == JORVHAL_VPDMA_CHANNEL_BP0 && picture && 0u == v) ? f.address : v;
             g = (f.channel == JORVHAL_VPDMA_CHANNEL_GRPX0 && 0u == g) ? f.address : g;
         }
         jsim::say("model", "tick %u set %u video 0x%08x graphics 0x%08x", recs[r].tick, static_cast<unsigned>(set),
                   v, g);
     }
-    const std::vector<UInt32> vs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_BP0);
-    const std::vector<UInt32> grs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_GRPX0);
+    const std::vector<UInt32> vs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0, kVideo0 + kLists * kStride);
+    const std::vector<UInt32> grs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * 0x100000u);
     failures += (vs.size() == kLists && grs.size() == kLists) ? 0 : 1;
     for (UInt32 i = 0; i < kLists && i < vs.size() && i < grs.size(); i++) {
-        failures += (vs[i] == kVideo0 + i * 0x100000u && grs[i] == kGrpx0 + i * 0x100000u) ? 0 : 1;
+        failures += (vs[i] == kVideo0 + i * kStride && grs[i] == kGrpx0 + i * 0x100000u) ? 0 : 1;
     }
 
     failures += (TRLX_SOK == host.control(gfx, TRLX_CMD_STOP, nullptr, nullptr)) ? 0 : 1;

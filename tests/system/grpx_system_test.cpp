@@ -36,7 +36,10 @@
 
 namespace {
 
-constexpr UInt32 kVideo0 = 0x90000000u;
+/* Video buffers (a 128 x 64 interleaved 4:2:2 picture each) in host
+ * memory, kStride apart; graphics buffers are only fetched. */
+constexpr UInt32 kStride = 0x10000u;
+UInt32 kVideo0 = 0u;
 constexpr UInt32 kGrpx0 = 0x94000000u;
 constexpr UInt32 kLists = 4u;
 constexpr UInt32 kHdmiSettings = JORVHAL_COMP_BASE_ADDRESS + JORVHAL_COMP_SETTINGS_OFFSET(0);
@@ -67,14 +70,16 @@ Holdings holdings()
 
 Jorv_GrpxRtParams gFirmwareRegion; /* not host memory */
 
-/* The distinct buffers channel ch fetched, in order, from record from on. */
-std::vector<UInt32> distinctFetches(size_t from, UInt32 ch)
+/* The distinct buffers in [lo, hi) channel ch fetched, in order, from
+ * record from on (the video path also fetches a blank buffer of its own
+ * around the picture). */
+std::vector<UInt32> distinctFetches(size_t from, UInt32 ch, UInt32 lo, UInt32 hi)
 {
     std::vector<UInt32> out;
     const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
     for (size_t r = from; r < recs.size(); r++) {
         for (const auto &f : recs[r].fetches) {
-            if (f.channel == ch && (out.empty() || out.back() != f.address)) {
+            if (f.channel == ch && f.address >= lo && f.address < hi && (out.empty() || out.back() != f.address)) {
                 out.push_back(f.address);
             }
         }
@@ -123,10 +128,12 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
     vo.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
     sim::HostClient::Channel vid = host_->create(JORV_DRVID_DISPLAY, 0u, vo);
     ASSERT_NE(vid.handle, nullptr);
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, vid, 128u, 64u));
+    kVideo0 = sim::host::addrOf(sim::host::alloc(kLists * kStride, 16u));
     ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u), nullptr));
 
     for (UInt32 i = 0; i < kLists; i++) {
-        ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(kVideo0 + i * 0x100000u), 0u));
+        ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(kVideo0 + i * kStride), 0u));
         ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(kGrpx0 + i * 0x100000u), 0u));
     }
     const size_t before = sim::vpdma().scanOut().size();
@@ -147,11 +154,11 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
 
     std::vector<UInt32> wantVideo, wantGrpx;
     for (UInt32 i = 0; i < kLists; i++) {
-        wantVideo.push_back(kVideo0 + i * 0x100000u);
+        wantVideo.push_back(kVideo0 + i * kStride);
         wantGrpx.push_back(kGrpx0 + i * 0x100000u);
     }
-    EXPECT_EQ(wantVideo, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_BP0));
-    EXPECT_EQ(wantGrpx, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_GRPX0));
+    EXPECT_EQ(wantVideo, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0, kVideo0 + kLists * kStride));
+    EXPECT_EQ(wantGrpx, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * 0x100000u));
     /* The blender takes graphics 0 (bit 2) by the plane's first period. */
     const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
     bool enabled = false;
@@ -175,7 +182,7 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
         for (UInt32 i = 0; i < kLists; i++) {
             TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
             ASSERT_EQ(TRLX_SOK, host_->dequeue(*ch, out, 0u)) << i;
-            EXPECT_EQ(base + i * 0x100000u, Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
+            EXPECT_EQ(base + i * ((ch == &vid) ? kStride : 0x100000u), Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
         }
         TRLX_FrameList *none = sim::host::allocRecord<TRLX_FrameList>();
         EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->dequeue(*ch, none, 0u));
