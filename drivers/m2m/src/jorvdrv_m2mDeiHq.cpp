@@ -101,20 +101,15 @@ Bool sizesValid(UInt32 frmSize, UInt32 txSize, UInt32 fldBufSize)
 
 /* The N-1 field's planes the core reads: luma, and chroma of a
  * semi-planar format, each aligned and whole in host memory for the
- * field's format. */
+ * field's format (the shared plane rule, sizes computed wide). */
 Bool n1FieldOk(const JorvMdrv_DeiChObj *chObj, const TRLX_Frame *f)
 {
     const TRLX_Format &fmt = (NULL != chObj->chPrms.inFmtFldN_1) ? *chObj->chPrms.inFmtFldN_1 : chObj->chPrms.inFmt;
     const UInt32 df = fmt.dataFormat;
     const Bool semiPlanar = ((TRLX_DF_YUV420SP_UV == df) || (TRLX_DF_YUV422SP_UV == df)) ? TRUE : FALSE;
-    const UInt32 chromaLines = (TRLX_DF_YUV420SP_UV == df) ? (fmt.height / 2u) : fmt.height;
-    const UInt32 size[2] = {fmt.pitch[0] * fmt.height, semiPlanar ? (fmt.pitch[1] * chromaLines) : 0u};
-    for (UInt32 p = 0u; p < 2u; p++) {
-        const UInt32 a = Jorv_ptrToAddr(f->addr[0][p]);
-        if ((0u == size[p]) && (0u != p)) {
-            continue;
-        }
-        if ((0u == a) || (0u != (a & 15u)) || !Jorv_hostMemIsValid(a, (0u != size[p]) ? size[p] : 1u)) {
+    const UInt32 planes = (semiPlanar && (0u != fmt.pitch[1])) ? 2u : 1u;
+    for (UInt32 p = 0u; p < planes; p++) {
+        if (!Jorv_hostPlaneIsValid(f->addr[0][p], &fmt, p, FALSE)) {
             return FALSE;
         }
     }

@@ -471,6 +471,46 @@ TEST_F(DeiAppCtxTest, RequestsCarryTheN1FieldAndTheHostsBuffersRotate)
     EXPECT_EQ(TRLX_SOK, del(h));
 }
 
+/* The N-1 field's planes are measured for the field's format: pitch x
+ * lines computed wide (a pitch whose product wraps 32 bits is not a small
+ * buffer) and the 4:2:0 chroma plane of an odd height rounded up. */
+TEST_F(DeiAppCtxTest, TheN1FieldsPlanesAreMeasuredWide)
+{
+    JorvMdrv_DeiHandleObj *h = createAppManaged();
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxInfo info = {};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_INFO, &info));
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, buffers(info)));
+    Ptr end = plus(const_cast<void *>(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
+    const struct {
+        UInt32 dataFormat, pitch, height, chromaFromEnd;
+        const char *what;
+    } cases[] = {
+        {TRLX_DF_YUV422I_YUYV, 0x10000000u, 16u, 0u, "pitch x lines is 4 GB, not 0"},
+        {TRLX_DF_YUV420SP_UV, 64u, 17u, 64u * 8u, "17 lines: 9 chroma lines, not 8"},
+    };
+    for (const auto &k : cases) {
+        TRLX_Format fmt = h->chObjs[0]->chPrms.inFmt;
+        fmt.dataFormat = k.dataFormat;
+        fmt.pitch[0] = k.pitch;
+        fmt.pitch[1] = k.pitch;
+        fmt.height = k.height;
+        h->chObjs[0]->chPrms.inFmtFldN_1 = &fmt;
+        TRLX_Frame *n1 = nullptr;
+        sim::DeiHostRequest r = request(1u, &n1);
+        n1->addr[0][0] = sim::host::alloc(64u * 17u, 16);
+        n1->addr[0][1] = (0u != k.chromaFromEnd) ? static_cast<Ptr>(static_cast<UInt8 *>(end) - k.chromaFromEnd)
+                                                 : n1->addr[0][0];
+        sim::clearSystemPrint();
+        EXPECT_EQ(TRLX_EBADARGS, process(h, r.pl)) << k.what;
+        EXPECT_TRUE(printed("N-1 field of channel 0")) << k.what << sim::systemPrintText();
+        EXPECT_EQ(r.in, r.pl->inFrameList[0]) << k.what << ": the host keeps its lists";
+        h->chObjs[0]->chPrms.inFmtFldN_1 = NULL;
+    }
+    EXPECT_EQ(0u, gStub.contexts.size()) << "refused before the core gets a context";
+    EXPECT_EQ(TRLX_SOK, del(h));
+}
+
 TEST_F(DeiAppCtxTest, AFieldRepeatKeepsTheRotationForItsRequest)
 {
     JorvMdrv_DeiHandleObj *h = createAppManaged();
