@@ -15,17 +15,6 @@ cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target capture_bench >&2
 bench="$bdir/tests/bench/capture_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
-# fwcost FILE [FUNCTION-REGEX]: instructions of firmware sources (of the
-# matching functions only, when given).
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        F="${2:-.}" awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|common|hal|core)\// && loc ~ ENVIRON["F"]) s += ir
-             } END { printf "%.0f\n", s }'
-}
-
 tmp=$(mktemp -d)
 # The post's busy polls for list completion: the VPDMA model completes a
 # list when it runs it, not again after the stop request, so the second

@@ -17,15 +17,6 @@ cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target dei_bench >&2
 bench="$bdir/tests/bench/dei_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|common|hal|core)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
-
 tmp=$(mktemp -d)
 count() { # name toggle...
     name=$1

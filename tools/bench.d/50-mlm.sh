@@ -12,16 +12,9 @@ cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target mlm_bench >&2
 bench="$bdir/tests/bench/mlm_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|common|hal)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
-
 tmp=$(mktemp -d)
+# The list manager reaches no path core.
+dirs='drivers|common|hal'
 count() { # mode runs-of n1 n2 units-per-extra toggle...
     mode=$1 n1=$2 n2=$3 units=$4
     shift 4
@@ -31,8 +24,8 @@ count() { # mode runs-of n1 n2 units-per-extra toggle...
         # shellcheck disable=SC2086
         valgrind --tool=callgrind $toggles --callgrind-out-file="$tmp/$mode.$n" "$bench" "$mode" "$n" >&2
     done
-    a=$(fwcost "$tmp/$mode.$n1")
-    b=$(fwcost "$tmp/$mode.$n2")
+    a=$(fwcost "$tmp/$mode.$n1" . "$dirs")
+    b=$(fwcost "$tmp/$mode.$n2" . "$dirs")
     echo $(( (b - a) / units ))
 }
 idle=$(count idle 1000 2000 1000 '*benchIdleSubmit*')

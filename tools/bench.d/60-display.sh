@@ -17,22 +17,15 @@ cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target display_bench >&2
 bench="$bdir/tests/bench/display_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
-
 tmp=$(mktemp -d)
+# The interrupt path runs through the proxy and the platform code too.
+dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
 perPeriod() { # channels
     for n in 200 400; do
         valgrind --tool=callgrind --toggle-collect='Jem_masterISR*' --callgrind-out-file="$tmp/$1.$n" "$bench" "$1" "$n" >&2
     done
-    a=$(fwcost "$tmp/$1.200")
-    b=$(fwcost "$tmp/$1.400")
+    a=$(fwcost "$tmp/$1.200" . "$dirs")
+    b=$(fwcost "$tmp/$1.400" . "$dirs")
     echo $(( (b - a) / 200 ))
 }
 one=$(perPeriod 1)
