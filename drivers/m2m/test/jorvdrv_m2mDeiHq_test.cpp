@@ -511,6 +511,76 @@ TEST_F(DeiAppCtxTest, TheN1FieldsPlanesAreMeasuredWide)
     EXPECT_EQ(TRLX_SOK, del(h));
 }
 
+/* A request refused at its second channel's N-1 field leaves nothing of
+ * its first channel behind: the host keeps that request's fields, and the
+ * next request's come back with it. Disabled: the request build queues the
+ * first channel's input for hand-back before the second channel is
+ * refused, and nothing takes it out again (the driver-held rotation does
+ * the same); enable once a refused build undoes its channels' steps. */
+TEST_F(DeiAppCtxTest, DISABLED_ARequestRefusedAtItsSecondChannelLeavesNothingOfItsFirst)
+{
+    gStub.kind = HqKind::FourField;
+    auto *out = hostNew<TRLX_Format>();
+    *out = sim::deiHostFormat(kW, 32u, TRLX_SF_PROGRESSIVE);
+    auto *hq = hostNew<Jorv_DeiHqConfig>();
+    auto *chs = static_cast<Jorv_M2mDeiChParams *>(sim::host::alloc(2u * sizeof(Jorv_M2mDeiChParams), 16));
+    for (UInt32 i = 0; i < 2u; i++) {
+        memset(&chs[i], 0, sizeof(chs[i]));
+        chs[i].inFmt = sim::deiHostFormat(kW, 16u, TRLX_SF_INTERLACED);
+        chs[i].outFmtDei = out;
+        chs[i].outFmtVip = out;
+        chs[i].deiHqCfg = hq;
+    }
+    auto *args = hostNew<Jorv_M2mDeiCreateParams>();
+    args->mode = 1u;
+    args->numCh = 2u;
+    args->chParams = chs;
+    auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
+    Tdrv_Handle th = NULL;
+    ASSERT_TRUE(sim::runInTask([&] { th = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, 0u, args, status, &cb_); }));
+    auto *h = static_cast<JorvMdrv_DeiHandleObj *>(th);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    h->deiHqCtxMode = JORV_DEIHQ_CTXMODE_APP_N_1;
+    for (UInt32 c = 0; c < 2u; c++) {
+        ASSERT_EQ(TRLX_SOK, jorvMdrvDeiCalcChCtxMem(h, h->chObjs[c]));
+        auto *info = hostNew<Jorv_DeiCtxInfo>();
+        info->channelNum = c;
+        ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_INFO, info));
+        Jorv_DeiCtxBuf *b = buffers(*info);
+        b->channelNum = c;
+        ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, b)) << sim::systemPrintText();
+    }
+    auto twoChannels = [&](bool badSecond) {
+        sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u, 1u}, kW, 16u, 32u, 1u, 0u);
+        auto *list = hostNew<TRLX_FrameList>();
+        for (UInt32 c = 0; c < 2u; c++) {
+            TRLX_Frame *n1 = hostNew<TRLX_Frame>();
+            n1->channelNum = c;
+            n1->fid = 0u;
+            n1->addr[0][0] = sim::host::alloc(2u * kW * 16u, 16);
+            list->frames[c] = n1;
+        }
+        if (badSecond) {
+            Ptr base = const_cast<void *>(sim::host::memBase());
+            list->frames[1]->addr[0][0] = plus(base, sim::host::HOST_MEM_SIZE - kW * 16u);
+        }
+        list->numFrames = 2u;
+        r.pl->inFrameList[1] = list;
+        r.pl->numInLists = 2u;
+        return r;
+    };
+    sim::DeiHostRequest refused = twoChannels(true);
+    EXPECT_EQ(TRLX_EBADARGS, process(h, refused.pl));
+    sim::DeiHostRequest good = twoChannels(false);
+    ASSERT_EQ(TRLX_SOK, process(h, good.pl)) << sim::systemPrintText();
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(good.fields[0], collected_->inFrameList[0]->frames[0]) << "not the refused " << refused.fields[0];
+    EXPECT_EQ(good.fields[1], collected_->inFrameList[0]->frames[1]);
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, NULL));
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h)) << "nothing held";
+}
+
 TEST_F(DeiAppCtxTest, AFieldRepeatKeepsTheRotationForItsRequest)
 {
     JorvMdrv_DeiHandleObj *h = createAppManaged();
