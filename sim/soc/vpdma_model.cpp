@@ -368,6 +368,8 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
                 lists_[n].fetched.clear();
                 lists_[n].scanIdx = -1;
                 lists_[n].looped = false;
+                /* A path's time still running ends with the list. */
+                lists_[n].finishing = false;
                 lists_[n].postSeq++;
             }
             return;
@@ -434,6 +436,7 @@ void VpdmaModel::post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes)
     l.waitingSoc = false;
     l.fetched.clear();
     l.looped = false;
+    l.finishing = false;
     l.postSeq++;
     openScan(n);
     if (timing_ == Timing::Immediate && completionDelay_ != 0u) {

@@ -354,6 +354,32 @@ TEST_F(VpdmaListTest, ACompletionDelayKeepsTheListBusyForThatManyTicks)
     EXPECT_EQ(1u, JorvHal_vpdmaGetListCompleteStatus(5u));
 }
 
+/* A list whose path still works on what it moved can be stopped; posted
+ * again it runs and completes (the stop ends the wait for the path). */
+TEST_F(VpdmaListTest, AListStoppedWhileItsPathStillWorksRunsWhenPostedAgain)
+{
+    static struct SlowPath : sim::VpdmaPathModel {
+        UInt32 ticks = 0;
+        void onDescriptor(UInt32, const sim::VpdmaDesc &, const std::function<UInt32(UInt32)> &) override {}
+        UInt32 takeBusyTicks(UInt32) override { return ticks; }
+    } path;
+    sim::vpdma().addPathModel(&path);
+    path.ticks = 5u;
+    List l;
+    JorvHal_vpdmaCreateSICtrlDesc(l.at(0), 4u);
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(5u, JORVHAL_VPDMA_LT_NORMAL, l.w, 16u, 1u)); }, 1, 0));
+    EXPECT_TRUE(sim::vpdma().listBusy(5u)) << "the path's time runs";
+    JorvHal_vpdmaStopList(5u);
+    EXPECT_FALSE(sim::vpdma().listBusy(5u));
+    sim::advance(5u);
+    EXPECT_EQ(0u, sim::vpdma().completions(5u)) << "a stopped list does not complete";
+    path.ticks = 0u;
+    ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(5u, JORVHAL_VPDMA_LT_NORMAL, l.w, 16u, 1u)); }, 1, 0));
+    EXPECT_FALSE(sim::vpdma().listBusy(5u));
+    EXPECT_EQ(1u, sim::vpdma().completions(5u));
+    EXPECT_EQ(1u, JorvHal_vpdmaGetListCompleteStatus(5u));
+}
+
 /* ------------------------------------------------------------ start-up */
 
 TEST_F(VpdmaListTest, RevisionSelectsTheImage)
