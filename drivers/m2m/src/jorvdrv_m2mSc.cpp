@@ -1548,6 +1548,9 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
          * (the host's frames keep theirs) and its geometry into the
          * run-time records, a local set when the request has none. */
         JorvMdrv_SubFrameChInst *slc = &obj->subFrameChPrms;
+        /* A slice refused for its buffers leaves the computations as they
+         * were, so that it can be sent again. */
+        const JorvMdrv_SubFrameChInst slcBefore = *slc;
         TRLX_SubFrameInfo *outSub = NULL;
         if (TRUE == slc->subFrameMdEnable) {
             outSub = outFrm.subFrameInfo;
@@ -1590,6 +1593,7 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
         const TRLX_Format outFmt = JorvMdrv_formatWithRt(own->heldOutFmt, (TRUE == rtPresent) ? rtc.rt.outFrmPrms : NULL);
         if ((FALSE == JorvMdrv_frameAddrsOk(&inFrm, inFmt)) || (FALSE == JorvMdrv_frameAddrsOk(&outFrm, outFmt))) {
             SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
+            *slc = slcBefore;
             return TRLX_EBADARGS;
         }
 

@@ -1000,6 +1000,53 @@ TEST_F(ScRequestTest, ASlicedFrameInNineRequests)
     EXPECT_EQ(0, memcmp(ref.data(), p.outBuf, ref.size())) << "the whole target frame";
 }
 
+/* A slice refused for its buffers leaves the slice computations where
+ * they were: sent again it gets the band it would have got (the running
+ * average filter carries its accumulator from slice to slice). */
+TEST_F(ScRequestTest, ARefusedSliceSentAgainGetsItsOwnBand)
+{
+    Jorv_M2mScChParams c = chOf(64, 1080, 32, 240);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 120u};
+    c.subFrameParams = sf;
+    c.scCfg = hostNew<Jorv_ScConfig>();
+    c.scCfg->vsType = JORV_SC_VST_RAV;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    ASSERT_EQ(static_cast<UInt32>(JORV_SC_VST_RAV), h->chObjs[0]->subFrameChPrms.filtType);
+    Pair p = pairOf(0, 64, 1080, 32, 240, 5);
+    auto *inSub = hostNew<TRLX_SubFrameInfo>();
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    p.in->subFrameInfo = inSub;
+    p.out->subFrameInfo = outSub;
+    auto *back = hostNew<TRLX_ProcessList>();
+    JorvMdrv_SubFrameChInst mirror = h->chObjs[0]->subFrameChPrms;
+    UInt32 lines = 0u;
+    static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
+    for (UInt32 k = 0; k < 9; k++) {
+        inSub->subFrameNum = k;
+        inSub->numInLines = 120u;
+        if (3u == k) {
+            p.out->addr[0][0] = firmwareOwn;
+            EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&p})));
+            p.out->addr[0][0] = p.outBuf;
+        }
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p}))) << k << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+        mirror.subFrameNum = static_cast<UInt16>(k);
+        if (0u == k) jorvMdrvScSubFrameInitInfo(&mirror);
+        jorvMdrvScSubFrameCalcInfo(&mirror);
+        lines += mirror.tarH;
+        jorvMdrvScSubFrameCalcPostProcInfo(&mirror);
+        const JorvMdrv_SubFrameChInst &d = h->chObjs[0]->subFrameChPrms;
+        EXPECT_EQ(lines, outSub->numOutLines) << k;
+        EXPECT_EQ(mirror.ravRowAccInit, d.ravRowAccInit) << k;
+        EXPECT_EQ(mirror.srcBufOffset, d.srcBufOffset) << k;
+        EXPECT_EQ(mirror.tarBufOffset, d.tarBufOffset) << k;
+    }
+}
+
 TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
 {
     for (UInt32 tarH : {1u, 0u}) {
