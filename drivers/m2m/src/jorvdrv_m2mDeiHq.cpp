@@ -8,6 +8,7 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
+#include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 
 namespace {
 
@@ -99,21 +100,12 @@ Bool sizesValid(UInt32 frmSize, UInt32 txSize, UInt32 fldBufSize)
                : FALSE;
 }
 
-/* The N-1 field's planes the core reads: luma, and chroma of a
- * semi-planar format, each aligned and whole in host memory for the
- * field's format (the shared plane rule, sizes computed wide). */
+/* The N-1 field's planes the core reads, each aligned and whole in host
+ * memory for the field's format (sizes computed wide). */
 Bool n1FieldOk(const JorvMdrv_DeiChObj *chObj, const TRLX_Frame *f)
 {
     const TRLX_Format &fmt = (NULL != chObj->chPrms.inFmtFldN_1) ? *chObj->chPrms.inFmtFldN_1 : chObj->chPrms.inFmt;
-    const UInt32 df = fmt.dataFormat;
-    const Bool semiPlanar = ((TRLX_DF_YUV420SP_UV == df) || (TRLX_DF_YUV422SP_UV == df)) ? TRUE : FALSE;
-    const UInt32 planes = (semiPlanar && (0u != fmt.pitch[1])) ? 2u : 1u;
-    for (UInt32 p = 0u; p < planes; p++) {
-        if (!Jorv_hostPlaneIsValid(f->addr[0][p], &fmt, p, FALSE)) {
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return JorvMdrv_frameAddrsOk(f, fmt);
 }
 
 } // namespace
