@@ -198,12 +198,12 @@ protected:
         return open(ch);
     }
 
-    /* A handle of the one channel ch on instance 0, per-channel mode. */
-    JorvMdrv_DeiHandleObj *open(const Jorv_M2mDeiChParams *ch)
+    /* A handle of the numCh channels ch[] on instance 0, per-channel mode. */
+    JorvMdrv_DeiHandleObj *open(const Jorv_M2mDeiChParams *ch, UInt32 numCh = 1u)
     {
         auto *args = hostNew<Jorv_M2mDeiCreateParams>();
         args->mode = 1u;
-        args->numCh = 1u;
+        args->numCh = numCh;
         args->chParams = ch;
         auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
         Tdrv_Handle h = NULL;
@@ -531,14 +531,7 @@ TEST_F(DeiAppCtxTest, DISABLED_ARequestRefusedAtItsSecondChannelLeavesNothingOfI
         chs[i].outFmtVip = out;
         chs[i].deiHqCfg = hq;
     }
-    auto *args = hostNew<Jorv_M2mDeiCreateParams>();
-    args->mode = 1u;
-    args->numCh = 2u;
-    args->chParams = chs;
-    auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
-    Tdrv_Handle th = NULL;
-    ASSERT_TRUE(sim::runInTask([&] { th = JorvMdrv_deiCreate(JORV_DRVID_M2M_DEI, 0u, args, status, &cb_); }));
-    auto *h = static_cast<JorvMdrv_DeiHandleObj *>(th);
+    JorvMdrv_DeiHandleObj *h = open(chs, 2u);
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
     h->deiHqCtxMode = JORV_DEIHQ_CTXMODE_APP_N_1;
     for (UInt32 c = 0; c < 2u; c++) {
