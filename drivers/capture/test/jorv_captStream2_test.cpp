@@ -75,18 +75,6 @@ protected:
         EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, q, 0); }));
         return v;
     }
-    static TRLX_FrameList *list()
-    {
-        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
-        memset(l, 0, sizeof(*l));
-        return l;
-    }
-    static Int32 inTask(const std::function<Int32()> &fn)
-    {
-        Int32 r = -99;
-        EXPECT_TRUE(sim::runInTask([&] { r = fn(); }, 1, 1000000));
-        return r;
-    }
     /* Starts; returns half a period after the first wake-up. */
     static void start(Jorv_CaptObj *o)
     {

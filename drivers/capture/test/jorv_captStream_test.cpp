@@ -45,18 +45,6 @@ protected:
         f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
         return f;
     }
-    static TRLX_FrameList *list()
-    {
-        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
-        memset(l, 0, sizeof(*l));
-        return l;
-    }
-    static Int32 inTask(const std::function<Int32()> &fn)
-    {
-        Int32 r = -99;
-        EXPECT_TRUE(sim::runInTask([&] { r = fn(); }, 1, 1000000));
-        return r;
-    }
     static Int32 fieldOf(UInt32 vch, const UInt8 *buf)
     {
         return sim::VipInputModel::fieldOf(vch, buf, kPitch, kLines);

@@ -10,6 +10,8 @@
 
 #include <string.h>
 
+#include <functional>
+
 #include <string>
 
 #include "drivers/capture/src/jorv_captPriv.h"
@@ -83,6 +85,20 @@ protected:
         Tdrv_Handle h = reinterpret_cast<Tdrv_Handle>(1);
         EXPECT_TRUE(sim::runInTask([&] { h = Jorv_captCreate(drvId, inst, a, s, NULL); }));
         return h;
+    }
+    /* An empty frame list in host memory. */
+    static TRLX_FrameList *list()
+    {
+        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
+        memset(l, 0, sizeof(*l));
+        return l;
+    }
+    /* Runs fn in a task (it may block) and returns its status. */
+    static Int32 inTask(const std::function<Int32()> &fn)
+    {
+        Int32 r = -99;
+        EXPECT_TRUE(sim::runInTask([&] { r = fn(); }, 1, 1000000));
+        return r;
     }
     static Int32 del(Tdrv_Handle h)
     {
