@@ -24,11 +24,11 @@
 
 namespace {
 
-/* Video buffers (a 128 x 64 interleaved 4:2:2 picture each) in host
- * memory, kStride apart; graphics buffers are only fetched. */
+/* Video buffers (a 128 x 64 interleaved 4:2:2 picture each) and graphics
+ * buffers (a 256 x 64 ARGB32 region each) in host memory, kStride apart. */
 constexpr UInt32 kStride = 0x10000u;
 UInt32 kVideo0 = 0u;
-constexpr UInt32 kGrpx0 = 0x94000000u;
+UInt32 kGrpx0 = 0u;
 constexpr UInt32 kLists = 4u;
 
 Jorv_GrpxRtParams gFirmwareRegion; /* not host memory */
@@ -85,15 +85,16 @@ int grpx(const jsim::Options &o)
     failures += (vid.handle != nullptr) ? 0 : 1;
     failures += (TRLX_SOK == sim::grpxHostVideoFormat(host, vid, 128u, 64u)) ? 0 : 1;
     kVideo0 = sim::host::addrOf(sim::host::alloc(kLists * kStride, 16u));
+    kGrpx0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
     failures += (TRLX_SOK == host.control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u),
                                           nullptr))
                     ? 0
                     : 1;
     for (UInt32 i = 0; i < kLists; i++) {
         failures += (TRLX_SOK == host.queue(vid, sim::grpxHostList(kVideo0 + i * kStride), 0u)) ? 0 : 1;
-        failures += (TRLX_SOK == host.queue(gfx, sim::grpxHostList(kGrpx0 + i * 0x100000u), 0u)) ? 0 : 1;
+        failures += (TRLX_SOK == host.queue(gfx, sim::grpxHostList(kGrpx0 + i * kStride), 0u)) ? 0 : 1;
     }
-    TRLX_FrameList *bad = sim::grpxHostList(kGrpx0 + 9u * 0x100000u);
+    TRLX_FrameList *bad = sim::grpxHostList(kGrpx0 + 9u * kStride);
     bad->frames[0]->perFrameCfg = &gFirmwareRegion;
     const Int32 badStatus = host.queue(gfx, bad, 0u);
     jsim::say("host", "graphics list with a region record outside shared memory: %d, host list %s", badStatus,
@@ -123,10 +124,10 @@ int grpx(const jsim::Options &o)
                   v, g);
     }
     const std::vector<UInt32> vs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0, kVideo0 + kLists * kStride);
-    const std::vector<UInt32> grs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * 0x100000u);
+    const std::vector<UInt32> grs = distinctOf(recs, before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * kStride);
     failures += (vs.size() == kLists && grs.size() == kLists) ? 0 : 1;
     for (UInt32 i = 0; i < kLists && i < vs.size() && i < grs.size(); i++) {
-        failures += (vs[i] == kVideo0 + i * kStride && grs[i] == kGrpx0 + i * 0x100000u) ? 0 : 1;
+        failures += (vs[i] == kVideo0 + i * kStride && grs[i] == kGrpx0 + i * kStride) ? 0 : 1;
     }
 
     failures += (TRLX_SOK == host.control(gfx, TRLX_CMD_STOP, nullptr, nullptr)) ? 0 : 1;

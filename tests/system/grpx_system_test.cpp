@@ -36,11 +36,11 @@
 
 namespace {
 
-/* Video buffers (a 128 x 64 interleaved 4:2:2 picture each) in host
- * memory, kStride apart; graphics buffers are only fetched. */
+/* Video buffers (a 128 x 64 interleaved 4:2:2 picture each) and graphics
+ * buffers (a 256 x 64 ARGB32 region each) in host memory, kStride apart. */
 constexpr UInt32 kStride = 0x10000u;
 UInt32 kVideo0 = 0u;
-constexpr UInt32 kGrpx0 = 0x94000000u;
+UInt32 kGrpx0 = 0u;
 constexpr UInt32 kLists = 4u;
 constexpr UInt32 kHdmiSettings = JORVHAL_COMP_BASE_ADDRESS + JORVHAL_COMP_SETTINGS_OFFSET(0);
 
@@ -130,11 +130,12 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
     ASSERT_NE(vid.handle, nullptr);
     ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, vid, 128u, 64u));
     kVideo0 = sim::host::addrOf(sim::host::alloc(kLists * kStride, 16u));
+    kGrpx0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
     ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u), nullptr));
 
     for (UInt32 i = 0; i < kLists; i++) {
         ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(kVideo0 + i * kStride), 0u));
-        ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(kGrpx0 + i * 0x100000u), 0u));
+        ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(kGrpx0 + i * kStride), 0u));
     }
     const size_t before = sim::vpdma().scanOut().size();
     ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
@@ -143,7 +144,7 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
     sim::host::setAutoClear(true);
     sim::advance(40u);
     /* Refused while streaming: nothing taken, the stream goes on. */
-    TRLX_FrameList *bad = sim::grpxHostList(kGrpx0 + 9u * 0x100000u);
+    TRLX_FrameList *bad = sim::grpxHostList(kGrpx0 + 9u * kStride);
     bad->frames[0]->perFrameCfg = &gFirmwareRegion;
     sim::host::setAutoClear(false);
     EXPECT_EQ(TRLX_EBADARGS, host_->queue(gfx, bad, 0u));
@@ -155,10 +156,10 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
     std::vector<UInt32> wantVideo, wantGrpx;
     for (UInt32 i = 0; i < kLists; i++) {
         wantVideo.push_back(kVideo0 + i * kStride);
-        wantGrpx.push_back(kGrpx0 + i * 0x100000u);
+        wantGrpx.push_back(kGrpx0 + i * kStride);
     }
     EXPECT_EQ(wantVideo, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0, kVideo0 + kLists * kStride));
-    EXPECT_EQ(wantGrpx, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * 0x100000u));
+    EXPECT_EQ(wantGrpx, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * kStride));
     /* The blender takes graphics 0 (bit 2) by the plane's first period. */
     const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
     bool enabled = false;
@@ -182,7 +183,7 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
         for (UInt32 i = 0; i < kLists; i++) {
             TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
             ASSERT_EQ(TRLX_SOK, host_->dequeue(*ch, out, 0u)) << i;
-            EXPECT_EQ(base + i * ((ch == &vid) ? kStride : 0x100000u), Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
+            EXPECT_EQ(base + i * ((ch == &vid) ? kStride : kStride), Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
         }
         TRLX_FrameList *none = sim::host::allocRecord<TRLX_FrameList>();
         EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->dequeue(*ch, none, 0u));

@@ -365,6 +365,10 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
         JORVDDRV_GRPX_PRINT("EBADARGS: scaler record not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    if (TRUE != jorvDdrvGrpxClutOk(list.clutPtr)) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: palette not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
     list.gParams = regions;
     list.scParams = const_cast<Jorv_GrpxScParams *>(sc);
     JORV_assert((NULL != instObj->coreOps->setParams));
@@ -480,6 +484,34 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
 
 /* --------------------------------------------------------- queue, dequeue */
 
+/* The buffers of a copied list as the core will program them: its regions
+ * with the list's own region records applied (checked again on the
+ * driver's copy when the list is programmed). Before the core has region
+ * parameters nothing can be programmed, and nothing is checked here. */
+Int32 checkScanOutBufs(const JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
+{
+    JorvDdrv_GrpxRegions regs;
+    if (TRUE != jorvDdrvGrpxGetRegions(instObj, &regs)) {
+        return TRLX_SOK;
+    }
+    for (UInt32 i = 0U; i < list->numFrames; i++) {
+        Jorv_GrpxRtParams rt;
+        Jorv_GrpxScParams sc;
+        const Jorv_GrpxRtParams *taken = NULL;
+        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(list->frames[i]->perFrameCfg), &rt, &sc,
+                                      &taken)) {
+            JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
+            return TRLX_EBADARGS;
+        }
+        jorvDdrvGrpxApplyRegion(&regs, taken);
+    }
+    if (TRUE != jorvDdrvGrpxScanOutBufsOk(&regs, list)) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    return TRLX_SOK;
+}
+
 Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
 {
     (void)streamId;
@@ -508,6 +540,10 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
         JORVDDRV_GRPX_PRINT("EINVALID_PARAMS: %u frames for %u regions\n", static_cast<unsigned>(local.numFrames),
                             static_cast<unsigned>(instObj->numRegions));
         return TRLX_EINVALID_PARAMS;
+    }
+    status = checkScanOutBufs(instObj, &local);
+    if (TRLX_SOK != status) {
+        return status;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     if (TRUE != instObj->state.isFbMode) {

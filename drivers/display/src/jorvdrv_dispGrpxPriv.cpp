@@ -92,18 +92,53 @@ void dummyClut(JorvDdrv_GrpxInstObj *instObj, UInt32 set)
     instObj->clutSet[set] = FALSE;
 }
 
-/* The region descriptors of one set from the list (field fid). */
+/* The region descriptors of one set from the list (field fid). The host's
+ * frames are read once: what the core programs is what was checked. */
 Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, UInt32 set, UInt32 fid)
 {
     const Jcore_Ops *ops = instObj->coreOps;
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[set];
+    JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
+    memcpy(&c.list, list, sizeof(c.list));
+    const UInt32 n = (list->numFrames < JORV_GRPX_MAX_REGIONS) ? list->numFrames : JORV_GRPX_MAX_REGIONS;
+    for (UInt32 i = 0U; i < n; i++) {
+        memcpy(&c.frames[i], list->frames[i], sizeof(c.frames[i]));
+        c.list.frames[i] = &c.frames[i];
+    }
+    /* Without region parameters the core refuses the list itself. */
+    if ((TRUE == jorvDdrvGrpxGetRegions(instObj, &c.regions)) &&
+        (TRUE != jorvDdrvGrpxScanOutBufsOk(&c.regions, &c.list))) {
+        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
     if (TRUE == instObj->state.isMultiRegion) {
         JORV_assert((NULL != ops->updateMultiDesc));
         UInt32 consumed = 0U;
-        return ops->updateMultiDesc(instObj->coreHandle, 0U, dm, list, fid, 0U, &consumed);
+        return ops->updateMultiDesc(instObj->coreHandle, 0U, dm, &c.list, fid, 0U, &consumed);
     }
     JORV_assert((NULL != ops->updateDesc));
-    return ops->updateDesc(instObj->coreHandle, dm, list->frames[0], fid);
+    return ops->updateDesc(instObj->coreHandle, dm, c.list.frames[0], fid);
+}
+
+/* A buffer plane of lines lines at pitch for the plane's scan type (a
+ * field's lines in interlaced mode), checked from the frame's rows. */
+Bool regionPlaneOk(const TRLX_Frame *frame, const JorvDdrv_GrpxRegions *regs, UInt32 dataFormat, UInt32 pitch,
+                   UInt32 lines, Bool fields)
+{
+    TRLX_Format f;
+    memset(&f, 0, sizeof(f));
+    f.dataFormat = dataFormat;
+    f.pitch[0] = pitch;
+    f.scanFormat = fields ? regs->scanFormat : static_cast<UInt32>(TRLX_SF_PROGRESSIVE);
+    f.fieldMerged[0] = regs->fieldMerged;
+    /* The format counts a frame's lines: a field of an interlaced picture
+     * is half of them. */
+    const Bool interlaced = (TRLX_SF_PROGRESSIVE != f.scanFormat) ? TRUE : FALSE;
+    if (interlaced && (lines > 0x7FFFFFFFU)) {
+        return FALSE;
+    }
+    f.height = interlaced ? (2U * lines) : lines;
+    return JorvDdrv_scanOutPlanesOk(frame, &f, 1U, TRUE);
 }
 
 const Jorv_GrpxRtList *rtListOf(const TRLX_FrameList *list)
@@ -560,7 +595,87 @@ Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
                             const Jorv_GrpxRtList **out)
 {
-    return takeWithScaler(host, copy, sc, out);
+    if (!takeWithScaler(host, copy, sc, out)) {
+        return FALSE;
+    }
+    /* The palette the new list brings is fetched whole. */
+    if ((NULL != *out) && (TRUE != jorvDdrvGrpxClutOk(copy->clutPtr))) {
+        *out = NULL;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* ------------------------------------------------------ scanned buffers */
+
+Bool jorvDdrvGrpxGetRegions(const JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxRegions *regs)
+{
+    const Jcore_Ops *ops = instObj->coreOps;
+    JORV_assert((NULL != ops->getParams) && (NULL != ops->getFormat) && (NULL != ops->getDescInfo));
+    Jorv_GrpxParamsList list = {0U, regs->regions, &regs->sc, NULL};
+    regs->sc.scCoeff = NULL;
+    /* The descriptor needs exist once the regions were given (asked first:
+     * it answers a channel without them silently). */
+    Jcore_DescInfo info;
+    Jcore_Format cf;
+    if ((TRLX_SOK != ops->getDescInfo(instObj->coreHandle, 0U, 0U, &info)) ||
+        (TRLX_SOK != ops->getFormat(instObj->coreHandle, 0U, &cf)) ||
+        (TRLX_SOK != ops->getParams(instObj->coreHandle, 0U, &list)) || (list.numRegions > JORV_GRPX_MAX_REGIONS)) {
+        regs->numRegions = 0U;
+        return FALSE;
+    }
+    regs->numRegions = list.numRegions;
+    regs->scanFormat = cf.fmt.scanFormat;
+    regs->fieldMerged = cf.fmt.fieldMerged[0];
+    return TRUE;
+}
+
+void jorvDdrvGrpxApplyRegion(JorvDdrv_GrpxRegions *regs, const Jorv_GrpxRtParams *rt)
+{
+    if ((NULL == rt) || (rt->regId >= regs->numRegions)) {
+        return; /* the core refuses it and keeps the region */
+    }
+    Jorv_GrpxRtParams &g = regs->regions[rt->regId];
+    g.format = rt->format;
+    g.pitch[0] = rt->pitch[0];
+    g.regParams = rt->regParams;
+    g.stenPitch = rt->stenPitch;
+    if (NULL != rt->stenPtr) {
+        g.stenPtr = rt->stenPtr;
+    }
+}
+
+Bool jorvDdrvGrpxScanOutBufsOk(const JorvDdrv_GrpxRegions *regs, const TRLX_FrameList *list)
+{
+    /* One region: the first frame; a layout: frame r feeds region r (a list
+     * short of frames is the core's to refuse). */
+    const UInt32 n = (regs->numRegions < list->numFrames) ? regs->numRegions : list->numFrames;
+    for (UInt32 r = 0U; (r < n) && (r < JORV_GRPX_MAX_REGIONS); r++) {
+        const Jorv_GrpxRtParams &g = regs->regions[r];
+        const TRLX_Frame *frame = list->frames[r];
+        if ((NULL == frame) ||
+            (TRUE != regionPlaneOk(frame, regs, g.format, g.pitch[0], g.regParams.regionHeight, TRUE))) {
+            return FALSE;
+        }
+        /* The stencil is read from one address for both fields. */
+        if (TRUE == g.regParams.stencilingEnable) {
+            TRLX_Frame sten;
+            memset(&sten, 0, sizeof(sten));
+            sten.addr[0][0] = g.stenPtr;
+            if (TRUE != regionPlaneOk(&sten, regs, TRLX_DF_BITMAP1_OFFSET0, g.stenPitch, g.regParams.regionHeight,
+                                      FALSE)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+Bool jorvDdrvGrpxClutOk(const void *clut)
+{
+    /* The words holding it: a CLUT off the 16-byte grid is the core's to
+     * refuse. */
+    return ((NULL == clut) || Jorv_hostArrayIsValid(clut, JORVDDRV_GRPX_CLUT_BYTES, 1U)) ? TRUE : FALSE;
 }
 
 Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList)

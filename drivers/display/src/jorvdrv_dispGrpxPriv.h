@@ -84,6 +84,28 @@ typedef struct {
     JorvHal_VpdmaChannel abortCh[JCORE_MAX_VPDMA_CH];
 } JorvDdrv_GrpxDescParams;
 
+/* The palette the hardware fetches from a CLUT address, in bytes. */
+#define JORVDDRV_GRPX_CLUT_BYTES (1024U)
+
+/* The regions the core shows as its parameters stand, and the plane's scan
+ * type: what the buffers of a list are checked against. */
+typedef struct {
+    UInt32 numRegions;
+    UInt32 scanFormat;
+    UInt32 fieldMerged;
+    Jorv_GrpxRtParams regions[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxScParams sc;
+} JorvDdrv_GrpxRegions;
+
+/* What the descriptor update hands the core: the list with its frames read
+ * once, and the regions they were checked for. Used by start and by the
+ * callbacks, which never run at the same time. */
+typedef struct {
+    TRLX_FrameList list;
+    TRLX_Frame frames[JORV_GRPX_MAX_REGIONS];
+    JorvDdrv_GrpxRegions regions;
+} JorvDdrv_GrpxProgCopy;
+
 typedef struct {
     UInt32 drvInstId;
     Jrm_Resource resourceId;
@@ -112,6 +134,7 @@ typedef struct {
     /* Frame-buffer mode: per set, the held list was replaced and the set
      * still shows the one before (programmed by the set's next callback). */
     UInt32 fbPending[JORVDDRV_GRPX_NUM_DESC_SET];
+    JorvDdrv_GrpxProgCopy progCopy;
 } JorvDdrv_GrpxInstObj;
 
 extern JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
@@ -144,6 +167,21 @@ Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *
                               const Jorv_GrpxRtParams **out);
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
                             const Jorv_GrpxRtList **out);
+
+/* The core's regions and the plane's scan type into *regs; FALSE when the
+ * core has no region parameters yet. */
+Bool jorvDdrvGrpxGetRegions(const JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxRegions *regs);
+/* A region record of a list applied to *regs as the core stores it (the
+ * region its regId names: format, pitch, size, stencil). */
+void jorvDdrvGrpxApplyRegion(JorvDdrv_GrpxRegions *regs, const Jorv_GrpxRtParams *rt);
+/* TRUE when every buffer the regions scan out of the list lies whole in
+ * host memory: frame r's buffer for region r's format, pitch and height
+ * (in interlaced mode each field from its own row of addresses: every
+ * other line of a merged frame, else a field of the region's height), and
+ * a stenciled region's stencil, stencil pitch x height. */
+Bool jorvDdrvGrpxScanOutBufsOk(const JorvDdrv_GrpxRegions *regs, const TRLX_FrameList *list);
+/* NULL, or a palette of JORVDDRV_GRPX_CLUT_BYTES whole in host memory. */
+Bool jorvDdrvGrpxClutOk(const void *clut);
 
 Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
 Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);

@@ -1,5 +1,6 @@
 /*
- * Display drivers: host frame lists taken and failed lists handed back.
+ * Display drivers: host frame lists taken, failed lists handed back, the
+ * buffers a frame scans out checked.
  */
 #include "drivers/display/src/jorvdrv_dispShared.h"
 
@@ -54,4 +55,21 @@ void JorvDdrv_returnFailedList(JorvUtils_QHandle doneQ, JorvUtils_QElem *qElem, 
     if (NULL != cbParams->tdmCbFxn) {
         (void)cbParams->tdmCbFxn(cbParams->tdmData, NULL);
     }
+}
+
+Bool JorvDdrv_scanOutPlanesOk(const TRLX_Frame *frame, const TRLX_Format *fmt, UInt32 planes, Bool field1Row)
+{
+    /* In field handling each row of addresses starts one field, unless both
+     * fields are read from the first. */
+    const Bool fields = (TRLX_SF_PROGRESSIVE != fmt->scanFormat) ? TRUE : FALSE;
+    const Bool split = (fields && (TRUE == field1Row)) ? TRUE : FALSE;
+    const UInt32 rows = split ? 2U : 1U;
+    for (UInt32 row = 0U; row < rows; row++) {
+        for (UInt32 p = 0U; p < planes; p++) {
+            if (TRUE != Jorv_hostPlaneIsValid(frame->addr[row][p], fmt, p, split)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
 }

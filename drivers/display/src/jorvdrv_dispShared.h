@@ -1,8 +1,9 @@
 /*
  * What the video and the graphics display drivers share: taking a host
  * frame list (one copy, every frame checked whole in host memory), handing
- * back a list whose programming failed, and the walk that takes the lists
- * a buffer state still holds out of it.
+ * back a list whose programming failed, the check of the buffers a frame
+ * scans out, and the walk that takes the lists a buffer state still holds
+ * out of it.
  */
 #ifndef JORVDRV_DISPSHARED_H
 #define JORVDRV_DISPSHARED_H
@@ -26,6 +27,13 @@ void JorvDdrv_clearHostFrameList(TRLX_FrameList *host, UInt32 numFrames);
  * not a place for lists. */
 void JorvDdrv_returnFailedList(JorvUtils_QHandle doneQ, JorvUtils_QElem *qElem, Ptr obj,
                                const TRLX_DrvCbParams *cbParams);
+
+/* TRUE when the planes the hardware scans out of the frame lie whole in
+ * host memory for fmt (16-byte aligned, pitch x lines each): planes 0 to
+ * planes - 1 of the first row of addresses; when fmt is not progressive and
+ * field 1 comes from the second row (field1Row), both rows, each holding
+ * one field. */
+Bool JorvDdrv_scanOutPlanesOk(const TRLX_Frame *frame, const TRLX_Format *fmt, UInt32 planes, Bool field1Row);
 
 /* One list held by a buffer state, removed from it (every slot that names
  * it cleared), or NULL. prgmedBuf has numPrgmed slots in use; the walk

@@ -855,19 +855,7 @@ Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *fr
             fmt.pitch[p] = inFrm->pitch[p];
         }
     }
-    /* In field handling each row of addresses starts one field, unless both
-     * fields are read from the first. */
-    const Bool fields = (TRLX_SF_PROGRESSIVE != fmt.scanFormat) ? TRUE : FALSE;
-    const Bool split = (fields && (TRUE == instObj->field1Row)) ? TRUE : FALSE;
-    const UInt32 rows = split ? 2U : 1U;
-    for (UInt32 row = 0U; row < rows; row++) {
-        for (UInt32 p = 0U; p < instObj->scanPlanes; p++) {
-            if (TRUE != Jorv_hostPlaneIsValid(frame->addr[row][p], &fmt, p, split)) {
-                return FALSE;
-            }
-        }
-    }
-    return TRUE;
+    return JorvDdrv_scanOutPlanesOk(frame, &fmt, instObj->scanPlanes, (TRUE == instObj->field1Row) ? TRUE : FALSE);
 }
 
 Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent)

@@ -52,8 +52,13 @@ Int32 doneCb(Ptr data, Ptr)
     return 0;
 }
 
-constexpr UInt32 kBuf0 = 0x90000000u;
-constexpr UInt32 kClut = 0x98000000u;
+/* Region buffers and a palette in host memory (set up by the fixture):
+ * list id's buffers kList apart, field 1 kField1 after field 0. */
+constexpr UInt32 kList = 0x10000u;
+constexpr UInt32 kField1 = 0x8000u;
+constexpr UInt32 kNumLists = 12u;
+UInt32 kBuf0 = 0u;
+UInt32 kClut = 0u;
 constexpr UInt32 kChGrpx0 = JORVHAL_VPDMA_CHANNEL_GRPX0;
 constexpr UInt32 kChClut0 = JORVHAL_VPDMA_CHANNEL_CLUT0;
 
@@ -75,6 +80,8 @@ protected:
         (void)sim::frameClocks();
         ASSERT_TRUE(sim::runInTask([&] { dc = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, NULL, &st, NULL); }));
         ASSERT_NE(dc, nullptr);
+        kBuf0 = sim::host::addrOf(sim::host::alloc(kNumLists * kList, 16u));
+        kClut = sim::host::addrOf(sim::host::alloc(1024u, 16u));
         sim::debugLogClear();
         cb.tdmCbFxn = doneCb;
         cb.tdmData = &calls;
@@ -166,15 +173,16 @@ protected:
         return m;
     }
 
-    /* A host list of n frames with buffers kBuf0 + id * 0x100000. */
+    /* A host list of n frames with buffers kBuf0 + id * kList (frames 0x1000
+     * apart). */
     static TRLX_FrameList *hostList(UInt32 id, UInt32 n = 1u)
     {
         TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
         l->numFrames = n;
         for (UInt32 i = 0; i < n; i++) {
             l->frames[i] = sim::host::allocRecord<TRLX_Frame>();
-            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + i * 0x1000u);
-            l->frames[i]->addr[1][0] = Jorv_addrToPtr(kBuf0 + id * 0x100000u + i * 0x1000u + 0x80000u);
+            l->frames[i]->addr[0][0] = Jorv_addrToPtr(kBuf0 + id * kList + i * 0x1000u);
+            l->frames[i]->addr[1][0] = Jorv_addrToPtr(kBuf0 + id * kList + i * 0x1000u + kField1);
         }
         return l;
     }
@@ -459,7 +467,7 @@ TEST_F(GrpxTest, OneListRepeatsUntilTheNextShowsAndThenCompletes)
     /* The next period fetches the new list; the old one completes at the
      * callback after that. */
     bool stays = false;
-    EXPECT_LE(firstShowing(ps, at, kBuf0 + 0x100000u, &stays), at + 2u);
+    EXPECT_LE(firstShowing(ps, at, kBuf0 + kList, &stays), at + 2u);
     EXPECT_TRUE(stays);
     EXPECT_EQ(1u, calls.done);
     ASSERT_EQ(TRLX_SOK, dequeue(h, out));
@@ -505,7 +513,7 @@ TEST_F(GrpxTest, InterlacedListsCompleteOnlyAtTopFields)
     /* Each list shows its top field in set 0 and its bottom field in set 1. */
     for (UInt32 i = 0; i < 6u; i++) {
         const UInt32 list = i / 2u;
-        EXPECT_EQ(kBuf0 + list * 0x100000u + ((1u == (i % 2u)) ? 0x80000u : 0u), ps[i].buffer) << i;
+        EXPECT_EQ(kBuf0 + list * kList + ((1u == (i % 2u)) ? kField1 : 0u), ps[i].buffer) << i;
     }
     /* Periodic callbacks only at top fields: half the periods. */
     const UInt32 tops = obj(h)->displayCount;
@@ -515,7 +523,7 @@ TEST_F(GrpxTest, InterlacedListsCompleteOnlyAtTopFields)
     TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
     for (UInt32 i = 0; i < 3u; i++) {
         ASSERT_EQ(TRLX_SOK, dequeue(h, out));
-        EXPECT_EQ(kBuf0 + i * 0x100000u, bufOf(*out));
+        EXPECT_EQ(kBuf0 + i * kList, bufOf(*out));
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
     EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
@@ -549,7 +557,7 @@ TEST_F(GrpxTest, APaletteAndCoefficientsLoadOnceAndRegionParametersReachBothSets
     UInt32 clutRuns = 0;
     UInt32 firstRun = 0;
     for (size_t i = at; i < ps.size(); i++) {
-        if (ps[i].buffer == kBuf0 + 0x100000u && 0u == firstRun) {
+        if (ps[i].buffer == kBuf0 + kList && 0u == firstRun) {
             firstRun = static_cast<UInt32>(i);
             EXPECT_TRUE(ps[i].clut) << "the palette loads in the list's first run";
         }
@@ -606,7 +614,7 @@ TEST_F(GrpxTest, StopPutsTheHeldListsFirstAndARestartShowsThemAgain)
     }
     ASSERT_EQ(4u, order.size());
     for (UInt32 i = 0; i < 4u; i++) {
-        EXPECT_EQ(kBuf0 + i * 0x100000u, order[i]) << i;
+        EXPECT_EQ(kBuf0 + i * kList, order[i]) << i;
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
     EXPECT_EQ(TRLX_SOK, remove(h));
@@ -650,14 +658,14 @@ TEST_F(GrpxTest, FrameBufferModeHoldsOneListAndShowsANewBufferWithinTwoPeriods)
     runPeriods(4u);
     EXPECT_GE(calls.done, 3u) << "a callback every period";
     for (const Period &p : periods()) {
-        EXPECT_EQ(kBuf0 + 0x100000u, p.buffer);
+        EXPECT_EQ(kBuf0 + kList, p.buffer);
     }
     const size_t at = periods().size();
     ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
     runPeriods(4u);
     const std::vector<Period> ps = periods();
     bool stays = false;
-    EXPECT_LE(firstShowing(ps, at, kBuf0 + 0x200000u, &stays), at + 2u);
+    EXPECT_LE(firstShowing(ps, at, kBuf0 + 2u * kList, &stays), at + 2u);
     EXPECT_TRUE(stays);
 
     EXPECT_TRUE(sim::errors().empty()) << "the set in use is never rewritten";
@@ -771,7 +779,7 @@ TEST_F(GrpxTest, AFailedStartPutsItsListBackAtTheHead)
     ASSERT_EQ(TRLX_SOK, dequeue(h, out));
     EXPECT_EQ(kBuf0, bufOf(*out));
     ASSERT_EQ(TRLX_SOK, dequeue(h, out));
-    EXPECT_EQ(kBuf0 + 0x100000u, bufOf(*out));
+    EXPECT_EQ(kBuf0 + kList, bufOf(*out));
     /* A list with fewer frames than the layout's regions is refused. */
     EXPECT_EQ(TRLX_EINVALID_PARAMS, queue(h, hostList(2u, 3u)));
     EXPECT_EQ(TRLX_SOK, remove(h));
@@ -782,27 +790,44 @@ TEST_F(GrpxTest, AFailedStartPutsItsListBackAtTheHead)
 
 namespace {
 
-TEST_F(GrpxTest, AListTheCoreRefusesComesBackAndTheScreenKeepsTheShownOne)
+/* Host memory's end: a buffer that ends there is whole, one 16 bytes later
+ * is not. */
+UInt32 hostEnd() { return sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE; }
+UInt8 gFirmwareBuffer[0x4000] __attribute__((aligned(16))); /* not host memory */
+
+/* A frame the host rewrites after queue: the rewritten buffer is never
+ * fetched, the list goes back to the host when its turn comes, and the
+ * screen keeps the list it shows. */
+struct RewriteCase {
+    const char *what;
+    UInt32 (*addr)();
+};
+
+class GrpxRewrite : public GrpxTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(GrpxRewrite, TheRewrittenListComesBackAndTheScreenKeepsTheShownOne)
 {
+    const UInt32 rewritten = GetParam().addr();
     Tdrv_Handle h = streaming();
     ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
     markScan();
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     runPeriods(2u);
-    /* A buffer off the 16-byte grid: accepted by queue, refused by the core
-     * at its turn. */
     TRLX_FrameList *bad = hostList(1u);
-    bad->frames[0]->addr[0][0] = Jorv_addrToPtr(kBuf0 + 0x100004u);
+    TRLX_Frame *frame = bad->frames[0];
     ASSERT_EQ(TRLX_SOK, queue(h, bad));
+    frame->addr[0][0] = Jorv_addrToPtr(rewritten);
     runPeriods(3u);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: region buffers not aligned or not in shared memory\n"))
+        << sim::debugLogText();
     ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
     runPeriods(4u);
     std::vector<UInt32> shown;
     for (const Period &p : periods()) {
         if (shown.empty() || shown.back() != p.buffer) shown.push_back(p.buffer);
     }
-    const std::vector<UInt32> want = {kBuf0, kBuf0 + 0x200000u};
-    EXPECT_EQ(want, shown) << "the refused list is never fetched";
+    const std::vector<UInt32> want = {kBuf0, kBuf0 + 2u * kList};
+    EXPECT_EQ(want, shown) << "the rewritten list is never fetched";
     EXPECT_GE(calls.done, 2u) << "the refused list and the first are reported";
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
     TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
@@ -810,9 +835,192 @@ TEST_F(GrpxTest, AListTheCoreRefusesComesBackAndTheScreenKeepsTheShownOne)
     while (TRLX_SOK == dequeue(h, out)) {
         back.push_back(bufOf(*out));
     }
-    const std::vector<UInt32> order = {kBuf0 + 0x100004u, kBuf0, kBuf0 + 0x200000u};
+    const std::vector<UInt32> order = {rewritten, kBuf0, kBuf0 + 2u * kList};
     EXPECT_EQ(order, back);
     EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, GrpxRewrite,
+    ::testing::Values(RewriteCase{"misaligned", [] { return kBuf0 + kList + 4u; }},
+                      RewriteCase{"outside host memory", [] { return Jorv_ptrToAddr(gFirmwareBuffer); }},
+                      RewriteCase{"past the end of host memory", [] { return hostEnd() - 256u * 32u + 16u; }}),
+    [](const ::testing::TestParamInfo<RewriteCase> &i) {
+        std::string n = i.param.what;
+        for (char &ch : n) {
+            ch = (ch == ' ') ? '_' : ch;
+        }
+        return n;
+    });
+
+} // namespace
+
+namespace {
+
+/* Queue refuses a list whose scanned-out buffers do not lie whole in host
+ * memory for the regions as the core will program them (64 x 32 ARGB32 at
+ * pitch 256: 8 KB), and takes nothing; one that ends exactly at the end of
+ * host memory is taken. */
+struct BufferCase {
+    const char *what;
+    bool sd;         /* interlaced NTSC: each field from its own row */
+    UInt32 regions;  /* 2: a layout, frame 1 feeds region 1 */
+    UInt32 mode;     /* 1: frame-buffer mode */
+    void (*spoil)(TRLX_FrameList *l);
+    bool refused;
+};
+
+Jorv_GrpxRtParams *ownRegion(TRLX_FrameList *l, UInt32 f)
+{
+    auto *rp = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *rp = Jorv_GrpxRtParams();
+    rp->regId = f;
+    rp->format = TRLX_DF_ARGB32_8888;
+    rp->pitch[0] = 256u;
+    rp->regParams.regionWidth = 64u;
+    rp->regParams.regionHeight = 32u;
+    rp->regParams.regionPosX = 16u;
+    rp->regParams.firstRegion = TRUE;
+    rp->regParams.lastRegion = TRUE;
+    l->frames[f]->perFrameCfg = rp;
+    return rp;
+}
+
+void atEnd(TRLX_FrameList *l, UInt32 bytes) { l->frames[0]->addr[0][0] = Jorv_addrToPtr(hostEnd() - bytes); }
+
+Jorv_GrpxRtList *ownList(TRLX_FrameList *l)
+{
+    auto *rl = sim::host::allocRecord<Jorv_GrpxRtList>();
+    *rl = {nullptr, nullptr};
+    l->perListCfg = rl;
+    return rl;
+}
+
+const BufferCase kBufferCases[] = {
+    {"outside host memory", false, 1u, 0u,
+     [](TRLX_FrameList *l) { l->frames[0]->addr[0][0] = gFirmwareBuffer; }, true},
+    {"running past the end of host memory", false, 1u, 0u, [](TRLX_FrameList *l) { atEnd(l, 8192u - 16u); }, true},
+    {"ending at the end of host memory", false, 1u, 0u, [](TRLX_FrameList *l) { atEnd(l, 8192u); }, false},
+    {"too small for the list's own region height", false, 1u, 0u,
+     [](TRLX_FrameList *l) {
+         atEnd(l, 8192u);
+         ownRegion(l, 0u)->regParams.regionHeight = 64u;
+     },
+     true},
+    {"too small for the list's own region pitch", false, 1u, 0u,
+     [](TRLX_FrameList *l) {
+         atEnd(l, 8192u);
+         ownRegion(l, 0u)->pitch[0] = 512u;
+     },
+     true},
+    {"misaligned", false, 1u, 0u, [](TRLX_FrameList *l) { l->frames[0]->addr[0][0] = Jorv_addrToPtr(kBuf0 + 8u); },
+     true},
+    {"a stencil running past the end", false, 1u, 0u,
+     [](TRLX_FrameList *l) {
+         Jorv_GrpxRtParams *rp = ownRegion(l, 0u);
+         rp->regParams.stencilingEnable = TRUE;
+         rp->stenPitch = 16u;
+         rp->stenPtr = Jorv_addrToPtr(hostEnd() - 16u * 32u + 16u);
+     },
+     true},
+    {"a stencil ending at the end", false, 1u, 0u,
+     [](TRLX_FrameList *l) {
+         Jorv_GrpxRtParams *rp = ownRegion(l, 0u);
+         rp->regParams.stencilingEnable = TRUE;
+         rp->stenPitch = 16u;
+         rp->stenPtr = Jorv_addrToPtr(hostEnd() - 16u * 32u);
+     },
+     false},
+    {"a palette running past the end", false, 1u, 0u,
+     [](TRLX_FrameList *l) { ownList(l)->clutPtr = Jorv_addrToPtr(hostEnd() - 1024u + 16u); }, true},
+    {"a palette ending at the end", false, 1u, 0u,
+     [](TRLX_FrameList *l) { ownList(l)->clutPtr = Jorv_addrToPtr(hostEnd() - 1024u); }, false},
+    {"interlaced: field 1 running past the end", true, 1u, 0u,
+     [](TRLX_FrameList *l) { l->frames[0]->addr[1][0] = Jorv_addrToPtr(hostEnd() - 256u * 63u + 16u); }, true},
+    {"interlaced: field 1 ending at the end", true, 1u, 0u,
+     [](TRLX_FrameList *l) { l->frames[0]->addr[1][0] = Jorv_addrToPtr(hostEnd() - 256u * 63u); }, false},
+    {"a layout: region 1 outside host memory", false, 2u, 0u,
+     [](TRLX_FrameList *l) { l->frames[1]->addr[0][0] = gFirmwareBuffer; }, true},
+    {"frame-buffer mode: outside host memory", false, 1u, 1u,
+     [](TRLX_FrameList *l) { l->frames[0]->addr[0][0] = gFirmwareBuffer; }, true},
+};
+
+class GrpxBuffers : public GrpxTest, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(GrpxBuffers, QueueTakesOnlyBuffersWholeInHostMemory)
+{
+    const BufferCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, config(c.sd));
+    Tdrv_Handle h = create(0u, c.mode);
+    ASSERT_NE(h, nullptr);
+    if (c.regions > 1u) {
+        ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(c.regions)));
+    }
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(c.regions))) << sim::debugLogText();
+    TRLX_FrameList *l = hostList(0u, c.regions);
+    c.spoil(l);
+    TRLX_Frame *const first = l->frames[0];
+    sim::debugLogClear();
+    const Int32 st = queue(h, l);
+    JorvDdrv_GrpxInstObj *o = obj(h);
+    if (c.refused) {
+        EXPECT_EQ(TRLX_EBADARGS, st);
+        const bool palette = (nullptr != strstr(c.what, "palette"));
+        EXPECT_TRUE(sim::debugLogContains(palette ? "EBADARGS: run-time records not in shared memory\n"
+                                                  : "EBADARGS: region buffers not aligned or not in shared memory\n"))
+            << sim::debugLogText();
+        EXPECT_EQ(first, l->frames[0]) << "the host's list is left as it was";
+        EXPECT_EQ(10u, JorvUtils_getNumQElem(o->freeGrpxQ)) << "nothing taken";
+        EXPECT_EQ(nullptr, o->bmObj.fbQObj);
+        /* A start finds nothing queued. */
+        EXPECT_EQ(TRLX_EFAIL, ctl(h, TRLX_CMD_START, nullptr));
+    } else {
+        EXPECT_EQ(TRLX_SOK, st) << sim::debugLogText();
+        EXPECT_EQ(nullptr, l->frames[0]) << "taken";
+        /* And it is shown: the program-time check passes too. */
+        EXPECT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+        runPeriods(2u);
+        EXPECT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    }
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, GrpxBuffers, ::testing::ValuesIn(kBufferCases),
+                         [](const ::testing::TestParamInfo<BufferCase> &i) {
+                             std::string n;
+                             for (const char *p = i.param.what; *p; p++) {
+                                 n += (isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+                             }
+                             return n;
+                         });
+
+/* A list the host rewrote after queue fails the start: it stays first in
+ * the queue and nothing is fetched. */
+TEST_F(GrpxTest, AListRewrittenBeforeStartFailsTheStartAndStaysFirst)
+{
+    Tdrv_Handle h = streaming();
+    const UInt32 heap = sim::liveCount(sim::Resource::HeapAlloc);
+    TRLX_FrameList *l = hostList(0u);
+    TRLX_Frame *frame = l->frames[0];
+    ASSERT_EQ(TRLX_SOK, queue(h, l));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u)));
+    frame->addr[0][0] = gFirmwareBuffer;
+    markScan();
+    EXPECT_EQ(TRLX_EBADARGS, ctl(h, TRLX_CMD_START, nullptr));
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: region buffers not aligned or not in shared memory\n"));
+    EXPECT_EQ(FALSE, obj(h)->state.isStarted);
+    EXPECT_EQ(heap, sim::liveCount(sim::Resource::HeapAlloc));
+    runPeriods(2u);
+    for (const Period &p : periods()) {
+        EXPECT_EQ(0u, p.buffer);
+    }
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(frame, out->frames[0]) << "the rewritten list first";
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(kBuf0 + kList, bufOf(*out));
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
