@@ -472,7 +472,20 @@ TEST_F(GrpxTest, OneListRepeatsUntilTheNextShowsAndThenCompletes)
     EXPECT_EQ(1u, calls.done);
     ASSERT_EQ(TRLX_SOK, dequeue(h, out));
     EXPECT_EQ(kBuf0, bufOf(*out));
-    EXPECT_NE(0u, out->frames[0]->timeStamp);
+    /* Its time stamp is that of the period in which the new list took its
+     * set: the send interrupt of the first period that fetched it
+     * (time stamps count TARNOS_CPU_FREQ_HZ / 1000 a tick). */
+    const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
+    size_t took = recs.size();
+    for (size_t r = scanFrom_; r < recs.size() && took == recs.size(); r++) {
+        for (const auto &f : recs[r].fetches) {
+            took = (f.channel == kChGrpx0 && f.address == kBuf0 + kList) ? r : took;
+        }
+    }
+    ASSERT_LT(took, recs.size());
+    ASSERT_GT(took, scanFrom_);
+    EXPECT_EQ(recs[took].tick, out->frames[0]->timeStamp / (TARNOS_CPU_FREQ_HZ / 1000u));
+    EXPECT_GT(recs[took].tick, recs[took - 1u].tick) << "one period, not the one before";
     EXPECT_EQ(TRLX_EAGAIN, dequeue(h, out));
     EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
     EXPECT_TRUE(sim::errors().empty());
@@ -1023,5 +1036,68 @@ TEST_F(GrpxTest, AListRewrittenBeforeStartFailsTheStartAndStaysFirst)
     EXPECT_EQ(kBuf0 + kList, bufOf(*out));
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
+
+} // namespace
+namespace {
+
+/* Stop puts the held lists back one by one: the list the next period was
+ * programmed with, then the list on screen, ahead of the lists still
+ * queued; the completed ones stay first for dequeue, and a restart shows
+ * the held lists again first, in that order. */
+class GrpxStopOrder : public GrpxTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GrpxStopOrder, HeldListsComeBackNextPeriodsFirstThenTheOneOnScreen)
+{
+    const bool restart = GetParam();
+    Tdrv_Handle h = streaming();
+    for (UInt32 i = 0; i < 6u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(2u);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    /* Lists 0 to 3 were shown one after the other; list 4 was programmed
+     * into set 0 for the next period while list 3 was on screen in set 1:
+     * the plane's last two periods fetched them, set 0 first. */
+    std::vector<UInt32> fetched;
+    for (const Period &p : periodsOf(scanFrom_)) {
+        if (0u != p.buffer) fetched.push_back(p.buffer);
+    }
+    const std::vector<UInt32> shown = {kBuf0, kBuf0 + kList, kBuf0 + 2u * kList, kBuf0 + 3u * kList,
+                                       kBuf0 + 4u * kList, kBuf0 + 3u * kList};
+    ASSERT_EQ(shown, fetched);
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    if (!restart) {
+        const UInt32 order[] = {0u, 1u, 2u, 4u, 3u, 5u};
+        for (UInt32 k = 0; k < 6u; k++) {
+            ASSERT_EQ(TRLX_SOK, dequeue(h, out)) << k;
+            EXPECT_EQ(kBuf0 + order[k] * kList, bufOf(*out)) << "dequeue " << k;
+        }
+        EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
+    } else {
+        for (UInt32 k = 0; k < 3u; k++) {
+            ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+            EXPECT_EQ(kBuf0 + k * kList, bufOf(*out)) << "completed " << k;
+        }
+        markScan();
+        ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        runPeriods(5u);
+        std::vector<UInt32> again;
+        for (const Period &p : periods()) {
+            if (0u != p.buffer && (again.empty() || again.back() != p.buffer)) again.push_back(p.buffer);
+        }
+        const std::vector<UInt32> want = {kBuf0 + 4u * kList, kBuf0 + 3u * kList, kBuf0 + 5u * kList};
+        EXPECT_EQ(want, again);
+        ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    }
+    EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Then, GrpxStopOrder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "Restart" : "Dequeue");
+                         });
 
 } // namespace
