@@ -1136,7 +1136,42 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
     return TRLX_SOK;
 }
 
-Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+namespace {
+
+void keepBuildState(JorvMdrv_DeiChObj *c)
+{
+    JorvMdrv_DeiChBuildState &b = c->bldBefore;
+    memcpy(b.ctxFieldFifo, c->ctxFieldFifo, sizeof(b.ctxFieldFifo));
+    b.isCtxFieldInit = c->isCtxFieldInit;
+    b.agedCtxFieldQ = c->agedCtxFieldQ;
+    b.fldIdx = c->fldIdx;
+    b.mvIdx = c->mvIdx;
+    b.mvstmIdx = c->mvstmIdx;
+    b.prevFldState = c->prevFldState;
+    b.dontRotateCtxBuf = c->dontRotateCtxBuf;
+    b.deiCoreCtxBuf = c->deiCoreCtxBuf;
+    b.slcChObj = c->slcChObj;
+}
+
+/* The aged-field queue takes its indices and count back: what the build
+ * put in is gone, what was there stays (nothing takes from it meanwhile). */
+void restoreBuildState(JorvMdrv_DeiChObj *c)
+{
+    const JorvMdrv_DeiChBuildState &b = c->bldBefore;
+    memcpy(c->ctxFieldFifo, b.ctxFieldFifo, sizeof(c->ctxFieldFifo));
+    c->isCtxFieldInit = b.isCtxFieldInit;
+    c->agedCtxFieldQ = b.agedCtxFieldQ;
+    c->fldIdx = b.fldIdx;
+    c->mvIdx = b.mvIdx;
+    c->mvstmIdx = b.mvstmIdx;
+    c->prevFldState = b.prevFldState;
+    c->dontRotateCtxBuf = b.dontRotateCtxBuf;
+    c->deiCoreCtxBuf = b.deiCoreCtxBuf;
+    c->slcChObj = b.slcChObj;
+}
+
+/* The build; *touched: the frames whose channel state it may have moved. */
+Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *touched)
 {
     const UInt32 descSet = qObj->descSetInUse;
     JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
@@ -1156,6 +1191,9 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
             return TRLX_EOUT_OF_RANGE;
         }
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[chNum];
+        qObj->chNum[i] = chNum;
+        keepBuildState(chObj);
+        *touched = i + 1u;
         /* An output frame is the output of its input's channel: the output
          * cores pick their channel by it. */
         for (UInt32 l = 0u; l < numOut; l++) {
@@ -1230,6 +1268,23 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
         return TRLX_EFAIL;
     }
     return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+{
+    UInt32 touched = 0u;
+    const Int32 st = buildReq(hObj, qObj, &touched);
+    if (TRLX_SOK != st) {
+        /* A refused request leaves nothing of itself: its channels' fields
+         * stay the host's and the rotations stand where they stood. The
+         * channels of one request are distinct. */
+        for (UInt32 i = touched; i > 0u; i--) {
+            restoreBuildState(hObj->chObjs[qObj->chNum[i - 1u]]);
+        }
+    }
+    return st;
 }
 
 Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)

@@ -92,6 +92,22 @@ typedef struct {
     Ptr addr[2];
 } JorvMdrv_DeiCtxBufObj;
 
+/* A channel's rotation, field FIFO and slice state as a request build
+ * found it: a build that fails puts it back, so that the host, which keeps
+ * the refused request's frames, gets back only those of requests taken. */
+typedef struct {
+    JorvMdrv_DeiCtxBufObj ctxFieldFifo[JORVMDRV_DEI_MAX_CTX_FLD];
+    UInt32 isCtxFieldInit;
+    JorvUtils_QueHandle agedCtxFieldQ; /* no semaphores: the indices and count */
+    UInt32 fldIdx;
+    UInt32 mvIdx;
+    UInt32 mvstmIdx;
+    UInt32 prevFldState;
+    UInt32 dontRotateCtxBuf;
+    Jcore_DeiUpdateContext deiCoreCtxBuf;
+    JorvMdrv_SubFrameChInst slcChObj;
+} JorvMdrv_DeiChBuildState;
+
 typedef struct JorvMdrv_DeiChObj_t {
     UInt32 chNum;
     Jorv_M2mDeiChParams chPrms;
@@ -152,6 +168,7 @@ typedef struct JorvMdrv_DeiChObj_t {
     TRLX_Format heldOutDei;
     TRLX_Format heldOutVip;
     JorvHal_ScFactorConfig scFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
+    JorvMdrv_DeiChBuildState bldBefore; /* kept by the request build */
 } JorvMdrv_DeiChObj;
 
 struct JorvMdrv_DeiHandleObj_t;
@@ -177,6 +194,9 @@ typedef struct {
     JorvMdrv_DeiListCopy inList;
     JorvMdrv_DeiListCopy outList[JORVMDRV_DEI_MAX_OUT_LIST];
     JorvMdrv_DeiListCopy fldN1List; /* the host's N-1 fields (application-managed context) */
+    /* Each input frame's channel as the build read it (the completion
+     * uses these, never the host's records again). */
+    UInt32 chNum[JORV_M2M_DEI_MAX_CH_PER_INST];
     JorvMdrv_QobjType qObjType;
     UInt32 descSetInUse;
     Mlm_SubmitReqInfo mlmReqInfo;

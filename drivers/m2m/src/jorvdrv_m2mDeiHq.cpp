@@ -263,14 +263,11 @@ Int32 jorvMdrvDeiHqCtxStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj
 
 void jorvMdrvDeiExtractComprSize(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiQueueObj *qObj)
 {
-    const JorvMdrv_DeiListCopy &list = qObj->inList;
-    for (UInt32 i = 0u; i < list.numFrames; i++) {
-        const TRLX_Frame *frm = list.frames[i];
-        if (NULL == frm) {
-            JORV_ERRPRINT("NULL pointer\n");
-            return;
-        }
-        const UInt32 chNum = frm->channelNum;
+    /* The channels the build used: the host's records may say otherwise
+     * by now. */
+    const UInt32 numFrames = qObj->inList.numFrames;
+    for (UInt32 i = 0u; (i < numFrames) && (i < JORV_M2M_DEI_MAX_CH_PER_INST); i++) {
+        const UInt32 chNum = qObj->chNum[i];
         if (chNum >= hObj->numCh) {
             JORV_ERRPRINT("Invalid channel number\n");
             return;

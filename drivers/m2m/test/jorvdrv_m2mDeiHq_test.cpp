@@ -513,11 +513,8 @@ TEST_F(DeiAppCtxTest, TheN1FieldsPlanesAreMeasuredWide)
 
 /* A request refused at its second channel's N-1 field leaves nothing of
  * its first channel behind: the host keeps that request's fields, and the
- * next request's come back with it. Disabled: the request build queues the
- * first channel's input for hand-back before the second channel is
- * refused, and nothing takes it out again (the driver-held rotation does
- * the same); enable once a refused build undoes its channels' steps. */
-TEST_F(DeiAppCtxTest, DISABLED_ARequestRefusedAtItsSecondChannelLeavesNothingOfItsFirst)
+ * next request's come back with it. */
+TEST_F(DeiAppCtxTest, ARequestRefusedAtItsSecondChannelLeavesNothingOfItsFirst)
 {
     gStub.kind = HqKind::FourField;
     auto *out = hostNew<TRLX_Format>();
@@ -748,30 +745,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeiReadBackTest, ::testing::ValuesIn(kReadBack),
                              return n;
                          });
 
-TEST_F(DeiHqTest, TheReadBackStopsAtAFrameOfNoChannel)
+/* The read-back uses the channels the build used: a host that changed a
+ * frame's channel number after the request was taken moves nothing. */
+TEST_F(DeiHqTest, TheReadBackUsesTheChannelsTheBuildUsed)
 {
-    static JorvMdrv_DeiChObj ch;
+    static JorvMdrv_DeiChObj ch[2];
     static JorvMdrv_DeiHandleObj hObj;
     static JorvMdrv_DeiQueueObj qObj;
-    memset(&ch, 0, sizeof(ch));
+    memset(ch, 0, sizeof(ch));
     memset(&hObj, 0, sizeof(hObj));
     memset(&qObj, 0, sizeof(qObj));
-    ch.chPrms.comprEnable = TRUE;
-    ch.deiCoreCtxInfo.numCurFldOut = 1u;
-    UInt8 area[64];
-    memset(area, 0x11, sizeof(area));
-    ch.curOutWriteDesc[0][0] = area;
-    ch.curOutWriteDesc[0][1] = area + 32;
-    hObj.numCh = 1u;
-    hObj.chObjs[0] = &ch;
+    UInt8 area[2][64];
+    for (UInt32 c = 0; c < 2u; c++) {
+        ch[c].chPrms.comprEnable = TRUE;
+        ch[c].deiCoreCtxInfo.numCurFldOut = 1u;
+        ch[c].deiCtxInfo.fldBufSize = 2u * kHalf;
+        ch[c].prevFldState = 1u;
+        ch[c].curOutWriteDesc[0][0] = area[c];
+        ch[c].curOutWriteDesc[0][1] = area[c] + 32;
+        writeBack(area[c], 100u, 100u);
+        writeBack(area[c] + 32, 50u, 50u);
+        hObj.chObjs[c] = &ch[c];
+    }
+    hObj.numCh = 2u;
     TRLX_Frame f = {};
-    f.channelNum = 1u; /* the host changed it after the request was taken */
+    f.channelNum = 1u; /* the build took channel 0; the host changed it since */
     qObj.inList.frames[0] = &f;
     qObj.inList.numFrames = 1u;
+    qObj.chNum[0] = 0u;
     sim::clearSystemPrint();
     jorvMdrvDeiExtractComprSize(&hObj, &qObj);
+    EXPECT_EQ(100u, ch[0].curOutFrmSize[0][0]);
+    EXPECT_EQ(50u, ch[0].curOutFrmSize[0][1]);
+    EXPECT_EQ(0xFFFFFFFFu, reinterpret_cast<UInt32 *>(area[0])[1]) << "channel 0's area read";
+    EXPECT_EQ(0u, ch[1].curOutFrmSize[0][0]);
+    EXPECT_EQ(100u, reinterpret_cast<UInt32 *>(area[1])[1]) << "channel 1's area untouched";
+    /* A channel the handle has not (never from a build): nothing read. */
+    qObj.chNum[0] = 2u;
+    writeBack(area[0], 100u, 100u);
+    jorvMdrvDeiExtractComprSize(&hObj, &qObj);
     EXPECT_TRUE(printed("Invalid channel number"));
-    EXPECT_EQ(0x11u, area[0]) << "nothing read";
+    EXPECT_EQ(100u, reinterpret_cast<UInt32 *>(area[0])[1]);
 }
 
 /* ------------------------------------ high-quality advanced settings */

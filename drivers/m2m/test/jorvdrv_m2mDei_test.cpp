@@ -10,6 +10,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1402,6 +1403,80 @@ TEST_F(DeiReqTest, TheFieldFifoHoldsEachFieldForThreeRequestsAndTheContextRotate
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
     EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
     EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* A two-channel request refused at its second channel (no context buffers
+ * there yet), when it comes or when it waits and is built at a completion,
+ * leaves nothing of its first: the rotation stands where it stood, and the
+ * fields handed back, at the completions and at the stop, are exactly those
+ * of the requests taken, each once (the one that came back unprocessed
+ * brings its own). */
+TEST_F(DeiReqTest, ARequestRefusedAtItsSecondChannelLeavesNothingInTheFieldFifo)
+{
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "built at a completion" : "built when it came");
+        JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({chOf(0), chOf(1)}));
+        ASSERT_NE(nullptr, h) << sim::systemPrintText();
+        Jorv_DeiCtxBuf *mv0 = lend(h, 0);
+        JorvMdrv_DeiChObj *c0 = h->chObjs[0];
+        std::vector<TRLX_Frame *> taken, back;
+        auto gather = [&]() {
+            const TRLX_FrameList *l = collected_->inFrameList[0];
+            for (UInt32 i = 0; (nullptr != l) && (i < l->numFrames); i++) {
+                if (nullptr != l->frames[i]) {
+                    back.push_back(l->frames[i]);
+                }
+            }
+        };
+        if (waiting) {
+            sim::vpdma().setCompletionDelay(10);
+            Request first = requestOf(1, {0});
+            ASSERT_EQ(TRLX_SOK, process(h, first.pl));
+            taken.push_back(first.fields[0]);
+        }
+        const UInt32 fld = c0->fldIdx, mvIdx = c0->mvIdx, state = c0->prevFldState, init = c0->isCtxFieldInit;
+        Request refused = requestOf(1, {0, 1});
+        if (waiting) {
+            ASSERT_EQ(TRLX_SOK, process(h, refused.pl)) << "it waits for the descriptor set";
+            taken.push_back(refused.fields[0]);
+            taken.push_back(refused.fields[1]);
+            sim::runUntilQuiet();
+            ASSERT_EQ(TRLX_SOK, collect(h));
+            gather();
+            ASSERT_EQ(TRLX_SOK, collect(h));
+            EXPECT_EQ(refused.in, collected_->inFrameList[0]) << "back unprocessed";
+            gather();
+        } else {
+            EXPECT_EQ(TRLX_EFAIL, process(h, refused.pl));
+            EXPECT_EQ(refused.in, refused.pl->inFrameList[0]) << "the host keeps its lists";
+        }
+        EXPECT_TRUE(printed("DEI context buffers are not set for channel 1!"));
+        EXPECT_EQ(fld, c0->fldIdx);
+        EXPECT_EQ(mvIdx, c0->mvIdx);
+        EXPECT_EQ(state, c0->prevFldState);
+        EXPECT_EQ(init, c0->isCtxFieldInit);
+        Jorv_DeiCtxBuf *mv1 = lend(h, 1);
+        for (UInt32 k = 0; k < 5; k++) {
+            Request r = requestOf(1, {0, 1}, k % 2u);
+            ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << k << sim::systemPrintText();
+            taken.push_back(r.fields[0]);
+            taken.push_back(r.fields[1]);
+            sim::runUntilQuiet();
+            ASSERT_EQ(TRLX_SOK, collect(h)) << k;
+            gather();
+        }
+        EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        gather();
+        EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+        std::sort(taken.begin(), taken.end());
+        std::sort(back.begin(), back.end());
+        EXPECT_EQ(taken, back);
+        EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv0));
+        EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv1));
+        EXPECT_EQ(TRLX_SOK, release(h));
+        sim::vpdma().setCompletionDelay(0);
+    }
 }
 
 TEST_F(DeiReqTest, RepeatsHoldTheRotationAndAResetRestartsTheFieldHistory)
