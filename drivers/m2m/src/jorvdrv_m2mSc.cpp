@@ -1475,7 +1475,9 @@ Bool sameFactor(UInt32 a, UInt32 b, UInt32 c, UInt32 d) { return ((a == c) && (b
 } // namespace
 
 /* Builds the request's descriptors in its set and fills mlmParams. */
-Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+namespace {
+
+Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
     JORV_assert((NULL != handleObj));
     JorvMdrv_ScInstObj *instObj = handleObj->parent;
@@ -1533,6 +1535,8 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
             scratch = TRUE;
         }
         JORV_assert((NULL != obj));
+        /* Put back if the build fails (marked in chCnt/sPadChisAllocated). */
+        obj->slcBefore = obj->subFrameChPrms;
         JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, co);
         JORV_assert((NULL != cfg));
 
@@ -1548,9 +1552,6 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
          * (the host's frames keep theirs) and its geometry into the
          * run-time records, a local set when the request has none. */
         JorvMdrv_SubFrameChInst *slc = &obj->subFrameChPrms;
-        /* A slice refused for its buffers leaves the computations as they
-         * were, so that it can be sent again. */
-        const JorvMdrv_SubFrameChInst slcBefore = *slc;
         TRLX_SubFrameInfo *outSub = NULL;
         if (TRUE == slc->subFrameMdEnable) {
             outSub = outFrm.subFrameInfo;
@@ -1593,7 +1594,6 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
         const TRLX_Format outFmt = JorvMdrv_formatWithRt(own->heldOutFmt, (TRUE == rtPresent) ? rtc.rt.outFrmPrms : NULL);
         if ((FALSE == JorvMdrv_frameAddrsOk(&inFrm, inFmt)) || (FALSE == JorvMdrv_frameAddrsOk(&outFrm, outFmt))) {
             SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
-            *slc = slcBefore;
             return TRLX_EBADARGS;
         }
 
@@ -1722,6 +1722,32 @@ Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueOb
     return TRLX_SOK;
 }
 
+/* A build that fails leaves every position's slice computations as they
+ * were (the running-average accumulator, the band), so that the slices
+ * can be sent again: each channel object the build of set s took. */
+void restoreSlices(JorvMdrv_ScHandleObj *h, UInt32 s)
+{
+    for (UInt32 c = 0U; c < h->numChannels; c++) {
+        if (0U != h->chCnt[c][s]) {
+            h->chObjs[c]->subFrameChPrms = h->chObjs[c]->slcBefore;
+        }
+        if (0U != h->sPadChisAllocated[c][s]) {
+            h->sPadChObjs[c]->subFrameChPrms = h->sPadChObjs[c]->slcBefore;
+        }
+    }
+}
+
+} // namespace
+
+Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+{
+    const Int32 status = buildDescList(handleObj, queueObj);
+    if (TRLX_SOK != status) {
+        restoreSlices(handleObj, static_cast<UInt32>(queueObj->descSetInUse));
+    }
+    return status;
+}
+
 namespace {
 
 /* The pitch checks of a run-time record (copied); each fault printed once. */
@@ -1776,6 +1802,9 @@ Int32 buildAndSubmit(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
     Int32 status = JorvMdrvScUpdtDescList(h, q);
     if (TRLX_SOK == status) {
         status = Mlm_submit(h->parent->mlmHandle, &q->mlmParams);
+        if (TRLX_SOK != status) {
+            restoreSlices(h, static_cast<UInt32>(q->descSetInUse));
+        }
     }
     return status;
 }

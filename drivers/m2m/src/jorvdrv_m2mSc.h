@@ -151,6 +151,7 @@ typedef struct {
     Ptr firstDescPtr[2];
     JorvMdrv_DescState descState[2];
     JorvMdrv_SubFrameChInst subFrameChPrms;
+    JorvMdrv_SubFrameChInst slcBefore; /* as the request build found it */
     UInt32 descListSize;
     JorvHal_ScFactorConfig scFactor;
     /* The picture sizes the cores hold for the channel (its format, then

@@ -1047,6 +1047,95 @@ TEST_F(ScRequestTest, ARefusedSliceSentAgainGetsItsOwnBand)
     }
 }
 
+/* A request that fails after its first frame's slice was computed (a
+ * later frame's buffers, a core refusing a later frame's update or the
+ * frame's own) leaves every position's slice computations where they were:
+ * sent again, each channel gets the band it would have got. */
+Int32 gRefuseCh = -1;
+Int32 refusingUpdateRtMem(Jcore_Handle h, const Jcore_DescMem *mem, UInt32 ch, const void *rt, UInt32 idx);
+const Jcore_Ops *gRealOut = nullptr;
+Int32 refusingUpdateRtMem(Jcore_Handle h, const Jcore_DescMem *mem, UInt32 ch, const void *rt, UInt32 idx)
+{
+    if (static_cast<Int32>(ch) == gRefuseCh) {
+        return TRLX_EFAIL;
+    }
+    return gRealOut->updateRtMem(h, mem, ch, rt, idx);
+}
+
+TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositionsSliceState)
+{
+    enum class Fault { LaterBuffers, LaterCoreUpdate, OwnCoreUpdate };
+    for (const Fault fault : {Fault::LaterBuffers, Fault::LaterCoreUpdate, Fault::OwnCoreUpdate}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        Jorv_M2mScChParams c = chOf(64, 1080, 32, 240);
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {1u, 120u};
+        c.subFrameParams = sf;
+        c.scCfg = hostNew<Jorv_ScConfig>();
+        c.scCfg->vsType = JORV_SC_VST_RAV;
+        JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, c);
+        ASSERT_NE(nullptr, h) << sim::systemPrintText();
+        Pair p[2] = {pairOf(0, 64, 1080, 32, 240, 5), pairOf(1, 64, 1080, 32, 240, 6)};
+        TRLX_SubFrameInfo *inSub[2], *outSub[2];
+        for (UInt32 i = 0; i < 2u; i++) {
+            inSub[i] = hostNew<TRLX_SubFrameInfo>();
+            outSub[i] = hostNew<TRLX_SubFrameInfo>();
+            p[i].in->subFrameInfo = inSub[i];
+            p[i].out->subFrameInfo = outSub[i];
+        }
+        auto *back = hostNew<TRLX_ProcessList>();
+        JorvMdrv_SubFrameChInst mirror = h->chObjs[0]->subFrameChPrms;
+        static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
+        static Jcore_Ops refusing;
+        gRealOut = h->outCoreOps;
+        refusing = *gRealOut;
+        refusing.updateRtMem = refusingUpdateRtMem;
+        for (UInt32 k = 0; k < 3; k++) {
+            for (UInt32 i = 0; i < 2u; i++) {
+                inSub[i]->subFrameNum = k;
+                inSub[i]->numInLines = 120u;
+            }
+            if (1u == k) {
+                const JorvMdrv_SubFrameChInst before[2] = {h->chObjs[0]->subFrameChPrms,
+                                                           h->chObjs[1]->subFrameChPrms};
+                if (Fault::LaterBuffers == fault) {
+                    p[1].out->addr[0][0] = firmwareOwn;
+                } else {
+                    gRefuseCh = (Fault::LaterCoreUpdate == fault) ? 1 : 0;
+                    h->outCoreOps = &refusing;
+                }
+                EXPECT_NE(TRLX_SOK, process(h, listOf({&p[0], &p[1]})));
+                p[1].out->addr[0][0] = p[1].outBuf;
+                h->outCoreOps = gRealOut;
+                gRefuseCh = -1;
+                for (UInt32 i = 0; i < 2u; i++) {
+                    const JorvMdrv_SubFrameChInst &d = h->chObjs[i]->subFrameChPrms;
+                    EXPECT_EQ(before[i].subFrameNum, d.subFrameNum) << i;
+                    EXPECT_EQ(before[i].srcBufOffset, d.srcBufOffset) << i;
+                    EXPECT_EQ(before[i].tarBufOffset, d.tarBufOffset) << i;
+                    EXPECT_EQ(before[i].ravRowAccInit, d.ravRowAccInit) << i;
+                    EXPECT_EQ(before[i].srcH, d.srcH) << i;
+                    EXPECT_EQ(before[i].tarH, d.tarH) << i;
+                }
+            }
+            ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0], &p[1]}))) << k << sim::systemPrintText();
+            sim::runUntilQuiet();
+            ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+            mirror.subFrameNum = static_cast<UInt16>(k);
+            if (0u == k) jorvMdrvScSubFrameInitInfo(&mirror);
+            jorvMdrvScSubFrameCalcInfo(&mirror);
+            jorvMdrvScSubFrameCalcPostProcInfo(&mirror);
+            for (UInt32 i = 0; i < 2u; i++) {
+                const JorvMdrv_SubFrameChInst &d = h->chObjs[i]->subFrameChPrms;
+                EXPECT_EQ(mirror.ravRowAccInit, d.ravRowAccInit) << k << " " << i;
+                EXPECT_EQ(mirror.srcBufOffset, d.srcBufOffset) << k << " " << i;
+                EXPECT_EQ(mirror.tarBufOffset, d.tarBufOffset) << k << " " << i;
+            }
+        }
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+}
+
 TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
 {
     for (UInt32 tarH : {1u, 0u}) {
