@@ -1000,10 +1000,9 @@ TEST_F(ScRequestTest, ASlicedFrameInNineRequests)
     EXPECT_EQ(0, memcmp(ref.data(), p.outBuf, ref.size())) << "the whole target frame";
 }
 
-/* A slice refused for its buffers leaves the slice computations where
- * they were: sent again it gets the band it would have got (the running
- * average filter carries its accumulator from slice to slice). */
-TEST_F(ScRequestTest, ARefusedSliceSentAgainGetsItsOwnBand)
+/* 64 x 1080 to 32 x 240 through the running-average filter, in nine
+ * slices of 120 lines. */
+Jorv_M2mScChParams ravSliced()
 {
     Jorv_M2mScChParams c = chOf(64, 1080, 32, 240);
     auto *sf = hostNew<Jorv_SubFrameParams>();
@@ -1011,6 +1010,15 @@ TEST_F(ScRequestTest, ARefusedSliceSentAgainGetsItsOwnBand)
     c.subFrameParams = sf;
     c.scCfg = hostNew<Jorv_ScConfig>();
     c.scCfg->vsType = JORV_SC_VST_RAV;
+    return c;
+}
+
+/* A slice refused for its buffers leaves the slice computations where
+ * they were: sent again it gets the band it would have got (the running
+ * average filter carries its accumulator from slice to slice). */
+TEST_F(ScRequestTest, ARefusedSliceSentAgainGetsItsOwnBand)
+{
+    const Jorv_M2mScChParams c = ravSliced();
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
     ASSERT_EQ(static_cast<UInt32>(JORV_SC_VST_RAV), h->chObjs[0]->subFrameChPrms.filtType);
@@ -1067,12 +1075,7 @@ TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositi
     enum class Fault { LaterBuffers, LaterCoreUpdate, OwnCoreUpdate };
     for (const Fault fault : {Fault::LaterBuffers, Fault::LaterCoreUpdate, Fault::OwnCoreUpdate}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        Jorv_M2mScChParams c = chOf(64, 1080, 32, 240);
-        auto *sf = hostNew<Jorv_SubFrameParams>();
-        *sf = {1u, 120u};
-        c.subFrameParams = sf;
-        c.scCfg = hostNew<Jorv_ScConfig>();
-        c.scCfg->vsType = JORV_SC_VST_RAV;
+        const Jorv_M2mScChParams c = ravSliced();
         JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, c);
         ASSERT_NE(nullptr, h) << sim::systemPrintText();
         Pair p[2] = {pairOf(0, 64, 1080, 32, 240, 5), pairOf(1, 64, 1080, 32, 240, 6)};
