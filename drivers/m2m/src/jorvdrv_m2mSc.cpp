@@ -1474,7 +1474,6 @@ Bool sameFactor(UInt32 a, UInt32 b, UInt32 c, UInt32 d) { return ((a == c) && (b
 
 } // namespace
 
-/* Builds the request's descriptors in its set and fills mlmParams. */
 namespace {
 
 Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
@@ -1739,6 +1738,7 @@ void restoreSlices(JorvMdrv_ScHandleObj *h, UInt32 s)
 
 } // namespace
 
+/* Builds the request's descriptors in its set and fills mlmParams. */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
     const Int32 status = buildDescList(handleObj, queueObj);
