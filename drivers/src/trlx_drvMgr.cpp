@@ -23,10 +23,11 @@
 
 /* Channel states kept in Tdm_Channel.isUsed: a channel being deleted is no
  * longer a valid handle, so a second delete or a late call cannot reach the
- * driver's handle while the driver tears it down. A channel whose driver
- * create is still running is not a valid handle yet either: it has no driver
- * reference and no driver handle until the create returns, and a host that
- * guesses its address from another command task must not reach either. */
+ * driver's handle while the driver tears it down (it is open again when the
+ * driver refuses the delete). A channel whose driver create is still running
+ * is not a valid handle yet either: it has no driver reference and no driver
+ * handle until the create returns, and a host that guesses its address from
+ * another command task must not reach either. */
 enum : UInt32 {
     TDM_CHANNEL_FREE = 0U,
     TDM_CHANNEL_OPEN = 1U,
@@ -389,8 +390,17 @@ Int32 TRLX_delete(TRLX_Handle handle, Ptr deleteArgs)
         JORV_ERRPRINT("Driver Ops not supported!!\n");
     }
 
-    /* The channel goes whatever the driver returned; the caller sees the
-     * driver's status. */
+    /* A driver that refuses (requests outstanding, fields held, a running
+     * stream) still owns its handle and may still complete on this channel:
+     * the channel stays open and counted, so that the opener can collect
+     * and delete again and the driver cannot be unregistered under it. */
+    if (TRLX_SOK != status) {
+        JORV_ERRPRINT("Driver delete failed (%d), channel stays open!!\n", static_cast<int>(status));
+        Tarnos_MaskLock lock;
+        channel->isUsed = TDM_CHANNEL_OPEN;
+        return status;
+    }
+
     {
         Tarnos_MaskLock lock;
         if ((NULL != channel->drv) && (0U != channel->drv->numOpens)) {

@@ -574,25 +574,65 @@ TEST_F(TrlxDrvMgrTest, MissingOperationsGiveUnsupported)
     EXPECT_TRUE(gDrv.calls.empty());
 }
 
-TEST_F(TrlxDrvMgrTest, FailedDriverDeleteStillReleasesChannel)
+/* A driver that refuses a delete (requests outstanding, fields held) still
+ * owns its handle and may still complete: the channel stays as it was until
+ * a delete succeeds. */
+TEST_F(TrlxDrvMgrTest, RefusedDriverDeleteKeepsTheChannelUntilADeleteSucceeds)
 {
-    TRLX_Handle h = open();
+    int appData = 0;
+    const TRLX_CbParams cb = {openerCb, openerErrCb, NULL, &appData, NULL};
+    TRLX_Handle h = open(&cb);
     ASSERT_NE(nullptr, h);
+    const TRLX_DrvCbParams relay = gDrv.cbParams;
+    const Tdm_Channel *ch = static_cast<const Tdm_Channel *>(h);
     int delArgs = 0;
-    gDrv.result = TRLX_EFAIL;
-    EXPECT_EQ(TRLX_EFAIL, TRLX_delete(h, &delArgs));
+    gDrv.result = TRLX_EAGAIN;
+    EXPECT_EQ(TRLX_EAGAIN, TRLX_delete(h, &delArgs)) << "the driver's status is reported";
+    EXPECT_EQ(OP_DELETE, gDrv.calls.back().op);
     EXPECT_EQ(&delArgs, gDrv.calls.back().p);
     EXPECT_EQ(&gDrvHandles[0], gDrv.calls.back().handle);
+    EXPECT_EQ(1, countLog("Driver delete failed (-8), channel stays open!!\n"));
+    EXPECT_EQ(1u, slotOf(&kFullOps)->numOpens);
+    EXPECT_EQ(1u, ch->isUsed);
+    EXPECT_EQ(slotOf(&kFullOps), ch->drv);
+    EXPECT_EQ(&gDrvHandles[0], ch->drvHandle);
+    EXPECT_EQ(&appData, ch->cbParams.appData);
+
+    /* The driver's late completion still reaches this channel's opener. */
+    EXPECT_EQ(77, relay.tdmCbFxn(relay.tdmData, NULL));
+    EXPECT_EQ(1, gOpener.cbCalls);
+    EXPECT_EQ(h, gOpener.handle);
+    EXPECT_EQ(&appData, gOpener.appData);
+    /* The handle still reaches the driver. */
+    gDrv.result = TRLX_SOK;
+    EXPECT_EQ(TRLX_SOK, TRLX_control(h, 5U, NULL, NULL));
+    EXPECT_EQ(OP_CONTROL, gDrv.calls.back().op);
+    EXPECT_EQ(&gDrvHandles[0], gDrv.calls.back().handle);
+    /* Its channel object is not given to the next opener. */
+    TRLX_Handle other = open();
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(h, other);
+    EXPECT_EQ(2u, slotOf(&kFullOps)->numOpens);
+    EXPECT_EQ(TRLX_SOK, TRLX_delete(other, NULL));
+    /* The driver cannot go, nor the subsystem. */
+    EXPECT_EQ(TRLX_EDEVICE_INUSE, TRLX_unregisterDriver(&kFullOps));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, TRLX_deInit());
+    EXPECT_EQ(0, gInit.deInitCalls);
+
+    /* Collected: the second delete closes it. */
+    EXPECT_EQ(TRLX_SOK, TRLX_delete(h, NULL));
+    EXPECT_EQ(&gDrvHandles[0], gDrv.calls.back().handle);
     EXPECT_EQ(0u, slotOf(&kFullOps)->numOpens);
-    const Tdm_Channel *ch = static_cast<const Tdm_Channel *>(h);
     EXPECT_EQ(0u, ch->isUsed);
     EXPECT_EQ(nullptr, ch->drv);
     EXPECT_EQ(nullptr, ch->drvHandle);
     EXPECT_EQ(nullptr, ch->cbParams.cbFxn);
-    /* The handle is gone even though the driver reported an error. */
+    EXPECT_EQ(0u, usedChannels());
     const size_t calls = gDrv.calls.size();
     EXPECT_EQ(TRLX_EBADARGS, TRLX_control(h, 5U, NULL, NULL));
+    EXPECT_EQ(TRLX_EBADARGS, TRLX_delete(h, NULL));
     EXPECT_EQ(calls, gDrv.calls.size());
+    EXPECT_EQ(TRLX_SOK, TRLX_unregisterDriver(&kFullOps));
 }
 
 /* --------------------------------------------------------------- bad handles

@@ -202,9 +202,13 @@ void deallocTandrlNtyNumber(UInt32 procId, UInt32 ntyNo)
 }
 
 /* The open channel of a handle: marks it closing so that one channel is
- * deleted once; NULL when no number is bound to the handle. */
-JORV_PSrvChannelObj_t *claimChannel(TRLX_Handle handle)
+ * deleted once; NULL when no number is bound to the handle. *closing tells
+ * that a delete of the handle is running on another task: its driver may
+ * still refuse and the channel open again, so this delete must not reach the
+ * driver manager in between. */
+JORV_PSrvChannelObj_t *claimChannel(TRLX_Handle handle, Bool *closing)
 {
+    *closing = FALSE;
     if (NULL == handle) {
         return NULL;
     }
@@ -212,13 +216,27 @@ JORV_PSrvChannelObj_t *claimChannel(TRLX_Handle handle)
     for (UInt32 pool = 0U; pool < JORV_PSRV_MAX_NO_OF_CORES; pool++) {
         for (UInt32 i = 0U; i < JORV_PSRV_MAX_NO_NOTIFY; i++) {
             JORV_PSrvChannelObj_t *ch = &gPSrvChannelObjs[pool][i];
-            if ((JORV_PSRV_CHAN_OPEN == ch->state) && (ch->handle == handle)) {
+            if (ch->handle != handle) {
+                continue;
+            }
+            if (JORV_PSRV_CHAN_OPEN == ch->state) {
                 ch->state = JORV_PSRV_CHAN_CLOSING;
+                *closing = FALSE;
                 return ch;
+            }
+            if (JORV_PSRV_CHAN_CLOSING == ch->state) {
+                *closing = TRUE;
             }
         }
     }
     return NULL;
+}
+
+/* A delete its driver refused: the channel serves on as before. */
+void reopenChannel(JORV_PSrvChannelObj_t *ch)
+{
+    Tarnos_SemLock lock(gPSrvGuardNtyNo4AllCores);
+    ch->state = JORV_PSRV_CHAN_OPEN;
 }
 
 /* ------------------------------------------------------------------ */
@@ -510,11 +528,21 @@ void psDelete(JORV_PSrvTrlxDeleteParams *blk)
 
     /* The channel's number is found by its handle, so a delete sent on the
      * wrong event cannot free another channel's number. */
-    JORV_PSrvChannelObj_t *ch = claimChannel(handle);
+    Bool closing = FALSE;
+    JORV_PSrvChannelObj_t *ch = claimChannel(handle, &closing);
+    if (closing) {
+        PS_PRINT("PS : EBADARGS: handle 0x%08x is being deleted\n", addrOf(handle));
+        blk->returnValue = TRLX_EBADARGS;
+        return;
+    }
     Int32 status = TRLX_delete(handle, deleteArgs);
-    if (NULL != ch) {
-        /* The driver manager frees an open channel whatever its driver
-         * returned: the number goes back with it. */
+    if ((NULL != ch) && (TRLX_SOK != status)) {
+        /* Refused by the driver: the channel is still open in the driver
+         * manager and its completions still come, so its number, its event
+         * and its callback record stay. */
+        reopenChannel(ch);
+    } else if (NULL != ch) {
+        /* The channel is gone: the number goes back with it. */
         if (0 == Notify_unregisterEvent(static_cast<UInt16>(ch->procId), kLineId, ch->ntyNo, ntyCbGeneric,
                                         reinterpret_cast<UArg>(ch->taskObj))) {
             deallocTandrlNtyNumber(ch->procId, ch->ntyNo);

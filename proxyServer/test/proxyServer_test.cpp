@@ -50,6 +50,8 @@ constexpr UInt32 kCompletionLine = 50u;
 struct State {
     bool refuseCreate = false;
     Int32 deleteStatus = TRLX_SOK;
+    bool blockDelete = false; /* delete waits on the block semaphore first */
+    int deletes = 0;
     Semaphore_Handle blockSem = nullptr;
     Semaphore_Handle helperSem = nullptr;
     Task_Handle helper = nullptr;
@@ -96,7 +98,15 @@ Tdrv_Handle create(UInt32, UInt32, Ptr, Ptr createStatusArgs, const TRLX_DrvCbPa
     return &s.handles[(s.creates++) % 64];
 }
 
-Int32 remove(Tdrv_Handle, Ptr) { return S().deleteStatus; }
+Int32 remove(Tdrv_Handle, Ptr)
+{
+    State &s = S();
+    s.deletes++;
+    if (s.blockDelete) {
+        (void)Semaphore_pend(s.blockSem, TARNOS_WAIT_FOREVER);
+    }
+    return s.deleteStatus;
+}
 
 Int32 control(Tdrv_Handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
@@ -379,18 +389,6 @@ TEST_F(ProxyTest, NullCbParamsStaysLegalAndTheDriverGetsNoCallbacks)
     EXPECT_NE(nullptr, ch.handle);
     EXPECT_TRUE(testdrv::S().sawNullCb);
     EXPECT_FALSE(testdrv::S().haveCb);
-}
-
-TEST_F(ProxyTest, ADeleteWhoseDriverFailsStillReleasesTheNumber)
-{
-    bootFirmware();
-    HostClient::Channel a = openTestChannel();
-    testdrv::S().deleteStatus = TRLX_EFAIL;
-    EXPECT_EQ(TRLX_EFAIL, host.remove(a)) << "the driver's status is reported";
-    EXPECT_FALSE(sim::host::isRegistered(a.event)) << "the channel is gone, so is its event";
-    testdrv::S().deleteStatus = TRLX_SOK;
-    HostClient::Channel b = openTestChannel();
-    EXPECT_EQ(a.event, b.event) << "no number is lost";
 }
 
 TEST_F(ProxyTest, ADeleteOfAnotherChannelSentOnThisEventFreesTheOtherChannelsNumberOnly)
@@ -874,6 +872,65 @@ TEST_F(StaleCompletionTest, WithSeveralChannelsOnlyTheDeletedOnesCompletionsAreD
     for (UInt32 ev : {10u, 11u, 12u}) {
         ASSERT_TRUE(host.clearCompletion(ev)) << ev;
     }
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    expectRelayIdle();
+}
+
+/* A delete the driver refuses (requests outstanding) leaves the channel as
+ * it was: its number, its event and its callback record stay, its
+ * completions still reach it, and the host deletes again later. */
+TEST_F(StaleCompletionTest, ADeleteTheDriverRefusesKeepsTheChannelItsNumberAndItsCompletions)
+{
+    HostClient::Channel a = openTestChannel(1, true); /* create 0, event 10 */
+    ASSERT_NE(nullptr, a.handle);
+    testdrv::S().deleteStatus = TRLX_EAGAIN;
+    EXPECT_EQ(TRLX_EAGAIN, host.remove(a)) << "the driver's status is reported";
+    EXPECT_EQ(1, testdrv::S().deletes);
+    EXPECT_TRUE(sim::host::isRegistered(a.event)) << "the channel keeps its event";
+    complete({0});
+    EXPECT_EQ((std::vector<UInt32>{rec(a)}), sentPayloads()) << "the late completion reaches its own channel";
+    EXPECT_EQ((std::vector<UInt32>{a.event}), sentEvents());
+    ASSERT_TRUE(host.clearCompletion(a.event));
+    auto *echo = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    auto *st = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    *echo = 41u;
+    EXPECT_EQ(TRLX_SOK, host.control(a, testdrv::kCmdEcho, echo, st)) << "the channel still answers";
+    EXPECT_EQ(42u, *st);
+    HostClient::Channel b = openTestChannel(2, true); /* create 1 */
+    ASSERT_NE(nullptr, b.handle);
+    EXPECT_NE(a.event, b.event) << "the kept number is not given again";
+    EXPECT_NE(a.handle, b.handle);
+
+    /* A second delete of the handle while the driver still works on the
+     * first (sent on b's event, to another task) never reaches the driver:
+     * the first may yet be refused. */
+    testdrv::S().blockDelete = true;
+    auto *first = host.newBlock<JORV_PSrvTrlxDeleteParams>(JORV_TRLX_DELETE);
+    first->trlxHandle = a.handle;
+    ASSERT_EQ(0, host.send(a.event, host.simplex(first)));
+    sim::runUntilQuiet();
+    ASSERT_EQ(kPending, first->returnValue) << "the driver holds the first delete";
+    sim::clearSystemPrint();
+    auto *second = host.newBlock<JORV_PSrvTrlxDeleteParams>(JORV_TRLX_DELETE);
+    second->trlxHandle = a.handle;
+    ASSERT_EQ(0, host.send(b.event, host.simplex(second)));
+    ASSERT_TRUE(host.waitWord(&second->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, second->returnValue);
+    EXPECT_EQ(1u, count("PS : EBADARGS: handle 0x")) << sim::systemPrintText();
+    EXPECT_EQ(2, testdrv::S().deletes);
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&first->returnValue));
+    EXPECT_EQ(TRLX_EAGAIN, first->returnValue);
+    EXPECT_TRUE(sim::host::isRegistered(a.event));
+    testdrv::S().blockDelete = false;
+
+    /* Collected: the delete closes the channel and its number comes back. */
+    testdrv::S().deleteStatus = TRLX_SOK;
+    EXPECT_EQ(TRLX_SOK, host.remove(a));
+    EXPECT_FALSE(sim::host::isRegistered(a.event));
+    EXPECT_EQ(TRLX_SOK, host.remove(b));
+    HostClient::Channel c = openTestChannel(1, true);
+    EXPECT_EQ(a.event, c.event) << "no number is lost";
     EXPECT_TRUE(sim::runUntilQuiet().quiet);
     expectRelayIdle();
 }
