@@ -1060,14 +1060,9 @@ private:
         }
         trace("host: deinterlacer request of %u frames: %d\n", static_cast<unsigned>(n),
               static_cast<int>(blk->returnValue));
-        /* The channel is left idle: a delete while requests are outstanding
-         * or fields are held is refused by the deinterlacer, and the driver
-         * manager frees the channel whatever the driver's delete answers,
-         * so such a delete loses the handle (a known fault, not fuzzed). */
-        (void)sim::runUntilQuiet(kTickBound);
-        collectAll(k->handle, k->event);
-        (void)honestControl(k->handle, k->event, TRLX_CMD_STOP, nullptr);
-        collectAll(k->handle, k->event);
+        /* The channel is left as the request left it: a delete while
+         * requests are outstanding or fields are held is refused and the
+         * channel serves on, so later actions may collect, stop or delete. */
     }
 
     Int32 honestControl(TRLX_Handle handle, UInt32 event, UInt32 cmd, void *args)

@@ -467,6 +467,34 @@ std::vector<Seed> seeds()
         s.sendOnItsEvent();
         out.push_back({"graphics-plane", s.bytes()});
     }
+    {
+        /* A deinterlacer channel deleted with a request outstanding: the
+         * delete is refused and the channel serves on; collected, it still
+         * holds its field and refuses again; the clean-up stops, collects
+         * and deletes it. */
+        Script s(kEmpty);
+        s.u8(kOpDei);
+        s.u8(0u);
+        s.u8(0x08u);
+        s.u8(0x09u);
+        s.u8(0u);
+        s.u8(1u);
+        s.u8(kOpDei);
+        s.u8(1u);
+        s.u8(0u);
+        s.u8(0x00u);
+        s.u8(0x40u);
+        s.record();
+        s.remove(0u);
+        s.sendOnItsEvent();
+        s.u8(kOpDei);
+        s.u8(2u);
+        s.u8(0u);
+        s.record();
+        s.remove(0u);
+        s.sendOnItsEvent();
+        out.push_back({"dei-refused-delete", s.bytes()});
+    }
     return out;
 }
 

@@ -954,23 +954,19 @@ protected:
             return;
         }
         if (r < 82u) {
-            /* Collect, stop and collect again so that the delete can close. */
+            /* Usually collect, stop and collect again so that the delete can
+             * close; sometimes delete with work outstanding, which the
+             * driver refuses and the channel survives. */
             const UInt32 i = rng_.below(static_cast<UInt32>(deiChans_.size()));
             Chan &c = deiChans_[i];
-            for (UInt32 k = 0; k < 24u; k++) {
-                auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
-                if ((back == nullptr) ||
-                    (TRLX_SOK != honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u))) {
-                    if ((k & 1u) == 0u) {
-                        (void)honestControl(c, TRLX_CMD_STOP, nullptr, nullptr);
-                    } else {
-                        break;
-                    }
-                }
+            if (rng_.pct(75)) {
+                deiQuiesce(c);
             }
-            const Int32 st = honestDelete(deiChans_[i]);
+            const Int32 st = honestDelete(c);
             EXPECT_TRUE(isStatus(st)) << "deinterlacer delete at record " << n << " returned " << st;
-            deiChans_.erase(deiChans_.begin() + i);
+            if (!c.open) {
+                deiChans_.erase(deiChans_.begin() + i);
+            }
             return;
         }
         auto *b = reinterpret_cast<JORV_PSrvTrlxCreateParams *>(take(sizeof(JORV_PSrvTrlxCreateParams)));
@@ -1657,13 +1653,36 @@ protected:
         b->trlxHandle = c.handle;
         const bool done = runOne(c.event, reinterpret_cast<UInt32 *>(b), reinterpret_cast<UInt32 *>(&b->returnValue),
                                  static_cast<UInt32>(kPending));
-        if (done || notSent_) {
+        /* A delete the driver refuses (requests outstanding, fields held, a
+         * running stream) leaves the channel open; one with a bad handle
+         * (a hostile delete closed it first) finds nothing open. */
+        if (notSent_ || (done && ((b->returnValue == TRLX_SOK) || (b->returnValue == TRLX_EBADARGS)))) {
             c.open = false;
         }
         if (notSent_) {
             return TRLX_EBADARGS;
         }
         return done ? b->returnValue : kPending;
+    }
+
+    /* Collects, stops and collects again what a deinterlacer channel holds,
+     * so that its delete can close it. */
+    void deiQuiesce(Chan &c)
+    {
+        /* A request still in the hardware keeps its fields until it ends. */
+        (void)sim::runUntilQuiet(kTickBound);
+        for (UInt32 round = 0; round < 2u; round++) {
+            for (UInt32 k = 0; k < 12u; k++) {
+                auto *back = reinterpret_cast<TRLX_ProcessList *>(take(sizeof(TRLX_ProcessList)));
+                if ((back == nullptr) ||
+                    (TRLX_SOK != honestFrames(c, JORV_TRLX_GET_PROCESSED_FRAMES, sim::host::addrOf(back), 0u))) {
+                    break;
+                }
+            }
+            if (round == 0u) {
+                (void)honestControl(c, TRLX_CMD_STOP, nullptr, nullptr);
+            }
+        }
     }
 
     std::vector<UInt32> devices() const
@@ -1822,7 +1841,9 @@ protected:
         if (r < 45u) {
             const Int32 st = honestDelete(c);
             EXPECT_TRUE(isStatus(st) || (st == kPending)) << "capture delete at record " << n << " returned " << st;
-            captChans_.erase(captChans_.begin() + i);
+            if (!c.open || (st == kPending)) {
+                captChans_.erase(captChans_.begin() + i);
+            }
             return;
         }
         if (r < 65u) {
@@ -1920,10 +1941,8 @@ protected:
             if (c.drvId == JORV_DRVID_M2M_NSF && rng_.pct(80)) {
                 nsfCollectAll(c, n);
             }
+            /* Refused while requests are outstanding: the channel stays open. */
             const Int32 st = honestDelete(c);
-            if (c.drvId == JORV_DRVID_M2M_NSF && c.pending > 0u && st == TRLX_EAGAIN) {
-                c.open = true; /* refused while requests are outstanding */
-            }
             EXPECT_TRUE(isStatus(st)) << "delete at record " << n << " returned " << st;
             return;
         }
@@ -2322,12 +2341,19 @@ protected:
         }
         grpxChans_.clear();
         for (Chan &c : deiChans_) {
+            deiQuiesce(c);
             const Int32 st = honestDelete(c);
             EXPECT_TRUE(isStatus(st)) << "closing deinterlacer delete returned " << st;
+            EXPECT_NE(st, TRLX_EAGAIN) << "a collected and stopped deinterlacer still refuses its delete";
         }
         deiChans_.clear();
         for (Chan &c : captChans_) {
-            const Int32 st = honestDelete(c);
+            Int32 st = honestDelete(c);
+            if (c.open) {
+                /* Refused while it runs: stopped, it closes. */
+                (void)honestControl(c, TRLX_CMD_STOP, nullptr, nullptr);
+                st = honestDelete(c);
+            }
             EXPECT_TRUE(isStatus(st)) << "closing capture delete returned " << st;
         }
         captChans_.clear();
