@@ -5,7 +5,8 @@
  * as the create status; the host deinterlaces a run of fields, collects
  * them with the reference bytes and the aged fields in order, stops and
  * closes; the host scales a frame in slices that the hardware reads and
- * writes as bands.
+ * writes as bands; a delete with a request outstanding is refused and the
+ * channel serves on until the host has collected and stopped it.
  */
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/src/trlx_drvMgr.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_m2mDei.h"
+#include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/host/dei_host.h"
@@ -209,6 +212,94 @@ TEST_F(DeiSystemTest, TheHostScalesAFrameInFourSlicesThatTheHardwareReadsAndWrit
     }
     EXPECT_EQ(kH, outSub->numOutLines) << "each of the frame's lines once";
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+}
+
+/* A delete with a request outstanding is refused with the driver's status
+ * and the channel goes on as before (its completion reaches it, its handle
+ * and event serve, the next create gets another channel); collected and
+ * stopped, the delete closes it and the firmware holds the kernel objects
+ * it held after boot. */
+TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedChannelCloses)
+{
+    const sim::Resource counted[] = {sim::Resource::Task, sim::Resource::Semaphore, sim::Resource::Hwi,
+                                     sim::Resource::Clock, sim::Resource::HeapAlloc};
+    const char *const countedNames[] = {"tasks", "semaphores", "interrupts", "clocks", "heap blocks"};
+    UInt32 liveAfterBoot[5] = {};
+    for (UInt32 r = 0; r < 5u; r++) {
+        liveAfterBoot[r] = sim::liveCount(counted[r]);
+    }
+    constexpr UInt32 kW = 64u, kLines = 16u;
+    sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kW, kLines, true)}, 0u);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    Int32 st = -99;
+    Jorv_DeiCtxBuf *mv = sim::deiHostLend(*host_, ch, 0u, &st);
+    ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+    const auto *tc = static_cast<const Tdm_Channel *>(ch.handle);
+    const Tdrv_Handle drvHandle = tc->drvHandle;
+    const UInt32 numOpens = tc->drv->numOpens;
+
+    /* Deleted before the host collects: refused with the driver's status. */
+    sim::DeiHostRequest req = sim::deiHostRequest(1u, {0u}, kW, kLines, 2u * kLines, 0u, 1u);
+    ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, req.pl)) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_EAGAIN, host_->remove(ch));
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find("Dequeue all before closing")) << sim::systemPrintText();
+    EXPECT_EQ(1u, tc->isUsed);
+    EXPECT_EQ(drvHandle, tc->drvHandle);
+    EXPECT_EQ(numOpens, tc->drv->numOpens);
+    EXPECT_EQ(1u, JorvMdrvDeiInstObjects[0].openCnt);
+    EXPECT_TRUE(sim::host::isRegistered(ch.event));
+
+    /* Its completion reaches this channel, with its callback record. */
+    sim::runUntilQuiet();
+    const auto events = host_->completions(ch.event);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(sim::host::addrOf(ch.ioReqCb), events[0].payload);
+    ASSERT_TRUE(host_->clearCompletion(ch.event));
+
+    /* The next create gets another channel object and event. */
+    sim::HostClient::Channel other =
+        sim::deiHostOpen(*host_, 0u, 0u, {sim::deiHostChannel(0u, kW, kLines, false)}, 0u);
+    ASSERT_NE(nullptr, other.handle) << sim::systemPrintText();
+    EXPECT_NE(ch.handle, other.handle);
+    EXPECT_NE(ch.event, other.event);
+    EXPECT_EQ(TRLX_SOK, host_->remove(other));
+
+    /* Collected, but the field is still held: refused again. */
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0));
+    EXPECT_EQ(req.in, back->inFrameList[0]);
+    EXPECT_EQ(req.outs[0], back->outFrameList[0]);
+    EXPECT_EQ(TRLX_EAGAIN, host_->remove(ch));
+    EXPECT_EQ(1u, tc->isUsed);
+
+    /* Stopped and collected: the delete closes it. */
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, NULL, NULL));
+    ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0));
+    EXPECT_EQ(req.fields[0], back->inFrameList[0]->frames[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
+    ASSERT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, mv, NULL));
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    EXPECT_FALSE(sim::host::isRegistered(ch.event));
+    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[0].openCnt);
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_TRUE(sim::host::pendingEvents().empty());
+
+    /* The firmware holds what it held after boot. */
+    for (UInt32 r = 0; r < 5u; r++) {
+        EXPECT_EQ(liveAfterBoot[r], sim::liveCount(counted[r])) << countedNames[r];
+    }
+    for (const Tdm_Channel &c : gTdmChannelObjects) {
+        EXPECT_EQ(0u, c.isUsed);
+    }
+    for (const Tdm_Driver &d : gTdmDriverObjects) {
+        EXPECT_EQ(0u, d.numOpens);
+    }
+    for (const JORV_PSrvChannelObj_t &p : gPSrvChannelObjs[0]) {
+        EXPECT_EQ(JORV_PSRV_CHAN_FREE, p.state);
+    }
+    const JorvMdrv_DeiPoolObj &pool = gJorvMdrvDeiPoolObj;
+    EXPECT_EQ(pool.handlePoolPrm.numElem, pool.handlePoolPrm.numFreeElem);
+    EXPECT_EQ(pool.qObjPoolPrm.numElem, pool.qObjPoolPrm.numFreeElem);
 }
 
 } // namespace
