@@ -767,9 +767,13 @@ protected:
         /* Mostly the shape the handle takes (its output paths, its channels). */
         UInt32 outs = 1u + rng_.below(2u);
         UInt32 chans = 2u;
-        if (isChannelObjectAddr(Jorv_ptrToAddr(c.handle))) {
-            const auto *h = static_cast<const JorvMdrv_DeiHandleObj *>(
-                static_cast<const Tdm_Channel *>(c.handle)->drvHandle);
+        /* Only while the channel object is still an open deinterlacer: a
+         * hostile delete may have closed it and another driver's create
+         * taken the object. */
+        const auto *tc = static_cast<const Tdm_Channel *>(c.handle);
+        if (isChannelObjectAddr(Jorv_ptrToAddr(c.handle)) && (tc->isUsed == 1u) && (tc->drv != nullptr) &&
+            (tc->drv->drvOps != nullptr) && (tc->drv->drvOps->drvId == JORV_DRVID_M2M_DEI)) {
+            const auto *h = static_cast<const JorvMdrv_DeiHandleObj *>(tc->drvHandle);
             if (h != nullptr && rng_.pct(90)) {
                 outs = h->instObj->numOutListReq;
                 chans = (h->numCh < 2u) ? h->numCh : 2u;
