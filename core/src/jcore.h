@@ -45,6 +45,12 @@ struct JorvHal_ScFactorConfig;
 #define JCORE_CMD_GET_SC_ADV_CFG (4u)
 #define JCORE_CMD_SET_SC_ADV_CFG (5u)
 
+/* A window of a created layout as the core keeps it (control, argument
+ * Jcore_LayoutWin; read only): lets a driver measure the buffers the core
+ * will fetch for the window. TRLX_EINVALID_PARAMS for an unknown layout or
+ * a window past numWindows. */
+#define JCORE_CMD_GET_LAYOUT_WIN (6u)
+
 typedef void *Jcore_Handle;
 
 enum Jcore_OpMode : UInt32 {
@@ -88,6 +94,14 @@ struct Jcore_Format {
     UInt32 secScanFmt;   /* TRLX_ScanFormat the path delivers */
     UInt32 memType;      /* JorvHal_VpdmaMemoryType of the buffer */
     TRLX_Format fmt;     /* the buffer */
+};
+
+struct Jcore_LayoutWin {
+    UInt32 chNum;          /* in */
+    UInt32 layoutId;       /* in */
+    UInt32 winIdx;         /* in */
+    UInt32 numWindows;     /* out: windows of the layout */
+    Jorv_WinFormat winFmt; /* out: the core's copy of the window's record */
 };
 
 struct Jcore_States {

@@ -569,7 +569,7 @@ const Jcore_Ops JcoreBpCoreOps = {
     Jcore_bpSetFsEvent,
     NULL,                 /* setParams */
     NULL,                 /* getParams */
-    NULL,                 /* control */
+    Jcore_bpControl,
     Jcore_bpProgramDesc,
     Jcore_bpProgramReg,
     Jcore_bpUpdateDesc,
@@ -925,6 +925,15 @@ Int32 Jcore_bpUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_
     return JORV_SOK;
 }
 
+Int32 Jcore_bpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
+{
+    const Jcore_BpHandleObj *hObj = toHandle(handle);
+    if (JCORE_CMD_GET_LAYOUT_WIN == cmd) {
+        return jcoreGetLayoutWin(hObj, static_cast<Jcore_LayoutWin *>(args), jcoreBpGetLayoutObj);
+    }
+    JORV_ERRPRINT("Unsupported IOCTL\n");
+    return TRLX_EUNSUPPORTED_CMD;
+}
 
 Jcore_BpMosaicInfo *jcoreBpGetLayoutObj(const Jcore_BpChObj *chObj, UInt32 layoutId)
 {

@@ -1795,6 +1795,8 @@ Int32 Jcore_deiControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
         return scGetAdvCfg(hObj, static_cast<const Jcore_ScCfgParams *>(args));
     case JCORE_CMD_SET_SC_ADV_CFG:
         return scSetAdvCfg(hObj, static_cast<const Jcore_ScCfgParams *>(args));
+    case JCORE_CMD_GET_LAYOUT_WIN:
+        return jcoreGetLayoutWin(hObj, static_cast<Jcore_LayoutWin *>(args), jcoreDeiGetLayoutObj);
     default:
         break;
     }

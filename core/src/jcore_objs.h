@@ -162,4 +162,21 @@ Int32 jcoreFreeChObjs(Handle *hObj, UInt32 numCh, Pools &pools, FreeFreeCh freeF
     return retVal;
 }
 
+/* JCORE_CMD_GET_LAYOUT_WIN of a handle: the core's copy of one window of a
+ * created layout of one of its channels (read only). */
+template <typename Handle, typename GetLayout>
+Int32 jcoreGetLayoutWin(const Handle *hObj, Jcore_LayoutWin *lw, GetLayout getLayout)
+{
+    if ((NULL == lw) || (lw->chNum >= hObj->numCh) || (NULL == hObj->chObjs[lw->chNum])) {
+        return TRLX_EBADARGS;
+    }
+    const auto *mInfo = getLayout(hObj->chObjs[lw->chNum], lw->layoutId);
+    if ((NULL == mInfo) || (lw->winIdx >= mInfo->appMulWinPrms.numWindows)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    lw->numWindows = mInfo->appMulWinPrms.numWindows;
+    lw->winFmt = mInfo->appMulWinFmt[lw->winIdx];
+    return JORV_SOK;
+}
+
 #endif

@@ -510,6 +510,8 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
 {
     Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
+    /* The layout the list is measured by: its own, else the one in force. */
+    const JorvDdrv_MemObj *memObj = &instObj->memObj[instObj->curMemIdx];
     Jorv_FrameParams inFrm;
     Bool inFrmGiven = FALSE;
     if (NULL != list->perListCfg) {
@@ -527,12 +529,15 @@ Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
             JORVDDRV_PRINT("EBADARGS: run-time record not in shared memory\n");
             return TRLX_EBADARGS;
         }
-        if ((NULL != rt.layoutId) && (NULL == jorvDdrvGetMemObjForLayoutId(instObj, rt.layoutId->layoutId))) {
-            JORVDDRV_PRINT("Invalid layout ID\n");
-            JORVDDRV_PRINT("Invalid runtime params\n");
-            return TRLX_EINVALID_PARAMS;
+        if (NULL != rt.layoutId) {
+            memObj = jorvDdrvGetMemObjForLayoutId(instObj, rt.layoutId->layoutId);
+            if (NULL == memObj) {
+                JORVDDRV_PRINT("Invalid layout ID\n");
+                JORVDDRV_PRINT("Invalid runtime params\n");
+                return TRLX_EINVALID_PARAMS;
+            }
+            mosaic = TRUE;
         }
-        mosaic = (NULL != rt.layoutId) ? TRUE : mosaic;
         if (NULL != rt.inFrmPrms) {
             memcpy(&inFrm, rt.inFrmPrms, sizeof(inFrm));
             inFrmGiven = TRUE;
@@ -542,6 +547,11 @@ Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
      * the format says (checked again when it is programmed). */
     if ((TRUE != mosaic) && (TRUE != jorvDdrvScanOutBufsOk(instObj, list->frames[0], inFrmGiven ? &inFrm : NULL))) {
         JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    /* Each window's frame likewise, for the window's size and pitches. */
+    if ((TRUE == mosaic) && (TRUE != jorvDdrvMosaicBufsOk(instObj, memObj->coreLayoutId, list))) {
+        JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
     return TRLX_SOK;

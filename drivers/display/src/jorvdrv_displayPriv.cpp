@@ -601,15 +601,33 @@ Int32 readRtParams(const JorvDdrv_QueObj *qObj, Jorv_DispRtParams *rt, const Jor
     return TRLX_SOK;
 }
 
+/* The frames of the mosaic list being programmed (3780 bytes). */
+TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
+
 /* Buffer addresses of the list into one set. */
 Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
 {
     const JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
     if (TRUE == instObj->state.isMultiWinMode) {
         JORV_assert((NULL != instObj->coreOps->updateMultiDesc));
+        /* The frames are the host's: read once into the driver's copies
+         * (one scratch for all instances, so masked), and what the core
+         * programs is what was checked. */
+        Tarnos_MaskLock mask;
+        TRLX_FrameList local = qObj->frameList;
+        for (UInt32 i = 0U; (i < local.numFrames) && (i < JORVDDRV_MAX_FRAMES); i++) {
+            if (NULL != local.frames[i]) {
+                memcpy(&mosaicFrames[i], local.frames[i], sizeof(TRLX_Frame));
+                local.frames[i] = &mosaicFrames[i];
+            }
+        }
+        if (TRUE != jorvDdrvMosaicBufsOk(instObj, m.coreLayoutId, &local)) {
+            JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
+            return TRLX_EBADARGS;
+        }
         UInt32 frmConsumed = 0U;
-        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set],
-                                                 &qObj->frameList, fid, 0U, &frmConsumed);
+        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set], &local,
+                                                 fid, 0U, &frmConsumed);
     }
     JORV_assert((NULL != instObj->coreOps->updateDesc));
     /* The frame is the host's: read once, and what the core programs is
@@ -856,6 +874,37 @@ Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *fr
         }
     }
     return JorvDdrv_scanOutPlanesOk(frame, &fmt, instObj->scanPlanes, (TRUE == instObj->field1Row) ? TRUE : FALSE);
+}
+
+Bool jorvDdrvMosaicBufsOk(const JorvDdrv_InstObj *instObj, UInt32 coreLayoutId, const TRLX_FrameList *list)
+{
+    if (NULL == instObj->coreOps->control) {
+        return FALSE;
+    }
+    /* The core's copy of each window is what it programs: the window's
+     * buffer is its pitch times its lines from the frame's address (the
+     * pieces the core splits a window into lie inside it). */
+    Jcore_LayoutWin lw = {};
+    lw.layoutId = coreLayoutId;
+    do {
+        if (JORV_SOK != instObj->coreOps->control(instObj->coreHandle, JCORE_CMD_GET_LAYOUT_WIN, &lw)) {
+            return FALSE;
+        }
+        if (lw.winIdx < list->numFrames) {
+            Jorv_FrameParams win = {};
+            win.width = lw.winFmt.winWidth;
+            win.height = lw.winFmt.winHeight;
+            for (UInt32 p = 0U; p < TRLX_MAX_PLANES; p++) {
+                win.pitch[p] = lw.winFmt.pitch[p];
+            }
+            const TRLX_Frame *frame = list->frames[lw.winIdx];
+            if ((NULL == frame) || (TRUE != jorvDdrvScanOutBufsOk(instObj, frame, &win))) {
+                return FALSE;
+            }
+        }
+        lw.winIdx++;
+    } while (lw.winIdx < lw.numWindows);
+    return TRUE;
 }
 
 Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent)

@@ -135,6 +135,13 @@ JorvDdrv_MemObj *jorvDdrvGetMemObjForLayoutId(JorvDdrv_InstObj *instObj, UInt32 
  * parameters, when given, in place of the format's size and pitch). */
 Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *frame, const Jorv_FrameParams *inFrm);
 
+/* TRUE when every window of the created layout (the core's layout id) that
+ * the list has a frame for scans out of buffers lying whole in host memory:
+ * the channel's format with the window's size and pitches, the window's
+ * frame at the list's index of the window. FALSE for a layout the core does
+ * not know. */
+Bool jorvDdrvMosaicBufsOk(const JorvDdrv_InstObj *instObj, UInt32 coreLayoutId, const TRLX_FrameList *list);
+
 Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
 Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent);
 Int32 jorvDdrvStartCb(Ptr arg);
