@@ -49,7 +49,7 @@ struct JorvHal_ScFactorConfig;
  * Jcore_LayoutWin; read only): lets a driver measure the buffers the core
  * will fetch for the window. TRLX_EINVALID_PARAMS for an unknown layout or
  * a window past numWindows. */
-#define JCORE_CMD_GET_LAYOUT_WIN (6u)
+#define JCORE_CMD_GET_LAYOUT_WIN (16u)
 
 typedef void *Jcore_Handle;
 

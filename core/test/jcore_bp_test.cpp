@@ -657,7 +657,8 @@ TEST_F(BpTest, OperationsRecordHasTheBypassEntries)
     EXPECT_NE(nullptr, ops().updateRtMem);
     EXPECT_EQ(nullptr, ops().setMultiWinCfg);
     EXPECT_EQ(nullptr, ops().setParams);
-    EXPECT_EQ(nullptr, ops().control);
+    /* control answers only the layout-window read. */
+    EXPECT_NE(nullptr, ops().control);
     EXPECT_EQ(nullptr, ops().getDeiCtxInfo);
 }
 
@@ -797,6 +798,35 @@ TEST_F(BpMosaicTest, TwoByTwoGridInDisplayMode)
     EXPECT_EQ(193u, abt[0].channel);
     EXPECT_EQ(194u, abt[1].channel);
     EXPECT_EQ(0xA5u, set.extra[4][0].b[0]);
+}
+
+/* A driver reads each window of a layout as the core keeps it (the core's
+ * copy, not the request it was made from); nothing else is answered. */
+TEST_F(BpMosaicTest, ControlTellsALayoutsWindows)
+{
+    Jcore_Handle h = display();
+    UInt32 id = 0u;
+    std::vector<Jorv_WinFormat> w = grid(2, 1, 360, 480);
+    w[1].pitch[0] = 1456u;
+    ASSERT_EQ(JORV_SOK, create(h, w, &id)) << log();
+    w[1].pitch[0] = 16u; /* the request rewritten after create */
+    Jcore_LayoutWin lw = {};
+    lw.layoutId = id;
+    lw.winIdx = 1u;
+    ASSERT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_GET_LAYOUT_WIN, &lw));
+    EXPECT_EQ(2u, lw.numWindows);
+    EXPECT_EQ(360u, lw.winFmt.winStartX);
+    EXPECT_EQ(1456u, lw.winFmt.pitch[0]);
+    lw.winIdx = 2u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().control(h, JCORE_CMD_GET_LAYOUT_WIN, &lw));
+    lw.winIdx = 0u;
+    lw.layoutId = id + 1u;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, ops().control(h, JCORE_CMD_GET_LAYOUT_WIN, &lw));
+    lw.layoutId = id;
+    lw.chNum = 1u;
+    EXPECT_EQ(TRLX_EBADARGS, ops().control(h, JCORE_CMD_GET_LAYOUT_WIN, &lw));
+    EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, ops().control(h, JCORE_CMD_GET_SC_ADV_CFG, &lw));
+    EXPECT_EQ(JORV_SOK, remove(h, id));
 }
 
 TEST_F(BpMosaicTest, FillerAndMemoryMode)
