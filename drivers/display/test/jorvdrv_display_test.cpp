@@ -1110,4 +1110,108 @@ TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* Every window of a mosaic list scans out of its own frame: each window's
+ * buffer, the window's pitch times its lines, must lie whole in host memory
+ * and be 16-byte aligned, whether the list names the layout or the layout
+ * is in force. A refusal takes nothing. */
+TEST_F(DdrvTest, MosaicWindowBuffersMustLieWholeInHostMemory)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id)) << sim::debugLogText();
+    const UInt32 winBytes = 1920u * 540u; /* the quad's windows */
+    const UInt32 hostEnd = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->layoutId = id;
+    struct Case {
+        const char *what;
+        UInt32 win;
+        UInt32 addr; /* 0: as hostList gives it */
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"every window in host memory", 0u, 0u, TRLX_SOK},
+        {"window 0 outside host memory", 0u, 0x90000000u, TRLX_EBADARGS},
+        {"window 0 runs past the end", 0u, hostEnd - winBytes + 16u, TRLX_EBADARGS},
+        {"window 0 ends exactly at the end", 0u, hostEnd - winBytes, TRLX_SOK},
+        {"window 0 misaligned", 0u, kBuf0 + 8u, TRLX_EBADARGS},
+        {"window 1 bad, window 0 good", 1u, hostEnd - winBytes + 16u, TRLX_EBADARGS},
+        {"last window outside host memory", 3u, 0x90000000u, TRLX_EBADARGS},
+    };
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (const Case &c : cases) {
+        for (UInt32 named = 0; named < 2u; named++) {
+            TRLX_FrameList *l = hostList(1u, 4u);
+            if (0u != c.addr) {
+                l->frames[c.win]->addr[0][0] = Jorv_addrToPtr(c.addr);
+            }
+            if (1u == named) {
+                l->perListCfg = rt;
+            } else {
+                ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SELECT_LAYOUT, id));
+            }
+            TRLX_Frame *first = l->frames[0];
+            EXPECT_EQ(c.status, queue(h, l)) << c.what << (named ? ", layout named" : ", layout in force");
+            if (TRLX_SOK == c.status) {
+                ASSERT_EQ(TRLX_SOK, dequeue(h, out)) << c.what;
+                EXPECT_EQ(first, out->frames[0]);
+            } else {
+                EXPECT_EQ(first, l->frames[0]) << c.what << ": host list unchanged";
+                EXPECT_EQ(4u, l->numFrames);
+            }
+        }
+    }
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: window buffers not aligned or not in shared memory"));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* A mosaic list the host rewrites after queue, a window now outside host
+ * memory, is never scanned out: it comes back like a list whose update
+ * failed, and the lists around it are shown. */
+TEST_F(DdrvTest, AMosaicListRewrittenAfterQueueIsNeverScannedOut)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, quad(), id)) << sim::debugLogText();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SELECT_LAYOUT, id));
+    TRLX_Frame *firsts[3];
+    TRLX_Frame *window2 = nullptr;
+    for (UInt32 i = 0; i < 3u; i++) {
+        TRLX_FrameList *l = hostList(i, 4u);
+        firsts[i] = l->frames[0];
+        if (1u == i) {
+            window2 = l->frames[2];
+        }
+        ASSERT_EQ(TRLX_SOK, queue(h, l));
+    }
+    const UInt32 bad = 0x90000000u;
+    window2->addr[0][0] = Jorv_addrToPtr(bad);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    sim::advance(100u);
+    bool badSeen = false;
+    bool list2Seen = false;
+    for (const sim::VpdmaScanOut &r : sim::vpdma().scanOutOf(1u)) {
+        for (const auto &f : r.fetches) {
+            badSeen = badSeen || ((f.address >= bad) && (f.address < bad + 0x200000u));
+            list2Seen = list2Seen || (f.address == kBuf0 + 2u * kStride);
+        }
+    }
+    EXPECT_FALSE(badSeen);
+    EXPECT_TRUE(list2Seen);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: window buffers not aligned or not in shared memory"));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<TRLX_Frame *> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back.push_back(out->frames[0]);
+    }
+    /* The refused list was done before the one on display. */
+    EXPECT_EQ((std::vector<TRLX_Frame *>{firsts[1], firsts[0], firsts[2]}), back);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 } // namespace
