@@ -1573,6 +1573,14 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
                 outSub->numOutLines = 0U;
             }
             jorvMdrvScSubFrameCalcInfo(slc);
+            /* A band starts inside its frame: the host's frames lie whole in
+             * host memory for the channel's formats, not only the band. */
+            const Jorv_M2mScChParams *chp = handleObj->chParams[ci];
+            if ((NULL == chp) || (FALSE == JorvMdrv_frameAddrsOk(&inFrm, chp->inFmt)) ||
+                (FALSE == JorvMdrv_frameAddrsOk(&outFrm, chp->outFmt))) {
+                SC_PRINT("EBADARGS: frame %u: buffers not aligned or not in shared memory\n", static_cast<unsigned>(i));
+                return TRLX_EBADARGS;
+            }
             if (FALSE == rtPresent) {
                 memset(&rtc, 0, sizeof(rtc));
                 rtc.rt.inFrmPrms = &rtc.in;

@@ -1139,6 +1139,41 @@ TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositi
     }
 }
 
+/* A band starts inside its frame: a frame starting below host memory is
+ * refused even where the band of a later slice would lie in host memory. */
+TEST_F(ScRequestTest, ASliceOfAFrameStartingOutsideHostMemoryIsRefused)
+{
+    Jorv_M2mScChParams c = chOf(64, 240, 32, 160);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 120u};
+    c.subFrameParams = sf;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Ptr below = Jorv_addrToPtr(sim::host::addrOf(sim::host::memBase()) - 16u);
+    for (const bool input : {true, false}) {
+        Pair p = pairOf(0, 64, 240, 32, 160, 5);
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        p.in->subFrameInfo = inSub;
+        p.out->subFrameInfo = hostNew<TRLX_SubFrameInfo>();
+        auto *back = hostNew<TRLX_ProcessList>();
+        inSub->subFrameNum = 0;
+        inSub->numInLines = 120u;
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p}))) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h, back));
+        inSub->subFrameNum = 1;
+        const JorvMdrv_SubFrameChInst before = h->chObjs[0]->subFrameChPrms;
+        (input ? p.in : p.out)->addr[0][0] = below;
+        sim::clearSystemPrint();
+        EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&p}))) << (input ? "input" : "output");
+        EXPECT_NE(std::string::npos, sim::systemPrintText().find("EBADARGS: ")) << (input ? "input" : "output");
+        EXPECT_EQ(before.srcBufOffset, h->chObjs[0]->subFrameChPrms.srcBufOffset) << "the slice can be sent again";
+        EXPECT_EQ(before.tarBufOffset, h->chObjs[0]->subFrameChPrms.tarBufOffset);
+        sim::runUntilQuiet();
+        EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back)) << "nothing was queued";
+    }
+}
+
 TEST_F(ScTest, SlicedChannelsThatCannotBeComputedAreRefused)
 {
     for (UInt32 tarH : {1u, 0u}) {

@@ -73,6 +73,8 @@ typedef struct {
     JorvUtils_QueHandle descSetFreeQue;
     Ptr descSetQueMem[JORV_NSF_NUM_DESC_SETS];
     UInt32 updateDescSet;          /* sets still to rebuild */
+    UInt32 staleSets;              /* bit k: descSetMem[k] still carries an older format or
+                                    * configuration (sets come back out of turn) */
     JorvHal_NfConfig nfHwConfig;
     UInt32 isCreate;
     Int16 hwFrameNoiseIdx;         /* -1: none */

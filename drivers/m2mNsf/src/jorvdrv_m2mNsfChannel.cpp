@@ -109,6 +109,7 @@ Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *forma
     chObj->nfHwConfig.width = static_cast<UInt16>(format->inFrameWidth);
     chObj->nfHwConfig.height = static_cast<UInt16>(format->inFrameHeight);
     chObj->updateDescSet = JORV_NSF_NUM_DESC_SETS;
+    chObj->staleSets = (1u << JORV_NSF_NUM_DESC_SETS) - 1u;
     return TRLX_SOK;
 }
 
@@ -189,6 +190,7 @@ Int32 Jorv_nsfChannelSetProcessingCfg(Jorv_NsfObj *obj, const Jorv_NsfProcessing
         hw->refFrameConfig = JORV_NSF_REF_FRAME_DISABLED;
     }
     chObj->updateDescSet = JORV_NSF_NUM_DESC_SETS;
+    chObj->staleSets = (1u << JORV_NSF_NUM_DESC_SETS) - 1u;
     return TRLX_SOK;
 }
 

@@ -128,6 +128,35 @@ struct FramePlanes {
     UInt32 lines;
 };
 
+/* The input and output planes, or the two previous-output planes, whole in
+ * host memory for lines lines. */
+Bool ioPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 width)
+{
+    return (planeOk(p.in, format.inPitch, p.lines, 2u * width) && planeOk(p.outY, format.outPitch[0], p.lines, width) &&
+            planeOk(p.outC, format.outPitch[1], p.lines / 2u, width))
+               ? TRUE
+               : FALSE;
+}
+
+Bool prevPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 width)
+{
+    return (planeOk(p.prevY, format.outPitch[0], p.lines, width) &&
+            planeOk(p.prevC, format.outPitch[1], p.lines / 2u, width))
+               ? TRUE
+               : FALSE;
+}
+
+/* The bit of a channel's set in staleSets. */
+UInt32 setBit(const Jorv_NsfChObj *chObj, Ptr set)
+{
+    for (UInt32 k = 0u; k < JORV_NSF_NUM_DESC_SETS; k++) {
+        if (chObj->descSetMem[k] == set) {
+            return 1u << k;
+        }
+    }
+    return 0u;
+}
+
 /* One frame into its set. *set is the set taken (NULL when none was). */
 Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry)
 {
@@ -157,8 +186,10 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     Jorv_NsfDataFormat format = obj->dataFormat[chId];
     const UInt32 height = format.inFrameHeight;
     const UInt32 width = format.inFrameWidth & JORVHAL_NF_EVEN_SIZE_MASK;
-    FramePlanes p = {Jorv_ptrToAddr(in.addr[0][0]), outY, outC, Jorv_ptrToAddr(prev.addr[0][0]),
-                     Jorv_ptrToAddr(prev.addr[0][1]), height};
+    /* The host's buffers are whole frames: a slice starts inside them. */
+    const FramePlanes whole = {Jorv_ptrToAddr(in.addr[0][0]), outY, outC, Jorv_ptrToAddr(prev.addr[0][0]),
+                               Jorv_ptrToAddr(prev.addr[0][1]), height};
+    FramePlanes p = whole;
     JorvMdrv_NsfSubFrameChInst *sf = &chObj->subFrameChPrms;
     UInt32 subFrameNum = 0u;
     if (TRUE == sf->subFrameMdEnable) {
@@ -191,11 +222,8 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
         format.inFrameHeight = p.lines;
         chObj->nfHwConfig.height = static_cast<UInt16>(p.lines);
     }
-    const Bool withRef = (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) ? TRUE : FALSE;
-    if (!planeOk(p.in, format.inPitch, p.lines, 2u * width) || !planeOk(p.outY, format.outPitch[0], p.lines, width) ||
-        !planeOk(p.outC, format.outPitch[1], p.lines / 2u, width) ||
-        (withRef && (!planeOk(p.prevY, format.outPitch[0], p.lines, width) ||
-                     !planeOk(p.prevC, format.outPitch[1], p.lines / 2u, width)))) {
+    const Bool sliced = (TRUE == sf->subFrameMdEnable) ? TRUE : FALSE;
+    if (!ioPlanesOk(whole, format, width) || (sliced && !ioPlanesOk(p, format, width))) {
         JORV_ERRPRINT("EBADARGS: buffers of frame %u are not in shared memory\n", static_cast<unsigned>(i));
         return TRLX_EBADARGS;
     }
@@ -206,8 +234,10 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
         return TRLX_EFAIL;
     }
     entry->descSetMem = set;
-    if (chObj->updateDescSet > 0u) {
+    const UInt32 bit = setBit(chObj, set);
+    if (0u != (chObj->staleSets & bit)) {
         (void)Jorv_nsfChannelUpdateDescSet(obj, chObj, &format, set);
+        chObj->staleSets &= ~bit;
         chObj->updateDescSet--;
     } else if (chObj->resetDescSet == set) {
         /* It still carries a frame-noise reset: the reset is for one frame. */
@@ -215,9 +245,18 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     } else if (TRUE == sf->subFrameMdEnable) {
         (void)Jorv_nsfChannelUpdateHeight(obj, chObj, &format, set);
     }
+    /* The rebuild may have switched the reference back on (the frame after
+     * a frame-noise reset): the planes are checked as the set reads them. */
+    const Bool withRef = (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) ? TRUE : FALSE;
+    if (withRef && (!prevPlanesOk(whole, format, width) || (sliced && !prevPlanesOk(p, format, width)))) {
+        JORV_ERRPRINT("EBADARGS: previous output of frame %u is not in shared memory\n", static_cast<unsigned>(i));
+        (void)JorvUtils_quePut(&chObj->descSetFreeQue, set, JORVUTILS_QUE_NO_WAIT);
+        entry->descSetMem = NULL;
+        return TRLX_EBADARGS;
+    }
     *word(set, JORV_NSF_OFF_OUT_LUMA + 8u) = p.outY;
     *word(set, JORV_NSF_OFF_OUT_CHROMA + 8u) = p.outC;
-    if (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) {
+    if (withRef) {
         *word(set, JORV_NSF_OFF_PREV_LUMA + 8u) = p.prevY;
         *word(set, JORV_NSF_OFF_PREV_CHROMA + 8u) = p.prevC;
     }

@@ -25,6 +25,7 @@
 #include "sim/soc/intc_model.h"
 #include "sim/soc/nf_path_model.h"
 #include "sim/soc/proc_models.h"
+#include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/soc/vpdma_model.h"
@@ -734,6 +735,109 @@ TEST_F(NsfTest, SlicesOfA1080LineFrame)
     inSub->subFrameNum = 0;
     EXPECT_EQ(TRLX_EINVALID_PARAMS, process(obj, processList({b})));
     EXPECT_EQ(100u, obj->processingCfg[0].numLinesPerSubFrame);
+}
+
+/* A slice starts inside its frame: a frame whose buffer starts below host
+ * memory is refused even where the slice itself would lie in it. */
+TEST_F(NsfTest, ASliceOfAFrameStartingOutsideHostMemoryIsRefused)
+{
+    const Jorv_NsfDataFormat f = formatOf(0, 32, 16);
+    Jorv_NsfProcessingCfg c = cfgOf(0, JORV_NSF_DISABLE_NONE, 0);
+    c.subFrameModeEnable = 1;
+    c.numLinesPerSubFrame = 8;
+    Jorv_NsfObj *obj = create({f}, {c});
+    ASSERT_NE(nullptr, obj);
+    /* 16 bytes below host memory: slice 1 starts 128 to 512 bytes further on. */
+    Ptr below = Jorv_addrToPtr(sim::host::addrOf(sim::host::memBase()) - 16u);
+    const char *planes[] = {"input", "output luma", "output chroma", "previous luma", "previous chroma"};
+    for (UInt32 plane = 0; plane < 5u; plane++) {
+        Buffers b = buffers(f, 0, 1);
+        Buffers prev = buffers(f, 0, 2);
+        b.prevFrame->addr[0][0] = prev.outY;
+        b.prevFrame->addr[0][1] = prev.outC;
+        Ptr *slot[] = {&b.inFrame->addr[0][0], &b.outFrame->addr[0][0], &b.outFrame->addr[0][1],
+                       &b.prevFrame->addr[0][0], &b.prevFrame->addr[0][1]};
+        *slot[plane] = below;
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        b.inFrame->subFrameInfo = inSub;
+        b.outFrame->subFrameInfo = hostNew<TRLX_SubFrameInfo>();
+        inSub->subFrameNum = 1;
+        sim::debugLogClear();
+        EXPECT_EQ(TRLX_EBADARGS, process(obj, processList({b}))) << planes[plane];
+        EXPECT_TRUE(sim::debugLogContains("EBADARGS: ")) << planes[plane];
+        EXPECT_EQ(4u, freeSets(obj, 0)) << planes[plane];
+        EXPECT_TRUE(sim::vpdma().posts().empty()) << planes[plane];
+    }
+}
+
+/* The frame after a frame-noise reset reads the reference again: its
+ * previous output is checked as that set reads it. */
+TEST_F(NsfTest, TheReferenceOfTheFrameAfterAResetIsCheckedInHostMemory)
+{
+    const Jorv_NsfDataFormat f = formatOf(0, 32, 8);
+    Jorv_NsfObj *obj = create({f}, {cfgOf(0, JORV_NSF_DISABLE_NONE, 1)});
+    ASSERT_NE(nullptr, obj);
+    Jorv_NsfProcessingCfg reset = cfgOf(0, JORV_NSF_DISABLE_NONE, 1);
+    reset.frameNoiseCalcReset = 1;
+    ASSERT_EQ(0, control(obj, JORV_NSF_CMD_SET_PROCESSING_CFG, &reset));
+    ASSERT_EQ(0, process(obj, processList({buffers(f, 0, 1)}))) << "the reset frame";
+    Buffers b = buffers(f, 0, 2);
+    b.prevFrame->addr[0][0] = obj;   /* firmware memory */
+    const UInt32 free = freeSets(obj, 0);
+    EXPECT_EQ(TRLX_EBADARGS, process(obj, processList({b})));
+    EXPECT_EQ(free, freeSets(obj, 0)) << "the set taken goes back";
+    EXPECT_EQ(1u, sim::vpdma().posts().size());
+    b.prevFrame->addr[0][0] = b.outY;
+    ASSERT_EQ(0, process(obj, processList({b})));
+    const Ptr set = obj->reqList[2].reqObj[0].descSetMem;
+    EXPECT_EQ(Jorv_ptrToAddr(b.outY), word(set, 0x58));
+    sim::runUntilQuiet();
+    ASSERT_EQ(2u, sim::nfPath().frames().size());
+    EXPECT_EQ(Jorv_ptrToAddr(b.outY), sim::nfPath().frames()[1].prevY) << "this frame reads the reference";
+}
+
+/* A set that comes back out of turn (a failed call gives its set back)
+ * is still rebuilt after a change: the frame runs as the format the driver
+ * checked it with. */
+TEST_F(NsfTest, EverySetIsRebuiltAfterAChangeWhateverOrderTheSetsComeBackIn)
+{
+    const Jorv_NsfDataFormat big = formatOf(0, 32, 8);
+    Jorv_NsfObj *obj = create({big}, {cfgOf(0, JORV_NSF_DISABLE_SNF_TNF, 0)});
+    ASSERT_NE(nullptr, obj);
+    sim::vpdma().setCompletionDelay(10);   /* two sets stay in flight */
+    ASSERT_EQ(0, process(obj, processList({buffers(big, 0, 1)})));
+    ASSERT_EQ(0, process(obj, processList({buffers(big, 0, 2)})));
+    ASSERT_EQ(2u, freeSets(obj, 0));
+    Jorv_NsfDataFormat small = formatOf(0, 16, 4);
+    small.outPitch[0] = small.outPitch[1] = 16;
+    ASSERT_EQ(0, control(obj, JORV_NSF_CMD_SET_DATA_FORMAT, &small));
+    Buffers bad = buffers(small, 0, 3);
+    bad.inFrame->channelNum = 7;
+    EXPECT_EQ(TRLX_EFAIL, process(obj, processList({buffers(small, 0, 4), bad})));
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(0, collect(obj, back));
+    ASSERT_EQ(0, collect(obj, back));
+    ASSERT_EQ(4u, freeSets(obj, 0));
+    std::vector<Buffers> frames;
+    for (UInt32 i = 0; i < 4u; i++) {
+        frames.push_back(buffers(small, 0, static_cast<UInt8>(10u + i)));
+    }
+    ASSERT_EQ(0, process(obj, processList(frames)));
+    ASSERT_EQ(4u, obj->reqList[3].numReq) << "the record the failed call did not keep";
+    EXPECT_EQ(0u, obj->chObj[0].updateDescSet);
+    for (UInt32 i = 0; i < 4u; i++) {
+        const auto d = VpdmaModel::decode(Jorv_ptrToAddr(obj->reqList[3].reqObj[i].descSetMem) + 0x10u, 0x20u);
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(small.outPitch[0], d[0].lineStride) << "frame " << i;
+    }
+    sim::runUntilQuiet();
+    const auto &fr = sim::nfPath().frames();
+    ASSERT_EQ(6u, fr.size());
+    for (UInt32 i = 2; i < 6u; i++) {
+        EXPECT_EQ(16u, fr[i].width) << i;
+        EXPECT_EQ(4u, fr[i].height) << i;
+    }
 }
 
 TEST_F(NsfTest, RunTimeParametersApplyToTheirOwnChannelOnly)
