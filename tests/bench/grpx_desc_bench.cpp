@@ -100,6 +100,8 @@ int main()
         fail("create", -1);
     }
     const JorvDdrv_GrpxInstObj *o = static_cast<const JorvDdrv_GrpxInstObj *>(h);
+    /* The regions' buffers lie in host memory: the driver checks them whole. */
+    const UInt32 bufs = sim::host::addrOf(sim::host::alloc(12u * 0x10000u, 16u));
     printf("regions descriptors configuration total\n");
     for (UInt32 n : {1u, 12u}) {
         if (n > 1u) {
@@ -117,10 +119,10 @@ int main()
         if (TRLX_SOK != st) {
             fail("parameters", st);
         }
-        TRLX_FrameList *l = sim::grpxHostList(0x90000000u);
+        TRLX_FrameList *l = sim::grpxHostList(bufs);
         l->numFrames = n;
         for (UInt32 i = 1u; i < n; i++) {
-            l->frames[i] = sim::grpxHostList(0x90000000u + i * 0x10000u)->frames[0];
+            l->frames[i] = sim::grpxHostList(bufs + i * 0x10000u)->frames[0];
         }
         st = inTask([&] { return JorvDdrvGrpxOps.queue(h, l, 0u); });
         if (TRLX_SOK != st) {
