@@ -812,46 +812,14 @@ Int32 jcoreBpCreateLayout(Jcore_BpInstObj *instObj, Jcore_BpChObj *chObj, const 
 
 Int32 Jcore_bpCreateLayout(Jcore_Handle handle, UInt32 chNum, const Jorv_MultiWinParams *multiWinPrms, UInt32 *layoutId)
 {
-    Jcore_BpHandleObj *hObj = toHandle(handle);
-    JORV_assert(NULL != multiWinPrms);
-    JORV_assert(NULL != layoutId);
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (multiWinPrms->numWindows > JCORE_BP_MAX_MOSAIC_WINDOW) {
-        JORV_ERRPRINT("Number of windows more than what could be supported (%d)\n",
-                      static_cast<int>(JCORE_BP_MAX_MOSAIC_WINDOW));
-        JORV_ERRPRINT("Invalid Mosaic Configuration!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    Jcore_BpChObj *chObj = hObj->chObjs[chNum];
-    JORV_assert(NULL != chObj);
-    if (TRUE != chObj->state.isFormatSet) {
-        JORV_ERRPRINT("Set the parameter before creating layouts!!\n");
-        return TRLX_EFAIL;
-    }
-    const Int32 status = jcoreBpCreateLayout(hObj->instObj, chObj, multiWinPrms, layoutId);
-    if (JORV_SOK != status) {
-        JORV_ERRPRINT("Create layout failed!!\n");
-    }
-    return status;
+    const auto ready = [](const auto *chObj) { return chObj->state.isFormatSet; };
+    return jcoreCreateLayoutOnCh<JCORE_BP_MAX_MOSAIC_WINDOW>(toHandle(handle), chNum, multiWinPrms, layoutId, ready,
+                                                             jcoreBpCreateLayout);
 }
 
 Int32 Jcore_bpDeleteLayout(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId)
 {
-    Jcore_BpHandleObj *hObj = toHandle(handle);
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    JORV_assert(NULL != hObj->chObjs[chNum]);
-    JORV_assert(NULL != hObj->instObj);
-    const Int32 status = jcoreBpFreeMosaicObj(hObj->instObj, hObj->chObjs[chNum], layoutId);
-    if (JORV_SOK != status) {
-        JORV_ERRPRINT("Delete layout failed!!\n");
-    }
-    return status;
+    return jcoreDeleteLayoutOnCh(toHandle(handle), chNum, layoutId, jcoreBpFreeMosaicObj);
 }
 
 Int32 Jcore_bpUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_DescMem *descMem,

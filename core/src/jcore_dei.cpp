@@ -2198,46 +2198,14 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
 Int32 Jcore_deiCreateLayout(Jcore_Handle handle, UInt32 chNum, const Jorv_MultiWinParams *multiWinPrms,
                             UInt32 *layoutId)
 {
-    Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
-    JORV_assert(NULL != multiWinPrms);
-    JORV_assert(NULL != layoutId);
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if (multiWinPrms->numWindows > JCORE_DEI_MAX_MOSAIC_WINDOW) {
-        JORV_ERRPRINT("Number of windows more than what could be supported (%d)\n",
-                      static_cast<int>(JCORE_DEI_MAX_MOSAIC_WINDOW));
-        JORV_ERRPRINT("Invalid Mosaic Configuration!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    Jcore_DeiChObj *chObj = hObj->chObjs[chNum];
-    JORV_assert(NULL != chObj);
-    if (TRUE != chObj->state.isParamsSet) {
-        JORV_ERRPRINT("Set the parameter before creating layouts!!\n");
-        return TRLX_EFAIL;
-    }
-    const Int32 status = jcoreDeiCreateLayout(hObj->instObj, chObj, multiWinPrms, layoutId);
-    if (JORV_SOK != status) {
-        JORV_ERRPRINT("Create layout failed!!\n");
-    }
-    return status;
+    const auto ready = [](const auto *chObj) { return chObj->state.isParamsSet; };
+    return jcoreCreateLayoutOnCh<JCORE_DEI_MAX_MOSAIC_WINDOW>(jcoreDeiHandle(handle), chNum, multiWinPrms, layoutId, ready,
+                                                              jcoreDeiCreateLayout);
 }
 
 Int32 Jcore_deiDeleteLayout(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId)
 {
-    Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    JORV_assert(NULL != hObj->chObjs[chNum]);
-    JORV_assert(NULL != hObj->instObj);
-    const Int32 status = jcoreDeiFreeMosaicObj(hObj->instObj, hObj->chObjs[chNum], layoutId);
-    if (JORV_SOK != status) {
-        JORV_ERRPRINT("Delete layout failed!!\n");
-    }
-    return status;
+    return jcoreDeleteLayoutOnCh(jcoreDeiHandle(handle), chNum, layoutId, jcoreDeiFreeMosaicObj);
 }
 
 Int32 Jcore_deiUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_DescMem *descMem,

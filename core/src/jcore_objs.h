@@ -179,4 +179,52 @@ Int32 jcoreGetLayoutWin(const Handle *hObj, Jcore_LayoutWin *lw, GetLayout getLa
     return JORV_SOK;
 }
 
+/* The create-layout command of a mosaic core's channel: the channel and the
+ * window count bounded, the channel's format set first (ready), then the
+ * core's own layout creation (create). */
+template <UInt32 MaxWindows, typename Handle, typename Ready, typename Create>
+Int32 jcoreCreateLayoutOnCh(Handle *hObj, UInt32 chNum, const Jorv_MultiWinParams *multiWinPrms, UInt32 *layoutId,
+                            Ready ready, Create create)
+{
+    JORV_assert(NULL != multiWinPrms);
+    JORV_assert(NULL != layoutId);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    if (multiWinPrms->numWindows > MaxWindows) {
+        JORV_ERRPRINT("Number of windows more than what could be supported (%d)\n", static_cast<int>(MaxWindows));
+        JORV_ERRPRINT("Invalid Mosaic Configuration!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    auto *chObj = hObj->chObjs[chNum];
+    JORV_assert(NULL != chObj);
+    if (TRUE != ready(chObj)) {
+        JORV_ERRPRINT("Set the parameter before creating layouts!!\n");
+        return TRLX_EFAIL;
+    }
+    const Int32 status = create(hObj->instObj, chObj, multiWinPrms, layoutId);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Create layout failed!!\n");
+    }
+    return status;
+}
+
+/* The delete-layout command of a mosaic core's channel. */
+template <typename Handle, typename FreeLayout>
+Int32 jcoreDeleteLayoutOnCh(Handle *hObj, UInt32 chNum, UInt32 layoutId, FreeLayout freeLayout)
+{
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    JORV_assert(NULL != hObj->chObjs[chNum]);
+    JORV_assert(NULL != hObj->instObj);
+    const Int32 status = freeLayout(hObj->instObj, hObj->chObjs[chNum], layoutId);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Delete layout failed!!\n");
+    }
+    return status;
+}
+
 #endif
