@@ -3,6 +3,8 @@
  */
 #include "common/src/jorv_hostMem.h"
 
+#include "tarnos/jorv_hostaccess.h"
+
 namespace {
 
 /* Disjoint, sorted by start; touching ranges of one kind are merged. */
@@ -219,4 +221,111 @@ Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plan
         return FALSE;
     }
     return Jorv_hostMemIsValid(a, (0U == bytes) ? 1U : static_cast<UInt32>(bytes));
+}
+
+/* ------------------------------------------------------------- the door */
+
+Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size)
+{
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    if ((NULL == dst) || !Jorv_hostMemIsValid(addr, size)) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_hostAccessCopyIn(dst, addr, size);
+    return TRLX_SOK;
+}
+
+Int32 Jorv_hostWrite(void *host, const void *src, UInt32 size)
+{
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    if ((NULL == src) || !Jorv_hostMemIsValid(addr, size)) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_hostAccessCopyOut(addr, src, size);
+    return TRLX_SOK;
+}
+
+Int32 Jorv_hostReadArray(void *dst, const void *host, UInt32 count, UInt32 elemSize)
+{
+    const UInt64 bytes = static_cast<UInt64>(count) * elemSize;
+    if ((NULL == dst) || (bytes > 0xFFFFFFFFULL) || !Jorv_hostArrayIsValid(host, count, elemSize)) {
+        return TRLX_EBADARGS;
+    }
+    if (0U != bytes) {
+        Jorv_hostAccessCopyIn(dst, Jorv_ptrToAddr(host), static_cast<UInt32>(bytes));
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_hostWriteArray(void *host, const void *src, UInt32 count, UInt32 elemSize)
+{
+    const UInt64 bytes = static_cast<UInt64>(count) * elemSize;
+    if ((NULL == src) || (bytes > 0xFFFFFFFFULL) || !Jorv_hostArrayIsValid(host, count, elemSize)) {
+        return TRLX_EBADARGS;
+    }
+    if (0U != bytes) {
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(host), src, static_cast<UInt32>(bytes));
+    }
+    return TRLX_SOK;
+}
+
+Int32 Jorv_hostWriteFrames(TRLX_FrameList *host, TRLX_Frame *const *frames, UInt32 numFrames)
+{
+    if ((numFrames > TRLX_MAX_TRLV_FRAME_PTR) || ((0U != numFrames) && (NULL == frames)) ||
+        !Jorv_hostPtrIsValid(host, static_cast<UInt32>(sizeof(TRLX_FrameList)))) {
+        return TRLX_EBADARGS;
+    }
+    UInt8 *rec = reinterpret_cast<UInt8 *>(host);
+    if (0U != numFrames) {
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(rec + offsetof(TRLX_FrameList, frames)), frames,
+                               numFrames * static_cast<UInt32>(sizeof(TRLX_Frame *)));
+    }
+    Jorv_hostAccessCopyOut(Jorv_ptrToAddr(rec + offsetof(TRLX_FrameList, numFrames)), &numFrames,
+                           static_cast<UInt32>(sizeof(numFrames)));
+    return TRLX_SOK;
+}
+
+/* ------------------------------------------------------------ size rules */
+
+UInt64 Jorv_hostPlaneSpan(UInt32 pitch, UInt32 lineBytes, UInt32 lines, UInt32 lineSkip)
+{
+    if (0U == lines) {
+        return 1U;
+    }
+    const UInt64 span = (static_cast<UInt64>(pitch) * lineSkip * (lines - 1U)) + lineBytes;
+    if (span > 0xFFFFFFFFULL) {
+        return JORV_HOSTMEM_SPAN_TOO_BIG;
+    }
+    return (0U == span) ? 1U : span;
+}
+
+UInt32 Jorv_hostPlaneLines(UInt32 dataFormat, UInt32 plane, UInt32 lines)
+{
+    if ((1U == plane) && ((TRLX_DF_YUV420SP_UV == dataFormat) || (TRLX_DF_YUV420SP_VU == dataFormat))) {
+        return static_cast<UInt32>((static_cast<UInt64>(lines) + 1U) / 2U);
+    }
+    return lines;
+}
+
+void Jorv_hostFieldLines(UInt32 lines, Bool merged, UInt32 *fieldLines, UInt32 *lineSkip)
+{
+    if (TRUE == merged) {
+        *fieldLines = static_cast<UInt32>((static_cast<UInt64>(lines) + 1U) / 2U);
+        *lineSkip = 2U;
+    } else {
+        *fieldLines = lines / 2U;
+        *lineSkip = 1U;
+    }
+}
+
+Bool Jorv_hostPlaneSpanIsValid(UInt32 addr, UInt32 pitch, UInt32 lineBytes, UInt32 lines, UInt32 lineSkip)
+{
+    if (0U != (addr & (JORV_HOSTMEM_PLANE_ALIGN - 1U))) {
+        return FALSE;
+    }
+    const UInt64 span = Jorv_hostPlaneSpan(pitch, lineBytes, lines, lineSkip);
+    if (span > 0xFFFFFFFFULL) {
+        return FALSE;
+    }
+    return Jorv_hostMemIsValid(addr, static_cast<UInt32>(span));
 }

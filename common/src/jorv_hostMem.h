@@ -30,6 +30,8 @@
 #include "tarnos/tarnos_std.h"
 #include "trlx.h"
 
+#include <stddef.h>
+
 /* Regions an image can install (a memory map has twelve). */
 #define JORV_HOSTMEM_MAX_REGIONS (24U)
 
@@ -123,5 +125,115 @@ Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size);
  * the field's first line (pitch x (lines - 1)), else a field of half the
  * lines. Sizes are computed wide. */
 Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plane, Bool oneField);
+
+
+/* ------------------------------------------------------------------------ */
+/* The door: the only way the firmware reads or writes host records          */
+/* ------------------------------------------------------------------------ */
+/*
+ * The host runs at the same time as the firmware and can rewrite its records
+ * at any moment. A driver therefore copies a host record into firmware
+ * memory once per use (Jorv_hostRead), checks the copy and uses only the
+ * copy; pointers found in the copy are host addresses again, followed only
+ * through the door. Answers (status records, dequeued frame lists, sub-frame
+ * records, counters) go back through Jorv_hostWrite, which checks the whole
+ * record at the time of writing. No firmware code outside the door
+ * dereferences a host address.
+ *
+ * Every call answers TRLX_SOK, or TRLX_EBADARGS with nothing copied when the
+ * record is NULL, misaligned (records start on a word) or not whole in
+ * memory the host may hand over. The calls print nothing: the caller says
+ * what was refused, in its own words.
+ */
+
+/* size bytes of the host record at host into dst. */
+Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size);
+
+/* size bytes of src into the host record at host. */
+Int32 Jorv_hostWrite(void *host, const void *src, UInt32 size);
+
+/* An array of count elements of elemSize bytes (an array of bytes may start
+ * anywhere, as Jorv_hostArrayIsValid says). Sizes are computed wide. */
+Int32 Jorv_hostReadArray(void *dst, const void *host, UInt32 count, UInt32 elemSize);
+Int32 Jorv_hostWriteArray(void *host, const void *src, UInt32 count, UInt32 elemSize);
+
+/* One record of type T (the size is the type's). */
+template <typename T>
+static inline Int32 Jorv_hostReadRec(T *dst, const void *host)
+{
+    return Jorv_hostRead(dst, host, static_cast<UInt32>(sizeof(T)));
+}
+
+template <typename T>
+static inline Int32 Jorv_hostWriteRec(void *host, const T &src)
+{
+    return Jorv_hostWrite(host, &src, static_cast<UInt32>(sizeof(T)));
+}
+
+/* One field of a host record, written alone (an answer the host reads in a
+ * record whose other fields are its own): the field at byte offset within
+ * the record at host. */
+template <typename T>
+static inline Int32 Jorv_hostWriteField(void *host, UInt32 offset, const T &value)
+{
+    if (NULL == host) {
+        return TRLX_EBADARGS;
+    }
+    return Jorv_hostWrite(static_cast<UInt8 *>(host) + offset, &value, static_cast<UInt32>(sizeof(T)));
+}
+#define JORV_HOST_WRITE_FIELD(hostRec, Type, field, value) \
+    Jorv_hostWriteField((hostRec), static_cast<UInt32>(offsetof(Type, field)), (value))
+
+/* The frame records. The copy is the whole record; its count and pointers
+ * are the caller's to check (TRLX_checkFrameList on the copy), and frames
+ * are read one by one with Jorv_hostReadFrame. */
+static inline Int32 Jorv_hostReadFrameList(TRLX_FrameList *dst, const TRLX_FrameList *host)
+{
+    return Jorv_hostReadRec(dst, host);
+}
+
+static inline Int32 Jorv_hostReadFrame(TRLX_Frame *dst, const TRLX_Frame *host)
+{
+    return Jorv_hostReadRec(dst, host);
+}
+
+static inline Int32 Jorv_hostReadProcessList(TRLX_ProcessList *dst, const TRLX_ProcessList *host)
+{
+    return Jorv_hostReadRec(dst, host);
+}
+
+/* Writes frames[0 .. numFrames) and numFrames of the host's list (the rest of
+ * the record is the host's): the answer of a dequeue. numFrames above
+ * TRLX_MAX_TRLV_FRAME_PTR gets TRLX_EBADARGS. */
+Int32 Jorv_hostWriteFrames(TRLX_FrameList *host, TRLX_Frame *const *frames, UInt32 numFrames);
+
+/* ------------------------------------------------------------------------ */
+/* Size rules: the bytes the hardware reads or writes of a frame buffer      */
+/* ------------------------------------------------------------------------ */
+/*
+ * A plane is lines lines of lineBytes bytes each, one line every
+ * pitch x lineSkip bytes from its start (lineSkip 2 for a field of a merged
+ * frame, which spans every other line; 1 otherwise). Its span is
+ * pitch x lineSkip x (lines - 1) + lineBytes; a caller that programs the
+ * pitch as the line's width passes lineBytes = pitch. A plane of 0 lines
+ * spans 1 byte. Computed wide: JORV_HOSTMEM_SPAN_TOO_BIG for a span past
+ * 4 GB.
+ */
+#define JORV_HOSTMEM_SPAN_TOO_BIG (0x100000000ULL)
+UInt64 Jorv_hostPlaneSpan(UInt32 pitch, UInt32 lineBytes, UInt32 lines, UInt32 lineSkip);
+
+/* The lines of plane `plane` of a picture of `lines` luma lines in the
+ * format: half of them, rounded up, for the chroma plane of 4:2:0
+ * semi-planar; the luma count otherwise. */
+UInt32 Jorv_hostPlaneLines(UInt32 dataFormat, UInt32 plane, UInt32 lines);
+
+/* The lines of one field of a picture of `lines` lines: with merged fields
+ * the field's own lines, spread every other line (lineSkip 2); separate
+ * fields hold half the lines each (lineSkip 1). */
+void Jorv_hostFieldLines(UInt32 lines, Bool merged, UInt32 *fieldLines, UInt32 *lineSkip);
+
+/* TRUE when a plane at addr of the given shape (as for Jorv_hostPlaneSpan)
+ * is 16-byte aligned and lies whole in host memory. */
+Bool Jorv_hostPlaneSpanIsValid(UInt32 addr, UInt32 pitch, UInt32 lineBytes, UInt32 lines, UInt32 lineSkip);
 
 #endif
