@@ -198,6 +198,20 @@ protected:
         return n;
     }
 
+    /* The relay's entry of a channel event number (host processor 0's pool). */
+    static const JORV_PSrvChannelObj_t &relayEntry(UInt32 event)
+    {
+        for (const JORV_PSrvChannelObj_t &e : gPSrvChannelObjs[0]) {
+            if (e.ntyNo == event) {
+                return e;
+            }
+        }
+        ADD_FAILURE() << "no entry for event " << event;
+        return gPSrvChannelObjs[0][0];
+    }
+
+    static bool relayParked(UInt32 event) { return relayEntry(event).relayState == JORV_PSRV_RELAY_PARKED; }
+
     HostClient::Channel openTestChannel(UInt32 taskInstance = 1, bool callbacks = false)
     {
         HostClient::CreateOpts o;
@@ -723,7 +737,10 @@ TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForThe
     sim::raiseInterrupt(testdrv::kCompletionLine);
     sim::runUntilQuiet();
     EXPECT_EQ(1u, host.completions(ch.event).size()) << "the second waits until the host clears the first";
-    EXPECT_NE(std::string::npos, sim::blockedReport().find("has not cleared")) << sim::blockedReport();
+    EXPECT_TRUE(relayParked(ch.event)) << "it waits parked on its number";
+    EXPECT_EQ(std::string::npos, sim::blockedReport().find("has not cleared"))
+        << "the relay itself never waits for a host\n"
+        << sim::blockedReport();
 
     ASSERT_TRUE(host.clearCompletion(ch.event));
     sim::runUntilQuiet();
@@ -794,11 +811,12 @@ TEST_P(StaleCompletionClearTest, ThreeCompletionsOfADeletedChannelSendOnlyTheFir
     const ClearAt at = GetParam();
     HostClient::Channel a = openTestChannel(1, true);
     ASSERT_NE(nullptr, a.handle);
-    /* The relay sends the first, takes the second and waits for the host to
-     * clear the first; the third stays in the relay queue. */
+    /* The relay sends the first; the second and third wait, parked on the
+     * number until the host clears the first. */
     complete({0, 0, 0});
     ASSERT_EQ((std::vector<UInt32>{rec(a)}), sentPayloads());
-    EXPECT_NE(std::string::npos, sim::blockedReport().find("has not cleared")) << sim::blockedReport();
+    EXPECT_TRUE(relayParked(a.event));
+    EXPECT_EQ(2u, relayEntry(a.event).relayQueued);
 
     EXPECT_EQ(TRLX_SOK, host.remove(a));
     sim::clearSystemPrint();
@@ -844,8 +862,8 @@ TEST_F(StaleCompletionTest, WithSeveralChannelsOnlyTheDeletedOnesCompletionsAreD
     HostClient::Channel c = openTestChannel(2, true); /* create 1, event 11 */
     HostClient::Channel e = openTestChannel(3, true); /* create 2, event 12 */
     ASSERT_EQ((std::vector<UInt32>{10, 11, 12}), (std::vector<UInt32>{a.event, c.event, e.event}));
-    /* Each sends its first; a's second waits in the relay for the host's
-     * clear of event 10, c's and e's seconds wait in the queue behind it. */
+    /* Each sends its first; the seconds wait, each parked on its own
+     * number until its host clears. */
     complete({0, 1, 2, 0, 1, 2});
     ASSERT_EQ((std::vector<UInt32>{rec(a), rec(c), rec(e)}), sentPayloads());
 

@@ -313,13 +313,8 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
             retVal = TRLX_EBADARGS;
             break;
         }
-        if (!Jorv_hostPtrIsValid(createArgs, sizeof(Jorv_M2mDeiCreateParams))) {
-            JORV_ERRPRINT("EBADARGS: create record at 0x%08x is not in shared memory\n",
-                          static_cast<unsigned>(Jorv_ptrToAddr(createArgs)));
-            retVal = TRLX_EBADARGS;
-            break;
-        }
-        /* Read once; only the copy is checked and used. */
+        /* The proxy's copy of the host's record, copied again: the driver
+         * keeps its own. */
         prms = *static_cast<const Jorv_M2mDeiCreateParams *>(createArgs);
         instObj = jorvMdrvDeiFindInst(instId);
         if (NULL == instObj) {
@@ -1873,11 +1868,7 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    if (!Jorv_hostPtrIsValid(args, sizeof(Jorv_ScRdWrAdvCfg))) {
-        JORV_ERRPRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
-        return TRLX_EBADARGS;
-    }
-    /* The core sees a driver copy: the record's peaking and edge-detection
+    /* args is the proxy's copy of the host's record. The core sees a driver copy: the record's peaking and edge-detection
      * pointers lead to host records, checked whole and copied (a write) or
      * filled from the copies afterwards (a read). */
     Jorv_ScRdWrAdvCfg copy = *args;

@@ -995,15 +995,12 @@ void writeCreateStatus(Ptr createStatusArgs, Int32 status)
         return;
     }
     Jorv_M2mScCreateStatus *st = static_cast<Jorv_M2mScCreateStatus *>(createStatusArgs);
+    /* The proxy's copy of the whole record. */
     st->retVal = status;
-    /* A record cut short by the end of the host's memory gets its first
-     * word only (the proxy has checked that much). */
-    if (TRUE == Jorv_hostPtrIsValid(createStatusArgs, sizeof(Jorv_M2mScCreateStatus))) {
-        st->maxHandles = JORV_M2M_SC_MAX_HANDLES;
-        st->maxChannelsPerHandle = JORV_M2M_SC_MAX_CH_PER_HANDLE;
-        st->maxSameChPerRequest = JORV_M2M_SC_MAX_SAME_CH_PER_REQ;
-        st->maxReqInQueue = JORV_M2M_SC_MAX_REQ_IN_QUEUE;
-    }
+    st->maxHandles = JORV_M2M_SC_MAX_HANDLES;
+    st->maxChannelsPerHandle = JORV_M2M_SC_MAX_CH_PER_HANDLE;
+    st->maxSameChPerRequest = JORV_M2M_SC_MAX_SAME_CH_PER_REQ;
+    st->maxReqInQueue = JORV_M2M_SC_MAX_REQ_IN_QUEUE;
 }
 
 } // namespace
@@ -1019,10 +1016,6 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
     if ((NULL == tdmCbParams) || (NULL == createArgs) || (NULL == tdmCbParams->tdmErrCbFxn) ||
         (NULL == tdmCbParams->errList)) {
         SC_PRINT("BADARGS: NULL pointer\n");
-        status = TRLX_EBADARGS;
-    } else if (FALSE == Jorv_hostPtrIsValid(createArgs, sizeof(Jorv_M2mScCreateParams))) {
-        SC_PRINT("EBADARGS: create record 0x%08x is not in shared memory\n",
-                 static_cast<unsigned>(Jorv_ptrToAddr(createArgs)));
         status = TRLX_EBADARGS;
     } else if ((JORV_DRVID_M2M_SC != drvId) || (instanceId >= JORV_M2M_SC_INST_MAX)) {
         SC_PRINT("EINVALID_PARAMS: Invalid Driver Name\n");
@@ -2175,11 +2168,8 @@ Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
 
 Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
 {
-    /* The write's code is another family's too: its record is checked here. */
-    if (FALSE == Jorv_hostPtrIsValid(args, sizeof(Jorv_ScRdWrAdvCfg))) {
-        SC_PRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
-        return TRLX_EBADARGS;
-    }
+    /* args is the proxy's copy of the host's record (the write's code is
+     * another family's too: the proxy sizes it by this driver's family). */
     Jorv_ScRdWrAdvCfg *rec = static_cast<Jorv_ScRdWrAdvCfg *>(args);
     /* The core sees a driver copy: the record's two pointers lead to host
      * records that are checked whole and copied (a write) or filled from
