@@ -601,7 +601,9 @@ Int32 TRLX_getProcessedFrames(TRLX_Handle handle, TRLX_ProcessList *processList,
  * one. */
 Int32 TRLX_getDriverId(TRLX_Handle handle, UInt32 *drvId);
 
-/* Checks and moves of request records. */
+/* Checks and moves of request records, on firmware copies only (a
+ * process list's frame-list pointers leading to copies too): the host's
+ * records are read and answered through the host-memory door. */
 Int32 TRLX_checkFrameList(const TRLX_FrameList *frameList, UInt32 maxFrames);
 Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists, UInt32 outLists,
                             UInt32 maxFrames);

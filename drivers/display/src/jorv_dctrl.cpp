@@ -98,8 +98,9 @@ void releaseAll(void)
     }
 }
 
-/* The create arguments, copied once from host memory with every nested
- * record they point to; no host pointer survives the copy. */
+/* The create arguments (the proxy's copy of the host's record) with every
+ * nested record they point to, copied once through the host-memory door; no
+ * host pointer survives the copy. */
 struct CreateCopy {
     Jorv_DcCreateConfig cfg;
     Jorv_DcVcompConfig vcomp;
@@ -112,18 +113,12 @@ struct CreateCopy {
 
 template <typename T> Bool copyNested(T *const &hostPtr, T *local)
 {
-    if (!Jorv_hostOptPtrIsValid(hostPtr, sizeof(T))) {
-        return FALSE;
-    }
-    if (NULL != hostPtr) {
-        (void)JorvUtils_memcpy(local, hostPtr, sizeof(T));
-    }
-    return TRUE;
+    return ((NULL == hostPtr) || (TRLX_SOK == Jorv_hostReadRec(local, hostPtr))) ? TRUE : FALSE;
 }
 
-Bool copyCreateArgs(const Jorv_DcCreateConfig *host, CreateCopy *c)
+Bool copyCreateArgs(const Jorv_DcCreateConfig *args, CreateCopy *c)
 {
-    (void)JorvUtils_memcpy(&c->cfg, host, sizeof(c->cfg));
+    (void)JorvUtils_memcpy(&c->cfg, args, sizeof(c->cfg));
     Jorv_CscConfig *const cscPtr[3] = {c->cfg.sdCscConfig, c->cfg.hdcompCscConfig, c->cfg.vcompCscConfig};
     Bool ok = copyNested(c->cfg.vcompConfig, &c->vcomp) && copyNested(c->cfg.cigMainConfig, &c->cigMain) &&
               copyNested(c->cfg.cigPipConfig, &c->cigPip) && copyNested(c->cfg.compConfig, &c->comp);
@@ -292,8 +287,7 @@ Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr c
     if (NULL != createArgs) {
         static CreateCopy copy;   /* under sem; kept off the command task's stack */
         (void)JorvUtils_memset(&copy, 0u, sizeof(copy));
-        const Jorv_DcCreateConfig *host = static_cast<const Jorv_DcCreateConfig *>(createArgs);
-        if (!copyCreateArgs(host, &copy)) {
+        if (!copyCreateArgs(static_cast<const Jorv_DcCreateConfig *>(createArgs), &copy)) {
             Jorv_printf("EBADARGS: display controller create record points outside host memory\n");
             status = TRLX_EBADARGS;
         }
@@ -549,15 +543,17 @@ union LockedRecord {
 };
 LockedRecord gDcCmdRecord;
 
-template <typename T> T *copyIn(Ptr host, T *local)
+/* cmdArgs is the proxy's copy of the host's record: copied again, so that
+ * a command works on a record of its own. */
+template <typename T> T *copyIn(Ptr cmdArgs, T *local)
 {
-    (void)JorvUtils_memcpy(local, host, sizeof(T));
+    (void)JorvUtils_memcpy(local, cmdArgs, sizeof(T));
     return local;
 }
 
-template <typename T> void copyOut(Ptr host, const T *local)
+template <typename T> void copyOut(Ptr cmdArgs, const T *local)
 {
-    (void)JorvUtils_memcpy(host, local, sizeof(T));
+    (void)JorvUtils_memcpy(cmdArgs, local, sizeof(T));
 }
 
 Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
