@@ -12,6 +12,8 @@
 # Uses the Cortex-M3 build in build/cm3 (made by tools/test before the checks).
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
+# Figures only from a build with the toolchain file's current flags.
+cmake -DBUILD="$build" -P "$(dirname "$0")/../../cmake/arm-cm3-check.cmake" || exit 1
 dir="$build/tests/cm3/smoke"
 smoke="$dir/tarnos_cm3_smoke.elf"
 bench="$dir/tarnos_cm3_bench.elf"
