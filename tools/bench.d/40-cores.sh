@@ -20,7 +20,7 @@ echo "| deinterlacer core per memory-mode request (updateDesc + updateContext + 
 echo "| secondary path, scaler write-back, DEI write-back updateDesc | $(n sec-updateDesc), $(n swp-updateDesc) and $(n dwp-updateDesc) firmware instructions |"
 echo "| write-back updateRtMem (a new output frame) | scaler write-back $(thousands "$(n swp-updateRtMem)"), DEI write-back $(n dwp-updateRtMem) firmware instructions |"
 echo "| mosaic updateMultiDesc | bypass 64 windows $(thousands "$(n bp-updateMultiDesc-64)"), deinterlacer 2 x 2 $(n dei-updateMultiDesc-2x2) firmware instructions |"
-sz() { static_bytes build/bench/core/libjx_core.a ":$1\\.cpp\\.o:" '^[bBdD]$'; }
+sz() { static_bytes "$(bench_dir)/core/libjx_core.a" ":$1\\.cpp\\.o:" '^[bBdD]$'; }
 for c in jcore_bp jcore_dei jcore_sec jcore_swp jcore_dwp; do
     [ "$(sz $c)" -gt 0 ] || { echo "no static memory figure for $c" >&2; exit 1; }
 done

@@ -5,27 +5,18 @@
 # the 32-bit host build, the same structures as on the Cortex-M3).
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target grpx_core_bench jx_core >&2
+bdir=$(bench_dir)
+bench_build grpx_core_bench jx_core
 bench="$bdir/tests/bench/grpx_core_bench"
 
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|platforms|common|hal|core)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
 percall() {
     tmp=$(mktemp -d)
     for n in 1000 2000; do
         valgrind --tool=callgrind --callgrind-out-file="$tmp/$n" "$bench" "$1" "$n" >/dev/null 2>"$tmp/$n.log" ||
             { cat "$tmp/$n.log" >&2; exit 1; }
     done
-    a=$(fwcost "$tmp/1000")
-    b=$(fwcost "$tmp/2000")
+    a=$(fwcost "$tmp/1000" . "drivers|platforms|common|hal|core")
+    b=$(fwcost "$tmp/2000" . "drivers|platforms|common|hal|core")
     rm -rf "$tmp"
     echo $(( (b - a) / 1000 ))
 }

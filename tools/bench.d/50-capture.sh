@@ -9,9 +9,8 @@
 # period is 1,600,000 cycles at 200 MHz.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target capture_bench >&2
+bdir=$(bench_dir)
+bench_build capture_bench
 bench="$bdir/tests/bench/capture_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 

@@ -11,9 +11,8 @@
 # virtual time, so the figure is the path's.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target dei_bench >&2
+bdir=$(bench_dir)
+bench_build dei_bench
 bench="$bdir/tests/bench/dei_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 

@@ -7,9 +7,8 @@
 # next (two descriptor sets, the next built in the completion).
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target sc_bench >&2
+bdir=$(bench_dir)
+bench_build sc_bench
 bench="$bdir/tests/bench/sc_bench"
 rps() { # W H OW OH
     "$bench" rate "$@" | tee /dev/stderr | sed -n 's/.*: \([0-9]*\) requests\/s$/\1/p'

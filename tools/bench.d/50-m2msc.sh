@@ -7,9 +7,8 @@
 # of 400 requests divided by 200 gives the figure.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target sc_bench >&2
+bdir=$(bench_dir)
+bench_build sc_bench
 bench="$bdir/tests/bench/sc_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 

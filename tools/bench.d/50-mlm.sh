@@ -6,9 +6,8 @@
 # by 1,000 gives the figure.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target mlm_bench >&2
+bdir=$(bench_dir)
+bench_build mlm_bench
 bench="$bdir/tests/bench/mlm_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
