@@ -21,12 +21,13 @@ percall() {
     echo $(( (b - a) / 1000 ))
 }
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
+one=$(percall grpx-updateDesc1)
 multi=$(percall grpx-updateMultiDesc12)
 rtmem=$(percall grpx-updateRtMem)
 # Zero-initialised (b) and constant (r) objects of the core's two sources.
 objs=':jcore_grpx(Priv)?\.cpp\.o:'
 bss=$(static_bytes "$bdir/core/libjx_core.a" "$objs" '^[bB]$')
 ro=$(static_bytes "$bdir/core/libjx_core.a" "$objs" '^[rR]$')
-echo "| graphics core, one frame of 12 regions (updateMultiDesc) | $(thousands "$multi") firmware instructions |"
-echo "| graphics core, a region changed at run time (updateRtMem, one region) | $(thousands "$rtmem") firmware instructions |"
+echo "| graphics core per frame, 1 region (updateDesc) / 12 regions (updateMultiDesc) | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$multi") ($(frame_pct "$multi")) of a frame |"
+echo "| graphics core, a region changed at run time (updateRtMem, one region) | $X86: $(thousands "$rtmem") |"
 echo "| graphics core's static memory (48 channel objects, 3 instances of 4 handles) | $(thousands "$bss") bytes zero-initialised, $(thousands "$ro") bytes of constants |"

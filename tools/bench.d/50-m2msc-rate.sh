@@ -16,4 +16,4 @@ rps() { # W H OW OH
 sd=$(rps 720 480 360 240)
 hd=$(rps 1920 1080 1280 720)
 rate=$(grep -o 'kNominalPixelsPerTick = [0-9]*' sim/soc/sc_path_model.h | sed 's/.* //')
-echo "| scaler requests a second in virtual time (one channel, the path model at $(thousands "$rate") pixels a millisecond, inbound plus target pixels): 720 x 480 -> 360 x 240 / 1920 x 1080 -> 1280 x 720 | $sd / $hd requests/s |"
+echo "| scaler requests a second in virtual time (one channel): 720 x 480 -> 360 x 240 / 1920 x 1080 -> 1280 x 720 | $sd / $hd requests/s: the path model's rate of $(thousands "$rate") pixels a millisecond (inbound plus target), the firmware takes no virtual time; it shows the driver keeps the path busy |"

@@ -33,5 +33,5 @@ chained=$(count chained 999 1998 999 '*benchChainedSubmit*')
 # drain: 1,000 more chains of ten requests
 drain=$(count drain 1000 2000 10000 'mlmSendIntrIsr*' 'mlmListCompleteIsr*')
 rm -rf "$tmp"
-echo "| list manager: \`Mlm_submit\` on an idle list (with the post) / behind a running list | $(thousands "$idle") / $(thousands "$chained") firmware instructions |"
-echo "| list manager: completion of a ten-request chain (list-complete and send-interrupt runs, with the re-post) | $(thousands "$drain") firmware instructions a request |"
+echo "| list manager: \`Mlm_submit\` on an idle list (with the post) / behind a running list | $X86: $(thousands "$idle") / $(thousands "$chained") |"
+echo "| list manager: completion of a ten-request chain (list-complete and send-interrupt runs, with the re-post) | $X86: $(thousands "$drain") a request |"
