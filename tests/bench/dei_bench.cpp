@@ -31,7 +31,7 @@
 #include "sim/soc/proc_models.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
-#include "tarnos/host/tarnos_host.h"
+#include "tests/bench/mask_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -118,13 +118,11 @@ int main(int argc, char **argv)
         auto *p = hostNew<Jorv_ScLazyLoadingParams>();
         p->enableLazyLoading = 1u;
         p->enableFilterSelect = 1u;
-        tarnos_host::setMaskProbe(true);
-        (void)sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); });
-        tarnos_host::setMaskProbe(false);
+        (void)runUnderMaskProbe("dei_bench",
+                                [&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); });
         if (TRLX_SOK != st) {
             fail("lazy loading");
         }
-        printf("dei_bench: %u masked sections\n", static_cast<unsigned>(tarnos_host::maskProbeSections()));
         return 0;
     }
     /* Fields and outputs are reused. Counted runs: no path model, so no

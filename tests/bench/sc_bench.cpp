@@ -36,7 +36,7 @@
 #include "sim/soc/sc_path_model.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
-#include "tarnos/host/tarnos_host.h"
+#include "tests/bench/mask_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -144,13 +144,10 @@ Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 channels = 1
 void masked(Tdrv_Handle h, UInt32 cmd, Ptr args)
 {
     Int32 st = -99;
-    tarnos_host::setMaskProbe(true);
-    (void)sim::runInTask([&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
-    tarnos_host::setMaskProbe(false);
+    (void)runUnderMaskProbe("sc_bench", [&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
     if (TRLX_SOK != st) {
         fail("control");
     }
-    printf("sc_bench: %u masked sections\n", static_cast<unsigned>(tarnos_host::maskProbeSections()));
 }
 
 int maskedRun(bool lazy)
