@@ -17,10 +17,11 @@ bdir=$(bench_dir)
 bench_build proxy_bench >"build/proxy_bench.build.log" 2>&1 ||
     { grep -v '^\[' "build/proxy_bench.build.log" | tail -40; exit 1; }
 bench="$bdir/tests/bench/proxy_bench"
+# The firmware's source folders that it reaches.
+dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
 
 echo "== commands per second ($count commands each)"
 "$bench" both "$count"
-
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind not installed: no instruction counts"
