@@ -135,6 +135,9 @@ inline const Command &anyCommand(UInt32 selector)
     return JORV_PSRV_FAMILIES[0]->cmds[0];
 }
 
+/* Called after every boot, before the input plays (NULL: nothing). */
+void setAfterBoot(void (*fn)());
+
 } // namespace host_actions
 
 #endif

@@ -1755,8 +1755,11 @@ private:
 };
 
 Host gHost;
+void (*gAfterBoot)();
 
 } // namespace
+
+void host_actions::setAfterBoot(void (*fn)()) { gAfterBoot = fn; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -1781,6 +1784,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const UInt8 setup = in.byte();
     gHost.bootBoard(Host::boardOf(setup));
     host_actions::forgetCoverage();
+    if (gAfterBoot != nullptr) {
+        gAfterBoot();
+    }
     gHost.begin(setup);
     gHost.play(in);
     gHost.settle();

@@ -24,6 +24,7 @@
 #include "sim/board/hdmi_rx_model.h"
 #include "sim/board/hdmi_tx_model.h"
 #include "tests/fuzz/host_actions.h"
+#include "tests/fuzz/host_actions_ops.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -641,8 +642,15 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "--write-seeds") == 0) {
         return writeSeeds(argv[2]);
     }
+    /* --ops-reached: every operation a listed driver offers must be reached. */
+    const bool ops = argc >= 2 && strcmp(argv[1], "--ops-reached") == 0;
+    if (ops) {
+        host_actions::setAfterBoot(host_actions::countDriverOps);
+        argv++;
+        argc--;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s INPUT|DIR... | --write-seeds DIR\n", argv[0]);
+        fprintf(stderr, "usage: %s [--ops-reached] INPUT|DIR... | --write-seeds DIR\n", argv[0]);
         return 2;
     }
     LLVMFuzzerInitialize(&argc, &argv);
@@ -671,5 +679,9 @@ int main(int argc, char **argv)
     }
     /* A failing input aborts before this line. */
     printf("host_actions_replay: %u inputs, no finding\n", n);
+    if (ops && !host_actions::reportDriverOps()) {
+        printf("host_actions_replay: the inputs leave operations of the drivers' tables unreached\n");
+        return 1;
+    }
     return 0;
 }
