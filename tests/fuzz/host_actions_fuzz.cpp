@@ -334,6 +334,7 @@ public:
         hot_.clear();
         dc_ = Known{nullptr, 0u, nullptr};
         captureStarted_ = false;
+        streaming_ = false;
         known_.clear();
         creates_.clear();
         sent_.clear();
@@ -392,7 +393,7 @@ public:
         }
         /* After a capture start the capture list clock runs until the next
          * boot: such an input is not asked to become quiet. */
-        const sim::RunResult r = sim::runUntilQuiet(captureStarted_ ? kCaptureRunTicks : kTickBound);
+        const sim::RunResult r = sim::runUntilQuiet(captureStarted_ ? kStreamRunTicks : kTickBound);
         if (!r.quiet && !captureStarted_) {
             fail("the run does not become quiet");
         }
@@ -1199,6 +1200,7 @@ private:
             switch (step) {
             case 2:
                 captureStarted_ = captureStarted_ || (s.family == kFamCapture);
+                streaming_ = true;
                 trace("host: start: %d\n", static_cast<int>(honestControl(s.k.handle, s.k.event, TRLX_CMD_START, nullptr)));
                 break;
             case 3:
@@ -1301,9 +1303,10 @@ private:
         }
     }
 
-    /* Runs until quiet; after a capture start the capture list clock never
-     * stops until the next boot, so a bounded stretch instead. */
-    void runQuiet() { (void)sim::runUntilQuiet(captureStarted_ ? kCaptureRunTicks : kTickBound); }
+    /* Runs until quiet; once a stream started, a bounded stretch instead
+     * (a display's encoder frame clock runs until it is stopped, and after
+     * a capture start the capture list clock until the next boot). */
+    void runQuiet() { (void)sim::runUntilQuiet(streaming_ ? kStreamRunTicks : kTickBound); }
 
     static constexpr UInt32 kDispW = 64u;
     static constexpr UInt32 kDispH = 32u;
@@ -1317,7 +1320,7 @@ private:
     static constexpr UInt32 kScOutH = 16u;
     static constexpr UInt32 kNsfW = 32u;
     static constexpr UInt32 kNsfH = 16u;
-    static constexpr UInt32 kCaptureRunTicks = 64u;
+    static constexpr UInt32 kStreamRunTicks = 64u;
 
     /* ---------------------------------------------------- deinterlacer */
     /* Operand byte: low 2 bits the step (0 open, 1 request, 2 collect,
@@ -1752,6 +1755,7 @@ private:
     std::vector<Hot> hot_;
     Known dc_{nullptr, 0u, nullptr}; /* the display controller channel of the display path */
     bool captureStarted_ = false;
+    bool streaming_ = false; /* a stream was started */
 };
 
 Host gHost;
