@@ -450,6 +450,14 @@ void testHeaps(const Heap_Stats &before)
 {
     Heap_Stats after;
     Heap_getStats(nullptr, &after);
+    /* A stack size that rounds up past 4 GB is refused, not charged as 0 bytes. */
+    Task_Params tp;
+    Task_Params_init(&tp);
+    tp.priority = 1;
+    tp.stackSize = 0xFFFFFFF9u;
+    Task_Handle huge = Task_create(highWaiter, &tp);
+    Heap_Stats afterHuge;
+    Heap_getStats(nullptr, &afterHuge);
     alignas(8) static UInt8 buf[1024];
     Heap_Handle h = Heap_create(buf, sizeof buf);
     Ptr p1 = Heap_alloc(h, 100, 0);
@@ -467,6 +475,7 @@ void testHeaps(const Heap_Stats &before)
              static_cast<unsigned>(hs.totalSize), static_cast<int>((Jorv_ptrToAddr(p2) & 63u) == 0u));
     report("heaps_no_leak",
            after.totalFreeSize == before.totalFreeSize && after.totalSize == TARNOS_DEFAULT_HEAP_SIZE &&
+               huge == nullptr && afterHuge.totalFreeSize == after.totalFreeSize &&
                p1 != nullptr && p2 != nullptr && big == nullptr && hs.totalFreeSize == hs.totalSize &&
                hs.largestFreeSize == hs.totalSize && (Jorv_ptrToAddr(p2) & 63u) == 0u,
            d);
