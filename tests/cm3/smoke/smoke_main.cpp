@@ -555,28 +555,47 @@ void testNotify()
     Int32 w = Notify_waitClear(3, 0, 13);
     UInt32 waitedClear = Clock_getTicks() - t0;
     Bool leftEmpty = selfBlock()->events[13].flag == 0u && selfBlock()->events[13].payload == 0x2222u;
+    /* A clear watch: posted once the host takes the event (the watch clock
+     * looks once a tick), at once when it has; nobody waits meanwhile. */
+    Semaphore_Handle watchSem = Semaphore_create(0, nullptr);
+    Int32 watchNow = Notify_watchClear(3, 0, 13, watchSem);
+    Bool postedNow = Semaphore_getCount(watchSem) == 1 && Semaphore_pend(watchSem, TARNOS_NO_WAIT);
+    Int32 s3 = Notify_sendEvent(3, 0, 13, 0x3333u, FALSE);
+    Int32 watchLater = Notify_watchClear(3, 0, 13, watchSem);
+    Bool notYet = Semaphore_getCount(watchSem) == 0;
+    Clock_start(take);
+    t0 = Clock_getTicks();
+    Bool watched = Semaphore_pend(watchSem, 10);
+    UInt32 waitedWatch = Clock_getTicks() - t0;
+    Task_sleep(3);
+    Bool usedUp = Semaphore_getCount(watchSem) == 0;
+    Semaphore_delete(&watchSem);
+    Bool watchOk = watchNow == Notify_S_SUCCESS && postedNow && s3 == Notify_S_SUCCESS &&
+                   watchLater == Notify_S_SUCCESS && notYet && watched && waitedWatch >= 3u && waitedWatch <= 5u &&
+                   usedUp;
     Clock_delete(&isrSend);
     Clock_delete(&take);
     Int32 unreg = Notify_unregisterEvent(3, 0, 12, notifyCb, 77);
     Bool maskOff = (selfBlock()->enableMask & (1u << 12)) == 0u;
     Bool ids = MultiProc_getId("HOST") == 3 && MultiProc_self() == 2 && MultiProc_getId("nobody") == MULTIPROC_INVALIDID;
 
-    Char d[200];
+    Char d[256];
     snprintf(d, sizeof d,
              "early %d, attach %d then %d, reserved %d, reg %d dup %d, payload 0x%08x x%u, send %d/%d after %u ticks, "
-             "no-wait %d, isr send %d, wait-clear %d after %u ticks, unreg %d",
+             "no-wait %d, isr send %d, wait-clear %d after %u ticks, watch %u after %u ticks, unreg %d",
              static_cast<int>(early), static_cast<int>(att1), static_cast<int>(att2), static_cast<int>(reserved),
              static_cast<int>(reg), static_cast<int>(dup), static_cast<unsigned>(gNotifyPayload),
              static_cast<unsigned>(gNotifyCalls), static_cast<int>(s1), static_cast<int>(s2),
              static_cast<unsigned>(waited), static_cast<int>(noWait), static_cast<int>(gIsrSendStatus),
-             static_cast<int>(w), static_cast<unsigned>(waitedClear), static_cast<int>(unreg));
+             static_cast<int>(w), static_cast<unsigned>(waitedClear), static_cast<unsigned>(watchOk),
+             static_cast<unsigned>(waitedWatch), static_cast<int>(unreg));
     report("notify_shared_region",
            early == Notify_E_NOTINITIALIZED && att1 == Notify_E_FAIL && selfReady && att2 == Notify_S_SUCCESS &&
                reserved == Notify_E_INVALIDARG && reg == Notify_S_SUCCESS && dup == Notify_E_ALREADYEXISTS &&
                maskBit && got && taken && gNotifyPayload == 0xCAFE0001u && gNotifyCalls == 1u && s1 == 0 && posted &&
                noWait == Notify_E_FAIL &&
                s2 == 0 && waited >= 3u && waited <= 4u && second && gIsrSendStatus == Notify_E_FAIL &&
-               w == Notify_S_SUCCESS && waitedClear >= 3u && waitedClear <= 4u && leftEmpty &&
+               w == Notify_S_SUCCESS && waitedClear >= 3u && waitedClear <= 4u && leftEmpty && watchOk &&
                unreg == Notify_S_SUCCESS && maskOff && ids && gSmokeRingsToHost >= 2u,
            d);
 }
