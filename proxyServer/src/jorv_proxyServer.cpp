@@ -382,10 +382,15 @@ void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 p
         return;
     }
     rec.tandrlProcId = procId;
-    (void)JORV_HOST_WRITE_FIELD(host, JORV_PSrvCommandStruc, tandrlProcId, rec.tandrlProcId);
     if (isChannel) {
+        /* The two stamps are neighbours: one write. */
+        static_assert(offsetof(JORV_PSrvCommandStruc, tandrlNtyNo) ==
+                          offsetof(JORV_PSrvCommandStruc, tandrlProcId) + sizeof(UInt32),
+                      "stamps side by side");
         rec.tandrlNtyNo = eventId;
-        (void)JORV_HOST_WRITE_FIELD(host, JORV_PSrvCommandStruc, tandrlNtyNo, rec.tandrlNtyNo);
+        (void)Jorv_hostWrite(&host->tandrlProcId, &rec.tandrlProcId, 2U * static_cast<UInt32>(sizeof(UInt32)));
+    } else {
+        (void)JORV_HOST_WRITE_FIELD(host, JORV_PSrvCommandStruc, tandrlProcId, rec.tandrlProcId);
     }
     JORV_PSrvQueuedCmd_t *slot = takeSlot(obj);
     if (NULL != slot) {

@@ -63,21 +63,10 @@ constexpr Bool JORV_PSrvFamilyCreates(const TRLX_FamilyRecordSizes *f, UInt32 dr
     return FALSE;
 }
 
-/* The records of control command cmd on a channel of driver drvId. Codes
- * are unique within a family, not across them (two families may give one
- * code two records): the driver's own family's entry counts; a code it does
- * not list (a generic one another family declares) gets the largest records
- * the families that list it give (an argument record by value only when all
- * of them pass a value). A code no family lists gets sizes 0 (one-word
- * checks). */
-constexpr TRLX_CmdRecordSizes JORV_PSrvCmdRecordSizes(UInt32 drvId, UInt32 cmd)
+/* The largest records the families listing cmd give it (an argument record
+ * by value only when all of them pass a value); sizes 0 when none does. */
+constexpr TRLX_CmdRecordSizes JORV_PSrvMergedCmd(UInt32 cmd)
 {
-    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
-        const UInt32 i = JORV_PSrvFamilyCmd(f, cmd);
-        if (JORV_PSrvFamilyCreates(f, drvId) && (JORV_PSRV_NOT_LISTED != i)) {
-            return f->cmds[i];
-        }
-    }
     TRLX_CmdRecordSizes out = {cmd, 0U, 0U};
     Bool listed = FALSE;
     Bool allByValue = TRUE;
@@ -98,6 +87,82 @@ constexpr TRLX_CmdRecordSizes JORV_PSrvCmdRecordSizes(UInt32 drvId, UInt32 cmd)
         out.argsSize = TRLX_CMD_ARGS_BY_VALUE;
     }
     return out;
+}
+
+constexpr UInt32 JORV_PSrvNumListings(UInt32 cmd)
+{
+    UInt32 n = 0U;
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        n += (JORV_PSRV_NOT_LISTED != JORV_PSrvFamilyCmd(f, cmd)) ? 1U : 0U;
+    }
+    return n;
+}
+
+constexpr UInt32 JORV_PSrvNumCmds()
+{
+    UInt32 n = 0U;
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        n += f->numCmds;
+    }
+    return n;
+}
+
+/* The codes more than one family lists, each with its merged records: made
+ * once, at compile time, so that a lookup stops at its first match. */
+struct JORV_PSrvSharedCmds {
+    TRLX_CmdRecordSizes cmds[JORV_PSrvNumCmds()];
+    UInt32 num;
+};
+
+constexpr JORV_PSrvSharedCmds JORV_PSrvMakeSharedCmds()
+{
+    JORV_PSrvSharedCmds t{};
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        for (UInt32 i = 0U; i < f->numCmds; i++) {
+            const UInt32 cmd = f->cmds[i].cmd;
+            Bool known = FALSE;
+            for (UInt32 k = 0U; k < t.num; k++) {
+                known = (t.cmds[k].cmd == cmd) ? TRUE : known;
+            }
+            if (!known && (JORV_PSrvNumListings(cmd) > 1U)) {
+                t.cmds[t.num++] = JORV_PSrvMergedCmd(cmd);
+            }
+        }
+    }
+    return t;
+}
+
+inline constexpr JORV_PSrvSharedCmds JORV_PSRV_SHARED_CMDS = JORV_PSrvMakeSharedCmds();
+
+/* The records of control command cmd on a channel of driver drvId. Codes
+ * are unique within a family, not across them (two families may give one
+ * code two records): the driver's own family's entry counts; a code it does
+ * not list (a generic one another family declares) gets the largest records
+ * the families that list it give (JORV_PSrvMergedCmd). A code no family
+ * lists gets sizes 0 (one-word checks). */
+constexpr TRLX_CmdRecordSizes JORV_PSrvCmdRecordSizes(UInt32 drvId, UInt32 cmd)
+{
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        if (JORV_PSrvFamilyCreates(f, drvId)) {
+            const UInt32 i = JORV_PSrvFamilyCmd(f, cmd);
+            if (JORV_PSRV_NOT_LISTED != i) {
+                return f->cmds[i];
+            }
+            break;
+        }
+    }
+    for (UInt32 k = 0U; k < JORV_PSRV_SHARED_CMDS.num; k++) {
+        if (JORV_PSRV_SHARED_CMDS.cmds[k].cmd == cmd) {
+            return JORV_PSRV_SHARED_CMDS.cmds[k];
+        }
+    }
+    for (const TRLX_FamilyRecordSizes *f : JORV_PSRV_FAMILIES) {
+        const UInt32 i = JORV_PSrvFamilyCmd(f, cmd);
+        if (JORV_PSRV_NOT_LISTED != i) {
+            return f->cmds[i]; /* the only family that lists it */
+        }
+    }
+    return TRLX_CmdRecordSizes{cmd, 0U, 0U};
 }
 
 /* The driver's create entry, or NULL (one-word checks). */
