@@ -1328,19 +1328,23 @@ TEST_F(ScRequestTest, ARepeatedChannelRunsInAScratchPadObjectInItsSet)
     }
 }
 
-/* A waiting request that cannot start at a completion (the host moved a
- * buffer meanwhile) is finished unprocessed: its lists come back through
- * collection and the host is told. */
+/* A waiting request that cannot start at a completion (its run-time record
+ * asks the output core for a pitch off the line grid) is finished
+ * unprocessed: its lists come back through collection and the host is
+ * told. */
 TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
 {
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
     ASSERT_NE(nullptr, h);
     sim::vpdma().setCompletionDelay(1000u);
     Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->outFrmPrms = {32u, 16u, {72u, 0u, 0u}, 0u};
+    p[2].in->perFrameCfg = rt;
     for (Pair &x : p) {
         ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
     }
-    p[2].in->addr[0][0] = p[2].inBuf + 4; /* no longer 16-byte aligned */
     const UInt32 failedBefore = gJorvMdrvScFailedStarts;
     sim::runUntilQuiet();
     EXPECT_EQ(failedBefore + 1u, gJorvMdrvScFailedStarts);
@@ -1382,7 +1386,13 @@ protected:
         q_.type = DMEM_Q_OBJ_TYPE_FRAMES;
         q_.descSetInUse = static_cast<Int32>(s);
         Int32 st = 1;
-        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrvScUpdtDescList(h, &q_); }));
+        EXPECT_TRUE(sim::runInTask([&] {
+            st = JorvMdrvScCopyFrames(h, &q_);
+            if (TRLX_SOK == st) {
+                st = JorvMdrvScUpdtDescList(h, &q_);
+            }
+            JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &q_.frames);
+        }));
         return st;
     }
     static UInt32 reloadBytes(Ptr slot)

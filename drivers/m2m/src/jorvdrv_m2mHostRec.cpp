@@ -1,0 +1,88 @@
+#include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
+
+#include <string.h>
+
+namespace {
+
+/* A record lies in host memory when the word holding its first byte does:
+ * the proxy's copies never do. */
+Bool inHostMemory(const void *p) { return (0U != Jorv_hostMemSpan(Jorv_ptrToAddr(p) & ~3U)) ? TRUE : FALSE; }
+
+UInt8 *at(void *rec, UInt32 offset) { return static_cast<UInt8 *>(rec) + offset; }
+
+/* The first count list pointers of the host's record at offset, from src. */
+Int32 writeListPtrs(TRLX_ProcessList *host, UInt32 offset, TRLX_FrameList *const *src, UInt32 count)
+{
+    if (count > TRLX_MAX_IN_OUT_PROCESS_LISTS) {
+        return TRLX_EBADARGS;
+    }
+    if (0U == count) {
+        return TRLX_SOK;
+    }
+    return Jorv_hostWriteArray(at(host, offset), src, count, static_cast<UInt32>(sizeof(TRLX_FrameList *)));
+}
+
+} // namespace
+
+Int32 JorvMdrv_readArgs(void *dst, const void *args, UInt32 size)
+{
+    if ((NULL == dst) || (NULL == args)) {
+        return TRLX_EBADARGS;
+    }
+    if (TRUE == inHostMemory(args)) {
+        return Jorv_hostRead(dst, args, size);
+    }
+    memcpy(dst, args, size);
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size)
+{
+    if ((NULL == src) || (NULL == args)) {
+        return TRLX_EBADARGS;
+    }
+    if (TRUE == inHostMemory(args)) {
+        return Jorv_hostWrite(args, src, size);
+    }
+    memcpy(args, src, size);
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *taken)
+{
+    TRLX_FrameList *const none[TRLX_MAX_IN_OUT_PROCESS_LISTS] = {NULL, NULL, NULL, NULL};
+    Int32 status = writeListPtrs(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, inFrameList)), none,
+                                 taken->numInLists);
+    if (TRLX_SOK == status) {
+        status = writeListPtrs(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, outFrameList)), none,
+                               taken->numOutLists);
+    }
+    return status;
+}
+
+Int32 JorvMdrv_giveHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *lists)
+{
+    Int32 status = writeListPtrs(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, inFrameList)),
+                                 lists->inFrameList, lists->numInLists);
+    if (TRLX_SOK == status) {
+        status = writeListPtrs(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, outFrameList)),
+                               lists->outFrameList, lists->numOutLists);
+    }
+    if (TRLX_SOK == status) {
+        /* numInLists, numOutLists, drvData and reserved follow each other. */
+        static_assert(offsetof(TRLX_ProcessList, reserved) == offsetof(TRLX_ProcessList, numInLists) + 12U,
+                      "the process list's tail");
+        status = Jorv_hostWrite(at(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, numInLists))),
+                                &lists->numInLists, 16U);
+    }
+    return status;
+}
+
+Int32 JorvMdrv_writeSubFrame(TRLX_SubFrameInfo *host, UInt32 subFrameNum, UInt32 numOutLines)
+{
+    Int32 status = JORV_HOST_WRITE_FIELD(host, TRLX_SubFrameInfo, subFrameNum, subFrameNum);
+    if (TRLX_SOK == status) {
+        status = JORV_HOST_WRITE_FIELD(host, TRLX_SubFrameInfo, numOutLines, numOutLines);
+    }
+    return status;
+}
