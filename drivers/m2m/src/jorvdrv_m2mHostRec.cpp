@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "common/src/jorv_debug.h"
+
 namespace {
 
 /* A record lies in host memory when the word holding its first byte does:
@@ -85,4 +87,38 @@ Int32 JorvMdrv_writeSubFrame(TRLX_SubFrameInfo *host, UInt32 subFrameNum, UInt32
         status = JORV_HOST_WRITE_FIELD(host, TRLX_SubFrameInfo, numOutLines, numOutLines);
     }
     return status;
+}
+
+Int32 JorvMdrv_readScAdvCfg(JorvMdrv_ScAdvCopy *c, const void *args)
+{
+    if (TRLX_SOK != JorvMdrv_readArgsRec(&c->rec, args)) {
+        JORV_ERRPRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+        return TRLX_EBADARGS;
+    }
+    Jorv_ScAdvConfig &a = c->rec.scAdvCfg;
+    c->hostPeak = a.peakingCfg;
+    c->hostEdge = a.edgeDetectCfg;
+    memset(&c->peak, 0, sizeof(c->peak));
+    memset(&c->edge, 0, sizeof(c->edge));
+    if ((FALSE == JorvMdrv_readOptRec(c->hostPeak, &c->peak, &a.peakingCfg)) ||
+        (FALSE == JorvMdrv_readOptRec(c->hostEdge, &c->edge, &a.edgeDetectCfg))) {
+        JORV_ERRPRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    return TRLX_SOK;
+}
+
+void JorvMdrv_answerScAdvCfg(JorvMdrv_ScAdvCopy *c, void *args)
+{
+    Jorv_ScAdvConfig a = c->rec.scAdvCfg;
+    if ((NULL != c->hostPeak) && (NULL != a.peakingCfg)) {
+        (void)Jorv_hostWriteRec(c->hostPeak, *a.peakingCfg);
+    }
+    if ((NULL != c->hostEdge) && (NULL != a.edgeDetectCfg)) {
+        (void)Jorv_hostWriteRec(c->hostEdge, *a.edgeDetectCfg);
+    }
+    a.peakingCfg = c->hostPeak;
+    a.edgeDetectCfg = c->hostEdge;
+    (void)JorvMdrv_writeArgs(at(args, static_cast<UInt32>(offsetof(Jorv_ScRdWrAdvCfg, scAdvCfg))), &a,
+                             static_cast<UInt32>(sizeof(a)));
 }

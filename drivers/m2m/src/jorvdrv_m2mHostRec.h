@@ -14,6 +14,8 @@
 #define JORVDRV_M2MHOSTREC_H
 
 #include "common/src/jorv_hostMem.h"
+#include "hal/src/jorvhal_sc.h"
+#include "jorv_m2mSc.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -53,6 +55,24 @@ static inline Bool JorvMdrv_readOptRec(P host, T *own, P *view)
     *view = own;
     return TRUE;
 }
+
+/* The scaler's advanced record of a read or write control, as the core
+ * sees it: the record read once, its peaking and edge-detection records
+ * (host records) read into the driver's own, which rec.scAdvCfg leads to. */
+typedef struct {
+    Jorv_ScRdWrAdvCfg rec;
+    Jorv_ScPeakingConfig peak;
+    Jorv_ScEdgeDetectConfig edge;
+    Jorv_ScPeakingConfig *hostPeak;
+    Jorv_ScEdgeDetectConfig *hostEdge;
+} JorvMdrv_ScAdvCopy;
+
+/* TRLX_EBADARGS (printed) for a record, or a record it leads to, not whole
+ * in host memory. */
+Int32 JorvMdrv_readScAdvCfg(JorvMdrv_ScAdvCopy *c, const void *args);
+/* A read's answer: the host's peaking and edge-detection records and the
+ * record's scAdvCfg (its pointers the host's again). */
+void JorvMdrv_answerScAdvCfg(JorvMdrv_ScAdvCopy *c, void *args);
 
 /* ------------------------------------------------------------------------ */
 /* Frame copies                                                              */

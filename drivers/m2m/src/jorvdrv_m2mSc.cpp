@@ -2229,53 +2229,30 @@ Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
 Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
 {
     /* The write's code is another family's too: its record is checked here.
-     * The core sees a driver copy: the record's two pointers lead to host
-     * records that are read once (a write) or written from the copy
-     * afterwards (a read). */
-    Jorv_ScRdWrAdvCfg copy;
-    if (TRLX_SOK != JorvMdrv_readArgsRec(&copy, args)) {
-        SC_PRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+     * The core sees the driver's copy. */
+    JorvMdrv_ScAdvCopy copy;
+    if (TRLX_SOK != JorvMdrv_readScAdvCfg(&copy, args)) {
         return TRLX_EBADARGS;
     }
-    Jorv_ScPeakingConfig *hostPeak = copy.scAdvCfg.peakingCfg;
-    Jorv_ScEdgeDetectConfig *hostEdge = copy.scAdvCfg.edgeDetectCfg;
-    const Bool read = (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) ? TRUE : FALSE;
-    Jorv_ScPeakingConfig peak = {};
-    Jorv_ScEdgeDetectConfig edge = {};
-    if ((FALSE == JorvMdrv_readOptRec(hostPeak, &peak, &copy.scAdvCfg.peakingCfg)) ||
-        (FALSE == JorvMdrv_readOptRec(hostEdge, &edge, &copy.scAdvCfg.edgeDetectCfg))) {
-        SC_PRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    const UInt32 chNum = copy.chNum;
+    const UInt32 chNum = copy.rec.chNum;
     if (chNum >= h->numChannels) {
         return TRLX_EINVALID_PARAMS;
     }
+    const Bool read = (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) ? TRUE : FALSE;
     JorvMdrv_ScChObj *o = JorvMdrvGetCfgChObj(h, chNum);
     JORV_assert((NULL != h->outCoreOps->control));
     Int32 status = TRLX_SOK;
     for (UInt32 s = 0U; s < 2U; s++) {
         Jcore_ScCfgParams cp = {};
         cp.chNum = chNum;
-        cp.scAdvCfg = &copy.scAdvCfg;
+        cp.scAdvCfg = &copy.rec.scAdvCfg;
         cp.ovlyPtr = o->coreDescMem[0][s].shadowOvlyMem;
         cp.descMem = &o->coreDescMem[0][s];
         status += h->outCoreOps->control(h->outCoreHandle,
                                          (TRUE == read) ? JCORE_CMD_GET_SC_ADV_CFG : JCORE_CMD_SET_SC_ADV_CFG, &cp);
     }
     if (TRUE == read) {
-        const Jorv_ScPeakingConfig *gotPeak = copy.scAdvCfg.peakingCfg;
-        const Jorv_ScEdgeDetectConfig *gotEdge = copy.scAdvCfg.edgeDetectCfg;
-        if ((NULL != hostPeak) && (NULL != gotPeak)) {
-            (void)Jorv_hostWriteRec(hostPeak, *gotPeak);
-        }
-        if ((NULL != hostEdge) && (NULL != gotEdge)) {
-            (void)Jorv_hostWriteRec(hostEdge, *gotEdge);
-        }
-        copy.scAdvCfg.peakingCfg = hostPeak;
-        copy.scAdvCfg.edgeDetectCfg = hostEdge;
-        (void)JorvMdrv_writeArgs(static_cast<UInt8 *>(args) + offsetof(Jorv_ScRdWrAdvCfg, scAdvCfg), &copy.scAdvCfg,
-                                 static_cast<UInt32>(sizeof(copy.scAdvCfg)));
+        JorvMdrv_answerScAdvCfg(&copy, args);
     }
     return status;
 }

@@ -313,7 +313,8 @@ TEST_P(DeiCheckTest, RulesRefuseInOrder)
     }
     sim::clearSystemPrint();
     Int32 st = -99;
-    ASSERT_TRUE(sim::runInTask([&] { st = jorvMdrvDeiCheckParams(&prms, c.inst); }));
+    static JorvMdrv_DeiChRec recs[JORV_M2M_DEI_MAX_CH_PER_INST];
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvMdrvDeiCheckParams(&prms, c.inst, recs); }));
     EXPECT_EQ(c.status, st) << sim::systemPrintText();
     EXPECT_TRUE(printed(c.message)) << sim::systemPrintText();
 }
