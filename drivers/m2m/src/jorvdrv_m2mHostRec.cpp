@@ -24,6 +24,15 @@ Int32 writeListPtrs(TRLX_ProcessList *host, UInt32 offset, TRLX_FrameList *const
     return Jorv_hostWriteArray(at(host, offset), src, count, static_cast<UInt32>(sizeof(TRLX_FrameList *)));
 }
 
+/* The whole record, before any of it is written. */
+Bool wholeList(const TRLX_ProcessList *host, const TRLX_ProcessList *lists)
+{
+    return (Jorv_hostPtrIsValid(host, sizeof(TRLX_ProcessList)) &&
+            (lists->numInLists <= TRLX_MAX_IN_OUT_PROCESS_LISTS) && (lists->numOutLists <= TRLX_MAX_IN_OUT_PROCESS_LISTS))
+               ? TRUE
+               : FALSE;
+}
+
 } // namespace
 
 Int32 JorvMdrv_readArgs(void *dst, const void *args, UInt32 size)
@@ -52,6 +61,9 @@ Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size)
 
 Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *taken)
 {
+    if (FALSE == wholeList(host, taken)) {
+        return TRLX_EBADARGS;
+    }
     TRLX_FrameList *const none[TRLX_MAX_IN_OUT_PROCESS_LISTS] = {NULL, NULL, NULL, NULL};
     Int32 status = writeListPtrs(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, inFrameList)), none,
                                  taken->numInLists);
@@ -64,6 +76,9 @@ Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *tak
 
 Int32 JorvMdrv_giveHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *lists)
 {
+    if (FALSE == wholeList(host, lists)) {
+        return TRLX_EBADARGS;
+    }
     Int32 status = writeListPtrs(host, static_cast<UInt32>(offsetof(TRLX_ProcessList, inFrameList)),
                                  lists->inFrameList, lists->numInLists);
     if (TRLX_SOK == status) {
