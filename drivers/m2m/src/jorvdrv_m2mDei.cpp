@@ -221,26 +221,27 @@ JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId)
 
 namespace {
 
-template <typename T> Bool readOpt(const T *host, T *own)
+template <typename T> Bool readOpt(const T *host, T *own, JorvMdrv_ReadOnce *ro)
 {
     const T *view = NULL;
-    return JorvMdrv_readOptRec(host, own, &view);
+    return JorvMdrv_readOptRec(host, own, &view, ro);
 }
 
 /* One channel record (whole in host memory) and the records it points to,
- * each read once. */
-void readChRec(const Jorv_M2mDeiChParams *host, JorvMdrv_DeiChRec *r)
+ * each read once (channels may share records). */
+void readChRec(const Jorv_M2mDeiChParams *host, JorvMdrv_DeiChRec *r, JorvMdrv_ReadOnce *ro)
 {
     memset(r, 0, sizeof(*r));
     if (TRLX_SOK != Jorv_hostReadRec(&r->rec, host)) {
         return;
     }
     const Jorv_M2mDeiChParams &g = r->rec;
-    r->outFmtVipOk = readOpt(g.outFmtVip, &r->outFmtVip);
-    r->recordsOk = (r->outFmtVipOk && readOpt(g.outFmtDei, &r->outFmtDei) && readOpt(g.inFmtFldN_1, &r->inFmtFldN_1) &&
-                    readOpt(g.deiHqCfg, &r->deiHqCfg) && readOpt(g.deiCfg, &r->deiCfg) && readOpt(g.scCfg, &r->scCfg) &&
-                    readOpt(g.vipScCfg, &r->vipScCfg) && readOpt(g.deiCropCfg, &r->deiCropCfg) &&
-                    readOpt(g.vipCropCfg, &r->vipCropCfg) && readOpt(g.subFrameParams, &r->subFrameParams))
+    r->outFmtVipOk = readOpt(g.outFmtVip, &r->outFmtVip, ro);
+    r->recordsOk = (r->outFmtVipOk && readOpt(g.outFmtDei, &r->outFmtDei, ro) &&
+                    readOpt(g.inFmtFldN_1, &r->inFmtFldN_1, ro) && readOpt(g.deiHqCfg, &r->deiHqCfg, ro) &&
+                    readOpt(g.deiCfg, &r->deiCfg, ro) && readOpt(g.scCfg, &r->scCfg, ro) &&
+                    readOpt(g.vipScCfg, &r->vipScCfg, ro) && readOpt(g.deiCropCfg, &r->deiCropCfg, ro) &&
+                    readOpt(g.vipCropCfg, &r->vipCropCfg, ro) && readOpt(g.subFrameParams, &r->subFrameParams, ro))
                        ? TRUE
                        : FALSE;
 }
@@ -270,8 +271,10 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
                       static_cast<unsigned>(Jorv_ptrToAddr(chp)));
         retVal = TRLX_EBADARGS;
     } else {
+        JorvMdrv_ReadOnce ro;
+        ro.n = 0u;
         for (UInt32 ch = 0u; ch < numRec; ch++) {
-            readChRec(&chp[ch], &recs[ch]);
+            readChRec(&chp[ch], &recs[ch], &ro);
         }
         haveRecords = TRUE;
     }
@@ -627,23 +630,23 @@ Int32 takeListAndFrames(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, 
 }
 
 /* The host's run-time record and its records, read once into *c. */
-Int32 takeRt(const void *host, JorvMdrv_DeiRtCopy *c)
+Int32 takeRt(const void *host, JorvMdrv_DeiRtCopy *c, JorvMdrv_ReadOnce *ro)
 {
-    if (TRLX_SOK != Jorv_hostReadRec(&c->rt, host)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &c->rt, host, static_cast<UInt32>(sizeof(c->rt)))) {
         JORV_ERRPRINT("EBADARGS: run-time parameters at 0x%08x are not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return TRLX_EBADARGS;
     }
     const Jorv_M2mDeiRtParams h = c->rt;
     Jorv_M2mDeiRtParams &r = c->rt;
-    if (!JorvMdrv_readOptRec(h.deiInFrmPrms, &c->deiIn, &r.deiInFrmPrms) ||
-        !JorvMdrv_readOptRec(h.deiOutFrmPrms, &c->deiOut, &r.deiOutFrmPrms) ||
-        !JorvMdrv_readOptRec(h.vipOutFrmPrms, &c->vipOut, &r.vipOutFrmPrms) ||
-        !JorvMdrv_readOptRec(h.deiScCropCfg, &c->deiCrop, &r.deiScCropCfg) ||
-        !JorvMdrv_readOptRec(h.vipScCropCfg, &c->vipCrop, &r.vipScCropCfg) ||
-        !JorvMdrv_readOptRec(h.deiScRtCfg, &c->deiSc, &r.deiScRtCfg) ||
-        !JorvMdrv_readOptRec(h.vipScRtCfg, &c->vipSc, &r.vipScRtCfg) ||
-        !JorvMdrv_readOptRec(h.deiRtCfg, &c->dei, &r.deiRtCfg)) {
+    if (!JorvMdrv_readOptRec(h.deiInFrmPrms, &c->deiIn, &r.deiInFrmPrms, ro) ||
+        !JorvMdrv_readOptRec(h.deiOutFrmPrms, &c->deiOut, &r.deiOutFrmPrms, ro) ||
+        !JorvMdrv_readOptRec(h.vipOutFrmPrms, &c->vipOut, &r.vipOutFrmPrms, ro) ||
+        !JorvMdrv_readOptRec(h.deiScCropCfg, &c->deiCrop, &r.deiScCropCfg, ro) ||
+        !JorvMdrv_readOptRec(h.vipScCropCfg, &c->vipCrop, &r.vipScCropCfg, ro) ||
+        !JorvMdrv_readOptRec(h.deiScRtCfg, &c->deiSc, &r.deiScRtCfg, ro) ||
+        !JorvMdrv_readOptRec(h.vipScRtCfg, &c->vipSc, &r.vipScRtCfg, ro) ||
+        !JorvMdrv_readOptRec(h.deiRtCfg, &c->dei, &r.deiRtCfg, ro)) {
         JORV_ERRPRINT("EBADARGS: a run-time record is not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -672,13 +675,15 @@ void rtView(const JorvMdrv_DeiRtCopy &held, JorvMdrv_DeiRtCopy *v)
 Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy &in, UInt16 frames)
 {
     const Bool perCh = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? TRUE : FALSE;
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    ro.n = 0u;
     UInt16 k = frames;
     for (UInt32 i = 0u; i < in.numFrames; i++, k = nextCopy(k)) {
         JorvMdrv_DeiFrameCopy &c = frameCopy(k);
         const void *hostRt = perCh ? c.in.perFrameCfg : ((0u == i) ? in.perListCfg : NULL);
         c.rtPresent = FALSE;
         if (NULL != hostRt) {
-            const Int32 st = takeRt(hostRt, &c.rt);
+            const Int32 st = takeRt(hostRt, &c.rt, &ro);
             if (TRLX_SOK != st) {
                 return st;
             }
@@ -689,7 +694,8 @@ Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy 
         c.answerNum = 0u;
         c.answerLines = 0u;
         if ((TRUE == c.sliced) &&
-            ((0u == hObj->instObj->numOutListReq) || (TRLX_SOK != Jorv_hostReadRec(&c.inSub, c.in.subFrameInfo)) ||
+            ((0u == hObj->instObj->numOutListReq) ||
+             (TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
              !Jorv_hostPtrIsValid(c.out[0].subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
             JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
             return TRLX_EBADARGS;

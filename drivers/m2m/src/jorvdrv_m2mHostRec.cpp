@@ -59,6 +59,28 @@ Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size)
     return TRLX_SOK;
 }
 
+Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size)
+{
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    if (NULL != ro) {
+        for (UInt32 i = 0U; (i < ro->n) && (i < JORVMDRV_READ_ONCE_RECORDS); i++) {
+            if ((ro->rec[i].addr == addr) && (ro->rec[i].size == size) && (NULL != dst)) {
+                memcpy(dst, ro->rec[i].bytes, size);
+                return TRLX_SOK;
+            }
+        }
+    }
+    const Int32 status = Jorv_hostRead(dst, host, size);
+    if ((TRLX_SOK == status) && (NULL != ro) && (ro->n < JORVMDRV_READ_ONCE_RECORDS) &&
+        (size <= JORVMDRV_READ_ONCE_BYTES)) {
+        ro->rec[ro->n].addr = addr;
+        ro->rec[ro->n].size = size;
+        memcpy(ro->rec[ro->n].bytes, dst, size);
+        ro->n++;
+    }
+    return status;
+}
+
 Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *taken)
 {
     if (FALSE == wholeList(host, taken)) {

@@ -39,17 +39,39 @@ static inline Int32 JorvMdrv_writeArgsRec(void *args, const T &src)
     return JorvMdrv_writeArgs(args, &src, static_cast<UInt32>(sizeof(T)));
 }
 
+/* The small records one create or one request reads: a record the host
+ * names more than once (one format for every channel, one run-time record
+ * for every frame) is read once, and later copies come from that read. The
+ * first JORVMDRV_READ_ONCE_RECORDS records of up to JORVMDRV_READ_ONCE_BYTES
+ * are kept; a record past them is read each time it is named. */
+#define JORVMDRV_READ_ONCE_RECORDS (16U)
+#define JORVMDRV_READ_ONCE_BYTES (96U)
+
+typedef struct {
+    struct {
+        UInt32 addr;
+        UInt32 size;
+        UInt8 bytes[JORVMDRV_READ_ONCE_BYTES];
+    } rec[JORVMDRV_READ_ONCE_RECORDS];
+    UInt32 n;
+} JorvMdrv_ReadOnce;
+
+/* size bytes of the host record at host into dst, through the door unless
+ * ro (NULL: none) read the same record before. */
+Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size);
+
 /* An optional nested record of the host: NULL stays NULL; anything else is
- * read whole into *own and *view points at it. FALSE (nothing read, *view
- * unchanged) when it is not whole in host memory. P is T * or const T *. */
+ * read whole into *own (once for ro) and *view points at it. FALSE (nothing
+ * read, *view unchanged) when it is not whole in host memory. P is T * or
+ * const T *. */
 template <typename P, typename T>
-static inline Bool JorvMdrv_readOptRec(P host, T *own, P *view)
+static inline Bool JorvMdrv_readOptRec(P host, T *own, P *view, JorvMdrv_ReadOnce *ro = NULL)
 {
     if (NULL == host) {
         *view = NULL;
         return TRUE;
     }
-    if (TRLX_SOK != Jorv_hostReadRec(own, host)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, own, host, static_cast<UInt32>(sizeof(T)))) {
         return FALSE;
     }
     *view = own;

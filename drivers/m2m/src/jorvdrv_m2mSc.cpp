@@ -290,7 +290,8 @@ JorvMdrv_ScChParams *allocChParams(void)
  * once through the door: the record as given into *host, the three records
  * into rec's own members (absent ones take their defaults). FALSE when one
  * is not whole in host memory. */
-Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec)
+Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec,
+                  JorvMdrv_ReadOnce *ro)
 {
     if (TRLX_SOK != Jorv_hostReadRec(host, hostRec)) {
         return FALSE;
@@ -298,9 +299,9 @@ Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, J
     Jorv_ScConfig *sc = NULL;
     Jorv_CropConfig *crop = NULL;
     Jorv_SubFrameParams *sub = NULL;
-    if ((FALSE == JorvMdrv_readOptRec(host->scCfg, &rec->scCfg, &sc)) ||
-        (FALSE == JorvMdrv_readOptRec(host->srcCropCfg, &rec->srcCropCfg, &crop)) ||
-        (FALSE == JorvMdrv_readOptRec(host->subFrameParams, &rec->subFrameParams, &sub))) {
+    if ((FALSE == JorvMdrv_readOptRec(host->scCfg, &rec->scCfg, &sc, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(host->srcCropCfg, &rec->srcCropCfg, &crop, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(host->subFrameParams, &rec->subFrameParams, &sub, ro))) {
         return FALSE;
     }
     if (NULL == sc) {
@@ -328,6 +329,8 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     }
 
     Int32 status = TRLX_SOK;
+    JorvMdrv_ReadOnce ro;  /* channels may share their records */
+    ro.n = 0U;
     for (UInt32 i = 0U; i < n; i++) {
         JorvMdrv_ScChParams *rec = allocChParams();
         if (NULL == rec) {
@@ -339,7 +342,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         /* One read of each host record, into the driver's copy; only the
          * copy is checked and used. */
         Jorv_M2mScChParams host;
-        if (FALSE == readChParams(&params->chParams[i], &host, rec)) {
+        if (FALSE == readChParams(&params->chParams[i], &host, rec, &ro)) {
             SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
                      static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
             status = TRLX_EBADARGS;
@@ -1388,20 +1391,20 @@ namespace {
 /* The host's run-time record and its four members, read once into *c.
  * NULL: none (*present FALSE); FALSE for a record or member not whole in
  * host memory. */
-Bool copyRt(const void *hostRt, JorvMdrv_ScRtCopy *c, UInt32 *present)
+Bool copyRt(const void *hostRt, JorvMdrv_ScRtCopy *c, UInt32 *present, JorvMdrv_ReadOnce *ro)
 {
     *present = FALSE;
     if (NULL == hostRt) {
         return TRUE;
     }
-    if (TRLX_SOK != Jorv_hostReadRec(&c->rt, hostRt)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &c->rt, hostRt, static_cast<UInt32>(sizeof(c->rt)))) {
         return FALSE;
     }
     const Jorv_M2mScRtParams h = c->rt;
-    if ((FALSE == JorvMdrv_readOptRec(h.inFrmPrms, &c->in, &c->rt.inFrmPrms)) ||
-        (FALSE == JorvMdrv_readOptRec(h.outFrmPrms, &c->out, &c->rt.outFrmPrms)) ||
-        (FALSE == JorvMdrv_readOptRec(h.srcCropCfg, &c->crop, &c->rt.srcCropCfg)) ||
-        (FALSE == JorvMdrv_readOptRec(h.scCfg, &c->sc, &c->rt.scCfg))) {
+    if ((FALSE == JorvMdrv_readOptRec(h.inFrmPrms, &c->in, &c->rt.inFrmPrms, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(h.outFrmPrms, &c->out, &c->rt.outFrmPrms, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(h.srcCropCfg, &c->crop, &c->rt.srcCropCfg, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(h.scCfg, &c->sc, &c->rt.scCfg, ro))) {
         return FALSE;
     }
     *present = TRUE;
@@ -1447,6 +1450,8 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
     /* A channel's first position runs on its own object, which slices when
      * the channel does; a repeated one runs whole on a scratch-pad object. */
     UInt32 seen[(JORV_M2M_SC_MAX_CH_PER_HANDLE + 31U) / 32U] = {};
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    ro.n = 0U;
     k = q->frames;
     for (UInt32 i = 0U; i < n; i++, k = nextCopy(k)) {
         JorvMdrv_ScFrameCopy &c = frameCopy(k);
@@ -1455,7 +1460,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         seen[ch / 32U] |= (1U << (ch % 32U));
         const void *hostRt = (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? ((0U == i) ? q->inList.perListCfg : NULL)
                                                                        : c.in.perFrameCfg;
-        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent)) {
+        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent, &ro)) {
             SC_PRINT("EBADARGS: run-time parameters of frame %u are not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
@@ -1463,7 +1468,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         c.answerNum = 0U;
         c.answerLines = 0U;
         if (TRUE == c.sliced) {
-            if ((TRLX_SOK != Jorv_hostReadRec(&c.inSub, c.in.subFrameInfo)) ||
+            if ((TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
                 (FALSE == Jorv_hostPtrIsValid(c.out.subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
                 SC_PRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
                 return TRLX_EBADARGS;

@@ -111,6 +111,34 @@ TEST_F(HostRecTest, ANestedRecordIsReadWholeOrRefusedWithTheViewUnchanged)
     }
 }
 
+TEST_F(HostRecTest, ARecordNamedAgainIsNotReadAgain)
+{
+    auto *fmt = hostNew<Jorv_FrameParams>();
+    *fmt = {64u, 32u, {128u, 0u, 0u}, 0u};
+    JorvMdrv_ReadOnce ro;
+    ro.n = 0u;
+    Jorv_FrameParams a = {}, b = {};
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &a, fmt, sizeof(a)));
+    fmt->width = 999u; /* the host rewrites it between the two names */
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &b, fmt, sizeof(b)));
+    EXPECT_EQ(64u, b.width) << "the first read's bytes";
+    UInt32 word = 0u;
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, fmt, sizeof(word)));
+    EXPECT_EQ(999u, word) << "another record at the same address";
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(nullptr, &b, fmt, sizeof(b)));
+    EXPECT_EQ(999u, b.width) << "no reader: read as named";
+    /* Past the kept records, each is read as named. */
+    auto *many = static_cast<UInt32 *>(sim::host::alloc(4u * (JORVMDRV_READ_ONCE_RECORDS + 1u), 16));
+    for (UInt32 i = 0; i <= JORVMDRV_READ_ONCE_RECORDS; i++) {
+        ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &many[i], sizeof(word)));
+    }
+    many[JORVMDRV_READ_ONCE_RECORDS] = 5u;
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &many[JORVMDRV_READ_ONCE_RECORDS], sizeof(word)));
+    EXPECT_EQ(5u, word);
+    static UInt32 firmwareOwn;
+    EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, &firmwareOwn, sizeof(word)));
+}
+
 /* ------------------------------------------------------------- answers */
 
 TEST_F(HostRecTest, TakingAndGivingListsWritesOnlyTheEntriesTheRequestNamed)

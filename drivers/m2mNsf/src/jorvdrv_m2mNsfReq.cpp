@@ -77,21 +77,21 @@ Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, const TRL
 
 /* A frame's run-time parameters: the record and its two records, each
  * read once; both must name the frame's own channel. */
-Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId)
+Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId, JorvMdrv_ReadOnce *ro)
 {
     if (NULL == perFrameCfg) {
         return TRLX_SOK;
     }
     Jorv_M2mNsfRtParams rt;
-    if (TRLX_SOK != Jorv_hostReadRec(&rt, perFrameCfg)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &rt, perFrameCfg, static_cast<UInt32>(sizeof(rt)))) {
         JORV_ERRPRINT("EBADARGS: run-time parameters at 0x%08x are not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(perFrameCfg)));
         return TRLX_EBADARGS;
     }
     Jorv_NsfDataFormat format;
     Jorv_NsfProcessingCfg cfg;
-    if (!JorvMdrv_readOptRec(rt.dataFormat, &format, &rt.dataFormat) ||
-        !JorvMdrv_readOptRec(rt.processingCfg, &cfg, &rt.processingCfg)) {
+    if (!JorvMdrv_readOptRec(rt.dataFormat, &format, &rt.dataFormat, ro) ||
+        !JorvMdrv_readOptRec(rt.processingCfg, &cfg, &rt.processingCfg, ro)) {
         JORV_ERRPRINT("EBADARGS: run-time records are not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -166,7 +166,8 @@ struct FrameAnswer {
 
 /* One frame into its set, from its three frames read once. *entry's set is
  * the one taken (NULL when none was). */
-Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry, FrameAnswer *answer)
+Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry, FrameAnswer *answer,
+                   JorvMdrv_ReadOnce *ro)
 {
     TRLX_Frame in;
     TRLX_Frame prev;
@@ -189,7 +190,7 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
                       static_cast<unsigned>(chId), static_cast<unsigned>(obj->createArgs.numCh));
         return TRLX_EFAIL;
     }
-    Int32 status = applyRtParams(obj, in.perFrameCfg, chId);
+    Int32 status = applyRtParams(obj, in.perFrameCfg, chId, ro);
     if (TRLX_SOK != status) {
         return status;
     }
@@ -206,7 +207,7 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     UInt32 subFrameNum = 0u;
     if (TRUE == sf->subFrameMdEnable) {
         TRLX_SubFrameInfo inSub;
-        if ((TRLX_SOK != Jorv_hostReadRec(&inSub, in.subFrameInfo)) ||
+        if ((TRLX_SOK != JorvMdrv_readOnce(ro, &inSub, in.subFrameInfo, sizeof(inSub))) ||
             !Jorv_hostPtrIsValid(outSubInfo, sizeof(TRLX_SubFrameInfo))) {
             JORV_ERRPRINT("EBADARGS: slice records of frame %u are not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
@@ -352,13 +353,15 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
     UInt32 prepared = 0u;
     UInt32 outLines[JORV_NSF_MAX_CH];
     FrameAnswer answers[JORV_NSF_MAX_REQ_PER_LIST];
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    ro.n = 0u;
     (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
     for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
         outLines[ch] = obj->chObj[ch].subFrameChPrms.numOutLines;
     }
     for (UInt32 i = 0u; (i < n) && (TRLX_SOK == status); i++) {
         req->reqObj[i].descSetMem = NULL;
-        status = prepareFrame(obj, req, i, &req->reqObj[i], &answers[i]);
+        status = prepareFrame(obj, req, i, &req->reqObj[i], &answers[i], &ro);
         if (TRLX_SOK == status) {
             prepared = i + 1u;
         }
