@@ -7,10 +7,12 @@
  * collection); the control operation. One file: these parts call each
  * other both ways.
  *
- * Host records are read through copies: the create record and its channel
- * records once, the frame lists once they are checked, each position's
- * frames and run-time records while it is built, so that nothing the host
- * rewrites meanwhile reaches a table index or a core.
+ * Host records are read once, through the host-memory door, and only the
+ * copies are checked and used: the create record and its channel records
+ * at create; a request's process list, frame lists, frames, run-time and
+ * slice records when it arrives (held in frame copies until it is built),
+ * so that nothing the host rewrites meanwhile reaches a table index or a
+ * core. The host's records are written only to answer.
  */
 #include <string.h>
 
