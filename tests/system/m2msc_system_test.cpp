@@ -57,6 +57,19 @@ protected:
     }
     void TearDown() override { delete host_; }
 
+    /* A one-channel handle of instance 1 (64 x 32 to 32 x 16) whose
+     * requests complete 100 ticks after they start, and three frame pairs. */
+    sim::HostClient::Channel openSlow(sim::ScHostPair (&p)[3])
+    {
+        sim::HostClient::Channel ch =
+            sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 1u, 64u, 32u, 32u, 16u);
+        sim::vpdma().setCompletionDelay(100u);
+        for (UInt32 k = 0; k < 3u; k++) {
+            p[k] = sim::scHostPair(0, 64, 32, 32, 16, k + 1u);
+        }
+        return ch;
+    }
+
     sim::HostClient *host_ = nullptr;
 };
 
@@ -177,11 +190,9 @@ TEST_F(M2mScSystemTest, TheHostScalesAFrameInNineSlices)
  * as sent. */
 TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
 {
-    sim::HostClient::Channel ch = sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 1u, 64u, 32u, 32u, 16u);
+    sim::ScHostPair p[3];
+    sim::HostClient::Channel ch = openSlow(p);
     ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
-    sim::vpdma().setCompletionDelay(100u);
-    sim::ScHostPair p[3] = {sim::scHostPair(0, 64, 32, 32, 16, 1), sim::scHostPair(0, 64, 32, 32, 16, 2),
-                            sim::scHostPair(0, 64, 32, 32, 16, 3)};
     auto *rt = hostNew<Jorv_M2mScRtParams>();
     rt->outFrmPrms = hostNew<Jorv_FrameParams>();
     *rt->outFrmPrms = {32u, 16u, {72u, 0u, 0u}, 0u};
@@ -215,11 +226,9 @@ TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
  * it was checked, on the buffers it came with. */
 TEST_F(M2mScSystemTest, AWaitingRequestRunsAsItWasChecked)
 {
-    sim::HostClient::Channel ch = sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 1u, 64u, 32u, 32u, 16u);
+    sim::ScHostPair p[3];
+    sim::HostClient::Channel ch = openSlow(p);
     ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
-    sim::vpdma().setCompletionDelay(100u);
-    sim::ScHostPair p[3] = {sim::scHostPair(0, 64, 32, 32, 16, 1), sim::scHostPair(0, 64, 32, 32, 16, 2),
-                            sim::scHostPair(0, 64, 32, 32, 16, 3)};
     for (UInt32 k = 0; k < 3u; k++) {
         ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, sim::scHostList({&p[k]}))) << k;
     }

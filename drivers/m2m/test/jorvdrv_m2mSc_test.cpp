@@ -1071,6 +1071,25 @@ Int32 refusingUpdateRtMem(Jcore_Handle h, const Jcore_DescMem *mem, UInt32 ch, c
     return gRealOut->updateRtMem(h, mem, ch, rt, idx);
 }
 
+/* Frame pairs of channels 0 and 1 of a sliced handle, with their slice
+ * records. */
+struct SlicedPairs {
+    Pair p[2];
+    TRLX_SubFrameInfo *inSub[2], *outSub[2];
+};
+
+SlicedPairs slicedPairs(UInt32 ow, UInt32 oh)
+{
+    SlicedPairs x = {{pairOf(0, 64, 1080, ow, oh, 5), pairOf(1, 64, 1080, ow, oh, 6)}, {}, {}};
+    for (UInt32 i = 0; i < 2u; i++) {
+        x.inSub[i] = hostNew<TRLX_SubFrameInfo>();
+        x.outSub[i] = hostNew<TRLX_SubFrameInfo>();
+        x.p[i].in->subFrameInfo = x.inSub[i];
+        x.p[i].out->subFrameInfo = x.outSub[i];
+    }
+    return x;
+}
+
 TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositionsSliceState)
 {
     enum class Fault { LaterBuffers, LaterCoreUpdate, OwnCoreUpdate };
@@ -1079,14 +1098,9 @@ TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositi
         const Jorv_M2mScChParams c = ravSliced();
         JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, c);
         ASSERT_NE(nullptr, h) << sim::systemPrintText();
-        Pair p[2] = {pairOf(0, 64, 1080, 32, 240, 5), pairOf(1, 64, 1080, 32, 240, 6)};
-        TRLX_SubFrameInfo *inSub[2], *outSub[2];
-        for (UInt32 i = 0; i < 2u; i++) {
-            inSub[i] = hostNew<TRLX_SubFrameInfo>();
-            outSub[i] = hostNew<TRLX_SubFrameInfo>();
-            p[i].in->subFrameInfo = inSub[i];
-            p[i].out->subFrameInfo = outSub[i];
-        }
+        SlicedPairs x = slicedPairs(32, 240);
+        Pair *p = x.p;
+        TRLX_SubFrameInfo **inSub = x.inSub;
         auto *back = hostNew<TRLX_ProcessList>();
         JorvMdrv_SubFrameChInst mirror = h->chObjs[0]->subFrameChPrms;
         static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
@@ -1155,14 +1169,12 @@ TEST_F(ScRequestTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
         c.subFrameParams = sf;
         JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, c);
         ASSERT_NE(nullptr, h) << sim::systemPrintText();
-        Pair p[2] = {pairOf(0, 64, 1080, 32, 720, 5), pairOf(1, 64, 1080, 32, 720, 6)};
-        TRLX_SubFrameInfo *inSub[2], *outSub[2];
+        SlicedPairs x = slicedPairs(32, 720);
+        Pair *p = x.p;
+        TRLX_SubFrameInfo **inSub = x.inSub;
+        TRLX_SubFrameInfo **outSub = x.outSub;
         for (UInt32 i = 0; i < 2u; i++) {
-            inSub[i] = hostNew<TRLX_SubFrameInfo>();
-            outSub[i] = hostNew<TRLX_SubFrameInfo>();
             *inSub[i] = {0u, 120u, 0u};
-            p[i].in->subFrameInfo = inSub[i];
-            p[i].out->subFrameInfo = outSub[i];
         }
         auto *back = hostNew<TRLX_ProcessList>();
         ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0], &p[1]})));

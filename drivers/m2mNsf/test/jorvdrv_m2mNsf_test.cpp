@@ -227,6 +227,42 @@ protected:
 
     UInt32 freeSets(Jorv_NsfObj *obj, UInt32 ch) { return obj->chObj[ch].descSetFreeQue.count; }
 
+    /* Collects a request: its three lists come back in the host's record. */
+    void expectCollected(Jorv_NsfObj *obj, TRLX_FrameList *const (&lists)[3])
+    {
+        auto *back = hostNew<TRLX_ProcessList>();
+        ASSERT_EQ(0, collect(obj, back));
+        EXPECT_EQ(lists[0], back->inFrameList[0]);
+        EXPECT_EQ(lists[1], back->inFrameList[1]);
+        EXPECT_EQ(lists[2], back->outFrameList[0]);
+        EXPECT_EQ(2u, back->numInLists);
+        EXPECT_EQ(1u, back->numOutLists);
+    }
+
+    /* A handle of one channel of 32 x 1080 frames in slices of 100 lines,
+     * and a frame of it with both slice records. */
+    struct Sliced {
+        Jorv_NsfObj *obj;
+        Jorv_NsfDataFormat f;
+        Buffers b;
+        TRLX_SubFrameInfo *inSub, *outSub;
+    };
+    Sliced sliced()
+    {
+        Sliced x;
+        x.f = formatOf(0, 32, 1080);
+        Jorv_NsfProcessingCfg c = cfgOf(0, 0, 0);
+        c.subFrameModeEnable = 1;
+        c.numLinesPerSubFrame = 100;
+        x.obj = create({x.f}, {c});
+        x.b = buffers(x.f, 0, 5);
+        x.inSub = hostNew<TRLX_SubFrameInfo>();
+        x.outSub = hostNew<TRLX_SubFrameInfo>();
+        x.b.inFrame->subFrameInfo = x.inSub;
+        x.b.outFrame->subFrameInfo = x.outSub;
+        return x;
+    }
+
     static UInt32 word(Ptr set, UInt32 off) { return *reinterpret_cast<UInt32 *>(static_cast<UInt8 *>(set) + off); }
 
     TRLX_DrvCbParams cb_ = {};
@@ -506,13 +542,9 @@ TEST_F(NsfTest, OneFrameRunsThroughTheFilterAndItsOutputMatchesTheRule)
             ASSERT_EQ((top + bot + 1) / 2, b.outC[j * f.outPitch[1] + x]) << x << "," << j;
         }
     }
-    auto *back = hostNew<TRLX_ProcessList>();
-    ASSERT_EQ(0, collect(obj, back));
-    EXPECT_EQ(lists[0], back->inFrameList[0]);
-    EXPECT_EQ(lists[1], back->inFrameList[1]);
-    EXPECT_EQ(lists[2], back->outFrameList[0]);
-    EXPECT_EQ(2u, back->numInLists);
+    expectCollected(obj, lists);
     EXPECT_EQ(4u, freeSets(obj, 0));
+    auto *back = hostNew<TRLX_ProcessList>();
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(obj, back));
     EXPECT_EQ(0, remove(obj));
 }
@@ -677,20 +709,16 @@ TEST_F(NsfTest, RebuildsAfterAChangeAndAFrameNoiseResetLastsOneFrame)
 
 TEST_F(NsfTest, SlicesOfA1080LineFrame)
 {
-    Jorv_NsfDataFormat f = formatOf(0, 32, 1080);
-    Jorv_NsfProcessingCfg c = cfgOf(0, 0, 0);
-    c.subFrameModeEnable = 1;
-    c.numLinesPerSubFrame = 100;
-    Jorv_NsfObj *obj = create({f}, {c});
+    Sliced x = sliced();
+    Jorv_NsfObj *obj = x.obj;
     ASSERT_NE(nullptr, obj);
-    Buffers b = buffers(f, 0, 5);
+    const Jorv_NsfDataFormat &f = x.f;
+    Buffers &b = x.b;
     Buffers prev = buffers(f, 0, 6);
     b.prevFrame->addr[0][0] = prev.outY;
     b.prevFrame->addr[0][1] = prev.outC;
-    auto *inSub = hostNew<TRLX_SubFrameInfo>();
-    auto *outSub = hostNew<TRLX_SubFrameInfo>();
-    b.inFrame->subFrameInfo = inSub;
-    b.outFrame->subFrameInfo = outSub;
+    TRLX_SubFrameInfo *inSub = x.inSub;
+    TRLX_SubFrameInfo *outSub = x.outSub;
     outSub->numOutLines = 77;
     auto *back = hostNew<TRLX_ProcessList>();
     for (UInt32 s = 0; s <= 10; s++) {
@@ -726,7 +754,7 @@ TEST_F(NsfTest, SlicesOfA1080LineFrame)
 
     /* A slice size of 0 would divide the height by zero: refused by the
      * setter and in a run-time configuration. */
-    Jorv_NsfProcessingCfg zero = c;
+    Jorv_NsfProcessingCfg zero = obj->processingCfg[0];
     zero.numLinesPerSubFrame = 0;
     EXPECT_EQ(TRLX_EINVALID_PARAMS, control(obj, JORV_NSF_CMD_SET_PROCESSING_CFG, &zero));
     auto *rt = hostNew<Jorv_M2mNsfRtParams>();
@@ -999,17 +1027,12 @@ TEST_F(NsfTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
 {
     for (const RefusedCase &k : kRefused) {
         SCOPED_TRACE(k.what);
-        Jorv_NsfDataFormat f = formatOf(0, 32, 1080);
-        Jorv_NsfProcessingCfg c = cfgOf(0, 0, 0);
-        c.subFrameModeEnable = 1;
-        c.numLinesPerSubFrame = 100;
-        Jorv_NsfObj *obj = create({f}, {c});
+        Sliced x = sliced();
+        Jorv_NsfObj *obj = x.obj;
         ASSERT_NE(nullptr, obj);
-        Buffers b = buffers(f, 0, 5);
-        auto *inSub = hostNew<TRLX_SubFrameInfo>();
-        auto *outSub = hostNew<TRLX_SubFrameInfo>();
-        b.inFrame->subFrameInfo = inSub;
-        b.outFrame->subFrameInfo = outSub;
+        Buffers &b = x.b;
+        TRLX_SubFrameInfo *inSub = x.inSub;
+        TRLX_SubFrameInfo *outSub = x.outSub;
         auto *back = hostNew<TRLX_ProcessList>();
         *inSub = {0u, 100u, 0u};
         ASSERT_EQ(0, process(obj, processList({b})));
@@ -1017,7 +1040,7 @@ TEST_F(NsfTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
         ASSERT_EQ(0, collect(obj, back));
         EXPECT_EQ(100u, outSub->numOutLines);
 
-        Buffers later = buffers(f, 0, 6);
+        Buffers later = buffers(x.f, 0, 6);
         k.spoil(later.inFrame);
         inSub->subFrameNum = 1u;
         b.outFrame->fid = 7u;
@@ -1078,13 +1101,7 @@ TEST_F(NsfTest, RewritesWhileARequestWaitsChangeNothing)
         sim::runUntilQuiet();
         ASSERT_EQ(before + 1u, sim::nfPath().frames().size());
         EXPECT_EQ(Jorv_ptrToAddr(b.in), sim::nfPath().frames().back().in) << "the buffer checked";
-        auto *back = hostNew<TRLX_ProcessList>();
-        ASSERT_EQ(0, collect(obj, back));
-        EXPECT_EQ(lists[0], back->inFrameList[0]);
-        EXPECT_EQ(lists[1], back->inFrameList[1]);
-        EXPECT_EQ(lists[2], back->outFrameList[0]);
-        EXPECT_EQ(2u, back->numInLists);
-        EXPECT_EQ(1u, back->numOutLists);
+        expectCollected(obj, lists);
         EXPECT_EQ(0, remove(obj));
     }
 }
