@@ -137,9 +137,8 @@ UInt32 blockSizeOf(UInt32 code)
     }
 }
 
-/* A block as its task reads it: once, as many of its first bytes as the
- * largest block has (as far as host memory reaches), before its code is
- * known. */
+/* A block as its task reads it: each byte once, its three common words
+ * first (the code tells the block's size), then the rest of its block. */
 union BlockCopy {
     JORV_PSrvTrlxCmdOverlay_t ov;
     JORV_PSrvGetStatusVerCmdParams version;
@@ -148,25 +147,35 @@ union BlockCopy {
     JORV_PSrvTrlxControlParams control;
     JORV_PSrvTrlxDequeueParams dequeue; /* the queue block is its first six words */
     JORV_PSrvTrlxGetProcessedFramesParams processed; /* the process-frames block is its first five */
+    UInt8 bytes[sizeof(JORV_PSrvTrlxCreateParams)];
 };
 static_assert(sizeof(BlockCopy) == sizeof(JORV_PSrvTrlxCreateParams), "the create block is the largest");
 
-/* The block at host into *b: its code and the bytes host memory has from
- * its start (*span), or FALSE when not even the three words every block has
- * lie in host memory (nothing can be answered in it). */
-Bool readBlock(Ptr host, BlockCopy *b, UInt32 *code, UInt32 *span)
+/* The three common words of the block at host into *b, and its code: FALSE
+ * when they do not lie in host memory (nothing can be answered in it). */
+Bool readBlockHead(Ptr host, BlockCopy *b, UInt32 *code)
 {
-    *span = Jorv_hostMemSpan(Jorv_ptrToAddr(host));
-    if (*span < sizeof(JORV_PSrvTrlxCmdOverlay_t)) {
-        return FALSE;
-    }
     memset(b, 0, sizeof(*b));
-    const UInt32 n = (*span < sizeof(*b)) ? *span : static_cast<UInt32>(sizeof(*b));
-    if (TRLX_SOK != Jorv_hostRead(b, host, n)) {
+    if (TRLX_SOK != Jorv_hostReadRec(&b->ov, host)) {
         return FALSE;
     }
     *code = b->ov.command & JORV_PSRV_CMD_CODE_MASK;
     return TRUE;
+}
+
+/* The rest of the block its code names: FALSE when the block is not whole
+ * in host memory. */
+Bool readBlockRest(Ptr host, BlockCopy *b, UInt32 code)
+{
+    const UInt32 head = static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t));
+    const UInt32 size = blockSizeOf(code);
+    if (!Jorv_hostPtrIsValid(host, size)) {
+        return FALSE;
+    }
+    return ((size == head) || (TRLX_SOK == Jorv_hostRead(&b->bytes[head], static_cast<UInt8 *>(host) + head,
+                                                         size - head)))
+               ? TRUE
+               : FALSE;
 }
 
 /* The argument and status records of a control command and the create
@@ -220,6 +229,32 @@ Bool copyIn(RecordCopy *r, Ptr host, UInt32 size, UInt8 *copy, UInt8 *asRead)
 Ptr driverView(const RecordCopy &r)
 {
     return (NULL != r.host) ? static_cast<Ptr>(r.copy) : NULL;
+}
+
+/* A host record one command reads (NULL: none). */
+struct HostRange {
+    const void *p;
+    UInt32 size;
+};
+
+/* TRUE when two of the records share a byte: a host that lays one record
+ * over another would have the firmware read the same bytes as two records;
+ * such a command is refused. */
+Bool rangesOverlap(const HostRange *r, UInt32 n)
+{
+    for (UInt32 i = 0U; i < n; i++) {
+        for (UInt32 j = i + 1U; j < n; j++) {
+            if ((NULL == r[i].p) || (NULL == r[j].p)) {
+                continue;
+            }
+            const UInt64 a = Jorv_ptrToAddr(r[i].p);
+            const UInt64 b = Jorv_ptrToAddr(r[j].p);
+            if ((a < (b + r[j].size)) && (b < (a + r[i].size))) {
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
 }
 
 /* After the call: the copy goes back whole when the driver changed it (an
@@ -507,6 +542,16 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     UInt32 createArgsSize = 0U;
     UInt32 createStatusSize = 0U;
     createRecordSizes(drvId, &createArgsSize, &createStatusSize);
+    const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCreateParams))},
+                              {blk.createStatusArgs, createStatusSize},
+                              {blk.createArgs, createArgsSize},
+                              {cbParams, static_cast<UInt32>(sizeof(TRLX_CbParams))}};
+    if (rangesOverlap(read, static_cast<UInt32>(sizeof(read) / sizeof(read[0])))) {
+        PS_PRINT("PS : EBADARGS: create records overlap each other or their block\n");
+        createRefused(hostBlk, hostOk(blk.createStatusArgs, createStatusSize) ? blk.createStatusArgs : NULL,
+                      TRLX_EBADARGS);
+        return;
+    }
     RecordCopy status;
     if (!copyIn(&status, blk.createStatusArgs, createStatusSize, recs.status, recs.statusAsRead)) {
         PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n",
@@ -615,8 +660,7 @@ void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
     }
     BlockCopy blk;
     UInt32 code = 0U;
-    UInt32 span = 0U;
-    if (!readBlock(arg, &blk, &code, &span)) {
+    if (!readBlockHead(arg, &blk, &code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
         answerRecord(q.host, TRLX_EBADARGS);
         return;
@@ -626,7 +670,7 @@ void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
     if (!isCtrlCode) {
         return; /* not a control-event command: nothing is done or written */
     }
-    if (span < blockSizeOf(code)) {
+    if (!readBlockRest(arg, &blk, code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
         answerRecord(q.host, TRLX_EBADARGS);
         return;
@@ -672,9 +716,13 @@ void psCtrlTask(UArg arg0, UArg arg1)
 void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &recs)
 {
     TRLX_Handle handle = blk.trlxHandle;
+    const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxDeleteParams))},
+                              {blk.deleteArgs, static_cast<UInt32>(sizeof(UInt32))}};
     RecordCopy deleteArgs;
-    if (!copyIn(&deleteArgs, blk.deleteArgs, sizeof(UInt32), recs.args, recs.argsAsRead)) {
-        PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory\n", addrOf(blk.deleteArgs));
+    if (rangesOverlap(read, 2U) ||
+        !copyIn(&deleteArgs, blk.deleteArgs, sizeof(UInt32), recs.args, recs.argsAsRead)) {
+        PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory, or overlaps its block\n",
+                 addrOf(blk.deleteArgs));
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
@@ -720,9 +768,12 @@ void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords
     RecordCopy args;
     RecordCopy status;
     const Bool byValue = (0U == argsSize) ? TRUE : FALSE;
-    if ((!byValue && !copyIn(&args, blk.cmdArgs, argsSize, recs.args, recs.argsAsRead)) ||
+    const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxControlParams))},
+                              {blk.cmdStatusArgs, statusSize},
+                              {byValue ? NULL : blk.cmdArgs, argsSize}};
+    if (rangesOverlap(read, 3U) || (!byValue && !copyIn(&args, blk.cmdArgs, argsSize, recs.args, recs.argsAsRead)) ||
         !copyIn(&status, blk.cmdStatusArgs, statusSize, recs.status, recs.statusAsRead)) {
-        PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory\n", addrOf(blk.cmdArgs),
+        PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory, or overlap\n", addrOf(blk.cmdArgs),
                  addrOf(blk.cmdStatusArgs));
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
@@ -736,17 +787,35 @@ void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords
     answerBlock(hostBlk, rv);
 }
 
-/* Runs one channel-event block; FALSE when the block's own address was
- * refused (nothing could be written into it). */
-Bool psCallTrlxApi(Ptr block, DriverRecords &recs)
+/* A block that lies in its composite record's array: refused before it is
+ * read (the array's bytes are read as entries). */
+Bool blockInArray(Ptr block, UInt32 size, const HostRange *array)
+{
+    if (NULL == array) {
+        return FALSE;
+    }
+    const HostRange r[] = {{block, size}, *array};
+    if (!rangesOverlap(r, 2U)) {
+        return FALSE;
+    }
+    PS_PRINT("PS : EBADARGS: argument block 0x%08x lies in its composite array\n", addrOf(block));
+    return TRUE;
+}
+
+/* Runs one channel-event block (array: the composite array it comes from,
+ * or NULL); FALSE when the block's own address was refused (nothing could
+ * be written into it). */
+Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
 {
     if (NULL == block) {
         return TRUE;
     }
     BlockCopy blk;
     UInt32 code = 0U;
-    UInt32 span = 0U;
-    if (!readBlock(block, &blk, &code, &span)) {
+    if (blockInArray(block, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t)), array)) {
+        return FALSE;
+    }
+    if (!readBlockHead(block, &blk, &code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         return FALSE;
     }
@@ -754,7 +823,10 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs)
         answerBlock(block, TRLX_EUNSUPPORTED_CMD);
         return TRUE;
     }
-    if (span < blockSizeOf(code)) {
+    if (blockInArray(block, blockSizeOf(code), array)) {
+        return FALSE;
+    }
+    if (!readBlockRest(block, &blk, code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         answerBlock(block, TRLX_EBADARGS);
         return TRUE;
@@ -801,7 +873,7 @@ void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
 {
     const JORV_PSrvCommandStruc &rec = q.rec;
     if (JORV_TRLX_CMDTYPE_SIMPLEX == rec.cmdType) {
-        if (!psCallTrlxApi(rec.simplexCmdArg, recs)) {
+        if (!psCallTrlxApi(rec.simplexCmdArg, recs, NULL)) {
             answerRecord(q.host, TRLX_EBADARGS);
         }
         return;
@@ -829,13 +901,14 @@ void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
         answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
+    const HostRange array = {arr, entries * static_cast<UInt32>(sizeof(Ptr))};
     const UInt32 yieldN = (0U == rec.yieldAfterNCmds) ? kNoYield : rec.yieldAfterNCmds;
     Bool allAccepted = TRUE;
     for (UInt32 i = 0U; i < entries; i++) {
         /* Each entry is read once, when its turn comes. */
         Ptr entry = NULL;
         const Bool read = (TRLX_SOK == Jorv_hostRead(&entry, &arr[i], static_cast<UInt32>(sizeof(entry))));
-        allAccepted = read && psCallTrlxApi(entry, recs) && allAccepted;
+        allAccepted = read && psCallTrlxApi(entry, recs, &array) && allAccepted;
         if (0U == (i % yieldN)) {
             Task_yield();
         }

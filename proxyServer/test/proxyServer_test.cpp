@@ -923,6 +923,93 @@ TEST_F(ProxyTest, ACreateBlockRewrittenWhileTheDriverCreatesIsAnsweredAsItWasRea
     EXPECT_EQ(b->tandrlNtyNo, sim::host::eventLog()[0].eventId);
 }
 
+/* Records laid over each other or over their block would have the firmware
+ * read the same bytes as two records: refused before anything is read, and
+ * the driver never called. */
+enum class Overlap { ArgsOnBlock, StatusOnBlock, ArgsOnStatus, DeleteArgsOnBlock };
+
+class OverlapTest : public ProxyTest, public ::testing::WithParamInterface<Overlap> {};
+
+TEST_P(OverlapTest, ARecordOverTheBlockOrAnotherIsRefused)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel();
+    sim::clearSystemPrint();
+    Int32 *answer = nullptr;
+    if (GetParam() == Overlap::DeleteArgsOnBlock) {
+        auto *b = host.newBlock<JORV_PSrvTrlxDeleteParams>(JORV_TRLX_DELETE);
+        b->trlxHandle = ch.handle;
+        b->deleteArgs = &b->reserved;
+        answer = &b->returnValue;
+        ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    } else {
+        auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+        auto *rec = static_cast<UInt32 *>(sim::host::alloc(8, 8));
+        b->trlxHandle = ch.handle;
+        b->cmd = testdrv::kCmdEcho;
+        b->cmdArgs = (GetParam() == Overlap::ArgsOnBlock) ? static_cast<Ptr>(&b->cmd) : rec;
+        b->cmdStatusArgs = (GetParam() == Overlap::StatusOnBlock) ? static_cast<Ptr>(&b->cmdStatusArgs)
+                           : (GetParam() == Overlap::ArgsOnStatus) ? static_cast<Ptr>(rec)
+                                                                   : static_cast<Ptr>(rec + 1);
+        answer = &b->returnValue;
+        ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    }
+    ASSERT_TRUE(host.waitWord(answer));
+    EXPECT_EQ(TRLX_EBADARGS, *answer);
+    EXPECT_EQ(nullptr, testdrv::S().seenArgs) << "the driver was not called";
+    EXPECT_EQ(0, testdrv::S().deletes);
+    EXPECT_EQ(1u, count("PS : EBADARGS: ")) << sim::systemPrintText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OverlapTest,
+                         ::testing::Values(Overlap::ArgsOnBlock, Overlap::StatusOnBlock, Overlap::ArgsOnStatus,
+                                           Overlap::DeleteArgsOnBlock));
+
+TEST_F(ProxyTest, CreateRecordsOverTheBlockOrEachOtherAreRefused)
+{
+    bootFirmware();
+    for (int layout = 0; layout < 2; layout++) {
+        auto *b = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+        auto *status = static_cast<Int32 *>(sim::host::alloc(8, 8));
+        *status = kPending;
+        b->hostTaskInstance = 1;
+        b->drvId = testdrv::kDrvId;
+        b->createStatusArgs = status;
+        b->cbParams = sim::host::allocRecord<TRLX_CbParams>();
+        b->ioReqCb = sim::host::allocRecord<JORV_PSrvCallback>();
+        b->errCb = sim::host::allocRecord<JORV_PSrvErrorCallback>();
+        b->createArgs = (0 == layout) ? static_cast<Ptr>(&b->instanceId) : static_cast<Ptr>(&b->cbParams->appData);
+        sim::clearSystemPrint();
+        ASSERT_EQ(0, host.send(kCtrl, host.simplex(b)));
+        ASSERT_TRUE(host.waitHandle(b));
+        EXPECT_EQ(nullptr, b->trlxHandle) << layout;
+        EXPECT_EQ(TRLX_EBADARGS, *status) << layout;
+        EXPECT_EQ(1u, count("PS : EBADARGS: create records overlap")) << sim::systemPrintText();
+    }
+    EXPECT_EQ(0, testdrv::S().creates);
+}
+
+TEST_F(ProxyTest, ACompositeBlockInsideItsOwnArrayIsRefused)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(3);
+    JORV_PSrvTrlxControlParams *good = controlBlock(ch, testdrv::kCmdRecord, 1);
+    auto **arr = static_cast<Ptr *>(sim::host::alloc(12u * sizeof(Ptr), 8));
+    arr[0] = &arr[4]; /* entries 4 .. 10 would be the block */
+    arr[1] = good;
+    auto *rec = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+    rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    rec->returnValue = kPending;
+    rec->noOfCommands = 11u;
+    rec->compositeCmdArgs = arr;
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    ASSERT_TRUE(host.waitWord(&rec->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, rec->returnValue) << "the block could not be answered in itself";
+    EXPECT_EQ(TRLX_SOK, good->returnValue) << "the other blocks run";
+    EXPECT_EQ(1u, count("lies in its composite array")) << sim::systemPrintText();
+}
+
 /* The records a command's driver takes come from that driver's family: one
  * code may mean other records to another family's driver. */
 TEST(ProxyFamilies, ACommandsRecordsAreTheChannelDriversFamilys)

@@ -171,10 +171,18 @@ protected:
         return st;
     }
 
+    /* As the proxy does: the driver is handed a firmware copy of the host's
+     * create record; the records it points to stay the host's. */
     static Tdrv_Handle create(Ptr args, Int32 *status)
     {
+        Jorv_DcCreateConfig copy;
+        Ptr handed = args;
+        if ((nullptr != args) && sim::host::owns(Jorv_ptrToAddr(args), sizeof(copy))) {
+            memcpy(&copy, args, sizeof(copy));
+            handed = &copy;
+        }
         Tdrv_Handle h = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { h = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, args, status, NULL); }));
+        EXPECT_TRUE(sim::runInTask([&] { h = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, handed, status, NULL); }));
         return h;
     }
 
