@@ -554,6 +554,39 @@ TEST_F(DctrlTest, CreateCopiesCscSettingsAndRefusesPointersOutsideHostMemory)
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
 }
 
+/* One CSC setting named for all three compositors is read once and applied
+ * to each; nested records laid over each other are refused. */
+TEST_F(DctrlTest, ASharedCscSettingIsReadOnceAndOverlappingRecordsAreRefused)
+{
+    auto *cfg = sim::host::allocRecord<Jorv_DcCreateConfig>();
+    auto *csc = sim::host::allocRecord<Jorv_CscConfig>();
+    auto *coeff = sim::host::allocRecord<Jorv_CscCoeff>();
+    csc->mode = JORV_CSC_MODE_HDTV_VIDEO_R2Y;
+    csc->coeff = coeff;
+    coeff->mulCoeff[1][2] = 0x2A5;
+    cfg->sdCscConfig = csc;
+    cfg->hdcompCscConfig = csc;
+    cfg->vcompCscConfig = csc;
+    Int32 st = -1;
+    Tdrv_Handle h = create(cfg, &st);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(st, TRLX_SOK);
+    for (const Jorv_CscConfig *c : {&DcCtrlInfo.sdCscConfig, &DcCtrlInfo.hdcompCscConfig, &DcCtrlInfo.vcompCscConfig}) {
+        EXPECT_EQ(c->mode, (UInt32)JORV_CSC_MODE_HDTV_VIDEO_R2Y);
+        ASSERT_NE(c->coeff, nullptr);
+        EXPECT_EQ(c->coeff->mulCoeff[1][2], 0x2A5);
+    }
+    EXPECT_EQ(TRLX_SOK, remove(h));
+
+    /* The compositor record laid over the CSC setting. */
+    cfg->compConfig = reinterpret_cast<Jorv_DcCompConfig *>(reinterpret_cast<UInt8 *>(csc) + 4u);
+    st = -1;
+    EXPECT_EQ(create(cfg, &st), nullptr);
+    EXPECT_EQ(st, TRLX_EBADARGS);
+    EXPECT_TRUE(sim::debugLogContains("or its records overlap"));
+    EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
+}
+
 /* ------------------------------------------------- through the host */
 
 class DctrlHostTest : public SimTest {};
