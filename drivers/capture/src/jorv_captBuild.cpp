@@ -57,6 +57,11 @@ void addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool
         ch->writeDescIdx[i] = 0U;
     }
     initDropFrames(ch, frame);
+    for (UInt32 fld = 0U; fld < TRLX_MAX_FIELDS; fld++) {
+        for (UInt32 i = 0U; i < JORV_CAPT_VPDMA_CH; i++) {
+            ch->armAddr[fld][i] = ch->dropFrame[0].addr[fld][i];
+        }
+    }
 }
 
 /* Bit b and b + 1 of the mask differ for a two-plane stream. */
@@ -163,10 +168,9 @@ Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *d
 
 void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *parse)
 {
-    (void)pObj;
     const UInt32 i = parse->vChannelIdx & 1U;
-    const bool newFrame = ((0U == ch->frameCaptureState) || (2U == ch->frameCaptureState)) &&
-                          ((1U == ch->vChannelNum) || (1U == ch->vChannelRecv));
+    const bool first = (1U == ch->vChannelNum) || (1U == ch->vChannelRecv);
+    const bool newFrame = ((0U == ch->frameCaptureState) || (2U == ch->frameCaptureState)) && first;
     UInt32 idx = ch->writeDescIdx[i];
     if (newFrame) {
         ch->pPrevFrame = ch->pNxtFrame;
@@ -191,9 +195,20 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
     }
     const UInt32 f = ch->frameCaptureState % 2U;
     ch->programmedFid = f;
+    if (first) {
+        /* Every arming checks the frame, the first ones included. */
+        TRLX_Frame *armed = Jorv_captArmFrame(pObj, ch, ch->pTmpFrame, f, idx);
+        if (armed != ch->pTmpFrame) {
+            if (ch->pPrevFrame == ch->pTmpFrame) {
+                ch->pPrevFrame = NULL;
+            }
+            ch->pNxtFrame = armed;
+            ch->pTmpFrame = armed;
+        }
+    }
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
     reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
-    Jorv_captArmDesc(ch, parse, ch->pTmpFrame->addr[f][i], wb);
+    Jorv_captArmDesc(ch, parse, ch->armAddr[f][i], wb);
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->frameCaptureState++;
     }

@@ -157,6 +157,9 @@ typedef struct Jorv_CaptChObj_t {
     UInt8 *curSlot;
     UInt8 *prevSlot;
     UInt8 *nxtSlot;
+    /* The plane addresses the descriptors of the current set receive: the
+     * checked copy of the frame armed (Jorv_captArmFrame). */
+    Ptr armAddr[TRLX_MAX_FIELDS][JORV_CAPT_VPDMA_CH];
     UInt32 frameSkipMask;
     UInt32 frameCount;
     UInt32 lastFrameWidth;
@@ -473,6 +476,47 @@ void Jorv_captPrintAdvancedStatistics(UInt32 curTime);
 void Jorv_captTskListUpdate(UArg arg0, UArg arg1);
 Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
 
+/* ------------------------------------------------------------ host records */
+
+/* True for one of the driver's own drop frames (recognised by where the
+ * record lies, never by a field a host frame could carry). */
+bool Jorv_captIsDropFrame(const TRLX_Frame *f);
+/* The lines a plane of the channel holds (its height code's; one when
+ * unlimited: the host sizes its buffers) and their line skip. */
+void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip);
+/* The planes of one field, addr[0 .. vChannelNum), hold what the channel's
+ * descriptors write into them, whole in host memory. */
+bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr);
+/* A copy of a host frame fits the channel: every field its storage uses,
+ * and its optional run-time and sub-frame records are host memory. */
+bool Jorv_captFrameFits(const Jorv_CaptChObj *ch, const TRLX_Frame *copy);
+/* At the first descriptor of a set: the frame whose field `field` the set
+ * programs. A host frame is read once more and checked; the checked copy's
+ * addresses go to armAddr. A refused frame goes back to the host (below)
+ * and drop frame idx is armed in its place. Returns the frame armed. */
+TRLX_Frame *Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f, UInt32 field, UInt32 idx);
+/* A host frame refused after queue: through its stream's full queue as not
+ * captured (time stamp 0), or back to the empty queue when that is full. */
+void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f);
+/* Answers written into a host frame (nothing for a drop frame); the
+ * run-time and sub-frame records are the ones the frame names now. */
+void Jorv_captAnswerStamp(TRLX_Frame *f, UInt32 timeStamp);
+void Jorv_captAnswerFid(TRLX_Frame *f, UInt32 fid);
+void Jorv_captAnswerRt(TRLX_Frame *f, UInt32 width, UInt32 height);
+/* false when the frame names no sub-frame record in host memory. */
+bool Jorv_captAnswerSubFrame(TRLX_Frame *f, UInt32 subFrameNum, UInt32 numOutLines);
+/* Control and create records arrive as the proxy's copies in firmware
+ * memory; a record still in host memory (a caller that hands the host's
+ * own record on) is read and written through the host-memory door. */
+Int32 Jorv_captRecRead(void *dst, const void *rec, UInt32 size);
+Int32 Jorv_captRecWrite(void *rec, const void *src, UInt32 size);
+/* The record may be written whole (a host record: whole in host memory). */
+bool Jorv_captRecWritable(const void *rec, UInt32 size);
+/* The answer of a dequeue or flush, built in firmware memory, into the
+ * caller's list: frames[0 .. numFrames), numFrames, and perListCfg,
+ * drvData and reserved cleared (appData is the opener's). */
+Int32 Jorv_captWriteFrameList(TRLX_FrameList *list, const TRLX_FrameList *answer);
+
 /* ------------------------------------------------------------ streaming */
 
 Int32 Jorv_captTskUpdateList(void);
@@ -480,6 +524,7 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
 Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
 Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
+/* Moves a queue's frames to the end of an answer in firmware memory. */
 Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
 Int32 Jorv_captStart(Tdrv_Handle handle);
 Int32 Jorv_captStop(Tdrv_Handle handle);

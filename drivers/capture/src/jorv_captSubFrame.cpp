@@ -8,8 +8,9 @@
  * instance's channel (the opener's tdmCbFxn), after the frame's
  * subFrameInfo and perFrameCfg have been written; the create record's
  * subFrameCb is a host address and is never called. Both records are host
- * memory the frame points to: they are checked again before every write,
- * since the host may change the frame after queueing it.
+ * memory the frame points to: the frame is read again and the record
+ * written through the host-memory door at every answer, since the host may
+ * change the frame after queueing it.
  *
  * Each instance has its own 16 queue objects per stream, so one instance's
  * create never re-initialises objects another running instance uses.
@@ -17,7 +18,6 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "common/src/jorv_hostMem.h"
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_vip.h"
@@ -31,7 +31,7 @@ namespace {
 
 constexpr UInt32 kNoClient = 0xFFFFFFFFU;
 
-bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->channelNum; }
+bool isDrop(const TRLX_Frame *f) { return Jorv_captIsDropFrame(f); }
 
 UInt32 heightLines(UInt32 code)
 {
@@ -85,19 +85,6 @@ void receivedSize(const Jorv_CaptSubFrameChObj *sf, UInt32 *width, UInt32 *heigh
     }
     *width = readField(sf->srcSizeWidthReg, sf->maskWidth, sf->shiftWidth);
     *height = readField(sf->srcSizeHeightReg, sf->maskHeight, sf->shiftHeight);
-}
-
-/* The frame's sub-frame record when it is still host memory. */
-TRLX_SubFrameInfo *subFrameInfoOf(const TRLX_Frame *f)
-{
-    TRLX_SubFrameInfo *info = static_cast<TRLX_SubFrameInfo *>(f->subFrameInfo);
-    return ((NULL != info) && Jorv_hostPtrIsValid(info, sizeof(*info))) ? info : NULL;
-}
-
-Jorv_CaptRtParams *rtParamsOf(const TRLX_Frame *f)
-{
-    Jorv_CaptRtParams *rt = static_cast<Jorv_CaptRtParams *>(f->perFrameCfg);
-    return ((NULL != rt) && Jorv_hostPtrIsValid(rt, sizeof(*rt))) ? rt : NULL;
 }
 
 void tellHost(const Jorv_CaptSubFrameQObj *q)
@@ -281,13 +268,9 @@ void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr ar
         if ((0 == q->status) && !isDrop(f) && (q == sf->currCaptField)) {
             q->totalNoOfLinesPChan += sf->nLineCount;
             if (0U == q->subFrameNo) {
-                f->fid = readField(sf->fidReg, sf->maskFid, sf->shiftFid);
+                Jorv_captAnswerFid(f, readField(sf->fidReg, sf->maskFid, sf->shiftFid));
             }
-            TRLX_SubFrameInfo *info = subFrameInfoOf(f);
-            if (NULL != info) {
-                info->subFrameNum = q->subFrameNo;
-                info->numOutLines = q->totalNoOfLinesPChan;
-            }
+            Jorv_captAnswerSubFrame(f, q->subFrameNo, q->totalNoOfLinesPChan);
             q->subFrameNo++;
             tellHost(q);
         }
@@ -315,17 +298,10 @@ void Jorv_captVipSubFrameEOFIsr(const UInt32 *event, UInt32 numEvents, Ptr arg)
         if (!isDrop(f)) {
             UInt32 width = 0U, height = 0U;
             receivedSize(sf, &width, &height);
-            TRLX_SubFrameInfo *info = subFrameInfoOf(f);
-            if (NULL != info) {
+            if (Jorv_captAnswerSubFrame(f, q->subFrameNo, height)) {
                 countSubFrames(sf, q->subFrameNo);
-                info->subFrameNum = q->subFrameNo;
-                info->numOutLines = height;
             }
-            Jorv_CaptRtParams *rt = rtParamsOf(f);
-            if (NULL != rt) {
-                rt->captureOutWidth = width;
-                rt->captureOutHeight = height;
-            }
+            Jorv_captAnswerRt(f, width, height);
             Jorv_CaptSubFrameDebug *d = &gCaptSubFrameDebug;
             d->maxHeight = (height > d->maxHeight) ? height : d->maxHeight;
             d->maxWidth = (width > d->maxWidth) ? width : d->maxWidth;

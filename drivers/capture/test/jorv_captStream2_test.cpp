@@ -567,6 +567,15 @@ TEST_F(CaptSteps, AFrameStorageChannelTakesSixtyFourBytesOfEachBankPerPlane)
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
 }
 
+/* The host rewrites its list while a dequeue waits for a frame. */
+void rewriteList(UArg arg, UArg)
+{
+    TRLX_FrameList *list = reinterpret_cast<TRLX_FrameList *>(arg);
+    Task_sleep(1);
+    list->numFrames = 200;
+    list->frames[0] = reinterpret_cast<TRLX_Frame *>(0x1234u);
+}
+
 TEST_F(CaptSteps, ADequeueThatWaitsReturnsWithTheFirstFinishedFrame)
 {
     Jorv_CaptObj *o = make();
@@ -577,16 +586,45 @@ TEST_F(CaptSteps, ADequeueThatWaitsReturnsWithTheFirstFinishedFrame)
     UInt32 t0 = 0, t1 = 0;
     Int32 r = -99;
     ASSERT_TRUE(sim::runInTask([&] {
+        Task_Params tp;
+        Task_Params_init(&tp);
+        tp.priority = 2;
+        tp.arg0 = reinterpret_cast<UArg>(d);
+        Task_Handle t = Task_create(rewriteList, &tp);
         t0 = Clock_getTicks();
         r = Jorv_captDequeue(o, d, 0, 100);
         t1 = Clock_getTicks();
+        Task_delete(&t);
     }));
     EXPECT_EQ(TRLX_SOK, r);
-    ASSERT_EQ(1u, d->numFrames);
+    ASSERT_EQ(1u, d->numFrames) << "the count the dequeue kept, not the 200 the host wrote while it waited";
     EXPECT_EQ(f[0], d->frames[0]);
     EXPECT_EQ(d->frames[0]->timeStamp, t1) << "woken by the wake-up that finished it";
     EXPECT_LT(t1 - t0, 3 * JORV_CAPT_LIST_PERIOD);
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
+TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
+{
+    Jorv_CaptObj *o = make();
+    const std::vector<TRLX_Frame *> f = queue(o, 2);
+    /* Starting 16 bytes before the end of host memory: not whole in it. */
+    TRLX_FrameList *tail = reinterpret_cast<TRLX_FrameList *>(
+        static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE - 16u);
+    static TRLX_FrameList notHost;
+    EXPECT_EQ(TRLX_EBADARGS, inTask([&] { return Jorv_captQueue(o, tail, 0); }));
+    EXPECT_EQ(TRLX_EBADARGS, inTask([&] { return Jorv_captDequeue(o, tail, 0, 0); }));
+    EXPECT_EQ(TRLX_EBADARGS, inTask([&] { return Jorv_captFlush(o, tail); }));
+    EXPECT_TRUE(capttest::printed("EBADARGS: capture: flush list"));
+    /* A list in firmware memory is the driver's own (the proxy's copy of a
+     * flush's status record). */
+    TRLX_Frame *filled = sim::host::allocRecord<TRLX_Frame>();
+    ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], filled, 0));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, &notHost, 0, 0); }));
+    ASSERT_EQ(1u, notHost.numFrames);
+    EXPECT_EQ(filled, notHost.frames[0]);
+    EXPECT_EQ(f, flush(o)) << "the flush refused kept its frames";
+    EXPECT_EQ(TRLX_SOK, del(o));
 }
 
 } // namespace
