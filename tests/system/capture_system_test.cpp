@@ -3,9 +3,10 @@
  * host initialises it, creates capture instance 0 and the global handle,
  * reads the create status and deletes both; captures from one- and
  * four-channel instances; and a host that changes its frames after queue
- * (a plane address moved into firmware memory before start, a frame
- * renamed as a drop frame) never gets the firmware's memory written, and
- * gets every frame back.
+ * (a plane address moved into firmware memory before start, a storage
+ * format changed with frames queued, a frame renamed as a drop frame) or
+ * hands merged-field frames at the very end of its memory never gets the
+ * firmware's memory written, and gets every frame back.
  */
 #include <string.h>
 
@@ -440,6 +441,80 @@ TEST_F(CaptureHostileFrames, APlaneMovedIntoFirmwareMemoryBeforeStartIsNeverArme
         EXPECT_EQ(0u, moved->timeStamp) << "as not captured";
         finish(mine, std::multiset<TRLX_Frame *>(got.begin(), got.end()));
     }
+}
+
+TEST_F(CaptureHostileFrames, AStorageFormatChangeChecksTheFramesQueuedForTheNewLayout)
+{
+    open();
+    /* Checked for field storage: only the top field's buffer counts there. */
+    std::vector<TRLX_Frame *> mine = frames(3);
+    mine[0]->addr[1][0] = firmwareAddr();
+    mine[1]->addr[1][0] = NULL;
+    (void)queue(mine);
+    sim::debugLogClear();
+    ASSERT_EQ(TRLX_SOK, storage(TRLX_BUF_FMT_FRAME, FALSE));
+    EXPECT_TRUE(sim::debugLogContains("does not fit the storage format"));
+    /* Given back before start; the third frame is captured. */
+    std::vector<TRLX_Frame *> got = dequeue();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(mine[0], got[0]);
+    EXPECT_EQ(mine[1], got[1]);
+    startAndRun(200);
+    EXPECT_TRUE(firmwareIntact());
+    const std::vector<TRLX_Frame *> captured = dequeue();
+    ASSERT_EQ(1u, captured.size());
+    EXPECT_EQ(mine[2], captured[0]);
+    EXPECT_EQ(1u, mine[2]->fid) << "a whole frame, its bottom field last";
+    got.insert(got.end(), captured.begin(), captured.end());
+    finish(mine, std::multiset<TRLX_Frame *>(got.begin(), got.end()));
+}
+
+/* The bytes of field k the VIP wrote into a merged frame: every other line
+ * from the field's first. */
+bool holdsField(const UInt8 *first, UInt32 vch, UInt32 k, UInt32 lines)
+{
+    for (UInt32 l = 0; l < lines; l++) {
+        for (UInt32 b = 0; b < kPitch; b++) {
+            if (first[static_cast<size_t>(l) * 2u * kPitch + b] != sim::VipInputModel::pattern(vch, k, l, b)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(CaptureHostileFrames, MergedFieldsAtTheEndOfHostMemoryNeedTheWholeFrame)
+{
+    open(TRLX_BUF_FMT_FRAME, TRUE);
+    UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
+    /* A buffer of one 288-line field and a line, field 1 a line into it:
+     * pitch x 288 bytes from either field's start, but each merged field
+     * spans 575 lines. */
+    TRLX_Frame *small = frame();
+    small->addr[0][0] = end - kPitch * (kBufLines + 1u);
+    small->addr[1][0] = end - kPitch * kBufLines;
+    const std::vector<TRLX_Frame *> left = queue({small}, TRLX_EFAIL);
+    EXPECT_EQ(small, left[0]) << "refused: left in the list";
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: capture: frame 0 of channel 12 refused"));
+    /* The whole 576-line frame, ending at the last byte of host memory. */
+    TRLX_Frame *whole = frame();
+    whole->addr[0][0] = end - 2u * kPitch * kBufLines;
+    whole->addr[1][0] = end - 2u * kPitch * kBufLines + kPitch;
+    (void)queue({whole});
+    startAndRun(200);
+    const std::vector<TRLX_Frame *> got = dequeue();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(whole, got[0]);
+    const UInt32 vch = gJorv_captCommonObj.captureObj[0].chObj[0][0].vChannelId[0];
+    const UInt8 *top = static_cast<const UInt8 *>(whole->addr[0][0]);
+    Int32 k = -1;
+    for (UInt32 f = 0; (f < 32u) && (k < 0); f += 2u) {
+        k = holdsField(top, vch, f, kBufLines) ? static_cast<Int32>(f) : -1;
+    }
+    ASSERT_GE(k, 0) << "a top field on the even lines";
+    EXPECT_TRUE(holdsField(top + kPitch, vch, static_cast<UInt32>(k) + 1u, kBufLines))
+        << "the next field on the odd lines, up to the last byte";
+    finish({small, whole}, std::multiset<TRLX_Frame *>({small, whole}));
 }
 
 TEST_F(CaptureHostileFrames, AFrameRenamedAsADropFrameIsStillTheHostsFrame)

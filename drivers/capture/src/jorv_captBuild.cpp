@@ -13,9 +13,18 @@
 
 namespace {
 
+/* The drop frames write into the drop buffer only when it holds what the
+ * channel's descriptors write (every field lands at its start); else they
+ * store nothing. */
 void initDropFrames(Jorv_CaptChObj *ch, bool frame)
 {
     Ptr drop = gJorv_captCommonObj.dropDataAddr;
+    const Ptr planes[JORV_CAPT_VPDMA_CH] = {drop, drop};
+    if ((NULL != drop) && !Jorv_captFieldFits(ch, planes)) {
+        Jorv_printf("EBADARGS: capture: drop buffer 0x%08x too small for channel %u: fields are discarded\n",
+                    static_cast<unsigned>(Jorv_ptrToAddr(drop)), static_cast<unsigned>(ch->channelNum));
+        drop = NULL;
+    }
     for (UInt32 k = 0U; k < JORV_CAPT_DROP_FRAMES; k++) {
         TRLX_Frame *f = &ch->dropFrame[k];
         memset(f, 0, sizeof(*f));

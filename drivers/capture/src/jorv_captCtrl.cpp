@@ -166,6 +166,37 @@ Int32 setScParams(Jorv_CaptObj *o, const Jorv_CaptScParams *p)
     return Jorv_captVipSetScParams(o, &copy);
 }
 
+/* Frames queued before a storage-format change were checked for the old
+ * layout: each is checked again for the new one, and one that no longer
+ * fits goes back to the host as not captured. The instance is not running
+ * (the list task leaves its queues alone); a frame the host queues
+ * meanwhile was checked for the new layout already. */
+void recheckQueued(Jorv_CaptObj *pObj)
+{
+    for (UInt32 s = 0U; s < pObj->numStream; s++) {
+        for (UInt32 c = 0U; c < pObj->numCh; c++) {
+            Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+            const UInt32 n = ch->emptyQue.count;
+            for (UInt32 k = 0U; k < n; k++) {
+                Ptr p = NULL;
+                if (TRLX_SOK != JorvUtils_queGet(&ch->emptyQue, &p, 1U, JORVUTILS_QUE_NO_WAIT)) {
+                    break;
+                }
+                TRLX_Frame *f = static_cast<TRLX_Frame *>(p);
+                TRLX_Frame copy;
+                if ((TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFrameFits(ch, &copy)) {
+                    const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
+                    JORV_assert(TRLX_SOK == st);
+                } else {
+                    Jorv_printf("EBADARGS: capture: channel %u frame at 0x%08x does not fit the storage format\n",
+                                static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(Jorv_ptrToAddr(f)));
+                    Jorv_captGiveBack(pObj, ch, f);
+                }
+            }
+        }
+    }
+}
+
 Int32 instanceCommand(Jorv_CaptObj *o, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     switch (cmd) {
@@ -282,6 +313,7 @@ Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *r
             }
         }
     }
+    recheckQueued(pObj);
     return result;
 }
 

@@ -50,10 +50,12 @@ bool Jorv_captIsDropFrame(const TRLX_Frame *f)
 
 void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip)
 {
-    (void)plane;
-    const UInt32 h = Jorv_captMaxOutHeightLines(ch->maxOutHeight);
-    *lines = (0U == h) ? 1U : h;
-    *lineSkip = 1U;
+    UInt32 h = Jorv_captMaxOutHeightLines(ch->maxOutHeight);
+    if (0U == h) {
+        h = JORV_CAPT_FIELD_LINES_MAX;
+    }
+    *lines = Jorv_hostPlaneLines(ch->dataFormat, plane, h);
+    *lineSkip = ((TRLX_BUF_FMT_FRAME == ch->frameCapture) && (TRUE == ch->fieldsMerged)) ? 2U : 1U;
 }
 
 bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr)

@@ -47,6 +47,9 @@
 #define JORV_CAPT_TSK_PRI (15)
 /* The list task's wake-up period, ticks. */
 #define JORV_CAPT_LIST_PERIOD (8U)
+/* The most lines one field can have: the parser counts a field's lines in
+ * 11 bits. A descriptor without a height limit may write that many. */
+#define JORV_CAPT_FIELD_LINES_MAX (2047U)
 
 /* Instance states. */
 #define JORV_CAPT_STATE_FREE (0U)
@@ -481,8 +484,9 @@ Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
 /* True for one of the driver's own drop frames (recognised by where the
  * record lies, never by a field a host frame could carry). */
 bool Jorv_captIsDropFrame(const TRLX_Frame *f);
-/* The lines a plane of the channel holds (its height code's; one when
- * unlimited: the host sizes its buffers) and their line skip. */
+/* The lines one descriptor of the channel's plane may write (its height
+ * code's, the most a field has without one; half for 4:2:0 chroma) and the
+ * line skip it writes them with (2 for merged fields of frame storage). */
 void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip);
 /* The planes of one field, addr[0 .. vChannelNum), hold what the channel's
  * descriptors write into them, whole in host memory. */

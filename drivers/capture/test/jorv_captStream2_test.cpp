@@ -627,4 +627,74 @@ TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
     EXPECT_EQ(TRLX_SOK, del(o));
 }
 
+/* The bytes a plane must have whole in host memory: the lines and line
+ * skip its descriptors write (at the very end of host memory a buffer that
+ * size is taken, one 16 bytes shorter is refused). */
+TEST_F(CaptSteps, APlaneIsCheckedForTheLinesAndLineSkipItsDescriptorsWrite)
+{
+    constexpr UInt32 p = kPitch;
+    struct Case {
+        const char *name;
+        UInt32 df;
+        UInt32 heightCode;
+        UInt32 fmt;
+        UInt32 merged;
+        UInt32 field; /* the field and plane placed at the end */
+        UInt32 plane;
+        UInt32 bytes;
+    } cases[] = {
+        {"field storage, 288 lines", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES, TRLX_BUF_FMT_FIELD,
+         FALSE, 0, 0, p * 288u},
+        {"no height limit: the most lines a field has", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED,
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 0, p * JORV_CAPT_FIELD_LINES_MAX},
+        {"frame storage, separate fields", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
+         TRLX_BUF_FMT_FRAME, FALSE, 1, 0, p * 576u},
+        {"merged fields, the top field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
+         TRLX_BUF_FMT_FRAME, TRUE, 0, 0, p * (2u * 287u + 1u)},
+        {"merged fields, the bottom field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
+         TRLX_BUF_FMT_FRAME, TRUE, 1, 0, p * (2u * 287u + 1u)},
+        {"4:2:0 chroma: half the lines", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 1, p * 288u},
+        {"4:2:0 chroma, merged fields", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, TRLX_BUF_FMT_FRAME,
+         TRUE, 1, 1, p * (2u * 287u + 1u)},
+    };
+    UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptCreateParams *a = args();
+        a->outStreamInfo[0].dataFormat = c.df;
+        a->outStreamInfo[0].pitch[0] = p;
+        a->outStreamInfo[0].pitch[1] = p;
+        a->outStreamInfo[0].maxOutHeight = c.heightCode;
+        a->channelNumMap[0][0] = kChNum;
+        Jorv_CaptCreateStatus *st = status();
+        ASSERT_NE(nullptr, create(0, a, st));
+        Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+        Jorv_CaptStorageParams *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+        sp->bufferFmt = c.fmt;
+        sp->fieldMerged = c.merged;
+        sp->channelNum = kChNum;
+        ASSERT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
+        for (UInt32 shorter = 0; shorter <= 16u; shorter += 16u) {
+            TRLX_FrameList *q = list();
+            TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
+            memset(f, 0, sizeof(*f));
+            f->channelNum = kChNum;
+            /* The other planes: early in host memory, with room behind them. */
+            for (UInt32 fld = 0; fld < 2; fld++) {
+                for (UInt32 pl = 0; pl < 2; pl++) {
+                    f->addr[fld][pl] = sim::host::alloc(16u, 16);
+                }
+            }
+            f->addr[c.field][c.plane] = end - c.bytes + shorter;
+            q->frames[0] = f;
+            q->numFrames = 1;
+            EXPECT_EQ((0u == shorter) ? TRLX_SOK : TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, q, 0); }))
+                << shorter << " bytes short";
+        }
+        (void)flush(o);
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
+}
+
 } // namespace
