@@ -96,12 +96,11 @@ void submit(UInt32 skipFormat)
         }
         JORV_assert((pObj->listSize / 32U) <= JORV_CAPT_MAX_DESC);
         pObj->descMask = 0U;
+        /* Each post sleeps its tick while the list runs. */
         UInt32 mask = Jorv_captLmPostDescListAll(pObj->listAddr, pObj->listSize);
-        Task_sleep(1U);
         if ((1U == pObj->numCh) && (0U != unbalancedStreams(pObj, mask))) {
             pObj->firstDescMissMatch++;
             mask |= Jorv_captLmPostDescListAll(pObj->listAddr, pObj->listSize);
-            Task_sleep(1U);
             pObj->secDescMissMatch += unbalancedStreams(pObj, mask);
         }
         pObj->descMask = mask;

@@ -282,7 +282,8 @@ extern Jorv_CaptCommonObj gJorv_captCommonObj;
 #define JORV_CAPT_LM_LOG_SIZE (500U)
 #define JORV_CAPT_LM_LOOP_LOG_SIZE (1024U)
 #define JORV_CAPT_LM_WAIT_POLLS (3000U)
-#define JORV_CAPT_LM_COMPLETE_POLLS (1000U)
+/* Looks at a posted list's completion, one a tick. */
+#define JORV_CAPT_LM_COMPLETE_TICKS (2U)
 #define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
 
 typedef void (*Jorv_CaptLmCompleteCb)(void);
