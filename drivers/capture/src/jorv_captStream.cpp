@@ -711,7 +711,6 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         return TRLX_EFAIL;
     }
     (void)Jorv_captLmLock();
-    const Int32 lmState = gJorv_captLmObj.state;
     pObj->listAddr = gJorv_captListMem + pObj->instanceId * JORV_CAPT_LIST_BLOCK_SIZE;
     pObj->listSize = 0U;
     JORV_assert(pObj->vipInstId < 2U);
@@ -769,7 +768,8 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         (void)Jorv_captInitializeList(pObj);
     }
     pObj->state = JORV_CAPT_STATE_STARTING;
-    if (0 == lmState) {
+    /* The list clock runs only while an instance runs. */
+    if (0 == gJorv_captLmObj.state) {
         Clock_setTimeout(gJorv_captLmObj.clockHndl, JORV_CAPT_LIST_PERIOD);
         Clock_setPeriod(gJorv_captLmObj.clockHndl, JORV_CAPT_LIST_PERIOD);
         Clock_start(gJorv_captLmObj.clockHndl);
@@ -800,6 +800,16 @@ Int32 Jorv_captStopList(Jorv_CaptObj *pObj)
     }
     (void)Jorv_captTskMvDescTempToEmpty(pObj);
     pObj->state = JORV_CAPT_STATE_STOPPED;
+    /* The last instance to stop stops the list clock: the list task then
+     * sleeps until the next start. */
+    bool anyRunning = false;
+    for (const Jorv_CaptObj &o : gJorv_captCommonObj.captureObj) {
+        anyRunning = anyRunning || (JORV_CAPT_STATE_STARTING == o.state) || (JORV_CAPT_STATE_RUNNING == o.state);
+    }
+    if (!anyRunning && (0 != gJorv_captLmObj.state)) {
+        Clock_stop(gJorv_captLmObj.clockHndl);
+        gJorv_captLmObj.state = 0;
+    }
     Jorv_captLmUnlock();
     return TRLX_SOK;
 }
