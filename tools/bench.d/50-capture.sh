@@ -2,17 +2,14 @@
 # per wake-up with 1, 4 and 16 channels running, every channel finishing one
 # field into a host frame and re-arming its descriptor at every wake-up
 # (the clock ISR, the lock, the post and its read-back, the scan, the
-# callback, the host-memory copies),
-# counted with callgrind in the optimised build without sanitizers. The bench
-# collects only while the list task runs (--collect-atstart=no and its own
-# toggles); the difference of a run of 200 and of 400 wake-ups divided by
-# 200 gives the figure. The 8-tick period is 1,600,000 cycles at 200 MHz, a
-# 60 Hz frame 3,333,333.
+# callback, the host-memory copies), counted with callgrind in the optimised
+# build without sanitizers. The bench collects only while the list task
+# runs (--collect-atstart=no and its own toggles); the difference of a run
+# of 200 and of 400 wake-ups divided by 200 gives the figure.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target capture_bench >&2
+bdir=$(bench_dir)
+bench_build capture_bench
 bench="$bdir/tests/bench/capture_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
@@ -26,13 +23,12 @@ count() { # channels
     b=$(fwcost "$tmp/$1.400")
     echo $(( (b - a) / 200 ))
 }
-share() { awk -v n="$1" -v c="$2" 'BEGIN { printf "%.2f", n * 100 / c }'; }
 one=$(count 1)
 four=$(count 4)
 sixteen=$(count 16)
 rm -rf "$tmp"
 echo "capture: $one $four $sixteen firmware instructions a wake-up" >&2
-echo "| capture list task, one wake-up with every channel finishing a field (1 / 4 / 16 channels; 16 go out in two posts) | $(thousands "$one") / $(thousands "$four") / $(thousands "$sixteen") firmware instructions, $(share "$one" 1600000) / $(share "$four" 1600000) / $(share "$sixteen" 1600000) % of the 8-tick period's 1,600,000 cycles at 200 MHz ($(share "$one" 3333333) / $(share "$four" 3333333) / $(share "$sixteen" 3333333) % of a 60 Hz frame's 3,333,333) |"
+echo "| capture list task, one wake-up in which every channel finishes a field (1 / 4 / 16 channels; 16 go out in two posts) | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$four") ($(frame_pct "$four")) / $(thousands "$sixteen") ($(frame_pct "$sixteen")) of a frame |"
 echo "> A capture list post does not poll for the list's completion: it sleeps the tick every post is"
 echo "> followed by while the list runs, then looks at the completion once a tick (at most twice), and"
 echo "> after the stop sleeps until the list is idle; the sleeps are the kernel's, not counted here."
