@@ -189,6 +189,7 @@ void deleteQueues(Jorv_CaptObj *pObj)
             (void)JorvUtils_queDelete(&ch->emptyQue);
             (void)JorvUtils_queDelete(&ch->tmpQue);
             (void)JorvUtils_queDelete(&ch->tmpSlotQue);
+            (void)JorvUtils_queDelete(&ch->tmpRtQue);
             (void)JorvUtils_queDelete(&ch->subFrameObj.subFrameQ);
             ch->isSubFrameEnabled = FALSE;
         }
@@ -501,6 +502,7 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj)
             status |= JorvUtils_queCreate(&ch->emptyQue, JORV_CAPT_EMPTY_QUE_DEPTH, ch->emptyQueMem, 0U);
             status |= JorvUtils_queCreate(&ch->tmpQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpQueMem, 0U);
             status |= JorvUtils_queCreate(&ch->tmpSlotQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpSlotQueMem, 0U);
+            status |= JorvUtils_queCreate(&ch->tmpRtQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpRtQueMem, 0U);
         }
     }
     for (UInt32 s = 0U; s < pObj->numStream; s++) {

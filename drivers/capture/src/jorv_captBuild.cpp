@@ -146,10 +146,11 @@ Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
 {
     Jorv_captResetStatitics(pObj, pChObj);
     pChObj->curSlot = NULL;
+    pChObj->curRt = NULL;
     pChObj->pTmpFrame = &pChObj->dropFrame[0];
     if (1U == pChObj->isSubFrameEnabled) {
         /* Start emptied the channel's queue: an object is always free. */
-        pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame);
+        pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame, NULL, NULL);
         JORV_assert(NULL != pChObj->subFrameObj.currCaptField);
     }
     addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
@@ -163,6 +164,8 @@ Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *d
     pChObj->pNxtFrame = NULL;
     pChObj->prevSlot = NULL;
     pChObj->nxtSlot = NULL;
+    pChObj->prevRt = NULL;
+    pChObj->nxtRt = NULL;
     pChObj->programmedField[0] = 0U;
     pChObj->programmedField[1] = 1U;
     pChObj->expectedDescSet = 0U;
@@ -200,6 +203,7 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
         /* The frame's slot, kept in the driver. */
         ch->prevSlot = ch->nxtSlot;
         ch->nxtSlot = slot;
+        ch->prevRt = ch->nxtRt;
     }
     const UInt32 f = ch->frameCaptureState % 2U;
     ch->programmedFid = f;
@@ -213,6 +217,7 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
             ch->pNxtFrame = armed;
             ch->pTmpFrame = armed;
         }
+        ch->nxtRt = ch->armRt;
     }
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
     reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;

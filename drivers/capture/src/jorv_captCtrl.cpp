@@ -176,15 +176,29 @@ void recheckQueued(Jorv_CaptObj *pObj)
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
         for (UInt32 c = 0U; c < pObj->numCh; c++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
-            const UInt32 n = ch->emptyQue.count;
+            /* A frame queued twice is read once; its copies share the verdict. */
+            const TRLX_Frame *seen[JORV_CAPT_EMPTY_QUE_DEPTH];
+            bool fits[JORV_CAPT_EMPTY_QUE_DEPTH];
+            const UInt32 n = (ch->emptyQue.count < JORV_CAPT_EMPTY_QUE_DEPTH) ? ch->emptyQue.count
+                                                                               : JORV_CAPT_EMPTY_QUE_DEPTH;
             for (UInt32 k = 0U; k < n; k++) {
                 Ptr p = NULL;
                 if (TRLX_SOK != JorvUtils_queGet(&ch->emptyQue, &p, 1U, JORVUTILS_QUE_NO_WAIT)) {
                     break;
                 }
                 TRLX_Frame *f = static_cast<TRLX_Frame *>(p);
-                TRLX_Frame copy;
-                if ((TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFrameFits(ch, &copy)) {
+                seen[k] = f;
+                UInt32 j = 0U;
+                while ((j < k) && (seen[j] != f)) {
+                    j++;
+                }
+                if (j < k) {
+                    fits[k] = fits[j];
+                } else {
+                    TRLX_Frame copy;
+                    fits[k] = (TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFrameFits(ch, &copy);
+                }
+                if (fits[k]) {
                     const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
                     JORV_assert(TRLX_SOK == st);
                 } else {

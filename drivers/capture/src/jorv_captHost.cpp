@@ -23,21 +23,6 @@ bool inHost(const void *rec)
     return TRUE == Jorv_hostArrayIsValid(rec, 1U, 1U);
 }
 
-const UInt8 *fieldOf(const void *rec, UInt32 offset)
-{
-    return static_cast<const UInt8 *>(rec) + offset;
-}
-
-/* A pointer field of a host frame, read now. */
-Ptr framePointer(const TRLX_Frame *f, UInt32 offset)
-{
-    Ptr p = NULL;
-    if (TRLX_SOK != Jorv_hostRead(&p, fieldOf(f, offset), static_cast<UInt32>(sizeof(p)))) {
-        return NULL;
-    }
-    return p;
-}
-
 } // namespace
 
 bool Jorv_captIsDropFrame(const TRLX_Frame *f)
@@ -88,9 +73,13 @@ TRLX_Frame *Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame
     const UInt32 fld = field & 1U;
     TRLX_Frame copy;
     const Ptr *addr = NULL;
+    ch->armRt = NULL;
+    ch->armInfo = NULL;
     if (!Jorv_captIsDropFrame(f)) {
         if ((TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFieldFits(ch, copy.addr[fld])) {
             addr = copy.addr[fld];
+            ch->armRt = copy.perFrameCfg;
+            ch->armInfo = copy.subFrameInfo;
         } else {
             Jorv_printf("EBADARGS: capture: channel %u frame at 0x%08x no longer valid\n",
                         static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(Jorv_ptrToAddr(f)));
@@ -133,24 +122,16 @@ void Jorv_captAnswerFid(TRLX_Frame *f, UInt32 fid)
     }
 }
 
-void Jorv_captAnswerRt(TRLX_Frame *f, UInt32 width, UInt32 height)
+void Jorv_captAnswerRt(Ptr rt, UInt32 width, UInt32 height)
 {
-    if (Jorv_captIsDropFrame(f)) {
-        return;
-    }
-    Ptr rt = framePointer(f, static_cast<UInt32>(offsetof(TRLX_Frame, perFrameCfg)));
     if (NULL != rt) {
         const Jorv_CaptRtParams v = {width, height};
         (void)Jorv_hostWriteRec(rt, v);
     }
 }
 
-bool Jorv_captAnswerSubFrame(TRLX_Frame *f, UInt32 subFrameNum, UInt32 numOutLines)
+bool Jorv_captAnswerSubFrame(TRLX_SubFrameInfo *info, UInt32 subFrameNum, UInt32 numOutLines)
 {
-    if (Jorv_captIsDropFrame(f)) {
-        return false;
-    }
-    Ptr info = framePointer(f, static_cast<UInt32>(offsetof(TRLX_Frame, subFrameInfo)));
     if ((NULL == info) || !Jorv_hostPtrIsValid(info, sizeof(TRLX_SubFrameInfo))) {
         return false;
     }

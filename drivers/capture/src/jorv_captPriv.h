@@ -85,6 +85,10 @@ struct Jorv_CaptObj_t;
 typedef struct {
     Int32 status;
     TRLX_Frame *pFrame;
+    /* The frame's run-time and sub-frame records as its armed copy named
+     * them (host addresses, written through the door). */
+    Ptr rt;
+    TRLX_SubFrameInfo *info;
     struct Jorv_CaptChObj_t *pChObj;
     struct Jorv_CaptObj_t *handle;
     UInt32 totalNoOfLinesPChan;
@@ -160,9 +164,21 @@ typedef struct Jorv_CaptChObj_t {
     UInt8 *curSlot;
     UInt8 *prevSlot;
     UInt8 *nxtSlot;
-    /* The plane addresses the descriptors of the current set receive: the
-     * checked copy of the frame armed (Jorv_captArmFrame). */
+    /* The plane addresses the descriptors of the current set receive, and
+     * the run-time and sub-frame records: the checked copy of the frame
+     * armed (Jorv_captArmFrame; NULL records for a drop frame). */
     Ptr armAddr[TRLX_MAX_FIELDS][JORV_CAPT_VPDMA_CH];
+    Ptr armRt;
+    TRLX_SubFrameInfo *armInfo;
+    /* Where each held frame's received size goes, as its last arming read
+     * it (no host frame is read again to answer): field storage keeps them
+     * beside tmpQue, in the same order, and for pTmpFrame; frame storage
+     * for pPrevFrame and pNxtFrame. */
+    JorvUtils_QueHandle tmpRtQue;
+    Ptr tmpRtQueMem[JORV_CAPT_FRAMES_PER_CH];
+    Ptr curRt;
+    Ptr prevRt;
+    Ptr nxtRt;
     UInt32 frameSkipMask;
     UInt32 frameCount;
     UInt32 lastFrameWidth;
@@ -415,8 +431,11 @@ extern Jorv_CaptSubFrameQObj gJorv_captSubFrameQObj[JORV_CAPT_INST_MAX][JORV_CAP
 extern UInt32 gJorv_captSubFrameQIndex;
 extern Jorv_CaptSubFrameDebug gCaptSubFrameDebug;
 
-/* NULL when the stream's objects are all taken or the channel's queue is full. */
-Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame);
+/* Ties the frame just armed, with the records its armed copy named, to the
+ * next field; NULL when the stream's objects are all taken or the
+ * channel's queue is full. */
+Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame, Ptr rt,
+                                                   TRLX_SubFrameInfo *info);
 void Jorv_captVipSubFrameFreeQObj(Jorv_CaptSubFrameQObj *qObj);
 void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr arg);
 void Jorv_captVipSubFrameEOFIsr(const UInt32 *event, UInt32 numEvents, Ptr arg);
@@ -503,13 +522,13 @@ TRLX_Frame *Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame
 /* A host frame refused after queue: through its stream's full queue as not
  * captured (time stamp 0), or back to the empty queue when that is full. */
 void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f);
-/* Answers written into a host frame (nothing for a drop frame); the
- * run-time and sub-frame records are the ones the frame names now. */
+/* Answers written into a host frame (nothing for a drop frame) and into
+ * the run-time and sub-frame records its armed copy named (NULL: none). */
 void Jorv_captAnswerStamp(TRLX_Frame *f, UInt32 timeStamp);
 void Jorv_captAnswerFid(TRLX_Frame *f, UInt32 fid);
-void Jorv_captAnswerRt(TRLX_Frame *f, UInt32 width, UInt32 height);
-/* false when the frame names no sub-frame record in host memory. */
-bool Jorv_captAnswerSubFrame(TRLX_Frame *f, UInt32 subFrameNum, UInt32 numOutLines);
+void Jorv_captAnswerRt(Ptr rt, UInt32 width, UInt32 height);
+/* false when the record is not in host memory. */
+bool Jorv_captAnswerSubFrame(TRLX_SubFrameInfo *info, UInt32 subFrameNum, UInt32 numOutLines);
 /* Control and create records arrive as the proxy's copies in firmware
  * memory; a record still in host memory (a caller that hands the host's
  * own record on) is read and written through the host-memory door. */

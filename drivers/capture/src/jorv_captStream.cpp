@@ -103,10 +103,10 @@ bool readBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescP
     return true;
 }
 
-/* The received size into the record the frame names now (the door checks it). */
-void writeRtParams(const Jorv_CaptChObj *ch, TRLX_Frame *f)
+/* The received size into the frame's run-time record (the door checks it). */
+void writeRtParams(const Jorv_CaptChObj *ch, Ptr rt)
 {
-    Jorv_captAnswerRt(f, ch->lastFrameWidth, ch->lastFrameHeight);
+    Jorv_captAnswerRt(rt, ch->lastFrameWidth, ch->lastFrameHeight);
 }
 
 /* The error route of frame storage. */
@@ -129,7 +129,9 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
         TRLX_Frame *f = static_cast<TRLX_Frame *>(taken);
         /* The driver's own record of the frame's slot. */
         Ptr slotPtr = NULL;
+        Ptr rt = NULL;
         (void)JorvUtils_queGet(&ch->tmpSlotQue, &slotPtr, 1U, JORVUTILS_QUE_NO_WAIT);
+        (void)JorvUtils_queGet(&ch->tmpRtQue, &rt, 1U, JORVUTILS_QUE_NO_WAIT);
         UInt8 *slot = static_cast<UInt8 *>(slotPtr);
         const bool drop = isDrop(f);
         Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
@@ -145,7 +147,7 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
             ch->droppedFrameCount++;
         } else {
             Jorv_captAnswerFid(f, ch->lastFrameFid);
-            writeRtParams(ch, f);
+            writeRtParams(ch, rt);
             ch->captureFrameCount++;
             toFull(pObj, stream, ch, f);
         }
@@ -153,6 +155,7 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
     }
     Int32 st = JorvUtils_quePut(&ch->tmpQue, ch->pTmpFrame, JORVUTILS_QUE_NO_WAIT);
     st |= JorvUtils_quePut(&ch->tmpSlotQue, ch->curSlot, JORVUTILS_QUE_NO_WAIT);
+    st |= JorvUtils_quePut(&ch->tmpRtQue, ch->curRt, JORVUTILS_QUE_NO_WAIT);
     JORV_assert(TRLX_SOK == st);
 }
 
@@ -172,6 +175,7 @@ void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDe
         /* The host may have changed the frame since it was queued: its
          * checked copy is what the set's descriptors receive. */
         ch->pTmpFrame = Jorv_captArmFrame(pObj, ch, ch->pTmpFrame, 0U, idx);
+        ch->curRt = ch->armRt;
     }
     UInt8 *slot = ch->writeDescAddr[i][idx];
     ch->writeDescIdx[i] = (idx + 1U) % JORV_CAPT_WB_SLOTS;
@@ -182,7 +186,7 @@ void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDe
     if (newFrame && (1U == ch->isSubFrameEnabled)) {
         /* None free (fields whose end never came, after a port reset):
          * the buffer is captured all the same, without sub-frames. */
-        if (NULL == Jorv_captVipSubFrameAddQObj(ch, ch->pTmpFrame)) {
+        if (NULL == Jorv_captVipSubFrameAddQObj(ch, ch->pTmpFrame, ch->armRt, ch->armInfo)) {
             pObj->subFrameQObjMissCount++;
         }
     }
@@ -204,7 +208,9 @@ void advanceFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch)
     }
     ch->pPrevFrame = ch->pNxtFrame;
     ch->prevSlot = ch->nxtSlot;
+    ch->prevRt = ch->nxtRt;
     ch->nxtSlot = NULL;
+    ch->nxtRt = NULL;
     ch->evenFieldCaptured = 0U;
     for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
         ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
@@ -225,6 +231,7 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
         return;
     }
     UInt8 *slot = (NULL != ch->pPrevFrame) ? ch->prevSlot : ch->nxtSlot;
+    Ptr rt = (NULL != ch->pPrevFrame) ? ch->prevRt : ch->nxtRt;
     const bool drop = isDrop(f);
     Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
     ch->expectedFid = ch->programmedField[ch->expectedDescSet & 1U];
@@ -248,7 +255,7 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
          * interrupts. */
         if (1U != ch->isSubFrameEnabled) {
             Jorv_captAnswerFid(f, ch->curFid);
-            writeRtParams(ch, f);
+            writeRtParams(ch, rt);
         } else {
             Jorv_captAnswerFid(f, 0U);
         }
@@ -317,6 +324,7 @@ void updateFrm(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDesc
             ch->pNxtFrame = armed;
         }
         ch->pTmpFrame = ch->pNxtFrame;
+        ch->nxtRt = ch->armRt;
     }
     UInt8 *slot = ch->writeDescAddr[i][ch->writeDescIdx[i]];
     if (1U == ch->vChannelRecv) {
@@ -471,6 +479,8 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj)
             Ptr slot = NULL;
             while (TRLX_SOK == JorvUtils_queGet(&ch->tmpSlotQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
             }
+            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpRtQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
+            }
             while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &f, 1U, JORVUTILS_QUE_NO_WAIT)) {
                 JORV_assert(NULL != f);
                 if ((NULL != f) && !isDrop(static_cast<TRLX_Frame *>(f))) {
@@ -546,7 +556,11 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     Int32 result = TRLX_SOK;
     for (UInt32 i = 0U; i < l.numFrames; i++) {
         TRLX_Frame *f = l.frames[i];
-        if (NULL == f) {
+        bool named = false; /* by an earlier entry: it was taken or refused there */
+        for (UInt32 j = 0U; (j < i) && !named; j++) {
+            named = (f == l.frames[j]);
+        }
+        if ((NULL == f) || named) {
             result = TRLX_EFAIL;
             continue;
         }

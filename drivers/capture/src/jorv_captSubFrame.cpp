@@ -8,9 +8,8 @@
  * instance's channel (the opener's tdmCbFxn), after the frame's
  * subFrameInfo and perFrameCfg have been written; the create record's
  * subFrameCb is a host address and is never called. Both records are host
- * memory the frame points to: the frame is read again and the record
- * written through the host-memory door at every answer, since the host may
- * change the frame after queueing it.
+ * memory: the ones the frame's copy named when it was armed, written
+ * through the host-memory door, which checks them at every answer.
  *
  * Each instance has its own 16 queue objects per stream, so one instance's
  * create never re-initialises objects another running instance uses.
@@ -213,7 +212,8 @@ Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj)
     return TRLX_SOK;
 }
 
-Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame)
+Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame, Ptr rt,
+                                                   TRLX_SubFrameInfo *info)
 {
     JORV_assert((NULL != pChObj) && (NULL != pFrame));
     JORV_assert(1U == pChObj->isSubFrameEnabled);
@@ -233,6 +233,8 @@ Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_
         return NULL;
     }
     q->pFrame = pFrame;
+    q->rt = rt;
+    q->info = info;
     if (TRLX_SOK != JorvUtils_quePut(&pChObj->subFrameObj.subFrameQ, q, JORVUTILS_QUE_NO_WAIT)) {
         Jorv_captVipSubFrameFreeQObj(q);
         return NULL;
@@ -246,6 +248,8 @@ void Jorv_captVipSubFrameFreeQObj(Jorv_CaptSubFrameQObj *qObj)
     Tarnos_MaskLock lock;
     qObj->status = 0;
     qObj->pFrame = NULL;
+    qObj->rt = NULL;
+    qObj->info = NULL;
     qObj->totalNoOfLinesPChan = 0U;
     qObj->totalNoOfLinesSChan = 0U;
     qObj->allocStatus = 0U;
@@ -270,7 +274,7 @@ void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr ar
             if (0U == q->subFrameNo) {
                 Jorv_captAnswerFid(f, readField(sf->fidReg, sf->maskFid, sf->shiftFid));
             }
-            Jorv_captAnswerSubFrame(f, q->subFrameNo, q->totalNoOfLinesPChan);
+            (void)Jorv_captAnswerSubFrame(q->info, q->subFrameNo, q->totalNoOfLinesPChan);
             q->subFrameNo++;
             tellHost(q);
         }
@@ -298,10 +302,10 @@ void Jorv_captVipSubFrameEOFIsr(const UInt32 *event, UInt32 numEvents, Ptr arg)
         if (!isDrop(f)) {
             UInt32 width = 0U, height = 0U;
             receivedSize(sf, &width, &height);
-            if (Jorv_captAnswerSubFrame(f, q->subFrameNo, height)) {
+            if (Jorv_captAnswerSubFrame(q->info, q->subFrameNo, height)) {
                 countSubFrames(sf, q->subFrameNo);
             }
-            Jorv_captAnswerRt(f, width, height);
+            Jorv_captAnswerRt(q->rt, width, height);
             Jorv_CaptSubFrameDebug *d = &gCaptSubFrameDebug;
             d->maxHeight = (height > d->maxHeight) ? height : d->maxHeight;
             d->maxWidth = (width > d->maxWidth) ? width : d->maxWidth;

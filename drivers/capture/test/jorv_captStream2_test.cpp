@@ -267,6 +267,7 @@ TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot
         /* RGB 888 data shares its type number with the 4:2:0 chroma plane. */
         EXPECT_EQ(c.type6, JORVHAL_VPDMA_CHANDT_C420 == ch->vChannelDataType[c.plane]);
         const std::vector<TRLX_Frame *> f = queue(o, 2);
+        Ptr rts[2] = {f[0]->perFrameCfg, f[1]->perFrameCfg};
         start(o);
         ASSERT_TRUE(sim::runInTask([&] {
             (void)Jorv_captLmLock();
@@ -274,13 +275,16 @@ TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot
             Ptr dummy = NULL;
             while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT)) {
                 (void)JorvUtils_queGet(&ch->tmpSlotQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
+                (void)JorvUtils_queGet(&ch->tmpRtQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
             }
             UInt8 *slot = ch->writeDescAddr[c.plane][5];
             hardwareWrote(slot, o->listAddr + 32 * c.plane, ch->vChannelId[c.plane], 0, 360, c.lines);
             (void)JorvUtils_quePut(&ch->tmpQue, f[0], JORVUTILS_QUE_NO_WAIT);
             (void)JorvUtils_quePut(&ch->tmpSlotQue, slot, JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[0], JORVUTILS_QUE_NO_WAIT);
             (void)JorvUtils_quePut(&ch->tmpQue, f[1], JORVUTILS_QUE_NO_WAIT);
             (void)JorvUtils_quePut(&ch->tmpSlotQue, NULL, JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[1], JORVUTILS_QUE_NO_WAIT);
             ch->vChannelRecv = 0;
             o->descMask = 1u << c.plane;
             (void)Jorv_captTskUpdateList();
@@ -567,15 +571,6 @@ TEST_F(CaptSteps, AFrameStorageChannelTakesSixtyFourBytesOfEachBankPerPlane)
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
 }
 
-/* The host rewrites its list while a dequeue waits for a frame. */
-void rewriteList(UArg arg, UArg)
-{
-    TRLX_FrameList *list = reinterpret_cast<TRLX_FrameList *>(arg);
-    Task_sleep(1);
-    list->numFrames = 200;
-    list->frames[0] = reinterpret_cast<TRLX_Frame *>(0x1234u);
-}
-
 TEST_F(CaptSteps, ADequeueThatWaitsReturnsWithTheFirstFinishedFrame)
 {
     Jorv_CaptObj *o = make();
@@ -585,16 +580,15 @@ TEST_F(CaptSteps, ADequeueThatWaitsReturnsWithTheFirstFinishedFrame)
     TRLX_FrameList *d = list();
     UInt32 t0 = 0, t1 = 0;
     Int32 r = -99;
+    /* The host rewrites its list while the dequeue waits. */
+    (void)sim::addModelTimer(sim::ticks() + 1u, [d] {
+        d->numFrames = 200;
+        d->frames[0] = reinterpret_cast<TRLX_Frame *>(0x1234u);
+    });
     ASSERT_TRUE(sim::runInTask([&] {
-        Task_Params tp;
-        Task_Params_init(&tp);
-        tp.priority = 2;
-        tp.arg0 = reinterpret_cast<UArg>(d);
-        Task_Handle t = Task_create(rewriteList, &tp);
         t0 = Clock_getTicks();
         r = Jorv_captDequeue(o, d, 0, 100);
         t1 = Clock_getTicks();
-        Task_delete(&t);
     }));
     EXPECT_EQ(TRLX_SOK, r);
     ASSERT_EQ(1u, d->numFrames) << "the count the dequeue kept, not the 200 the host wrote while it waited";

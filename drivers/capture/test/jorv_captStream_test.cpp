@@ -173,6 +173,16 @@ TEST_F(CaptStream, QueueRefusalsAsATable)
     EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, q, 0); }));
     q->numFrames = 65;
     EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, q, 0); }));
+    /* A frame the list names twice is taken once (the second entry is left). */
+    TRLX_FrameList *twice = list();
+    twice->frames[0] = twice->frames[1] = frame(5);
+    twice->numFrames = 2;
+    EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, twice, 0); }));
+    EXPECT_EQ(nullptr, twice->frames[0]);
+    EXPECT_NE(nullptr, twice->frames[1]);
+    TRLX_FrameList *once = list();
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captFlush(o, once); }));
+    EXPECT_EQ(1u, once->numFrames);
     /* A 17th frame is refused. */
     TRLX_FrameList *many = list();
     for (UInt32 i = 0; i < 17; i++) {
