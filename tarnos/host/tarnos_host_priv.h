@@ -61,6 +61,7 @@ struct Ctx {
     const void *asanBottom = nullptr;
     size_t asanSize = 0;
     IrqState irq;
+    bool firmware = true; /* firmware code, not the world, runs here when it resumes (not the main context) */
 };
 
 extern Ctx gMainCtx;
@@ -270,6 +271,23 @@ bool validSem(Tarnos_Semaphore *s);
 bool validClock(Tarnos_Clock *c);
 bool validHwi(Tarnos_Hwi *h);
 void sysWrite(const char *text);
+
+/* ------------------------------------------ host memory guard (hostmem file) */
+/* Firmware code or the world runs from now on; returns which ran before.
+ * newActivation: the firmware's double-fetch record starts again (a task
+ * resumed, an interrupt handler entered or left). */
+bool hostGuardSetFirmware(bool firmware, bool newActivation);
+/* A semaphore wait: the host may act before the firmware goes on. */
+void hostGuardNewActivation();
+/* The world gets control back from a run: its view opens at once (it may
+ * hand host memory to system calls, which see no fault handler). */
+void hostGuardOpenForWorld();
+/* The door's view of [addr, addr + size), or NULL when that range is not
+ * whole in the simulated host's region. */
+UInt8 *hostMemAlias(UInt32 addr, UInt32 size);
+/* A door copy of host bytes the firmware makes (in the region). */
+void hostMemNoteRead(UInt32 addr, UInt32 size);
+void hostMemNoteWrite(UInt32 addr, UInt32 size);
 
 /* ------------------------------------------------- semaphores (sem file) */
 void semFree(Tarnos_Semaphore *s);
