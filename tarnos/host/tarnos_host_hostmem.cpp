@@ -10,6 +10,10 @@
  * when firmware code next runs, so a run of firmware code that never meets
  * the world costs nothing, and one that calls a model through the bus costs
  * two mprotect calls and a fault.
+ *
+ * In the survey mode a firmware access is reported once per instruction and
+ * then let through: the view opens for that one instruction (single step)
+ * and closes again.
  */
 #include "tarnos/host/tarnos_host_priv.h"
 
@@ -25,6 +29,11 @@ namespace {
 
 constexpr UInt32 kReadSlots = 64;
 constexpr UInt32 kReadStack = 4;
+constexpr UInt32 kSurveyPlaces = 512;
+constexpr int kStopFrames = 24;
+constexpr int kSurveyFrames = 10;
+
+enum Mode : sig_atomic_t { MODE_OFF = 0, MODE_STOP = 1, MODE_SURVEY = 2 };
 
 /* A door read of this activation: [lo, hi) of host memory, and (sanitizer
  * builds, which keep frame pointers) who read it. */
@@ -39,15 +48,22 @@ UInt8 *gBase;
 UInt8 *gAlias;
 UInt32 gSize;
 int gFd = -1;
-volatile sig_atomic_t gGuard;    /* the guard is on */
+volatile sig_atomic_t gMode;     /* Mode; the guard is on unless MODE_OFF */
 volatile sig_atomic_t gFirmware; /* firmware code runs (not the world) */
 volatile sig_atomic_t gOpen = 1; /* the firmware's view has access */
+volatile sig_atomic_t gStepping; /* survey: one firmware instruction runs with the view open */
 bool gDefaultRead;
-bool gDefaultOn;
+Mode gDefaultMode;
 bool gHandlerInstalled;
 struct sigaction gPrevSegv;
+struct sigaction gPrevTrap;
 HostRead gReads[kReadSlots];
 UInt32 gNumReads;
+/* Survey: the places reported so far, and the offences counted. */
+uintptr_t gPlaces[kSurveyPlaces];
+UInt32 gNumPlaces;
+UInt32 gDirectCount;
+UInt32 gDoubleCount;
 
 void die(const char *what)
 {
@@ -63,7 +79,25 @@ void protectView(bool open)
     gOpen = open ? 1 : 0;
 }
 
-bool inRegion(uintptr_t a) { return gBase != nullptr && a >= reinterpret_cast<uintptr_t>(gBase) && a - reinterpret_cast<uintptr_t>(gBase) < gSize; }
+bool inRegion(uintptr_t a)
+{
+    return gBase != nullptr && a >= reinterpret_cast<uintptr_t>(gBase) && a - reinterpret_cast<uintptr_t>(gBase) < gSize;
+}
+
+/* Survey: true the first time a place is seen. */
+bool firstAt(uintptr_t place)
+{
+    for (UInt32 i = 0; i < gNumPlaces; i++) {
+        if (gPlaces[i] == place) {
+            return false;
+        }
+    }
+    if (gNumPlaces == kSurveyPlaces) {
+        return false;
+    }
+    gPlaces[gNumPlaces++] = place;
+    return true;
+}
 
 const char *whoRuns()
 {
@@ -81,8 +115,8 @@ const char *whoRuns()
 }
 
 /* One line per frame: symbolized by the sanitizer runtime where there is
- * one, else by the C library (names of exported symbols only). exact: the
- * first address is the faulting instruction, not a return address. */
+ * one, else by the C library (names of exported symbols only). exactFirst:
+ * the first address is the faulting instruction, not a return address. */
 void printFrames(void *const *frames, int n, bool exactFirst)
 {
     for (int i = 0; i < n; i++) {
@@ -101,12 +135,15 @@ void printFrames(void *const *frames, int n, bool exactFirst)
     }
 }
 
-/* The caller's stack from its own frame, skipping `skip` frames. */
+int frameLimit() { return gMode == MODE_SURVEY ? kSurveyFrames : kStopFrames; }
+
+/* The caller's stack, skipping `skip` frames of its own. */
 __attribute__((noinline)) void printStackHere(int skip)
 {
     void *frames[64];
     int n = backtrace(frames, 64);
     if (n > skip) {
+        n = (n - skip < frameLimit()) ? n : skip + frameLimit();
         printFrames(frames + skip, n - skip, false);
     }
 }
@@ -135,14 +172,31 @@ const char *faultKind(const void *uctx)
 #endif
 }
 
-[[noreturn]] void reportDirectAccess(uintptr_t addr, const void *uctx)
+/* The x86 trap flag: one instruction, then SIGTRAP. */
+bool setSingleStep(void *uctx, bool on)
+{
+#if defined(__i386__) || defined(__x86_64__)
+    ucontext_t *uc = static_cast<ucontext_t *>(uctx);
+    constexpr greg_t kTrapFlag = 0x100;
+    uc->uc_mcontext.gregs[REG_EFL] = on ? (uc->uc_mcontext.gregs[REG_EFL] | kTrapFlag)
+                                        : (uc->uc_mcontext.gregs[REG_EFL] & ~kTrapFlag);
+    return true;
+#else
+    (void)uctx;
+    (void)on;
+    return false;
+#endif
+}
+
+void reportDirectAccess(uintptr_t addr, const void *uctx)
 {
     const uintptr_t pc = faultPc(uctx);
     fprintf(stderr,
             "\n==jorvex== direct access to host memory: %s of 0x%08lx (host memory +0x%lx) by firmware code in %s; "
-            "firmware reaches host memory only through the door (common/src/jorv_hostMem.h)\n",
+            "firmware reaches host memory only through the door (common/src/jorv_hostMem.h)%s\n",
             faultKind(uctx), static_cast<unsigned long>(addr),
-            static_cast<unsigned long>(addr - reinterpret_cast<uintptr_t>(gBase)), whoRuns());
+            static_cast<unsigned long>(addr - reinterpret_cast<uintptr_t>(gBase)), whoRuns(),
+            gMode == MODE_SURVEY ? " [survey: reported once, let through]" : "");
     /* The unwinder crosses the signal frame: start at the faulting instruction. */
     void *frames[64];
     int n = backtrace(frames, 64);
@@ -155,43 +209,72 @@ const char *faultKind(const void *uctx)
         from = 0;
         fprintf(stderr, "    (faulting pc %p)\n", reinterpret_cast<void *>(pc));
     }
+    n = (n - from < frameLimit()) ? n : from + frameLimit();
     printFrames(frames + from, n - from, found);
     fflush(stderr);
-    abort();
 }
 
-void chainSegv(int sig, siginfo_t *info, void *uctx)
+void chain(const struct sigaction &prev, int sig, siginfo_t *info, void *uctx)
 {
-    if ((gPrevSegv.sa_flags & SA_SIGINFO) != 0 && gPrevSegv.sa_sigaction != nullptr) {
-        gPrevSegv.sa_sigaction(sig, info, uctx);
+    if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
+        prev.sa_sigaction(sig, info, uctx);
         return;
     }
-    if (gPrevSegv.sa_handler != SIG_DFL && gPrevSegv.sa_handler != SIG_IGN) {
-        gPrevSegv.sa_handler(sig);
+    if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+        prev.sa_handler(sig);
         return;
     }
-    /* Default action: the access runs again and kills the process. */
+    /* Default action: the fault comes again and kills the process. */
     signal(sig, SIG_DFL);
 }
 
 void onSegv(int sig, siginfo_t *info, void *uctx)
 {
     const uintptr_t addr = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (gGuard != 0 && gOpen == 0 && inRegion(addr)) {
+    if (gMode != MODE_OFF && gOpen == 0 && inRegion(addr)) {
         if (gFirmware == 0) {
             protectView(true); /* the world: resume the access */
             return;
         }
+        if (gMode == MODE_SURVEY && setSingleStep(uctx, true)) {
+            gDirectCount++;
+            if (firstAt(faultPc(uctx))) {
+                reportDirectAccess(addr, uctx);
+            }
+            protectView(true);
+            gStepping = 1;
+            return;
+        }
         reportDirectAccess(addr, uctx);
+        abort();
     }
-    chainSegv(sig, info, uctx);
+    chain(gPrevSegv, sig, info, uctx);
 }
 
-void openAtExit()
+void onTrap(int sig, siginfo_t *info, void *uctx)
+{
+    if (gStepping != 0) {
+        /* The firmware's access is done: close its view again. */
+        gStepping = 0;
+        setSingleStep(uctx, false);
+        if (gMode != MODE_OFF && gFirmware != 0 && gOpen != 0) {
+            protectView(false);
+        }
+        return;
+    }
+    chain(gPrevTrap, sig, info, uctx);
+}
+
+void atExit()
 {
     /* The leak checker reads every global, the host region too. */
     if (gBase != nullptr && gOpen == 0) {
         protectView(true);
+    }
+    if (gDirectCount + gDoubleCount != 0) {
+        fprintf(stderr, "==jorvex== host-memory survey: %u direct accesses, %u double fetches (%u places)\n",
+                static_cast<unsigned>(gDirectCount), static_cast<unsigned>(gDoubleCount),
+                static_cast<unsigned>(gNumPlaces));
     }
 }
 
@@ -212,7 +295,11 @@ void installHandler()
     if (sigaction(SIGSEGV, &sa, &gPrevSegv) != 0) {
         die("sigaction failed");
     }
-    atexit(openAtExit);
+    sa.sa_sigaction = onTrap;
+    if (sigaction(SIGTRAP, &sa, &gPrevTrap) != 0) {
+        die("sigaction failed");
+    }
+    atexit(atExit);
 }
 
 int newObject(UInt32 size)
@@ -260,17 +347,24 @@ void afterForkInChild()
     gFd = fd;
 }
 
-bool defaultOn()
+Mode defaultMode()
 {
     if (!gDefaultRead) {
         gDefaultRead = true;
         const char *v = getenv("JORVEX_HOSTMEM_GUARD");
-        gDefaultOn = v != nullptr && strcmp(v, "1") == 0;
-        if (v != nullptr && strcmp(v, "0") != 0 && strcmp(v, "1") != 0) {
-            fprintf(stderr, "tarnos host: JORVEX_HOSTMEM_GUARD=%s: 0 (off) or 1 (on); the guard stays off\n", v);
+        if (v == nullptr || strcmp(v, "0") == 0) {
+            gDefaultMode = MODE_OFF;
+        } else if (strcmp(v, "1") == 0) {
+            gDefaultMode = MODE_STOP;
+        } else if (strcmp(v, "survey") == 0) {
+            gDefaultMode = MODE_SURVEY;
+        } else {
+            gDefaultMode = MODE_OFF;
+            fprintf(stderr, "tarnos host: JORVEX_HOSTMEM_GUARD=%s: 0 (off), 1 (on) or survey; the guard stays off\n",
+                    v);
         }
     }
-    return gDefaultOn;
+    return gDefaultMode;
 }
 
 /* Brings the view's access in line with who runs. */
@@ -279,7 +373,7 @@ void settle()
     if (gBase == nullptr) {
         return;
     }
-    if (gGuard == 0) {
+    if (gMode == MODE_OFF) {
         if (gOpen == 0) {
             protectView(true);
         }
@@ -291,28 +385,13 @@ void settle()
     }
 }
 
-[[noreturn]] __attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const HostRead &first)
+void setMode(Mode m)
 {
-    fprintf(stderr,
-            "\n==jorvex== double fetch of host bytes 0x%08x..0x%08x by firmware code in %s: read again in one "
-            "activation (first read 0x%08x..0x%08x); the host may have rewritten them in between, so copy the "
-            "record once and use the copy\n",
-            static_cast<unsigned>(lo), static_cast<unsigned>(hi - 1u), whoRuns(), static_cast<unsigned>(first.lo),
-            static_cast<unsigned>(first.hi - 1u));
-    fprintf(stderr, "  this read:\n");
-    printStackHere(3); /* from the door's seam on */
-#if JX_ASAN
-    UInt32 n = 0;
-    while (n < kReadStack && first.by[n] != nullptr) {
-        n++;
+    if (gMode != m) {
+        gNumReads = 0;
     }
-    if (n != 0) {
-        fprintf(stderr, "  the first read:\n");
-        printFrames(first.by, static_cast<int>(n), false);
-    }
-#endif
-    fflush(stderr);
-    abort();
+    gMode = m;
+    settle();
 }
 
 /* Who called the door: a few frames up the frame-pointer chain (sanitizer
@@ -337,12 +416,37 @@ __attribute__((noinline)) void noteCallers(void **by)
         fp = next;
     }
 }
+#else
+void noteCallers(void **by)
+{
+    for (UInt32 i = 0; i < kReadStack; i++) {
+        by[i] = nullptr;
+    }
+}
 #endif
 
-void forgetRead(UInt32 i)
+__attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const HostRead &first)
 {
-    gReads[i] = gReads[--gNumReads];
+    fprintf(stderr,
+            "\n==jorvex== double fetch of host bytes 0x%08x..0x%08x by firmware code in %s: read again in one "
+            "activation (first read 0x%08x..0x%08x); the host may have rewritten them in between, so copy the "
+            "record once and use the copy%s\n",
+            static_cast<unsigned>(lo), static_cast<unsigned>(hi - 1u), whoRuns(), static_cast<unsigned>(first.lo),
+            static_cast<unsigned>(first.hi - 1u), gMode == MODE_SURVEY ? " [survey: reported once]" : "");
+    fprintf(stderr, "  this read:\n");
+    printStackHere(3); /* from the door's seam on */
+    UInt32 n = 0;
+    while (n < kReadStack && first.by[n] != nullptr) {
+        n++;
+    }
+    if (n != 0) {
+        fprintf(stderr, "  the first read:\n");
+        printFrames(first.by, static_cast<int>(n), false);
+    }
+    fflush(stderr);
 }
+
+void forgetRead(UInt32 i) { gReads[i] = gReads[--gNumReads]; }
 
 } // namespace
 
@@ -350,14 +454,13 @@ bool hostGuardSetFirmware(bool firmware, bool newActivation)
 {
     const bool prev = gFirmware != 0;
     gFirmware = firmware ? 1 : 0;
-    if (firmware && gGuard != 0) {
+    if (firmware && gMode != MODE_OFF) {
         if (newActivation) {
             gNumReads = 0;
         }
-        if (gOpen == 0 || gBase == nullptr) {
-            return prev;
+        if (gOpen != 0 && gBase != nullptr) {
+            protectView(false);
         }
-        protectView(false);
     }
     return prev;
 }
@@ -390,32 +493,37 @@ UInt8 *hostMemAlias(UInt32 addr, UInt32 size)
 
 void hostMemNoteRead(UInt32 addr, UInt32 size)
 {
-    if (gGuard == 0 || gFirmware == 0 || size == 0) {
+    if (gMode == MODE_OFF || gFirmware == 0 || size == 0) {
         return;
     }
-    const UInt32 hi = addr + size; /* whole in the region: no wrap */
+    HostRead now;
+    now.lo = addr;
+    now.hi = addr + size; /* whole in the region: no wrap */
+    noteCallers(now.by);
     for (UInt32 i = 0; i < gNumReads; i++) {
-        if (addr < gReads[i].hi && gReads[i].lo < hi) {
-            reportDoubleFetch(addr > gReads[i].lo ? addr : gReads[i].lo, hi < gReads[i].hi ? hi : gReads[i].hi,
-                              gReads[i]);
+        const HostRead &r = gReads[i];
+        if (now.lo < r.hi && r.lo < now.hi) {
+            const UInt32 lo = now.lo > r.lo ? now.lo : r.lo;
+            const UInt32 hi = now.hi < r.hi ? now.hi : r.hi;
+            if (gMode != MODE_SURVEY) {
+                reportDoubleFetch(lo, hi, r);
+                abort();
+            }
+            gDoubleCount++;
+            if (firstAt(reinterpret_cast<uintptr_t>(now.by[0]))) {
+                reportDoubleFetch(lo, hi, r);
+            }
+            break;
         }
     }
-    if (gNumReads == kReadSlots) {
-        return; /* full: this activation records no more */
+    if (gNumReads < kReadSlots) {
+        gReads[gNumReads++] = now; /* full: this activation records no more */
     }
-    HostRead &r = gReads[gNumReads++];
-    r.lo = addr;
-    r.hi = hi;
-#if JX_ASAN
-    noteCallers(r.by);
-#else
-    memset(r.by, 0, sizeof r.by);
-#endif
 }
 
 void hostMemNoteWrite(UInt32 addr, UInt32 size)
 {
-    if (gGuard == 0 || gFirmware == 0 || size == 0) {
+    if (gMode == MODE_OFF || gFirmware == 0 || size == 0) {
         return;
     }
     /* Bytes the firmware wrote itself may be read back. */
@@ -467,35 +575,26 @@ void mapHostMemory(void *base, UInt32 size)
     gSize = size;
     mapBase(gFd, PROT_READ | PROT_WRITE);
     gOpen = 1;
-    static bool forkHook = false;
-    if (!forkHook) {
-        forkHook = true;
-        pthread_atfork(nullptr, nullptr, afterForkInChild);
-    }
+    pthread_atfork(nullptr, nullptr, afterForkInChild);
     if (!gDefaultRead) {
-        gGuard = defaultOn() ? 1 : 0;
+        gMode = defaultMode();
     }
     settle();
 }
 
 void setHostMemGuard(bool on)
 {
-    (void)defaultOn(); /* read now: a later reset returns to it, not to this */
-    if ((gGuard != 0) != on) {
-        gNumReads = 0;
-    }
-    gGuard = on ? 1 : 0;
-    settle();
+    (void)defaultMode(); /* read now: a later reset returns to it, not to this */
+    setMode(on ? MODE_STOP : MODE_OFF);
 }
 
-bool hostMemGuard() { return gGuard != 0; }
+bool hostMemGuard() { return gMode != MODE_OFF; }
 
 void resetHostMemGuard()
 {
     gFirmware = 0;
     gNumReads = 0;
-    gGuard = defaultOn() ? 1 : 0;
-    settle();
+    setMode(defaultMode());
 }
 
 WorldScope::WorldScope() : firmware_(hostGuardSetFirmware(false, false)) {}

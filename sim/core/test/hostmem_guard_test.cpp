@@ -36,6 +36,11 @@ __attribute__((noinline)) void touchHostDirectly(UArg)
     gSink = static_cast<volatile UInt32 *>(static_cast<void *>(gRec))[1];
 }
 
+__attribute__((noinline)) void touchHostAgain()
+{
+    gSink = static_cast<volatile UInt32 *>(static_cast<void *>(gRec))[2];
+}
+
 __attribute__((noinline)) void writeHostDirectly(UArg)
 {
     static_cast<volatile UInt32 *>(static_cast<void *>(gRec))[1] = 5u;
@@ -121,6 +126,35 @@ const DirectCase kDirect[] = {
 
 using HostMemGuardDeathTest = HostMemGuardTest;
 
+/* For a death test whose child starts afresh (re-runs the program) with
+ * JORVEX_HOSTMEM_GUARD set; puts both back after. */
+class GuardEnvForChild {
+public:
+    explicit GuardEnvForChild(const char *value)
+    {
+        const char *before = getenv(kVar);
+        had_ = before != nullptr;
+        saved_ = had_ ? before : "";
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        setenv(kVar, value, 1);
+    }
+    ~GuardEnvForChild()
+    {
+        if (had_) {
+            setenv(kVar, saved_.c_str(), 1);
+        } else {
+            unsetenv(kVar);
+        }
+        GTEST_FLAG_SET(death_test_style, "fast");
+    }
+
+private:
+    static constexpr const char *kVar = "JORVEX_HOSTMEM_GUARD";
+    bool had_;
+    std::string saved_;
+};
+
+
 TEST_F(HostMemGuardDeathTest, FirmwareThatTouchesHostMemoryDiesWithTheAddressAndItsStack)
 {
     for (const DirectCase &c : kDirect) {
@@ -142,25 +176,18 @@ TEST_F(HostMemGuardDeathTest, GuardOffFirmwareMayTouchHostMemory)
 
 TEST_F(HostMemGuardDeathTest, TheEnvironmentSetsTheDefaultAndResetReturnsToIt)
 {
-    const char *before = getenv("JORVEX_HOSTMEM_GUARD");
-    const std::string saved = before != nullptr ? before : "";
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); /* the child starts afresh and reads the variable */
-    ASSERT_EQ(0, setenv("JORVEX_HOSTMEM_GUARD", "1", 1));
-    EXPECT_DEATH(
-        {
-            sim::powerOnReset();
-            if (!sim::hostMemGuard()) {
-                _exit(0);
-            }
-            sim::runInTask([] { touchHostDirectly(0); });
-        },
-        "direct access to host memory");
-    if (before != nullptr) {
-        ASSERT_EQ(0, setenv("JORVEX_HOSTMEM_GUARD", saved.c_str(), 1));
-    } else {
-        ASSERT_EQ(0, unsetenv("JORVEX_HOSTMEM_GUARD"));
+    {
+        GuardEnvForChild on("1");
+        EXPECT_DEATH(
+            {
+                sim::powerOnReset();
+                if (!sim::hostMemGuard()) {
+                    _exit(0);
+                }
+                sim::runInTask([] { touchHostDirectly(0); });
+            },
+            "direct access to host memory");
     }
-    GTEST_FLAG_SET(death_test_style, "fast");
 
     const bool byDefault = []() {
         sim::powerOnReset();
@@ -169,6 +196,33 @@ TEST_F(HostMemGuardDeathTest, TheEnvironmentSetsTheDefaultAndResetReturnsToIt)
     sim::setHostMemGuard(!byDefault);
     sim::powerOnReset();
     EXPECT_EQ(byDefault, sim::hostMemGuard());
+}
+
+/* JORVEX_HOSTMEM_GUARD=survey: every place is reported once and the access
+ * goes through, so one run lists every offender. */
+TEST_F(HostMemGuardDeathTest, TheSurveyReportsEachPlaceOnceAndLetsTheAccessThrough)
+{
+    GuardEnvForChild survey("survey");
+    EXPECT_EXIT(
+        {
+            sim::powerOnReset();
+            Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
+            gRec->words[2] = 0x102u;
+            bool ok = sim::runInTask([] {
+                for (UInt32 i = 0; i < 3u; i++) {
+                    writeHostDirectly(0);
+                    touchHostDirectly(0);
+                    UInt32 w;
+                    (void)readWords(0, 1u, &w);
+                }
+            });
+            /* Another place after the survey's: the view closed again. */
+            ok = ok && sim::runInTask([] { touchHostAgain(); });
+            _exit(ok && gSink == 0x102u && gRec->words[1] == 5u ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "direct access to host memory: write of .*survey.*direct access to host memory: read of .*survey.*"
+        "double fetch of host bytes .*survey.*direct access to host memory: read of .*survey");
 }
 
 TEST_F(HostMemGuardDeathTest, ADeathTestsChildWritesItsOwnCopy)
