@@ -17,18 +17,22 @@
  */
 #include "tarnos/host/tarnos_host_priv.h"
 
-#include <execinfo.h>
+#include <execinfo.h> /* symbols without the sanitizer runtime */
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+/* The program's own code (the linker's symbols). */
+extern "C" char __executable_start[];
+extern "C" char etext[];
 
 namespace tarnos_host_priv {
 
 namespace {
 
 constexpr UInt32 kReadSlots = 64;
-constexpr UInt32 kReadStack = 4;
+constexpr UInt32 kReadStack = 6;
 constexpr UInt32 kSurveyPlaces = 512;
 constexpr int kStopFrames = 24;
 constexpr int kSurveyFrames = 10;
@@ -137,15 +141,60 @@ void printFrames(void *const *frames, int n, bool exactFirst)
 
 int frameLimit() { return gMode == MODE_SURVEY ? kSurveyFrames : kStopFrames; }
 
-/* The caller's stack, skipping `skip` frames of its own. */
-__attribute__((noinline)) void printStackHere(int skip)
+/* The stack the running context's frames lie in (a coroutine's, or the
+ * process's own for the main context), so that a walk never leaves it. */
+uintptr_t gMainStackLo;
+uintptr_t gMainStackHi;
+
+void stackBounds(uintptr_t *lo, uintptr_t *hi)
 {
-    void *frames[64];
-    int n = backtrace(frames, 64);
-    if (n > skip) {
-        n = (n - skip < frameLimit()) ? n : skip + frameLimit();
-        printFrames(frames + skip, n - skip, false);
+    if (gCur != &gMainCtx && gCur->stack != nullptr) {
+        *lo = reinterpret_cast<uintptr_t>(gCur->stack);
+        *hi = *lo + HOST_STACK_SIZE;
+        return;
     }
+    *lo = gMainStackLo;
+    *hi = gMainStackHi;
+}
+
+/* pc, then the return addresses along the frame-pointer chain from fp
+ * (sanitizer builds keep frame pointers; elsewhere the walk ends early).
+ * Every frame is checked against the stack before it is read: this runs in
+ * the fault handler, where the unwinder of the C library is not safe. */
+int walkFrames(uintptr_t pc, uintptr_t fp, void **out, int max)
+{
+    uintptr_t lo;
+    uintptr_t hi;
+    stackBounds(&lo, &hi);
+    int n = 0;
+    if (pc != 0 && n < max) {
+        out[n++] = reinterpret_cast<void *>(pc);
+    }
+    while (n < max && fp >= lo && fp + 2u * sizeof(uintptr_t) <= hi && (fp % sizeof(uintptr_t)) == 0) {
+        const uintptr_t *frame = reinterpret_cast<const uintptr_t *>(fp);
+        if (frame[1] == 0) {
+            break; /* a coroutine's first frame */
+        }
+        out[n++] = reinterpret_cast<void *>(frame[1]);
+        if (frame[0] <= fp) {
+            break;
+        }
+        fp = frame[0];
+    }
+    return n;
+}
+
+/* Return addresses of the caller's stack, the first `skip` dropped. */
+__attribute__((noinline)) int framesHere(int skip, void **out, int max)
+{
+    void *frames[kStopFrames + 8];
+    const int want = (max + skip + 1 < kStopFrames + 8) ? max + skip + 1 : kStopFrames + 8;
+    const int n = walkFrames(0, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), frames, want);
+    int k = 0;
+    for (int i = skip + 1; i < n && k < max; i++) {
+        out[k++] = frames[i];
+    }
+    return k;
 }
 
 uintptr_t faultPc(const void *uctx)
@@ -155,6 +204,32 @@ uintptr_t faultPc(const void *uctx)
     return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
 #elif defined(__x86_64__)
     return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+uintptr_t faultSp(const void *uctx)
+{
+    const ucontext_t *uc = static_cast<const ucontext_t *>(uctx);
+#if defined(__i386__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_ESP]);
+#elif defined(__x86_64__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+uintptr_t faultFp(const void *uctx)
+{
+    const ucontext_t *uc = static_cast<const ucontext_t *>(uctx);
+#if defined(__i386__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EBP]);
+#elif defined(__x86_64__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RBP]);
 #else
     (void)uc;
     return 0;
@@ -188,29 +263,64 @@ bool setSingleStep(void *uctx, bool on)
 #endif
 }
 
-void reportDirectAccess(uintptr_t addr, const void *uctx)
+bool inProgram(const void *pc)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(pc);
+    return a >= reinterpret_cast<uintptr_t>(__executable_start) && a < reinterpret_cast<uintptr_t>(etext);
+}
+
+/* The faulting instruction and the return addresses above it. */
+int faultFrames(const void *uctx, void **frames, int max)
 {
     const uintptr_t pc = faultPc(uctx);
+    const uintptr_t fp = faultFp(uctx);
+    /* A library function without a frame of its own (memcpy) leaves its
+     * caller out of the chain: its return address is the first word into
+     * the program's code between the stack pointer and the caller's frame. */
+    const uintptr_t textLo = reinterpret_cast<uintptr_t>(__executable_start);
+    const uintptr_t textHi = reinterpret_cast<uintptr_t>(etext);
+    const bool inLibrary = !inProgram(reinterpret_cast<void *>(pc));
+    int n = walkFrames(pc, fp, frames, max - (inLibrary ? 1 : 0));
+    uintptr_t lo;
+    uintptr_t hi;
+    stackBounds(&lo, &hi);
+    const uintptr_t sp = faultSp(uctx);
+    if (inLibrary && n >= 1 && sp >= lo && (sp % sizeof(uintptr_t)) == 0) {
+        const uintptr_t end = (fp > sp && fp <= hi) ? fp : ((sp + 256u < hi) ? sp + 256u : hi);
+        for (uintptr_t a = sp; a + sizeof(uintptr_t) <= end; a += sizeof(uintptr_t)) {
+            const uintptr_t w = *reinterpret_cast<const uintptr_t *>(a);
+            if (w >= textLo && w < textHi) {
+                for (int i = n; i > 1; i--) {
+                    frames[i] = frames[i - 1];
+                }
+                frames[1] = reinterpret_cast<void *>(w);
+                n++;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+/* A place: the first `depth` frames (one memcpy serves many callers). */
+uintptr_t placeOf(void *const *frames, int n, int depth)
+{
+    uintptr_t place = 0;
+    for (int i = 0; i < n && i < depth; i++) {
+        place = place * 31u + reinterpret_cast<uintptr_t>(frames[i]);
+    }
+    return place;
+}
+
+void reportDirectAccess(uintptr_t addr, const void *uctx, void *const *frames, int n)
+{
     fprintf(stderr,
             "\n==jorvex== direct access to host memory: %s of 0x%08lx (host memory +0x%lx) by firmware code in %s; "
             "firmware reaches host memory only through the door (common/src/jorv_hostMem.h)%s\n",
             faultKind(uctx), static_cast<unsigned long>(addr),
             static_cast<unsigned long>(addr - reinterpret_cast<uintptr_t>(gBase)), whoRuns(),
             gMode == MODE_SURVEY ? " [survey: reported once, let through]" : "");
-    /* The unwinder crosses the signal frame: start at the faulting instruction. */
-    void *frames[64];
-    int n = backtrace(frames, 64);
-    int from = 0;
-    while (from < n && reinterpret_cast<uintptr_t>(frames[from]) != pc) {
-        from++;
-    }
-    const bool found = from < n;
-    if (!found) {
-        from = 0;
-        fprintf(stderr, "    (faulting pc %p)\n", reinterpret_cast<void *>(pc));
-    }
-    n = (n - from < frameLimit()) ? n : from + frameLimit();
-    printFrames(frames + from, n - from, found);
+    printFrames(frames, n, true);
     fflush(stderr);
 }
 
@@ -236,16 +346,20 @@ void onSegv(int sig, siginfo_t *info, void *uctx)
             protectView(true); /* the world: resume the access */
             return;
         }
+        void *frames[kStopFrames];
+        const int n = faultFrames(uctx, frames, frameLimit());
         if (gMode == MODE_SURVEY && setSingleStep(uctx, true)) {
             gDirectCount++;
-            if (firstAt(faultPc(uctx))) {
-                reportDirectAccess(addr, uctx);
+            /* An instruction of the firmware's own is the place; in a library
+             * function, its caller too. */
+            if (firstAt(placeOf(frames, n, (n > 0 && inProgram(frames[0])) ? 1 : 2))) {
+                reportDirectAccess(addr, uctx, frames, n);
             }
             protectView(true);
             gStepping = 1;
             return;
         }
-        reportDirectAccess(addr, uctx);
+        reportDirectAccess(addr, uctx, frames, n);
         abort();
     }
     chain(gPrevSegv, sig, info, uctx);
@@ -284,9 +398,15 @@ void installHandler()
         return;
     }
     gHandlerInstalled = true;
-    /* Loads the unwinder now, not first inside the fault handler. */
-    void *warm[4];
-    (void)backtrace(warm, 4);
+    pthread_attr_t attr;
+    void *stack = nullptr;
+    size_t stackSize = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        (void)pthread_attr_getstack(&attr, &stack, &stackSize);
+        pthread_attr_destroy(&attr);
+    }
+    gMainStackLo = reinterpret_cast<uintptr_t>(stack);
+    gMainStackHi = gMainStackLo + stackSize;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = onSegv;
@@ -394,36 +514,14 @@ void setMode(Mode m)
     settle();
 }
 
-/* Who called the door: a few frames up the frame-pointer chain (sanitizer
- * builds keep frame pointers; the chain ends at a coroutine's first frame). */
-#if JX_ASAN
-__attribute__((noinline)) void noteCallers(void **by)
-{
-    void **fp = static_cast<void **>(__builtin_frame_address(0));
-    for (UInt32 i = 0; i < kReadStack; i++) {
-        by[i] = nullptr;
-    }
-    /* Skip this function, the read's note and the seam: from the door's
-     * caller on. */
-    for (UInt32 i = 0; i < kReadStack + 3u && fp != nullptr; i++) {
-        void **next = static_cast<void **>(fp[0]);
-        if (i >= 3u) {
-            by[i - 3u] = fp[1];
-        }
-        if (next <= fp || reinterpret_cast<uintptr_t>(next) - reinterpret_cast<uintptr_t>(fp) > HOST_STACK_SIZE) {
-            break;
-        }
-        fp = next;
-    }
-}
-#else
+/* Who called the door, from the door on (not the read's note or the seam). */
 void noteCallers(void **by)
 {
-    for (UInt32 i = 0; i < kReadStack; i++) {
+    const int n = framesHere(2, by, static_cast<int>(kReadStack));
+    for (UInt32 i = static_cast<UInt32>(n); i < kReadStack; i++) {
         by[i] = nullptr;
     }
 }
-#endif
 
 __attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const HostRead &first)
 {
@@ -434,7 +532,9 @@ __attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const Hos
             static_cast<unsigned>(lo), static_cast<unsigned>(hi - 1u), whoRuns(), static_cast<unsigned>(first.lo),
             static_cast<unsigned>(first.hi - 1u), gMode == MODE_SURVEY ? " [survey: reported once]" : "");
     fprintf(stderr, "  this read:\n");
-    printStackHere(3); /* from the door's seam on */
+    void *frames[kStopFrames];
+    /* From the door on (not this report, the read's note or the seam). */
+    printFrames(frames, framesHere(2, frames, frameLimit()), false);
     UInt32 n = 0;
     while (n < kReadStack && first.by[n] != nullptr) {
         n++;
@@ -510,7 +610,7 @@ void hostMemNoteRead(UInt32 addr, UInt32 size)
                 abort();
             }
             gDoubleCount++;
-            if (firstAt(reinterpret_cast<uintptr_t>(now.by[0]))) {
+            if (firstAt(placeOf(now.by, static_cast<int>(kReadStack), 3))) {
                 reportDoubleFetch(lo, hi, r);
             }
             break;
