@@ -73,8 +73,8 @@ using tarnos_host::setSystemPrintEcho;
  * stops the test with "direct access to host memory", and a second door
  * read of the same host bytes in one activation with "double fetch of host
  * bytes". The default is the environment's (JORVEX_HOSTMEM_GUARD=1 on,
- * unset or 0 off); powerOnReset() returns to it, so a test that sets it
- * keeps it for itself. */
+ * unset or 0 off, survey: report each place once and go on);
+ * powerOnReset() returns to it, so a test that sets it keeps it for itself. */
 inline void setHostMemGuard(bool on) { tarnos_host::setHostMemGuard(on); }
 inline bool hostMemGuard() { return tarnos_host::hostMemGuard(); }
 /* Test code inside runInTask that plays the host or the hardware (writes a

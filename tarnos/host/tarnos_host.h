@@ -145,9 +145,13 @@ void mapHostMemory(void *base, UInt32 size);
  * firmware activation (a task's run between switches and semaphore waits,
  * one interrupt handler) a second door read of the same host bytes stops the
  * process with "double fetch of host bytes" (unless the firmware wrote them
- * in between). Off: plain memory.
- * The default comes from the environment: JORVEX_HOSTMEM_GUARD=1 on, else
- * off; resetHostMemGuard() (the power-on reset) returns to it. */
+ * in between; the record holds 64 reads, later ones are not recorded). Off:
+ * plain memory.
+ * The default comes from the environment: JORVEX_HOSTMEM_GUARD=1 on, 0 or
+ * unset off, "survey" on but reporting each offending place once and letting
+ * the access through (a count at exit), to list every offender in one run;
+ * resetHostMemGuard() (the power-on reset) returns to it. setHostMemGuard
+ * switches between off and on (stop at the first offence). */
 void setHostMemGuard(bool on);
 bool hostMemGuard();
 void resetHostMemGuard();

@@ -39,8 +39,8 @@ constexpr int kSurveyFrames = 10;
 
 enum Mode : sig_atomic_t { MODE_OFF = 0, MODE_STOP = 1, MODE_SURVEY = 2 };
 
-/* A door read of this activation: [lo, hi) of host memory, and (sanitizer
- * builds, which keep frame pointers) who read it. */
+/* A door read of this activation: [lo, hi) of host memory, and who read it
+ * (the door and its callers; builds without frame pointers leave it short). */
 struct HostRead {
     UInt32 lo;
     UInt32 hi;
@@ -113,7 +113,9 @@ const char *whoRuns()
         return "the boot routine";
     }
     if (k.running != nullptr) {
-        return k.running->name.c_str();
+        static char task[96];
+        snprintf(task, sizeof task, "task \"%s\"", k.running->name.c_str());
+        return task;
     }
     return "firmware code";
 }
@@ -197,41 +199,22 @@ __attribute__((noinline)) int framesHere(int skip, void **out, int max)
     return k;
 }
 
-uintptr_t faultPc(const void *uctx)
-{
-    const ucontext_t *uc = static_cast<const ucontext_t *>(uctx);
-#if defined(__i386__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
-#elif defined(__x86_64__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-#else
-    (void)uc;
-    return 0;
-#endif
-}
+/* A register of the interrupted code. */
+enum class Reg { Pc, Sp, Fp };
 
-uintptr_t faultSp(const void *uctx)
+uintptr_t faultReg(const void *uctx, Reg r)
 {
+#if defined(__i386__) || defined(__x86_64__)
     const ucontext_t *uc = static_cast<const ucontext_t *>(uctx);
 #if defined(__i386__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_ESP]);
-#elif defined(__x86_64__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    static const int kIndex[] = {REG_EIP, REG_ESP, REG_EBP};
 #else
-    (void)uc;
-    return 0;
+    static const int kIndex[] = {REG_RIP, REG_RSP, REG_RBP};
 #endif
-}
-
-uintptr_t faultFp(const void *uctx)
-{
-    const ucontext_t *uc = static_cast<const ucontext_t *>(uctx);
-#if defined(__i386__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EBP]);
-#elif defined(__x86_64__)
-    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RBP]);
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[kIndex[static_cast<int>(r)]]);
 #else
-    (void)uc;
+    (void)uctx;
+    (void)r;
     return 0;
 #endif
 }
@@ -272,8 +255,8 @@ bool inProgram(const void *pc)
 /* The faulting instruction and the return addresses above it. */
 int faultFrames(const void *uctx, void **frames, int max)
 {
-    const uintptr_t pc = faultPc(uctx);
-    const uintptr_t fp = faultFp(uctx);
+    const uintptr_t pc = faultReg(uctx, Reg::Pc);
+    const uintptr_t fp = faultReg(uctx, Reg::Fp);
     /* A library function without a frame of its own (memcpy) leaves its
      * caller out of the chain: its return address is the first word into
      * the program's code between the stack pointer and the caller's frame. */
@@ -284,7 +267,7 @@ int faultFrames(const void *uctx, void **frames, int max)
     uintptr_t lo;
     uintptr_t hi;
     stackBounds(&lo, &hi);
-    const uintptr_t sp = faultSp(uctx);
+    const uintptr_t sp = faultReg(uctx, Reg::Sp);
     if (inLibrary && n >= 1 && sp >= lo && (sp % sizeof(uintptr_t)) == 0) {
         const uintptr_t end = (fp > sp && fp <= hi) ? fp : ((sp + 256u < hi) ? sp + 256u : hi);
         for (uintptr_t a = sp; a + sizeof(uintptr_t) <= end; a += sizeof(uintptr_t)) {

@@ -92,9 +92,9 @@ struct DirectCase {
 
 const DirectCase kDirect[] = {
     {"a task reads", [] { sim::runInTask([] { touchHostDirectly(0); }); },
-     "direct access to host memory: read of 0x[0-9a-f]+ \\(host memory \\+0x[0-9a-f]+\\) by firmware code in runInTask"},
+     "direct access to host memory: read of 0x[0-9a-f]+ \\(host memory \\+0x[0-9a-f]+\\) by firmware code in task \"runInTask\""},
     {"a task writes", [] { sim::runInTask([] { writeHostDirectly(0); }); },
-     "direct access to host memory: write of 0x[0-9a-f]+ .* in runInTask"},
+     "direct access to host memory: write of 0x[0-9a-f]+ .* in task \"runInTask\""},
     {"an interrupt handler reads",
      [] {
          Hwi_create(kLine, touchHostDirectly, nullptr);
@@ -121,7 +121,7 @@ const DirectCase kDirect[] = {
              touchHostDirectly(0);
          });
      },
-     "direct access to host memory: read .* in runInTask"},
+     "direct access to host memory: read .* in task \"runInTask\""},
 };
 
 using HostMemGuardDeathTest = HostMemGuardTest;
@@ -393,7 +393,7 @@ TEST_F(HostMemGuardDeathTest, ASecondReadOfHostBytesInOneActivationIsReported)
         SCOPED_TRACE(c.name);
         if (c.reported) {
             EXPECT_DEATH(sim::runInTask(c.firmware), "double fetch of host bytes 0x[0-9a-f]+\\.\\.0x[0-9a-f]+ by "
-                                                     "firmware code in runInTask");
+                                                     "firmware code in task \"runInTask\"");
         } else {
             EXPECT_TRUE(sim::runInTask(c.firmware));
         }
