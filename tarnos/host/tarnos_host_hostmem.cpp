@@ -37,7 +37,7 @@ constexpr UInt32 kSurveyPlaces = 512;
 constexpr int kStopFrames = 24;
 constexpr int kSurveyFrames = 10;
 
-enum Mode : sig_atomic_t { MODE_OFF = 0, MODE_STOP = 1, MODE_SURVEY = 2 };
+using Mode = HostGuardMode;
 
 /* A door read of this activation: [lo, hi) of host memory, and who read it
  * (the door and its callers; builds without frame pointers leave it short). */
@@ -47,14 +47,10 @@ struct HostRead {
     void *by[kReadStack];
 };
 
-/* Plain globals, not function-local statics: the fault handler reads them. */
-UInt8 *gBase;
+/* Plain globals, not function-local statics: the fault handler reads them
+ * (with the view's state, tarnos_host_hostview.cpp). */
 UInt8 *gAlias;
-UInt32 gSize;
 int gFd = -1;
-volatile sig_atomic_t gMode;     /* Mode; the guard is on unless MODE_OFF */
-volatile sig_atomic_t gFirmware; /* firmware code runs (not the world) */
-volatile sig_atomic_t gOpen = 1; /* the firmware's view has access */
 volatile sig_atomic_t gStepping; /* survey: one firmware instruction runs with the view open */
 bool gDefaultRead;
 Mode gDefaultMode;
@@ -63,6 +59,7 @@ struct sigaction gPrevSegv;
 struct sigaction gPrevTrap;
 HostRead gReads[kReadSlots];
 UInt32 gNumReads;
+UInt32 gReadsActivation; /* the activation gReads belong to */
 /* Survey: the places reported so far, and the offences counted. */
 uintptr_t gPlaces[kSurveyPlaces];
 UInt32 gNumPlaces;
@@ -75,17 +72,9 @@ void die(const char *what)
     abort();
 }
 
-void protectView(bool open)
-{
-    if (mprotect(gBase, gSize, open ? (PROT_READ | PROT_WRITE) : PROT_NONE) != 0) {
-        die("mprotect of the firmware's view failed");
-    }
-    gOpen = open ? 1 : 0;
-}
-
 bool inRegion(uintptr_t a)
 {
-    return gBase != nullptr && a >= reinterpret_cast<uintptr_t>(gBase) && a - reinterpret_cast<uintptr_t>(gBase) < gSize;
+    return gViewBase != nullptr && a >= reinterpret_cast<uintptr_t>(gViewBase) && a - reinterpret_cast<uintptr_t>(gViewBase) < gViewSize;
 }
 
 /* Survey: true the first time a place is seen. */
@@ -141,7 +130,7 @@ void printFrames(void *const *frames, int n, bool exactFirst)
     }
 }
 
-int frameLimit() { return gMode == MODE_SURVEY ? kSurveyFrames : kStopFrames; }
+int frameLimit() { return gGuardMode == MODE_SURVEY ? kSurveyFrames : kStopFrames; }
 
 /* The stack the running context's frames lie in (a coroutine's, or the
  * process's own for the main context), so that a walk never leaves it. */
@@ -301,8 +290,8 @@ void reportDirectAccess(uintptr_t addr, const void *uctx, void *const *frames, i
             "\n==jorvex== direct access to host memory: %s of 0x%08lx (host memory +0x%lx) by firmware code in %s; "
             "firmware reaches host memory only through the door (common/src/jorv_hostMem.h)%s\n",
             faultKind(uctx), static_cast<unsigned long>(addr),
-            static_cast<unsigned long>(addr - reinterpret_cast<uintptr_t>(gBase)), whoRuns(),
-            gMode == MODE_SURVEY ? " [survey: reported once, let through]" : "");
+            static_cast<unsigned long>(addr - reinterpret_cast<uintptr_t>(gViewBase)), whoRuns(),
+            gGuardMode == MODE_SURVEY ? " [survey: reported once, let through]" : "");
     printFrames(frames, n, true);
     fflush(stderr);
 }
@@ -324,14 +313,14 @@ void chain(const struct sigaction &prev, int sig, siginfo_t *info, void *uctx)
 void onSegv(int sig, siginfo_t *info, void *uctx)
 {
     const uintptr_t addr = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (gMode != MODE_OFF && gOpen == 0 && inRegion(addr)) {
-        if (gFirmware == 0) {
+    if (gGuardMode != MODE_OFF && gViewOpen == 0 && inRegion(addr)) {
+        if (gFirmwareRuns == 0) {
             protectView(true); /* the world: resume the access */
             return;
         }
         void *frames[kStopFrames];
         const int n = faultFrames(uctx, frames, frameLimit());
-        if (gMode == MODE_SURVEY && setSingleStep(uctx, true)) {
+        if (gGuardMode == MODE_SURVEY && setSingleStep(uctx, true)) {
             gDirectCount++;
             /* An instruction of the firmware's own is the place; in a library
              * function, its caller too. */
@@ -354,7 +343,7 @@ void onTrap(int sig, siginfo_t *info, void *uctx)
         /* The firmware's access is done: close its view again. */
         gStepping = 0;
         setSingleStep(uctx, false);
-        if (gMode != MODE_OFF && gFirmware != 0 && gOpen != 0) {
+        if (gGuardMode != MODE_OFF && gFirmwareRuns != 0 && gViewOpen != 0) {
             protectView(false);
         }
         return;
@@ -365,7 +354,7 @@ void onTrap(int sig, siginfo_t *info, void *uctx)
 void atExit()
 {
     /* The leak checker reads every global, the host region too. */
-    if (gBase != nullptr && gOpen == 0) {
+    if (gViewBase != nullptr && gViewOpen == 0) {
         protectView(true);
     }
     if (gDirectCount + gDoubleCount != 0) {
@@ -428,7 +417,7 @@ UInt8 *mapAlias(int fd, UInt32 size)
 
 void mapBase(int fd, int prot)
 {
-    if (mmap(gBase, gSize, prot, MAP_SHARED | MAP_FIXED, fd, 0) != gBase) {
+    if (mmap(gViewBase, gViewSize, prot, MAP_SHARED | MAP_FIXED, fd, 0) != gViewBase) {
         die("mmap over the host region failed");
     }
 }
@@ -437,14 +426,14 @@ void mapBase(int fd, int prot)
  * let the child's writes show up in the parent's host memory. */
 void afterForkInChild()
 {
-    if (gBase == nullptr) {
+    if (gViewBase == nullptr) {
         return;
     }
-    int fd = newObject(gSize);
-    UInt8 *alias = mapAlias(fd, gSize);
-    memcpy(alias, gAlias, gSize);
-    mapBase(fd, gOpen != 0 ? (PROT_READ | PROT_WRITE) : PROT_NONE);
-    munmap(gAlias, gSize);
+    int fd = newObject(gViewSize);
+    UInt8 *alias = mapAlias(fd, gViewSize);
+    memcpy(alias, gAlias, gViewSize);
+    mapBase(fd, gViewOpen != 0 ? (PROT_READ | PROT_WRITE) : PROT_NONE);
+    munmap(gAlias, gViewSize);
     close(gFd);
     gAlias = alias;
     gFd = fd;
@@ -473,27 +462,27 @@ Mode defaultMode()
 /* Brings the view's access in line with who runs. */
 void settle()
 {
-    if (gBase == nullptr) {
+    if (gViewBase == nullptr) {
         return;
     }
-    if (gMode == MODE_OFF) {
-        if (gOpen == 0) {
+    if (gGuardMode == MODE_OFF) {
+        if (gViewOpen == 0) {
             protectView(true);
         }
         return;
     }
     installHandler();
-    if (gFirmware != 0 && gOpen != 0) {
+    if (gFirmwareRuns != 0 && gViewOpen != 0) {
         protectView(false);
     }
 }
 
 void setMode(Mode m)
 {
-    if (gMode != m) {
+    if (gGuardMode != m) {
         gNumReads = 0;
     }
-    gMode = m;
+    gGuardMode = m;
     settle();
 }
 
@@ -513,7 +502,7 @@ __attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const Hos
             "activation (first read 0x%08x..0x%08x); the host may have rewritten them in between, so copy the "
             "record once and use the copy%s\n",
             static_cast<unsigned>(lo), static_cast<unsigned>(hi - 1u), whoRuns(), static_cast<unsigned>(first.lo),
-            static_cast<unsigned>(first.hi - 1u), gMode == MODE_SURVEY ? " [survey: reported once]" : "");
+            static_cast<unsigned>(first.hi - 1u), gGuardMode == MODE_SURVEY ? " [survey: reported once]" : "");
     fprintf(stderr, "  this read:\n");
     void *frames[kStopFrames];
     /* From the door on (not this report, the read's note or the seam). */
@@ -531,44 +520,24 @@ __attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const Hos
 
 void forgetRead(UInt32 i) { gReads[i] = gReads[--gNumReads]; }
 
-} // namespace
-
-bool hostGuardSetFirmware(bool firmware, bool newActivation)
+/* The record of reads belongs to the running activation. */
+void currentActivation()
 {
-    const bool prev = gFirmware != 0;
-    gFirmware = firmware ? 1 : 0;
-    if (firmware && gMode != MODE_OFF) {
-        if (newActivation) {
-            gNumReads = 0;
-        }
-        if (gOpen != 0 && gBase != nullptr) {
-            protectView(false);
-        }
-    }
-    return prev;
-}
-
-void hostGuardNewActivation()
-{
-    if (gFirmware != 0) {
+    if (gReadsActivation != gActivation) {
+        gReadsActivation = gActivation;
         gNumReads = 0;
     }
 }
 
-void hostGuardOpenForWorld()
-{
-    if (gOpen == 0 && gFirmware == 0 && gBase != nullptr) {
-        protectView(true);
-    }
-}
+} // namespace
 
 UInt8 *hostMemAlias(UInt32 addr, UInt32 size)
 {
-    if (gBase == nullptr) {
+    if (gViewBase == nullptr) {
         return nullptr;
     }
-    const UInt32 base = Jorv_ptrToAddr(gBase);
-    if (addr < base || size > gSize || addr - base > gSize - size) {
+    const UInt32 base = Jorv_ptrToAddr(gViewBase);
+    if (addr < base || size > gViewSize || addr - base > gViewSize - size) {
         return nullptr;
     }
     return gAlias + (addr - base);
@@ -576,9 +545,10 @@ UInt8 *hostMemAlias(UInt32 addr, UInt32 size)
 
 void hostMemNoteRead(UInt32 addr, UInt32 size)
 {
-    if (gMode == MODE_OFF || gFirmware == 0 || size == 0) {
+    if (gGuardMode == MODE_OFF || gFirmwareRuns == 0 || size == 0) {
         return;
     }
+    currentActivation();
     HostRead now;
     now.lo = addr;
     now.hi = addr + size; /* whole in the region: no wrap */
@@ -588,7 +558,7 @@ void hostMemNoteRead(UInt32 addr, UInt32 size)
         if (now.lo < r.hi && r.lo < now.hi) {
             const UInt32 lo = now.lo > r.lo ? now.lo : r.lo;
             const UInt32 hi = now.hi < r.hi ? now.hi : r.hi;
-            if (gMode != MODE_SURVEY) {
+            if (gGuardMode != MODE_SURVEY) {
                 reportDoubleFetch(lo, hi, r);
                 abort();
             }
@@ -606,9 +576,10 @@ void hostMemNoteRead(UInt32 addr, UInt32 size)
 
 void hostMemNoteWrite(UInt32 addr, UInt32 size)
 {
-    if (gMode == MODE_OFF || gFirmware == 0 || size == 0) {
+    if (gGuardMode == MODE_OFF || gFirmwareRuns == 0 || size == 0) {
         return;
     }
+    currentActivation();
     /* Bytes the firmware wrote itself may be read back. */
     const UInt32 hi = addr + size;
     for (UInt32 i = 0; i < gNumReads; i++) {
@@ -641,8 +612,8 @@ namespace tarnos_host {
 void mapHostMemory(void *base, UInt32 size)
 {
     UInt8 *b = static_cast<UInt8 *>(base);
-    if (gBase != nullptr) {
-        if (gBase != b || gSize != size) {
+    if (gViewBase != nullptr) {
+        if (gViewBase != b || gViewSize != size) {
             die("a second host region");
         }
         return;
@@ -654,13 +625,13 @@ void mapHostMemory(void *base, UInt32 size)
     gFd = newObject(size);
     gAlias = mapAlias(gFd, size);
     memcpy(gAlias, b, size);
-    gBase = b;
-    gSize = size;
+    gViewBase = b;
+    gViewSize = size;
     mapBase(gFd, PROT_READ | PROT_WRITE);
-    gOpen = 1;
+    gViewOpen = 1;
     pthread_atfork(nullptr, nullptr, afterForkInChild);
     if (!gDefaultRead) {
-        gMode = defaultMode();
+        gGuardMode = defaultMode();
     }
     settle();
 }
@@ -671,17 +642,13 @@ void setHostMemGuard(bool on)
     setMode(on ? MODE_STOP : MODE_OFF);
 }
 
-bool hostMemGuard() { return gMode != MODE_OFF; }
+bool hostMemGuard() { return gGuardMode != MODE_OFF; }
 
 void resetHostMemGuard()
 {
-    gFirmware = 0;
+    gFirmwareRuns = 0;
     gNumReads = 0;
     setMode(defaultMode());
 }
-
-WorldScope::WorldScope() : firmware_(hostGuardSetFirmware(false, false)) {}
-
-WorldScope::~WorldScope() { hostGuardSetFirmware(firmware_, false); }
 
 } // namespace tarnos_host
