@@ -4,6 +4,7 @@
  */
 #include "drivers/display/src/jorvdrv_dispGrpx.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
@@ -387,29 +388,42 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
     return TRLX_SOK;
 }
 
-Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *hostList)
+Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *args)
 {
-    if (NULL == hostList) {
+    if (NULL == args) {
         JORVDDRV_GRPX_PRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    /* The core fills the host's records through checked pointers only. */
-    Jorv_GrpxParamsList list;
-    memcpy(&list, hostList, sizeof(list));
+    /* The host offers room for the regions of the plane's layout. */
+    const Jorv_GrpxParamsList list = *args;
     const UInt32 room = (instObj->numRegions > 1U) ? instObj->numRegions : 1U;
     if (!Jorv_hostArrayIsValid(list.gParams, room, sizeof(Jorv_GrpxRtParams)) ||
         !Jorv_hostPtrIsValid(list.scParams, sizeof(Jorv_GrpxScParams))) {
         JORVDDRV_GRPX_PRINT("EBADARGS: parameter records not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    /* The core fills the driver's records; the host gets what fits. */
+    Jorv_GrpxRtParams regions[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxScParams sc = {};
+    Jorv_GrpxParamsList fw = {0U, regions, &sc, NULL};
     JORV_assert((NULL != instObj->coreOps->getParams));
-    const Int32 status = instObj->coreOps->getParams(instObj->coreHandle, 0U, &list);
+    const Int32 status = instObj->coreOps->getParams(instObj->coreHandle, 0U, &fw);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRINT("Core get parameters failed\n");
         return status;
     }
-    hostList->numRegions = list.numRegions;
-    hostList->clutPtr = list.clutPtr;
+    /* The core answers its last accepted parameters, which a layout
+     * created since may have outgrown or shrunk. */
+    if ((fw.numRegions > room) || (fw.numRegions > JORV_GRPX_MAX_REGIONS)) {
+        JORVDDRV_GRPX_PRINT("EOUT_OF_RANGE: %u regions, room for %u\n", static_cast<unsigned>(fw.numRegions),
+                            static_cast<unsigned>(room));
+        return TRLX_EOUT_OF_RANGE;
+    }
+    /* The host's coefficient pointer stays its own. */
+    (void)Jorv_hostWriteArray(list.gParams, regions, fw.numRegions, sizeof(Jorv_GrpxRtParams));
+    (void)Jorv_hostWrite(list.scParams, &sc, static_cast<UInt32>(offsetof(Jorv_GrpxScParams, scCoeff)));
+    args->numRegions = fw.numRegions;
+    args->clutPtr = fw.clutPtr;
     return TRLX_SOK;
 }
 
@@ -433,10 +447,13 @@ Int32 createLayoutIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_MultiWinParams
         JORVDDRV_GRPX_PRINT("EFAIL: layout cannot change while the display runs\n");
         return TRLX_EFAIL;
     }
-    if (!Jorv_hostArrayIsValid(prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
+    /* The core reads the driver's copy of the windows. */
+    Jorv_WinFormat win[JORV_GRPX_MAX_REGIONS];
+    if (TRLX_SOK != Jorv_hostReadArray(win, prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
         JORVDDRV_GRPX_PRINT("EBADARGS: window formats not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    prms.winFmt = win;
     status = instObj->coreOps->createLayout(instObj->coreHandle, 0U, &prms, NULL);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRINT("ERROR: Set mosaic format failed\n");
@@ -484,28 +501,24 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
 
 /* --------------------------------------------------------- queue, dequeue */
 
-/* The buffers of a copied list as the core will program them: its regions
- * with the list's own region records applied (checked again on the
- * driver's copy when the list is programmed). Before the core has region
- * parameters nothing can be programmed, and nothing is checked here. */
+/* The buffers of a copied list (its frames firmware copies) as the core
+ * will program them: its regions with the list's own region records
+ * applied (checked again on the driver's copy when the list is
+ * programmed). */
 Int32 checkScanOutBufs(const JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
 {
-    JorvDdrv_GrpxRegions regs;
-    if (TRUE != jorvDdrvGrpxGetRegions(instObj, &regs)) {
-        return TRLX_SOK;
-    }
-    for (UInt32 i = 0U; i < list->numFrames; i++) {
-        Jorv_GrpxRtParams rt;
-        Jorv_GrpxScParams sc;
-        const Jorv_GrpxRtParams *taken = NULL;
-        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(list->frames[i]->perFrameCfg), &rt, &sc,
-                                      &taken)) {
+    Jorv_GrpxRtParams rt[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxScParams sc[JORV_GRPX_MAX_REGIONS];
+    const Jorv_GrpxRtParams *taken[JORV_GRPX_MAX_REGIONS] = {};
+    for (UInt32 i = 0U; (i < list->numFrames) && (i < JORV_GRPX_MAX_REGIONS); i++) {
+        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(list->frames[i]->perFrameCfg), &rt[i],
+                                      &sc[i], &taken[i])) {
             JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
             return TRLX_EBADARGS;
         }
-        jorvDdrvGrpxApplyRegion(&regs, taken);
     }
-    if (TRUE != jorvDdrvGrpxScanOutBufsOk(&regs, list)) {
+    JorvDdrv_GrpxRegions regs;
+    if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &regs, list, taken)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -529,7 +542,14 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     if (TRLX_SOK != status) {
         return status;
     }
-    status = jorvDdrvGrpxCheckRtRecords(&local);
+    /* One door copy of each frame is what the checks read. */
+    TRLX_FrameList checked = local;
+    TRLX_Frame frames[JORV_GRPX_MAX_REGIONS];
+    if (TRUE != jorvDdrvGrpxCopyFrames(&checked, frames)) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: frame not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    status = jorvDdrvGrpxCheckRtRecords(&checked, frames);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
         return status;
@@ -541,7 +561,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
                             static_cast<unsigned>(instObj->numRegions));
         return TRLX_EINVALID_PARAMS;
     }
-    status = checkScanOutBufs(instObj, &local);
+    status = checkScanOutBufs(instObj, &checked);
     if (TRLX_SOK != status) {
         return status;
     }
@@ -604,6 +624,11 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
         JORVDDRV_GRPX_PRINT("deQueue command is not valid when                     operating in Frame Buffer Mode\n");
         return TRLX_EUNSUPPORTED_CMD;
     }
+    /* The answer's record is checked before a list is taken for it. */
+    if (!Jorv_hostPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: frame list not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     Int32 status = TRLX_SOK;
     JorvDdrv_GrpxQueueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_GrpxQueueObj>(
@@ -612,7 +637,7 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
     if (NULL == qObj) {
         return status;
     }
-    TRLX_copyFrameList(frameList, &qObj->frameList);
+    (void)JorvDdrv_writeDequeued(frameList, &qObj->frameList);
     Tarnos_MaskLock mask;
     JorvUtils_queue(instObj->freeGrpxQ, &qObj->qElem, qObj);
     return TRLX_SOK;

@@ -12,15 +12,26 @@
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
-/* Copies the host's list into local (the count read once, entries past it
- * NULL), checks the copy with maxFrames and every frame whole in host
- * memory. A refusal prints checkMsg or the frame's line with the caller's
- * source and line, and local must not be used. */
+/* Copies the host's list once through the door into local (entries past
+ * its count NULL), checks the copy with maxFrames and that every frame
+ * record lies whole in host memory (its contents are read later, one door
+ * copy each). A refusal prints checkMsg or the frame's line with the
+ * caller's source and line, and local must not be used. */
 Int32 JorvDdrv_cloneHostFrameList(TRLX_FrameList *local, const TRLX_FrameList *host, UInt32 maxFrames,
                                   const Char *src, Int32 line, const Char *checkMsg);
 
-/* The host's entries of a taken list (frames and perListCfg) cleared. */
+/* The host's entries of a taken list (frames and perListCfg) cleared
+ * through the door. */
 void JorvDdrv_clearHostFrameList(TRLX_FrameList *host, UInt32 numFrames);
+
+/* The answer of a dequeue written into the host's list through the door:
+ * the frames and count of the driver's copy, then its perListCfg, drvData
+ * and reserved; the host's appData stays. */
+Int32 JorvDdrv_writeDequeued(TRLX_FrameList *host, const TRLX_FrameList *list);
+
+/* The completion time written into every frame of a completed list (the
+ * host's frame records, through the door). */
+void JorvDdrv_stampFrames(const TRLX_FrameList *list, UInt32 timeStamp);
 
 /* A list whose programming failed goes to the done queue like a completed
  * one, and the opener is told: the opener's error record is the proxy's,
@@ -28,12 +39,20 @@ void JorvDdrv_clearHostFrameList(TRLX_FrameList *host, UInt32 numFrames);
 void JorvDdrv_returnFailedList(JorvUtils_QHandle doneQ, JorvUtils_QElem *qElem, Ptr obj,
                                const TRLX_DrvCbParams *cbParams);
 
-/* TRUE when the planes the hardware scans out of the frame lie whole in
- * host memory for fmt (16-byte aligned, pitch x lines each): planes 0 to
- * planes - 1 of the first row of addresses; when fmt is not progressive and
- * field 1 comes from the second row (field1Row), both rows, each holding
- * one field. */
-Bool JorvDdrv_scanOutPlanesOk(const TRLX_Frame *frame, const TRLX_Format *fmt, UInt32 planes, Bool field1Row);
+/* The bytes the hardware reads of each line of a plane, per plane. */
+typedef struct {
+    UInt32 bytes[TRLX_MAX_PLANES];
+} JorvDdrv_LineBytes;
+
+/* TRUE when the planes the hardware scans out of the frame (a firmware
+ * copy) lie whole in host memory for fmt, by the door's size rules: planes
+ * 0 to planes - 1 of the first row of addresses, each 16-byte aligned, its
+ * lines (half of them for 4:2:0 chroma) at the plane's pitch, each line
+ * lineBytes long; when fmt is not progressive and field 1 comes from the
+ * second row (field1Row), both rows, each holding one field (every other
+ * line of a merged frame, else half the lines). */
+Bool JorvDdrv_scanOutPlanesOk(const TRLX_Frame *frame, const TRLX_Format *fmt, UInt32 planes, Bool field1Row,
+                              const JorvDdrv_LineBytes *lineBytes);
 
 /* One list held by a buffer state, removed from it (every slot that names
  * it cleared), or NULL. prgmedBuf has numPrgmed slots in use; the walk

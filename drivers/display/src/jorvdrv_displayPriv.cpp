@@ -428,6 +428,38 @@ Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj)
 
 /* ------------------------------------------------------ run-time params */
 
+Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out)
+{
+    *out = NULL;
+    if (NULL == hostCfg) {
+        return TRLX_SOK;
+    }
+    Jorv_DispRtParams &rt = copy->rt;
+    if (TRLX_SOK != Jorv_hostReadRec(&rt, hostCfg)) {
+        JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    /* Each named record once; the copy's pointer then names the copy. */
+    Bool ok = TRUE;
+    const auto take = [&ok](auto *&ptr, auto *dst) {
+        if ((NULL != ptr) && (TRUE == ok)) {
+            ok = (TRLX_SOK == Jorv_hostReadRec(dst, ptr)) ? TRUE : FALSE;
+            ptr = dst;
+        }
+    };
+    take(rt.layoutId, &copy->layoutId);
+    take(rt.vcompCropCfg, &copy->vcompCrop);
+    take(rt.vcompPosCfg, &copy->vcompPos);
+    take(rt.inFrmPrms, &copy->inFrm);
+    take(rt.vpdmaPosCfg, &copy->vpdmaPos);
+    if (TRUE != ok) {
+        JORVDDRV_PRIV_PRINT("EBADARGS: run-time record not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    *out = &rt;
+    return TRLX_SOK;
+}
+
 Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet)
 {
     JORV_assert((descSet < JORVDDRV_NUM_DESC_SET));
@@ -527,8 +559,8 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
     Jcore_SecRtParams secRt = {};
     const void *rec = NULL;
     const Char *kind = "SEC";
-    /* The host's records are read once: what the core applies is what the
-     * scan-out check then measures buffers by. */
+    /* The records are the driver's copies: what the core applies is what
+     * the scan-out check then measures buffers by. */
     Jorv_FrameParams inFrm;
     Jorv_PosConfig pos;
     Jorv_FrameParams *inFrmPrms = NULL;
@@ -579,84 +611,100 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
 
 namespace {
 
-/* The run-time record of a list, read once from host memory and its
- * pointers checked again (the host may have rewritten it since queue). */
-Int32 readRtParams(const JorvDdrv_QueObj *qObj, Jorv_DispRtParams *rt, const Jorv_DispRtParams **out)
-{
-    *out = NULL;
-    const Ptr cfg = qObj->frameList.perListCfg;
-    if (NULL == cfg) {
-        return TRLX_SOK;
-    }
-    memcpy(rt, cfg, sizeof(*rt));
-    if (!Jorv_hostOptPtrIsValid(rt->layoutId, sizeof(Jorv_LayoutId)) ||
-        !Jorv_hostOptPtrIsValid(rt->vcompCropCfg, sizeof(Jorv_CropConfig)) ||
-        !Jorv_hostOptPtrIsValid(rt->vcompPosCfg, sizeof(Jorv_PosConfig)) ||
-        !Jorv_hostOptPtrIsValid(rt->inFrmPrms, sizeof(Jorv_FrameParams)) ||
-        !Jorv_hostOptPtrIsValid(rt->vpdmaPosCfg, sizeof(Jorv_PosConfig))) {
-        JORVDDRV_PRINT("EBADARGS: run-time record not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    *out = rt;
-    return TRLX_SOK;
-}
-
 /* The frames of the mosaic list being programmed (3780 bytes). */
 TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
 
-/* Buffer addresses of the list into one set. */
-Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
+/* One door copy of a list's frames into local (the mosaic scratch, which
+ * the caller holds masked, or single), checked for what the list is shown
+ * with: the windows of the layout (mosaic), else the picture of inFrm
+ * (NULL: the format in force). What the core then programs is what was
+ * checked. */
+Bool takeFrames(const JorvDdrv_InstObj *instObj, const TRLX_FrameList *list, Bool mosaic, UInt32 coreLayoutId,
+                const Jorv_FrameParams *inFrm, TRLX_FrameList *local, TRLX_Frame *single)
+{
+    *local = *list;
+    if (TRUE == mosaic) {
+        if ((TRUE != jorvDdrvCopyFrames(local, mosaicFrames, JORVDDRV_MAX_FRAMES)) ||
+            (TRUE != jorvDdrvMosaicBufsOk(instObj, coreLayoutId, local))) {
+            JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if ((TRLX_SOK != Jorv_hostReadFrame(single, list->frames[0])) ||
+        (TRUE != jorvDdrvScanOutBufsOk(instObj, single, inFrm))) {
+        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        return FALSE;
+    }
+    local->frames[0] = single;
+    return TRUE;
+}
+
+/* The taken frames' buffer addresses into one set, for the layout in
+ * force. */
+Int32 programFrames(JorvDdrv_InstObj *instObj, TRLX_FrameList *local, UInt32 set, UInt32 fid)
 {
     const JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
     if (TRUE == instObj->state.isMultiWinMode) {
         JORV_assert((NULL != instObj->coreOps->updateMultiDesc));
-        /* The frames are the host's: read once into the driver's copies
-         * (one scratch for all instances, so masked), and what the core
-         * programs is what was checked. */
-        Tarnos_MaskLock mask;
-        TRLX_FrameList local = qObj->frameList;
-        for (UInt32 i = 0U; (i < local.numFrames) && (i < JORVDDRV_MAX_FRAMES); i++) {
-            if (NULL != local.frames[i]) {
-                memcpy(&mosaicFrames[i], local.frames[i], sizeof(TRLX_Frame));
-                local.frames[i] = &mosaicFrames[i];
-            }
-        }
-        if (TRUE != jorvDdrvMosaicBufsOk(instObj, m.coreLayoutId, &local)) {
-            JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
-            return TRLX_EBADARGS;
-        }
         UInt32 frmConsumed = 0U;
-        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set], &local,
+        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set], local,
                                                  fid, 0U, &frmConsumed);
     }
     JORV_assert((NULL != instObj->coreOps->updateDesc));
-    /* The frame is the host's: read once, and what the core programs is
-     * what was checked. */
-    TRLX_Frame frame;
-    memcpy(&frame, qObj->frameList.frames[0], sizeof(frame));
-    if (TRUE != jorvDdrvScanOutBufsOk(instObj, &frame, NULL)) {
-        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], &frame, fid);
+    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], local->frames[0], fid);
 }
 
-/* Run-time parameters and buffer addresses of the list into one set. */
+/* Buffer addresses of the list into one set, with the layout and picture
+ * in force. */
+Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
+{
+    Tarnos_MaskLock mask; /* the mosaic scratch is shared by all instances */
+    TRLX_FrameList local;
+    TRLX_Frame single;
+    if (TRUE != takeFrames(instObj, &qObj->frameList, instObj->state.isMultiWinMode,
+                           instObj->memObj[instObj->curMemIdx].coreLayoutId, NULL, &local, &single)) {
+        return TRLX_EBADARGS;
+    }
+    return programFrames(instObj, &local, set, fid);
+}
+
+/* Run-time parameters and buffer addresses of the list into one set. The
+ * buffers are checked for the list's own parameters before any of them is
+ * applied: a list refused at its turn changes nothing of the set. */
 Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
 {
-    Jorv_DispRtParams rt;
+    JorvDdrv_RtCopy rt;
     const Jorv_DispRtParams *rtPrms = NULL;
-    Int32 status = readRtParams(qObj, &rt, &rtPrms);
-    if (TRLX_SOK == status) {
-        status = jorvDdrvUpdateRtParams(instObj, rtPrms, set);
-        if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Update RT params failed\n");
+    Int32 status = jorvDdrvReadRtParams(qObj->frameList.perListCfg, &rt, &rtPrms);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
+    const JorvDdrv_MemObj *m = &instObj->memObj[instObj->curMemIdx];
+    if ((NULL != rtPrms) && (NULL != rtPrms->layoutId)) {
+        m = jorvDdrvGetMemObjForLayoutId(instObj, rtPrms->layoutId->layoutId);
+        if (NULL == m) {
+            JORVDDRV_PRINT("Invalid layout ID\n");
+            return TRLX_EINVALID_PARAMS;
         }
+        mosaic = TRUE;
     }
-    if (TRLX_SOK == status) {
-        status = writeBuffers(instObj, qObj, set, fid);
+    /* A layout's windows have their own sizes: frame parameters size only
+     * a single window. */
+    const Jorv_FrameParams *inFrm = ((NULL != rtPrms) && (TRUE != mosaic)) ? rtPrms->inFrmPrms : NULL;
+    Tarnos_MaskLock mask;
+    TRLX_FrameList local;
+    TRLX_Frame single;
+    if (TRUE != takeFrames(instObj, &qObj->frameList, mosaic, m->coreLayoutId, inFrm, &local, &single)) {
+        return TRLX_EBADARGS;
     }
-    return status;
+    status = jorvDdrvUpdateRtParams(instObj, rtPrms, set);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRINT("Update RT params failed\n");
+        return status;
+    }
+    return programFrames(instObj, &local, set, fid);
 }
 
 } // namespace
@@ -685,9 +733,9 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
         bm.semiPrgmedBuf = first;
     }
     Bool configured = FALSE;
-    Jorv_DispRtParams rt;
+    JorvDdrv_RtCopy rt;
     const Jorv_DispRtParams *rtPrms = NULL;
-    Int32 status = readRtParams(first, &rt, &rtPrms);
+    Int32 status = jorvDdrvReadRtParams(first->frameList.perListCfg, &rt, &rtPrms);
     if (TRLX_SOK == status) {
         status = jorvDdrvUpdateRtParams(instObj, rtPrms, 0U);
         if (TRLX_SOK != status) {
@@ -873,7 +921,42 @@ Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *fr
             fmt.pitch[p] = inFrm->pitch[p];
         }
     }
-    return JorvDdrv_scanOutPlanesOk(frame, &fmt, instObj->scanPlanes, (TRUE == instObj->field1Row) ? TRUE : FALSE);
+    /* The bytes of a line: two a pixel of interleaved 4:2:2, one a pixel in
+     * each plane of the semi-planar formats (the chroma plane holds both
+     * chroma samples of a pixel pair); any other format is measured by its
+     * pitch. */
+    JorvDdrv_LineBytes lb;
+    for (UInt32 p = 0U; p < TRLX_MAX_PLANES; p++) {
+        UInt64 bytes = fmt.pitch[p];
+        if (fmt.dataFormat <= TRLX_DF_YUV422I_VYUY) {
+            bytes = 2ULL * fmt.width;
+        } else if ((TRLX_DF_YUV422SP_UV == fmt.dataFormat) || (TRLX_DF_YUV422SP_VU == fmt.dataFormat) ||
+                   (TRLX_DF_YUV420SP_UV == fmt.dataFormat) || (TRLX_DF_YUV420SP_VU == fmt.dataFormat)) {
+            bytes = fmt.width;
+        }
+        if (bytes > 0xFFFFFFFFULL) {
+            return FALSE;
+        }
+        lb.bytes[p] = static_cast<UInt32>(bytes);
+    }
+    return JorvDdrv_scanOutPlanesOk(frame, &fmt, instObj->scanPlanes, (TRUE == instObj->field1Row) ? TRUE : FALSE,
+                                    &lb);
+}
+
+Bool jorvDdrvCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames, UInt32 maxFrames)
+{
+    if (list->numFrames > maxFrames) {
+        return FALSE;
+    }
+    for (UInt32 i = 0U; i < list->numFrames; i++) {
+        if (NULL != list->frames[i]) {
+            if (TRLX_SOK != Jorv_hostReadFrame(&frames[i], list->frames[i])) {
+                return FALSE;
+            }
+            list->frames[i] = &frames[i];
+        }
+    }
+    return TRUE;
 }
 
 Bool jorvDdrvMosaicBufsOk(const JorvDdrv_InstObj *instObj, UInt32 coreLayoutId, const TRLX_FrameList *list)
@@ -1015,9 +1098,7 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
             release = FALSE;
         }
         if (release) {
-            for (UInt32 f = 0U; f < done->frameList.numFrames; f++) {
-                done->frameList.frames[f]->timeStamp = timeStamp;
-            }
+            JorvDdrv_stampFrames(&done->frameList, timeStamp);
             JorvUtils_queue(bm.doneQ, &done->qElem, done);
             bm.prgmedBuf[dqSet] = NULL;
         }

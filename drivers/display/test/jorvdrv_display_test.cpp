@@ -1214,4 +1214,111 @@ TEST_F(DdrvTest, AMosaicListRewrittenAfterQueueIsNeverScannedOut)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* The host rewrites its records after queue. The list record itself was
+ * copied at queue: a new count, frame pointer or run-time pointer there
+ * changes nothing. The frame and run-time records are read again, one
+ * checked copy, when the list is programmed: a rewrite that makes them bad
+ * is refused at the list's turn (it comes back, the screen keeps the list
+ * before it); one that keeps them good is shown as rewritten. */
+struct RewriteCase {
+    const char *what;
+    void (*rewrite)(TRLX_FrameList *hostList, TRLX_Frame *frame, Jorv_DispRtParams *rt);
+    bool refused;
+    UInt32 shownId; /* the buffers list 1 shows when taken */
+};
+
+void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.what; }
+
+class DdrvRewrite : public DdrvTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(DdrvRewrite, TheCheckedCopyIsWhatIsProgrammed)
+{
+    const RewriteCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    TRLX_FrameList *lists[3];
+    TRLX_Frame *frames[3];
+    Jorv_DispRtParams *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->inFrmPrms = sim::host::allocRecord<Jorv_FrameParams>();
+    rt->inFrmPrms->width = kPicW;
+    rt->inFrmPrms->height = kPicH;
+    rt->inFrmPrms->pitch[0] = 2u * kPicW;
+    for (UInt32 i = 0; i < 3u; i++) {
+        lists[i] = hostList(i);
+        frames[i] = lists[i]->frames[0];
+        if (1u == i) {
+            lists[i]->perListCfg = rt;
+        }
+        ASSERT_EQ(TRLX_SOK, queue(h, lists[i]));
+    }
+    EXPECT_EQ(nullptr, lists[1]->frames[0]) << "taken";
+    EXPECT_EQ(nullptr, lists[1]->perListCfg) << "taken";
+    c.rewrite(lists[1], frames[1], rt);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(100u);
+    std::vector<UInt32> distinct;
+    for (UInt32 a : bp0Fetches()) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    const std::vector<UInt32> all = {kBuf0, kBuf0 + c.shownId * kStride, kBuf0 + 2u * kStride};
+    const std::vector<UInt32> without = {kBuf0, kBuf0 + 2u * kStride};
+    EXPECT_EQ(c.refused ? without : all, distinct) << c.what;
+    EXPECT_EQ(c.refused, sim::debugLogContains("EBADARGS")) << c.what;
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<TRLX_Frame *> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        EXPECT_EQ(1u, out->numFrames) << c.what;
+        back.push_back(out->frames[0]);
+    }
+    std::vector<TRLX_Frame *> sorted = back;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<TRLX_Frame *> want(frames, frames + 3);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, sorted) << c.what << ": each list comes back once, as it was queued";
+    EXPECT_EQ(0u, calls.err);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterQueue, DdrvRewrite,
+    ::testing::Values(
+        RewriteCase{"the list's count, frame and run-time pointers",
+                    [](TRLX_FrameList *l, TRLX_Frame *, Jorv_DispRtParams *) {
+                        static TRLX_Frame firmwareFrame;
+                        static Jorv_DispRtParams firmwareRt;
+                        l->numFrames = 200u;
+                        l->frames[0] = &firmwareFrame;
+                        l->frames[1] = &firmwareFrame;
+                        l->perListCfg = &firmwareRt;
+                    },
+                    false, 1u},
+        RewriteCase{"the frame's buffer outside host memory",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = Jorv_addrToPtr(0x90000000u);
+                    },
+                    true, 0u},
+        RewriteCase{"the frame's buffer misaligned",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = static_cast<UInt8 *>(f->addr[0][0]) + 4u;
+                    },
+                    true, 0u},
+        RewriteCase{"the run-time record's frame parameters outside host memory",
+                    [](TRLX_FrameList *, TRLX_Frame *, Jorv_DispRtParams *rt) {
+                        static Jorv_FrameParams firmwareParams;
+                        rt->inFrmPrms = &firmwareParams;
+                    },
+                    true, 0u},
+        RewriteCase{"the frame parameters larger than the buffer",
+                    [](TRLX_FrameList *, TRLX_Frame *, Jorv_DispRtParams *rt) {
+                        rt->inFrmPrms->pitch[0] = 0x01000000u;
+                    },
+                    true, 0u},
+        RewriteCase{"the frame's buffer moved to another good one",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = Jorv_addrToPtr(kBuf0 + 5u * kStride);
+                    },
+                    false, 5u}));
+
 } // namespace
