@@ -386,6 +386,7 @@ Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj)
         jorvDlmApplyQueue(l, 1u);
         l->startUpdates = FALSE;
         l->isListRunning = TRUE;
+        l->lastSiSet = 1u; /* the list's first set is 0 */
         const JorvUtils_Node *head = JorvUtils_getHeadNode(l->descListHandle);
         jorvDlmPointReload(l->startRldDesc[0], static_cast<const JorvDlm_Node *>(head->data));
         const Int32 status =

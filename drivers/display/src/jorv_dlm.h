@@ -99,6 +99,9 @@ typedef struct JorvDlm_List_t {
     UInt32 isListRunning;
     UInt32 siEventNum[DLM_NUM_DESC_SET];
     UInt32 numClients;
+    /* The set of the last send interrupt handled (1 until the first): the
+     * next one of this period is of the other set. */
+    UInt32 lastSiSet;
     volatile UInt32 totalUpdates;
     volatile UInt32 startUpdates;
     volatile UInt32 numUpdates[DLM_NUM_DESC_SET];

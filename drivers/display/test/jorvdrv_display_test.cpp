@@ -1321,4 +1321,44 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, 5u}));
 
+/* Every VPDMA send interrupt raised at every tick, one after the other,
+ * while a display streams: a send interrupt that is not of the list's
+ * current period (its set again, or while the release given at the last
+ * one still waits for the list) changes nothing. The hardware never runs a
+ * set rewritten before its release, and the lists are shown in order. */
+TEST_F(DdrvTest, SendInterruptsOfNoPeriodChangeNothing)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (UInt32 i = 0; i < 8u; i++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
+    }
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    for (UInt32 t = 0; t < 200u; t++) {
+        for (UInt32 src = 0; src < 16u; src++) {
+            sim::intc().raiseSendInterrupt(src);
+            (void)sim::runUntilQuiet(0u);
+        }
+        sim::advance(1u);
+    }
+    std::vector<UInt32> distinct;
+    for (UInt32 a : bp0Fetches()) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    std::vector<UInt32> want;
+    for (UInt32 i = 0; i < 8u; i++) {
+        want.push_back(kBuf0 + i * kStride);
+    }
+    EXPECT_EQ(want, distinct);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    UInt32 back = 0;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back++;
+    }
+    EXPECT_EQ(8u, back);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 } // namespace
