@@ -205,6 +205,28 @@ protected:
     }
     static UInt32 bufOf(const TRLX_FrameList &l) { return Jorv_ptrToAddr(l.frames[0]->addr[0][0]); }
 
+    /* The BP0 buffers fetched, each run of one buffer once. */
+    static std::vector<UInt32> shownBp0()
+    {
+        std::vector<UInt32> distinct;
+        for (UInt32 a : bp0Fetches()) {
+            if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+        }
+        return distinct;
+    }
+    /* An open BP0 instance with lists 0 to n - 1 queued and started. */
+    Tdrv_Handle streamingBp0(UInt32 n)
+    {
+        EXPECT_EQ(TRLX_SOK, hdmiBp0());
+        Tdrv_Handle h = create(0u, nullptr);
+        EXPECT_NE(h, nullptr);
+        for (UInt32 i = 0; i < n; i++) {
+            EXPECT_EQ(TRLX_SOK, queue(h, hostList(i)));
+        }
+        EXPECT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        return h;
+    }
+
     /* The BP0 buffers the display list fetched, one per period. */
     static std::vector<UInt32> bp0Fetches()
     {
@@ -1033,10 +1055,7 @@ TEST_F(DdrvTest, ABufferOutsideHostMemoryIsNeverScannedOut)
     frames[1]->addr[0][0] = Jorv_addrToPtr(0x90000000u); /* not host memory */
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(100u);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + 2u * kStride}), distinct);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     EXPECT_EQ(0u, calls.err);
@@ -1094,10 +1113,7 @@ TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(120u);
     EXPECT_EQ(2u * kPicH, static_cast<JorvDdrv_InstObj *>(h)->scanFmt.height);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + kStride, kBuf0 + 3u * kStride}), distinct);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     /* Refused at queue when the list's own parameters ask for more. */
@@ -1257,10 +1273,7 @@ TEST_P(DdrvRewrite, TheCheckedCopyIsWhatIsProgrammed)
     c.rewrite(lists[1], frames[1], rt);
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(100u);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     const std::vector<UInt32> all = {kBuf0, kBuf0 + c.shownId * kStride, kBuf0 + 2u * kStride};
     const std::vector<UInt32> without = {kBuf0, kBuf0 + 2u * kStride};
     EXPECT_EQ(c.refused ? without : all, distinct) << c.what;
@@ -1328,13 +1341,7 @@ INSTANTIATE_TEST_SUITE_P(
  * set rewritten before its release, and the lists are shown in order. */
 TEST_F(DdrvTest, SendInterruptsOfNoPeriodChangeNothing)
 {
-    ASSERT_EQ(TRLX_SOK, hdmiBp0());
-    Tdrv_Handle h = create(0u, nullptr);
-    ASSERT_NE(h, nullptr);
-    for (UInt32 i = 0; i < 8u; i++) {
-        ASSERT_EQ(TRLX_SOK, queue(h, hostList(i)));
-    }
-    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    Tdrv_Handle h = streamingBp0(8u);
     for (UInt32 t = 0; t < 200u; t++) {
         for (UInt32 src = 0; src < 16u; src++) {
             sim::intc().raiseSendInterrupt(src);
@@ -1342,10 +1349,7 @@ TEST_F(DdrvTest, SendInterruptsOfNoPeriodChangeNothing)
         }
         sim::advance(1u);
     }
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     std::vector<UInt32> want;
     for (UInt32 i = 0; i < 8u; i++) {
         want.push_back(kBuf0 + i * kStride);
