@@ -157,6 +157,7 @@ Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *a
     instObj->state.isOpened = TRUE;
     instObj->state.isStarted = FALSE;
     instObj->state.isMultiRegion = FALSE;
+    instObj->state.isStopPending = FALSE;
     instObj->displayCount = 0U;
     bm.prgmedBuf[0] = NULL;
     bm.prgmedBuf[1] = NULL;
@@ -235,10 +236,17 @@ Int32 JorvDdrv_grpxDelete(Tdrv_Handle handle, Ptr deleteArgs)
     }
     if (TRUE == instObj->state.isStarted) {
         const Int32 status = jorvDdrvGrpxStop(instObj);
-        if (TRLX_SOK != status) {
+        if ((TRLX_SOK != status) && (TRLX_ETIMEOUT != status)) {
             JORVDDRV_GRPX_PRINT("ERROR: Stop Display Failed\n");
             return status;
         }
+    }
+    /* Nothing the hardware may still read is freed: a stop that has not
+     * reached it yet keeps the plane (delete again later). */
+    const Int32 settled = jorvDdrvGrpxSettleStop(instObj, TRUE);
+    if (TRLX_SOK != settled) {
+        JORVDDRV_GRPX_PRINT("EAGAIN: the stop has not reached the hardware\n");
+        return settled;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     JorvDdrv_freeAllLists<JorvDdrv_GrpxQueueObj>(instObj->freeGrpxQ, bm.outQHandle, bm.inQHandle,
@@ -480,11 +488,15 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
     case TRLX_CMD_START:
         return jorvDdrvGrpxStartIoctl(instObj, cmdArgs);
     case TRLX_CMD_STOP: {
+        Tarnos_SemLock lock(instObj->instSem);
+        /* A stop that timed out is finished by the next one. */
+        if (TRUE == instObj->state.isStopPending) {
+            return jorvDdrvGrpxSettleStop(instObj, TRUE);
+        }
         if (TRUE != instObj->state.isStarted) {
             JORVDDRV_GRPX_PRINT("ERROR: Handled already stopped\n");
             return TRLX_EFAIL;
         }
-        Tarnos_SemLock lock(instObj->instSem);
         return jorvDdrvGrpxStop(instObj);
     }
     case JORV_CMD_SET_GRPX_PARAMS:
@@ -631,9 +643,12 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     Int32 status = TRLX_SOK;
+    /* While a stop is still on its way to the hardware, the lists the sets
+     * hold stay held. */
+    const UInt32 holding = ((TRUE == instObj->state.isStarted) || (TRUE == instObj->state.isStopPending)) ? TRUE : FALSE;
     JorvDdrv_GrpxQueueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_GrpxQueueObj>(
-        bm.outQHandle, bm.inQHandle, instObj->state.isStarted,
-        [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); }, &status);
+        bm.outQHandle, bm.inQHandle, holding, [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); },
+        &status);
     if (NULL == qObj) {
         return status;
     }

@@ -772,6 +772,10 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
         JORVDDRV_GRPX_PRIV_PRINT("ERROR: handle already started.\n");
         return TRLX_EFAIL;
     }
+    if (TRLX_SOK != jorvDdrvGrpxSettleStop(instObj, TRUE)) {
+        JORVDDRV_GRPX_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        return TRLX_EAGAIN;
+    }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     instObj->displayCount = 0U;
     Int32 status = jorvDdrvGrpxConfigDctrl(instObj);
@@ -814,6 +818,12 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
         memset(instObj->descDirty, 0, sizeof(instObj->descDirty));
         instObj->state.isStarted = TRUE;
         status = Dc_startClient(instObj->dcHandle);
+        /* Timed out, the start completes at the encoder's next frames: the
+         * plane is started and its blocks are the hardware's. */
+        if (TRLX_ETIMEOUT == status) {
+            JORVDDRV_GRPX_PRIV_PRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
+            return status;
+        }
         if (TRLX_SOK != status) {
             JORVDDRV_GRPX_PRIV_PRINT("ERROR: Start client failed\n");
         }
@@ -838,15 +848,13 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
     return status;
 }
 
-Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
+namespace {
+
+/* A stop that has reached the hardware: the descriptor memory freed, the
+ * lists the sets held back at the head of the queue. */
+Int32 finishStop(JorvDdrv_GrpxInstObj *instObj)
 {
-    Int32 status = Dc_stopClient(instObj->dcHandle);
-    if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Stop client failed\n");
-        return status;
-    }
-    instObj->state.isStarted = FALSE;
-    status = jorvDdrvGrpxDeConfigDctrl(instObj);
+    const Int32 status = jorvDdrvGrpxDeConfigDctrl(instObj);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRIV_PRINT("ERROR: Core Deconfig memory failed\n");
         return status;
@@ -868,6 +876,19 @@ Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
         }
     }
     return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 jorvDdrvGrpxSettleStop(JorvDdrv_GrpxInstObj *instObj, UInt32 wait)
+{
+    return JorvDdrv_settleStop(instObj->dcHandle, &instObj->state, wait, [instObj] { return finishStop(instObj); });
+}
+
+Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
+{
+    return JorvDdrv_stopClient(instObj->dcHandle, &instObj->state, [instObj] { return finishStop(instObj); },
+                               "drivers/display/src/jorvdrv_dispGrpxPriv");
 }
 
 /* ------------------------------------------------------ run-time params */

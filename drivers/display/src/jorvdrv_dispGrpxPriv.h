@@ -42,6 +42,10 @@ typedef struct {
     UInt32 isOpened;
     UInt32 isStarted;
     UInt32 isMultiRegion;
+    /* A stop timed out: stopped, but the descriptor memory and the lists the
+     * sets held stay until the stop has reached the hardware
+     * (jorvDdrvGrpxSettleStop). */
+    UInt32 isStopPending;
 } JorvDdrv_GrpxStates;
 
 typedef struct {
@@ -164,6 +168,10 @@ UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const Jo
 
 Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs);
 Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj);
+/* After a timed-out stop: once it has reached the hardware (waiting at
+ * most ten frame periods with wait), the descriptor memory is freed and the
+ * held lists go back to the queue. TRLX_SOK when nothing is pending. */
+Int32 jorvDdrvGrpxSettleStop(JorvDdrv_GrpxInstObj *instObj, UInt32 wait);
 /* The list's frames and run-time records copied through the door into the
  * instance's programming copy (progCopy); NULL when a frame is not whole in
  * host memory. */

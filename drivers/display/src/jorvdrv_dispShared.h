@@ -8,7 +8,9 @@
 #ifndef JORVDRV_DISPSHARED_H
 #define JORVDRV_DISPSHARED_H
 
+#include "common/src/jorv_debug.h"
 #include "common/src/jorv_utils.h"
+#include "drivers/display/src/jorv_dctrlClient.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -142,6 +144,47 @@ void JorvDdrv_freeAllLists(JorvUtils_QHandle freeQ, JorvUtils_QHandle doneQ, Jor
     while (NULL != (q = static_cast<Q *>(JorvUtils_dequeue(reqQ)))) {
         JorvUtils_queue(freeQ, &q->qElem, q);
     }
+}
+
+/* An instance's stop through the controller (state: its isStarted and
+ * isStopPending). A stop that times out has stopped the instance, but the
+ * hardware may still fetch its blocks and buffers until the stop has
+ * reached it: its memory and held lists are kept (isStopPending) until
+ * JorvDdrv_settleStop sees the stop through. finish() frees them; src
+ * names the caller's source in the messages. */
+template <typename States, typename Finish>
+Int32 JorvDdrv_stopClient(DcClientHandle dcHandle, States *state, Finish finish, const Char *src)
+{
+    const Int32 status = Dc_stopClient(dcHandle);
+    if (TRLX_ETIMEOUT == status) {
+        Jorv_printf("%s: ETIMEOUT: stopped; its memory and lists are kept until the stop reaches the encoder\n", src);
+        state->isStarted = FALSE;
+        state->isStopPending = TRUE;
+        return status;
+    }
+    if (TRLX_SOK != status) {
+        Jorv_printf("%s: Stop client failed\n", src);
+        return status;
+    }
+    state->isStarted = FALSE;
+    return finish();
+}
+
+/* After a timed-out stop: once it has reached the hardware (waiting at most
+ * ten frame periods with wait), finish() frees what it kept. TRLX_SOK when
+ * nothing is pending any more; TRLX_EAGAIN while the stop is on its way. */
+template <typename States, typename Finish>
+Int32 JorvDdrv_settleStop(DcClientHandle dcHandle, States *state, UInt32 wait, Finish finish)
+{
+    if (TRUE != state->isStopPending) {
+        return TRLX_SOK;
+    }
+    const Int32 status = Dc_settleClient(dcHandle, wait);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    state->isStopPending = FALSE;
+    return finish();
 }
 
 #endif

@@ -181,6 +181,7 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             instObj->state.isOpened = TRUE;
             instObj->state.isStarted = FALSE;
             instObj->state.isMultiWinMode = FALSE;
+            instObj->state.isStopPending = FALSE;
             instObj->queueCount = 0U;
             instObj->dequeueCount = 0U;
             instObj->displayedFrameCount = 0U;
@@ -262,10 +263,17 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
     }
     if (TRUE == instObj->state.isStarted) {
         const Int32 status = jorvDdrvStopIoctl(instObj);
-        if (TRLX_SOK != status) {
+        if ((TRLX_SOK != status) && (TRLX_ETIMEOUT != status)) {
             JORVDDRV_PRINT("Stop display failed\n");
             return status;
         }
+    }
+    /* Nothing the hardware may still read is freed: a stop that has not
+     * reached it yet keeps the channel (delete again later). */
+    const Int32 settled = jorvDdrvSettleStop(instObj, TRUE);
+    if (TRLX_SOK != settled) {
+        JORVDDRV_PRINT("EAGAIN: the stop has not reached the hardware\n");
+        return settled;
     }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
     JorvDdrv_freeAllLists<JorvDdrv_QueObj>(instObj->freeQ, bm.doneQ, bm.reqQ,
@@ -614,9 +622,11 @@ Int32 JorvDdrv_dequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     }
     Int32 status = TRLX_SOK;
     JorvDdrv_BufManObj &bm = instObj->bmObj;
+    /* While a stop is still on its way to the hardware, the lists the sets
+     * hold stay held. */
+    const UInt32 holding = ((TRUE == instObj->state.isStarted) || (TRUE == instObj->state.isStopPending)) ? TRUE : FALSE;
     JorvDdrv_QueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_QueObj>(
-        bm.doneQ, bm.reqQ, instObj->state.isStarted, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); },
-        &status);
+        bm.doneQ, bm.reqQ, holding, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); }, &status);
     if (NULL == qObj) {
         (void)JORV_HOST_WRITE_FIELD(frameList, TRLX_FrameList, numFrames, 0U);
         return status;

@@ -715,6 +715,10 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
         JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
         return TRLX_EFAIL;
     }
+    if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
+        JORVDDRV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        return TRLX_EAGAIN;
+    }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
     instObj->displayedFrameCount = 0U;
     instObj->repeatFrameCount = 0U;
@@ -770,6 +774,12 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     if (TRLX_SOK == status) {
         instObj->state.isStarted = TRUE;
         status = Dc_startClient(instObj->dcHandle);
+        /* Timed out, the start completes at the encoder's next frames: the
+         * channel is started and its blocks are the hardware's. */
+        if (TRLX_ETIMEOUT == status) {
+            JORVDDRV_PRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
+            return status;
+        }
         if (TRLX_SOK != status) {
             JORVDDRV_PRINT("Start client failed\n");
         }
@@ -789,24 +799,40 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     return status;
 }
 
-Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj)
+namespace {
+
+/* A stop that has reached the hardware: the descriptor memory freed, the
+ * lists the sets held back at the head of the queue. */
+Int32 finishStop(JorvDdrv_InstObj *instObj)
 {
-    Int32 status = Dc_stopClient(instObj->dcHandle);
-    if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Stop client failed\n");
-        return status;
-    }
-    instObj->state.isStarted = FALSE;
-    status = jorvDdrvDeConfigDctrl(instObj);
+    const Int32 status = jorvDdrvDeConfigDctrl(instObj);
     if (TRLX_SOK != status) {
         JORVDDRV_PRINT("Deconfig core memory failed\n");
         return status;
     }
+    Tarnos_MaskLock mask;
     JorvDdrv_QueObj *q = NULL;
     while (NULL != (q = jorvDdrvRemoveBufFromState(&instObj->bmObj, TRUE))) {
         JorvUtils_queueBack(instObj->bmObj.reqQ, &q->qElem, q);
     }
     return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 jorvDdrvSettleStop(JorvDdrv_InstObj *instObj, UInt32 wait)
+{
+    return JorvDdrv_settleStop(instObj->dcHandle, &instObj->state, wait, [instObj] { return finishStop(instObj); });
+}
+
+Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj)
+{
+    /* A stop that timed out is finished by the next one. */
+    if ((TRUE != instObj->state.isStarted) && (TRUE == instObj->state.isStopPending)) {
+        return jorvDdrvSettleStop(instObj, TRUE);
+    }
+    return JorvDdrv_stopClient(instObj->dcHandle, &instObj->state, [instObj] { return finishStop(instObj); },
+                               "drivers/display/src/jorvdrv_displayPriv");
 }
 
 /* ---------------------------------------------------------------- layouts */
@@ -871,6 +897,10 @@ Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId)
         return TRLX_EINVALID_PARAMS;
     }
     const UInt32 idx = memIdxOf(instObj, m);
+    if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
+        JORVDDRV_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        return TRLX_EAGAIN;
+    }
     {
         /* Masked: the per-frame callback switches layouts and sets. */
         Tarnos_MaskLock mask;

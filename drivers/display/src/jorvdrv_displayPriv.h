@@ -41,6 +41,10 @@ typedef struct {
     UInt32 isOpened;
     UInt32 isStarted;
     UInt32 isMultiWinMode;
+    /* A stop timed out: stopped, but the descriptor memory and the lists the
+     * sets held stay until the stop has reached the hardware
+     * (jorvDdrvSettleStop). */
+    UInt32 isStopPending;
 } JorvDdrv_States;
 
 typedef struct {
@@ -142,6 +146,10 @@ Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams 
 Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet);
 Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj);
 Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj);
+/* After a timed-out stop: once it has reached the hardware (waiting at
+ * most ten frame periods with wait), the descriptor memory is freed and the
+ * held lists go back to the queue. TRLX_SOK when nothing is pending. */
+Int32 jorvDdrvSettleStop(JorvDdrv_InstObj *instObj, UInt32 wait);
 
 Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinParams *prms, Jorv_LayoutId *id);
 Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId);
