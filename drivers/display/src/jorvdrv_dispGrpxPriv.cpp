@@ -1078,28 +1078,13 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     if (0U == instObj->displayCount) {
         dummyAborts(instObj);
     }
-    if (prog || (0U == curFid)) {
-        const UInt32 dqSet = prog ? nextSet : 0U;
+    JorvDdrv_GrpxQueueObj *done = NULL;
+    const Bool frameEnd = (prog || (0U == curFid)) ? TRUE : FALSE;
+    if (frameEnd) {
         instObj->displayCount++;
-        JorvDdrv_GrpxQueueObj *done = bm.prgmedBuf[dqSet];
-        Bool release = (NULL != done) ? TRUE : FALSE;
-        for (UInt32 i = 0U; release && (i < bm.numPrgmedReg); i++) {
-            if ((i != dqSet) && (bm.prgmedBuf[i] == done)) {
-                release = FALSE;
-            }
-        }
-        if (release && (bm.sPrgmedBuf == done)) {
-            release = FALSE;
-        }
-        if (release) {
-            JorvDdrv_stampFrames(&done->frameList, timeStamp);
-            JorvUtils_queue(bm.outQHandle, &done->qElem, done);
-            bm.prgmedBuf[dqSet] = NULL;
-            callHost(instObj);
-        } else if (TRUE == instObj->periodicCallbackEnable) {
-            callHost(instObj);
-        }
+        done = JorvDdrv_frameEndList(bm.prgmedBuf, bm.numPrgmedReg, bm.sPrgmedBuf, prog ? nextSet : 0U);
     }
+    JorvDdrv_GrpxQueueObj *refused = JorvDdrv_takeRefused(&bm.sPrgmedBuf, prog, curFid);
     Bool configToDummy = (TRUE == instObj->configSet[nextSet]) ? TRUE : FALSE;
     Bool clutToDummy = (TRUE == instObj->clutSet[nextSet]) ? TRUE : FALSE;
     Int32 status = TRLX_SOK;
@@ -1125,27 +1110,28 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
         }
         status = programBuffers(instObj, nextSet, nextFid);
     }
-    if ((NULL != qObj) && (TRLX_SOK != status)) {
-        /* The failed list is not shown: the next set shows the list on
-         * display again, and the failed one goes back to the host. */
-        JorvDdrv_GrpxQueueObj *shown = NULL;
-        Bool giveBack = TRUE;
-        if (prog) {
-            shown = bm.prgmedBuf[curSet];
-            bm.prgmedBuf[nextSet] = shown;
-        } else if (1U == curFid) {
-            shown = bm.prgmedBuf[0];
-            bm.sPrgmedBuf = shown;
-        } else {
-            giveBack = FALSE; /* its first field is on display: it stays held */
+    JorvDdrv_GrpxQueueObj *shown = NULL;
+    Bool repeat = FALSE;
+    JorvDdrv_GrpxQueueObj *failed =
+        JorvDdrv_failedTurn(bm.prgmedBuf, &bm.sPrgmedBuf, prog, curFid, curSet, qObj,
+                            (TRLX_SOK != status) ? TRUE : FALSE, refused, &done, &shown, &repeat);
+    if ((NULL != shown) && (shown != qObj)) {
+        if (TRLX_SOK != takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid)) {
+            JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
         }
-        if ((NULL != shown) && (shown != qObj)) {
-            if (TRLX_SOK != takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid)) {
-                JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
-            }
-        }
-        if (giveBack && (shown != qObj)) {
-            JorvDdrv_returnFailedList(bm.outQHandle, &qObj->qElem, qObj, &instObj->tdmCbParams);
+    }
+    /* Back to the host in the order they left the screen. */
+    if (NULL != done) {
+        JorvDdrv_stampFrames(&done->frameList, timeStamp);
+        JorvUtils_queue(bm.outQHandle, &done->qElem, done);
+    }
+    if (frameEnd && ((NULL != done) || (TRUE == instObj->periodicCallbackEnable))) {
+        callHost(instObj);
+    }
+    JorvDdrv_GrpxQueueObj *const back[2] = {refused, failed};
+    for (JorvDdrv_GrpxQueueObj *q : back) {
+        if (NULL != q) {
+            JorvDdrv_returnFailedList(bm.outQHandle, &q->qElem, q, &instObj->tdmCbParams);
         }
     }
     if (configToDummy) {

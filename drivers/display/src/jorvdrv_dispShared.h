@@ -99,6 +99,84 @@ Q *JorvDdrv_removeHeldList(Q **prgmedBuf, UInt32 numPrgmed, Q **semiPrgmed, UInt
     return q;
 }
 
+/* The per-frame callback's turn of a buffer state (prgmedBuf with
+ * numPrgmed slots in use, semi the half-programmed list of field
+ * handling). */
+
+/* At a frame end: the list slot dqSet held, taken out of it, unless another
+ * slot or semi still names it (then NULL). It goes back to the host only
+ * once the next set is programmed: a set that cannot take its new list
+ * keeps showing it. */
+template <typename Q>
+Q *JorvDdrv_frameEndList(Q **prgmedBuf, UInt32 numPrgmed, Q *semi, UInt32 dqSet)
+{
+    Q *done = prgmedBuf[dqSet];
+    for (UInt32 i = 0U; (NULL != done) && (i < numPrgmed); i++) {
+        if ((i != dqSet) && (prgmedBuf[i] == done)) {
+            done = NULL;
+        }
+    }
+    if (semi == done) {
+        done = NULL;
+    }
+    if (NULL != done) {
+        prgmedBuf[dqSet] = NULL;
+    }
+    return done;
+}
+
+/* At a field-1 callback: a list refused at its field 1 the callback before
+ * still shows its field 0 from set 0. It is taken out of semi, to go back
+ * once set 0 is given another list now. */
+template <typename Q>
+Q *JorvDdrv_takeRefused(Q **semi, Bool prog, UInt32 curFid)
+{
+    Q *refused = NULL;
+    if ((TRUE != prog) && (1U == curFid) && (NULL != *semi)) {
+        refused = *semi;
+        *semi = NULL;
+    }
+    return refused;
+}
+
+/* The state after next (NULL: none) was programmed into the next set, or
+ * failed (nextFailed). A failed list is not shown: the next set shows the
+ * list on display again, so that no completed buffer stays on screen; at a
+ * field-0 callback the failed list's field 0 is on display, so it waits
+ * half programmed and the list before it (*done, then kept) stays, its
+ * field 1 shown again. With a list refused before and nothing new, set 0
+ * shows the held list's field 0 again. *shown: the list to program into the
+ * next set in its place (NULL: none); the result: the list to hand back as
+ * failed now, or NULL. *repeat: a frame is shown again. */
+template <typename Q>
+Q *JorvDdrv_failedTurn(Q **prgmedBuf, Q **semi, Bool prog, UInt32 curFid, UInt32 curSet, Q *next, Bool nextFailed,
+                       Q *refused, Q **done, Q **shown, Bool *repeat)
+{
+    *shown = NULL;
+    *repeat = FALSE;
+    if ((NULL == next) || (TRUE != nextFailed)) {
+        if ((NULL != refused) && (NULL == next)) {
+            *shown = *semi;
+        }
+        return NULL;
+    }
+    *repeat = TRUE;
+    if (TRUE == prog) {
+        *shown = prgmedBuf[curSet];
+        prgmedBuf[1U - curSet] = *shown;
+    } else if (1U == curFid) {
+        *shown = prgmedBuf[0];
+        *semi = *shown;
+    } else {
+        *shown = (NULL != *done) ? *done : next;
+        prgmedBuf[0] = *shown;
+        *semi = (*shown != next) ? next : NULL;
+        *done = NULL;
+        return NULL;
+    }
+    return (*shown != next) ? next : NULL;
+}
+
 /* The list a dequeue hands back, taken with interrupts masked: the head of
  * the done queue; while stopped, else a list the buffer state still holds
  * (removeHeld(), forward order), else the head of the request queue. NULL

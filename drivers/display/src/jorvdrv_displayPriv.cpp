@@ -1114,59 +1114,45 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
             JorvHal_vpdmaCreateDummyDesc(slot + 16U * i);
         }
     }
-    if (prog || (0U == curFid)) {
-        const UInt32 dqSet = prog ? prevSet : 0U;
+    JorvDdrv_QueObj *done = NULL;
+    const Bool frameEnd = (prog || (0U == curFid)) ? TRUE : FALSE;
+    if (frameEnd) {
         instObj->displayedFrameCount++;
-        JorvDdrv_QueObj *done = bm.prgmedBuf[dqSet];
-        Bool release = (NULL != done) ? TRUE : FALSE;
-        for (UInt32 i = 0U; release && (i < bm.numPrgmedFrm); i++) {
-            if ((i != dqSet) && (bm.prgmedBuf[i] == done)) {
-                release = FALSE;
-            }
-        }
-        if (release && (bm.semiPrgmedBuf == done)) {
-            release = FALSE;
-        }
-        if (release) {
-            JorvDdrv_stampFrames(&done->frameList, timeStamp);
-            JorvUtils_queue(bm.doneQ, &done->qElem, done);
-            bm.prgmedBuf[dqSet] = NULL;
-        }
-        if ((release || (TRUE == instObj->periodicCallbackEnable)) && (NULL != instObj->tdmCbPrms.tdmCbFxn)) {
-            (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
-        }
+        done = JorvDdrv_frameEndList(bm.prgmedBuf, bm.numPrgmedFrm, bm.semiPrgmedBuf, prog ? prevSet : 0U);
     }
-
+    JorvDdrv_QueObj *refused = JorvDdrv_takeRefused(&bm.semiPrgmedBuf, prog, curFid);
     Int32 status = TRLX_SOK;
     JorvDdrv_QueObj *next = jorvDrvGetNextBufState(instObj, curSet, nextSet, curFid);
     if (NULL != next) {
         status = programSet(instObj, next, nextSet, nextFid);
-        if (TRLX_SOK != status) {
-            /* The failed list is not shown: the next set shows the list on
-             * display again, so no completed buffer stays on screen. */
-            JorvDdrv_QueObj *shown = NULL;
-            Bool giveBack = TRUE;
-            if (prog) {
-                shown = bm.prgmedBuf[curSet];
-                bm.prgmedBuf[nextSet] = shown;
-                instObj->repeatFrameCount++;
-            } else if (1U == curFid) {
-                shown = bm.prgmedBuf[0];
-                bm.semiPrgmedBuf = shown;
-                instObj->repeatFrameCount++;
-            } else {
-                /* Its first field is on display: it stays held. */
-                giveBack = FALSE;
-            }
-            if ((NULL != shown) && (shown != next)) {
-                (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
-                if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
-                    JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
-                }
-            }
-            if (giveBack && (shown != next)) {
-                jorvDdrvRetErrFrameList(instObj, next);
-            }
+    }
+    JorvDdrv_QueObj *shown = NULL;
+    Bool repeat = FALSE;
+    JorvDdrv_QueObj *failed = JorvDdrv_failedTurn(bm.prgmedBuf, &bm.semiPrgmedBuf, prog, curFid, curSet, next,
+                                                  (TRLX_SOK != status) ? TRUE : FALSE, refused, &done, &shown,
+                                                  &repeat);
+    if (TRUE == repeat) {
+        instObj->repeatFrameCount++;
+    }
+    if ((NULL != shown) && (shown != next)) {
+        (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
+        if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
+            JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
+        }
+    }
+    /* Back to the host in the order they left the screen. */
+    if (NULL != done) {
+        JorvDdrv_stampFrames(&done->frameList, timeStamp);
+        JorvUtils_queue(bm.doneQ, &done->qElem, done);
+    }
+    if (frameEnd && ((NULL != done) || (TRUE == instObj->periodicCallbackEnable)) &&
+        (NULL != instObj->tdmCbPrms.tdmCbFxn)) {
+        (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
+    }
+    JorvDdrv_QueObj *const back[2] = {refused, failed};
+    for (JorvDdrv_QueObj *q : back) {
+        if (NULL != q) {
+            jorvDdrvRetErrFrameList(instObj, q);
         }
     }
     bm.expectedSet = nextSet;

@@ -17,6 +17,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/display/test/jorvdrv_dispTestUtil.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "sim/core/bus.h"
@@ -762,6 +763,33 @@ TEST_F(DdrvTest, AListThatFailsAtItsTurnComesBackAndTheScreenKeepsTheShownOne)
     const std::vector<UInt32> order = {kBuf0, kBuf0 + 2u * kStride, kBuf0 + kStride, kBuf0 + 3u * kStride};
     EXPECT_EQ(order, back);
     EXPECT_EQ(4u, static_cast<JorvDdrv_InstObj *>(h)->dequeueCount);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* Interlaced: the host rewrites a list's frame between its fields, so
+ * that its field 1 cannot be programmed. Its field 0 is on display: it
+ * comes back once set 0 shows another list, and the list before it, whose
+ * field 1 is shown again in its place, stays held meanwhile. No set ever
+ * fetches a list that went back to the host. */
+TEST_F(DdrvTest, AFrameRewrittenBetweenItsFieldsNeverLeavesAReturnedListOnScreen)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {10, 3}, {3, 25}}, true));
+    Tdrv_Handle h = create(2u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    DispChannel c;
+    c.hostList = [](UInt32 id) { return hostList(id); };
+    c.queue = [h](TRLX_FrameList *l) { return queue(h, l); };
+    c.dequeue = [h](TRLX_FrameList *l) { return dequeue(h, l); };
+    c.control = [h](UInt32 cmd) { return ctl(h, cmd, nullptr); };
+    c.halfFirst = [o]() -> TRLX_Frame * {
+        return (nullptr != o->bmObj.semiPrgmedBuf) ? o->bmObj.semiPrgmedBuf->frameList.frames[0] : nullptr;
+    };
+    c.channel = JORVHAL_VPDMA_CHANNEL_SEC1_LUMA;
+    c.base = kBuf0;
+    c.stride = kStride;
+    rewriteBetweenFieldsNeverShowsAReturnedList(c);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 

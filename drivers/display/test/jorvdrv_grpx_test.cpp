@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
+#include "drivers/display/test/jorvdrv_dispTestUtil.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "jorv_disp.h"
 #include "sim/core/debuglog.h"
@@ -541,6 +543,31 @@ TEST_F(GrpxTest, InterlacedListsCompleteOnlyAtTopFields)
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
     EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* Interlaced: the host rewrites a list's frame between its fields, so
+ * that its bottom field cannot be programmed. Its top field is on display:
+ * it comes back once set 0 shows another list, and the list before it,
+ * whose bottom field is shown again in its place, stays held meanwhile. No
+ * set ever fetches a list that went back to the host. */
+TEST_F(GrpxTest, AFrameRewrittenBetweenItsFieldsNeverLeavesAReturnedListOnScreen)
+{
+    Tdrv_Handle h = streaming(0u, true);
+    DispChannel c;
+    c.hostList = [](UInt32 id) { return hostList(id); };
+    c.queue = [h](TRLX_FrameList *l) { return queue(h, l); };
+    c.dequeue = [h](TRLX_FrameList *l) { return dequeue(h, l); };
+    c.control = [h](UInt32 cmd) { return ctl(h, cmd, nullptr); };
+    c.halfFirst = [h]() -> TRLX_Frame * {
+        const JorvDdrv_GrpxQueueObj *half = obj(h)->bmObj.sPrgmedBuf;
+        return (nullptr != half) ? half->frameList.frames[0] : nullptr;
+    };
+    c.channel = kChGrpx0;
+    c.base = kBuf0;
+    c.stride = kList;
+    rewriteBetweenFieldsNeverShowsAReturnedList(c);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: region buffers not aligned or not in shared memory"));
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
