@@ -35,8 +35,10 @@ if(JORVEX_TARGET STREQUAL "host")
         if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
             message(FATAL_ERROR "JORVEX_FUZZ needs clang (CC=clang CXX=clang++)")
         endif()
-        # Coverage for libFuzzer in every object; only the fuzz target links it.
-        add_compile_options(-fsanitize=fuzzer-no-link)
+        # Coverage for libFuzzer in every firmware object (not the simulation,
+        # tests/fuzz/coverage_ignore.txt); only the fuzz target links it.
+        add_compile_options(-fsanitize=fuzzer-no-link
+                            -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/../tests/fuzz/coverage_ignore.txt)
     endif()
     enable_testing()
     include(GoogleTest)

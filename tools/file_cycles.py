@@ -17,6 +17,9 @@ build = sys.argv[1] if len(sys.argv) > 1 else 'build/test'
 skip = {'libjx_sim.a', 'libjx_testmain.a', 'libjx_tarnos_resetprobe.a'}
 archives = [a for a in glob.glob(os.path.join(build, '**', 'libjx_*.a'), recursive=True)
             if os.path.basename(a) not in skip and '/googletest/' not in a]
+if not archives:
+    print('file_cycles: no firmware libraries under %s (build it first)' % build)
+    sys.exit(1)
 
 defs = {}
 uses = collections.defaultdict(set)

@@ -1,53 +1,69 @@
 #!/usr/bin/env python3
 """The layer rule: a source includes only headers of its own layer or below.
 
-Layers from the bottom (README, "Layout"); a folder is placed by its longest
-listed prefix. Tests (any */test/ folder) may use the test support above
-them and are not checked. Exit status 1 on an upward include.
+The layers are the numbered list under "Layers, from the bottom" in the
+README (the one place they are written down): each item one layer, an item's
+"then" a layer above the one before it, a folder placed by its longest listed
+prefix; the public records at the root (trlx.h, jorv_*.h) sit with common/
+unless an item names one of them. An include is resolved as the compiler
+resolves it: beside the including file first, then from the root (the one
+include path). Tests (any */test/ folder and tests/) may use the test support
+above them and are not checked. Exit status 1 on an upward include, an
+include that resolves nowhere, or a file in no layer.
 """
 import os
 import re
 import subprocess
 import sys
 
-LAYERS = [
-    ('kernel and register access', ['tarnos']),
-    ('notify service', ['ipc']),
-    ('common services and public records', ['common', 'trlx.h', 'jorv_platformIds.h', 'jorv_dctrl.h',
-                                            'jorv_sii9022a.h', 'jorv_videoDecoder.h', 'jorv_videoEncoder.h']),
-    ('hardware modules, VPDMA layer', ['hal']),
-    ('driver manager, driver skeleton', ['drivers/src']),
-    ('I2C bus driver', ['i2c']),
-    ('external devices', ['devices']),
-    ('platform', ['platforms', 'jorv_platform.h']),
-    ('path cores', ['core']),
-    ('drivers', ['drivers/display', 'drivers/capture', 'drivers/m2m', 'drivers/m2mNsf']),
-    ('stage table', ['drivers/init']),
-    ('proxy server', ['proxyServer']),
-    ('firmware program', ['firmware']),
-    ('simulation, images, tests', ['sim', 'images', 'tests', 'backlight', 'tools']),
-]
-
-RANK = {}
-for rank, (_, prefixes) in enumerate(LAYERS):
-    for p in prefixes:
-        RANK[p] = rank
+ROOT_RECORDS = 'the public records at the root'
 
 
-def layer_of(path):
-    best = None
-    for p, r in RANK.items():
-        if path == p or path.startswith(p + '/'):
-            if best is None or len(p) > len(best[0]):
-                best = (p, r)
-    if best is None and '/' not in path and path.startswith('jorv_') and path.endswith('.h'):
-        return 2  # a family's public records
-    return None if best is None else best[1]
+def read_layers(readme):
+    """[(name, [prefixes])] from the README's numbered layer list."""
+    with open(readme) as fh:
+        text = fh.read()
+    start = text.find('Layers, from the bottom')
+    if start < 0:
+        raise SystemExit('layers: README has no "Layers, from the bottom" list')
+    layers = []
+    for line in text[start:].splitlines()[1:]:
+        m = re.match(r'\s*\d+\.\s+(.*)', line)
+        if not m:
+            if layers and line.strip() == '':
+                break
+            continue
+        for part in re.split(r',?\s+then\s+', m.group(1)):
+            prefixes = [p.rstrip('/') for p in re.findall(r'`([^`]+)`', part)]
+            if ROOT_RECORDS in part:
+                prefixes.append(ROOT_RECORDS)
+            layers.append((part.strip(), prefixes))
+    if not layers:
+        raise SystemExit('layers: the README\'s layer list is empty')
+    return layers
 
 
 def main():
     top = subprocess.run(['git', 'rev-parse', '--show-toplevel'], capture_output=True, text=True).stdout.strip()
     os.chdir(top or '.')
+    layers = read_layers('README.md')
+    rank = {}
+    for r, (_, prefixes) in enumerate(layers):
+        for p in prefixes:
+            rank[p] = r
+
+    def layer_of(path):
+        best = None
+        for p, r in rank.items():
+            if path == p or path.startswith(p + '/'):
+                if best is None or len(p) > len(best[0]):
+                    best = (p, r)
+        if best is not None:
+            return best[1]
+        if '/' not in path and path.endswith('.h') and (path == 'trlx.h' or path.startswith('jorv_')):
+            return rank.get(ROOT_RECORDS)
+        return None
+
     files = subprocess.run(['git', 'ls-files', '*.c', '*.cpp', '*.h', '*.S'], capture_output=True,
                            text=True).stdout.split()
     bad = []
@@ -56,7 +72,7 @@ def main():
             continue
         own = layer_of(f)
         if own is None:
-            bad.append('%s: not in any layer (add its folder to tools/layers.py)' % f)
+            bad.append('%s: not in any layer (add its folder to the README\'s layer list)' % f)
             continue
         with open(f, errors='replace') as fh:
             for n, line in enumerate(fh, 1):
@@ -64,11 +80,21 @@ def main():
                 if not m:
                     continue
                 inc = m.group(1)
-                if not os.path.exists(inc):
-                    continue  # beside the file, or a system header
-                theirs = layer_of(inc)
+                beside = os.path.normpath(os.path.join(os.path.dirname(f), inc))
+                if os.path.exists(beside):
+                    resolved = beside
+                elif os.path.exists(inc):
+                    resolved = os.path.normpath(inc)
+                else:
+                    bad.append('%s:%d includes "%s", which resolves nowhere' % (f, n, inc))
+                    continue
+                if resolved.startswith('..'):
+                    bad.append('%s:%d includes "%s", outside the tree' % (f, n, inc))
+                    continue
+                theirs = layer_of(resolved)
                 if theirs is not None and theirs > own:
-                    bad.append('%s:%d includes %s (%s above %s)' % (f, n, inc, LAYERS[theirs][0], LAYERS[own][0]))
+                    bad.append('%s:%d includes %s (%s above %s)' % (f, n, resolved, layers[theirs][0],
+                                                                     layers[own][0]))
     for b in bad:
         print(b)
     return 1 if bad else 0

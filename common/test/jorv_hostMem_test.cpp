@@ -5,6 +5,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "common/src/jorv_hostMem.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
@@ -176,6 +178,167 @@ TEST(HostMemHelpers, PlanesAreCheckedWholeForTheFormat)
     }
     f.pitch[0] = 0x10000000u;
     EXPECT_FALSE(Jorv_hostPlaneIsValid(Jorv_addrToPtr(0x5000u), &f, 0u, FALSE)) << "pitch x lines past 4 GB";
+    ASSERT_EQ(0, Jorv_hostMemSetRegions(NULL, 0u));
+    Jorv_hostMemSetPlatformWindow(0u, 0u);
+}
+
+/* ------------------------------------------------------------- the door */
+
+namespace {
+
+class HostDoorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::powerOnReset();
+        sim::installHostMemHook();
+    }
+    void TearDown() override { sim::powerOnReset(); }
+
+    /* The last `size` bytes of the simulated host's memory. */
+    static UInt8 *atEnd(UInt32 size)
+    {
+        const UInt32 base = sim::host::addrOf(sim::host::memBase());
+        return static_cast<UInt8 *>(Jorv_addrToPtr(base + sim::host::HOST_MEM_SIZE - size));
+    }
+};
+
+TEST_F(HostDoorTest, ARecordIsCopiedWholeOrNotAtAll)
+{
+    UInt32 *rec = static_cast<UInt32 *>(sim::host::alloc(16, 4));
+    for (UInt32 i = 0; i < 4; i++) {
+        rec[i] = 0x11111111u * (i + 1u);
+    }
+    UInt32 copy[4] = {};
+    ASSERT_EQ(TRLX_SOK, Jorv_hostRead(copy, rec, sizeof(copy)));
+    EXPECT_EQ(0x44444444u, copy[3]);
+
+    /* Refused: nothing of the destination changes. */
+    UInt32 untouched[4] = {7u, 7u, 7u, 7u};
+    UInt8 *last8 = atEnd(8);
+    int firmwareLocal[4] = {};
+    const struct {
+        const void *host;
+        const char *what;
+    } refused[] = {
+        {NULL, "NULL"},
+        {reinterpret_cast<const UInt8 *>(rec) + 2, "misaligned"},
+        {last8, "runs past the end of host memory"},
+        {firmwareLocal, "firmware memory"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(TRLX_EBADARGS, Jorv_hostRead(untouched, c.host, sizeof(untouched))) << c.what;
+        EXPECT_EQ(7u, untouched[0]) << c.what;
+        EXPECT_EQ(7u, untouched[3]) << c.what;
+    }
+    EXPECT_EQ(TRLX_SOK, Jorv_hostRead(untouched, last8, 8u)) << "the last bytes themselves";
+}
+
+TEST_F(HostDoorTest, AnAnswerIsWrittenWholeOrNotAtAll)
+{
+    UInt8 *last8 = atEnd(8);
+    memset(last8, 0x5A, 8);
+    const UInt32 answer[4] = {1u, 2u, 3u, 4u};
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostWrite(last8, answer, sizeof(answer)));
+    EXPECT_EQ(0x5Au, last8[0]) << "no byte written by a refused write";
+    EXPECT_EQ(TRLX_SOK, Jorv_hostWrite(last8, answer, 8u));
+    EXPECT_EQ(2u, reinterpret_cast<UInt32 *>(last8)[1]);
+
+    /* One field of a record the host owns otherwise. */
+    TRLX_SubFrameInfo *sfi = static_cast<TRLX_SubFrameInfo *>(sim::host::alloc(sizeof(TRLX_SubFrameInfo), 4));
+    sfi->subFrameNum = 9u;
+    EXPECT_EQ(TRLX_SOK, JORV_HOST_WRITE_FIELD(sfi, TRLX_SubFrameInfo, numOutLines, 200u));
+    EXPECT_EQ(200u, sfi->numOutLines);
+    EXPECT_EQ(9u, sfi->subFrameNum);
+    EXPECT_EQ(TRLX_EBADARGS, JORV_HOST_WRITE_FIELD(static_cast<TRLX_SubFrameInfo *>(NULL), TRLX_SubFrameInfo,
+                                                   numOutLines, 1u));
+}
+
+TEST_F(HostDoorTest, ByteArraysMayStartAnywhereWiderElementsMayNot)
+{
+    UInt8 *bytes = static_cast<UInt8 *>(sim::host::alloc(8, 4));
+    for (UInt32 i = 0; i < 8; i++) {
+        bytes[i] = static_cast<UInt8>(i);
+    }
+    UInt8 three[3] = {};
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadArray(three, bytes + 1, 3u, 1u));
+    EXPECT_EQ(3u, three[2]);
+    const UInt8 back[3] = {0xA0u, 0xA1u, 0xA2u};
+    ASSERT_EQ(TRLX_SOK, Jorv_hostWriteArray(bytes + 5, back, 3u, 1u));
+    EXPECT_EQ(0xA2u, bytes[7]);
+    UInt16 halves[2] = {};
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostReadArray(halves, bytes + 1, 2u, 2u));
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostReadArray(halves, bytes, 0x40000000u, 8u)) << "size computed wide";
+}
+
+TEST_F(HostDoorTest, ADequeueAnswerWritesTheFramesAndTheCountOnly)
+{
+    TRLX_FrameList *list = static_cast<TRLX_FrameList *>(sim::host::alloc(sizeof(TRLX_FrameList), 4));
+    int hostsOwn = 0;
+    list->appData = &hostsOwn;
+    list->perListCfg = &hostsOwn;
+    list->frames[2] = reinterpret_cast<TRLX_Frame *>(0x1234u);
+    TRLX_Frame *frames[2] = {reinterpret_cast<TRLX_Frame *>(0x1000u), reinterpret_cast<TRLX_Frame *>(0x2000u)};
+    ASSERT_EQ(TRLX_SOK, Jorv_hostWriteFrames(list, frames, 2u));
+    EXPECT_EQ(2u, list->numFrames);
+    EXPECT_EQ(frames[1], list->frames[1]);
+    EXPECT_EQ(reinterpret_cast<TRLX_Frame *>(0x1234u), list->frames[2]) << "entries past the count are the host's";
+    EXPECT_EQ(&hostsOwn, list->appData);
+    EXPECT_EQ(&hostsOwn, list->perListCfg);
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostWriteFrames(list, frames, TRLX_MAX_TRLV_FRAME_PTR + 1u));
+    EXPECT_EQ(2u, list->numFrames);
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostWriteFrames(reinterpret_cast<TRLX_FrameList *>(atEnd(200)), frames, 1u))
+        << "the whole list record must lie in host memory";
+}
+
+} // namespace
+
+/* The bytes the hardware moves of a plane: lines one pitch x line skip
+ * apart, the last one lineBytes long. */
+TEST(HostMemSizeRules, APlaneSpansItsLinesAndLineSkips)
+{
+    const struct {
+        UInt32 pitch, lineBytes, lines, skip;
+        UInt64 span;
+        const char *what;
+    } cases[] = {
+        {1920u, 1920u, 1080u, 1u, 1920ull * 1080u, "a progressive plane"},
+        {1440u, 1440u, 240u, 2u, 1440ull * 479u, "a field of a merged frame spans every other line"},
+        {2048u, 1440u, 2u, 1u, 2048u + 1440u, "the last line only as wide as the hardware moves"},
+        {1920u, 1920u, 1u, 2u, 1920u, "one line"},
+        {1920u, 1920u, 0u, 1u, 1u, "no lines: one byte"},
+        {0x10000u, 0x10000u, 0x10001u, 1u, JORV_HOSTMEM_SPAN_TOO_BIG, "past 4 GB"},
+        {0x80000000u, 16u, 2u, 2u, JORV_HOSTMEM_SPAN_TOO_BIG, "pitch x skip past 4 GB"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.span, Jorv_hostPlaneSpan(c.pitch, c.lineBytes, c.lines, c.skip)) << c.what;
+    }
+    EXPECT_EQ(540u, Jorv_hostPlaneLines(TRLX_DF_YUV420SP_UV, 1u, 1080u));
+    EXPECT_EQ(241u, Jorv_hostPlaneLines(TRLX_DF_YUV420SP_VU, 1u, 481u)) << "rounded up";
+    EXPECT_EQ(1080u, Jorv_hostPlaneLines(TRLX_DF_YUV420SP_UV, 0u, 1080u)) << "luma";
+    EXPECT_EQ(1080u, Jorv_hostPlaneLines(TRLX_DF_YUV422SP_UV, 1u, 1080u)) << "4:2:2 chroma: every line";
+    UInt32 lines = 0;
+    UInt32 skip = 0;
+    Jorv_hostFieldLines(480u, TRUE, &lines, &skip);
+    EXPECT_EQ(240u, lines);
+    EXPECT_EQ(2u, skip);
+    Jorv_hostFieldLines(481u, FALSE, &lines, &skip);
+    EXPECT_EQ(240u, lines);
+    EXPECT_EQ(1u, skip);
+}
+
+TEST(HostMemSizeRules, APlaneIsAlignedAndWholeInHostMemory)
+{
+    ASSERT_EQ(0, Jorv_hostMemSetRegions(kRegions, 6u));
+    Jorv_hostMemSetPlatformWindow(kWindowAddr, kWindowSize);
+    /* Host memory from 0x5000 to 0x8000. */
+    EXPECT_TRUE(Jorv_hostPlaneSpanIsValid(0x5000u, 0x100u, 0x100u, 0x30u, 1u));
+    EXPECT_FALSE(Jorv_hostPlaneSpanIsValid(0x5010u, 0x100u, 0x100u, 0x30u, 1u));
+    EXPECT_TRUE(Jorv_hostPlaneSpanIsValid(0x5000u, 0x100u, 0x100u, 0x18u, 2u)) << "47 lines of a merged field";
+    EXPECT_TRUE(Jorv_hostPlaneSpanIsValid(0x5100u, 0x100u, 0x100u, 0x18u, 2u)) << "ends at the last byte";
+    EXPECT_FALSE(Jorv_hostPlaneSpanIsValid(0x5110u, 0x100u, 0x100u, 0x18u, 2u));
+    EXPECT_FALSE(Jorv_hostPlaneSpanIsValid(0x5008u, 0x100u, 0x100u, 1u, 1u)) << "not 16-byte aligned";
+    EXPECT_FALSE(Jorv_hostPlaneSpanIsValid(0x5000u, 0x80000000u, 16u, 3u, 1u)) << "past 4 GB";
     ASSERT_EQ(0, Jorv_hostMemSetRegions(NULL, 0u));
     Jorv_hostMemSetPlatformWindow(0u, 0u);
 }

@@ -44,8 +44,8 @@ void chRange(const Jcore_BpHandleObj *hObj, UInt32 chNum, UInt32 *first, UInt32 
 
 UInt32 isDummyNeeded(const Jcore_Format *coreFmt)
 {
-    return (((coreFmt->fmt.width + coreFmt->startX) < coreFmt->frameWidth) ||
-            ((coreFmt->fmt.height + coreFmt->startY) < coreFmt->frameHeight))
+    return ((TRUE == Jcore_spanFallsShort(coreFmt->startX, coreFmt->fmt.width, coreFmt->frameWidth)) ||
+            (TRUE == Jcore_spanFallsShort(coreFmt->startY, coreFmt->fmt.height, coreFmt->frameHeight)))
                ? TRUE
                : FALSE;
 }
@@ -453,14 +453,15 @@ Int32 jcoreBpCheckFmt(const Jcore_BpInstObj *instObj, const Jcore_Format *coreFm
                       static_cast<int>(coreFmt->startX));
         retVal = TRLX_EINVALID_PARAMS;
     }
-    if (coreFmt->frameWidth < (fmt->width + coreFmt->startX)) {
-        JORV_ERRPRINT("Frame Width (%d) less than Width + startX (%d)!!\n", static_cast<int>(coreFmt->frameWidth),
-                      static_cast<int>(fmt->width + coreFmt->startX));
+    if (TRUE != Jcore_spanFits(coreFmt->startX, fmt->width, coreFmt->frameWidth)) {
+        JORV_ERRPRINT("Frame Width (%u) less than Width + startX (%u)!!\n", static_cast<unsigned>(coreFmt->frameWidth),
+                      static_cast<unsigned>(Jcore_spanEnd(coreFmt->startX, fmt->width)));
         retVal = TRLX_EINVALID_PARAMS;
     }
-    if (coreFmt->frameHeight < (fmt->height + coreFmt->startY)) {
-        JORV_ERRPRINT("Frame Height (%d) less than Height + startY (%d)!!\n",
-                      static_cast<int>(coreFmt->frameHeight), static_cast<int>(fmt->height + coreFmt->startY));
+    if (TRUE != Jcore_spanFits(coreFmt->startY, fmt->height, coreFmt->frameHeight)) {
+        JORV_ERRPRINT("Frame Height (%u) less than Height + startY (%u)!!\n",
+                      static_cast<unsigned>(coreFmt->frameHeight),
+                      static_cast<unsigned>(Jcore_spanEnd(coreFmt->startY, fmt->height)));
         retVal = TRLX_EINVALID_PARAMS;
     }
     if ((TRLX_SF_INTERLACED == coreFmt->secScanFmt) && (TRLX_SF_INTERLACED != fmt->scanFormat)) {

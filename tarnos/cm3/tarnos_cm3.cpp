@@ -17,6 +17,7 @@
  * the task's own and comes back when it runs again).
  */
 #include "tarnos/cm3/tarnos_cm3.h"
+#include "tarnos/tarnos_heapcore.h"
 
 #include <stdarg.h>
 #include <stddef.h>
@@ -32,7 +33,7 @@ enum : UInt32 {
     CLOCK_MAGIC = 0xC10C0004u,
     HEAP_MAGIC = 0x4EA90005u,
     DEAD_MAGIC = 0xDEAD0000u,
-    HEAP_ALIGN = 8u,
+    HEAP_ALIGN = TARNOS_HEAP_ALIGN,
     XPSR_THUMB = 0x01000000u,
     SYSPRINT_LINE = 256u
 };
@@ -100,20 +101,10 @@ struct Tarnos_Clock {
 };
 static_assert(sizeof(Tarnos_Clock) <= TARNOS_CM3_CLOCK_OBJ_SIZE, "clock object fits its heap charge");
 
-namespace {
-struct FreeBlk {
-    FreeBlk *next;
-    UInt32 size;
-};
-static_assert(sizeof(FreeBlk) == HEAP_ALIGN, "a free block header is one allocation unit");
-} // namespace
-
 /* Lives at the start of the caller's buffer (statically for the default heap). */
 struct Tarnos_Heap {
     UInt32 magic;
-    UInt8 *base;
-    UInt32 size;
-    FreeBlk *free;
+    TarnosHeap_Core core;
     UInt32 pad[4];
 };
 static_assert(sizeof(Tarnos_Heap) == TARNOS_CM3_HEAP_OBJ_SIZE, "heap object takes its charge inside the buffer");
@@ -168,87 +159,23 @@ UInt32 roundUp(UInt32 v, UInt32 a) { return (v + a - 1u) & ~(a - 1u); }
 void heapInit(Tarnos_Heap *h, UInt8 *base, UInt32 size)
 {
     h->magic = HEAP_MAGIC;
-    h->base = base;
-    h->size = size;
-    h->free = reinterpret_cast<FreeBlk *>(base);
-    h->free->next = nullptr;
-    h->free->size = size;
+    TarnosHeap_init(&h->core, base, size);
 }
 
-/* First fit; the lead and the tail of the chosen block stay free. */
 Ptr heapTake(Tarnos_Heap *h, UInt32 size, UInt32 align)
 {
-    size = roundUp(size, HEAP_ALIGN);
     UInt32 key = lock();
-    FreeBlk **link = &h->free;
-    for (FreeBlk *b = h->free; b != nullptr; link = &b->next, b = b->next) {
-        UInt32 start = Jorv_ptrToAddr(b);
-        UInt32 a = roundUp(start, align);
-        UInt32 lead = a - start;
-        if (static_cast<UInt64>(lead) + size > b->size) {
-            continue;
-        }
-        UInt32 tail = b->size - lead - size;
-        FreeBlk *next = b->next;
-        if (tail != 0u) {
-            FreeBlk *t = static_cast<FreeBlk *>(Jorv_addrToPtr(a + size));
-            t->size = tail;
-            t->next = next;
-            next = t;
-        }
-        if (lead != 0u) {
-            b->size = lead;
-            b->next = next;
-        } else {
-            *link = next;
-        }
-        unlock(key);
-        return Jorv_addrToPtr(a);
-    }
+    Ptr p = TarnosHeap_take(&h->core, size, align);
     unlock(key);
-    return nullptr;
+    return p;
 }
 
-/* Returns a block, merging with its free neighbours; FALSE for a block that
- * is not inside the heap or overlaps a free block (double free, wrong size). */
 Bool heapGive(Tarnos_Heap *h, Ptr block, UInt32 size)
 {
-    UInt32 a = Jorv_ptrToAddr(block);
-    size = roundUp(size, HEAP_ALIGN);
-    UInt32 lo = Jorv_ptrToAddr(h->base);
-    if (size == 0u || (a % HEAP_ALIGN) != 0u || a < lo ||
-        static_cast<UInt64>(a) + size > static_cast<UInt64>(lo) + h->size) {
-        return FALSE;
-    }
     UInt32 key = lock();
-    FreeBlk *prev = nullptr;
-    FreeBlk *b = h->free;
-    while (b != nullptr && Jorv_ptrToAddr(b) < a) {
-        prev = b;
-        b = b->next;
-    }
-    if ((prev != nullptr && Jorv_ptrToAddr(prev) + prev->size > a) || (b != nullptr && a + size > Jorv_ptrToAddr(b))) {
-        unlock(key);
-        return FALSE;
-    }
-    FreeBlk *n = static_cast<FreeBlk *>(block);
-    n->size = size;
-    n->next = b;
-    if (b != nullptr && a + size == Jorv_ptrToAddr(b)) {
-        n->size += b->size;
-        n->next = b->next;
-    }
-    if (prev != nullptr) {
-        prev->next = n;
-        if (Jorv_ptrToAddr(prev) + prev->size == a) {
-            prev->size += n->size;
-            prev->next = n->next;
-        }
-    } else {
-        h->free = n;
-    }
+    Bool ok = TarnosHeap_give(&h->core, block, size);
     unlock(key);
-    return TRUE;
+    return ok;
 }
 
 Ptr charge(UInt32 size) { return heapTake(&gDefaultHeap, size, HEAP_ALIGN); }
@@ -1209,15 +1136,8 @@ void Heap_getStats(Heap_Handle heap, Heap_Stats *stats)
         return;
     }
     UInt32 key = lock();
-    stats->totalSize = h->size;
-    stats->totalFreeSize = 0;
-    stats->largestFreeSize = 0;
-    for (FreeBlk *b = h->free; b != nullptr; b = b->next) {
-        stats->totalFreeSize += b->size;
-        if (b->size > stats->largestFreeSize) {
-            stats->largestFreeSize = b->size;
-        }
-    }
+    stats->totalSize = h->core.size;
+    TarnosHeap_freeSizes(&h->core, &stats->totalFreeSize, &stats->largestFreeSize);
     unlock(key);
 }
 

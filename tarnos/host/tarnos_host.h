@@ -165,6 +165,17 @@ void setRunawayLimit(UInt64 points);
  * (default 500,000; not reset by powerOnReset). */
 void setLivelockLimit(UInt64 switches);
 
+/* The masked-section probe for callgrind runs (started with
+ * --collect-atstart=no): while on, the instructions of each section with
+ * interrupts disabled or masked, from the mask to the restore that
+ * unmasks, are collected alone and written as one dump of their own, so
+ * the longest section is the largest dump. Outside callgrind it does
+ * nothing; off by default and after powerOnReset. A task switch inside a
+ * section counts what the other tasks run until it comes back. */
+void setMaskProbe(bool on);
+/* Sections the probe has written since it was switched on. */
+UInt32 maskProbeSections();
+
 } // namespace tarnos_host
 
 #endif

@@ -10,6 +10,7 @@ namespace tarnos_host {
 void reset()
 {
     requireMain("sim::powerOnReset");
+    setMaskProbe(false);
     Kernel &k = K();
     for (Tarnos_Task *t : std::vector<Tarnos_Task *>(k.tasks)) {
         freeTaskObject(t);

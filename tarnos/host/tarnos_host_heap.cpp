@@ -11,83 +11,23 @@ UInt32 roundUp(UInt32 v, UInt32 a) { return (v + a - 1u) & ~(a - 1u); }
 void heapInit(Tarnos_Heap *h, UInt8 *base, UInt32 size)
 {
     h->magic = HEAP_MAGIC;
-    h->base = base;
-    h->size = size;
     h->liveAllocs = 0;
-    h->free = reinterpret_cast<FreeBlk *>(base);
-    h->free->next = nullptr;
-    h->free->size = size;
+    TarnosHeap_init(&h->core, base, size);
 }
 
 Ptr heapTake(Tarnos_Heap *h, UInt32 size, UInt32 align)
 {
-    if (size > ~(HEAP_ALIGN - 1u)) {
-        return nullptr; /* would round up to 0 (e.g. a task stack size near 4 GB) */
-    }
-    size = roundUp(size, HEAP_ALIGN);
-    FreeBlk **link = &h->free;
-    for (FreeBlk *b = h->free; b != nullptr; link = &b->next, b = b->next) {
-        UInt32 start = Jorv_ptrToAddr(b);
-        UInt32 a = roundUp(start, align);
-        UInt32 lead = a - start;
-        if (static_cast<UInt64>(lead) + size > b->size) {
-            continue;
-        }
-        UInt32 tail = b->size - lead - size;
-        FreeBlk *next = b->next;
-        if (tail != 0) {
-            FreeBlk *t = reinterpret_cast<FreeBlk *>(Jorv_addrToPtr(a + size));
-            t->size = tail;
-            t->next = next;
-            next = t;
-        }
-        if (lead != 0) {
-            b->size = lead;
-            b->next = next;
-        } else {
-            *link = next;
-        }
+    Ptr p = TarnosHeap_take(&h->core, size, align);
+    if (p != nullptr) {
         h->liveAllocs++;
-        return Jorv_addrToPtr(a);
     }
-    return nullptr;
+    return p;
 }
 
 bool heapGive(Tarnos_Heap *h, Ptr block, UInt32 size)
 {
-    UInt32 a = Jorv_ptrToAddr(block);
-    size = roundUp(size, HEAP_ALIGN);
-    UInt32 lo = Jorv_ptrToAddr(h->base);
-    if (size == 0 || (a % HEAP_ALIGN) != 0 || a < lo || static_cast<UInt64>(a) + size > static_cast<UInt64>(lo) + h->size) {
+    if (TarnosHeap_give(&h->core, block, size) == FALSE) {
         return false;
-    }
-    FreeBlk *prev = nullptr;
-    FreeBlk *b = h->free;
-    while (b != nullptr && Jorv_ptrToAddr(b) < a) {
-        prev = b;
-        b = b->next;
-    }
-    if (prev != nullptr && Jorv_ptrToAddr(prev) + prev->size > a) {
-        return false; /* overlaps a free block: double free or wrong size */
-    }
-    if (b != nullptr && a + size > Jorv_ptrToAddr(b)) {
-        return false;
-    }
-    FreeBlk *n = reinterpret_cast<FreeBlk *>(block);
-    n->size = size;
-    n->next = b;
-    if (b != nullptr && a + size == Jorv_ptrToAddr(b)) {
-        n->size += b->size;
-        n->next = b->next;
-    }
-    if (prev != nullptr) {
-        prev->next = n;
-        if (Jorv_ptrToAddr(prev) + prev->size == a) {
-            prev->size += n->size;
-            prev->next = n->next;
-        }
-    } else {
-        h->free = n;
     }
     if (h->liveAllocs != 0) {
         h->liveAllocs--;
@@ -213,14 +153,7 @@ void Heap_getStats(Heap_Handle heap, Heap_Stats *stats)
     if (stats == nullptr || !validHeap(h)) {
         return;
     }
-    stats->totalSize = h->size;
-    stats->totalFreeSize = 0;
-    stats->largestFreeSize = 0;
-    for (FreeBlk *b = h->free; b != nullptr; b = b->next) {
-        stats->totalFreeSize += b->size;
-        if (b->size > stats->largestFreeSize) {
-            stats->largestFreeSize = b->size;
-        }
-    }
+    stats->totalSize = h->core.size;
+    TarnosHeap_freeSizes(&h->core, &stats->totalFreeSize, &stats->largestFreeSize);
 }
 

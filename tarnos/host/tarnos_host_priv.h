@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tarnos/host/tarnos_host.h"
+#include "tarnos/tarnos_heapcore.h"
 
 #if JX_ASAN
 #include <sanitizer/asan_interface.h>
@@ -137,20 +138,10 @@ struct Tarnos_Clock {
     Ptr charge;
 };
 
-namespace tarnos_host_priv {
-struct FreeBlk {
-    FreeBlk *next;
-    UInt32 size;
-};
-static_assert(sizeof(FreeBlk) == 8, "free block header is 8 bytes on the 32-bit build");
-} // namespace tarnos_host_priv
-
 /* Lives at the start of the caller's buffer (or statically for the default heap). */
 struct Tarnos_Heap {
     UInt32 magic;
-    UInt8 *base;
-    UInt32 size;
-    FreeBlk *free;
+    TarnosHeap_Core core;
     UInt32 liveAllocs;
     UInt32 pad[3];
 };
@@ -158,7 +149,7 @@ static_assert(sizeof(Tarnos_Heap) <= tarnos_host::HEAP_OBJ_SIZE, "heap object fi
 
 namespace tarnos_host_priv {
 
-constexpr UInt32 HEAP_ALIGN = 8;
+constexpr UInt32 HEAP_ALIGN = TARNOS_HEAP_ALIGN;
 constexpr UInt32 DEFAULT_HWI_PRIO = 0xE0;
 constexpr UInt32 STORM_LIMIT = 10000;
 /* Handler runs in one delivery without a task running in between: catches

@@ -32,7 +32,9 @@ enum : UInt8 {
     kOpRun = 4,       /* ticks / 10 (0: until quiet) */
     kOpPoke = 5,      /* offset, word: the host rewrites its memory */
     kOpComplete = 6,  /* channel and count: the completing driver reports */
-    kOpDei = 7        /* a deinterlacer step: open, request, collect or stop (see deiAction) */
+    kOpDei = 7,       /* a deinterlacer step: open, request, collect or stop (see deiAction) */
+    kOpStream = 8,    /* a step of a display, graphics, capture, scaler or noise-filter stream */
+    kOpRewrite = 9    /* the host rewrites a field of a list, frame or record it handed over */
 };
 
 /* Block kinds (first byte of a block). */
@@ -132,6 +134,9 @@ inline const Command &anyCommand(UInt32 selector)
     }
     return JORV_PSRV_FAMILIES[0]->cmds[0];
 }
+
+/* Called after every boot, before the input plays (NULL: nothing). */
+void setAfterBoot(void (*fn)());
 
 } // namespace host_actions
 

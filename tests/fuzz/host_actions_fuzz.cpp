@@ -42,7 +42,13 @@
 #include "common/src/jorv_hostMem.h"
 #include "firmware/jorv_startup.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "jorv_capture.h"
+#include "jorv_dctrl.h"
+#include "jorv_disp.h"
+#include "jorv_grpx.h"
 #include "jorv_m2mDei.h"
+#include "jorv_m2mNsf.h"
+#include "jorv_m2mSc.h"
 #include "jorv_platform.h"
 #include "jorv_sii9022a.h"
 #include "jorv_videoDecoder.h"
@@ -51,6 +57,8 @@
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/board/board_profiles.h"
 #include "sim/host/host_client.h"
+#include "sim/host/m2msc_host.h"
+#include "sim/host/nsf_host.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/frame_clock.h"
 #include "sim/soc/intc_model.h"
@@ -58,17 +66,22 @@
 #include "sim/soc/platform_models.h"
 #include "sim/soc/proc_models.h"
 #include "sim/soc/venc_model.h"
+#include "sim/soc/vip_input_model.h"
+#include "sim/soc/vip_model.h"
+#include "sim/soc/sc_path_model.h"
+#include "sim/soc/dei_path_model.h"
 #include "sim/soc/vpdma_model.h"
 #include "sim/core/sim.h"
 #include "tarnos/tarnos.h"
 #include "tests/fuzz/host_actions.h"
+#include "tests/fuzz/host_actions_coverage.h"
 
 namespace {
 
 using namespace host_actions;
 
 constexpr UInt32 kTickBound = 20000u;
-constexpr UInt32 kArenaBytes = 256u * 1024u;
+constexpr UInt32 kArenaBytes = 1024u * 1024u;
 constexpr UInt32 kTailBytes = 256u;
 constexpr UInt32 kMaxActions = 48u;
 constexpr UInt32 kMaxRecordBytes = 4096u;
@@ -262,9 +275,14 @@ struct Known {
 
 class Host {
 public:
-    void boot(Input &in)
+    /* The board profile an input's set-up byte selects (its index in
+     * sim::allBoards()). */
+    static UInt32 boardOf(UInt8 setup) { return (setup & 0x07u) % static_cast<UInt32>(sim::allBoards().size()); }
+
+    /* Power-on reset and boot with the board profile, the completing
+     * driver attached: the state every input starts from. */
+    void bootBoard(UInt32 board)
     {
-        const UInt8 setup = in.byte();
         sim::powerOnReset();
         sim::installHostMemHook();
         sim::attachPlatformModels();
@@ -275,11 +293,14 @@ public:
         (void)sim::vencModels();
         (void)sim::procModels();
         (void)sim::nfPath();
+        (void)sim::scPath();
+        (void)sim::deiPath();
+        (void)sim::vipParsers();
+        (void)sim::vipInput();
         for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
             sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
         }
-        const std::vector<sim::Board> boards = sim::allBoards();
-        board_ = boards[(setup & 0x07u) % boards.size()];
+        board_ = sim::allBoards()[board];
         if (board_ != sim::Board::Empty) {
             sim::selectBoard(board_);
             gJorvStartupDevInitPrms.isI2cInitReq = 1u;
@@ -293,6 +314,12 @@ public:
         for (UInt32 r = 0; r < kNumCounted; r++) {
             liveAfterBoot_[r] = sim::liveCount(kCounted[r]);
         }
+    }
+
+    /* The host's side of an input after boot: automatic clears, its
+     * memory. */
+    void begin(UInt8 setup)
+    {
         sim::host::setAutoClear((setup & 0x08u) != 0u);
         arena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096u));
         const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
@@ -303,6 +330,11 @@ public:
         }
         used_ = 0u;
         deiBuf_ = nullptr;
+        streams_.clear();
+        hot_.clear();
+        dc_ = Known{nullptr, 0u, nullptr};
+        captureStarted_ = false;
+        streaming_ = false;
         known_.clear();
         creates_.clear();
         sent_.clear();
@@ -319,23 +351,30 @@ public:
     /* The checks after the script. */
     void settle()
     {
-        (void)sim::runUntilQuiet(kTickBound);
+        runQuiet();
         clearAll();
-        /* The host deletes every channel it opened. */
-        for (UInt32 pool = 0; pool < JORV_PSRV_MAX_NO_OF_CORES; pool++) {
-            for (UInt32 i = 0; i < JORV_PSRV_MAX_NO_NOTIFY; i++) {
-                const JORV_PSrvChannelObj_t &ch = gPSrvChannelObjs[pool][i];
-                if (ch.state == JORV_PSRV_CHAN_OPEN) {
-                    collectAll(ch.handle, ch.ntyNo);
-                    /* The deinterlacer holds fields until a stop hands
-                     * them back (its delete refuses before). */
-                    const Tdm_Channel *tc = static_cast<const Tdm_Channel *>(ch.handle);
-                    if (isOpenDei(tc)) {
-                        (void)honestControl(ch.handle, ch.ntyNo, TRLX_CMD_STOP, nullptr);
-                        collectAll(ch.handle, ch.ntyNo);
+        /* The host deletes every channel it opened; one its driver refuses
+         * (running, holding frames or fields, a display controller under
+         * an open display) is stopped, emptied and deleted again, and what
+         * is still open after a pass gets another (a display controller
+         * closes once the displays on it have). */
+        for (UInt32 pass = 0; pass < 2u; pass++) {
+            for (UInt32 pool = 0; pool < JORV_PSRV_MAX_NO_OF_CORES; pool++) {
+                for (UInt32 i = 0; i < JORV_PSRV_MAX_NO_NOTIFY; i++) {
+                    const JORV_PSrvChannelObj_t &ch = gPSrvChannelObjs[pool][i];
+                    if (ch.state == JORV_PSRV_CHAN_OPEN) {
+                        const TRLX_Handle h = ch.handle;
+                        const UInt32 event = ch.ntyNo;
+                        collectAll(h, event);
+                        if (honestDelete(h, event) != TRLX_SOK) {
+                            (void)honestControl(h, event, TRLX_CMD_STOP, nullptr);
+                            runQuiet();
+                            collectAll(h, event);
+                            dequeueAll(h, event);
+                            (void)honestDelete(h, event);
+                        }
+                        clearAll();
                     }
-                    honestDelete(ch.handle, ch.ntyNo);
-                    clearAll();
                 }
             }
         }
@@ -352,8 +391,10 @@ public:
         for (sim::Venc v : {sim::Venc::Hdmi, sim::Venc::Dvo2, sim::Venc::Sd}) {
             sim::frameClocks()[v].setManual(true);
         }
-        const sim::RunResult r = sim::runUntilQuiet(kTickBound);
-        if (!r.quiet) {
+        /* After a capture start the capture list clock runs until the next
+         * boot: such an input is not asked to become quiet. */
+        const sim::RunResult r = sim::runUntilQuiet(captureStarted_ ? kStreamRunTicks : kTickBound);
+        if (!r.quiet && !captureStarted_) {
             fail("the run does not become quiet");
         }
         for (UInt32 i = 0; i < TRLX_MAX_CHANNELS; i++) {
@@ -712,7 +753,7 @@ private:
         trace("host: %s record 0x%08x on event %u (%d)\n", composite ? "composite" : "simplex",
               static_cast<unsigned>(sim::host::addrOf(rec)), static_cast<unsigned>(ev), static_cast<int>(st));
         if (runAfter) {
-            (void)sim::runUntilQuiet(kTickBound);
+            runQuiet();
             traceBlocks(rec);
         }
     }
@@ -772,7 +813,7 @@ private:
             }
             (void)sim::host::sendEvent(ev, payload);
             if (runAfter) {
-                (void)sim::runUntilQuiet(kTickBound);
+                runQuiet();
             }
             break;
         }
@@ -782,14 +823,14 @@ private:
                 clearAll();
             } else {
                 (void)sim::host::clearEvent(ev % 40u);
-                (void)sim::runUntilQuiet(kTickBound);
+                runQuiet();
             }
             break;
         }
         case kOpRun: {
             const UInt8 t = in.byte();
             if (t == 0u) {
-                (void)sim::runUntilQuiet(kTickBound);
+                runQuiet();
             } else {
                 sim::advance(10u * t);
             }
@@ -801,19 +842,25 @@ private:
             completer::gExtraCount = (c >> 3) % 8u;
             sim::raiseInterrupt(completer::kLine);
             if (runAfter) {
-                (void)sim::runUntilQuiet(kTickBound);
+                runQuiet();
             }
             break;
         }
         case kOpDei:
             deiAction(in, runAfter);
             break;
+        case kOpStream:
+            streamAction(in, runAfter);
+            break;
+        case kOpRewrite:
+            rewriteAction(in);
+            break;
         case kOpPoke: { /* the host rewrites a word of its memory (a record it sent) */
             const UInt32 off = in.word() % (used_ + 4u);
             const UInt32 v = safeWord(in.word());
             memcpy(arena_ + (off & ~3u), &v, 4u);
             if (runAfter) {
-                (void)sim::runUntilQuiet(kTickBound);
+                runQuiet();
             }
             break;
         }
@@ -821,6 +868,459 @@ private:
             break;
         }
     }
+
+    /* ------------------------------------------------------- streams */
+    /* Well-formed sessions of the streaming families, their values from
+     * the input: the video display and the graphics plane (on HDMI through
+     * the display controller), capture from the VIP input model, the
+     * scaler and the noise filter. Their frame lists, frames and process
+     * lists are remembered (hot_) so that kOpRewrite can change them while
+     * the firmware holds or waits on them. */
+    enum : UInt8 { kFamDisplay, kFamGraphics, kFamCapture, kFamScaler, kFamNsf, kNumFamilies };
+    struct Stream {
+        Known k;
+        UInt8 family;
+    };
+    enum : UInt8 { kHotList, kHotFrame, kHotProcess, kHotRecord };
+    struct Hot {
+        UInt32 addr;
+        UInt8 kind;
+        UInt32 bytes; /* kHotRecord */
+    };
+
+    template <typename T> T *put(const T &v)
+    {
+        T *p = takeRecord<T>();
+        if (p != nullptr) {
+            memcpy(static_cast<void *>(p), &v, sizeof(T));
+        }
+        return p;
+    }
+    void *buffer(UInt32 bytes)
+    {
+        UInt8 *p = take(bytes + 16u);
+        return (p != nullptr) ? Jorv_addrToPtr((sim::host::addrOf(p) + 15u) & ~15u) : nullptr;
+    }
+    void hot(const void *p, UInt8 kind, UInt32 bytes = 0u)
+    {
+        if (p != nullptr) {
+            hot_.push_back({sim::host::addrOf(p), kind, bytes});
+        }
+    }
+
+    /* A create on the control task, well formed, with callbacks. */
+    Known open(UInt32 drvId, UInt32 inst, void *args, void *status)
+    {
+        auto *b = takeRecord<JORV_PSrvTrlxCreateParams>();
+        auto *cb = takeRecord<TRLX_CbParams>();
+        void *io = take(sizeof(JORV_PSrvCallback));
+        void *err = take(sizeof(JORV_PSrvErrorCallback));
+        if ((b == nullptr) || (cb == nullptr) || (io == nullptr) || (err == nullptr)) {
+            return Known{nullptr, 0u, nullptr};
+        }
+        b->command = JORV_TRLX_CREATE;
+        b->hostTaskInstance = 1u;
+        b->trlxHandle = Jorv_addrToPtr(kPendingHandle);
+        b->drvId = drvId;
+        b->instanceId = inst;
+        b->createArgs = args;
+        b->createStatusArgs = status;
+        b->cbParams = cb;
+        b->ioReqCb = io;
+        b->errCb = err;
+        hot(args, kHotRecord, 16u);
+        const UInt32 d = driverIndex(drvId);
+        creates_.push_back({b, (d < kNumDrivers) ? &kDrivers[d] : nullptr});
+        if (!runOne(JORV_PSRV_CTRL_EVENT, b, &b->trlxHandle, kPendingHandle)) {
+            fail("a create of driver " + std::to_string(drvId) + " did not end");
+        }
+        trace("host: create of driver 0x%x instance %u: handle 0x%08x\n", static_cast<unsigned>(drvId),
+              static_cast<unsigned>(inst), static_cast<unsigned>(Jorv_ptrToAddr(b->trlxHandle)));
+        return Known{(Jorv_ptrToAddr(b->trlxHandle) == kPendingHandle) ? nullptr : b->trlxHandle, b->tandrlNtyNo,
+                     creates_.back().drv};
+    }
+
+    /* Queue, dequeue, process or collect: one block of the dequeue's shape
+     * (the longest), timeout 0. */
+    Int32 frames(const Known &k, UInt32 code, void *list, UInt32 streamId)
+    {
+        auto *b = reinterpret_cast<JORV_PSrvTrlxDequeueParams *>(checkMemory(sizeof(JORV_PSrvTrlxDequeueParams)));
+        b->command = code;
+        b->returnValue = kPending;
+        b->trlxHandle = k.handle;
+        b->frameList = static_cast<TRLX_FrameList *>(list);
+        b->streamId = streamId;
+        b->timeout = 0u;
+        if (!runOne(k.event, b, &b->returnValue, static_cast<UInt32>(kPending))) {
+            fail("a frames block (code " + std::to_string(code) + ") on event " + std::to_string(k.event) +
+                 " did not end");
+        }
+        trace("host: frames block code %u: %d\n", static_cast<unsigned>(code), static_cast<int>(b->returnValue));
+        return b->returnValue;
+    }
+
+    /* The display controller connects bypass path 0 and graphics plane 0
+     * to HDMI at 1080P60 (once an input). */
+    void ensureDisplayPath()
+    {
+        if (dc_.handle != nullptr && proxyOpen(dc_)) {
+            return;
+        }
+        dc_ = open(JORV_DRVID_DCTRL, 0u, nullptr, take(16u));
+        auto *cfg = takeRecord<Jorv_DcConfig>();
+        if ((dc_.handle == nullptr) || (cfg == nullptr)) {
+            return;
+        }
+        cfg->useCase = JORV_DC_USERSETTINGS;
+        const UInt32 edges[][2] = {{5u, 1u}, {1u, 14u}, {17u, 22u}, {19u, 22u}};
+        for (const auto &e : edges) {
+            cfg->edgeInfo[cfg->numEdges++] = {e[0], e[1]};
+        }
+        cfg->vencInfo.numVencs = 1u;
+        cfg->vencInfo.modeInfo[0].vencId = JORV_DC_VENC_HDMI;
+        cfg->vencInfo.modeInfo[0].mInfo.standard = TRLX_STD_1080P_60;
+        trace("host: display path set: %d\n",
+              static_cast<int>(honestControl(dc_.handle, dc_.event, JORV_DCTRL_CMD_SET_CONFIG, cfg)));
+    }
+
+    void streamOpen(UInt8 family, Input &in)
+    {
+        const UInt8 v = in.byte();
+        Known k{nullptr, 0u, nullptr};
+        switch (family) {
+        case kFamDisplay: {
+            ensureDisplayPath();
+            k = open(JORV_DRVID_DISPLAY, 0u, put(Jorv_DispCreateParams{0u, v & 1u}), takeRecord<Jorv_DispCreateStatus>());
+            auto *fmt = takeRecord<TRLX_Format>();
+            if ((k.handle == nullptr) || (fmt == nullptr) ||
+                honestControl(k.handle, k.event, TRLX_CMD_GET_FORMAT, fmt) != TRLX_SOK) {
+                break;
+            }
+            fmt->width = kDispW;
+            fmt->height = kDispH;
+            fmt->pitch[0] = 2u * kDispW;
+            hot(fmt, kHotRecord, sizeof(*fmt));
+            (void)honestControl(k.handle, k.event, TRLX_CMD_SET_FORMAT, fmt);
+            break;
+        }
+        case kFamGraphics: {
+            ensureDisplayPath();
+            k = open(JORV_DRVID_GRPX_DISPLAY, 0u, put(Jorv_GrpxCreateParams{0u, 0u, v & 1u}),
+                     takeRecord<Jorv_GrpxCreateStatus>());
+            auto *r = takeRecord<Jorv_GrpxRtParams>();
+            auto *l = takeRecord<Jorv_GrpxParamsList>();
+            if ((k.handle == nullptr) || (r == nullptr) || (l == nullptr)) {
+                break;
+            }
+            r->format = TRLX_DF_ARGB32_8888;
+            r->pitch[0] = 4u * kGrpxW;
+            r->regParams.regionWidth = kGrpxW;
+            r->regParams.regionHeight = kGrpxH;
+            r->regParams.regionPosX = (v >> 1) & 0x3Fu;
+            r->regParams.firstRegion = TRUE;
+            r->regParams.lastRegion = TRUE;
+            *l = {1u, r, nullptr, nullptr};
+            hot(r, kHotRecord, sizeof(*r));
+            (void)honestControl(k.handle, k.event, JORV_CMD_SET_GRPX_PARAMS, l);
+            break;
+        }
+        case kFamCapture: {
+            sim::VipInputModel::Source src;
+            src.periodTicks = 17u;
+            src.width = kCaptW;
+            src.height = kCaptLines;
+            src.numCh = 1u;
+            sim::vipInput().setSource(0, src);
+            auto *a = takeRecord<Jorv_CaptCreateParams>();
+            if (a == nullptr) {
+                break;
+            }
+            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+            a->inDataFormat = TRLX_DF_YUV422P;
+            a->numCh = 1u;
+            a->numStream = 1u;
+            a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+            a->outStreamInfo[0].pitch[0] = 2u * kCaptW;
+            a->channelNumMap[0][0] = v % 4u;
+            k = open(JORV_DRVID_CAPTURE, 0u, a, takeRecord<Jorv_CaptCreateStatus>());
+            break;
+        }
+        case kFamScaler: {
+            auto *a = takeRecord<Jorv_M2mScCreateParams>();
+            auto *ch = takeRecord<Jorv_M2mScChParams>();
+            if ((a == nullptr) || (ch == nullptr)) {
+                break;
+            }
+            a->mode = 0u;
+            a->numChannels = 1u;
+            a->chParams = ch;
+            ch->inFmt = sim::scHostFormat(kScInW, kScInH);
+            ch->outFmt = sim::scHostFormat(kScOutW, kScOutH);
+            hot(ch, kHotRecord, sizeof(*ch));
+            k = open(JORV_DRVID_M2M_SC, 0u, a, takeRecord<Jorv_M2mScCreateStatus>());
+            break;
+        }
+        default: {
+            auto *a = takeRecord<Jorv_NsfCreateParams>();
+            if (a == nullptr) {
+                break;
+            }
+            a->numCh = 1u;
+            a->dataFormat = put(sim::nsfHostFormat(0u, kNsfW, kNsfH));
+            a->processingCfg = put(sim::nsfHostConfig(0u, v % 3u));
+            hot(a->dataFormat, kHotRecord, sizeof(Jorv_NsfDataFormat));
+            k = open(JORV_DRVID_M2M_NSF, 0u, a, takeRecord<Jorv_NsfCreateStatus>());
+            break;
+        }
+        }
+        if (k.handle != nullptr) {
+            streams_.push_back({k, family});
+        }
+    }
+
+    TRLX_Frame *streamFrame(UInt32 bytes, UInt32 ch)
+    {
+        auto *f = takeRecord<TRLX_Frame>();
+        if (f != nullptr) {
+            f->addr[0][0] = buffer(bytes);
+            f->addr[1][0] = f->addr[0][0];
+            f->channelNum = ch;
+            hot(f, kHotFrame);
+        }
+        return f;
+    }
+
+    TRLX_FrameList *streamList(UInt32 n, UInt32 bytes, UInt32 ch)
+    {
+        auto *l = takeRecord<TRLX_FrameList>();
+        if (l == nullptr) {
+            return nullptr;
+        }
+        for (UInt32 i = 0; i < n; i++) {
+            l->frames[i] = streamFrame(bytes, ch);
+        }
+        l->numFrames = n;
+        hot(l, kHotList);
+        return l;
+    }
+
+    /* Frames for a stream: a queue, or a request of the memory-to-memory
+     * drivers. */
+    void streamFrames(const Stream &s, Input &in)
+    {
+        const UInt8 v = in.byte();
+        switch (s.family) {
+        case kFamDisplay:
+            (void)frames(s.k, JORV_TRLX_QUEUE, streamList(1u, 2u * kDispW * kDispH, 0u), 0u);
+            break;
+        case kFamGraphics:
+            (void)frames(s.k, JORV_TRLX_QUEUE, streamList(1u, 4u * kGrpxW * kGrpxH, 0u), 0u);
+            break;
+        case kFamCapture: {
+            TRLX_FrameList *l = streamList(1u + v % 4u, 2u * kCaptW * kCaptLines, (v >> 2) % 4u);
+            for (UInt32 i = 0; (l != nullptr) && (i < l->numFrames); i++) {
+                if (l->frames[i] != nullptr) {
+                    l->frames[i]->perFrameCfg = takeRecord<Jorv_CaptRtParams>();
+                }
+            }
+            (void)frames(s.k, JORV_TRLX_QUEUE, l, (v & 0x10u) ? JORV_CAPT_STREAM_ID_ANY : 0u);
+            break;
+        }
+        case kFamScaler: {
+            auto *pl = takeRecord<TRLX_ProcessList>();
+            if (pl == nullptr) {
+                return;
+            }
+            pl->inFrameList[0] = streamList(1u, 2u * kScInW * kScInH, 0u);
+            pl->outFrameList[0] = streamList(1u, 2u * kScOutW * kScOutH, 0u);
+            pl->numInLists = 1u;
+            pl->numOutLists = 1u;
+            hot(pl, kHotProcess);
+            (void)frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u);
+            break;
+        }
+        default: {
+            /* Current input, previous output (the reference), output. */
+            const Jorv_NsfDataFormat f = sim::nsfHostFormat(0u, kNsfW, kNsfH);
+            auto *pl = takeRecord<TRLX_ProcessList>();
+            if (pl == nullptr) {
+                return;
+            }
+            pl->inFrameList[0] = streamList(1u, f.inPitch * f.inFrameHeight, 0u);
+            pl->inFrameList[1] = streamList(1u, f.outPitch[0] * f.inFrameHeight, 0u);
+            pl->outFrameList[0] = streamList(1u, f.outPitch[0] * f.inFrameHeight, 0u);
+            for (TRLX_FrameList *l : {pl->inFrameList[1], pl->outFrameList[0]}) {
+                if ((l != nullptr) && (l->frames[0] != nullptr)) {
+                    l->frames[0]->addr[0][1] = buffer(f.outPitch[1] * f.inFrameHeight / 2u);
+                }
+            }
+            pl->numInLists = 2u;
+            pl->numOutLists = 1u;
+            hot(pl, kHotProcess);
+            (void)frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u);
+            break;
+        }
+        }
+    }
+
+    /* What a stream gives back: a dequeue, or a collection. */
+    void streamTake(const Stream &s)
+    {
+        if (s.family == kFamScaler || s.family == kFamNsf) {
+            auto *pl = takeRecord<TRLX_ProcessList>();
+            (void)frames(s.k, JORV_TRLX_GET_PROCESSED_FRAMES, pl, 0u);
+            return;
+        }
+        (void)frames(s.k, JORV_TRLX_DEQUEUE, takeRecord<TRLX_FrameList>(), 0u);
+    }
+
+    /* Operand byte: family (low 3 bits), step (the next 3: 0 open, 1
+     * frames, 2 start, 3 dequeue or collect, 4 stop, 5 delete, 6 and 7
+     * frames and time); the stream of the family by the next byte. */
+    void streamAction(Input &in, bool runAfter)
+    {
+        const UInt8 op = in.byte();
+        const UInt8 family = static_cast<UInt8>((op & 7u) % kNumFamilies);
+        const UInt8 step = (op >> 3) & 7u;
+        if (step == 0u) {
+            streamOpen(family, in);
+        } else {
+            std::vector<Stream *> mine;
+            for (Stream &s : streams_) {
+                if (s.family == family && proxyOpen(s.k)) {
+                    mine.push_back(&s);
+                }
+            }
+            const UInt8 which = in.byte();
+            if (mine.empty()) {
+                return;
+            }
+            const Stream &s = *mine[which % mine.size()];
+            switch (step) {
+            case 2:
+                captureStarted_ = captureStarted_ || (s.family == kFamCapture);
+                streaming_ = true;
+                trace("host: start: %d\n", static_cast<int>(honestControl(s.k.handle, s.k.event, TRLX_CMD_START, nullptr)));
+                break;
+            case 3:
+                streamTake(s);
+                break;
+            case 4:
+                trace("host: stop: %d\n", static_cast<int>(honestControl(s.k.handle, s.k.event, TRLX_CMD_STOP, nullptr)));
+                break;
+            case 5:
+                honestDelete(s.k.handle, s.k.event);
+                break;
+            default:
+                streamFrames(s, in);
+                if (step == 7u) {
+                    sim::advance(10u * (1u + in.byte() % 16u));
+                }
+                break;
+            }
+        }
+        if (runAfter) {
+            runQuiet();
+        }
+    }
+
+    /* The host rewrites a field of a frame list, frame, process list or
+     * record it handed over (count, frame or list pointer, plane address,
+     * channel number, record pointer), then lets time pass: the firmware
+     * holds or waits on it meanwhile. */
+    void rewriteAction(Input &in)
+    {
+        const UInt8 sel = in.byte();
+        const UInt8 field = in.byte();
+        const UInt8 kind = in.byte();
+        const UInt8 ticks = in.byte();
+        if (hot_.empty()) {
+            return;
+        }
+        const Hot &h = hot_[sel % hot_.size()];
+        UInt32 off = 0u;
+        switch (h.kind) {
+        case kHotList: {
+            const UInt32 offs[] = {offsetof(TRLX_FrameList, numFrames), offsetof(TRLX_FrameList, frames[0]),
+                                   offsetof(TRLX_FrameList, frames[1]), offsetof(TRLX_FrameList, perListCfg)};
+            off = offs[field % 4u];
+            break;
+        }
+        case kHotFrame: {
+            const UInt32 offs[] = {offsetof(TRLX_Frame, addr[0][0]),  offsetof(TRLX_Frame, addr[0][1]),
+                                   offsetof(TRLX_Frame, addr[1][0]),  offsetof(TRLX_Frame, channelNum),
+                                   offsetof(TRLX_Frame, fid),         offsetof(TRLX_Frame, perFrameCfg),
+                                   offsetof(TRLX_Frame, subFrameInfo)};
+            off = offs[field % 7u];
+            break;
+        }
+        case kHotProcess: {
+            const UInt32 offs[] = {offsetof(TRLX_ProcessList, inFrameList[0]), offsetof(TRLX_ProcessList, inFrameList[1]),
+                                   offsetof(TRLX_ProcessList, outFrameList[0]), offsetof(TRLX_ProcessList, numInLists),
+                                   offsetof(TRLX_ProcessList, numOutLists)};
+            off = offs[field % 5u];
+            break;
+        }
+        default:
+            off = 4u * (field % ((h.bytes + 3u) / 4u));
+            break;
+        }
+        UInt32 v = 0u;
+        switch (kind % 8u) {
+        case 0:
+            v = in.byte();
+            break;
+        case 1: {
+            const UInt32 big[] = {0u, 65u, 0x7FFFFFFFu, 0xFFFFFFFFu};
+            v = big[in.byte() % 4u];
+            break;
+        }
+        case 2: /* firmware memory */
+            v = Jorv_ptrToAddr(&gTdmChannelObjects[in.byte() % TRLX_MAX_CHANNELS]);
+            break;
+        case 3: /* another record the host handed over */
+            v = hot_[in.byte() % hot_.size()].addr;
+            break;
+        case 4: /* the last bytes of host memory */
+            v = sim::host::addrOf(tail_) + kTailBytes - 4u * (1u + in.byte() % 8u);
+            break;
+        case 5:
+            v = safeWord(in.word());
+            break;
+        case 6: /* a channel number out of range */
+            v = 16u + in.byte();
+            break;
+        default:
+            v = 0u;
+            break;
+        }
+        memcpy(static_cast<UInt8 *>(Jorv_addrToPtr(h.addr)) + off, &v, 4u);
+        trace("host: rewrote 0x%08x + %u with 0x%08x\n", static_cast<unsigned>(h.addr), static_cast<unsigned>(off),
+              static_cast<unsigned>(v));
+        if (ticks != 0u) {
+            sim::advance(ticks);
+        }
+    }
+
+    /* Runs until quiet; once a stream started, a bounded stretch instead
+     * (a display's encoder frame clock runs until it is stopped, and after
+     * a capture start the capture list clock until the next boot). */
+    void runQuiet() { (void)sim::runUntilQuiet(streaming_ ? kStreamRunTicks : kTickBound); }
+
+    static constexpr UInt32 kDispW = 64u;
+    static constexpr UInt32 kDispH = 32u;
+    static constexpr UInt32 kGrpxW = 32u;
+    static constexpr UInt32 kGrpxH = 16u;
+    static constexpr UInt32 kCaptW = 32u;
+    static constexpr UInt32 kCaptLines = 8u;
+    static constexpr UInt32 kScInW = 64u;
+    static constexpr UInt32 kScInH = 32u;
+    static constexpr UInt32 kScOutW = 32u;
+    static constexpr UInt32 kScOutH = 16u;
+    static constexpr UInt32 kNsfW = 32u;
+    static constexpr UInt32 kNsfH = 16u;
+    static constexpr UInt32 kStreamRunTicks = 64u;
 
     /* ---------------------------------------------------- deinterlacer */
     /* Operand byte: low 2 bits the step (0 open, 1 request, 2 collect,
@@ -849,7 +1349,7 @@ private:
         }
         }
         if (runAfter) {
-            (void)sim::runUntilQuiet(kTickBound);
+            runQuiet();
         }
     }
 
@@ -1085,14 +1585,19 @@ private:
         for (int round = 0; round < 64 && !sim::host::pendingEvents().empty(); round++) {
             while (sim::host::takeEvent(nullptr)) {
             }
-            (void)sim::runUntilQuiet(kTickBound);
+            runQuiet();
         }
         if (!sim::host::pendingEvents().empty()) {
             fail("the firmware keeps sending completions");
         }
     }
 
-    /* One block in a simplex record; runs until its status word changes. */
+    /* One block in a simplex record; runs until its status word changes.
+     * A record the proxy drops (its task's queue full after a burst: the
+     * record answers TRLX_EDRIVER_INUSE and its block never runs) is
+     * answered too: the host sends it again once the firmware has run, as
+     * often as kResends, and then gives up with the block unanswered. */
+    static constexpr UInt32 kResends = 8u;
     bool runOne(UInt32 event, void *block, const void *word, UInt32 pendingValue)
     {
         JORV_PSrvCommandStruc *rec = newRecord();
@@ -1100,15 +1605,30 @@ private:
             /* The script used up the arena: the checks use the tail. */
             rec = reinterpret_cast<JORV_PSrvCommandStruc *>(tail_);
             memset(rec, 0, sizeof(*rec));
-            rec->returnValue = kPending;
         }
         rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
         rec->simplexCmdArg = block;
-        if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
-            return false;
+        const volatile Int32 *recStatus = &rec->returnValue;
+        for (UInt32 k = 0; k <= kResends; k++) {
+            rec->returnValue = kPending;
+            if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
+                return false;
+            }
+            const bool answered = sim::runUntil(
+                [word, pendingValue, recStatus] {
+                    return *static_cast<const volatile UInt32 *>(word) != pendingValue ||
+                           *recStatus == TRLX_EDRIVER_INUSE;
+                },
+                kTickBound);
+            if (!answered || *recStatus != TRLX_EDRIVER_INUSE ||
+                *static_cast<const volatile UInt32 *>(word) != pendingValue) {
+                return answered;
+            }
+            trace("host: record 0x%08x dropped (queue full), sent again\n",
+                  static_cast<unsigned>(sim::host::addrOf(rec)));
+            runQuiet();
         }
-        return sim::runUntil([word, pendingValue] { return *static_cast<const volatile UInt32 *>(word) != pendingValue; },
-                             kTickBound);
+        return true;
     }
 
     UInt8 *checkMemory(UInt32 bytes)
@@ -1155,7 +1675,19 @@ private:
         }
     }
 
-    void honestDelete(TRLX_Handle handle, UInt32 event)
+    /* Dequeues what a streaming channel holds (other drivers answer the
+     * first with an error). */
+    void dequeueAll(TRLX_Handle handle, UInt32 event)
+    {
+        for (UInt32 k = 0; k < 16u; k++) {
+            if (frames(Known{handle, event, nullptr}, JORV_TRLX_DEQUEUE,
+                       checkMemory(sizeof(TRLX_FrameList)), JORV_CAPT_STREAM_ID_ANY) != TRLX_SOK) {
+                return;
+            }
+        }
+    }
+
+    Int32 honestDelete(TRLX_Handle handle, UInt32 event)
     {
         auto *b = reinterpret_cast<JORV_PSrvTrlxDeleteParams *>(checkMemory(sizeof(JORV_PSrvTrlxDeleteParams)));
         b->command = JORV_TRLX_DELETE;
@@ -1164,6 +1696,7 @@ private:
         if (!runOne(event, b, &b->returnValue, static_cast<UInt32>(kPending))) {
             fail("the delete of an open channel on event " + std::to_string(event) + " did not end");
         }
+        return b->returnValue;
     }
 
     void checkVersion()
@@ -1218,11 +1751,19 @@ private:
     std::vector<Create> creates_;
     std::vector<UInt32> sent_;
     UInt8 *deiBuf_ = nullptr; /* every deinterlacer frame's buffer (64 x 32 at 2 bytes a pixel) */
+    std::vector<Stream> streams_;
+    std::vector<Hot> hot_;
+    Known dc_{nullptr, 0u, nullptr}; /* the display controller channel of the display path */
+    bool captureStarted_ = false;
+    bool streaming_ = false; /* a stream was started */
 };
 
 Host gHost;
+void (*gAfterBoot)();
 
 } // namespace
+
+void host_actions::setAfterBoot(void (*fn)()) { gAfterBoot = fn; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -1244,7 +1785,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    gHost.boot(in);
+    const UInt8 setup = in.byte();
+    gHost.bootBoard(Host::boardOf(setup));
+    host_actions::forgetCoverage();
+    if (gAfterBoot != nullptr) {
+        gAfterBoot();
+    }
+    gHost.begin(setup);
     gHost.play(in);
     gHost.settle();
     if (gVerbose) {

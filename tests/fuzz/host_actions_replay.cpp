@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "sim/board/hdmi_rx_model.h"
 #include "sim/board/hdmi_tx_model.h"
 #include "tests/fuzz/host_actions.h"
+#include "tests/fuzz/host_actions_ops.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -113,6 +115,41 @@ public:
 
     /* Actions. */
     void record(bool burst = false) { u8(static_cast<UInt8>(kOpRecord | (burst ? 0x80u : 0u))); }
+    /* A stream step (host_actions_fuzz.cpp, streamAction): family 0
+     * display, 1 graphics, 2 capture, 3 scaler, 4 noise filter; step 0
+     * open, 1 frames, 2 start, 3 dequeue or collect, 4 stop, 5 delete, 7
+     * frames then ticks; the values it reads follow. */
+    void stream(UInt8 family, UInt8 step, std::initializer_list<UInt8> values = {0u})
+    {
+        u8(kOpStream);
+        u8(static_cast<UInt8>(family | (step << 3)));
+        if (step != 0u) {
+            u8(0u); /* the family's first stream */
+        }
+        for (UInt8 v : values) {
+            u8(v);
+        }
+    }
+    /* The host rewrites field of the sel-th list, frame or record it handed
+     * over with a value of kind (rewriteAction), then ticks pass. */
+    void rewrite(UInt8 sel, UInt8 field, UInt8 kind, UInt8 arg, UInt8 ticks)
+    {
+        u8(kOpRewrite);
+        u8(sel);
+        u8(field);
+        u8(kind);
+        u8(ticks);
+        if (kind == 5u) {
+            u32(arg);
+        } else if (kind != 7u) {
+            u8(arg);
+        }
+    }
+    void run(UInt8 tenTicks)
+    {
+        u8(kOpRun);
+        u8(tenTicks);
+    }
     void sendOnItsEvent() { u8(0u); }
 
 private:
@@ -495,6 +532,66 @@ std::vector<Seed> seeds()
         s.sendOnItsEvent();
         out.push_back({"dei-refused-delete", s.bytes()});
     }
+    {
+        /* Ten records in a burst fill the control task's queue: the proxy
+         * drops the next (TRLX_EDRIVER_INUSE in the record) and the host's
+         * deinterlacer create that follows at once is answered so, then
+         * sent again. */
+        Script s(kEmpty);
+        for (int i = 0; i < 11; i++) {
+            s.record(true);
+            s.other(2u);
+            s.sendOnItsEvent();
+        }
+        s.u8(kOpDei);
+        s.u8(0u);
+        s.u8(0x08u);
+        s.u8(0x09u);
+        s.u8(0u);
+        s.u8(1u);
+        out.push_back({"queue-full", s.bytes()});
+    }
+    /* One stream of each family: opened, frames or a request, started,
+     * more frames and time; while the firmware holds them the host
+     * rewrites a list's count, a frame's plane (into firmware memory) and,
+     * for the memory-to-memory drivers, a process list's first list; given
+     * back, more frames whose channel number the host then rewrites,
+     * stopped, given back again, deleted. Indices of the hot records in the
+     * order the steps hand them over (create record, format or region
+     * record, then per frames step each frame before its list, process
+     * lists last). */
+    const struct {
+        const char *name;
+        UInt8 family;
+        UInt8 list, frame, laterFrame, process; /* process 0xFF: none */
+    } kStreams[] = {
+        {"stream-display", 0u, 3u, 2u, 4u, 0xFFu}, {"stream-graphics", 1u, 3u, 2u, 4u, 0xFFu},
+        {"stream-capture", 2u, 2u, 1u, 3u, 0xFFu}, {"stream-scaler", 3u, 3u, 2u, 7u, 6u},
+        {"stream-nsf", 4u, 3u, 2u, 9u, 8u},
+    };
+    for (const auto &st : kStreams) {
+        Script s(kEmpty);
+        s.stream(st.family, 0u, {1u});
+        s.stream(st.family, 1u, {0u});
+        s.stream(st.family, 2u, {});
+        s.stream(st.family, 7u, {1u, 3u});
+        s.rewrite(st.list, 0u, 1u, 3u, 20u);  /* numFrames 0xFFFFFFFF */
+        s.rewrite(st.frame, 0u, 2u, 0u, 20u); /* addr[0][0] in firmware memory */
+        if (st.process != 0xFFu) {
+            s.rewrite(st.process, 0u, 3u, 0u, 20u); /* inFrameList[0]: another record */
+        }
+        s.run(5u);
+        s.stream(st.family, 3u, {});
+        s.stream(st.family, 1u, {0u});
+        s.rewrite(st.laterFrame, 3u, 6u, 40u, 30u); /* channelNum 56 */
+        s.run(8u);
+        s.stream(st.family, 3u, {});
+        s.stream(st.family, 4u, {});
+        s.stream(st.family, 3u, {});
+        s.stream(st.family, 3u, {});
+        s.stream(st.family, 5u, {});
+        out.push_back({st.name, s.bytes()});
+    }
     return out;
 }
 
@@ -545,8 +642,15 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "--write-seeds") == 0) {
         return writeSeeds(argv[2]);
     }
+    /* --ops-reached: every operation a listed driver offers must be reached. */
+    const bool ops = argc >= 2 && strcmp(argv[1], "--ops-reached") == 0;
+    if (ops) {
+        host_actions::setAfterBoot(host_actions::countDriverOps);
+        argv++;
+        argc--;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s INPUT|DIR... | --write-seeds DIR\n", argv[0]);
+        fprintf(stderr, "usage: %s [--ops-reached] INPUT|DIR... | --write-seeds DIR\n", argv[0]);
         return 2;
     }
     LLVMFuzzerInitialize(&argc, &argv);
@@ -575,5 +679,9 @@ int main(int argc, char **argv)
     }
     /* A failing input aborts before this line. */
     printf("host_actions_replay: %u inputs, no finding\n", n);
+    if (ops && !host_actions::reportDriverOps()) {
+        printf("host_actions_replay: the inputs leave operations of the drivers' tables unreached\n");
+        return 1;
+    }
     return 0;
 }

@@ -9,9 +9,8 @@
 # period is 1,600,000 cycles at 200 MHz.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target capture_bench >&2
+bdir=$(bench_dir)
+bench_build capture_bench
 bench="$bdir/tests/bench/capture_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
@@ -29,7 +28,6 @@ count() { # channels [function-regex]
     b=$(fwcost "$tmp/$1.400" "${2:-}")
     echo $(( (b - a) / 200 ))
 }
-share() { awk -v n="$1" 'BEGIN { printf "%.2f", n * 100 / 1600000 }'; }
 one=$(count 1)
 four=$(count 4)
 sixteen=$(count 16)
@@ -38,7 +36,7 @@ p4=$(count 4 "$polls")
 p16=$(count 16 "$polls")
 rm -rf "$tmp"
 echo "capture: $one $four $sixteen firmware instructions a wake-up, of them $p1 $p4 $p16 in completion polls" >&2
-echo "| capture list task, one wake-up with every channel finishing a field (1 / 4 / 16 channels; 16 go out in two posts) | $(thousands "$one") / $(thousands "$four") / $(thousands "$sixteen") firmware instructions, $(share "$one") / $(share "$four") / $(share "$sixteen") % of the 8-tick period's 1,600,000 cycles at 200 MHz; without the posts' completion polls $(thousands $((one - p1))) / $(thousands $((four - p4))) / $(thousands $((sixteen - p16))) |"
+echo "| capture list task, one wake-up in which every channel finishes a field (1 / 4 / 16 channels; 16 go out in two posts) | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$four") ($(frame_pct "$four")) / $(thousands "$sixteen") ($(frame_pct "$sixteen")) of a frame; without the posts' completion polls $(thousands $((one - p1))) / $(thousands $((four - p4))) / $(thousands $((sixteen - p16))) |"
 echo "> The capture figures include the post's two busy polls for list completion: the simulated VPDMA"
 echo "> reports a list complete when it runs it, not again after the stop request, so the second poll"
 echo "> always reads its 1,000 times; how soon it ends on the hardware is not known here."

@@ -1154,6 +1154,42 @@ TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* A list's run-time position reaches the bypass core, which refuses a
+ * start whose end wraps past 2^32 back into the frame: the picture keeps
+ * its place and the next lists scan out. */
+TEST_F(DdrvTest, ARunTimePositionWhoseEndWrapsIsRefusedByTheCore)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    Jcore_Format before = {};
+    ASSERT_TRUE(sim::runInTask([&] { (void)o->coreOps->getFormat(o->coreHandle, 0u, &before); }));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    TRLX_FrameList *moved = hostList(1u);
+    auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->vpdmaPosCfg = sim::host::allocRecord<Jorv_PosConfig>();
+    rt->vpdmaPosCfg->startX = 0u - kPicW; /* startX + width is 0 */
+    moved->perListCfg = rt;
+    ASSERT_EQ(TRLX_SOK, queue(h, moved));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(120u);
+    EXPECT_TRUE(sim::debugLogContains("Frame Width (1920) less than Width + startX (4294967295)!!\n"));
+    EXPECT_TRUE(sim::debugLogContains("Could not update runtime desc for BP core!\n"));
+    Jcore_Format after = {};
+    ASSERT_TRUE(sim::runInTask([&] { (void)o->coreOps->getFormat(o->coreHandle, 0u, &after); }));
+    EXPECT_EQ(before.startX, after.startX);
+    std::vector<UInt32> distinct;
+    for (UInt32 a : bp0Fetches()) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    ASSERT_FALSE(distinct.empty());
+    EXPECT_EQ(kBuf0 + 2u * kStride, distinct.back()) << "the display goes on";
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 /* Every window of a mosaic list scans out of its own frame: each window's
  * buffer, the window's pitch times its lines, must lie whole in host memory
  * and be 16-byte aligned, whether the list names the layout or the layout

@@ -450,6 +450,14 @@ void testHeaps(const Heap_Stats &before)
 {
     Heap_Stats after;
     Heap_getStats(nullptr, &after);
+    /* A stack size that rounds up past 4 GB is refused, not charged as 0 bytes. */
+    Task_Params tp;
+    Task_Params_init(&tp);
+    tp.priority = 1;
+    tp.stackSize = 0xFFFFFFF9u;
+    Task_Handle huge = Task_create(highWaiter, &tp);
+    Heap_Stats afterHuge;
+    Heap_getStats(nullptr, &afterHuge);
     alignas(8) static UInt8 buf[1024];
     Heap_Handle h = Heap_create(buf, sizeof buf);
     Ptr p1 = Heap_alloc(h, 100, 0);
@@ -467,6 +475,7 @@ void testHeaps(const Heap_Stats &before)
              static_cast<unsigned>(hs.totalSize), static_cast<int>((Jorv_ptrToAddr(p2) & 63u) == 0u));
     report("heaps_no_leak",
            after.totalFreeSize == before.totalFreeSize && after.totalSize == TARNOS_DEFAULT_HEAP_SIZE &&
+               huge == nullptr && afterHuge.totalFreeSize == after.totalFreeSize &&
                p1 != nullptr && p2 != nullptr && big == nullptr && hs.totalFreeSize == hs.totalSize &&
                hs.largestFreeSize == hs.totalSize && (Jorv_ptrToAddr(p2) & 63u) == 0u,
            d);
@@ -713,16 +722,136 @@ const PllRate kPllRates[] = {
     {2, 33333}, {3, 148500}, {3, 74250}, {3, 25200}, {0, 54000},
 };
 
+/* The emulator's semihosting command line (-semihosting-config arg=...);
+ * empty when there is none. */
+void semihostCmdline(Char *buf, UInt32 size)
+{
+    struct {
+        Char *text;
+        UInt32 len;
+    } block = {buf, size - 1u};
+    register UInt32 r0 __asm__("r0") = 0x15u; /* SYS_GET_CMDLINE */
+    register void *r1 __asm__("r1") = &block;
+    __asm__ volatile("bkpt 0xab" : "+r"(r0) : "r"(r1) : "memory");
+    buf[(0u == r0) ? block.len : 0u] = '\0';
+}
+
+UInt32 parseNumber(const Char **text)
+{
+    while (' ' == **text) {
+        (*text)++;
+    }
+    UInt32 v = 0u;
+    while ((**text >= '0') && (**text <= '9')) {
+        v = (v * 10u) + static_cast<UInt32>(**text - '0');
+        (*text)++;
+    }
+    return v;
+}
+
+void pllCounted(UInt32 output, UInt32 kHz)
+{
+    Jorv_VideoPllCtrl c = {};
+    benchStart();
+    const Int32 status = Jorv_platformVPllFindDividers(output, kHz, &c);
+    benchEnd();
+    System_printf("PLL output %u %u kHz: status %d N %u M %u M2 %u\n", static_cast<unsigned>(output),
+                  static_cast<unsigned>(kHz), static_cast<int>(status), static_cast<unsigned>(c.__n),
+                  static_cast<unsigned>(c.__m), static_cast<unsigned>(c.__m2));
+}
+
+/* The sweep: every integer rate from first to last on one output, each
+ * timed by the SysTick counter with interrupts off (under the emulator's
+ * instruction counting a count is a fixed number of instructions; the
+ * caller knows how many). The slowest met and the slowest refused rates
+ * (kSweepKeep of each) are printed for exact counting. */
+enum : UInt32 { kSweepKeep = 12u };
+struct SweepBest {
+    UInt32 counts[kSweepKeep];
+    UInt32 kHz[kSweepKeep];
+    UInt32 n;
+};
+
+void sweepKeep(SweepBest *b, UInt32 counts, UInt32 kHz)
+{
+    UInt32 at = b->n;
+    if (b->n < kSweepKeep) {
+        b->n++;
+    } else if (counts <= b->counts[kSweepKeep - 1u]) {
+        return;
+    } else {
+        at = kSweepKeep - 1u;
+    }
+    while ((at > 0u) && (b->counts[at - 1u] < counts)) {
+        b->counts[at] = b->counts[at - 1u];
+        b->kHz[at] = b->kHz[at - 1u];
+        at--;
+    }
+    b->counts[at] = counts;
+    b->kHz[at] = kHz;
+}
+
+void pllSweep(UInt32 output, UInt32 first, UInt32 last)
+{
+    SweepBest best[2] = {};
+    UInt32 total[2] = {0u, 0u};
+    for (UInt32 kHz = first; kHz <= last; kHz++) {
+        Jorv_VideoPllCtrl c = {};
+        const UInt32 key = Hwi_disable();
+        const UInt32 before = Jorv_regRead32(CM3_SYST_CVR);
+        const Int32 status = Jorv_platformVPllFindDividers(output, kHz, &c);
+        const UInt32 after = Jorv_regRead32(CM3_SYST_CVR);
+        Hwi_restore(key);
+        /* The counter counts down and reloads: one wrap at most. */
+        const UInt32 counts = (before >= after) ? (before - after) : (before + CM3_SYSTICK_RELOAD - after);
+        const UInt32 met = (TRLX_SOK == status) ? 0u : 1u;
+        total[met]++;
+        sweepKeep(&best[met], counts, kHz);
+        if (kHz == 0xFFFFFFFFu) {
+            break;
+        }
+    }
+    for (UInt32 m = 0u; m < 2u; m++) {
+        for (UInt32 i = 0u; i < best[m].n; i++) {
+            System_printf("SWEEP %s output %u %u kHz: %u counts\n", (0u == m) ? "met" : "refused",
+                          static_cast<unsigned>(output), static_cast<unsigned>(best[m].kHz[i]),
+                          static_cast<unsigned>(best[m].counts[i]));
+        }
+    }
+    System_printf("SWEEP output %u %u..%u kHz: %u met, %u refused\n", static_cast<unsigned>(output),
+                  static_cast<unsigned>(first), static_cast<unsigned>(last), static_cast<unsigned>(total[0]),
+                  static_cast<unsigned>(total[1]));
+}
+
+/* Without a command line the table; "OUTPUT KHZ ..." those rates, each
+ * counted; "sweep OUTPUT FIRST LAST" the timed sweep. */
 void pllBench(UArg, UArg)
 {
-    for (const PllRate &r : kPllRates) {
-        Jorv_VideoPllCtrl c = {};
-        benchStart();
-        const Int32 status = Jorv_platformVPllFindDividers(r.output, r.kHz, &c);
-        benchEnd();
-        System_printf("PLL output %u %u kHz: status %d N %u M %u M2 %u\n", static_cast<unsigned>(r.output),
-                      static_cast<unsigned>(r.kHz), static_cast<int>(status), static_cast<unsigned>(c.__n),
-                      static_cast<unsigned>(c.__m), static_cast<unsigned>(c.__m2));
+    static Char line[1024];
+    semihostCmdline(line, sizeof line);
+    const Char *p = line;
+    if (0 == strncmp(p, "sweep", 5)) {
+        p += 5;
+        const UInt32 output = parseNumber(&p);
+        const UInt32 first = parseNumber(&p);
+        const UInt32 last = parseNumber(&p);
+        pllSweep(output, first, last);
+    } else if ('\0' != *p) {
+        for (;;) {
+            while ((' ' == *p) || (',' == *p)) {
+                p++;
+            }
+            if ((*p < '0') || (*p > '9')) {
+                break; /* the end, or not a rate */
+            }
+            const UInt32 output = parseNumber(&p);
+            const UInt32 kHz = parseNumber(&p);
+            pllCounted(output, kHz);
+        }
+    } else {
+        for (const PllRate &r : kPllRates) {
+            pllCounted(r.output, r.kHz);
+        }
     }
     System_printf("BENCH DONE\n");
     semihostExit(true);
