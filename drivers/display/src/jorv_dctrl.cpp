@@ -110,15 +110,10 @@ struct CreateCopy {
     Jorv_CscCoeff coeff[3];
 };
 
+/* An optional nested record (a host address), one door copy. */
 template <typename T> Bool copyNested(T *const &hostPtr, T *local)
 {
-    if (!Jorv_hostOptPtrIsValid(hostPtr, sizeof(T))) {
-        return FALSE;
-    }
-    if (NULL != hostPtr) {
-        (void)JorvUtils_memcpy(local, hostPtr, sizeof(T));
-    }
-    return TRUE;
+    return ((NULL == hostPtr) || (TRLX_SOK == Jorv_hostReadRec(local, hostPtr))) ? TRUE : FALSE;
 }
 
 Bool copyCreateArgs(const Jorv_DcCreateConfig *host, CreateCopy *c)
