@@ -49,7 +49,8 @@ void JorvDdrv_clearHostFrameList(TRLX_FrameList *host, UInt32 numFrames)
     static TRLX_Frame *const kNoFrames[TRLX_MAX_TRLV_FRAME_PTR] = {};
     const UInt32 n = (numFrames < TRLX_MAX_TRLV_FRAME_PTR) ? numFrames : TRLX_MAX_TRLV_FRAME_PTR;
     /* The list was checked whole when it was copied: these cannot fail. */
-    (void)Jorv_hostWriteArray(host, kNoFrames, n, static_cast<UInt32>(sizeof(TRLX_Frame *)));
+    (void)Jorv_hostWriteArray(reinterpret_cast<UInt8 *>(host) + offsetof(TRLX_FrameList, frames), kNoFrames, n,
+                              static_cast<UInt32>(sizeof(TRLX_Frame *)));
     (void)JORV_HOST_WRITE_FIELD(host, TRLX_FrameList, perListCfg, static_cast<Ptr>(NULL));
 }
 
