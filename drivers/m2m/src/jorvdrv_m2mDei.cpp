@@ -822,14 +822,16 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
 }
 
 /* A request that never reached the hardware goes to the done queue with
- * the host's lists as they came (counted, reported like a completion). */
-void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+ * the host's lists as they came (counted, reported like a completion); the
+ * collected process list's drvData carries why (status, never 0). */
+void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, Int32 status)
 {
     if (0u != hObj->numUnProcessedReq) {
         hObj->numUnProcessedReq--;
     }
     JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObj->frames);
     qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    qObj->procList.drvData = JorvMdrv_statusWord(status);
     JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
     if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
         (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
@@ -1182,7 +1184,16 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
             return st;
         }
     }
-    if ((TRUE == ci.isDeinterlacing) && !hqDone) {
+    /* A picture sent in slices is one field: its first slice rotates the
+     * context and ages the FIFO, the later ones reuse what it set (a later
+     * slice with nothing held starts the history instead). */
+    const Bool sameField = ((TRUE == chObj->slcChObj.subFrameMdEnable) && (0u != chObj->slcChObj.subFrameNum) &&
+                            (TRUE == chObj->isCtxFieldInit))
+                               ? TRUE
+                               : FALSE;
+    if ((TRUE == ci.isDeinterlacing) && !hqDone && sameField) {
+        chObj->dontRotateCtxBuf = FALSE;
+    } else if ((TRUE == ci.isDeinterlacing) && !hqDone) {
         /* The driver holds every context field (the only mode create selects). */
         if (chObj->prevFldState <= ci.numPrevFld) {
             (void)deiOps->updateMode(deiCore, chObj->chNum, deiMem, chObj->prevFldState);
@@ -1212,7 +1223,9 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
         }
         chObj->dontRotateCtxBuf = FALSE;
     }
-    st = hqDone ? TRLX_SOK : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], inFrm->fid, hObj->bldInAddr);
+    const Bool held = ((TRUE == ci.isDeinterlacing) && sameField) ? TRUE : FALSE;
+    st = (hqDone || held) ? TRLX_SOK
+                          : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], inFrm->fid, hObj->bldInAddr);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error ageing context buffers in normal DEI mode!\n");
         return st;
@@ -1395,6 +1408,28 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
 
 namespace {
 
+/* The waiting requests, oldest first, while the descriptor set is free: the
+ * first that builds takes it; one that cannot is handed back unprocessed
+ * and the next is tried (none is left behind a free set). Interrupts
+ * masked or interrupt context. */
+void startWaiting(JorvMdrv_DeiHandleObj *hObj)
+{
+    while (TRUE == hObj->isDescSetFree[0]) {
+        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
+        if (NULL == next) {
+            return;
+        }
+        next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
+        JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
+        const Int32 st = jorvMdrvDeiProcessReq(hObj, next);
+        if (TRLX_SOK != st) {
+            /* Back unprocessed, lists as the host gave them. */
+            hObj->isDescSetFree[next->descSetInUse] = TRUE;
+            handBackUnprocessed(hObj, next, st);
+        }
+    }
+}
+
 /* The request's lists and frames, read once into *stage and its frame
  * copies (given back on failure). */
 Int32 takeRequest(const JorvMdrv_DeiHandleObj *hObj, const TRLX_ProcessList &pl, UInt32 numInLists,
@@ -1486,8 +1521,11 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     }
     memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
     qObj->procList = pl;
+    qObj->procList.drvData = NULL; /* run by the hardware, unless it says otherwise */
     qObj->frames = stage.frames;
     qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+    /* Requests left waiting by a stop run first: the host's order holds. */
+    startWaiting(hObj);
     qObj->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
     if (JORVMDRV_DEI_INVALID_DESC_SET == qObj->descSetInUse) {
         JorvUtils_queue(hObj->reqQ, &qObj->qElem, qObj);
@@ -1550,16 +1588,7 @@ Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
         (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
     }
     if (TRUE != hObj->isStopped) {
-        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
-        if (NULL != next) {
-            next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
-            JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
-            if (TRLX_SOK != jorvMdrvDeiProcessReq(hObj, next)) {
-                /* Back unprocessed, lists as the host gave them. */
-                hObj->isDescSetFree[next->descSetInUse] = TRUE;
-                handBackUnprocessed(hObj, next);
-            }
-        }
+        startWaiting(hObj);
     }
     return TRLX_SOK;
 }
@@ -1911,7 +1940,7 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
         if (NULL == w) {
             break;
         }
-        handBackUnprocessed(hObj, w);
+        handBackUnprocessed(hObj, w, TRLX_EAGAIN); /* stopped before it ran: send it again */
     }
     /* One stop list at a time: it is the handle's single tempFrameList. */
     if (TRUE == hObj->stopListOut) {
