@@ -1022,41 +1022,44 @@ Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalar
                                       UInt32 enableFilterSelectModified)
 {
     (void)enableFilterSelectModified;
-    Tarnos_MaskLock mask;
     if ((TRUE != enableLazyLoadingModified) || (scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX)) {
         return TRLX_SOK;
     }
     JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     Int32 status = TRLX_SOK;
-    if (isLazy(instObj, scalarId)) {
-        status = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
-        }
-    } else {
-        /* Slots no longer written per request would repeat their last load:
-         * they become dummies. */
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+    /* Channel by channel, each under its own mask: a request built in
+     * between finds every channel whole, before or after, and the masked
+     * stretch stays one channel's work however many the handle has. */
+    for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+        Tarnos_MaskLock mask;
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        if (isLazy(instObj, scalarId)) {
+            const Int32 st = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, ch, 0xFFFFFFFFu);
+            if ((TRLX_SOK != st) && (TRLX_SOK == status)) {
+                JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+                status = st;
+            }
+        } else {
+            /* Slots no longer written per request would repeat their last
+             * load: they become dummies. */
             for (UInt32 k = 2u * scalarId; k < (2u * scalarId) + 2u; k++) {
-                if (NULL != hObj->chObjs[ch]->coeffDescPtr[0][k]) {
-                    JorvHal_vpdmaCreateDummyDesc(hObj->chObjs[ch]->coeffDescPtr[0][k]);
+                if (NULL != chObj->coeffDescPtr[0][k]) {
+                    JorvHal_vpdmaCreateDummyDesc(chObj->coeffDescPtr[0][k]);
                 }
             }
         }
-    }
-    if (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) {
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-            JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
-            if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
-                chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
-            }
-            chObj->firstDesc[0] = chObj->shwCfgDesc[0];
-            for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
-                if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
-                    (NULL != chObj->coeffDescPtr[0][2u * s])) {
-                    chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
-                    break;
-                }
+        if (JORV_M2M_DEI_MODE_PER_CHANNEL != hObj->mode) {
+            continue;
+        }
+        if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
+            chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
+        }
+        chObj->firstDesc[0] = chObj->shwCfgDesc[0];
+        for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+            if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
+                (NULL != chObj->coeffDescPtr[0][2u * s])) {
+                chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
+                break;
             }
         }
     }
