@@ -178,7 +178,8 @@ protected:
         ASSERT_EQ(TRLX_SOK, status);
         gCompletions = 0;
         gCompletionTicks.clear();
-        cb_ = hostNew<TRLX_DrvCbParams>();
+        /* The driver manager's relay record, in the firmware's memory. */
+        cb_ = &cbRec_;
         cb_->tdmCbFxn = nopCb;
         cb_->tdmErrCbFxn = nopErrCb;
         cb_->errList = hostNew<UInt8>(32);
@@ -240,6 +241,7 @@ protected:
 
     bool printed(const std::string &s) const { return sim::systemPrintText().find(s) != std::string::npos; }
 
+    TRLX_DrvCbParams cbRec_ = {};
     TRLX_DrvCbParams *cb_ = nullptr;
     Jorv_M2mScCreateStatus *status_ = nullptr;
     Holdings fresh_ = {};
@@ -334,8 +336,8 @@ TEST_F(ScTest, CreateLimits)
     };
     for (const LimitCase &c : cases) {
         Jorv_M2mScCreateParams *a = args(1u, 2u, chOf(720, 480, 360, 240));
-        TRLX_DrvCbParams *cb = hostNew<TRLX_DrvCbParams>();
-        *cb = *cb_;
+        TRLX_DrvCbParams cbCase = *cb_;
+        TRLX_DrvCbParams *cb = &cbCase;
         UInt32 drvId = JORV_DRVID_M2M_SC;
         if (c.edit) {
             c.edit(a, cb);
