@@ -820,7 +820,7 @@ private:
         case kOpClear: {
             const UInt8 ev = in.byte();
             if (ev == 0xFFu) {
-                clearAll();
+                clearAll(false);
             } else {
                 (void)sim::host::clearEvent(ev % 40u);
                 runQuiet();
