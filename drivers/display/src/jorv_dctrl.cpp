@@ -674,7 +674,11 @@ Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
         if ((NULL == r) || (NULL == r->controlVenc)) {
             return TRLX_EFAIL;
         }
-        return r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+        /* The HD encoder passes the command to its on-chip encoders and
+         * answers TRLX_EUNSUPPORTED_CMD when none took it: the controller
+         * attaches none, so the command has no effect and answers 0. */
+        const Int32 status = r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+        return (TRLX_EUNSUPPORTED_CMD == status) ? TRLX_SOK : status;
     }
     }
 }

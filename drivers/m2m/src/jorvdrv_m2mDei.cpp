@@ -822,14 +822,16 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
 }
 
 /* A request that never reached the hardware goes to the done queue with
- * the host's lists as they came (counted, reported like a completion). */
-void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+ * the host's lists as they came (counted, reported like a completion); the
+ * collected process list's drvData carries why (status, never 0). */
+void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, Int32 status)
 {
     if (0u != hObj->numUnProcessedReq) {
         hObj->numUnProcessedReq--;
     }
     JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObj->frames);
     qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    qObj->procList.drvData = JorvMdrv_statusWord(status);
     JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
     if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
         (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
@@ -1020,41 +1022,44 @@ Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalar
                                       UInt32 enableFilterSelectModified)
 {
     (void)enableFilterSelectModified;
-    Tarnos_MaskLock mask;
     if ((TRUE != enableLazyLoadingModified) || (scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX)) {
         return TRLX_SOK;
     }
     JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     Int32 status = TRLX_SOK;
-    if (isLazy(instObj, scalarId)) {
-        status = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
-        }
-    } else {
-        /* Slots no longer written per request would repeat their last load:
-         * they become dummies. */
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+    /* Channel by channel, each under its own mask: a request built in
+     * between finds every channel whole, before or after, and the masked
+     * stretch stays one channel's work however many the handle has. */
+    for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+        Tarnos_MaskLock mask;
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        if (isLazy(instObj, scalarId)) {
+            const Int32 st = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, ch, 0xFFFFFFFFu);
+            if ((TRLX_SOK != st) && (TRLX_SOK == status)) {
+                JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+                status = st;
+            }
+        } else {
+            /* Slots no longer written per request would repeat their last
+             * load: they become dummies. */
             for (UInt32 k = 2u * scalarId; k < (2u * scalarId) + 2u; k++) {
-                if (NULL != hObj->chObjs[ch]->coeffDescPtr[0][k]) {
-                    JorvHal_vpdmaCreateDummyDesc(hObj->chObjs[ch]->coeffDescPtr[0][k]);
+                if (NULL != chObj->coeffDescPtr[0][k]) {
+                    JorvHal_vpdmaCreateDummyDesc(chObj->coeffDescPtr[0][k]);
                 }
             }
         }
-    }
-    if (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) {
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-            JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
-            if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
-                chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
-            }
-            chObj->firstDesc[0] = chObj->shwCfgDesc[0];
-            for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
-                if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
-                    (NULL != chObj->coeffDescPtr[0][2u * s])) {
-                    chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
-                    break;
-                }
+        if (JORV_M2M_DEI_MODE_PER_CHANNEL != hObj->mode) {
+            continue;
+        }
+        if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
+            chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
+        }
+        chObj->firstDesc[0] = chObj->shwCfgDesc[0];
+        for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+            if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
+                (NULL != chObj->coeffDescPtr[0][2u * s])) {
+                chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
+                break;
             }
         }
     }
@@ -1182,7 +1187,16 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
             return st;
         }
     }
-    if ((TRUE == ci.isDeinterlacing) && !hqDone) {
+    /* A picture sent in slices is one field: its first slice rotates the
+     * context and ages the FIFO, the later ones reuse what it set (a later
+     * slice with nothing held starts the history instead). */
+    const Bool sameField = ((TRUE == chObj->slcChObj.subFrameMdEnable) && (0u != chObj->slcChObj.subFrameNum) &&
+                            (TRUE == chObj->isCtxFieldInit))
+                               ? TRUE
+                               : FALSE;
+    if ((TRUE == ci.isDeinterlacing) && !hqDone && sameField) {
+        chObj->dontRotateCtxBuf = FALSE;
+    } else if ((TRUE == ci.isDeinterlacing) && !hqDone) {
         /* The driver holds every context field (the only mode create selects). */
         if (chObj->prevFldState <= ci.numPrevFld) {
             (void)deiOps->updateMode(deiCore, chObj->chNum, deiMem, chObj->prevFldState);
@@ -1212,7 +1226,9 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
         }
         chObj->dontRotateCtxBuf = FALSE;
     }
-    st = hqDone ? TRLX_SOK : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], inFrm->fid, hObj->bldInAddr);
+    const Bool held = ((TRUE == ci.isDeinterlacing) && sameField) ? TRUE : FALSE;
+    st = (hqDone || held) ? TRLX_SOK
+                          : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], inFrm->fid, hObj->bldInAddr);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error ageing context buffers in normal DEI mode!\n");
         return st;
@@ -1395,6 +1411,28 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
 
 namespace {
 
+/* The waiting requests, oldest first, while the descriptor set is free: the
+ * first that builds takes it; one that cannot is handed back unprocessed
+ * and the next is tried (none is left behind a free set). Interrupts
+ * masked or interrupt context. */
+void startWaiting(JorvMdrv_DeiHandleObj *hObj)
+{
+    while (TRUE == hObj->isDescSetFree[0]) {
+        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
+        if (NULL == next) {
+            return;
+        }
+        next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
+        JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
+        const Int32 st = jorvMdrvDeiProcessReq(hObj, next);
+        if (TRLX_SOK != st) {
+            /* Back unprocessed, lists as the host gave them. */
+            hObj->isDescSetFree[next->descSetInUse] = TRUE;
+            handBackUnprocessed(hObj, next, st);
+        }
+    }
+}
+
 /* The request's lists and frames, read once into *stage and its frame
  * copies (given back on failure). */
 Int32 takeRequest(const JorvMdrv_DeiHandleObj *hObj, const TRLX_ProcessList &pl, UInt32 numInLists,
@@ -1486,8 +1524,11 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     }
     memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
     qObj->procList = pl;
+    qObj->procList.drvData = NULL; /* run by the hardware, unless it says otherwise */
     qObj->frames = stage.frames;
     qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+    /* Requests left waiting by a stop run first: the host's order holds. */
+    startWaiting(hObj);
     qObj->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
     if (JORVMDRV_DEI_INVALID_DESC_SET == qObj->descSetInUse) {
         JorvUtils_queue(hObj->reqQ, &qObj->qElem, qObj);
@@ -1550,16 +1591,7 @@ Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
         (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
     }
     if (TRUE != hObj->isStopped) {
-        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
-        if (NULL != next) {
-            next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
-            JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
-            if (TRLX_SOK != jorvMdrvDeiProcessReq(hObj, next)) {
-                /* Back unprocessed, lists as the host gave them. */
-                hObj->isDescSetFree[next->descSetInUse] = TRUE;
-                handBackUnprocessed(hObj, next);
-            }
-        }
+        startWaiting(hObj);
     }
     return TRLX_SOK;
 }
@@ -1911,7 +1943,7 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
         if (NULL == w) {
             break;
         }
-        handBackUnprocessed(hObj, w);
+        handBackUnprocessed(hObj, w, TRLX_EAGAIN); /* stopped before it ran: send it again */
     }
     /* One stop list at a time: it is the handle's single tempFrameList. */
     if (TRUE == hObj->stopListOut) {

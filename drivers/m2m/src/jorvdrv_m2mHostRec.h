@@ -177,6 +177,14 @@ Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *tak
  * drvData and reserved; the other entries stay the host's). */
 Int32 JorvMdrv_giveHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *lists);
 
+/* A request's status in the drvData of the process list the host collects:
+ * NULL for a request the hardware ran, the (negative) status of one handed
+ * back without running. */
+static inline Ptr JorvMdrv_statusWord(Int32 status)
+{
+    return reinterpret_cast<Ptr>(static_cast<uintptr_t>(static_cast<UInt32>(status)));
+}
+
 /* A sliced frame's progress in the host's output record: the slice's
  * number and the output lines written since the frame's first slice (the
  * host's numInLines stays as it is). */

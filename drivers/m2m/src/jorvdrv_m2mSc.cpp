@@ -95,6 +95,15 @@ UInt32 gScRegistered;
 
 const JorvHal_ScFactorConfig kNoScFactor = {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
 
+/* A step's failure is kept unless an earlier step failed: the host gets
+ * the first failure's code (two failures summed would be another code). */
+inline void keepFirst(Int32 *status, Int32 st)
+{
+    if ((TRLX_SOK == *status) && (TRLX_SOK != st)) {
+        *status = st;
+    }
+}
+
 } // namespace
 
 /* ------------------------------------------------------------ lifecycle */
@@ -490,7 +499,7 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
             outFmt.memType = p->outMemType;
             outFmt.fmt = p->outFmt;
             status = out->setParams(handleObj->outCoreHandle, ch, &sp);
-            status += out->setFormat(handleObj->outCoreHandle, ch, &outFmt);
+            keepFirst(&status, out->setFormat(handleObj->outCoreHandle, ch, &outFmt));
         }
     }
     if ((TRLX_SOK == status) && (TRUE == vip)) {
@@ -1328,46 +1337,65 @@ Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, 
     return result;
 }
 
+namespace {
+
+/* One channel's lists laid out for its lazy-loading state, both objects
+ * and both sets: the head and the size follow the state whatever changed,
+ * so a repeated change leaves the lists as they are. */
+void layLazyChannel(JorvMdrv_ScHandleObj *h, UInt32 ch)
+{
+    JorvMdrv_ScChObj *o = h->chObjs[ch];
+    const Bool lazy = ((TRUE == h->parent->enableLazyLoading) && (JORV_SC_HST_MAX != o->scFactor.hsType) &&
+                       (JORV_SC_VST_MAX != o->scFactor.vsType))
+                          ? TRUE
+                          : FALSE;
+    JorvMdrv_ScChObj *objs[2] = {o, h->sPadChObjs[ch]};
+    for (JorvMdrv_ScChObj *x : objs) {
+        /* Grown or shrunk once: the list head says which it is now. */
+        const Bool atCoeff = (x->firstDescPtr[0] == x->coeffDescPtr[0][0]) ? TRUE : FALSE;
+        for (UInt32 s = 0U; s < 2U; s++) {
+            x->firstDescPtr[s] = (TRUE == lazy) ? x->coeffDescPtr[s][0] : x->configDescPtr[s];
+        }
+        if ((TRUE == lazy) && (FALSE == atCoeff)) {
+            x->descListSize += x->totalCoeffDescMem;
+        } else if ((FALSE == lazy) && (TRUE == atCoeff)) {
+            x->descListSize -= x->totalCoeffDescMem;
+        }
+    }
+    if (TRUE == lazy) {
+        o->subFrameChPrms.filtType = o->scFactor.vsType;
+        h->sPadChObjs[ch]->subFrameChPrms.filtType = o->scFactor.vsType;
+    }
+}
+
+} // namespace
+
 Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
                                      UInt32 enableLazyLoadingModified, UInt32 enableFilterSelectModified)
 {
     (void)scalarId;
     (void)enableFilterSelectModified;
-    Tarnos_MaskLock mask;
     const JorvMdrv_ScInstObj *inst = handleObj->parent;
+    const Bool fetch = ((TRUE == enableLazyLoadingModified) && (TRUE == inst->enableLazyLoading)) ? TRUE : FALSE;
+    const UInt32 fetched = (TRUE == fetch) ? cfgChannels(handleObj) : 0U;
+    const UInt32 laid = (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? handleObj->numChannels : 0U;
     Int32 status = TRLX_SOK;
-    if ((TRUE == enableLazyLoadingModified) && (TRUE == inst->enableLazyLoading)) {
-        status = JorvMdrvScGetScFactorConfig(handleObj, -1, -1);
-        if (TRLX_SOK != status) {
-            SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+    /* One channel at a time with interrupts masked, not the whole handle: a
+     * request built between two channels finds each one whole (its factors
+     * and its layout), and a block decides its coefficient slots only where
+     * its list holds them. A channel the core cannot answer for is
+     * reported (the first failure) and the others are still refreshed. */
+    for (UInt32 ch = 0U; (ch < fetched) || (ch < laid); ch++) {
+        Tarnos_MaskLock mask;
+        if (ch < fetched) {
+            keepFirst(&status, JorvMdrvScGetScFactorConfig(handleObj, static_cast<Int32>(ch), -1));
+        }
+        if (ch < laid) {
+            layLazyChannel(handleObj, ch);
         }
     }
-    if (JORV_M2M_SC_MODE_PER_CHANNEL != handleObj->mode) {
-        return status;
-    }
-    for (UInt32 ch = 0U; ch < handleObj->numChannels; ch++) {
-        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
-        const Bool lazy = ((TRUE == inst->enableLazyLoading) && (JORV_SC_HST_MAX != o->scFactor.hsType) &&
-                           (JORV_SC_VST_MAX != o->scFactor.vsType))
-                              ? TRUE
-                              : FALSE;
-        JorvMdrv_ScChObj *objs[2] = {o, handleObj->sPadChObjs[ch]};
-        for (JorvMdrv_ScChObj *x : objs) {
-            /* Grown or shrunk once: the list head says which it is now. */
-            const Bool atCoeff = (x->firstDescPtr[0] == x->coeffDescPtr[0][0]) ? TRUE : FALSE;
-            for (UInt32 s = 0U; s < 2U; s++) {
-                x->firstDescPtr[s] = (TRUE == lazy) ? x->coeffDescPtr[s][0] : x->configDescPtr[s];
-            }
-            if ((TRUE == lazy) && (FALSE == atCoeff)) {
-                x->descListSize += x->totalCoeffDescMem;
-            } else if ((FALSE == lazy) && (TRUE == atCoeff)) {
-                x->descListSize -= x->totalCoeffDescMem;
-            }
-        }
-        if (TRUE == lazy) {
-            o->subFrameChPrms.filtType = o->scFactor.vsType;
-            handleObj->sPadChObjs[ch]->subFrameChPrms.filtType = o->scFactor.vsType;
-        }
+    if (TRLX_SOK != status) {
+        SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
     }
     return status;
 }
@@ -1540,6 +1568,40 @@ void relayoutScratch(JorvMdrv_ScChObj *sp, const JorvMdrv_ScChObj *cfg, UInt32 m
 
 Bool sameFactor(UInt32 a, UInt32 b, UInt32 c, UInt32 d) { return ((a == c) && (b == d)) ? TRUE : FALSE; }
 
+/* The coefficient slots of one block of a lazy request: the sets the
+ * channel needs where the scaler holds others at this point of the list
+ * (what it holds follows the list), dummies where they match or where the
+ * scaler needs none, so that a slot never loads sets chosen earlier. */
+void decideCoeffSlots(JorvMdrv_ScInstObj *inst, const JorvMdrv_ScChObj *cfg, Ptr horzSlot, Ptr vertSlot)
+{
+    const Bool lazy = ((TRUE == inst->enableLazyLoading) && (JORV_SC_HST_MAX != cfg->scFactor.hsType) &&
+                       (JORV_SC_VST_MAX != cfg->scFactor.vsType))
+                          ? TRUE
+                          : FALSE;
+    JorvHal_ScFactorConfig *cur = &inst->curScFactor;
+    if ((FALSE == lazy) ||
+        (TRUE == sameFactor(cfg->scFactor.hsType, cfg->scFactor.hScalingSet, cur->hsType, cur->hScalingSet))) {
+        JorvHal_vpdmaCreateDummyDesc(horzSlot);
+    } else {
+        JorvHal_vpdmaCreateConfigDesc(horzSlot, cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                      JORVHAL_VPDMA_CCT_INDIRECT, cfg->horzCoeffOvlySize[0], cfg->horzCoeffMemPtr[0],
+                                      NULL, static_cast<UInt16>(cfg->horzCoeffOvlySize[0]));
+        cur->hsType = cfg->scFactor.hsType;
+        cur->hScalingSet = cfg->scFactor.hScalingSet;
+    }
+    if ((FALSE == lazy) ||
+        (TRUE == sameFactor(cfg->scFactor.vsType, cfg->scFactor.vScalingSet, cur->vsType, cur->vScalingSet))) {
+        JorvHal_vpdmaCreateDummyDesc(vertSlot);
+    } else {
+        JorvHal_vpdmaCreateConfigDesc(vertSlot, cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                      JORVHAL_VPDMA_CCT_INDIRECT, cfg->vertCoeffOvlySize[0], cfg->vertCoeffMemPtr[0],
+                                      Jorv_addrToPtr(cfg->horzCoeffOvlySize[0]),
+                                      static_cast<UInt16>(cfg->vertCoeffOvlySize[0]));
+        cur->vsType = cfg->scFactor.vsType;
+        cur->vScalingSet = cfg->scFactor.vScalingSet;
+    }
+}
+
 Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
     JORV_assert((NULL != handleObj));
@@ -1671,7 +1733,7 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             relayoutScratch(obj, cfg, handleObj->mode, s);
             JORV_assert((NULL != out->programDesc) && (NULL != in->programDesc));
             status = out->programDesc(handleObj->outCoreHandle, ci, 0U, &obj->coreDescMem[0][s]);
-            status += in->programDesc(handleObj->inCoreHandle, ci, 0U, &obj->coreDescMem[1][s]);
+            keepFirst(&status, in->programDesc(handleObj->inCoreHandle, ci, 0U, &obj->coreDescMem[1][s]));
             if (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) {
                 JorvHal_vpdmaCreateConfigDesc(obj->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
                                               JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
@@ -1688,7 +1750,7 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         JORV_assert((NULL != in->updateDesc) && (NULL != out->updateDesc));
         if (0 == status) {
             status = in->updateDesc(handleObj->inCoreHandle, &obj->coreDescMem[1][s], &inFrm, 0U);
-            status += out->updateDesc(handleObj->outCoreHandle, &obj->coreDescMem[0][s], &outFrm, 0U);
+            keepFirst(&status, out->updateDesc(handleObj->outCoreHandle, &obj->coreDescMem[0][s], &outFrm, 0U));
         }
         /* Dirty marks per channel object: every channel's memory of both
          * sets follows the run-time changes it was given. */
@@ -1699,7 +1761,7 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             if ((TRLX_SOK == inSt) && (NULL != inRtPtr)) {
                 own->heldInFmt = inFmt;
             }
-            status += inSt;
+            keepFirst(&status, inSt);
             Int32 outSt = TRLX_SOK;
             if (JCORE_TYPE_VIP == prop.name) {
                 Jcore_VipRtParams vrt = {};
@@ -1720,14 +1782,14 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             if ((TRLX_SOK == outSt) && (TRUE == rtPresent) && (NULL != rtc.rt.outFrmPrms)) {
                 own->heldOutFmt = outFmt;
             }
-            status += outSt;
+            keepFirst(&status, outSt);
             if (TRUE == instObj->enableLazyLoading) {
                 const Int32 chForFetch = (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? static_cast<Int32>(co) : 0;
                 const Int32 st = JorvMdrvScGetScFactorConfig(handleObj, chForFetch, static_cast<Int32>(s));
                 if (0 != st) {
                     SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
                 }
-                status += st;
+                keepFirst(&status, st);
             }
             if (TRUE == rtPresent) {
                 stateObj->descState[0] = DMEM_DESC_STATE_DIRTY;
@@ -1739,36 +1801,18 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             return status;
         }
 
-        /* Lazy coefficient decision: in per-handle mode once a request, in
-         * per-channel mode at a channel's first occurrence only (a repeated
-         * occurrence's slots stay dummies). */
-        const Bool decide = ((JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? decisionOpen : !scratch);
-        if ((TRUE == instObj->enableLazyLoading) && (TRUE == decide) && (JORV_SC_HST_MAX != cfg->scFactor.hsType) &&
-            (JORV_SC_VST_MAX != cfg->scFactor.vsType)) {
-            JorvHal_ScFactorConfig *cur = &instObj->curScFactor;
-            if (TRUE == sameFactor(cfg->scFactor.hsType, cfg->scFactor.hScalingSet, cur->hsType, cur->hScalingSet)) {
-                JorvHal_vpdmaCreateDummyDesc(cfg->coeffDescPtr[s][0]);
-            } else {
-                JorvHal_vpdmaCreateConfigDesc(cfg->coeffDescPtr[s][0], cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
-                                              JORVHAL_VPDMA_CCT_INDIRECT, cfg->horzCoeffOvlySize[0],
-                                              cfg->horzCoeffMemPtr[0], NULL,
-                                              static_cast<UInt16>(cfg->horzCoeffOvlySize[0]));
-                cur->hsType = cfg->scFactor.hsType;
-                cur->hScalingSet = cfg->scFactor.hScalingSet;
-            }
-            if (TRUE == sameFactor(cfg->scFactor.vsType, cfg->scFactor.vScalingSet, cur->vsType, cur->vScalingSet)) {
-                JorvHal_vpdmaCreateDummyDesc(cfg->coeffDescPtr[s][1]);
-            } else {
-                JorvHal_vpdmaCreateConfigDesc(
-                    cfg->coeffDescPtr[s][1], cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-                    cfg->vertCoeffOvlySize[0], cfg->vertCoeffMemPtr[0],
-                    Jorv_addrToPtr(cfg->horzCoeffOvlySize[0]), static_cast<UInt16>(cfg->vertCoeffOvlySize[0]));
-                cur->vsType = cfg->scFactor.vsType;
-                cur->vScalingSet = cfg->scFactor.vScalingSet;
-            }
-            if (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) {
+        /* Coefficient slots: in per-handle mode the handle's, once a request
+         * (one configuration for every position); in per-channel mode each
+         * block's own, where its list holds them (lazy loading laid it out
+         * so), a repeated channel's block too: an earlier block of another
+         * channel may have loaded other sets. */
+        if (TRUE == perHandle) {
+            if (TRUE == decisionOpen) {
+                decideCoeffSlots(instObj, cfg, cfg->coeffDescPtr[s][0], cfg->coeffDescPtr[s][1]);
                 decisionOpen = FALSE;
             }
+        } else if (obj->firstDescPtr[s] == obj->coeffDescPtr[s][0]) {
+            decideCoeffSlots(instObj, cfg, obj->coeffDescPtr[s][0], obj->coeffDescPtr[s][1]);
         }
 
         if (TRUE == slc->subFrameMdEnable) {
@@ -1793,9 +1837,11 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
 
 /* A build that fails leaves every position's slice computations as they
  * were (the running-average accumulator, the band), so that the slices
- * can be sent again: each channel object the build of set s took. */
-void restoreSlices(JorvMdrv_ScHandleObj *h, UInt32 s)
+ * can be sent again: each channel object the build of set s took. And the
+ * sets the scaler is remembered to hold: the refused list loads nothing. */
+void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets)
 {
+    h->parent->curScFactor = heldSets;
     for (UInt32 c = 0U; c < h->numChannels; c++) {
         if (0U != h->chCnt[c][s]) {
             h->chObjs[c]->subFrameChPrms = h->chObjs[c]->slcBefore;
@@ -1811,14 +1857,22 @@ void restoreSlices(JorvMdrv_ScHandleObj *h, UInt32 s)
 /* Builds the request's descriptors in its set and fills mlmParams. */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
+    const JorvHal_ScFactorConfig heldSets = handleObj->parent->curScFactor;
     const Int32 status = buildDescList(handleObj, queueObj);
     if (TRLX_SOK != status) {
-        restoreSlices(handleObj, static_cast<UInt32>(queueObj->descSetInUse));
+        undoBuild(handleObj, static_cast<UInt32>(queueObj->descSetInUse), heldSets);
     }
     return status;
 }
 
 namespace {
+
+/* A crop of size from start lies within extent; compared without a sum
+ * that could wrap in 32 bits. */
+Bool spanFits(UInt32 start, UInt32 size, UInt32 extent)
+{
+    return ((start > extent) || (size > (extent - start))) ? FALSE : TRUE;
+}
 
 /* The pitch checks of a run-time record (copied); each fault printed once. */
 Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
@@ -1834,11 +1888,11 @@ Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
             result = TRLX_EINVALID_PARAMS;
         }
         if (NULL != crop) {
-            if ((crop->cropStartX + crop->cropWidth) > inP->width) {
+            if (FALSE == spanFits(crop->cropStartX, crop->cropWidth, inP->width)) {
                 SC_PRINT("Target width is less than crop width plus horizontal offset\n");
                 result = TRLX_EINVALID_PARAMS;
             }
-            if ((crop->cropStartY + crop->cropHeight) > inP->height) {
+            if (FALSE == spanFits(crop->cropStartY, crop->cropHeight, inP->height)) {
                 SC_PRINT("Target height is less than crop height plus vertical Offset\n");
                 result = TRLX_EINVALID_PARAMS;
             }
@@ -1872,11 +1926,12 @@ void giveBack(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
  * way; a submitted request tells the host of its sliced frames' progress. */
 Int32 buildAndSubmit(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
 {
+    const JorvHal_ScFactorConfig heldSets = h->parent->curScFactor;
     Int32 status = JorvMdrvScUpdtDescList(h, q);
     if (TRLX_SOK == status) {
         status = Mlm_submit(h->parent->mlmHandle, &q->mlmParams);
         if (TRLX_SOK != status) {
-            restoreSlices(h, static_cast<UInt32>(q->descSetInUse));
+            undoBuild(h, static_cast<UInt32>(q->descSetInUse), heldSets);
         }
     }
     if (TRLX_SOK == status) {
@@ -1918,7 +1973,8 @@ Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv
             return TRLX_EINVALID_PARAMS;
         }
         if ((NULL != inP) && (NULL != crop) &&
-            (((crop->cropStartX + crop->cropWidth) > inP->width) || ((crop->cropStartY + crop->cropHeight) > inP->height))) {
+            ((FALSE == spanFits(crop->cropStartX, crop->cropWidth, inP->width)) ||
+             (FALSE == spanFits(crop->cropStartY, crop->cropHeight, inP->height)))) {
             return TRLX_EINVALID_PARAMS;
         }
         if ((NULL != outP) && (FALSE == pitchOk(outP, p->outFmt.dataFormat))) {
@@ -1942,8 +1998,19 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     memset(&stage, 0, sizeof(stage));
     stage.frames = JORVMDRV_NO_FRAME_COPY;
     TRLX_ProcessList &pl = stage.procList;
-    if ((TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) || (1U != pl.numInLists) || (1U != pl.numOutLists) ||
-        (TRLX_SOK != Jorv_hostReadFrameList(&stage.inList, pl.inFrameList[0])) ||
+    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
+        SC_PRINT("EBADARGS: process list not in shared memory\n");
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return TRLX_EBADARGS;
+    }
+    /* Other list counts are refused as the common check refuses them, on
+     * the copy and before any list is read. */
+    if ((1U != pl.numInLists) || (1U != pl.numOutLists)) {
+        const Int32 counts = TRLX_checkProcessList(&pl, 1U, 1U, h->numChannels);
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return counts;
+    }
+    if ((TRLX_SOK != Jorv_hostReadFrameList(&stage.inList, pl.inFrameList[0])) ||
         (TRLX_SOK != Jorv_hostReadFrameList(&stage.outList, pl.outFrameList[0]))) {
         SC_PRINT("EBADARGS: frame lists not in shared memory\n");
         SC_PRINT("INVALID_PARAMS: Run time params not proper\n");

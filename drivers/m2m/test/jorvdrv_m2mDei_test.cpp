@@ -1202,6 +1202,50 @@ TEST_F(DeiDrvTest, TheAdvancedDeinterlacerSettingsAreReadAndWrittenThroughTheCor
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv));
 }
 
+/* An advanced write the core refuses changes nothing: the host hears the
+ * refusal, a read gives the settings as they were, the channel's
+ * descriptors and overlays are untouched and the host's record stays as
+ * it wrote it. */
+TEST_F(DeiDrvTest, ARefusedAdvancedWriteChangesNothingThroughTheDriver)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    auto *adv = hostNew<Jorv_DeiRdWrAdvCfg>();
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv)) << sim::systemPrintText();
+    const Jorv_DeiRdWrAdvCfg before = *adv;
+    const JorvMdrv_DeiChObj *c = h->chObjs[0];
+    auto bytes = [](const void *p, UInt32 n) {
+        const auto *b = static_cast<const UInt8 *>(p);
+        return std::vector<UInt8>(b, b + n);
+    };
+    const std::vector<UInt8> desc = bytes(c->descMem, c->totalDescMem);
+    const std::vector<UInt8> ovly = bytes(c->shwOvlyMem, c->totalShwOvlyMem);
+    const struct {
+        const char *what;
+        void (*bad)(Jorv_DeiRdWrAdvCfg *);
+    } cases[] = {
+        {"a width the deinterlacer cannot take", [](Jorv_DeiRdWrAdvCfg *a) { a->width = 4096u; }},
+        {"a film-mode window outside the frame", [](Jorv_DeiRdWrAdvCfg *a) { a->fmdCfg.windowMaxx = a->width + 8u; }},
+        {"temporal chroma without temporal interpolation",
+         [](Jorv_DeiRdWrAdvCfg *a) {
+             a->ediCfg.tempInpEnable = FALSE;
+             a->ediCfg.tempInpChromaEnable = TRUE;
+         }},
+    };
+    for (const auto &k : cases) {
+        *adv = before;
+        k.bad(adv);
+        adv->fieldFlush = before.fieldFlush ^ 1u; /* a valid change riding along */
+        const Jorv_DeiRdWrAdvCfg sent = *adv;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, JORV_M2M_CMD_WRITE_DEI_ADV_CFG, adv)) << k.what;
+        EXPECT_EQ(0, memcmp(&sent, adv, sizeof(sent))) << k.what << ": the host's record as written";
+        EXPECT_TRUE(desc == bytes(c->descMem, c->totalDescMem)) << k.what;
+        EXPECT_TRUE(ovly == bytes(c->shwOvlyMem, c->totalShwOvlyMem)) << k.what;
+        ASSERT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv)) << k.what;
+        EXPECT_EQ(0, memcmp(&before, adv, sizeof(before))) << k.what << ": the settings as they were";
+    }
+}
+
 TEST_F(DeiDrvTest, TheScalerSettingsFollowOnlyPeakingAndEdgeRecordsInHostMemory)
 {
     JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
@@ -1590,6 +1634,160 @@ TEST_F(DeiReqTest, AWaitingRequestThatCannotStartComesBackUnprocessedAndCounted)
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
     EXPECT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << "the set is free: the next starts at once";
     drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* The status a collected request carries in its process list's drvData. */
+Int32 collectedStatus(const TRLX_ProcessList *pl)
+{
+    return static_cast<Int32>(static_cast<UInt32>(reinterpret_cast<uintptr_t>(pl->drvData)));
+}
+
+/* A stop refused while the first request runs leaves the second waiting;
+ * the host's next request runs behind it, not ahead: completions and the
+ * previous fields follow the order the host sent them in. */
+TEST_F(DeiReqTest, ARequestAfterARefusedStopRunsBehindTheWaitingOnes)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    sim::vpdma().setCompletionDelay(10);
+    Request a = requestOf(1, {0});
+    Request b = requestOf(1, {0}, 1u);
+    Request cc = requestOf(1, {0});
+    ASSERT_EQ(TRLX_SOK, process(h, a.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, b.pl));
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone);
+    ASSERT_EQ(TRLX_SOK, process(h, cc.pl));
+    EXPECT_EQ(b.fields[0]->addr[0][0], c->ctxFieldFifo[0].addr[0]) << "the waiting request is built first";
+    EXPECT_EQ(a.fields[0]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << "its previous field is the one before it";
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, gDone);
+    for (const Request *r : {&a, &b, &cc}) {
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        EXPECT_EQ(r->in, collected_->inFrameList[0]) << "in the order sent";
+        EXPECT_EQ(TRLX_SOK, collectedStatus(collected_));
+    }
+    EXPECT_EQ(b.fields[0]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << "the last one's previous field";
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    ASSERT_EQ(3u, collected_->inFrameList[0]->numFrames);
+    EXPECT_EQ(cc.fields[0], collected_->inFrameList[0]->frames[0]);
+    EXPECT_EQ(b.fields[0], collected_->inFrameList[0]->frames[1]);
+    EXPECT_EQ(a.fields[0], collected_->inFrameList[0]->frames[2]);
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* Requests that never ran come back with their reason in drvData; one
+ * that cannot start does not strand those behind it. */
+TEST_F(DeiReqTest, RequestsThatNeverRanCarryTheirStatusAndTheNextWaitingOneStillStarts)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(10);
+    Request good = requestOf(1, {0});
+    Request bad = requestOf(1, {1});
+    Request next = requestOf(1, {0});
+    good.pl->drvData = reinterpret_cast<Ptr>(0x1234u);
+    ASSERT_EQ(TRLX_SOK, process(h, good.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, bad.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, next.pl));
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, gDone) << "the third ran without another call";
+    EXPECT_EQ(0u, h->numUnProcessedReq);
+    const struct {
+        const Request *r;
+        Int32 status;
+    } order[] = {{&good, TRLX_SOK}, {&bad, TRLX_EOUT_OF_RANGE}, {&next, TRLX_SOK}};
+    for (const auto &o : order) {
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        EXPECT_EQ(o.r->in, collected_->inFrameList[0]);
+        EXPECT_EQ(o.status, collectedStatus(collected_));
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    /* Handed back by a stop before they ran: send again. */
+    Request running = requestOf(1, {0});
+    Request waiting = requestOf(1, {0});
+    ASSERT_EQ(TRLX_SOK, process(h, running.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, waiting.pl));
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(running.in, collected_->inFrameList[0]);
+    EXPECT_EQ(TRLX_SOK, collectedStatus(collected_));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(waiting.in, collected_->inFrameList[0]);
+    EXPECT_EQ(TRLX_EAGAIN, collectedStatus(collected_));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* A deinterlaced picture sent in slices is one field: every slice of a
+ * frame has the same previous fields, the FIFO ages once per frame, and
+ * each field comes back once (at a completion or in the stop list). */
+TEST_F(DeiReqTest, SlicesOfADeinterlacedFieldShareItsPreviousFieldsAndAgeOnce)
+{
+    Jorv_M2mDeiChParams ch = chOf(0);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 60u};
+    ch.subFrameParams = sf;
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({ch}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    ASSERT_EQ(TRUE, c->slcChObj.subFrameMdEnable);
+    ASSERT_EQ(4u, c->slcChObj.noOfSlcs);
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    constexpr UInt32 kFrames = 5;
+    std::vector<TRLX_Frame *> fields;
+    std::vector<UInt32> returned(kFrames, 0u);
+    auto count = [&](const TRLX_Frame *f) {
+        for (UInt32 k = 0; k < fields.size(); k++) {
+            if (fields[k] == f) {
+                returned[k]++;
+            }
+        }
+    };
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    /* Previous fields N-1, N-2 of each frame (frame index). */
+    const UInt32 prev[kFrames][2] = {{0, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 2}};
+    for (UInt32 k = 0; k < kFrames; k++) {
+        Request first = requestOf(1, {0}, k % 2u);
+        TRLX_Frame *field = first.fields[0];
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        field->subFrameInfo = inSub;
+        fields.push_back(field);
+        for (UInt32 s = 0; s < 4; s++) {
+            Request r = (0u == s) ? first : requestOf(1, {0}, k % 2u);
+            r.in->frames[0] = field;   /* the same field, slice by slice */
+            *inSub = {s, 60u, 0u};
+            r.outs[0]->frames[0]->subFrameInfo = outSub;
+            ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << k << "/" << s << sim::systemPrintText();
+            EXPECT_EQ(fields[prev[k][0]]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << k << "/" << s;
+            EXPECT_EQ(fields[prev[k][1]]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[1][0]) << k << "/" << s;
+            EXPECT_EQ(std::min(k + 1u, 3u), c->prevFldState) << k << "/" << s;
+            EXPECT_EQ(mv->mvBuf[k % 2u], c->deiCoreCtxBuf.mvInBuf[0]) << k << "/" << s << ": rotated once a frame";
+            sim::runUntilQuiet();
+            ASSERT_EQ(TRLX_SOK, collect(h));
+            count(r.in->frames[0]);
+        }
+    }
+    EXPECT_EQ(1u, returned[0]);
+    EXPECT_EQ(1u, returned[1]);
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    const TRLX_FrameList *stopList = collected_->inFrameList[0];
+    for (UInt32 i = 0; i < stopList->numFrames; i++) {
+        count(stopList->frames[i]);
+    }
+    for (UInt32 k = 0; k < kFrames; k++) {
+        EXPECT_EQ(1u, returned[k]) << "field " << k << " comes back once";
+    }
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 

@@ -178,7 +178,8 @@ protected:
         ASSERT_EQ(TRLX_SOK, status);
         gCompletions = 0;
         gCompletionTicks.clear();
-        cb_ = hostNew<TRLX_DrvCbParams>();
+        /* The driver manager's relay record, in the firmware's memory. */
+        cb_ = &cbRec_;
         cb_->tdmCbFxn = nopCb;
         cb_->tdmErrCbFxn = nopErrCb;
         cb_->errList = hostNew<UInt8>(32);
@@ -240,6 +241,7 @@ protected:
 
     bool printed(const std::string &s) const { return sim::systemPrintText().find(s) != std::string::npos; }
 
+    TRLX_DrvCbParams cbRec_ = {};
     TRLX_DrvCbParams *cb_ = nullptr;
     Jorv_M2mScCreateStatus *status_ = nullptr;
     Holdings fresh_ = {};
@@ -334,8 +336,8 @@ TEST_F(ScTest, CreateLimits)
     };
     for (const LimitCase &c : cases) {
         Jorv_M2mScCreateParams *a = args(1u, 2u, chOf(720, 480, 360, 240));
-        TRLX_DrvCbParams *cb = hostNew<TRLX_DrvCbParams>();
-        *cb = *cb_;
+        TRLX_DrvCbParams cbCase = *cb_;
+        TRLX_DrvCbParams *cb = &cbCase;
         UInt32 drvId = JORV_DRVID_M2M_SC;
         if (c.edit) {
             c.edit(a, cb);
@@ -2100,6 +2102,208 @@ TEST_F(ScRequestTest, PlanesAreCheckedForTheRunTimeSizes)
     p.in->perFrameCfg = rt;
     EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&p}))) << "48 lines of 128 bytes";
     EXPECT_EQ(0u, h->reqCnt);
+}
+
+} // namespace
+
+namespace {
+
+/* ------------------------------------------------ coefficients and status */
+
+class ScCoeffTest : public ScLazyTest {
+protected:
+    /* Channel 1 has the same width ratio as channel 0 and another height
+     * ratio: a block of channel 1 after one of channel 0 loads the vertical
+     * set only. Three channels: a request takes up to three positions. */
+    JorvMdrv_ScHandleObj *twoRatioHandle()
+    {
+        Jorv_M2mScCreateParams *a = args(1u, 3u, chOf(64, 32, 32, 16));
+        a->chParams[1].outFmt = fmtOf(32, 24);
+        JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+        EXPECT_NE(nullptr, h) << sim::systemPrintText();
+        return h;
+    }
+    static bool noSets(const JorvHal_ScFactorConfig &c)
+    {
+        return (static_cast<UInt32>(JORV_SC_HST_MAX) == c.hsType) && (static_cast<UInt32>(JORV_SC_VST_MAX) == c.vsType);
+    }
+};
+
+/* A request refused at its second position (its output buffer is the
+ * firmware's) after the first position chose to load channel 0's sets:
+ * nothing was loaded, so the next request of channel 0 loads both. */
+TEST_F(ScCoeffTest, ARequestRefusedAtALaterPositionLeavesTheRememberedSets)
+{
+    JorvMdrv_ScHandleObj *h = twoRatioHandle();
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    static UInt8 firmwareOwn[2u * 32u * 24u] __attribute__((aligned(16)));
+    Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(1, 64, 32, 32, 24, 2);
+    y.out->addr[0][0] = firmwareOwn;
+    EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&x, &y})));
+    EXPECT_TRUE(noSets(JorvMdrvScInstObjects[1].curScFactor)) << "the refused list loaded nothing";
+    y.out->addr[0][0] = y.outBuf;
+    EXPECT_EQ(2u, run(h, {&x})) << "both sets of channel 0";
+    EXPECT_EQ(0u, run(h, {&x}));
+}
+
+/* Positions 0, 1, 0: the third block (a scratch-pad object) finds channel
+ * 1's vertical set in the scaler and loads channel 0's again. */
+TEST_F(ScCoeffTest, ARepeatedChannelLoadsTheSetsAnEarlierBlockReplaced)
+{
+    JorvMdrv_ScHandleObj *h = twoRatioHandle();
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(1, 64, 32, 32, 24, 2), z = pairOf(0, 64, 32, 32, 16, 3);
+    EXPECT_EQ(4u, run(h, {&x, &y, &z})) << "both sets, channel 1's vertical, channel 0's vertical";
+    const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+    const std::vector<VpdmaDesc> d = decodeAt(h->sPadChObjs[0]->coeffDescPtr[0][0], 32);
+    ASSERT_EQ(2u, d.size());
+    EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind) << "the horizontal set is the same";
+    ASSERT_EQ(VpdmaDesc::Config, d[1].kind);
+    EXPECT_EQ(Jorv_ptrToAddr(c0->vertCoeffMemPtr[0]), d[1].payloadAddress);
+    EXPECT_EQ(c0->scFactor.vScalingSet, JorvMdrvScInstObjects[1].curScFactor.vScalingSet);
+    EXPECT_EQ(0u, run(h, {&x})) << "channel 0's sets are the last loaded";
+    EXPECT_EQ(1u, run(h, {&y}));
+}
+
+/* Per-handle mode: once lazy loading is off, the handle's slots load
+ * nothing, and the host's own load stays in the scaler. */
+TEST_F(ScCoeffTest, PerHandleSlotsLoadNothingOnceLazyLoadingIsOff)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    EXPECT_EQ(2u, run(h, {&x}));
+    auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+    *lazy = {0u, 0u, 1u};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    auto *coeff = hostNew<Jorv_ScCoeffParams>();
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, coeff)) << sim::systemPrintText();
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    for (UInt32 k = 0; k < 2u; k++) {
+        EXPECT_EQ(0u, run(h, {&x})) << "request " << k << " keeps the host's coefficients";
+    }
+    for (UInt32 s = 0; s < 2u; s++) {
+        const std::vector<VpdmaDesc> d = decodeAt(h->coeffDescPtr[s][0], 32);
+        ASSERT_EQ(2u, d.size());
+        EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind) << "set " << s;
+        EXPECT_EQ(VpdmaDesc::Dummy, d[1].kind) << "set " << s;
+    }
+    lazyOn(h);
+    EXPECT_EQ(2u, run(h, {&x})) << "on again: the driver's sets, the host's are not remembered";
+}
+
+/* Process lists with other list counts get the common check's code. */
+TEST_F(ScCoeffTest, ListCountsAreRefusedWithTheCommonChecksCode)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    struct Case {
+        UInt32 in, out;
+    };
+    for (const Case &c : {Case{2u, 1u}, Case{1u, 2u}, Case{0u, 1u}, Case{1u, 0u}, Case{5u, 1u}}) {
+        Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(0, 64, 32, 32, 16, 2);
+        TRLX_ProcessList *pl = listOf({&x});
+        TRLX_ProcessList *second = listOf({&y});
+        pl->inFrameList[1] = second->inFrameList[0];
+        pl->outFrameList[1] = second->outFrameList[0];
+        pl->numInLists = c.in;
+        pl->numOutLists = c.out;
+        const TRLX_ProcessList sent = *pl;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl)) << c.in << " / " << c.out;
+        EXPECT_EQ(0, memcmp(&sent, pl, sizeof(sent)));
+    }
+    EXPECT_EQ(0u, h->reqCnt);
+}
+
+/* Both cores failing a frame's update: the host gets the first failure's
+ * code, not a sum that names another fault. */
+Int32 gCoreFault = TRLX_SOK;
+const Jcore_Ops *gRealIn = nullptr;
+const Jcore_Ops *gRealOutCore = nullptr;
+Int32 failingInUpdate(Jcore_Handle h, const Jcore_DescMem *mem, const TRLX_Frame *f, UInt32 idx)
+{
+    (void)gRealIn->updateDesc(h, mem, f, idx);
+    return gCoreFault;
+}
+Int32 failingOutUpdate(Jcore_Handle h, const Jcore_DescMem *mem, const TRLX_Frame *f, UInt32 idx)
+{
+    (void)gRealOutCore->updateDesc(h, mem, f, idx);
+    return gCoreFault;
+}
+
+TEST_F(ScCoeffTest, TwoFailingCoreStepsAnswerTheFirstFailure)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    static Jcore_Ops in, out;
+    gRealIn = h->inCoreOps;
+    gRealOutCore = h->outCoreOps;
+    in = *gRealIn;
+    out = *gRealOutCore;
+    in.updateDesc = failingInUpdate;
+    out.updateDesc = failingOutUpdate;
+    h->inCoreOps = &in;
+    h->outCoreOps = &out;
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    for (const Int32 fault : {TRLX_EFAIL, TRLX_EINVALID_PARAMS}) {
+        gCoreFault = fault;
+        EXPECT_EQ(fault, process(h, listOf({&x})));
+    }
+    h->inCoreOps = gRealIn;
+    h->outCoreOps = gRealOutCore;
+    gCoreFault = TRLX_SOK;
+    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+/* A crop whose start and size wrap past 2^32 to a small sum lies outside
+ * the picture: refused in both modes. */
+TEST_F(ScCoeffTest, ACropThatWrapsIsRefused)
+{
+    struct Case {
+        const char *what;
+        Jorv_CropConfig crop;
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"inside", {8u, 4u, 48u, 16u}, TRLX_SOK},
+        {"to the right edge", {16u, 0u, 48u, 32u}, TRLX_SOK},
+        {"one past the right edge", {17u, 0u, 48u, 32u}, TRLX_EINVALID_PARAMS},
+        {"start wraps", {0xFFFFFFF0u, 0u, 0x20u, 16u}, TRLX_EINVALID_PARAMS},
+        {"width wraps", {8u, 0u, 0xFFFFFFFCu, 16u}, TRLX_EINVALID_PARAMS},
+        {"start past the picture", {65u, 0u, 0u, 16u}, TRLX_EINVALID_PARAMS},
+        {"top wraps", {0u, 0xFFFFFFF8u, 32u, 0x10u}, TRLX_EINVALID_PARAMS},
+        {"height wraps", {0u, 4u, 32u, 0xFFFFFFFEu}, TRLX_EINVALID_PARAMS},
+    };
+    for (UInt32 mode : {0u, 1u}) {
+        JorvMdrv_ScHandleObj *h = create(1u, mode, 1u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h);
+        auto *back = hostNew<TRLX_ProcessList>();
+        for (const Case &c : cases) {
+            Pair x = pairOf(0, 64, 32, 32, 16, 1);
+            auto *rt = hostNew<Jorv_M2mScRtParams>();
+            rt->inFrmPrms = hostNew<Jorv_FrameParams>();
+            *rt->inFrmPrms = {64u, 32u, {128u, 128u, 0u}, 0u};
+            rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+            *rt->srcCropCfg = c.crop;
+            TRLX_ProcessList *pl = listOf({&x});
+            if (0u == mode) {
+                pl->inFrameList[0]->perListCfg = rt;
+            } else {
+                x.in->perFrameCfg = rt;
+            }
+            EXPECT_EQ(c.status, process(h, pl)) << "mode " << mode << ": " << c.what << sim::systemPrintText();
+            sim::runUntilQuiet();
+            if (TRLX_SOK == c.status) {
+                EXPECT_EQ(TRLX_SOK, collect(h, back));
+            }
+        }
+        ASSERT_EQ(TRLX_SOK, del(h));
+    }
 }
 
 } // namespace

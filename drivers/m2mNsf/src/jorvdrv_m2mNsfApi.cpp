@@ -266,8 +266,9 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
     /* The record is copied once, then its arrays are checked whole and read
      * once into the handle. */
     Jorv_NsfCreateParams params;
-    if ((TRLX_SOK != Jorv_drvCreateArgs(JORV_DRVID_M2M_NSF, drvId, instanceId, createArgs, &params)) ||
-        (NULL == cbParams)) {
+    /* A create record in host memory goes through the door. */
+    if ((JORV_DRVID_M2M_NSF != drvId) || (0u != instanceId) || (NULL == cbParams) ||
+        (TRLX_SOK != JorvMdrv_readArgsRec(&params, createArgs))) {
         JORV_ERRPRINT("EBADARGS: NULL pointer, instance %u or driver 0x%x\n", static_cast<unsigned>(instanceId),
                       static_cast<unsigned>(drvId));
         answerCreate(createStatusArgs, TRLX_EBADARGS);

@@ -338,7 +338,8 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
 
     Ptr data = NULL;
     if (0 != JorvUtils_queGet(&obj->reqListFreeQue, &data, 1u, static_cast<Int32>(obj->reqListFreeTimeout))) {
-        return TRLX_EFAIL;
+        /* All four are out: collect one and send again. */
+        return TRLX_EAGAIN;
     }
     Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
     Int32 status = takeFrameLists(req, &pl, first, n);
@@ -348,6 +349,7 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
     }
     req->numReq = n;
     req->processList = pl;
+    req->processList.drvData = NULL; /* collected: the hardware ran it */
     req->pNsfObj = obj;
 
     UInt32 prepared = 0u;

@@ -902,6 +902,7 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(a, back, 0xFFFFFFFFu)) << "nothing outstanding: no endless wait";
     sim::vpdma().setCompletionDelay(20);
     TRLX_ProcessList *pa1 = processList({buffers(f, 0, 1)});
+    pa1->drvData = reinterpret_cast<Ptr>(0x1234u);
     TRLX_ProcessList *pb1 = processList({buffers(f, 0, 2)});
     TRLX_ProcessList *pa2 = processList({buffers(f, 0, 3)});
     std::vector<TRLX_FrameList *> sent = {pa1->inFrameList[0], pb1->inFrameList[0], pa2->inFrameList[0]};
@@ -912,8 +913,10 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     EXPECT_EQ(TRLX_EAGAIN, remove(a));
     sim::runUntilQuiet();
     EXPECT_EQ(3u, gCompletions);
+    back->drvData = reinterpret_cast<Ptr>(0x55u);
     ASSERT_EQ(0, collect(a, back));
     EXPECT_EQ(sent[0], back->inFrameList[0]);
+    EXPECT_EQ(nullptr, back->drvData) << "collected: the hardware ran it";
     ASSERT_EQ(0, collect(a, back));
     EXPECT_EQ(sent[2], back->inFrameList[0]) << "in the order it submitted them";
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(a, back));
@@ -924,7 +927,10 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     EXPECT_EQ(0, remove(b));
 }
 
-TEST_F(NsfTest, AFifthCallWaitsForACollection)
+/* A fifth call while four requests wait to be collected is answered at
+ * once (a host that collects on the same command task would wait for ever):
+ * the host keeps its lists, and after a collection the call goes through. */
+TEST_F(NsfTest, AFifthCallIsAnsweredAtOnceUntilTheHostCollects)
 {
     const Jorv_NsfDataFormat f = formatOf(0, 32, 8);
     Jorv_NsfObj *obj = create({f, formatOf(1, 32, 8)}, {cfgOf(0, 0, 0), cfgOf(1, 0, 0)});
@@ -933,18 +939,64 @@ TEST_F(NsfTest, AFifthCallWaitsForACollection)
         ASSERT_EQ(0, process(obj, processList({buffers(f, i % 2, static_cast<UInt8>(i))})));
     }
     sim::runUntilQuiet();
-    static Int32 fifth;
-    static bool done;
-    fifth = 99;
-    done = false;
     TRLX_ProcessList *pl = processList({buffers(f, 0, 9)});
-    EXPECT_FALSE(sim::runInTask([obj, pl] { fifth = Jorv_nsfProcessFrames(obj, pl); done = true; }, 2, 50));
-    EXPECT_FALSE(done) << "waits for a free request record";
+    TRLX_FrameList *in0 = pl->inFrameList[0];
+    EXPECT_EQ(TRLX_EAGAIN, process(obj, pl)) << "no request record free: no wait";
+    EXPECT_EQ(in0, pl->inFrameList[0]) << "the host keeps its lists";
+    EXPECT_EQ(4u, obj->numPendSubmission);
     auto *back = hostNew<TRLX_ProcessList>();
     ASSERT_EQ(0, collect(obj, back));
+    EXPECT_EQ(0, process(obj, pl));
     sim::runUntilQuiet();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(0, fifth);
+    while (0 == collect(obj, back)) {
+    }
+    EXPECT_EQ(0, remove(obj));
+}
+
+/* The module's size fields have 11 bits while the descriptors read the
+ * whole frame: a larger frame is refused wherever a format comes from, so
+ * a 2048-wide frame at the end of host memory is never read past it. */
+TEST_F(NsfTest, FramesTheModulesSizeFieldsCannotHoldAreRefused)
+{
+    const struct {
+        UInt32 w, h;
+        Int32 status;
+    } cases[] = {{2046, 8, TRLX_SOK}, {2047, 8, TRLX_SOK}, {2048, 8, TRLX_EINVALID_PARAMS},
+                 {4096, 8, TRLX_EINVALID_PARAMS}, {32, 2047, TRLX_SOK}, {32, 2048, TRLX_EINVALID_PARAMS}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        Jorv_NsfCreateStatus st = {};
+        Jorv_NsfObj *made = create({formatOf(0, k.w, k.h)}, {cfgOf(0, 0, 0)}, &st);
+        EXPECT_EQ(k.status, st.retVal);
+        EXPECT_EQ(TRLX_SOK == k.status, nullptr != made);
+        if (nullptr != made) {
+            EXPECT_EQ(0, remove(made));
+        }
+        Jorv_NsfObj *obj = create({formatOf(0, 32, 8)}, {cfgOf(0, 0, 0)});
+        ASSERT_NE(nullptr, obj);
+        auto *rec = hostNew<Jorv_NsfDataFormat>();
+        *rec = formatOf(0, k.w, k.h);
+        EXPECT_EQ(k.status, control(obj, JORV_NSF_CMD_SET_DATA_FORMAT, rec));
+        EXPECT_EQ((TRLX_SOK == k.status) ? k.w : 32u, obj->dataFormat[0].inFrameWidth) << "refused: unchanged";
+        EXPECT_EQ(0, remove(obj));
+    }
+    /* A 2048-wide run-time format on a frame whose input ends host memory. */
+    const Jorv_NsfDataFormat f = formatOf(0, 32, 8);
+    Jorv_NsfObj *obj = create({f}, {cfgOf(0, 0, 0)});
+    ASSERT_NE(nullptr, obj);
+    const Jorv_NsfDataFormat wide = formatOf(0, 2048, 8);
+    Buffers b = buffers(f, 0, 1);
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    b.inFrame->addr[0][0] = Jorv_addrToPtr(end - (wide.inPitch * 8u));
+    auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+    auto *rtFmt = hostNew<Jorv_NsfDataFormat>();
+    *rtFmt = wide;
+    rt->dataFormat = rtFmt;
+    b.inFrame->perFrameCfg = rt;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(obj, processList({b})));
+    EXPECT_TRUE(sim::vpdma().posts().empty());
+    EXPECT_EQ(4u, freeSets(obj, 0));
+    EXPECT_EQ(0, remove(obj));
 }
 
 TEST_F(NsfTest, TheEleventhRequestOfTheDriverIsRefusedAndThatHandleEndsWithNothingPending)
