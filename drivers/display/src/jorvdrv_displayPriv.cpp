@@ -601,24 +601,21 @@ Int32 readRtParams(const JorvDdrv_QueObj *qObj, Jorv_DispRtParams *rt, const Jor
     return TRLX_SOK;
 }
 
-/* The frames of the mosaic list being programmed (3780 bytes). */
-TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
-
 /* Buffer addresses of the list into one set. */
 Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
 {
     const JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
     if (TRUE == instObj->state.isMultiWinMode) {
         JORV_assert((NULL != instObj->coreOps->updateMultiDesc));
-        /* The frames are the host's: read once into the driver's copies
-         * (one scratch for all instances, so masked), and what the core
-         * programs is what was checked. */
-        Tarnos_MaskLock mask;
+        /* The frames are the host's: read once into the instance's own
+         * copies, and what the core programs is what was checked. Only this
+         * instance's start or per-frame callback (never both at once)
+         * programs it, so nothing is masked. */
         TRLX_FrameList local = qObj->frameList;
         for (UInt32 i = 0U; (i < local.numFrames) && (i < JORVDDRV_MAX_FRAMES); i++) {
             if (NULL != local.frames[i]) {
-                memcpy(&mosaicFrames[i], local.frames[i], sizeof(TRLX_Frame));
-                local.frames[i] = &mosaicFrames[i];
+                memcpy(&instObj->mosaicFrames[i], local.frames[i], sizeof(TRLX_Frame));
+                local.frames[i] = &instObj->mosaicFrames[i];
             }
         }
         if (TRUE != jorvDdrvMosaicBufsOk(instObj, m.coreLayoutId, &local)) {
