@@ -709,6 +709,10 @@ Int32 JorvHal_vpdmaIsValidSize(JorvHal_VpdmaPath vpdmaPath, UInt32 dataFormat, J
                                UInt32 width, UInt32 height);
 /* Busy bit of a list in LIST_STAT_SYNC. */
 UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum);
+/* 1 while a release written for the list (JorvHal_vpdmaSetSyncList) waits in
+ * LIST_STAT_SYNC for the list's next sync-on-register descriptor: the list
+ * has not yet reached the wait it was released from. */
+UInt32 JorvHal_vpdmaIsSyncListPending(UInt8 listNum);
 
 /* ------------------------------------------------------- field accessors */
 namespace jorvhal_vpdma_detail {

@@ -183,6 +183,8 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
             return st;
         }
     }
+    /* The host's side from here: an observer may read the host's records. */
+    tarnos_host::WorldScope host;
     notify_host::Event ev{eventId, payload, Clock_getTicks()};
     slot.uncleared = true;
     s.log.push_back(ev);

@@ -13,6 +13,7 @@
 
 #include "tarnos/jorv_regaccess.h"
 #include "sim/core/sim.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace sim {
 
@@ -158,6 +159,7 @@ UInt32 busRead(UInt32 addr)
         bus().unmapped.push_back(addr);
         return 0u;
     }
+    tarnos_host::WorldScope hardware; /* a model may act on host memory */
     return m->read((addr - m->base()) & ~3u);
 }
 
@@ -174,6 +176,7 @@ void busWrite(UInt32 addr, UInt32 value)
         b.unmapped.push_back(addr);
         return;
     }
+    tarnos_host::WorldScope hardware; /* a model may act on host memory */
     m->write((addr - m->base()) & ~3u, value);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ipc/host/notify_host.h"
 #include "sim/core/sim.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace sim {
 namespace host {
@@ -38,9 +39,16 @@ void ensureHook()
     HostState &h = H();
     if (!h.hookRegistered) {
         h.hookRegistered = true;
+        /* Seen twice: the door copies through its own view (the guard). */
+        tarnos_host::mapHostMemory(gHostMem, HOST_MEM_SIZE);
         addResetHook(resetMem);
     }
 }
+
+/* Mapped before any firmware is told the region's address. */
+struct MapAtStart {
+    MapAtStart() { ensureHook(); }
+} gMapAtStart;
 
 } // namespace
 
@@ -83,7 +91,11 @@ UInt32 addrOf(const void *p) { return Jorv_ptrToAddr(p); }
 
 UInt32 memUsed() { return H().used; }
 
-const void *memBase() { return gHostMem; }
+const void *memBase()
+{
+    ensureHook();
+    return gHostMem;
+}
 
 bool owns(UInt32 addr, UInt32 size)
 {

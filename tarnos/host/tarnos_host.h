@@ -128,6 +128,48 @@ void clearSystemPrint();
 /* Echo system print to stdout (the simulator program). */
 void setSystemPrintEcho(bool on);
 
+/* --------------------------------------------------- host memory guard */
+/* The simulated host's memory (size bytes at base, both page aligned) is
+ * made one memory object seen twice: at base, the address every record and
+ * buffer of the host has, and at a second address only the host-memory
+ * door's copies use (tarnos/jorv_hostaccess.h). Once, from the outside world;
+ * the contents are kept. */
+void mapHostMemory(void *base, UInt32 size);
+
+/* The guard. On: while firmware code runs (a task, the boot routine, an
+ * interrupt handler or clock function) its view of host memory has no
+ * access, and a direct access stops the process with "direct access to host
+ * memory", the address and the firmware's call stack; the world (the test
+ * thread, hardware models reached through the register bus, the notify
+ * service's host side, model timers) uses the view freely. Within one
+ * firmware activation (a task's run between switches and semaphore waits,
+ * one interrupt handler) a second door read of the same host bytes stops the
+ * process with "double fetch of host bytes" (unless the firmware wrote them
+ * in between; the record holds 64 reads, later ones are not recorded). Off:
+ * plain memory.
+ * The default comes from the environment: JORVEX_HOSTMEM_GUARD=1 on, 0 or
+ * unset off, "survey" on but reporting each offending place once and letting
+ * the access through (a count at exit), to list every offender in one run;
+ * resetHostMemGuard() (the power-on reset) returns to it. setHostMemGuard
+ * switches between off and on (stop at the first offence). */
+void setHostMemGuard(bool on);
+bool hostMemGuard();
+void resetHostMemGuard();
+
+/* Code that plays the world inside a firmware context (the register bus's
+ * models, the notify service's host side, a test's own code inside
+ * sim::runInTask) runs inside one of these. Nests; cheap. */
+class WorldScope {
+public:
+    WorldScope();
+    ~WorldScope();
+    WorldScope(const WorldScope &) = delete;
+    WorldScope &operator=(const WorldScope &) = delete;
+
+private:
+    bool firmware_;
+};
+
 /* ------------------------------------------------------------ internals */
 
 /* A task the kernel does not charge, count or fail (runInTask). *done is set

@@ -68,6 +68,7 @@ void reset()
     /* Power-on: nothing a previous boot left in heap memory may be seen. */
     memset(gDefaultHeapBuf, 0, sizeof gDefaultHeapBuf);
     heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
+    resetHostMemGuard();
 }
 
 UInt32 ticks() { return static_cast<UInt32>(K().now); }

@@ -13,6 +13,9 @@
  *                 lazy loading of the scaler switched on for the channel,
  *                 under the kernel's masked-section probe
  *                 (tools/bench.d/70-masked.sh).
+ *   dei_bench lazy16
+ *                 the same on a handle of 16 such channels (the most a
+ *                 handle takes).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -62,7 +65,9 @@ void fail(const char *what)
 
 int main(int argc, char **argv)
 {
-    const bool lazy = (argc > 1) && (0 == strcmp(argv[1], "lazy"));
+    const bool lazy16 = (argc > 1) && (0 == strcmp(argv[1], "lazy16"));
+    const bool lazy = lazy16 || ((argc > 1) && (0 == strcmp(argv[1], "lazy")));
+    const UInt32 numCh = lazy16 ? JORV_M2M_DEI_MAX_CH_PER_INST : 1u;
     const UInt32 count = (argc > 1) && !lazy ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
     const UInt32 rate = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 0u;
     sim::powerOnReset();
@@ -85,14 +90,16 @@ int main(int argc, char **argv)
     dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
     auto *out = hostNew<TRLX_Format>();
     *out = sim::deiHostFormat(720u, 480u, TRLX_SF_PROGRESSIVE);
-    auto *ch = hostNew<Jorv_M2mDeiChParams>();
-    ch->inFmt = sim::deiHostFormat(720u, 240u, TRLX_SF_INTERLACED);
-    ch->outFmtDei = out;
-    ch->outFmtVip = out;
-    ch->deiCfg = dei;
+    auto *ch = hostNew<Jorv_M2mDeiChParams>(numCh);
+    for (UInt32 c = 0; c < numCh; c++) {
+        ch[c].inFmt = sim::deiHostFormat(720u, 240u, TRLX_SF_INTERLACED);
+        ch[c].outFmtDei = out;
+        ch[c].outFmtVip = out;
+        ch[c].deiCfg = dei;
+    }
     auto *args = hostNew<Jorv_M2mDeiCreateParams>();
     args->mode = 1u;
-    args->numCh = 1u;
+    args->numCh = numCh;
     args->chParams = ch;
     auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
     static TRLX_ProcessList errList;

@@ -128,7 +128,8 @@ Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 channels = 1
         args->chParams[c].outFmt = sim::scHostFormat(ow, oh);
     }
     auto *status = hostNew<Jorv_M2mScCreateStatus>();
-    auto *cb = hostNew<TRLX_DrvCbParams>();
+    static TRLX_DrvCbParams cbRec; /* the driver manager's relay, firmware memory */
+    TRLX_DrvCbParams *cb = &cbRec;
     cb->tdmCbFxn = doneCb;
     cb->tdmErrCbFxn = errCb;
     cb->errList = hostNew<UInt8>(32);

@@ -110,15 +110,10 @@ struct CreateCopy {
     Jorv_CscCoeff coeff[3];
 };
 
+/* An optional nested record (a host address), one door copy. */
 template <typename T> Bool copyNested(T *const &hostPtr, T *local)
 {
-    if (!Jorv_hostOptPtrIsValid(hostPtr, sizeof(T))) {
-        return FALSE;
-    }
-    if (NULL != hostPtr) {
-        (void)JorvUtils_memcpy(local, hostPtr, sizeof(T));
-    }
-    return TRUE;
+    return ((NULL == hostPtr) || (TRLX_SOK == Jorv_hostReadRec(local, hostPtr))) ? TRUE : FALSE;
 }
 
 Bool copyCreateArgs(const Jorv_DcCreateConfig *host, CreateCopy *c)
@@ -641,7 +636,11 @@ Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
         if ((NULL == r) || (NULL == r->controlVenc)) {
             return TRLX_EFAIL;
         }
-        return r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+        /* The HD encoder passes the command to its on-chip encoders and
+         * answers TRLX_EUNSUPPORTED_CMD when none took it: the controller
+         * attaches none, so the command has no effect and answers 0. */
+        const Int32 status = r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+        return (TRLX_EUNSUPPORTED_CMD == status) ? TRLX_SOK : status;
     }
     }
 }

@@ -42,6 +42,10 @@ typedef struct {
     UInt32 isOpened;
     UInt32 isStarted;
     UInt32 isMultiRegion;
+    /* A stop timed out: stopped, but the descriptor memory and the lists the
+     * sets held stay until the stop has reached the hardware
+     * (jorvDdrvGrpxSettleStop). */
+    UInt32 isStopPending;
 } JorvDdrv_GrpxStates;
 
 typedef struct {
@@ -97,12 +101,23 @@ typedef struct {
     Jorv_GrpxScParams sc;
 } JorvDdrv_GrpxRegions;
 
-/* What the descriptor update hands the core: the list with its frames read
- * once, and the regions they were checked for. Used by start and by the
- * callbacks, which never run at the same time. */
+/* A list as it is programmed: its frames and run-time records, one door
+ * copy each, and the regions its buffers were checked for. Used by start,
+ * by the callbacks and by the frame-buffer queue of a stopped plane, which
+ * never run at the same time. */
 typedef struct {
-    TRLX_FrameList list;
+    TRLX_FrameList list; /* its frames name frames[] */
     TRLX_Frame frames[JORV_GRPX_MAX_REGIONS];
+    /* The list's run-time record (NULL: none); FALSE: not in host memory. */
+    Bool rtListOk;
+    const Jorv_GrpxRtList *rtList;
+    Jorv_GrpxRtList rtListCopy;
+    Jorv_GrpxScParams rtListSc;
+    /* Each frame's region record likewise. */
+    Bool rtOk[JORV_GRPX_MAX_REGIONS];
+    const Jorv_GrpxRtParams *rt[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxRtParams rtCopy[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxScParams rtSc[JORV_GRPX_MAX_REGIONS];
     JorvDdrv_GrpxRegions regions;
 } JorvDdrv_GrpxProgCopy;
 
@@ -147,17 +162,29 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
 Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
 Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj);
 Int32 jorvDdrvGrpxDeConfigDctrl(JorvDdrv_GrpxInstObj *instObj);
-UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
+/* TRUE when the list's run-time record (a copy, or NULL) brings scaler
+ * parameters whose coefficients the set loads again. */
+UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxRtList *rtList);
 
 Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs);
 Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj);
-Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frmList, UInt32 descSet);
+/* After a timed-out stop: once it has reached the hardware (waiting at
+ * most ten frame periods with wait), the descriptor memory is freed and the
+ * held lists go back to the queue. TRLX_SOK when nothing is pending. */
+Int32 jorvDdrvGrpxSettleStop(JorvDdrv_GrpxInstObj *instObj, UInt32 wait);
+/* The list's frames and run-time records copied through the door into the
+ * instance's programming copy (progCopy); NULL when a frame is not whole in
+ * host memory. */
+const JorvDdrv_GrpxProgCopy *jorvDdrvGrpxTakeList(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list);
+/* The run-time records of a taken list into one set. */
+Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
-/* A queued list's host records beyond its frames, checked whole in host
- * memory: the run-time list, its scaler parameters and their coefficients,
- * each frame's region parameters and their scaler parameters. */
-Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList);
+/* A queued list's host records beyond its frames (frames: the list's
+ * frames, firmware copies), checked whole in host memory: the run-time
+ * list, its scaler parameters and their coefficients, each frame's region
+ * parameters and their scaler parameters. */
+Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList, const TRLX_Frame *frames);
 /* One copy of an optional host record in *copy, its pointers checked whole
  * in host memory (a region's scaler record copied into *sc); *out is the
  * copy, or NULL for a NULL record. FALSE: a record outside host memory. */
@@ -180,6 +207,16 @@ void jorvDdrvGrpxApplyRegion(JorvDdrv_GrpxRegions *regs, const Jorv_GrpxRtParams
  * other line of a merged frame, else a field of the region's height), and
  * a stenciled region's stencil, stencil pitch x height. */
 Bool jorvDdrvGrpxScanOutBufsOk(const JorvDdrv_GrpxRegions *regs, const TRLX_FrameList *list);
+/* TRUE when the buffers of list (its frames firmware copies) fit the
+ * regions the core shows once each frame's region record rt[r] (a copy, or
+ * NULL) is applied; regs is the caller's scratch. Without region parameters
+ * nothing can be programmed: TRUE, the core refuses the list itself. */
+Bool jorvDdrvGrpxListBufsOk(const JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxRegions *regs,
+                            const TRLX_FrameList *list, const Jorv_GrpxRtParams *const *rt);
+/* The frames of a list (at most JORV_GRPX_MAX_REGIONS) copied through the
+ * door into frames, and list's entries pointed at the copies; FALSE when a
+ * frame is not whole in host memory. */
+Bool jorvDdrvGrpxCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames);
 /* NULL, or a palette of JORVDDRV_GRPX_CLUT_BYTES whole in host memory. */
 Bool jorvDdrvGrpxClutOk(const void *clut);
 

@@ -651,23 +651,23 @@ TEST_F(DctrlControlTest, UnsupportedCodesAnswerWithoutPrintOrLock)
         Semaphore_post(DcCtrlInfo.sem);
     }));
     EXPECT_EQ(sim::debugLogText(), logBefore);
-    /* On-chip encoder commands: HDMI's control answers (what the encoder
-     * layer returns for a command no on-chip encoder takes), the others have
-     * none. */
-    Jorv_DcOnchipEncoderCmd probe = {};
-    probe.vencId = JORV_DC_VENC_HDMI;
-    Int32 hdmiAnswer = 1;
-    ASSERT_TRUE(sim::runInTask(
-        [&] { hdmiAnswer = JorvHal_hdvencIoctl(DcOutputNode[0].vencHandle, 0x10040035u, &probe, NULL); }));
+    /* On-chip encoder commands: HDMI holds no on-chip encoder, so a command
+     * addressed to it answers 0 and writes nothing; DVO2 and SD have no
+     * control, and an id no encoder has is refused. */
     struct OnChip {
         UInt32 venc;
         Int32 expected;
     };
-    for (const OnChip &o : {OnChip{JORV_DC_VENC_HDMI, hdmiAnswer}, OnChip{JORV_DC_VENC_DVO2, TRLX_EFAIL},
-                            OnChip{JORV_DC_VENC_SD, TRLX_EFAIL}, OnChip{0x10u, TRLX_EFAIL}}) {
-        Jorv_DcOnchipEncoderCmd cmd = {};
-        cmd.vencId = o.venc;
-        EXPECT_EQ(o.expected, ctl(0x10040035u, &cmd)) << o.venc;
+    for (UInt32 code : {0x10040035u, 0x10040040u, 0xFFFFFFFFu}) {
+        for (const OnChip &o : {OnChip{JORV_DC_VENC_HDMI, TRLX_SOK}, OnChip{JORV_DC_VENC_DVO2, TRLX_EFAIL},
+                                OnChip{JORV_DC_VENC_SD, TRLX_EFAIL}, OnChip{0x10u, TRLX_EFAIL}}) {
+            Jorv_DcOnchipEncoderCmd cmd = {};
+            cmd.vencId = o.venc;
+            sim::busClearLog();
+            EXPECT_EQ(o.expected, ctl(code, &cmd)) << std::hex << code << " " << o.venc;
+            EXPECT_TRUE(sim::busWritesIn(JORVHAL_HDVENC_HDMI_BASE_ADDRESS, JORVHAL_HDVENC_HDMI_BASE_ADDRESS + 0x100u).empty())
+                << o.venc;
+        }
     }
 }
 

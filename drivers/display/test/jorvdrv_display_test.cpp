@@ -17,6 +17,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/display/test/jorvdrv_dispTestUtil.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "sim/core/bus.h"
@@ -204,6 +205,28 @@ protected:
         return l;
     }
     static UInt32 bufOf(const TRLX_FrameList &l) { return Jorv_ptrToAddr(l.frames[0]->addr[0][0]); }
+
+    /* The BP0 buffers fetched, each run of one buffer once. */
+    static std::vector<UInt32> shownBp0()
+    {
+        std::vector<UInt32> distinct;
+        for (UInt32 a : bp0Fetches()) {
+            if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+        }
+        return distinct;
+    }
+    /* An open BP0 instance with lists 0 to n - 1 queued and started. */
+    Tdrv_Handle streamingBp0(UInt32 n)
+    {
+        EXPECT_EQ(TRLX_SOK, hdmiBp0());
+        Tdrv_Handle h = create(0u, nullptr);
+        EXPECT_NE(h, nullptr);
+        for (UInt32 i = 0; i < n; i++) {
+            EXPECT_EQ(TRLX_SOK, queue(h, hostList(i)));
+        }
+        EXPECT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        return h;
+    }
 
     /* The BP0 buffers the display list fetched, one per period. */
     static std::vector<UInt32> bp0Fetches()
@@ -743,6 +766,33 @@ TEST_F(DdrvTest, AListThatFailsAtItsTurnComesBackAndTheScreenKeepsTheShownOne)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* Interlaced: the host rewrites a list's frame between its fields, so
+ * that its field 1 cannot be programmed. Its field 0 is on display: it
+ * comes back once set 0 shows another list, and the list before it, whose
+ * field 1 is shown again in its place, stays held meanwhile. No set ever
+ * fetches a list that went back to the host. */
+TEST_F(DdrvTest, AFrameRewrittenBetweenItsFieldsNeverLeavesAReturnedListOnScreen)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {10, 3}, {3, 25}}, true));
+    Tdrv_Handle h = create(2u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    DispChannel c;
+    c.hostList = [](UInt32 id) { return hostList(id); };
+    c.queue = [h](TRLX_FrameList *l) { return queue(h, l); };
+    c.dequeue = [h](TRLX_FrameList *l) { return dequeue(h, l); };
+    c.control = [h](UInt32 cmd) { return ctl(h, cmd, nullptr); };
+    c.halfFirst = [o]() -> TRLX_Frame * {
+        return (nullptr != o->bmObj.semiPrgmedBuf) ? o->bmObj.semiPrgmedBuf->frameList.frames[0] : nullptr;
+    };
+    c.channel = JORVHAL_VPDMA_CHANNEL_SEC1_LUMA;
+    c.base = kBuf0;
+    c.stride = kStride;
+    rewriteBetweenFieldsNeverShowsAReturnedList(c);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 TEST_F(DdrvTest, DeleteWhileRunningStopsAndReturnsEverything)
 {
     ASSERT_EQ(TRLX_SOK, hdmiBp0());
@@ -1033,10 +1083,7 @@ TEST_F(DdrvTest, ABufferOutsideHostMemoryIsNeverScannedOut)
     frames[1]->addr[0][0] = Jorv_addrToPtr(0x90000000u); /* not host memory */
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(100u);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + 2u * kStride}), distinct);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     EXPECT_EQ(0u, calls.err);
@@ -1094,10 +1141,7 @@ TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(120u);
     EXPECT_EQ(2u * kPicH, static_cast<JorvDdrv_InstObj *>(h)->scanFmt.height);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + kStride, kBuf0 + 3u * kStride}), distinct);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     /* Refused at queue when the list's own parameters ask for more. */
@@ -1358,6 +1402,141 @@ TEST_F(DdrvTest, AMosaicListRewrittenAfterQueueIsNeverScannedOut)
     }
     /* The refused list was done before the one on display. */
     EXPECT_EQ((std::vector<TRLX_Frame *>{firsts[1], firsts[0], firsts[2]}), back);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* The host rewrites its records after queue. The list record itself was
+ * copied at queue: a new count, frame pointer or run-time pointer there
+ * changes nothing. The frame and run-time records are read again, one
+ * checked copy, when the list is programmed: a rewrite that makes them bad
+ * is refused at the list's turn (it comes back, the screen keeps the list
+ * before it); one that keeps them good is shown as rewritten. */
+struct RewriteCase {
+    const char *what;
+    void (*rewrite)(TRLX_FrameList *hostList, TRLX_Frame *frame, Jorv_DispRtParams *rt);
+    bool refused;
+    UInt32 shownId; /* the buffers list 1 shows when taken */
+};
+
+void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.what; }
+
+class DdrvRewrite : public DdrvTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(DdrvRewrite, TheCheckedCopyIsWhatIsProgrammed)
+{
+    const RewriteCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    TRLX_FrameList *lists[3];
+    TRLX_Frame *frames[3];
+    Jorv_DispRtParams *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->inFrmPrms = sim::host::allocRecord<Jorv_FrameParams>();
+    rt->inFrmPrms->width = kPicW;
+    rt->inFrmPrms->height = kPicH;
+    rt->inFrmPrms->pitch[0] = 2u * kPicW;
+    for (UInt32 i = 0; i < 3u; i++) {
+        lists[i] = hostList(i);
+        frames[i] = lists[i]->frames[0];
+        if (1u == i) {
+            lists[i]->perListCfg = rt;
+        }
+        ASSERT_EQ(TRLX_SOK, queue(h, lists[i]));
+    }
+    EXPECT_EQ(nullptr, lists[1]->frames[0]) << "taken";
+    EXPECT_EQ(nullptr, lists[1]->perListCfg) << "taken";
+    c.rewrite(lists[1], frames[1], rt);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(100u);
+    const std::vector<UInt32> distinct = shownBp0();
+    const std::vector<UInt32> all = {kBuf0, kBuf0 + c.shownId * kStride, kBuf0 + 2u * kStride};
+    const std::vector<UInt32> without = {kBuf0, kBuf0 + 2u * kStride};
+    EXPECT_EQ(c.refused ? without : all, distinct) << c.what;
+    EXPECT_EQ(c.refused, sim::debugLogContains("EBADARGS")) << c.what;
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<TRLX_Frame *> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        EXPECT_EQ(1u, out->numFrames) << c.what;
+        back.push_back(out->frames[0]);
+    }
+    std::vector<TRLX_Frame *> sorted = back;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<TRLX_Frame *> want(frames, frames + 3);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, sorted) << c.what << ": each list comes back once, as it was queued";
+    EXPECT_EQ(0u, calls.err);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterQueue, DdrvRewrite,
+    ::testing::Values(
+        RewriteCase{"the list's count, frame and run-time pointers",
+                    [](TRLX_FrameList *l, TRLX_Frame *, Jorv_DispRtParams *) {
+                        static TRLX_Frame firmwareFrame;
+                        static Jorv_DispRtParams firmwareRt;
+                        l->numFrames = 200u;
+                        l->frames[0] = &firmwareFrame;
+                        l->frames[1] = &firmwareFrame;
+                        l->perListCfg = &firmwareRt;
+                    },
+                    false, 1u},
+        RewriteCase{"the frame's buffer outside host memory",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = Jorv_addrToPtr(0x90000000u);
+                    },
+                    true, 0u},
+        RewriteCase{"the frame's buffer misaligned",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = static_cast<UInt8 *>(f->addr[0][0]) + 4u;
+                    },
+                    true, 0u},
+        RewriteCase{"the run-time record's frame parameters outside host memory",
+                    [](TRLX_FrameList *, TRLX_Frame *, Jorv_DispRtParams *rt) {
+                        static Jorv_FrameParams firmwareParams;
+                        rt->inFrmPrms = &firmwareParams;
+                    },
+                    true, 0u},
+        RewriteCase{"the frame parameters larger than the buffer",
+                    [](TRLX_FrameList *, TRLX_Frame *, Jorv_DispRtParams *rt) {
+                        rt->inFrmPrms->pitch[0] = 0x01000000u;
+                    },
+                    true, 0u},
+        RewriteCase{"the frame's buffer moved to another good one",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = Jorv_addrToPtr(kBuf0 + 5u * kStride);
+                    },
+                    false, 5u}));
+
+/* Every VPDMA send interrupt raised at every tick, one after the other,
+ * while a display streams: a send interrupt that is not of the list's
+ * current period (its set again, or while the release given at the last
+ * one still waits for the list) changes nothing. The hardware never runs a
+ * set rewritten before its release, and the lists are shown in order. */
+TEST_F(DdrvTest, SendInterruptsOfNoPeriodChangeNothing)
+{
+    Tdrv_Handle h = streamingBp0(8u);
+    for (UInt32 t = 0; t < 200u; t++) {
+        for (UInt32 src = 0; src < 16u; src++) {
+            sim::intc().raiseSendInterrupt(src);
+            (void)sim::runUntilQuiet(0u);
+        }
+        sim::advance(1u);
+    }
+    const std::vector<UInt32> distinct = shownBp0();
+    std::vector<UInt32> want;
+    for (UInt32 i = 0; i < 8u; i++) {
+        want.push_back(kBuf0 + i * kStride);
+    }
+    EXPECT_EQ(want, distinct);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    UInt32 back = 0;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back++;
+    }
+    EXPECT_EQ(8u, back);
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
