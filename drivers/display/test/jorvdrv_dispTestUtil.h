@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+#include "proxyServer/src/jorv_proxyServerFamilies.h"
 
 #include "sim/core/sim.h"
 #include "sim/host/host_proc.h"
@@ -41,6 +45,63 @@ void runWatchingReturnedLists(UInt32 ticks, UInt32 ch, UInt32 base, UInt32 strid
         }
     }
 }
+
+/* A top-level create or control record handed to a driver as the proxy
+ * hands it: a record in host memory reaches the driver as a firmware copy
+ * of the size the driver's family declares, and goes back to the host's
+ * record, whole, when the driver changed it (at the end of the scope, in
+ * the test body). Records elsewhere (NULL, firmware ones, values) go as
+ * they are; nested records stay where the host put them. */
+class ProxyRecord {
+public:
+    ProxyRecord(void *rec, UInt32 size) : host_(rec), size_(JORV_PSrvCheckedSize(size))
+    {
+        if ((nullptr == rec) || !sim::host::owns(sim::host::addrOf(rec), size_)) {
+            host_ = nullptr;
+            return;
+        }
+        copy_.resize((size_ + 7u) / 8u);
+        memcpy(copy_.data(), rec, size_);
+        asRead_ = copy_;
+    }
+    ~ProxyRecord()
+    {
+        if ((nullptr != host_) && (copy_ != asRead_)) {
+            memcpy(host_, copy_.data(), size_);
+        }
+    }
+    ProxyRecord(const ProxyRecord &) = delete;
+    ProxyRecord &operator=(const ProxyRecord &) = delete;
+    /* What the driver gets. */
+    void *view(void *rec) const { return (nullptr != host_) ? static_cast<void *>(copy_.data()) : rec; }
+
+    static ProxyRecord createArgs(UInt32 drvId, void *rec)
+    {
+        const TRLX_CreateRecordSizes *e = JORV_PSrvCreateRecordSizes(drvId);
+        return ProxyRecord(rec, (nullptr != e) ? e->createArgsSize : 0u);
+    }
+    static ProxyRecord createStatus(UInt32 drvId, void *rec)
+    {
+        const TRLX_CreateRecordSizes *e = JORV_PSrvCreateRecordSizes(drvId);
+        return ProxyRecord(rec, (nullptr != e) ? e->createStatusSize : 0u);
+    }
+    /* A value (TRLX_CMD_ARGS_BY_VALUE) is never copied. */
+    static ProxyRecord cmdArgs(UInt32 drvId, UInt32 cmd, void *rec)
+    {
+        const TRLX_CmdRecordSizes e = JORV_PSrvCmdRecordSizes(drvId, cmd);
+        return ProxyRecord((TRLX_CMD_ARGS_BY_VALUE == e.argsSize) ? nullptr : rec, e.argsSize);
+    }
+    static ProxyRecord cmdStatus(UInt32 drvId, UInt32 cmd, void *rec)
+    {
+        return ProxyRecord(rec, JORV_PSrvCmdRecordSizes(drvId, cmd).statusSize);
+    }
+
+private:
+    void *host_;
+    UInt32 size_;
+    mutable std::vector<UInt64> copy_; /* 8-byte aligned, as the proxy's */
+    std::vector<UInt64> asRead_;
+};
 
 /* A display channel as a test drives it. */
 struct DispChannel {

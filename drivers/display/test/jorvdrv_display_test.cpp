@@ -126,7 +126,12 @@ protected:
         args->memType = 0u;
         args->periodicCallbackEnable = periodic;
         Tdrv_Handle h = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, status, &cb); }));
+        {
+            const ProxyRecord a = ProxyRecord::createArgs(JORV_DRVID_DISPLAY, args);
+            const ProxyRecord s = ProxyRecord::createStatus(JORV_DRVID_DISPLAY, status);
+            EXPECT_TRUE(sim::runInTask(
+                [&] { h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, a.view(args), s.view(status), &cb); }));
+        }
         if ((nullptr != h) && !keepFormat) {
             EXPECT_EQ(TRLX_SOK, setSmallFormat(h));
         }
@@ -171,7 +176,10 @@ protected:
     static Int32 ctl(Tdrv_Handle h, UInt32 cmd, void *args, void *status = nullptr)
     {
         Int32 st = -99;
-        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvOps.control(h, cmd, args, status); }, 1, 5000u));
+        const ProxyRecord a = ProxyRecord::cmdArgs(JORV_DRVID_DISPLAY, cmd, args);
+        const ProxyRecord s = ProxyRecord::cmdStatus(JORV_DRVID_DISPLAY, cmd, status);
+        EXPECT_TRUE(
+            sim::runInTask([&] { st = JorvDdrvOps.control(h, cmd, a.view(args), s.view(status)); }, 1, 5000u));
         return st;
     }
     static Int32 queue(Tdrv_Handle h, TRLX_FrameList *l)

@@ -113,7 +113,10 @@ protected:
         args->drvMode = mode;
         args->periodicCallbackEnable = periodic;
         Tdrv_Handle h = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, inst, args, status, &cb); }));
+        const ProxyRecord a = ProxyRecord::createArgs(JORV_DRVID_GRPX_DISPLAY, args);
+        const ProxyRecord s = ProxyRecord::createStatus(JORV_DRVID_GRPX_DISPLAY, status);
+        EXPECT_TRUE(sim::runInTask(
+            [&] { h = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, inst, a.view(args), s.view(status), &cb); }));
         return h;
     }
     static Int32 remove(Tdrv_Handle h)
@@ -125,7 +128,8 @@ protected:
     static Int32 ctl(Tdrv_Handle h, UInt32 cmd, void *args)
     {
         Int32 st = -99;
-        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.control(h, cmd, args, NULL); }, 1, 5000u));
+        const ProxyRecord a = ProxyRecord::cmdArgs(JORV_DRVID_GRPX_DISPLAY, cmd, args);
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.control(h, cmd, a.view(args), NULL); }, 1, 5000u));
         return st;
     }
     static Int32 queue(Tdrv_Handle h, TRLX_FrameList *l)
@@ -288,7 +292,11 @@ TEST_F(GrpxTest, RefusedCreatesLeaveTheLockFreeAndTheFirstOpen)
     EXPECT_EQ(nullptr, create(1u, 0u, 0u, s, 2u));
     EXPECT_EQ(TRLX_EINVALID_PARAMS, s->retVal);
     Tdrv_Handle none = nullptr;
-    ASSERT_TRUE(sim::runInTask([&] { none = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, 1u, NULL, s, &cb); }));
+    {
+        const ProxyRecord fs = ProxyRecord::createStatus(JORV_DRVID_GRPX_DISPLAY, s);
+        ASSERT_TRUE(
+            sim::runInTask([&] { none = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, 1u, NULL, fs.view(s), &cb); }));
+    }
     EXPECT_EQ(nullptr, none);
     EXPECT_EQ(TRLX_EBADARGS, s->retVal);
     EXPECT_EQ(TRLX_SOK, remove(h));
