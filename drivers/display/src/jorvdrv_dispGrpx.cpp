@@ -361,16 +361,19 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
         JORVDDRV_GRPX_PRINT("EBADARGS: region parameters not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    /* A scaler record several regions (or the list) name is read once. */
+    JorvDdrv_GrpxReadOnce ro;
+    ro.n = 0U;
     for (UInt32 r = 0U; r < n; r++) {
         const Jorv_GrpxRtParams *taken = NULL;
-        if (!jorvDdrvGrpxTakeRtParams(&list.gParams[r], &regions[r], &regionSc[r], &taken)) {
+        if (!jorvDdrvGrpxTakeRtParams(&list.gParams[r], &regions[r], &regionSc[r], &taken, &ro)) {
             JORVDDRV_GRPX_PRINT("EBADARGS: region %u scaler record not in shared memory\n",
                                 static_cast<unsigned>(r));
             return TRLX_EBADARGS;
         }
     }
     const Jorv_GrpxScParams *sc = NULL;
-    if (!jorvDdrvGrpxTakeScParams(list.scParams, &listSc, &sc)) {
+    if (!jorvDdrvGrpxTakeScParams(list.scParams, &listSc, &sc, &ro)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: scaler record not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -513,30 +516,6 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
 
 /* --------------------------------------------------------- queue, dequeue */
 
-/* The buffers of a copied list (its frames firmware copies) as the core
- * will program them: its regions with the list's own region records
- * applied (checked again on the driver's copy when the list is
- * programmed). */
-Int32 checkScanOutBufs(const JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
-{
-    Jorv_GrpxRtParams rt[JORV_GRPX_MAX_REGIONS];
-    Jorv_GrpxScParams sc[JORV_GRPX_MAX_REGIONS];
-    const Jorv_GrpxRtParams *taken[JORV_GRPX_MAX_REGIONS] = {};
-    for (UInt32 i = 0U; (i < list->numFrames) && (i < JORV_GRPX_MAX_REGIONS); i++) {
-        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(list->frames[i]->perFrameCfg), &rt[i],
-                                      &sc[i], &taken[i])) {
-            JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
-            return TRLX_EBADARGS;
-        }
-    }
-    JorvDdrv_GrpxRegions regs;
-    if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &regs, list, taken)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    return TRLX_SOK;
-}
-
 Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
 {
     (void)streamId;
@@ -554,17 +533,16 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     if (TRLX_SOK != status) {
         return status;
     }
-    /* One door copy of each frame is what the checks read. */
-    TRLX_FrameList checked = local;
-    TRLX_Frame frames[JORV_GRPX_MAX_REGIONS];
-    if (TRUE != jorvDdrvGrpxCopyFrames(&checked, frames)) {
+    /* One door copy of each frame and each run-time record is what the
+     * checks read. */
+    JorvDdrv_GrpxProgCopy checked;
+    if (TRUE != jorvDdrvGrpxTakeListInto(&checked, &local)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: frame not in shared memory\n");
         return TRLX_EBADARGS;
     }
-    status = jorvDdrvGrpxCheckRtRecords(&checked, frames);
-    if (TRLX_SOK != status) {
+    if (TRUE != jorvDdrvGrpxRtTaken(&checked)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
-        return status;
+        return TRLX_EBADARGS;
     }
     /* A list the layout cannot be programmed with would be refused every
      * period. */
@@ -573,9 +551,12 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
                             static_cast<unsigned>(instObj->numRegions));
         return TRLX_EINVALID_PARAMS;
     }
-    status = checkScanOutBufs(instObj, &checked);
-    if (TRLX_SOK != status) {
-        return status;
+    /* The buffers as the core will program them: its regions with the
+     * list's own region records applied (checked again on the driver's
+     * copy when the list is programmed). */
+    if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &checked.regions, &checked.list, checked.rt)) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     if (TRUE != instObj->state.isFbMode) {

@@ -181,12 +181,12 @@ Bool hasClut(const JorvDdrv_GrpxProgCopy *prog)
     return ((NULL != prog->rtList) && (NULL != prog->rtList->clutPtr)) ? TRUE : FALSE;
 }
 
-/* Frame-buffer mode: one set programmed with the held list; loads says
- * whether this set carries the list's palette and coefficient loads (the
- * set that runs first), else they are dummied at once. */
-Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, UInt32 set, Bool loads)
+/* Frame-buffer mode: one set programmed with the held list as taken
+ * (prog, NULL: refused); loads says whether this set carries the list's
+ * palette and coefficient loads (the set that runs first), else they are
+ * dummied at once. */
+Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 set, Bool loads)
 {
-    const JorvDdrv_GrpxProgCopy *prog = takeChecked(instObj, list);
     if (NULL == prog) {
         return TRLX_EBADARGS;
     }
@@ -565,11 +565,42 @@ UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const Jo
 
 /* ------------------------------------------------------ host records */
 
+namespace {
+
+/* The copy of host's first read in ro, or NULL. */
+const void *seenBefore(const JorvDdrv_GrpxReadOnce *ro, const void *host, UInt32 size)
+{
+    for (UInt32 i = 0U; (NULL != ro) && (i < ro->n) && (i < JORVDDRV_GRPX_READ_ONCE); i++) {
+        if ((ro->host[i] == host) && (ro->size[i] == size)) {
+            return ro->copy[i];
+        }
+    }
+    return NULL;
+}
+
+void remember(JorvDdrv_GrpxReadOnce *ro, const void *host, UInt32 size, const void *copy)
+{
+    if ((NULL != ro) && (ro->n < JORVDDRV_GRPX_READ_ONCE)) {
+        ro->host[ro->n] = host;
+        ro->size[ro->n] = size;
+        ro->copy[ro->n] = copy;
+        ro->n++;
+    }
+}
+
+} // namespace
+
 Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *copy,
-                              const Jorv_GrpxScParams **out)
+                              const Jorv_GrpxScParams **out, JorvDdrv_GrpxReadOnce *ro)
 {
     *out = NULL;
     if (NULL == host) {
+        return TRUE;
+    }
+    const void *first = seenBefore(ro, host, static_cast<UInt32>(sizeof(*copy)));
+    if (NULL != first) {
+        *copy = *static_cast<const Jorv_GrpxScParams *>(first);
+        *out = copy;
         return TRUE;
     }
     if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
@@ -579,28 +610,41 @@ Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *
     if (!Jorv_hostOptPtrIsValid(copy->scCoeff, sizeof(Jorv_GrpxScCoeff))) {
         return FALSE;
     }
+    remember(ro, host, static_cast<UInt32>(sizeof(*copy)), copy);
     *out = copy;
     return TRUE;
 }
 
 namespace {
 
-/* A record with a scaler member: one copy, the scaler record copied too. */
+/* A record with a scaler member: one copy, the scaler record copied too
+ * (a record seen before: both from their first copies). */
 template <typename R>
-Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out)
+Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out, JorvDdrv_GrpxReadOnce *ro)
 {
     *out = NULL;
     if (NULL == host) {
+        return TRUE;
+    }
+    const R *first = static_cast<const R *>(seenBefore(ro, host, static_cast<UInt32>(sizeof(R))));
+    if (NULL != first) {
+        *copy = *first;
+        if (NULL != first->scParams) {
+            *sc = *first->scParams;
+            copy->scParams = sc;
+        }
+        *out = copy;
         return TRUE;
     }
     if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
         return FALSE;
     }
     const Jorv_GrpxScParams *taken = NULL;
-    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken)) {
+    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken, ro)) {
         return FALSE;
     }
     copy->scParams = const_cast<Jorv_GrpxScParams *>(taken);
+    remember(ro, host, static_cast<UInt32>(sizeof(R)), copy);
     *out = copy;
     return TRUE;
 }
@@ -608,15 +652,15 @@ Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out
 } // namespace
 
 Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
-                              const Jorv_GrpxRtParams **out)
+                              const Jorv_GrpxRtParams **out, JorvDdrv_GrpxReadOnce *ro)
 {
-    return takeWithScaler(host, copy, sc, out);
+    return takeWithScaler(host, copy, sc, out, ro);
 }
 
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
-                            const Jorv_GrpxRtList **out)
+                            const Jorv_GrpxRtList **out, JorvDdrv_GrpxReadOnce *ro)
 {
-    if (!takeWithScaler(host, copy, sc, out)) {
+    if (!takeWithScaler(host, copy, sc, out, ro)) {
         return FALSE;
     }
     /* The palette the new list brings is fetched whole. */
@@ -726,40 +770,37 @@ Bool jorvDdrvGrpxCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames)
     return TRUE;
 }
 
-Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList, const TRLX_Frame *frames)
+Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list)
 {
-    Jorv_GrpxRtList list;
-    Jorv_GrpxRtParams rt;
-    Jorv_GrpxScParams sc;
-    const Jorv_GrpxRtList *l = NULL;
-    const Jorv_GrpxRtParams *r = NULL;
-    if (!jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(frameList->perListCfg), &list, &sc, &l)) {
-        return TRLX_EBADARGS;
+    c->list = *list;
+    if (TRUE != jorvDdrvGrpxCopyFrames(&c->list, c->frames)) {
+        return FALSE;
     }
-    for (UInt32 i = 0U; (i < frameList->numFrames) && (i < JORV_GRPX_MAX_REGIONS); i++) {
-        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(frames[i].perFrameCfg), &rt, &sc, &r)) {
-            return TRLX_EBADARGS;
-        }
+    /* The run-time records once each: what the flags, the core and the
+     * checks see is one copy, whichever frames name a record. */
+    JorvDdrv_GrpxReadOnce ro;
+    ro.n = 0U;
+    c->rtListOk = jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(c->list.perListCfg), &c->rtListCopy,
+                                         &c->rtListSc, &c->rtList, &ro);
+    for (UInt32 r = 0U; r < c->list.numFrames; r++) {
+        c->rtOk[r] = jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(c->frames[r].perFrameCfg),
+                                              &c->rtCopy[r], &c->rtSc[r], &c->rt[r], &ro);
     }
-    return TRLX_SOK;
+    return TRUE;
+}
+
+Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c)
+{
+    Bool ok = c->rtListOk;
+    for (UInt32 r = 0U; r < c->list.numFrames; r++) {
+        ok = (TRUE == c->rtOk[r]) ? ok : FALSE;
+    }
+    return ok;
 }
 
 const JorvDdrv_GrpxProgCopy *jorvDdrvGrpxTakeList(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
 {
-    JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
-    c.list = *list;
-    if (TRUE != jorvDdrvGrpxCopyFrames(&c.list, c.frames)) {
-        return NULL;
-    }
-    /* The run-time records once each: what the flags, the core and the
-     * checks see is one copy. */
-    c.rtListOk = jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(c.list.perListCfg), &c.rtListCopy,
-                                        &c.rtListSc, &c.rtList);
-    for (UInt32 r = 0U; r < c.list.numFrames; r++) {
-        c.rtOk[r] = jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(c.frames[r].perFrameCfg),
-                                             &c.rtCopy[r], &c.rtSc[r], &c.rt[r]);
-    }
-    return &c;
+    return (TRUE == jorvDdrvGrpxTakeListInto(&instObj->progCopy, list)) ? &instObj->progCopy : NULL;
 }
 
 /* ------------------------------------------------------------ start, stop */
@@ -941,8 +982,10 @@ Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList
     JORV_assert((NULL != instObj) && (NULL != frameList) && (TRUE == instObj->state.isFbMode));
     /* The set in use does not load the palette and coefficients again. */
     const UInt32 setToDummy = (0U == instObj->bmObj.expectedSet) ? 1U : 0U;
+    /* One take programs both sets: the host's records are read once. */
+    const JorvDdrv_GrpxProgCopy *prog = takeChecked(instObj, frameList);
     for (UInt32 set = 0U; set < JORVDDRV_GRPX_NUM_DESC_SET; set++) {
-        const Int32 status = programFbSet(instObj, frameList, set, (set != setToDummy) ? TRUE : FALSE);
+        const Int32 status = programFbSet(instObj, prog, set, (set != setToDummy) ? TRUE : FALSE);
         if (TRLX_SOK != status) {
             return status;
         }
@@ -1176,7 +1219,7 @@ Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
          * run; the set that runs first carries its loads. */
         const Bool loads = (TRUE == instObj->fbPending[curSet]) ? TRUE : FALSE;
         instObj->fbPending[nextSet] = FALSE;
-        status = programFbSet(instObj, &bm.fbQObj->frameList, nextSet, loads);
+        status = programFbSet(instObj, takeChecked(instObj, &bm.fbQObj->frameList), nextSet, loads);
     }
     bm.expectedSet = nextSet;
     if (!prog) {

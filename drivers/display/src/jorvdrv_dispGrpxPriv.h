@@ -176,24 +176,42 @@ Int32 jorvDdrvGrpxSettleStop(JorvDdrv_GrpxInstObj *instObj, UInt32 wait);
  * instance's programming copy (progCopy); NULL when a frame is not whole in
  * host memory. */
 const JorvDdrv_GrpxProgCopy *jorvDdrvGrpxTakeList(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list);
+/* The same into *c (a list being checked at queue): FALSE when a frame is
+ * not whole in host memory. Each host record is read once: a run-time,
+ * region or scaler record several frames name is copied from its first
+ * read. */
+Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list);
+/* TRUE when every run-time record of a taken list lies whole in host
+ * memory: the list's, its scaler parameters and their coefficients, each
+ * frame's region record and its scaler parameters. */
+Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c);
 /* The run-time records of a taken list into one set. */
 Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
-/* A queued list's host records beyond its frames (frames: the list's
- * frames, firmware copies), checked whole in host memory: the run-time
- * list, its scaler parameters and their coefficients, each frame's region
- * parameters and their scaler parameters. */
-Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList, const TRLX_Frame *frames);
+/* The host records one take has read (a list's run-time record, its
+ * frames' region records, their scaler records): a record named again is
+ * copied from the copy of its first read, never read twice, so that every
+ * frame that names it sees the same bytes. */
+#define JORVDDRV_GRPX_READ_ONCE (2U * JORV_GRPX_MAX_REGIONS + 2U)
+typedef struct {
+    const void *host[JORVDDRV_GRPX_READ_ONCE];
+    UInt32 size[JORVDDRV_GRPX_READ_ONCE];
+    const void *copy[JORVDDRV_GRPX_READ_ONCE]; /* the taken copy */
+    UInt32 n;
+} JorvDdrv_GrpxReadOnce;
+
 /* One copy of an optional host record in *copy, its pointers checked whole
  * in host memory (a region's scaler record copied into *sc); *out is the
- * copy, or NULL for a NULL record. FALSE: a record outside host memory. */
+ * copy, or NULL for a NULL record. FALSE: a record outside host memory.
+ * With ro (NULL: none) a record ro has seen is copied from its first copy,
+ * which must stay as it was taken while ro is used. */
 Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *copy,
-                              const Jorv_GrpxScParams **out);
+                              const Jorv_GrpxScParams **out, JorvDdrv_GrpxReadOnce *ro = NULL);
 Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
-                              const Jorv_GrpxRtParams **out);
+                              const Jorv_GrpxRtParams **out, JorvDdrv_GrpxReadOnce *ro = NULL);
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
-                            const Jorv_GrpxRtList **out);
+                            const Jorv_GrpxRtList **out, JorvDdrv_GrpxReadOnce *ro = NULL);
 
 /* The core's regions and the plane's scan type into *regs; FALSE when the
  * core has no region parameters yet. */
