@@ -579,6 +579,48 @@ TEST_F(GrpxTest, AFrameRewrittenBetweenItsFieldsNeverLeavesAReturnedListOnScreen
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* A record the host names more than once in a list (one region record for
+ * two frames, one scaler record for the list and a region) is read once per
+ * take, with the guard on, and every frame that names it gets the same
+ * copy, its scaler record the frame's own. */
+TEST_F(GrpxTest, ARecordNamedTwiceInAListIsReadOnceAndCopiedForEachFrame)
+{
+    TRLX_FrameList *l = hostList(0u, 3u);
+    auto *sc = sim::host::allocRecord<Jorv_GrpxScParams>();
+    *sc = {64u, 32u, 64u, 32u, 0u, 0u, NULL};
+    auto *rl = sim::host::allocRecord<Jorv_GrpxRtList>();
+    *rl = {NULL, sc};
+    l->perListCfg = rl;
+    auto *shared = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *shared = region(0u, 1u);
+    shared->regParams.regionPosX = 208u;
+    shared->scParams = sc;
+    auto *own = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *own = region(1u, 3u);
+    l->frames[0]->perFrameCfg = shared;
+    l->frames[1]->perFrameCfg = own;
+    l->frames[2]->perFrameCfg = shared;
+    static JorvDdrv_GrpxProgCopy c;
+    const TRLX_FrameList list = *l; /* the list itself as queue copies it */
+    Bool taken = FALSE;
+    sim::setHostMemGuard(true);
+    ASSERT_TRUE(sim::runInTask([&] { taken = jorvDdrvGrpxTakeListInto(&c, &list); }));
+    sim::setHostMemGuard(false);
+    ASSERT_EQ(TRUE, taken);
+    EXPECT_EQ(TRUE, jorvDdrvGrpxRtTaken(&c));
+    ASSERT_NE(nullptr, c.rtList);
+    ASSERT_NE(nullptr, c.rtList->scParams);
+    EXPECT_EQ(32u, c.rtList->scParams->inHeight);
+    for (UInt32 f : {0u, 2u}) {
+        ASSERT_EQ(&c.rtCopy[f], c.rt[f]) << "frame " << f;
+        EXPECT_EQ(208u, c.rt[f]->regParams.regionPosX) << "frame " << f;
+        ASSERT_EQ(&c.rtSc[f], c.rt[f]->scParams) << "frame " << f << " has its own scaler copy";
+        EXPECT_EQ(0, memcmp(sc, c.rt[f]->scParams, sizeof(*sc))) << "frame " << f;
+    }
+    EXPECT_EQ(1u, c.rt[1]->regId);
+    EXPECT_EQ(nullptr, c.rt[1]->scParams);
+}
+
 TEST_F(GrpxTest, APaletteAndCoefficientsLoadOnceAndRegionParametersReachBothSets)
 {
     Tdrv_Handle h = streaming();
