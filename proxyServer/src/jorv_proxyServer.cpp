@@ -648,6 +648,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
 
 void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
 {
+    Jorv_hostCommandBegins();
     const JORV_PSrvCommandStruc &rec = q.rec;
     if (JORV_TRLX_CMDTYPE_SIMPLEX != rec.cmdType) {
         answerRecord(q.host, TRLX_EUNSUPPORTED_CMD);
@@ -810,6 +811,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
     if (NULL == block) {
         return TRUE;
     }
+    Jorv_hostCommandBegins();
     BlockCopy blk;
     UInt32 code = 0U;
     if (blockInArray(block, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t)), array)) {
