@@ -944,6 +944,12 @@ Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChO
     Int32 nextCh = -1;
     UInt32 abortFreeChan[JCORE_BP_MAX_MOSAIC_ROW];
     UInt32 numAbort = 0u;
+    /* What every piece's descriptor shares, built once. */
+    prms.channel = instObj->vpdmaCh;
+    prms.nextChannel = instObj->vpdmaCh;
+    UInt32 shared[JORVHAL_VPDMA_DATA_DESC_SIZE / sizeof(UInt32)] = {};
+    Int32 status = JorvHal_vpdmaCreateInBoundDataDesc(shared, &prms);
+    JORV_assert(JORV_SOK == status);
     for (UInt32 i = 0u; i < S; i++) {
         const JorvHal_VpdmaMosaicWinFmt *sw = &mInfo->mulWinFmt[i];
         Ptr slot = windowSlot(mInfo, descMem, i);
@@ -952,31 +958,34 @@ Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChO
             JORV_assert(sw->freeChanIndex < instObj->numFreeCh);
             sochCh = static_cast<JorvHal_VpdmaChannel>(instObj->freeChList[sw->freeChanIndex]);
         }
-        prms.transWidth = static_cast<UInt16>(sw->width);
-        prms.startX = static_cast<UInt16>(sw->startX);
-        prms.lineStride = static_cast<UInt16>(sw->ipWindowFmt->pitch[0]);
-        prms.transHeight = static_cast<UInt16>(sw->height >> shift);
-        prms.startY = static_cast<UInt16>(sw->startY >> shift);
-        prms.nextChannel = (nextCh >= 0) ? static_cast<JorvHal_VpdmaChannel>(nextCh) : instObj->vpdmaCh;
+        JorvHal_VpdmaInDescPiece piece;
+        piece.transWidth = static_cast<UInt16>(sw->width);
+        piece.startX = static_cast<UInt16>(sw->startX);
+        piece.lineStride = static_cast<UInt16>(sw->ipWindowFmt->pitch[0]);
+        piece.transHeight = static_cast<UInt16>(sw->height >> shift);
+        piece.startY = static_cast<UInt16>(sw->startY >> shift);
+        piece.nextChannel = (nextCh >= 0) ? static_cast<JorvHal_VpdmaChannel>(nextCh) : instObj->vpdmaCh;
         if ((nextCh < 0) && (FALSE == sw->isActualChanReq)) {
             JORV_assert(numAbort < JCORE_BP_MAX_MOSAIC_ROW);
             JORV_assert(sw->freeChanIndex < instObj->numFreeCh);
             abortFreeChan[numAbort++] = instObj->freeChList[sw->freeChanIndex];
         }
         if (TRUE == sw->isActualChanReq) {
-            prms.channel = instObj->vpdmaCh;
+            piece.channel = instObj->vpdmaCh;
             nextCh = -1;
         } else {
             JORV_assert(sw->freeChanIndex < instObj->numFreeCh);
-            prms.channel = static_cast<JorvHal_VpdmaChannel>(instObj->freeChList[sw->freeChanIndex]);
-            nextCh = static_cast<Int32>(prms.channel);
+            piece.channel = static_cast<JorvHal_VpdmaChannel>(instObj->freeChList[sw->freeChanIndex]);
+            nextCh = static_cast<Int32>(piece.channel);
         }
-        const Int32 status = JorvHal_vpdmaCreateInBoundDataDesc(slot, &prms);
+        piece.mosaicMode = ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE;
+        status = JorvHal_vpdmaCreateInBoundPieceDesc(slot, shared, piece);
         if (JORV_SOK != status) {
             JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
             return status;
         }
-        JorvHal_vpdmaSetMosaicMode(slot, ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE);
+        /* The filler below takes the last piece's stride. */
+        prms.lineStride = piece.lineStride;
     }
     UInt32 next = S - F;
     if (TRUE == dummy) {
@@ -989,7 +998,7 @@ Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChO
         r.transHeight = 0u;
         r.startX = r.frameWidth;
         r.startY = r.frameHeight;
-        const Int32 status = JorvHal_vpdmaCreateInBoundDataDesc(filler, &r);
+        status = JorvHal_vpdmaCreateInBoundDataDesc(filler, &r);
         if (JORV_SOK != status) {
             JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
             return status;

@@ -2189,6 +2189,17 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
         r.is1DMem = FALSE;
         sochCh[k] = instObj->vpdmaCh[JCORE_DEI_DESC_CUR_LUMA + k];
     }
+    /* What every piece's descriptor of a plane shares, built once. */
+    UInt32 shared[JCORE_DEI_NUM_DESC_PER_WINDOW][JORVHAL_VPDMA_DATA_DESC_SIZE / sizeof(UInt32)] = {};
+    for (UInt32 k = 0u; k < n; k++) {
+        JorvHal_VpdmaInDescParams r = prms[k];
+        r.channel = instObj->vpdmaCh[JCORE_DEI_DESC_CUR_LUMA + k];
+        r.nextChannel = r.channel;
+        const Int32 status = create(shared[k], &r);
+        if (JORV_SOK != status) {
+            return status;
+        }
+    }
     const UInt32 S = static_cast<UInt32>(mInfo->mulWinPrms.numSplitWindows);
     const UInt32 F = static_cast<UInt32>(mInfo->mulWinPrms.numWindowsFirstRow);
     const UInt32 dummy = mInfo->mulWinPrms.isDummyNeeded;
@@ -2208,7 +2219,7 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
             if ((TRUE == display) && (TRUE != dummy) && (TRUE == sw->isLastWin) && (FALSE == sw->isActualChanReq)) {
                 sochCh[k] = freeCh;
             }
-            JorvHal_VpdmaInDescParams r = prms[k];
+            JorvHal_VpdmaInDescPiece r;
             const UInt32 shift = ((TRUE == field) ? 1u : 0u) + (((TRUE == is420) && (1u == k)) ? 1u : 0u);
             r.transWidth = static_cast<UInt16>(sw->width);
             r.startX = static_cast<UInt16>(sw->startX);
@@ -2222,11 +2233,12 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
             }
             r.channel = freeCh;
             nextCh[k] = (TRUE == sw->isActualChanReq) ? -1 : static_cast<Int32>(freeCh);
-            const Int32 status = create(slot, &r);
+            r.mosaicMode = ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE;
+            const Int32 status = JorvHal_vpdmaCreateInBoundPieceDesc(slot, shared[k], r);
             if (JORV_SOK != status) {
+                JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
                 return status;
             }
-            JorvHal_vpdmaSetMosaicMode(slot, ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE);
         }
     }
     UInt32 next = n * (S - F);

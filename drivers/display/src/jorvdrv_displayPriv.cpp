@@ -611,20 +611,18 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
 
 namespace {
 
-/* The frames of the mosaic list being programmed (3780 bytes). */
-TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
-
-/* One door copy of a list's frames into local (the mosaic scratch, which
- * the caller holds masked, or single), checked for what the list is shown
- * with: the windows of the layout (mosaic), else the picture of inFrm
- * (NULL: the format in force). What the core then programs is what was
- * checked. */
-Bool takeFrames(const JorvDdrv_InstObj *instObj, const TRLX_FrameList *list, Bool mosaic, UInt32 coreLayoutId,
+/* One door copy of a list's frames into local (the instance's mosaic
+ * scratch, or single), checked for what the list is shown with: the windows
+ * of the layout (mosaic), else the picture of inFrm (NULL: the format in
+ * force). What the core then programs is what was checked. Only the
+ * instance's start or its per-frame callback (never both at once) takes its
+ * frames, so nothing is masked. */
+Bool takeFrames(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list, Bool mosaic, UInt32 coreLayoutId,
                 const Jorv_FrameParams *inFrm, TRLX_FrameList *local, TRLX_Frame *single)
 {
     *local = *list;
     if (TRUE == mosaic) {
-        if ((TRUE != jorvDdrvCopyFrames(local, mosaicFrames, JORVDDRV_MAX_FRAMES)) ||
+        if ((TRUE != jorvDdrvCopyFrames(local, instObj->mosaicFrames, JORVDDRV_MAX_FRAMES)) ||
             (TRUE != jorvDdrvMosaicBufsOk(instObj, coreLayoutId, local))) {
             JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
             return FALSE;
@@ -659,7 +657,6 @@ Int32 programFrames(JorvDdrv_InstObj *instObj, TRLX_FrameList *local, UInt32 set
  * in force. */
 Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
 {
-    Tarnos_MaskLock mask; /* the mosaic scratch is shared by all instances */
     TRLX_FrameList local;
     TRLX_Frame single;
     if (TRUE != takeFrames(instObj, &qObj->frameList, instObj->state.isMultiWinMode,
@@ -693,7 +690,6 @@ Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, U
     /* A layout's windows have their own sizes: frame parameters size only
      * a single window. */
     const Jorv_FrameParams *inFrm = ((NULL != rtPrms) && (TRUE != mosaic)) ? rtPrms->inFrmPrms : NULL;
-    Tarnos_MaskLock mask;
     TRLX_FrameList local;
     TRLX_Frame single;
     if (TRUE != takeFrames(instObj, &qObj->frameList, mosaic, m->coreLayoutId, inFrm, &local, &single)) {

@@ -111,6 +111,10 @@ typedef struct {
     DcClientHandle dcHandle;
     JorvDdrv_QueObj qObjPool[JORVDDRV_MAX_QOBJS];
     Semaphore_Handle instSem;
+    /* The frames of the mosaic list being programmed, copied from the host
+     * (3780 bytes): each instance its own, so programming one instance's
+     * windows never waits for, nor masks out, another's. */
+    TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
 } JorvDdrv_InstObj;
 
 extern JorvDdrv_InstObj JorvDdrvInstObjects[JORVDDRV_NUM_INST_OBJS];

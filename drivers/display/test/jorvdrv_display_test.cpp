@@ -1247,6 +1247,117 @@ TEST_F(DdrvTest, MosaicWindowBuffersMustLieWholeInHostMemory)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* A mosaic of cols x rows windows of w x h pixels (YUYV, pitch 2 w) in host
+ * memory. */
+Jorv_MultiWinParams *grid(UInt32 cols, UInt32 rows, UInt32 w, UInt32 h)
+{
+    const UInt32 n = cols * rows;
+    auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
+    for (UInt32 i = 0; i < n; i++) {
+        win[i] = Jorv_WinFormat();
+        win[i].winStartX = (i % cols) * w;
+        win[i].winStartY = (i / cols) * h;
+        win[i].winWidth = w;
+        win[i].winHeight = h;
+        win[i].pitch[0] = 2u * w;
+        win[i].dataFormat = TRLX_DF_YUV422I_YUYV;
+        win[i].bpp = TRLX_BPP_BITS16;
+    }
+    auto *m = sim::host::allocRecord<Jorv_MultiWinParams>();
+    m->numWindows = n;
+    m->winFmt = win;
+    return m;
+}
+
+/* Two instances show mosaics of different layouts on one list at once: each
+ * frame period every window of each comes from that instance's own list (all
+ * of one list, never a window of the other instance's), on that instance's
+ * channels, and each instance's lists are shown in the order queued. */
+TEST_F(DdrvTest, TwoInstancesWithMosaicsAtOnceKeepTheirOwnWindows)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 22}}));
+    struct Inst {
+        UInt32 inst;
+        Jorv_MultiWinParams *layout;
+        UInt32 windows;
+        Tdrv_Handle h;
+    };
+    /* BP0: 2 x 2 windows of 960 x 540; BP1: 3 x 2 of 640 x 540; BP1's
+     * lists 3 to 5. */
+    Inst in[2] = {{0u, quad(), 4u, nullptr}, {1u, grid(3u, 2u, 640u, 540u), 6u, nullptr}};
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    for (UInt32 c = 0; c < 2u; c++) {
+        in[c].h = create(in[c].inst, nullptr);
+        ASSERT_NE(in[c].h, nullptr);
+        ASSERT_EQ(TRLX_SOK, ctl(in[c].h, JORV_CMD_CREATE_LAYOUT, in[c].layout, id)) << sim::debugLogText();
+        ASSERT_EQ(TRLX_SOK, ctl(in[c].h, JORV_CMD_SELECT_LAYOUT, id));
+        for (UInt32 l = 0; l < 3u; l++) {
+            ASSERT_EQ(TRLX_SOK, queue(in[c].h, hostList(3u * c + l, in[c].windows))) << in[c].inst;
+        }
+    }
+    for (Inst &i : in) {
+        ASSERT_EQ(TRLX_SOK, ctl(i.h, TRLX_CMD_START, nullptr)) << i.inst << sim::debugLogText();
+    }
+    sim::advance(100u);
+    /* The channels each instance's windows came on. */
+    std::vector<UInt32> chans[2];
+    std::vector<UInt32> shown[2];
+    const std::vector<sim::VpdmaScanOut> recs = sim::vpdma().scanOutOf(1u);
+    ASSERT_GT(recs.size(), 4u);
+    size_t periods = 0;
+    /* The last list may still be running. */
+    for (size_t p = 0; p + 1u < recs.size(); p++) {
+        const sim::VpdmaScanOut &r = recs[p];
+        std::vector<UInt32> got[2];
+        for (const auto &f : r.fetches) {
+            if (f.address < kBuf0 || f.address >= kBuf0 + 6u * kStride) {
+                continue;
+            }
+            const UInt32 list = (f.address - kBuf0) / kStride;
+            const UInt32 c = list / 3u;
+            got[c].push_back(f.address);
+            if (std::find(chans[c].begin(), chans[c].end(), f.channel) == chans[c].end()) {
+                chans[c].push_back(f.channel);
+            }
+        }
+        for (UInt32 c = 0; c < 2u; c++) {
+            if (got[c].empty()) {
+                continue;
+            }
+            /* One whole list: every window's frame once. */
+            const UInt32 list = (got[c][0] - kBuf0) / kStride;
+            std::vector<UInt32> want;
+            for (UInt32 w = 0; w < in[c].windows; w++) {
+                want.push_back(kBuf0 + list * kStride + w * 0x1000u);
+            }
+            std::sort(got[c].begin(), got[c].end());
+            EXPECT_EQ(want, got[c]) << "instance " << in[c].inst << ", period " << periods;
+            if (shown[c].empty() || shown[c].back() != list) {
+                shown[c].push_back(list);
+            }
+        }
+        periods++;
+    }
+    EXPECT_EQ((std::vector<UInt32>{0u, 1u, 2u}), shown[0]);
+    EXPECT_EQ((std::vector<UInt32>{3u, 4u, 5u}), shown[1]);
+    for (UInt32 a : chans[0]) {
+        EXPECT_EQ(chans[1].end(), std::find(chans[1].begin(), chans[1].end(), a)) << "channel " << a;
+    }
+    EXPECT_NE(chans[0].end(), std::find(chans[0].begin(), chans[0].end(), UInt32(JORVHAL_VPDMA_CHANNEL_BP0)));
+    EXPECT_NE(chans[1].end(), std::find(chans[1].begin(), chans[1].end(), UInt32(JORVHAL_VPDMA_CHANNEL_BP1)));
+    EXPECT_EQ(0u, calls.err);
+    EXPECT_FALSE(sim::debugLogContains("EBADARGS")) << sim::debugLogText();
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (UInt32 c = 0; c < 2u; c++) {
+        ASSERT_EQ(TRLX_SOK, ctl(in[c].h, TRLX_CMD_STOP, nullptr));
+        for (UInt32 l = 0; l < 3u; l++) {
+            ASSERT_EQ(TRLX_SOK, dequeue(in[c].h, out)) << in[c].inst;
+            EXPECT_EQ(in[c].windows, out->numFrames);
+        }
+        EXPECT_EQ(TRLX_SOK, remove(in[c].h));
+    }
+}
+
 /* A mosaic list the host rewrites after queue, a window now outside host
  * memory, is never scanned out: it comes back like a list whose update
  * failed, and the lists around it are shown. */
