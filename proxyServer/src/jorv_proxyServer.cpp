@@ -552,7 +552,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
                       TRLX_EBADARGS);
         return;
     }
-    RecordCopy status;
+    RecordCopy status = {};
     if (!copyIn(&status, blk.createStatusArgs, createStatusSize, recs.status, recs.statusAsRead)) {
         PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n",
                  addrOf(blk.createStatusArgs));
@@ -571,7 +571,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
         createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
-    RecordCopy args;
+    RecordCopy args = {};
     if (!copyIn(&args, blk.createArgs, createArgsSize, recs.args, recs.argsAsRead)) {
         PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(blk.createArgs));
         createRefused(hostBlk, statusRec, TRLX_EBADARGS);
@@ -648,6 +648,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
 
 void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
 {
+    Jorv_hostCommandBegins();
     const JORV_PSrvCommandStruc &rec = q.rec;
     if (JORV_TRLX_CMDTYPE_SIMPLEX != rec.cmdType) {
         answerRecord(q.host, TRLX_EUNSUPPORTED_CMD);
@@ -718,7 +719,7 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
     TRLX_Handle handle = blk.trlxHandle;
     const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxDeleteParams))},
                               {blk.deleteArgs, static_cast<UInt32>(sizeof(UInt32))}};
-    RecordCopy deleteArgs;
+    RecordCopy deleteArgs = {};
     if (rangesOverlap(read, 2U) ||
         !copyIn(&deleteArgs, blk.deleteArgs, sizeof(UInt32), recs.args, recs.argsAsRead)) {
         PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory, or overlaps its block\n",
@@ -765,8 +766,8 @@ void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords
     UInt32 argsSize = 0U;
     UInt32 statusSize = 0U;
     controlRecordSizes(drvId, blk.cmd, &argsSize, &statusSize);
-    RecordCopy args;
-    RecordCopy status;
+    RecordCopy args = {};
+    RecordCopy status = {};
     const Bool byValue = (0U == argsSize) ? TRUE : FALSE;
     const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxControlParams))},
                               {blk.cmdStatusArgs, statusSize},
@@ -810,6 +811,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
     if (NULL == block) {
         return TRUE;
     }
+    Jorv_hostCommandBegins();
     BlockCopy blk;
     UInt32 code = 0U;
     if (blockInArray(block, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t)), array)) {

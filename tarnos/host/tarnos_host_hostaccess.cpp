@@ -30,3 +30,5 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
     }
     memcpy(dst, src, size);
 }
+
+void Jorv_hostAccessCommandBegins(void) { hostGuardNewActivation(); }

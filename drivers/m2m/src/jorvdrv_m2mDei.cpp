@@ -228,11 +228,12 @@ template <typename T> Bool readOpt(const T *host, T *own, JorvMdrv_ReadOnce *ro)
 }
 
 /* One channel record (whole in host memory) and the records it points to,
- * each read once (channels may share records). */
+ * each read once (channels may share records; a record laid over another
+ * channel's record or its records is refused). */
 void readChRec(const Jorv_M2mDeiChParams *host, JorvMdrv_DeiChRec *r, JorvMdrv_ReadOnce *ro)
 {
     memset(r, 0, sizeof(*r));
-    if (TRLX_SOK != Jorv_hostReadRec(&r->rec, host)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &r->rec, host, static_cast<UInt32>(sizeof(r->rec)))) {
         return;
     }
     const Jorv_M2mDeiChParams &g = r->rec;
@@ -272,7 +273,7 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
         retVal = TRLX_EBADARGS;
     } else {
         JorvMdrv_ReadOnce ro;
-        ro.n = 0u;
+        JorvMdrv_readOnceInit(&ro);
         for (UInt32 ch = 0u; ch < numRec; ch++) {
             readChRec(&chp[ch], &recs[ch], &ro);
         }
@@ -676,7 +677,7 @@ Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy 
 {
     const Bool perCh = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? TRUE : FALSE;
     JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    ro.n = 0u;
+    JorvMdrv_readOnceInit(&ro);
     UInt16 k = frames;
     for (UInt32 i = 0u; i < in.numFrames; i++, k = nextCopy(k)) {
         JorvMdrv_DeiFrameCopy &c = frameCopy(k);

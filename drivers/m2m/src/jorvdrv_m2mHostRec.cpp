@@ -6,10 +6,6 @@
 
 namespace {
 
-/* A record lies in host memory when the word holding its first byte does:
- * the proxy's copies never do. */
-Bool inHostMemory(const void *p) { return (0U != Jorv_hostMemSpan(Jorv_ptrToAddr(p) & ~3U)) ? TRUE : FALSE; }
-
 UInt8 *at(void *rec, UInt32 offset) { return static_cast<UInt8 *>(rec) + offset; }
 
 /* The first count list pointers of the host's record at offset, from src. */
@@ -35,12 +31,19 @@ Bool wholeList(const TRLX_ProcessList *host, const TRLX_ProcessList *lists)
 
 } // namespace
 
+/* The word holding its first byte decides: the proxy's copies never lie in
+ * host memory. */
+Bool JorvMdrv_argsInHostMemory(const void *args)
+{
+    return (0U != Jorv_hostMemSpan(Jorv_ptrToAddr(args) & ~3U)) ? TRUE : FALSE;
+}
+
 Int32 JorvMdrv_readArgs(void *dst, const void *args, UInt32 size)
 {
     if ((NULL == dst) || (NULL == args)) {
         return TRLX_EBADARGS;
     }
-    if (TRUE == inHostMemory(args)) {
+    if (TRUE == JorvMdrv_argsInHostMemory(args)) {
         return Jorv_hostRead(dst, args, size);
     }
     memcpy(dst, args, size);
@@ -52,7 +55,7 @@ Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size)
     if ((NULL == src) || (NULL == args)) {
         return TRLX_EBADARGS;
     }
-    if (TRUE == inHostMemory(args)) {
+    if (TRUE == JorvMdrv_argsInHostMemory(args)) {
         return Jorv_hostWrite(args, src, size);
     }
     memcpy(args, src, size);
@@ -69,14 +72,33 @@ Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt
                 return TRLX_SOK;
             }
         }
+        /* In 64 bits: a host address near the top does not wrap. */
+        const UInt64 lo = addr;
+        const UInt64 hi = lo + size;
+        for (UInt32 i = 0U; (i < ro->numSpans) && (i < JORVMDRV_READ_ONCE_SPANS); i++) {
+            const UInt64 slo = ro->span[i].addr;
+            const UInt64 shi = slo + ro->span[i].size;
+            const Bool same = ((slo == lo) && (shi == hi)) ? TRUE : FALSE;
+            if ((FALSE == same) && (lo < shi) && (slo < hi)) {
+                JORV_ERRPRINT("EBADARGS: record 0x%08x (%u bytes) overlaps record 0x%08x\n", static_cast<unsigned>(addr),
+                              static_cast<unsigned>(size), static_cast<unsigned>(ro->span[i].addr));
+                return TRLX_EBADARGS;
+            }
+        }
     }
     const Int32 status = Jorv_hostRead(dst, host, size);
-    if ((TRLX_SOK == status) && (NULL != ro) && (ro->n < JORVMDRV_READ_ONCE_RECORDS) &&
-        (size <= JORVMDRV_READ_ONCE_BYTES)) {
-        ro->rec[ro->n].addr = addr;
-        ro->rec[ro->n].size = size;
-        memcpy(ro->rec[ro->n].bytes, dst, size);
-        ro->n++;
+    if ((TRLX_SOK == status) && (NULL != ro)) {
+        if ((ro->n < JORVMDRV_READ_ONCE_RECORDS) && (size <= JORVMDRV_READ_ONCE_BYTES)) {
+            ro->rec[ro->n].addr = addr;
+            ro->rec[ro->n].size = size;
+            memcpy(ro->rec[ro->n].bytes, dst, size);
+            ro->n++;
+        }
+        if (ro->numSpans < JORVMDRV_READ_ONCE_SPANS) {
+            ro->span[ro->numSpans].addr = addr;
+            ro->span[ro->numSpans].size = size;
+            ro->numSpans++;
+        }
     }
     return status;
 }

@@ -25,6 +25,8 @@
  * TRLX_EBADARGS, nothing copied: NULL, or a host record not whole in host
  * memory. */
 Int32 JorvMdrv_readArgs(void *dst, const void *args, UInt32 size);
+/* A create or control record the driver was handed lies in host memory. */
+Bool JorvMdrv_argsInHostMemory(const void *args);
 Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size);
 
 template <typename T>
@@ -43,9 +45,14 @@ static inline Int32 JorvMdrv_writeArgsRec(void *args, const T &src)
  * names more than once (one format for every channel, one run-time record
  * for every frame) is read once, and later copies come from that read. The
  * first JORVMDRV_READ_ONCE_RECORDS records of up to JORVMDRV_READ_ONCE_BYTES
- * are kept; a record past them is read each time it is named. */
+ * are kept; a record past them is read each time it is named.
+ * A record laid over another one read before (part of its bytes, not the
+ * same record) is refused: its bytes would be read twice, as two records
+ * the host may have changed in between. The first JORVMDRV_READ_ONCE_SPANS
+ * reads are remembered for this. */
 #define JORVMDRV_READ_ONCE_RECORDS (16U)
 #define JORVMDRV_READ_ONCE_BYTES (96U)
+#define JORVMDRV_READ_ONCE_SPANS (40U)
 
 typedef struct {
     struct {
@@ -54,10 +61,23 @@ typedef struct {
         UInt8 bytes[JORVMDRV_READ_ONCE_BYTES];
     } rec[JORVMDRV_READ_ONCE_RECORDS];
     UInt32 n;
+    struct {
+        UInt32 addr;
+        UInt32 size;
+    } span[JORVMDRV_READ_ONCE_SPANS];
+    UInt32 numSpans;
 } JorvMdrv_ReadOnce;
 
+/* Nothing read yet. */
+static inline void JorvMdrv_readOnceInit(JorvMdrv_ReadOnce *ro)
+{
+    ro->n = 0U;
+    ro->numSpans = 0U;
+}
+
 /* size bytes of the host record at host into dst, through the door unless
- * ro (NULL: none) read the same record before. */
+ * ro (NULL: none) read the same record before. TRLX_EBADARGS (nothing
+ * read) for a record not whole in host memory or laid over one ro read. */
 Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size);
 
 /* An optional nested record of the host: NULL stays NULL; anything else is

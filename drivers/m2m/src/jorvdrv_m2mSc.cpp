@@ -300,11 +300,11 @@ JorvMdrv_ScChParams *allocChParams(void)
 /* One channel record of the host and the records it points to, each read
  * once through the door: the record as given into *host, the three records
  * into rec's own members (absent ones take their defaults). FALSE when one
- * is not whole in host memory. */
+ * is not whole in host memory or lies over a record read before. */
 Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec,
                   JorvMdrv_ReadOnce *ro)
 {
-    if (TRLX_SOK != Jorv_hostReadRec(host, hostRec)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, host, hostRec, static_cast<UInt32>(sizeof(*host)))) {
         return FALSE;
     }
     Jorv_ScConfig *sc = NULL;
@@ -341,7 +341,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
 
     Int32 status = TRLX_SOK;
     JorvMdrv_ReadOnce ro;  /* channels may share their records */
-    ro.n = 0U;
+    JorvMdrv_readOnceInit(&ro);
     for (UInt32 i = 0U; i < n; i++) {
         JorvMdrv_ScChParams *rec = allocChParams();
         if (NULL == rec) {
@@ -1481,7 +1481,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
      * the channel does; a repeated one runs whole on a scratch-pad object. */
     UInt32 seen[(JORV_M2M_SC_MAX_CH_PER_HANDLE + 31U) / 32U] = {};
     JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    ro.n = 0U;
+    JorvMdrv_readOnceInit(&ro);
     k = q->frames;
     for (UInt32 i = 0U; i < n; i++, k = nextCopy(k)) {
         JorvMdrv_ScFrameCopy &c = frameCopy(k);

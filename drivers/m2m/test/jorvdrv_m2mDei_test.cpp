@@ -355,6 +355,25 @@ TEST_F(DeiDrvTest, RecordsOutsideHostMemoryAreRefusedBeforeTheyAreRead)
     EXPECT_EQ(fresh_, holdings());
 }
 
+/* Channels may share a record (one output format for both is read once);
+ * a record laid over another channel's record would be read twice, as two
+ * records: the create is refused and holds nothing. */
+TEST_F(DeiDrvTest, ChannelsShareRecordsButARecordLaidOverAnotherChannelsRecordIsRefused)
+{
+    Int32 rv = 0;
+    JorvMdrv_DeiHandleObj *h = create(2, JORV_M2M_DEI_MODE_PER_CHANNEL, 2, records({chOf(2), chOf(2)}), 0, &rv);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_SOK, rv);
+
+    static_assert(sizeof(TRLX_Format) <= sizeof(Jorv_M2mDeiChParams), "the format fits in a channel record");
+    Jorv_M2mDeiChParams *chp = records({chOf(2), chOf(2)});
+    chp[0].outFmtVip = reinterpret_cast<TRLX_Format *>(&chp[1]);
+    sim::clearSystemPrint();
+    EXPECT_EQ(nullptr, create(2, JORV_M2M_DEI_MODE_PER_CHANNEL, 2, chp, 0, &rv));
+    EXPECT_EQ(TRLX_EBADARGS, rv);
+    EXPECT_TRUE(printed("overlaps record")) << sim::systemPrintText();
+}
+
 TEST_F(DeiDrvTest, ArgumentsAndInstanceIdAreCheckedFirst)
 {
     Tdrv_Handle h = reinterpret_cast<Tdrv_Handle>(1);

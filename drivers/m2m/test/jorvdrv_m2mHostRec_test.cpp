@@ -116,15 +116,16 @@ TEST_F(HostRecTest, ARecordNamedAgainIsNotReadAgain)
     auto *fmt = hostNew<Jorv_FrameParams>();
     *fmt = {64u, 32u, {128u, 0u, 0u}, 0u};
     JorvMdrv_ReadOnce ro;
-    ro.n = 0u;
+    JorvMdrv_readOnceInit(&ro);
     Jorv_FrameParams a = {}, b = {};
     ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &a, fmt, sizeof(a)));
     fmt->width = 999u; /* the host rewrites it between the two names */
     ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &b, fmt, sizeof(b)));
     EXPECT_EQ(64u, b.width) << "the first read's bytes";
     UInt32 word = 0u;
-    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, fmt, sizeof(word)));
-    EXPECT_EQ(999u, word) << "another record at the same address";
+    EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, fmt, sizeof(word)))
+        << "another record at the same address: part of the one read";
+    EXPECT_EQ(0u, word) << "nothing read";
     ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(nullptr, &b, fmt, sizeof(b)));
     EXPECT_EQ(999u, b.width) << "no reader: read as named";
     /* Past the kept records, each is read as named. */
@@ -137,6 +138,41 @@ TEST_F(HostRecTest, ARecordNamedAgainIsNotReadAgain)
     EXPECT_EQ(5u, word);
     static UInt32 firmwareOwn;
     EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, &firmwareOwn, sizeof(word)));
+}
+
+/* A record laid over one read before (not the same record) is refused, as
+ * its bytes would be read twice; records side by side are taken. */
+TEST_F(HostRecTest, ARecordLaidOverOneReadBeforeIsRefused)
+{
+    auto *block = static_cast<UInt8 *>(sim::host::alloc(64u, 16));
+    struct Case {
+        const char *name;
+        UInt32 offset; /* of the second 16-byte record, the first at 16 */
+        UInt32 size;
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"just before", 0u, 16u, TRLX_SOK},   {"just after", 32u, 16u, TRLX_SOK},
+        {"its last byte", 31u, 16u, TRLX_EBADARGS}, {"its first byte", 1u, 16u, TRLX_EBADARGS},
+        {"inside it", 20u, 4u, TRLX_EBADARGS},  {"around it", 12u, 24u, TRLX_EBADARGS},
+        {"the same record", 16u, 16u, TRLX_SOK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JorvMdrv_ReadOnce ro;
+        JorvMdrv_readOnceInit(&ro);
+        UInt8 first[16], second[24];
+        ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, first, block + 16, sizeof(first)));
+        EXPECT_EQ(c.status, JorvMdrv_readOnce(&ro, second, block + c.offset, c.size));
+    }
+    /* A record past the kept ones is still checked against every read. */
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro);
+    auto *big = static_cast<UInt8 *>(sim::host::alloc(2u * JORVMDRV_READ_ONCE_BYTES, 16));
+    static UInt8 copy[2u * JORVMDRV_READ_ONCE_BYTES];
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, copy, big, sizeof(copy)));
+    UInt32 word = 0u;
+    EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, big + JORVMDRV_READ_ONCE_BYTES, sizeof(word)));
 }
 
 /* ------------------------------------------------------------- answers */

@@ -255,6 +255,36 @@ void answerCreate(Ptr createStatusArgs, Int32 retVal)
     (void)JorvMdrv_writeArgs(createStatusArgs, &retVal, static_cast<UInt32>(sizeof(retVal)));
 }
 
+/* The bytes [addr, addr + size) and [addr2, addr2 + size2) share one. */
+Bool spansOverlap(UInt32 addr, UInt64 size, UInt32 addr2, UInt64 size2)
+{
+    const UInt64 lo = addr;
+    const UInt64 lo2 = addr2;
+    return ((lo < (lo2 + size2)) && (lo2 < (lo + size))) ? TRUE : FALSE;
+}
+
+/* The two channel arrays share bytes with each other, or with the create
+ * record when that lies in host memory (a caller that hands the host's
+ * record on): each byte would be read twice, as two records. */
+Bool arraysOverlap(const Jorv_NsfCreateParams *params, const void *createArgs)
+{
+    const UInt32 fmt = Jorv_ptrToAddr(params->dataFormat);
+    const UInt32 cfg = Jorv_ptrToAddr(params->processingCfg);
+    const UInt64 fmtSize = static_cast<UInt64>(params->numCh) * sizeof(Jorv_NsfDataFormat);
+    const UInt64 cfgSize = static_cast<UInt64>(params->numCh) * sizeof(Jorv_NsfProcessingCfg);
+    if (TRUE == spansOverlap(fmt, fmtSize, cfg, cfgSize)) {
+        return TRUE;
+    }
+    if (FALSE == JorvMdrv_argsInHostMemory(createArgs)) {
+        return FALSE;
+    }
+    const UInt32 rec = Jorv_ptrToAddr(createArgs);
+    return ((TRUE == spansOverlap(rec, sizeof(*params), fmt, fmtSize)) ||
+            (TRUE == spansOverlap(rec, sizeof(*params), cfg, cfgSize)))
+               ? TRUE
+               : FALSE;
+}
+
 } // namespace
 
 Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
@@ -282,6 +312,13 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
     if (!Jorv_hostArrayIsValid(params.dataFormat, params.numCh, sizeof(Jorv_NsfDataFormat)) ||
         !Jorv_hostArrayIsValid(params.processingCfg, params.numCh, sizeof(Jorv_NsfProcessingCfg))) {
         JORV_ERRPRINT("EBADARGS: channel records 0x%08x / 0x%08x are not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(params.dataFormat)),
+                      static_cast<unsigned>(Jorv_ptrToAddr(params.processingCfg)));
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
+        return NULL;
+    }
+    if (TRUE == arraysOverlap(&params, createArgs)) {
+        JORV_ERRPRINT("EBADARGS: channel records 0x%08x / 0x%08x overlap each other or the create record\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(params.dataFormat)),
                       static_cast<unsigned>(Jorv_ptrToAddr(params.processingCfg)));
         answerCreate(createStatusArgs, TRLX_EBADARGS);

@@ -356,7 +356,7 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
     UInt32 outLines[JORV_NSF_MAX_CH];
     FrameAnswer answers[JORV_NSF_MAX_REQ_PER_LIST];
     JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    ro.n = 0u;
+    JorvMdrv_readOnceInit(&ro);
     (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
     for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
         outLines[ch] = obj->chObj[ch].subFrameChPrms.numOutLines;

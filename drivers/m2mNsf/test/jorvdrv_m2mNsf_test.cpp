@@ -402,6 +402,55 @@ TEST_F(NsfTest, OneStaticListManagerClientForAllHandles)
     EXPECT_EQ(0u, gJorv_nsfCommonObj.openCnt);
 }
 
+/* Channel arrays laid over each other or over the create record would be
+ * read twice, as two records the host may change in between: refused.
+ * Arrays side by side in one block are two records and are taken. */
+TEST_F(NsfTest, ChannelArraysLaidOverEachOtherOrTheCreateRecordAreRefused)
+{
+    const UInt32 fmtBytes = 2u * sizeof(Jorv_NsfDataFormat);
+    const UInt32 cfgBytes = 2u * sizeof(Jorv_NsfProcessingCfg);
+    struct Layout {
+        const char *name;
+        UInt32 cfgAt;      /* processingCfg's offset in the block; dataFormat at 0 */
+        bool inCreateRec;  /* dataFormat starts inside the create record */
+        bool taken;
+    };
+    const Layout layouts[] = {
+        {"side by side", fmtBytes, false, true},
+        {"the same bytes", 0u, false, false},
+        {"one record into the formats", sizeof(Jorv_NsfDataFormat), false, false},
+        {"the last byte of the formats", fmtBytes - 1u, false, false},
+        {"the formats inside the create record", fmtBytes, true, false},
+    };
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(l.name);
+        auto *block = static_cast<UInt8 *>(sim::host::alloc(sizeof(Jorv_NsfCreateParams) + fmtBytes + cfgBytes, 8));
+        auto *args = reinterpret_cast<Jorv_NsfCreateParams *>(block);
+        UInt8 *arrays = block + (l.inCreateRec ? 4u : sizeof(Jorv_NsfCreateParams));
+        const Jorv_NsfDataFormat fmts[2] = {formatOf(0, 64, 32), formatOf(1, 64, 32)};
+        const Jorv_NsfProcessingCfg cfgs[2] = {cfgOf(0, 0), cfgOf(1, 0)};
+        memcpy(arrays, fmts, fmtBytes);
+        memcpy(arrays + l.cfgAt, cfgs, cfgBytes);
+        memset(args, 0, sizeof(*args));
+        args->numCh = 2;
+        args->dataFormat = reinterpret_cast<Jorv_NsfDataFormat *>(arrays);
+        args->processingCfg = reinterpret_cast<Jorv_NsfProcessingCfg *>(arrays + l.cfgAt);
+        const UInt32 openCnt = gJorv_nsfCommonObj.openCnt;
+        Jorv_NsfCreateStatus st = {};
+        Jorv_NsfObj *obj = createWith(args, &st);
+        if (l.taken) {
+            ASSERT_NE(nullptr, obj);
+            EXPECT_EQ(TRLX_SOK, st.retVal);
+            EXPECT_EQ(0, remove(obj));
+        } else {
+            EXPECT_EQ(nullptr, obj);
+            EXPECT_EQ(TRLX_EBADARGS, st.retVal);
+            EXPECT_TRUE(sim::debugLogContains("overlap each other or the create record"));
+            EXPECT_EQ(openCnt, gJorv_nsfCommonObj.openCnt) << "nothing opened";
+        }
+    }
+}
+
 TEST_F(NsfTest, ChannelArraysOutsideHostMemoryAndSliceSizeZeroAreRefused)
 {
     static Jorv_NsfDataFormat fwFormat[1];
