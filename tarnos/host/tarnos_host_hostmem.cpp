@@ -444,15 +444,15 @@ Mode defaultMode()
     if (!gDefaultRead) {
         gDefaultRead = true;
         const char *v = getenv("JORVEX_HOSTMEM_GUARD");
-        if (v == nullptr || strcmp(v, "0") == 0) {
+        if (v != nullptr && strcmp(v, "0") == 0) {
             gDefaultMode = MODE_OFF;
-        } else if (strcmp(v, "1") == 0) {
+        } else if (v == nullptr || strcmp(v, "1") == 0) {
             gDefaultMode = MODE_STOP;
         } else if (strcmp(v, "survey") == 0) {
             gDefaultMode = MODE_SURVEY;
         } else {
-            gDefaultMode = MODE_OFF;
-            fprintf(stderr, "tarnos host: JORVEX_HOSTMEM_GUARD=%s: 0 (off), 1 (on) or survey; the guard stays off\n",
+            gDefaultMode = MODE_STOP;
+            fprintf(stderr, "tarnos host: JORVEX_HOSTMEM_GUARD=%s: 0 (off), 1 (on) or survey; the guard stays on\n",
                     v);
         }
     }
