@@ -439,13 +439,42 @@ Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRt
         JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
         return TRLX_EBADARGS;
     }
-    /* Each named record once; the copy's pointer then names the copy. */
+    /* Each named record once; the copy's pointer then names the copy. A
+     * record named twice is copied from its first read; one laid over
+     * another record read here (the run-time record itself included) is
+     * refused, so that no host byte is read twice. */
+    struct Read {
+        UInt32 addr;
+        UInt32 size;
+        const void *copy;
+    };
+    Read reads[6] = {{Jorv_ptrToAddr(hostCfg), static_cast<UInt32>(sizeof(rt)), &rt}};
+    UInt32 numReads = 1U;
     Bool ok = TRUE;
-    const auto take = [&ok](auto *&ptr, auto *dst) {
-        if ((NULL != ptr) && (TRUE == ok)) {
-            ok = (TRLX_SOK == Jorv_hostReadRec(dst, ptr)) ? TRUE : FALSE;
-            ptr = dst;
+    const auto take = [&ok, &reads, &numReads](auto *&ptr, auto *dst) {
+        if ((NULL == ptr) || (TRUE != ok)) {
+            return;
         }
+        const UInt32 addr = Jorv_ptrToAddr(ptr);
+        const UInt32 size = static_cast<UInt32>(sizeof(*dst));
+        const Read *same = NULL;
+        for (UInt32 i = 0U; i < numReads; i++) {
+            const UInt64 end = static_cast<UInt64>(addr) + size;
+            const UInt64 endI = static_cast<UInt64>(reads[i].addr) + reads[i].size;
+            if ((addr == reads[i].addr) && (size == reads[i].size) && (0U != i)) {
+                same = &reads[i];
+            } else if ((addr < endI) && (reads[i].addr < end)) {
+                ok = FALSE;
+                return;
+            }
+        }
+        if (NULL != same) {
+            memcpy(dst, same->copy, size);
+        } else {
+            ok = (TRLX_SOK == Jorv_hostReadRec(dst, ptr)) ? TRUE : FALSE;
+            reads[numReads++] = {addr, size, dst};
+        }
+        ptr = dst;
     };
     take(rt.layoutId, &copy->layoutId);
     take(rt.vcompCropCfg, &copy->vcompCrop);
@@ -453,7 +482,7 @@ Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRt
     take(rt.inFrmPrms, &copy->inFrm);
     take(rt.vpdmaPosCfg, &copy->vpdmaPos);
     if (TRUE != ok) {
-        JORVDDRV_PRIV_PRINT("EBADARGS: run-time record not in shared memory\n");
+        JORVDDRV_PRIV_PRINT("EBADARGS: run-time record not in shared memory or laid over another\n");
         return TRLX_EBADARGS;
     }
     *out = &rt;
