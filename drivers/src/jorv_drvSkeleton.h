@@ -64,9 +64,9 @@ typedef enum : UInt32 {
 /* A driver's own set-up, run after the driver lock is made and before the
  * registration, and its undo for a refused registration. */
 typedef struct {
-    Int32 (*setUp)(Ptr arg); /* TRLX_SOK, or its failure with all it made taken back */
-    Int32 (*undo)(void);     /* takes back a whole set-up (its status is not used) */
-    Ptr arg;                 /* handed to setUp */
+    Int32 (*setUp)(const void *arg); /* TRLX_SOK, or its failure with all it made taken back */
+    Int32 (*undo)(void);             /* takes back a whole set-up (its status is not used) */
+    const void *arg;                 /* handed to setUp (the driver's init record) */
 } Jorv_DrvSetUp;
 
 /* The shared initialisation, on a driver object of size bytes whose driver

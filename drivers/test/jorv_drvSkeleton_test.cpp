@@ -125,9 +125,9 @@ struct SetUpLog {
 
 SetUpLog gSetUp;
 
-Int32 recordSetUp(Ptr arg)
+Int32 recordSetUp(const void *arg)
 {
-    SetUpLog *log = static_cast<SetUpLog *>(arg);
+    SetUpLog *log = static_cast<SetUpLog *>(const_cast<void *>(arg));
     log->setUps++;
     if (TRLX_SOK == log->result) {
         log->made = Jorv_drvLockCreate();

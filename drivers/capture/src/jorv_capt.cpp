@@ -220,7 +220,7 @@ void deleteLocks()
 
 /* The instance locks and the list task; a failure holds nothing, so that a
  * retry starts clean. */
-Int32 setUp(Ptr arg)
+Int32 setUp(const void *arg)
 {
     (void)arg;
     Int32 status = TRLX_SOK;

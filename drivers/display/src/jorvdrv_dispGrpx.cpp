@@ -33,7 +33,7 @@ const TRLX_DrvOps JorvDdrvGrpxOps = {
 Int32 JorvDdrv_grpxInit(void)
 {
     /* No driver lock: each instance has its own, made by the set-up. */
-    static const Jorv_DrvSetUp kSetUp = {[](Ptr) { return jorvDdrvGrpxPrivInit(); }, jorvDdrvGrpxPrivDeInit, NULL};
+    static const Jorv_DrvSetUp kSetUp = {[](const void *) { return jorvDdrvGrpxPrivInit(); }, jorvDdrvGrpxPrivDeInit, NULL};
     Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
     return Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvDdrvGrpxOps, &kSetUp, &step);
 }

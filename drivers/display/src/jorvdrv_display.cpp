@@ -31,7 +31,7 @@ const TRLX_DrvOps JorvDdrvOps = {
 Int32 JorvDdrv_init(void)
 {
     /* No driver lock: each instance has its own, made by the set-up. */
-    static const Jorv_DrvSetUp kSetUp = {[](Ptr) { return jorvDdrvPrivInit(); }, jorvDdrvPrivDeInit, NULL};
+    static const Jorv_DrvSetUp kSetUp = {[](const void *) { return jorvDdrvPrivInit(); }, jorvDdrvPrivDeInit, NULL};
     Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
     const Int32 status = Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvDdrvOps, &kSetUp, &step);
     if (JORV_DRV_INIT_NO_REGISTER == step) {
