@@ -178,12 +178,14 @@ int maskedRequest()
 {
     constexpr UInt32 kFrames = 64u;
     boot();
-    Tdrv_Handle h = open(720u, 480u, 360u, 240u, kFrames);
+    /* Small pictures: 64 frame pairs fit the arena (the build's cost does
+     * not depend on the sizes). */
+    Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
     auto *pl = hostNew<TRLX_ProcessList>();
     auto *in = hostNew<TRLX_FrameList>();
     auto *out = hostNew<TRLX_FrameList>();
     for (UInt32 c = 0; c < kFrames; c++) {
-        sim::ScHostPair p = pairOf(720u, 480u, 360u, 240u);
+        sim::ScHostPair p = pairOf(64u, 32u, 32u, 16u);
         p.in->channelNum = c;
         p.out->channelNum = c;
         in->frames[c] = p.in;
