@@ -26,7 +26,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mScPriv.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_sc.h"
 #include "tarnos/jorv_regaccess.h"

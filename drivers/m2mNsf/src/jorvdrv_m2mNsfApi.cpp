@@ -10,7 +10,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/jorv_regaccess.h"
 

@@ -21,7 +21,7 @@
 
 #include <stddef.h>
 
-#include "drivers/src/jorv_init.h"
+#include "drvmgr/src/jorv_init.h"
 #include "hal/src/jorvhal.h"
 #include "tarnos/tarnos_std.h"
 

@@ -10,7 +10,7 @@
  * table marked JORVI_STAGE_NOT_BUILT (they do nothing and succeed); the
  * code that builds such a subsystem fills its entry in.
  */
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_evtMgr.h"
