@@ -14,7 +14,7 @@
 #include "common/src/jorv_debug.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JORVHAL_VPDMA_BUF_ADDR_ALIGN        (16u)
 #define JORVHAL_VPDMA_LINE_STRIDE_ALIGN     (16u)

@@ -22,7 +22,7 @@
 #include <stddef.h>
 
 #include "drvmgr/src/jorv_init.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "tarnos/tarnos_std.h"
 
 /* The sequence the driver manager runs (TRLX_init / TRLX_deInit): the

@@ -13,7 +13,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "drivers/display/src/jorv_dctrlClient.h"
 #include "drivers/display/src/jorv_dlm.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
