@@ -10,6 +10,7 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorvutils_que.h"
 #include "core/jorvcore_vipRes.h"
+#include "drivers/capture/src/jorv_captDrv.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/src/jorvhal_vip.h"
@@ -410,8 +411,6 @@ void Jorv_captLmUnlock(void);
 
 /* ------------------------------------------------------------ driver */
 
-Int32 Jorv_captInit(void);
-Int32 Jorv_captDeInit(void);
 Int32 Jorv_captLockCreate(Jorv_CaptObj *pObj);
 Int32 Jorv_captLock(Jorv_CaptObj *pObj);
 Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,

@@ -26,6 +26,7 @@
 
 #include "common/src/jorvutils_que.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
 #include "hal/src/jorvhal_nf.h"
 #include "jorv_m2mNsf.h"
 #include "tarnos/tarnos.h"
@@ -164,10 +165,6 @@ Bool Jorv_nsfIsZerb10(void);
 Bool Jorv_nsfIsZera10(void);
 
 /* ---------------------------------------------------------------- api */
-/* Registers the driver (its lock not created: -6), resets the noise
- * filter and programs its data path and VPDMA clients. */
-Int32 Jorv_nsfInit(void);
-Int32 Jorv_nsfDeInit(void);
 Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                            const TRLX_DrvCbParams *cbParams);
 Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs);
