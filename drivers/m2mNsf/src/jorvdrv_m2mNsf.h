@@ -146,9 +146,6 @@ extern Jorv_NsfCommonObj gJorv_nsfCommonObj;
 
 /* The VPDMA client-control value of the noise filter's channels. */
 #define JORV_NSF_CLIENT_CTRL_VALUE (0x1C00U)
-/* CLKC_DPS of a ZERA revision 1.0 board, of every other. */
-#define JORV_NSF_CLKC_DPS_ZERA_1_0 (0xA0020000U)
-#define JORV_NSF_CLKC_DPS_DEFAULT (0xA0000000U)
 
 /* The list manager's static channels of the driver: write luma, write
  * chroma, previous luma, previous chroma, read. */
