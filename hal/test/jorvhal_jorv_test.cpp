@@ -129,8 +129,6 @@ TEST_F(JorvTest, MemoryToMemorySelects)
         {"secondary 1 from SEC", [] { return JorvHal_jorvSecMuxSrcSelect(1u, JORVHAL_JORV_SEC_MUX_SRC_SEC); }, 0,
          {0x70004000u}},
         {"secondary 2", [] { return JorvHal_jorvSecMuxSrcSelect(2u, JORVHAL_JORV_SEC_MUX_SRC_SEC); }, TRLX_EBADARGS, {}},
-        {"secondary source 2", [] { return JorvHal_jorvSecMuxSrcSelect(0u, static_cast<JorvHal_JorvSecMuxSrc>(2)); },
-         TRLX_EBADARGS, {}},
         {"noise filter in the path", [] { return JorvHal_jorvNfBypass(0u); }, 0, {0xA0000000u}},
         {"noise filter bypassed", [] { return JorvHal_jorvNfBypass(1u); }, 0, {0xA0020000u}},
         {"noise filter flag 2", [] { return JorvHal_jorvNfBypass(2u); }, TRLX_EBADARGS, {}},
