@@ -17,7 +17,7 @@
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/regs/jorvhal_compRegs.h"
 #include "hal/src/jorvhal_cig.h"

@@ -18,7 +18,7 @@
 #include "drivers/display/src/jorv_dlmPriv.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
 #include "drivers/display/test/jorvdrv_dispTestUtil.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "sim/core/bus.h"
 #include "sim/core/debuglog.h"

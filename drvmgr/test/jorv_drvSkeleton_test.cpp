@@ -7,8 +7,8 @@
 
 #include <string.h>
 
-#include "drivers/src/jorv_drvSkeleton.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"

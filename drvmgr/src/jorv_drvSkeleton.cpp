@@ -1,7 +1,7 @@
 /*
  * Driver skeleton: the shared initialisation (see jorv_drvSkeleton.h).
  */
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 #include "drivers/src/trlx_drvMgr.h"
 
