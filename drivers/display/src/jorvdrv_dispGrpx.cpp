@@ -11,7 +11,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
 #include "drivers/display/src/jorvdrv_dispShared.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_disp.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/display/src/jorvdrv_dispShared.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 namespace {
 
