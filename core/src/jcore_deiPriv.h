@@ -119,6 +119,14 @@ Int32 jcoreDeiSetDescInfo(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj 
 void jcoreDeiDeriveDescState(const Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj);
 Int32 jcoreDeiProgramAllDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj,
                              const Jcore_DescMem *descMem);
+/* Descriptor helpers of the descriptor part that the mosaic layouts use too:
+ * the data-descriptor priority of the instance's mode, the luma and chroma
+ * data types of a format (FALSE for one the path cannot read), the n-th
+ * 16-byte descriptor of a group of extra slots and an inbound descriptor. */
+JorvHal_VpdmaDataDescPrio jcoreDeiDescPrio(const Jcore_DeiInstObj *instObj);
+Bool jcoreDeiDataTypes(UInt32 dataFormat, JorvHal_VpdmaChanDT dt[2], UInt32 *is420);
+Ptr jcoreDeiHalfSlot(const Jcore_DescMem *descMem, UInt32 base, UInt32 n);
+Int32 jcoreDeiCreateInDesc(Ptr desc, const JorvHal_VpdmaInDescParams *prms);
 /* A view of a layout's set in which the context descriptors follow the
  * window descriptors of the first row. */
 void jcoreDeiMosaicContextMem(const Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo,
