@@ -64,6 +64,59 @@ Int32 jcoreDeiFreeMosaicObj(Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, UI
     return (JORV_SOK != status) ? TRLX_EFAIL : JORV_SOK;
 }
 
+/* Every plane the channel reads needs a pitch on the 16-byte grid in every
+ * window of the layout. */
+Int32 checkWindowPitches(const Jcore_DeiChObj *chObj, const Jcore_DeiMosaicInfo *mInfo)
+{
+    const UInt32 planes = (TRLX_DF_YUV422I_YUYV == chObj->corePrms.fmt.dataFormat) ? 1u : 2u;
+    for (UInt32 w = 0u; w < mInfo->appMulWinPrms.numWindows; w++) {
+        for (UInt32 pl = 0u; pl < planes; pl++) {
+            if (0u != (mInfo->appMulWinFmt[w].pitch[pl] % JORVHAL_VPDMA_LINE_STRIDE_ALIGN)) {
+                JORV_ERRPRINT("Pitch (%d) of window %d not a multiple of %d bytes!!\n",
+                              static_cast<int>(mInfo->appMulWinFmt[w].pitch[pl]), static_cast<int>(w),
+                              static_cast<int>(JORVHAL_VPDMA_LINE_STRIDE_ALIGN));
+                return TRLX_EINVALID_PARAMS;
+            }
+        }
+    }
+    return JORV_SOK;
+}
+
+/* The split windows' buffer offsets are on the descriptor grid (a 4:2:0 band
+ * starts on a chroma line); counts the abort descriptors, one for each run of
+ * windows without a channel of their own that starts a row or follows a
+ * window with one. */
+Int32 checkSplitWindows(const Jcore_DeiChObj *chObj, const Jcore_DeiMosaicInfo *mInfo, UInt32 numSplit,
+                        UInt32 *numAbort)
+{
+    UInt32 isStartOfRow = TRUE;
+    const UInt32 is420 = (TRLX_DF_YUV420SP_UV == chObj->corePrms.fmt.dataFormat) ? TRUE : FALSE;
+    for (UInt32 i = 0u; i < numSplit; i++) {
+        const JorvHal_VpdmaMosaicWinFmt *sw = &mInfo->mulWinFmt[i];
+        JORV_assert(NULL != sw->ipWindowFmt);
+        const UInt32 offset = offsetBytes(chObj, sw->bufferOffsetX);
+        if (0u != (offset % JORVHAL_VPDMA_BUF_ADDR_ALIGN)) {
+            JORV_ERRPRINT("Buffer offset %d of split window %d not aligned to %d\n", static_cast<int>(offset),
+                          static_cast<int>(i), static_cast<int>(JORVHAL_VPDMA_BUF_ADDR_ALIGN));
+            return TRLX_EINVALID_PARAMS;
+        }
+        if ((TRUE == is420) && (0u != (sw->bufferOffsetY & 1u))) {
+            JORV_ERRPRINT("Buffer offset line %d of split window %d is odd for YUV420 format!!\n",
+                          static_cast<int>(sw->bufferOffsetY), static_cast<int>(i));
+            return TRLX_EINVALID_PARAMS;
+        }
+        if (FALSE == sw->isActualChanReq) {
+            if (TRUE == isStartOfRow) {
+                (*numAbort)++;
+                isStartOfRow = FALSE;
+            }
+        } else {
+            isStartOfRow = TRUE;
+        }
+    }
+    return JORV_SOK;
+}
+
 Int32 jcoreDeiCreateLayout(Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, const Jorv_MultiWinParams *multiWinPrms,
                            UInt32 *layoutId)
 {
@@ -109,19 +162,7 @@ Int32 jcoreDeiCreateLayout(Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, con
         JORV_assert(NULL != multiWinPrms->winFmt);
         JorvUtils_memcpy(mInfo->appMulWinFmt, multiWinPrms->winFmt, numWindows * sizeof(Jorv_WinFormat));
     }
-    /* Every plane the channel reads needs a pitch on the 16-byte grid. */
-    const UInt32 planes = (TRLX_DF_YUV422I_YUYV == chObj->corePrms.fmt.dataFormat) ? 1u : 2u;
-    for (UInt32 w = 0u; (w < numWindows) && (JORV_SOK == retVal); w++) {
-        for (UInt32 pl = 0u; pl < planes; pl++) {
-            if (0u != (mInfo->appMulWinFmt[w].pitch[pl] % JORVHAL_VPDMA_LINE_STRIDE_ALIGN)) {
-                JORV_ERRPRINT("Pitch (%d) of window %d not a multiple of %d bytes!!\n",
-                              static_cast<int>(mInfo->appMulWinFmt[w].pitch[pl]), static_cast<int>(w),
-                              static_cast<int>(JORVHAL_VPDMA_LINE_STRIDE_ALIGN));
-                retVal = TRLX_EINVALID_PARAMS;
-                break;
-            }
-        }
-    }
+    retVal = checkWindowPitches(chObj, mInfo);
     JorvHal_VpdmaMosaicSplitWinParam *split = &mInfo->mulWinPrms;
     if (JORV_SOK == retVal) {
         split->frameWidth = chObj->corePrms.frameWidth;
@@ -139,34 +180,7 @@ Int32 jcoreDeiCreateLayout(Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, con
     const UInt32 F = static_cast<UInt32>(split->numWindowsFirstRow);
     UInt32 numAbort = 0u;
     if (JORV_SOK == retVal) {
-        UInt32 isStartOfRow = TRUE;
-        const UInt32 is420 = (TRLX_DF_YUV420SP_UV == chObj->corePrms.fmt.dataFormat) ? TRUE : FALSE;
-        for (UInt32 i = 0u; i < S; i++) {
-            const JorvHal_VpdmaMosaicWinFmt *sw = &mInfo->mulWinFmt[i];
-            JORV_assert(NULL != sw->ipWindowFmt);
-            const UInt32 offset = offsetBytes(chObj, sw->bufferOffsetX);
-            if (0u != (offset % JORVHAL_VPDMA_BUF_ADDR_ALIGN)) {
-                JORV_ERRPRINT("Buffer offset %d of split window %d not aligned to %d\n", static_cast<int>(offset),
-                              static_cast<int>(i), static_cast<int>(JORVHAL_VPDMA_BUF_ADDR_ALIGN));
-                retVal = TRLX_EINVALID_PARAMS;
-                break;
-            }
-            /* A 4:2:0 band must start on a chroma line. */
-            if ((TRUE == is420) && (0u != (sw->bufferOffsetY & 1u))) {
-                JORV_ERRPRINT("Buffer offset line %d of split window %d is odd for YUV420 format!!\n",
-                              static_cast<int>(sw->bufferOffsetY), static_cast<int>(i));
-                retVal = TRLX_EINVALID_PARAMS;
-                break;
-            }
-            if (FALSE == sw->isActualChanReq) {
-                if (TRUE == isStartOfRow) {
-                    numAbort++;
-                    isStartOfRow = FALSE;
-                }
-            } else {
-                isStartOfRow = TRUE;
-            }
-        }
+        retVal = checkSplitWindows(chObj, mInfo, S, &numAbort);
     }
     const UInt32 numFreeChans = static_cast<UInt32>(split->numFreeChans) * n;
     if ((JORV_SOK == retVal) && (numFreeChans > JCORE_DEI_MAX_FREE_CH)) {
