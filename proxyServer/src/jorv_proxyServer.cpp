@@ -27,8 +27,8 @@
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "tarnos/tarnos.h"
 
-/* Every message of the server carries this location prefix. */
-#define PS_PRINT(fmt, ...) Jorv_printf("%s @ Line %d: " fmt, "src/jorv_proxyServer", __LINE__, ##__VA_ARGS__)
+/* Every message of the server carries the location of its call. */
+#define PS_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 JORV_PSrvTaskObject_t gPSrvTaskObjInstances[JORV_PSRV_NUM_CMD_TASKS];
 JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;

@@ -14,8 +14,6 @@
 #include "hal/src/jorvhal_sdvenc.h"
 #include "hal/src/jorvhal_vcomp.h"
 
-#define DC_INT_LOC() Jorv_printf("%s @ Line %d: ", "drivers/display/src/jorv_dctrlIntPriv", __LINE__)
-
 /* ------------------------------------------------------------ the walk */
 
 namespace {
@@ -138,8 +136,7 @@ Int32 submit(const JorvDlm_Request *req)
 Int32 waitIsr(UInt32 ticks, const char *who)
 {
     if (TRUE != Semaphore_pend(DcCtrlInfo.isrWaitSem, ticks)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: ETIMEOUT: no frame boundary within %u ticks\n", who, static_cast<unsigned>(ticks));
+        JORV_ERRPRINT("%s: ETIMEOUT: no frame boundary within %u ticks\n", who, static_cast<unsigned>(ticks));
         return TRLX_ETIMEOUT;
     }
     return TRLX_SOK;
@@ -195,8 +192,7 @@ Int32 releaseList(const UInt32 *ends, UInt32 numEnds, UInt8 listNum, UInt32 lmFi
     const Int32 r4 = JorvDlm_freeListResource(listNum);
     const Int32 status = (TRLX_SOK != r1) ? r1 : (TRLX_SOK != r2) ? r2 : (TRLX_SOK != r3) ? r3 : r4;
     if (TRLX_SOK != status) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Return from JorvDlm_freeListResource %d", "Dc_stopClient", static_cast<int>(status));
+        JORV_ERRPRINT("Return from JorvDlm_freeListResource %d", static_cast<int>(status));
     }
     return status;
 }
@@ -238,8 +234,7 @@ Int32 settlePending(Bool wait)
 Bool settledFor(const char *who)
 {
     if (TRLX_SOK != settlePending(TRUE)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: EAGAIN: an earlier start or stop has not reached the hardware\n", who);
+        JORV_ERRPRINT("%s: EAGAIN: an earlier start or stop has not reached the hardware\n", who);
         return FALSE;
     }
     return TRUE;
@@ -410,7 +405,7 @@ Int32 Dc_startClient(DcClientHandle handle)
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     Dc_InputNodeInfo *in = handle;
-    if (TRUE != settledFor("Dc_startClient")) {
+    if (TRUE != settledFor(__func__)) {
         return TRLX_EAGAIN;
     }
     UInt32 ends[DC_NUM_OUTPUT_NODES] = {};
@@ -419,14 +414,17 @@ Int32 Dc_startClient(DcClientHandle handle)
      * frame boundaries would never come). */
     const UInt32 found = findEndNodes(in, ends);
     if (!endsUsable(ends, found)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_startClient", static_cast<int>(found),
-                    static_cast<int>(TRLX_EFAIL));
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(found),
+                      static_cast<int>(TRLX_EFAIL));
         return TRLX_EFAIL;
     }
     in->numDlmStartClient = 0u;
     dc.scratchIdx ^= 1u;
     UInt32 numEnds = 0u;
+    /* What this start took, given back by the one undo path below. */
+    Bool listTaken = FALSE;
+    Bool fidTaken = FALSE;
+    Bool clientTaken = FALSE;
     Bool newList = FALSE;
     UInt8 listNum = 0u;
     UInt32 lmFid = 0u;
@@ -436,9 +434,8 @@ Int32 Dc_startClient(DcClientHandle handle)
      * exit after it takes them back. */
     const Bool descSet = (TRLX_SOK == status) ? TRUE : FALSE;
     if ((TRLX_SOK != status) || (0u == numEnds)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_startClient", static_cast<int>(numEnds),
-                    static_cast<int>(status));
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(numEnds),
+                      static_cast<int>(status));
         status = TRLX_EFAIL;
     }
     if ((TRLX_SOK == status) && (numEnds > 1u)) {
@@ -465,18 +462,14 @@ Int32 Dc_startClient(DcClientHandle handle)
             }
         } else {
             status = Jrm_allocList(&listNum, JRM_LIST_TYPE_DISPLAY);
+            listTaken = (TRLX_SOK == status) ? TRUE : FALSE;
             if (TRLX_SOK == status) {
                 status = Jrm_allocLmFid(&lmFid);
-                if (TRLX_SOK != status) {
-                    (void)Jrm_releaseList(listNum);
-                }
+                fidTaken = (TRLX_SOK == status) ? TRUE : FALSE;
             }
             if (TRLX_SOK == status) {
                 status = dcAllocFreeClient(&ch);
-                if (TRLX_SOK != status) {
-                    (void)Jrm_releaseList(listNum);
-                    (void)Jrm_releaseLmFid(lmFid);
-                }
+                clientTaken = (TRLX_SOK == status) ? TRUE : FALSE;
             }
             status = (TRLX_SOK == status) ? TRLX_SOK : TRLX_EFAIL;
             if (TRLX_SOK == status) {
@@ -504,7 +497,7 @@ Int32 Dc_startClient(DcClientHandle handle)
          * at its next frame boundaries: the client is started all the same
          * (its blocks are the hardware's from now on), and the next
          * operation settles the rest. */
-        status = waitIsr(dc.pending.ticks, "Dc_startClient");
+        status = waitIsr(dc.pending.ticks, __func__);
         dc.isWaiting = FALSE;
         if (TRLX_SOK == status) {
             (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
@@ -513,16 +506,21 @@ Int32 Dc_startClient(DcClientHandle handle)
         JorvHal_jorvSetVencUnderflowStatus(first->nodeId & 0xFu);
         return status;
     }
-    DC_INT_LOC();
-    Jorv_printf("%s: Disable all the inputs paths", "Dc_startClient");
+    JORV_ERRPRINT("Disable all the inputs paths");
     undoWalk(in);
     if (descSet) {
         (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
     }
-    if (newList) {
+    if (listTaken) {
         (void)Jrm_releaseList(listNum);
+    }
+    if (fidTaken) {
         (void)Jrm_releaseLmFid(lmFid);
+    }
+    if (clientTaken) {
         (void)dcReleaseFreeClient(ch);
+    }
+    if (newList) {
         setListRecord(ends, numEnds, FALSE, 0u, 0u, JORVHAL_VPDMA_CHANNEL_INVALID);
         if (NULL != jorvDlmGetListObject(listNum)) {
             (void)JorvDlm_freeListResource(listNum);
@@ -541,29 +539,34 @@ Int32 Dc_stopClient(DcClientHandle handle)
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     Dc_InputNodeInfo *in = handle;
-    if (TRUE != settledFor("Dc_stopClient")) {
+    if (TRUE != settledFor(__func__)) {
         return TRLX_EAGAIN;
     }
     UInt32 ends[DC_NUM_OUTPUT_NODES] = {};
     const UInt32 found = findEndNodes(in, ends);
     if (!endsUsable(ends, found)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_stopClient", static_cast<int>(found),
-                    static_cast<int>(TRLX_EFAIL));
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(found),
+                      static_cast<int>(TRLX_EFAIL));
         return TRLX_EFAIL;
     }
     dc.scratchIdx ^= 1u;
     UInt32 numEnds = 0u;
     Int32 status = dcEnableInputPaths(in, ends, &numEnds, FALSE);
-    if ((TRLX_SOK != status) || (0u == numEnds)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_stopClient", static_cast<int>(numEnds),
-                    static_cast<int>(status));
-        if (TRLX_SOK == status) {
+    /* The one undo path of a stop that fails before its request is with the
+     * list: the controller's blocks back (once the walk has handed them
+     * over) and the walk undone. */
+    const Bool walked = (TRLX_SOK == status) ? TRUE : FALSE;
+    auto undo = [&dc, in, walked](Int32 failure) {
+        if (walked) {
             (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
         }
         undoWalk(in);
-        return TRLX_EFAIL;
+        return failure;
+    };
+    if ((TRLX_SOK != status) || (0u == numEnds)) {
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(numEnds),
+                      static_cast<int>(status));
+        return undo(TRLX_EFAIL);
     }
     const Dc_OutputNodeInfo *first = endRecord(ends[0]);
     const UInt8 listNum = first->listNum;
@@ -574,19 +577,16 @@ Int32 Dc_stopClient(DcClientHandle handle)
     dc.pending.ticks = waitTicks(first);
     status = submit(&req);
     if (TRLX_SOK != status) {
-        (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
-        undoWalk(in);
-        return status;
+        return undo(status);
     }
     /* Only the controller's client left: the list runs out. */
     const Bool last = (1u == JorvDlm_getNumClients(listNum)) ? TRUE : FALSE;
-    status = waitIsr(dc.pending.ticks, "Dc_stopClient");
+    status = waitIsr(dc.pending.ticks, __func__);
     if ((TRLX_SOK == status) && last) {
         if (TRUE == waitFor([listNum] { return listRunOut(listNum); }, dc.pending.ticks)) {
             status = releaseList(ends, numEnds, listNum, lmFid, ch);
         } else {
-            DC_INT_LOC();
-            Jorv_printf("%s: ETIMEOUT: list %u has not run out\n", "Dc_stopClient", static_cast<unsigned>(listNum));
+            JORV_ERRPRINT("ETIMEOUT: list %u has not run out\n", static_cast<unsigned>(listNum));
             status = TRLX_ETIMEOUT;
         }
     }
@@ -742,14 +742,12 @@ Int32 Dc_getPathInfo(DcClientHandle handle, Dc_PathInfo *pathInfo)
     pathInfo->isAuxVcompAvail = (p.vcomp && !p.vcompMain) ? TRUE : FALSE;
     pathInfo->isPipCigAvail = p.pipCig ? TRUE : FALSE;
     if (0u == p.numEnds) {
-        DC_INT_LOC();
-        Jorv_printf("%s: No End Nodes %d", "Dc_getPathInfo", 0);
+        JORV_ERRPRINT("No End Nodes %d", 0);
         return TRLX_EFAIL;
     }
     const Dc_OutputNodeInfo *first = endRecord(p.ends[0]);
     if ((NULL == first) || (NULL == first->vencHandle)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Venc Handle is null", "Dc_getPathInfo");
+        JORV_ERRPRINT("Venc Handle is null");
         return TRLX_EFAIL;
     }
     for (UInt32 k = 0u; k < p.numEnds; k++) {
@@ -760,8 +758,7 @@ Int32 Dc_getPathInfo(DcClientHandle handle, Dc_PathInfo *pathInfo)
         pathInfo->modeInfo.vencId = r->nodeId;
         const Int32 st = r->getMode(r->vencHandle, &pathInfo->modeInfo);
         if (TRLX_SOK != st) {
-            DC_INT_LOC();
-            Jorv_printf("%s: Error from getMode Venc", "Dc_getPathInfo");
+            JORV_ERRPRINT("Error from getMode Venc");
             return st;
         }
     }

@@ -14,8 +14,6 @@
 #include "hal/src/jorvhal_sdvenc.h"
 #include "hal/src/jorvhal_vcomp.h"
 
-#define DC_INT_LOC() Jorv_printf("%s @ Line %d: ", "drivers/display/src/jorv_dctrlIntPriv", __LINE__)
-
 namespace {
 
 /* The records are built at compile time (constant initialisation, no
@@ -171,14 +169,12 @@ Int32 dcSetVencClkSrc(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcVencClkSrc *c
         return TRLX_EINVALID_PARAMS;
     }
     if ((JORV_DC_VENC_HDMI == clkSrc->venc) && (clkSrc->clkSrc > JORV_DC_CLKSRC_VENCD_DIV2_DIFF)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Wrong Source Clock fro HDMI Venc", "dcSetVencClkSrc");
+        JORV_ERRPRINT("Wrong Source Clock fro HDMI Venc");
         return TRLX_EINVALID_PARAMS;
     }
     Dc_OutputNodeInfo *r = outputRecord(clkSrc->venc);
     if (NULL == r) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Wrong Venc", "dcSetVencClkSrc");
+        JORV_ERRPRINT("Wrong Venc");
         return TRLX_EINVALID_PARAMS;
     }
     /* A value the encoder cannot take is neither recorded nor written. */
@@ -202,8 +198,7 @@ Int32 dcDlmClientCallBack(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     }
     const Int32 status = JorvDlm_unLinkDctrlClient(dc->dlmClientCtrlHandle);
     if (TRLX_SOK != status) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Return from JorvDlm_unLinkDctrlClient %d", "dcDlmClientCallBack", static_cast<int>(status));
+        JORV_ERRPRINT("Return from JorvDlm_unLinkDctrlClient %d", static_cast<int>(status));
     }
     if ((NULL != dc->isrWaitSem) && (0u != dc->isWaiting)) {
         Semaphore_post(dc->isrWaitSem);
@@ -542,8 +537,7 @@ UInt32 dcIsInputNodeStarted(UInt32 nodeNum)
         }
         const Dc_InputNodeInfo *in = static_cast<const Dc_InputNodeInfo *>(n->parent);
         if ((JORV_DC_NODETYPE_INPUT == n->nodeType) && (NULL != in) && (TRUE == in->isStarted)) {
-            DC_INT_LOC();
-            Jorv_printf("%s: Streaming is on on the node %s", "dcIsInputNodeStarted", n->nodeName);
+            JORV_ERRPRINT("Streaming is on on the node %s", n->nodeName);
             return TRUE;
         }
     }
@@ -558,8 +552,7 @@ Int32 dcDisableVenc(Dc_DisplayCtrlInfo *dcCtrlInfo, UInt32 vencs)
     }
     for (Dc_OutputNodeInfo &r : DcOutputNode) {
         if ((0u != (vencs & r.nodeId)) && (TRUE == r.isVencStarted) && (TRUE == dcIsInputNodeStarted(r.node->nodeNum))) {
-            DC_INT_LOC();
-            Jorv_printf("%s: Streaming is on on the node", "dcDisableVenc");
+            JORV_ERRPRINT("Streaming is on on the node");
             return TRLX_EDEVICE_INUSE;
         }
     }

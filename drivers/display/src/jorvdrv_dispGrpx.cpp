@@ -527,8 +527,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     /* The host's list is copied once and the copy checked; the host's
      * entries are cleared only when the list is taken. */
     TRLX_FrameList local;
-    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORV_GRPX_MAX_REGIONS,
-                                               "drivers/display/src/jorvdrv_dispGrpx", __LINE__,
+    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORV_GRPX_MAX_REGIONS, __FILE__, __LINE__,
                                                "ERROR: Check frame list error\n");
     if (TRLX_SOK != status) {
         return status;
