@@ -101,7 +101,11 @@ void undoCreate(JorvDdrv_GrpxInstObj *instObj)
     instObj->state.isFbMode = FALSE;
 }
 
-/* Create under the instance lock (steps 4 to 14). */
+/* Create under the instance lock: refuses an open instance, takes the
+ * plane's path resource, sets up the controller client's callbacks for the
+ * chosen mode, opens the core, registers with the controller, creates the
+ * buffer queues, reads the path's mode and sets the core's format; anything
+ * that fails gives back what was taken. */
 Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *args,
                    const TRLX_DrvCbParams *tdmCbParams)
 {

@@ -155,6 +155,8 @@ extern JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
 Int32 jorvDdrvGrpxPrivInit(void);
 Int32 jorvDdrvGrpxPrivDeInit(void);
 
+/* Bits per pixel of the formats a plane shows; 0 for any other. */
+UInt32 jorvDdrvGrpxBitsPerPixel(UInt32 dataFormat);
 Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt);
 Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
 Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
