@@ -62,6 +62,25 @@ Int32 jcoreDeiCreateInDesc(Ptr desc, const JorvHal_VpdmaInDescParams *prms)
     return status;
 }
 
+void jcoreDeiMosaicContextMem(const Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo,
+                              const Jcore_DescMem *descMem, Jcore_DescMem *ctxMem)
+{
+    JORV_assert(NULL != mInfo);
+    *ctxMem = *descMem;
+    const UInt32 shift = instObj->numDescPerWindow * static_cast<UInt32>(mInfo->mulWinPrms.numWindowsFirstRow);
+    for (UInt32 j = 0u; j < JCORE_MAX_IN_DESC; j++) {
+        ctxMem->inDataDesc[j] = ((j + shift) < JCORE_MAX_IN_DESC) ? descMem->inDataDesc[j + shift] : NULL;
+    }
+}
+
+UInt32 jcoreDeiIsDummyNeeded(const Jcore_DeiParams *p)
+{
+    return ((TRUE == Jcore_spanFallsShort(p->startX, p->fmt.width, p->frameWidth)) ||
+            (TRUE == Jcore_spanFallsShort(p->startY, p->fmt.height, p->frameHeight)))
+               ? TRUE
+               : FALSE;
+}
+
 namespace {
 
 UInt32 align16(UInt32 v) { return (v + 15u) & ~15u; }
@@ -335,33 +354,6 @@ Int32 jcoreDeiProgramCurOutDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
     return JORV_SOK;
 }
 
-/* The context writers after the current input: the first failure's status. */
-Int32 programContextDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj, const Jcore_DescMem *descMem)
-{
-    Int32 retVal = jcoreDeiProgramPrevFldDesc(instObj, chObj, descMem);
-    Int32 status = jcoreDeiProgramCurOutDesc(instObj, chObj, descMem);
-    retVal = (JORV_SOK != retVal) ? retVal : status;
-    status = programMv(instObj, chObj, descMem, JCORE_DEI_DESC_MV_IN0, JCORE_DEI_DESC_MV_IN1, JCORE_DEI_DESC_MV_OUT);
-    retVal = (JORV_SOK != retVal) ? retVal : status;
-    status = programMv(instObj, chObj, descMem, JCORE_DEI_DESC_MVSTM_IN, JCORE_DEI_DESC_MVSTM_IN,
-                       JCORE_DEI_DESC_MVSTM_OUT);
-    return (JORV_SOK != retVal) ? retVal : status;
-}
-
-Int32 checkChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const char *notSet)
-{
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
-    JORV_assert(NULL != hObj->chObjs[chNum]);
-    if (TRUE != hObj->chObjs[chNum]->state.isParamsSet) {
-        JORV_ERRPRINT("%s", notSet);
-        return TRLX_EFAIL;
-    }
-    return JORV_SOK;
-}
-
 void setSizes(Ptr desc, UInt32 width, UInt32 height)
 {
     JorvHal_vpdmaSetTransferSize(desc, width, height);
@@ -381,6 +373,33 @@ void ctxBuf(const void *addr)
 }
 
 } // namespace
+
+/* The context writers after the current input: the first failure's status. */
+Int32 jcoreDeiProgramContextDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj, const Jcore_DescMem *descMem)
+{
+    Int32 retVal = jcoreDeiProgramPrevFldDesc(instObj, chObj, descMem);
+    Int32 status = jcoreDeiProgramCurOutDesc(instObj, chObj, descMem);
+    retVal = (JORV_SOK != retVal) ? retVal : status;
+    status = programMv(instObj, chObj, descMem, JCORE_DEI_DESC_MV_IN0, JCORE_DEI_DESC_MV_IN1, JCORE_DEI_DESC_MV_OUT);
+    retVal = (JORV_SOK != retVal) ? retVal : status;
+    status = programMv(instObj, chObj, descMem, JCORE_DEI_DESC_MVSTM_IN, JCORE_DEI_DESC_MVSTM_IN,
+                       JCORE_DEI_DESC_MVSTM_OUT);
+    return (JORV_SOK != retVal) ? retVal : status;
+}
+
+Int32 jcoreDeiCheckChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const char *notSet)
+{
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    JORV_assert(NULL != hObj->chObjs[chNum]);
+    if (TRUE != hObj->chObjs[chNum]->state.isParamsSet) {
+        JORV_ERRPRINT("%s", notSet);
+        return TRLX_EFAIL;
+    }
+    return JORV_SOK;
+}
 
 /* -------------------------------------------------------- shared */
 
@@ -596,7 +615,7 @@ Int32 jcoreDeiProgramAllDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChO
     if (JORV_SOK != status) {
         return status;
     }
-    return programContextDesc(instObj, chObj, descMem);
+    return jcoreDeiProgramContextDesc(instObj, chObj, descMem);
 }
 
 /* ----------------------------------------------------------- operations */
@@ -605,7 +624,7 @@ Int32 Jcore_deiGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, J
 {
     const Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
     JORV_assert(NULL != descInfo);
-    const Int32 status = checkChannel(hObj, chNum, "Set the parameter before getting the descriptor info!!\n");
+    const Int32 status = jcoreDeiCheckChannel(hObj, chNum, "Set the parameter before getting the descriptor info!!\n");
     if (JORV_SOK != status) {
         return status;
     }
@@ -623,29 +642,6 @@ Int32 Jcore_deiGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, J
     return JORV_SOK;
 }
 
-Int32 Jcore_deiProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, const Jcore_DescMem *descMem)
-{
-    const Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
-    JORV_assert(NULL != descMem);
-    JORV_assert(NULL != hObj->instObj);
-    const Int32 status = checkChannel(hObj, chNum, "Set the parameter before programming the descriptors!!\n");
-    if (JORV_SOK != status) {
-        return status;
-    }
-    const Jcore_DeiChObj *chObj = hObj->chObjs[chNum];
-    if (0u != layoutId) {
-        const Int32 st = jcoreDeiProgramMosaicDesc(hObj->instObj, chObj, layoutId, descMem);
-        if (JORV_SOK != st) {
-            return st;
-        }
-        /* The context descriptors follow the window descriptors. */
-        Jcore_DescMem ctxMem;
-        jcoreDeiMosaicContextMem(hObj->instObj, jcoreDeiGetLayoutObj(chObj, layoutId), descMem, &ctxMem);
-        return programContextDesc(hObj->instObj, chObj, &ctxMem);
-    }
-    return jcoreDeiProgramAllDesc(hObj->instObj, chObj, descMem);
-}
-
 Int32 Jcore_deiUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, const TRLX_Frame *frame, UInt32 fid)
 {
     const Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
@@ -657,7 +653,7 @@ Int32 Jcore_deiUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, con
     if (JCORE_OPMODE_DISPLAY != instObj->curMode) {
         chNum = frame->channelNum;
     }
-    const Int32 status = checkChannel(hObj, chNum, "Set the parameter before updating the descriptors!!\n");
+    const Int32 status = jcoreDeiCheckChannel(hObj, chNum, "Set the parameter before updating the descriptors!!\n");
     if (JORV_SOK != status) {
         return status;
     }
@@ -686,7 +682,7 @@ Int32 Jcore_deiGetDeiCtxInfo(Jcore_Handle handle, UInt32 chNum, void *ctxInfo)
 {
     const Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
     JORV_assert(NULL != ctxInfo);
-    const Int32 status = checkChannel(hObj, chNum, "Set the parameter before getting the descriptor info!!\n");
+    const Int32 status = jcoreDeiCheckChannel(hObj, chNum, "Set the parameter before getting the descriptor info!!\n");
     if (JORV_SOK != status) {
         return status;
     }
@@ -701,7 +697,7 @@ Int32 Jcore_deiUpdateContext(Jcore_Handle handle, UInt32 chNum, const Jcore_Desc
     JORV_assert(NULL != descMem);
     JORV_assert(NULL != ctx);
     JORV_assert(NULL != hObj->instObj);
-    const Int32 status = checkChannel(hObj, chNum, "Set the parameter before updating the descriptors!!\n");
+    const Int32 status = jcoreDeiCheckChannel(hObj, chNum, "Set the parameter before updating the descriptors!!\n");
     if (JORV_SOK != status) {
         return status;
     }
@@ -787,7 +783,7 @@ Int32 Jcore_deiUpdateMode(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem
     const Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
     JORV_assert(NULL != descMem);
     JORV_assert(NULL != hObj->instObj);
-    const Int32 status = checkChannel(hObj, chNum, "Set the parameter before updating the descriptors!!\n");
+    const Int32 status = jcoreDeiCheckChannel(hObj, chNum, "Set the parameter before updating the descriptors!!\n");
     if (JORV_SOK != status) {
         return status;
     }

@@ -11,6 +11,14 @@
 #include "core/src/jcore_scAdv.h"
 #include "core/src/jcore_platform.h"
 
+/* The pools of channels and layout objects with their lock. */
+Jcore_DeiPoolObj JcoreDeiPoolObjs;
+
+Int32 jcoreDeiFreeFreeCh(Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo)
+{
+    return jcoreFreeFreeCh(instObj, mInfo, JCORE_DEI_MAX_LAYOUTS, JcoreDeiPoolObjs.lockSem);
+}
+
 namespace {
 
 #define JCORE_DEI_MAX_MOSAIC_ROW (8u)
@@ -236,17 +244,6 @@ Int32 jcoreDeiCreateLayout(Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, con
 }
 
 } // namespace
-
-void jcoreDeiMosaicContextMem(const Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo,
-                              const Jcore_DescMem *descMem, Jcore_DescMem *ctxMem)
-{
-    JORV_assert(NULL != mInfo);
-    *ctxMem = *descMem;
-    const UInt32 shift = instObj->numDescPerWindow * static_cast<UInt32>(mInfo->mulWinPrms.numWindowsFirstRow);
-    for (UInt32 j = 0u; j < JCORE_MAX_IN_DESC; j++) {
-        ctxMem->inDataDesc[j] = ((j + shift) < JCORE_MAX_IN_DESC) ? descMem->inDataDesc[j + shift] : NULL;
-    }
-}
 
 Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj, UInt32 layoutId,
                                 const Jcore_DescMem *descMem)
@@ -474,4 +471,29 @@ Int32 Jcore_deiUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore
     }
     *frmConsumed += numWindows;
     return JORV_SOK;
+}
+
+/* A channel's descriptors: a layout's window descriptors with the context
+ * descriptors after them, or the set without layout. */
+Int32 Jcore_deiProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, const Jcore_DescMem *descMem)
+{
+    const Jcore_DeiHandleObj *hObj = jcoreDeiHandle(handle);
+    JORV_assert(NULL != descMem);
+    JORV_assert(NULL != hObj->instObj);
+    const Int32 status = jcoreDeiCheckChannel(hObj, chNum, "Set the parameter before programming the descriptors!!\n");
+    if (JORV_SOK != status) {
+        return status;
+    }
+    const Jcore_DeiChObj *chObj = hObj->chObjs[chNum];
+    if (0u != layoutId) {
+        const Int32 st = jcoreDeiProgramMosaicDesc(hObj->instObj, chObj, layoutId, descMem);
+        if (JORV_SOK != st) {
+            return st;
+        }
+        /* The context descriptors follow the window descriptors. */
+        Jcore_DescMem ctxMem;
+        jcoreDeiMosaicContextMem(hObj->instObj, jcoreDeiGetLayoutObj(chObj, layoutId), descMem, &ctxMem);
+        return jcoreDeiProgramContextDesc(hObj->instObj, chObj, &ctxMem);
+    }
+    return jcoreDeiProgramAllDesc(hObj->instObj, chObj, descMem);
 }

@@ -105,8 +105,13 @@ extern Jcore_Property JcoreDeiProperty;
 /* Common part. */
 Int32 jcoreDeiCheckParams(const Jcore_DeiInstObj *instObj, const Jcore_DeiParams *corePrms);
 Int32 jcoreDeiFreeFreeCh(Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo);
-Jcore_DeiMosaicInfo *jcoreDeiGetLayoutObj(const Jcore_DeiChObj *chObj, UInt32 layoutId);
 UInt32 jcoreDeiIsDummyNeeded(const Jcore_DeiParams *p);
+/* TRLX_EOUT_OF_RANGE for a channel the handle does not have, TRLX_EFAIL
+ * with notSet printed for one without parameters. */
+Int32 jcoreDeiCheckChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const char *notSet);
+/* The context descriptors of a channel's set. */
+Int32 jcoreDeiProgramContextDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj,
+                                 const Jcore_DescMem *descMem);
 
 /* Descriptor state and descriptors. */
 Int32 jcoreDeiFigureOutState(const Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, const Jcore_DeiParams *p);
@@ -163,6 +168,16 @@ Int32 Jcore_deiControl(Jcore_Handle handle, UInt32 cmd, Ptr args);
 Int32 Jcore_deiProgramScCoeff(Jcore_Handle handle, UInt32 chNum, Jcore_ScCoeffParams *coeffPrms);
 Int32 Jcore_deiGetScFactorConfig(Jcore_Handle handle, UInt32 chNum, JorvHal_ScFactorConfig *scFactorConfig,
                                  const Jcore_DescMem *descMem);
+
+/* The layout object of a layout id; NULL for an id out of range or unused. */
+static inline Jcore_DeiMosaicInfo *jcoreDeiGetLayoutObj(const Jcore_DeiChObj *chObj, UInt32 layoutId)
+{
+    JORV_assert(NULL != chObj);
+    if ((layoutId < JCORE_START_VALID_LAYOUT_ID) || (layoutId > JCORE_DEI_MAX_LAYOUTS)) {
+        return NULL;
+    }
+    return chObj->mInfo[layoutId - JCORE_START_VALID_LAYOUT_ID];
+}
 
 static inline Jcore_DeiHandleObj *jcoreDeiHandle(Jcore_Handle handle)
 {

@@ -28,32 +28,6 @@ UInt32 VipChMemFlag[JCORE_VIP_NUM_CH_OBJ];
 Jcore_VipHandleObj VipHandleMemPool[JCORE_VIP_NUM_HANDLE_BLOCKS][JCORE_VIP_MAX_HANDLES];
 Jcore_VipChObj VipChMemPool[JCORE_VIP_NUM_CH_OBJ];
 
-const Jcore_Ops VipCoreOps = {
-    Jcore_vipGetProperty,
-    Jcore_vipOpen,
-    Jcore_vipClose,
-    NULL, /* setFormat */
-    NULL, /* getFormat */
-    NULL, /* setMultiWinCfg */
-    NULL, /* createLayout */
-    NULL, /* deleteLayout */
-    Jcore_vipGetDescInfo,
-    Jcore_vipSetFsEvent,
-    Jcore_vipSetParams,
-    Jcore_vipGetParams,
-    Jcore_vipControl,
-    Jcore_vipProgramDesc,
-    Jcore_vipProgramReg,
-    Jcore_vipUpdateDesc,
-    NULL, /* updateMultiDesc */
-    NULL, /* getDeiCtxInfo */
-    NULL, /* updateContext */
-    Jcore_vipUpdateRtMem,
-    Jcore_vipProgramScCoeff,
-    NULL, /* updateMode */
-    Jcore_vipGetScFactorConfig,
-};
-
 namespace {
 
 const Char *const kVipCoreDrvName = "trlx_jorv_vip_core_qv";

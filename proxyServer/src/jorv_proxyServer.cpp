@@ -28,11 +28,9 @@
 #include "tarnos/tarnos.h"
 
 JORV_PSrvTaskObject_t gPSrvTaskObjInstances[JORV_PSRV_NUM_CMD_TASKS];
-JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;
 JORV_PSrvNtyNumsPerProcInst_t gPSrvNtyNo4AllCores[JORV_PSRV_MAX_NO_OF_CORES];
 JORV_PSrvChannelObj_t gPSrvChannelObjs[JORV_PSRV_MAX_NO_OF_CORES][JORV_PSRV_MAX_NO_NOTIFY];
 JORV_PSrvQueuedCmd_t gPSrvCmdSlots[JORV_PSRV_NUM_CMD_TASKS][JORV_PSRV_CMD_SLOTS];
-volatile UInt32 gPSrvLostCompletions;
 UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 
 namespace {
@@ -934,6 +932,19 @@ void psGenericTask(UArg arg0, UArg arg1)
     }
 }
 
+/* The relay task: runs the relay's rounds (jorv_proxyServerRelay.cpp). */
+void relayTask(UArg arg0, UArg arg1)
+{
+    (void)arg1;
+    JORV_PSrvTaskObject_t *obj = reinterpret_cast<JORV_PSrvTaskObject_t *>(arg0);
+    JORV_assert(obj != NULL); /* taskArgs != NULL */
+    if (NULL == obj) {
+        return;
+    }
+    psrvNoteTaskStart(obj);
+    psrvRelayRun(obj);
+}
+
 /* ------------------------------------------------------------------ */
 /* Set-up                                                              */
 /* ------------------------------------------------------------------ */
@@ -1050,7 +1061,7 @@ void destroyServerTask(JORV_PSrvTaskObject_t *obj)
 Int32 initializeClientNtfyTask(UInt32 priority)
 {
     return createServerTask(&gPSrvNtfyClientTaskObj, JORV_PSRV_RELAY_TASK_INSTANCE, JORV_PSRV_CB_Q_DEPTH, NULL,
-                            psrvRelayTask, priority, gPSrvNtfyClientTaskStackSpace);
+                            relayTask, priority, gPSrvNtfyClientTaskStackSpace);
 }
 
 Int32 initTandrlNtyShm(const JORV_PSrvInitParams *p)

@@ -109,10 +109,12 @@ extern UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 void psrvNoteTaskStart(const JORV_PSrvTaskObject_t *obj);
 
 /* The completion relay (jorv_proxyServerRelay.cpp): the callbacks the
- * drivers are handed, the relay task and the reset of its lists at set-up. */
+ * drivers are handed, the relay task's rounds and the reset of its lists at
+ * set-up. */
 Int32 psrvCompletionCb(TRLX_Handle handle, Ptr appData, Ptr reserved);
 Int32 psrvErrorCb(TRLX_Handle handle, Ptr errList, Ptr appData, Ptr reserved);
-void psrvRelayTask(UArg arg0, UArg arg1);
+/* The relay task's rounds, for ever. */
+void psrvRelayRun(const JORV_PSrvTaskObject_t *obj);
 void psrvRelayReset(void);
 
 #endif

@@ -12,6 +12,9 @@
 #include "ipc/ipc.h"
 #include "tarnos/tarnos.h"
 
+JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;
+volatile UInt32 gPSrvLostCompletions;
+
 namespace {
 
 /* The relay's lists, linked through the entries: the entries with a
@@ -208,15 +211,8 @@ void relayRound()
 
 } // namespace
 
-void psrvRelayTask(UArg arg0, UArg arg1)
+void psrvRelayRun(const JORV_PSrvTaskObject_t *obj)
 {
-    (void)arg1;
-    JORV_PSrvTaskObject_t *obj = reinterpret_cast<JORV_PSrvTaskObject_t *>(arg0);
-    JORV_assert(obj != NULL); /* taskArgs != NULL */
-    if (NULL == obj) {
-        return;
-    }
-    psrvNoteTaskStart(obj);
     for (;;) {
         (void)Semaphore_pend(obj->tSem, gRelayPollParked ? 1U : TARNOS_WAIT_FOREVER);
         relayRound();

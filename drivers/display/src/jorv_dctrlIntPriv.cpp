@@ -556,9 +556,9 @@ Int32 Dc_stopClient(DcClientHandle handle)
      * list: the controller's blocks back (once the walk has handed them
      * over) and the walk undone. */
     const Bool walked = (TRLX_SOK == status) ? TRUE : FALSE;
-    auto undo = [&dc, in, walked](Int32 failure) {
+    auto undo = [in, walked](Int32 failure) {
         if (walked) {
-            (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
+            (void)JorvDlm_clrDescMem(DcCtrlInfo.dlmClientCtrlHandle);
         }
         undoWalk(in);
         return failure;

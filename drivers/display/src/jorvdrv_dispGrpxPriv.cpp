@@ -163,37 +163,6 @@ void setScanHandling(JorvDdrv_GrpxBufManObj *bm, UInt32 scanFormat)
 
 } // namespace
 
-/* Bits per pixel of the formats a plane shows; 0 for any other. */
-UInt32 jorvDdrvGrpxBitsPerPixel(UInt32 dataFormat)
-{
-    struct Bpp {
-        UInt32 first, last, bits;
-    };
-    static constexpr Bpp kBpp[] = {
-        {TRLX_DF_RGB16_565, TRLX_DF_RGB16_565, 16U},
-        {TRLX_DF_ARGB16_1555, TRLX_DF_ARGB16_1555, 16U},
-        {TRLX_DF_RGBA16_5551, TRLX_DF_RGBA16_5551, 16U},
-        {TRLX_DF_ARGB16_4444, TRLX_DF_ARGB16_4444, 16U},
-        {TRLX_DF_RGBA16_4444, TRLX_DF_RGBA16_4444, 16U},
-        {TRLX_DF_ARGB24_6666, TRLX_DF_ARGB24_6666, 24U},
-        {TRLX_DF_RGBA24_6666, TRLX_DF_RGBA24_6666, 24U},
-        {TRLX_DF_RGB24_888, TRLX_DF_RGB24_888, 24U},
-        {TRLX_DF_ARGB32_8888, TRLX_DF_ARGB32_8888, 32U},
-        {TRLX_DF_RGBA32_8888, TRLX_DF_RGBA32_8888, 32U},
-        {TRLX_DF_BITMAP8, TRLX_DF_BITMAP8, 8U},
-        {TRLX_DF_BITMAP4_LOWER, TRLX_DF_BITMAP4_LOWER, 4U},
-        {TRLX_DF_BITMAP4_UPPER, TRLX_DF_BITMAP4_UPPER, 4U},
-        {TRLX_DF_BITMAP2_OFFSET0, TRLX_DF_BITMAP2_OFFSET3, 2U},
-        {TRLX_DF_BITMAP1_OFFSET0, TRLX_DF_BITMAP1_OFFSET7, 1U},
-    };
-    for (const Bpp &b : kBpp) {
-        if ((dataFormat >= b.first) && (dataFormat <= b.last)) {
-            return b.bits;
-        }
-    }
-    return 0U;
-}
-
 /* --------------------------------------------------------------- init */
 
 Int32 jorvDdrvGrpxPrivInit(void)
