@@ -312,6 +312,27 @@ TEST_F(GrpxTest, RefusedCreatesLeaveTheLockFreeAndTheFirstOpen)
     EXPECT_EQ(1, Semaphore_getCount(obj(h)->instSem));
 }
 
+/* A second initialisation while the driver is registered changes nothing:
+ * the open plane keeps its lock and free list. */
+TEST_F(GrpxTest, ASecondInitialisationKeepsTheOpenPlane)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    const JorvDdrv_GrpxInstObj &o = *static_cast<JorvDdrv_GrpxInstObj *>(h);
+    const Semaphore_Handle lock = o.instSem;
+    const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvDdrv_grpxInit(); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, st);
+    EXPECT_EQ(lock, o.instSem);
+    EXPECT_NE(nullptr, o.freeGrpxQ);
+    EXPECT_EQ((UInt32)TRUE, o.state.isOpened);
+    EXPECT_EQ((UInt32)TRUE, o.state.isInit);
+    EXPECT_EQ(sems, sim::liveCount(sim::Resource::Semaphore));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 TEST_F(GrpxTest, AHeldPathRefusesTheCreateAndReturnsEverything)
 {
     ASSERT_EQ(TRLX_SOK, config());
