@@ -144,31 +144,40 @@ struct Waiting {
     const char *what;
 };
 
+/* The guard on, every model of the subsystem, the firmware booted. */
+void bootWithModels(sim::HostClient **host)
+{
+    sim::setHostMemGuard(true);
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    (void)sim::nfPath();
+    (void)sim::scPath();
+    (void)sim::deiPath();
+    (void)sim::vipParsers();
+    (void)sim::vipInput();
+    for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
+        sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+    }
+    *host = new sim::HostClient();
+    sim::boot(Jorv_firmwareMain);
+}
+
 class HostileStreams : public SimTest, public ::testing::WithParamInterface<StreamCase> {
 protected:
     void SetUp() override
     {
-        sim::setHostMemGuard(true);
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        (void)sim::nfPath();
-        (void)sim::scPath();
-        (void)sim::deiPath();
-        (void)sim::vipParsers();
-        (void)sim::vipInput();
-        for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
-            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
-        }
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
+        bootWithModels(&host_);
         ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
         ASSERT_EQ(TRLX_SOK, host_->init()) << sim::systemPrintText();
         sim::host::setAutoClear(true);
-        rng_.s = GetParam().seed;
+        /* STREAMS_SEED_XOR=n: another run of the same shape (exploration). */
+        const char *x = getenv("STREAMS_SEED_XOR");
+        seed_ = GetParam().seed ^ ((x != nullptr) ? static_cast<UInt32>(strtoul(x, nullptr, 0)) : 0u);
+        rng_.s = (seed_ != 0u) ? seed_ : 1u;
 
         guard_ = static_cast<UInt32 *>(sim::host::alloc(kGuardBytes, 4096u));
         cmdArena_ = static_cast<UInt8 *>(sim::host::alloc(kCmdArenaBytes, 4096u));
@@ -541,6 +550,39 @@ protected:
         return b;
     }
 
+    /* A control of the family that reads or writes an argument record
+     * (and capture's a status record): records the host rewrites too. */
+    template <typename T> T *rt(const T &v)
+    {
+        T *p = record<T>(Kind::Rt);
+        if (p != nullptr) {
+            *p = v;
+        }
+        return p;
+    }
+    UInt32 *query()
+    {
+        switch (GetParam().family) {
+        case Family::Display:
+            return rng_.pct(50) ? control(ch_, JORV_DISP_CMD_GET_STATUS, rt(Jorv_DispStatus{}), nullptr)
+                                : control(ch_, TRLX_CMD_GET_FORMAT, rt(TRLX_Format{}), nullptr);
+        case Family::Graphics: {
+            Jorv_GrpxParamsList l = {1u, rt(Jorv_GrpxRtParams{}), rt(Jorv_GrpxScParams{}), nullptr};
+            return control(ch_, JORV_CMD_GET_GRPX_PARAMS, rt(l), nullptr);
+        }
+        case Family::Capture:
+            return control(ch_, JORV_CAPT_CMD_GET_CH_STATUS, rt(Jorv_CaptChGetStatusArgs{kCaptCh, 17u}),
+                           rt(Jorv_CaptChStatus{}));
+        case Family::Scaler:
+            return control(ch_, JORV_M2M_CMD_READ_SC_ADV_CFG, rt(Jorv_ScRdWrAdvCfg{}), nullptr);
+        case Family::NoiseFilter:
+            return control(ch_, JORV_NSF_CMD_GET_ADV_CONFIG, rt(Jorv_NsfAdvConfig{}), nullptr);
+        case Family::Deinterlacer:
+            return control(ch_, JORV_CMD_GET_DEI_CTX_INFO, rt(Jorv_DeiCtxInfo{}), nullptr);
+        }
+        return nullptr;
+    }
+
     /* ----------------------------------------------------- the hostility */
     /* A value for a field the host rewrites. */
     UInt32 hostileValue(bool pointerField)
@@ -682,8 +724,11 @@ protected:
         send(blocker_.event, b, "blocking collection");
         const size_t mark = hot_.size();
         for (UInt32 i = 0, n = 1u + rng_.below(3u); i < n; i++) {
-            if (rng_.pct(65)) {
+            const UInt32 r = rng_.below(100u);
+            if (r < 55u) {
                 send(ch_.event, feed(), "queued feed");
+            } else if (r < 75u) {
+                send(ch_.event, query(), "queued control");
             } else {
                 send(ch_.event, takeBack(rng_.below(8u)), "queued take");
             }
@@ -743,6 +788,7 @@ protected:
 
     sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
+    UInt32 seed_ = 0u;
     sim::HostClient::Channel ch_;
     sim::HostClient::Channel blocker_;
     sim::HostClient::Channel dc_;
@@ -791,6 +837,8 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
             send(ch_.event, takeBack(rng_.pct(50) ? 0u : rng_.below(25u)), "take");
         } else if (r < 52u) {
             waitBehind();
+        } else if (r < 57u) {
+            send(ch_.event, query(), "control");
         } else if (r < 85u) {
             rewrite();
         } else if ((r < 88u) && startStops()) {
@@ -799,7 +847,7 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
         sim::advance(1u + rng_.below(12u));
         reap();
         if (HasFailure()) {
-            ADD_FAILURE() << "stopped at step " << step << " (seed 0x" << std::hex << GetParam().seed << ")\n"
+            ADD_FAILURE() << "stopped at step " << step << " (seed 0x" << std::hex << seed_ << ")\n"
                           << sim::systemPrintText().substr(0, 4000);
             return;
         }
@@ -822,6 +870,86 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
     printf("[ streams  ] %u commands sent (%u after their channel closed), %u answered 0, %u rewrites; delete %d\n",
            static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(okAnswers_),
            static_cast<unsigned>(rewrites_), static_cast<int>(deleteStatus_));
+}
+
+/* Frames a queue reads together: a frame laid over another or over its
+ * list is refused whole (each host byte is read once), in the capture and
+ * the display drivers; a list of frames apart is taken. */
+class LaidOverFrames : public SimTest {
+protected:
+    void SetUp() override
+    {
+        bootWithModels(&host_);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        ASSERT_EQ(TRLX_SOK, host_->init());
+    }
+    void TearDown() override { delete host_; }
+
+    /* Two frames (the second where layout puts it) in a list; each frame's
+     * plane a buffer of bytes. */
+    static TRLX_FrameList *layout(UInt32 which, UInt32 ch, UInt32 bytes)
+    {
+        auto *l = static_cast<TRLX_FrameList *>(sim::host::alloc(sizeof(TRLX_FrameList) + 2u * sizeof(TRLX_Frame), 8u));
+        auto *f0 = reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(l) + sizeof(TRLX_FrameList));
+        UInt8 *base = reinterpret_cast<UInt8 *>(f0);
+        TRLX_Frame *f1 = (0u == which)   ? reinterpret_cast<TRLX_Frame *>(base + sizeof(TRLX_Frame))
+                         : (1u == which) ? reinterpret_cast<TRLX_Frame *>(base + 8u)
+                                         : reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(l) + 16u);
+        for (TRLX_Frame *f : {f0, f1}) {
+            f->addr[0][0] = sim::host::alloc(bytes, 16u);
+        }
+        /* Written last: a frame over the list or another frame keeps these. */
+        f0->channelNum = ch;
+        f1->channelNum = ch;
+        l->frames[0] = f0;
+        l->frames[1] = f1;
+        l->numFrames = 2u;
+        return l;
+    }
+    sim::HostClient *host_ = nullptr;
+};
+
+TEST_F(LaidOverFrames, AQueueOfFramesLaidOverEachOtherOrTheirListIsRefused)
+{
+    const char *names[] = {"apart", "the second frame 8 bytes into the first", "the second frame inside the list"};
+    /* Capture. */
+    auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    a->inDataFormat = TRLX_DF_YUV422P;
+    a->numCh = 1u;
+    a->numStream = 1u;
+    a->channelNumMap[0][0] = kCaptCh;
+    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    a->outStreamInfo[0].pitch[0] = kCaptPitch;
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = a;
+    const sim::HostClient::Channel capt = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_NE(nullptr, capt.handle);
+    /* Display: bypass 0 to HDMI, a 64 x 32 picture. */
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, sim::bp0ToHdmiConfig(), nullptr));
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    for (UInt32 which = 0u; which < 3u; which++) {
+        SCOPED_TRACE(names[which]);
+        const Int32 expected = (0u == which) ? TRLX_SOK : TRLX_EBADARGS;
+        EXPECT_EQ(expected, host_->queue(capt, layout(which, kCaptCh, kCaptPitch * kCaptLines), 0u));
+        EXPECT_EQ(expected, host_->queue(disp, layout(which, 0u, 2u * kDispW * kDispH), 0u));
+    }
+    auto *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(capt, out, 0u, 0u));
+    EXPECT_EQ(0u, out->numFrames) << "not started: nothing captured";
+    auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_SOK, host_->control(capt, JORV_CAPT_CMD_FLUSH, nullptr, flushed));
+    EXPECT_EQ(2u, flushed->numFrames) << "only the list of frames apart was taken";
+    EXPECT_EQ(TRLX_SOK, host_->remove(capt));
+    EXPECT_EQ(TRLX_SOK, host_->remove(disp));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
 }
 
 INSTANTIATE_TEST_SUITE_P(
