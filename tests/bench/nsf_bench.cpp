@@ -30,7 +30,7 @@
 #include "sim/host/host_proc.h"
 #include "sim/host/nsf_host.h"
 #include "sim/soc/intc_model.h"
-#include "tests/bench/m2m_boot.h"
+#include "tests/bench/m2m_bench.h"
 #include "tests/bench/mask_probe.h"
 #include "trlx.h"
 
@@ -130,23 +130,14 @@ int count(UInt32 n)
     TRLX_ProcessList *pl = request(f, 1u, 1u);
     TRLX_ProcessList *back = hostNew<TRLX_ProcessList>();
     const TRLX_FrameList *const outList = pl->outFrameList[0];
-    Int32 st = -99;
     for (UInt32 k = 0; k < n; k++) {
-        const UInt32 before = gDone;
-        /* The completion runs in the list manager's handlers, not inside
-         * the counted process-frames call. */
-        sim::intc().holdDelivery(true);
-        if (!sim::runInTask([&] { st = benchProcess(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
-            fail("process");
+        const char *failed = m2mBenchCycle([&] { return benchProcess(h, pl); }, &gDone,
+                                           [&] { return Jorv_nsfGetProcessedFrames(h, back, 0u); });
+        if ((NULL == failed) && (back->outFrameList[0] != outList)) {
+            failed = "collect: not the request's lists";
         }
-        sim::intc().holdDelivery(false);
-        (void)sim::runUntilQuiet();
-        if (gDone != before + 1u) {
-            fail("no completion");
-        }
-        (void)sim::runInTask([&] { st = Jorv_nsfGetProcessedFrames(h, back, 0u); });
-        if ((TRLX_SOK != st) || (back->outFrameList[0] != outList)) {
-            fail("collect");
+        if (NULL != failed) {
+            fail(failed);
         }
         TRLX_ProcessList *const next = back;
         back = pl;
