@@ -1328,6 +1328,40 @@ TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
     h->reqs.numOutstanding = 0u;
 }
 
+/* The stop list is the handle's one list: a second stop before the host
+ * collected the first is refused and the fields stay held; after the
+ * collection the next stop hands them back. */
+TEST_F(DeiDrvTest, AStopBeforeTheLastStopListIsCollectedIsRefused)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    TRLX_Frame f[2] = {};
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    auto hold = [&](TRLX_Frame *fr) {
+        c->ctxFieldFifo[0] = {fr, 2u, {}};
+        c->ctxFieldFifo[1] = {fr, 0xFFFFFFFu, {}};
+        c->ctxFieldFifo[2] = {fr, 0xFFFFFFFu, {}};
+        c->isCtxFieldInit = TRUE;
+    };
+    hold(&f[0]);
+    ASSERT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    hold(&f[1]);
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_TRUE(printed("Stop list not collected yet"));
+    EXPECT_EQ(TRUE, c->isCtxFieldInit) << "the fields stay held";
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
+    ASSERT_EQ(1u, h->tempFrameList.numFrames);
+    EXPECT_EQ(&f[0], h->tempFrameList.frames[0]);
+    ASSERT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(FALSE, c->isCtxFieldInit);
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
+    ASSERT_EQ(1u, h->tempFrameList.numFrames);
+    EXPECT_EQ(&f[1], h->tempFrameList.frames[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
+}
+
 } // namespace
 
 namespace {
