@@ -373,6 +373,9 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
             }
             break;
         }
+        /* Its records on the request layer: one group, one descriptor set. */
+        JorvMdrv_reqOpen(&hObj->reqs, &gJorvMdrvDeiReqOps, hObj, &instObj->mlmHandle, &hObj->reqGroup,
+                         JORVMDRV_DEI_MAX_DESC_SET, NULL);
         retVal = jorvMdrvDeiOpenCores(hObj);
         if (TRLX_SOK != retVal) {
             JORV_ERRPRINT("Opening of cores failed\n");

@@ -307,8 +307,6 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
         if (!ok) {
             break;
         }
-        JorvMdrv_reqOpen(&hObj->reqs, &gJorvMdrvDeiReqOps, hObj, &instObj->mlmHandle, &hObj->reqGroup,
-                         JORVMDRV_DEI_MAX_DESC_SET, NULL);
         for (UInt32 ch = 0u; ch < createPrms->numCh; ch++) {
             auto *chObj = static_cast<JorvMdrv_DeiChObj *>(JorvUtils_alloc(&pool->chPoolPrm, sizeof(JorvMdrv_DeiChObj)));
             if (NULL == chObj) {
