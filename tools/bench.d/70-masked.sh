@@ -31,7 +31,12 @@ longest() { # name none-ok|must-mask command...
     for f in "$tmp/$name"/cg.*; do
         [ -f "$f" ] || continue
         n=$((n + 1))
-        c=$(fwcost "$f" . "$dirs")
+        # A call already running when the section began is written as a
+        # call cost (calls=0) of the whole section; its callees' own costs
+        # are in the dump too, so it is left out (it would count the
+        # section twice, or a simulation model's work as firmware's).
+        awk '/^calls=0 /{skip=1; next} skip{skip=0; next} {print}' "$f" >"$f.own"
+        c=$(fwcost "$f.own" . "$dirs")
         [ "$c" -le "$max" ] || max=$c
     done
     [ "$n" -gt 0 ] || [ "$noneOk" = none-ok ] || { echo "$name: no masked section written" >&2; exit 1; }
