@@ -18,7 +18,7 @@ set -eu
 bench_build sc_bench dei_bench display_bench nsf_bench
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 b="$(bench_dir)/tests/bench"
-dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
+dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 tmp=$(mktemp -d)
 longest() { # name none-ok|must-mask command...
     name=$1
@@ -31,12 +31,7 @@ longest() { # name none-ok|must-mask command...
     for f in "$tmp/$name"/cg.*; do
         [ -f "$f" ] || continue
         n=$((n + 1))
-        # A call already running when the section began is written as a
-        # call cost (calls=0) of the whole section; its callees' own costs
-        # are in the dump too, so it is left out (it would count the
-        # section twice, or a simulation model's work as firmware's).
-        awk '/^calls=0 /{skip=1; next} skip{skip=0; next} {print}' "$f" >"$f.own"
-        c=$(fwcost "$f.own" . "$dirs")
+        c=$(fwcost "$f" . "$dirs")
         [ "$c" -le "$max" ] || max=$c
     done
     [ "$n" -gt 0 ] || [ "$noneOk" = none-ok ] || { echo "$name: no masked section written" >&2; exit 1; }
