@@ -13,15 +13,32 @@
 
 #include "tarnos/jorv_regaccess.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
 namespace {
 
+/* The address space cut at every model's bounds: each piece [lo, hi) has
+ * one owner (or none), so that a lookup is a binary search instead of a
+ * scan of every model. Rebuilt when a model attaches or detaches. */
+struct Segment {
+    UInt64 lo;
+    UInt64 hi;
+    RegModel *owner;
+};
+
 struct BusState {
     std::vector<RegModel *> models;
+    std::vector<Segment> segments;
+    bool segmentsStale = true;
+    const Segment *last = nullptr; /* the piece of the previous lookup */
     std::vector<BusWrite> writes;
     std::vector<UInt32> unmapped;
+    /* The logs only grow between clears: each clear starts a new epoch
+     * (never one used before, also after a snapshot's restore). */
+    UInt32 logEpoch = 0u;
+    UInt32 epochs = 0u;
     bool hookRegistered = false;
 };
 
@@ -41,9 +58,36 @@ void resetAll()
     }
     b.writes.clear();
     b.unmapped.clear();
+    b.logEpoch = ++b.epochs;
 }
 
-/* The hook is registered on first use rather than from a static
+/* A snapshot keeps the attached models and the logs; the logs only grow
+ * until they are cleared, so a restore usually just cuts them back. */
+std::function<void()> saveBus()
+{
+    BusState &b = bus();
+    auto models = std::make_shared<const std::vector<RegModel *>>(b.models);
+    auto writes = std::make_shared<const std::vector<BusWrite>>(b.writes);
+    auto unmapped = std::make_shared<const std::vector<UInt32>>(b.unmapped);
+    const UInt32 epoch = b.logEpoch;
+    return [models, writes, unmapped, epoch] {
+        BusState &s = bus();
+        if (s.models != *models) {
+            s.models = *models;
+            s.segmentsStale = true;
+        }
+        if (s.logEpoch == epoch && s.writes.size() >= writes->size() && s.unmapped.size() >= unmapped->size()) {
+            s.writes.resize(writes->size());
+            s.unmapped.resize(unmapped->size());
+        } else {
+            s.writes = *writes;
+            s.unmapped = *unmapped;
+            s.logEpoch = epoch;
+        }
+    };
+}
+
+/* The hooks are registered on first use rather than from a static
  * constructor, so the order of static initialisation does not matter. */
 void ensureResetHook()
 {
@@ -51,12 +95,46 @@ void ensureResetHook()
     if (!b.hookRegistered) {
         b.hookRegistered = true;
         addResetHook(resetAll);
+        addSnapshotState(saveBus);
     }
 }
 
 bool contains(const RegModel *m, UInt32 addr)
 {
     return addr >= m->base() && (addr - m->base()) < m->size();
+}
+
+/* Smallest range wins; among equal sizes the first attached. */
+RegModel *findByScan(const std::vector<RegModel *> &models, UInt32 addr)
+{
+    RegModel *best = nullptr;
+    for (RegModel *m : models) {
+        if (contains(m, addr) && (best == nullptr || m->size() < best->size())) {
+            best = m;
+        }
+    }
+    return best;
+}
+
+void rebuildSegments(BusState &b)
+{
+    std::vector<UInt64> cuts;
+    for (const RegModel *m : b.models) {
+        cuts.push_back(m->base());
+        cuts.push_back(static_cast<UInt64>(m->base()) + m->size());
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    b.segments.clear();
+    for (size_t i = 0; i + 1 < cuts.size(); i++) {
+        /* Every address of a piece has the same owner as its first. */
+        RegModel *owner = findByScan(b.models, static_cast<UInt32>(cuts[i]));
+        if (owner != nullptr) {
+            b.segments.push_back(Segment{cuts[i], cuts[i + 1], owner});
+        }
+    }
+    b.segmentsStale = false;
+    b.last = nullptr;
 }
 
 [[noreturn]] void setupError(const char *what, const RegModel *a, const RegModel *b)
@@ -127,6 +205,7 @@ void busAttach(RegModel *model)
         }
     }
     b.models.push_back(model);
+    b.segmentsStale = true;
     /* Attaching puts the model into its power-on state. */
     model->reset();
 }
@@ -134,19 +213,34 @@ void busAttach(RegModel *model)
 void busDetach(RegModel *model)
 {
     BusState &b = bus();
-    b.models.erase(std::remove(b.models.begin(), b.models.end(), model), b.models.end());
+    const auto end = std::remove(b.models.begin(), b.models.end(), model);
+    if (end != b.models.end()) {
+        b.models.erase(end, b.models.end());
+        b.segmentsStale = true;
+    }
 }
 
 RegModel *busFind(UInt32 addr)
 {
-    RegModel *best = nullptr;
-    for (RegModel *m : bus().models) {
-        /* Smallest range wins; among equal sizes the first attached. */
-        if (contains(m, addr) && (best == nullptr || m->size() < best->size())) {
-            best = m;
-        }
+    BusState &b = bus();
+    if (b.segmentsStale) {
+        rebuildSegments(b);
     }
-    return best;
+    /* Drivers mostly touch one block many times in a row. */
+    if (b.last != nullptr && addr >= b.last->lo && addr < b.last->hi) {
+        return b.last->owner;
+    }
+    auto it = std::upper_bound(b.segments.begin(), b.segments.end(), static_cast<UInt64>(addr),
+                               [](UInt64 a, const Segment &s) { return a < s.lo; });
+    if (it == b.segments.begin()) {
+        return nullptr;
+    }
+    --it;
+    if (addr >= it->hi) {
+        return nullptr;
+    }
+    b.last = &*it;
+    return it->owner;
 }
 
 UInt32 busRead(UInt32 addr)
@@ -184,8 +278,10 @@ const std::vector<BusWrite> &busWriteLog()
 
 void busClearLog()
 {
-    bus().writes.clear();
-    bus().unmapped.clear();
+    BusState &b = bus();
+    b.writes.clear();
+    b.unmapped.clear();
+    b.logEpoch = ++b.epochs;
 }
 
 std::vector<BusWrite> busWritesIn(UInt32 lo, UInt32 hi)

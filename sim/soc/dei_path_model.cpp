@@ -7,6 +7,7 @@
 
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -24,7 +25,8 @@ bool isVipOut(UInt32 ch)
 
 void DeiPathModel::frameLine(const UInt8 *in, UInt32 inPitch, bool deinterlaced, UInt32 y, UInt32 width, UInt8 *out)
 {
-    memcpy(out, in + (deinterlaced ? (y / 2u) : y) * inPitch, 2u * width);
+    /* The host may hand over input and output in one buffer. */
+    memmove(out, in + (deinterlaced ? (y / 2u) : y) * inPitch, 2u * width);
 }
 
 void DeiPathModel::writeBack(const UInt8 *in, UInt32 inPitch, UInt32 inW, UInt32 inH, bool deinterlaced, UInt8 *out,
@@ -49,7 +51,7 @@ void DeiPathModel::vipScale(const UInt8 *in, UInt32 inPitch, UInt32 inW, UInt32 
         UInt8 *dst = out + y * outPitch;
         for (UInt32 p = 0; p < tarW / 2u; p++) {
             const UInt32 q = (2u * p * inW / tarW) / 2u;
-            memcpy(dst + 4u * p, src + 4u * q, 4u);
+            memmove(dst + 4u * p, src + 4u * q, 4u);
         }
     }
 }
@@ -165,6 +167,7 @@ DeiPathModel &deiPath()
         DeiPathModel *m = new DeiPathModel();
         vpdma().addPathModel(m);
         addResetHook([m] { m->reset(); });
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

@@ -6,6 +6,7 @@
 #include "hal/regs/jorvhal_hdvencRegs.h"
 #include "hal/regs/jorvhal_sdvencRegs.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 #include "sim/soc/vpdma_model.h"
 #include "sim/soc/venc_model.h"
 
@@ -132,12 +133,12 @@ void FrameClock::schedule()
         return;
     }
     UInt32 due = boundaryTick(next_) + delayNext_;
-    const UInt64 gen = gen_;
+    const UInt32 gen = gen_;
     timerId_ = addModelTimer(due, [this, gen] { fire(gen); });
     timerArmed_ = true;
 }
 
-void FrameClock::fire(UInt64 gen)
+void FrameClock::fire(UInt32 gen)
 {
     if (gen != gen_ || !running_) {
         return;
@@ -168,7 +169,7 @@ void FrameClock::step()
     if (!running_) {
         return;
     }
-    const UInt64 gen = gen_;
+    const UInt32 gen = gen_;
     const bool wasManual = manual_;
     manual_ = true;
     fire(gen);
@@ -216,6 +217,7 @@ FrameClocks &frameClocks()
     static FrameClocks *clocks = [] {
         FrameClocks *c = new FrameClocks();
         addResetHook([c] { c->reset(); });
+        snapshotByCopy(c);
         return c;
     }();
     return *clocks;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "sim/core/snapshot.h"
+
 namespace sim {
 
 namespace {
@@ -460,6 +462,7 @@ I2cBus &i2cBus(UInt32 inst)
     static bool hooked = false;
     if (gBuses[inst] == nullptr) {
         gBuses[inst] = new I2cBus(inst);
+        snapshotByCopy(gBuses[inst]);
     }
     if (!hooked) {
         hooked = true;
@@ -479,6 +482,7 @@ I2cControllerModel &i2cController(UInt32 inst)
     if (gControllers[inst] == nullptr) {
         gControllers[inst] = new I2cControllerModel(inst, &i2cBus(inst));
         busAttach(gControllers[inst]);
+        snapshotByCopy(gControllers[inst]);
     }
     return *gControllers[inst];
 }

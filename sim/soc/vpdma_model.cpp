@@ -9,6 +9,7 @@
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 #include "sim/soc/frame_clock.h"
 #include "sim/soc/intc_model.h"
 #include "tarnos/host/tarnos_host.h"
@@ -835,6 +836,7 @@ VpdmaModel &vpdma()
     static VpdmaModel *model = [] {
         VpdmaModel *m = new VpdmaModel();
         busAttach(m);
+        snapshotByCopy(m);
         (void)intc();
         return m;
     }();
@@ -846,6 +848,7 @@ JorvTopModel &jorvTop()
     static JorvTopModel *model = [] {
         JorvTopModel *m = new JorvTopModel();
         busAttach(m);
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

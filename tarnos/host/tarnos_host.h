@@ -128,6 +128,27 @@ void clearSystemPrint();
 /* Echo system print to stdout (the simulator program). */
 void setSystemPrintEcho(bool on);
 
+/* ------------------------------------------------------------- snapshots */
+/* The kernel's state while the outside world runs and no task does (after
+ * a boot): every task (its stack from its stack pointer up), semaphore,
+ * clock, interrupt line, timer, count and the print so far. Returns its id,
+ * or 0 where it cannot be taken soundly (inside the firmware, a boot still
+ * running, AddressSanitizer's fake stacks, a context switch without a
+ * known stack pointer). Its objects keep their addresses while it exists:
+ * a delete only retires them. Hooks and echo are not part of it. */
+UInt32 snapshotTake();
+/* Puts snapshot id back: objects made since are freed (or retired, if
+ * another snapshot keeps them). False for an unknown id. The firmware's
+ * data and the models are the simulation's part (sim/core/snapshot.h). */
+bool snapshotRestore(UInt32 id);
+/* Forgets every snapshot; what they kept that the kernel dropped is freed. */
+void snapshotDropAll();
+
+/* Copy and compare without the sanitizers' checks, for memory that holds
+ * their redzones (stacks, the firmware's sections). */
+void rawCopy(void *dst, const void *src, size_t n);
+bool rawSame(const void *a, const void *b, size_t n);
+
 /* ------------------------------------------------------------ internals */
 
 /* A task the kernel does not charge, count or fail (runInTask). *done is set

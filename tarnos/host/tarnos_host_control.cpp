@@ -17,18 +17,23 @@ void reset()
     for (auto &q : k.ready) {
         q.clear();
     }
+    k.readyMask = 0;
     for (Tarnos_Semaphore *s : std::vector<Tarnos_Semaphore *>(k.sems.begin(), k.sems.end())) {
         semFree(s);
     }
     for (Tarnos_Clock *c : k.clocks) {
         c->magic = DEAD_MAGIC;
-        delete c;
+        if (!keptBySnapshot(c->snapshot)) {
+            delete c;
+        }
     }
     k.clocks.clear();
     for (Line &ln : k.lines) {
         if (ln.hwi != nullptr) {
             ln.hwi->magic = DEAD_MAGIC;
-            delete ln.hwi;
+            if (!keptBySnapshot(ln.hwi->snapshot)) {
+                delete ln.hwi;
+            }
         }
         ln = Line();
     }
@@ -36,11 +41,11 @@ void reset()
     k.timers.clear();
     k.modelTimers.clear();
     k.soft.clear();
-    if (k.bootCtx != nullptr) {
+    if (k.bootCtx != nullptr && k.bootCtx != &gBootOver) {
         giveStack(k.bootCtx->stack);
         delete k.bootCtx;
-        k.bootCtx = nullptr;
     }
+    k.bootCtx = nullptr;
     k.inBoot = false;
     k.bootDead = false;
     k.running = nullptr;

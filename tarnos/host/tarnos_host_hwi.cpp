@@ -60,7 +60,9 @@ void Hwi_delete(Hwi_Handle *handle)
     uncharge(h->charge, tarnos_host::HWI_OBJ_SIZE);
     inj(tarnos_host::Resource::Hwi).live--;
     h->magic = DEAD_MAGIC;
-    delete h;
+    if (!keptBySnapshot(h->snapshot)) {
+        delete h;
+    }
     *handle = nullptr;
 }
 

@@ -44,10 +44,12 @@ void *takeStack()
 
 void giveStack(void *s)
 {
-    if (s != nullptr) {
+    if (s != nullptr && !stackKept(s)) {
         gStackPool.push_back(s);
     }
 }
+
+Ctx gBootOver;
 
 /* First code of every coroutine. */
 extern "C" void jxCtxStart(Ctx *c)
@@ -146,10 +148,12 @@ void switchTo(Ctx *to, bool dying)
 
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
 
-Kernel &K()
+Kernel *gKernel;
+
+Kernel &makeKernel()
 {
-    static Kernel *k = new Kernel();
-    return *k;
+    gKernel = new Kernel();
+    return *gKernel;
 }
 
 alignas(8) UInt8 gDefaultHeapBuf[TARNOS_DEFAULT_HEAP_SIZE];
@@ -181,33 +185,34 @@ bool inMainCtx() { return gCur == &gMainCtx; }
 
 int highestReady()
 {
-    Kernel &k = K();
-    for (int p = TARNOS_NUM_PRIORITIES - 1; p >= 0; p--) {
-        if (!k.ready[p].empty()) {
-            return p;
-        }
-    }
-    return -1;
+    const UInt32 mask = K().readyMask;
+    return (mask == 0u) ? -1 : 31 - __builtin_clz(mask);
 }
 
 void makeReady(Tarnos_Task *t, bool atHead)
 {
+    Kernel &k = K();
     t->mode = Task_Mode_READY;
     t->block = Block::None;
     t->waitSem = nullptr;
     if (atHead) {
-        K().ready[t->pri].push_front(t);
+        k.ready[t->pri].push_front(t);
     } else {
-        K().ready[t->pri].push_back(t);
+        k.ready[t->pri].push_back(t);
     }
+    k.readyMask |= 1u << t->pri;
 }
 
 void removeReady(Tarnos_Task *t)
 {
-    auto &q = K().ready[t->pri];
+    Kernel &k = K();
+    auto &q = k.ready[t->pri];
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (*it == t) {
             q.erase(it);
+            if (q.empty()) {
+                k.readyMask &= ~(1u << t->pri);
+            }
             return;
         }
     }
@@ -283,6 +288,10 @@ void deliverInterrupts()
         return;
     }
     if (!k.irqHint) {
+        return;
+    }
+    /* Interrupts off: nothing is deliverable (the hint stays for the unmask). */
+    if (gCur->irq.disabled) {
         return;
     }
     UInt32 lastLine = ~0u;
@@ -430,9 +439,12 @@ void freeTaskObject(Tarnos_Task *t)
             break;
         }
     }
+    t->magic = DEAD_MAGIC;
+    if (keptBySnapshot(t->snapshot)) {
+        return;
+    }
     giveStack(t->ctx.stack);
     t->ctx.stack = nullptr;
-    t->magic = DEAD_MAGIC;
     delete t;
 }
 
@@ -514,6 +526,9 @@ void dispatch()
         }
         Tarnos_Task *t = k.ready[p].front();
         k.ready[p].pop_front();
+        if (k.ready[p].empty()) {
+            k.readyMask &= ~(1u << p);
+        }
         t->mode = Task_Mode_RUNNING;
         k.running = t;
         k.pointsSinceSwitch = 0;

@@ -86,6 +86,7 @@ using namespace tarnos_host_priv;
 
 struct Tarnos_Task {
     UInt32 magic;
+    UInt32 snapshot; /* the snapshot that keeps this object (tarnos_host_snapshot.cpp), 0 none */
     Ctx ctx;
     Task_FuncPtr fxn;
     UArg arg0, arg1;
@@ -109,6 +110,7 @@ struct Tarnos_Task {
 
 struct Tarnos_Semaphore {
     UInt32 magic;
+    UInt32 snapshot;
     Int32 count;
     bool binary;
     bool internal;
@@ -120,6 +122,7 @@ struct Tarnos_Semaphore {
 
 struct Tarnos_Hwi {
     UInt32 magic;
+    UInt32 snapshot;
     Int32 line;
     Hwi_FuncPtr fxn;
     UArg arg;
@@ -129,6 +132,7 @@ struct Tarnos_Hwi {
 
 struct Tarnos_Clock {
     UInt32 magic;
+    UInt32 snapshot;
     Clock_FuncPtr fxn;
     UArg arg;
     UInt32 timeout;
@@ -181,6 +185,8 @@ struct Kernel {
     UInt64 now = 0;
     UInt64 seq = 0;
     std::deque<Tarnos_Task *> ready[TARNOS_NUM_PRIORITIES];
+    UInt32 readyMask = 0; /* bit p: ready[p] is not empty */
+    static_assert(TARNOS_NUM_PRIORITIES <= 32, "a ready bit per priority");
     std::vector<Tarnos_Task *> tasks; /* every live task, creation order */
     std::set<Tarnos_Semaphore *> sems;
     std::set<Tarnos_Clock *> clocks;
@@ -221,11 +227,18 @@ extern Tarnos_Heap gDefaultHeap;
 /* ------------------------------------------------ contexts (kernel file) */
 void *takeStack();
 void giveStack(void *s);
+/* The context of a boot that is over, once a snapshot has let its stack go. */
+extern Ctx gBootOver;
 void initCtx(Ctx *c, void (*entry)(void *), void *arg);
 void switchTo(Ctx *to, bool dying);
 
 /* ------------------------------------------------------ state (kernel file) */
-Kernel &K();
+/* Made on first use (a model's static constructor may reach the kernel
+ * before this file's); inline, as every kernel call and register access
+ * asks for it. */
+extern Kernel *gKernel;
+Kernel &makeKernel();
+inline Kernel &K() { return (gKernel != nullptr) ? *gKernel : makeKernel(); }
 Inject &inj(tarnos_host::Resource r);
 /* Whether the next create of kind r is to fail. */
 bool injectFail(tarnos_host::Resource r);
@@ -273,6 +286,15 @@ void sysWrite(const char *text);
 
 /* ------------------------------------------------- semaphores (sem file) */
 void semFree(Tarnos_Semaphore *s);
+
+/* -------------------------------------------------- snapshots (snapshot file) */
+/* An object a snapshot keeps is only retired when the kernel drops it: it
+ * leaves the kernel's lists and reads as dead, but its memory (and a task's
+ * stack) stays where the snapshot will put it back. True: retired, not to
+ * be freed. */
+bool keptBySnapshot(UInt32 snapshot);
+/* Whether a task stack belongs to a task a snapshot keeps (never pooled). */
+bool stackKept(const void *stack);
 
 } // namespace tarnos_host_priv
 
