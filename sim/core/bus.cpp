@@ -35,11 +35,7 @@ struct BusState {
     const Segment *last = nullptr; /* the piece of the previous lookup */
     std::vector<BusWrite> writes;
     std::vector<UInt32> unmapped;
-    /* The logs only grow between clears: each clear starts a new epoch
-     * (never one used before, also after a snapshot's restore). */
-    UInt32 logEpoch = 0u;
-    UInt32 epochs = 0u;
-    bool hookRegistered = false;
+    UInt32 logEpoch = 0u; /* newLogEpoch() at each clear (snapshot.h) */
 };
 
 BusState &bus()
@@ -58,11 +54,10 @@ void resetAll()
     }
     b.writes.clear();
     b.unmapped.clear();
-    b.logEpoch = ++b.epochs;
+    b.logEpoch = newLogEpoch();
 }
 
-/* A snapshot keeps the attached models and the logs; the logs only grow
- * until they are cleared, so a restore usually just cuts them back. */
+/* A snapshot keeps the attached models and the logs (cut back). */
 std::function<void()> saveBus()
 {
     BusState &b = bus();
@@ -76,24 +71,19 @@ std::function<void()> saveBus()
             s.models = *models;
             s.segmentsStale = true;
         }
-        if (s.logEpoch == epoch && s.writes.size() >= writes->size() && s.unmapped.size() >= unmapped->size()) {
-            s.writes.resize(writes->size());
-            s.unmapped.resize(unmapped->size());
-        } else {
-            s.writes = *writes;
-            s.unmapped = *unmapped;
-            s.logEpoch = epoch;
-        }
+        UInt32 writesEpoch = s.logEpoch;
+        putBackLog(&s.writes, &writesEpoch, *writes, epoch);
+        putBackLog(&s.unmapped, &s.logEpoch, *unmapped, epoch);
     };
 }
 
 /* The hooks are registered on first use rather than from a static
  * constructor, so the order of static initialisation does not matter. */
+bool gHooked; /* zero before any constructor runs */
 void ensureResetHook()
 {
-    BusState &b = bus();
-    if (!b.hookRegistered) {
-        b.hookRegistered = true;
+    if (!gHooked) {
+        gHooked = true;
         addResetHook(resetAll);
         addSnapshotState(saveBus);
     }
@@ -243,29 +233,45 @@ RegModel *busFind(UInt32 addr)
     return it->owner;
 }
 
+namespace {
+
+/* Out of line, so that the accessors keep no stack object of their own
+ * (a sanitizer frame at every register access). */
+__attribute__((noinline)) void noteUnmapped(UInt32 addr) { bus().unmapped.push_back(addr); }
+
+__attribute__((noinline)) void noteWrite(UInt32 addr, UInt32 value)
+{
+    bus().writes.push_back(BusWrite{addr, value, ticks()});
+}
+
+} // namespace
+
+/* Every register access passes here: the model's dynamic type is not
+ * checked at each call (the bus holds only attached models). */
+UInt32 busRead(UInt32 addr) __attribute__((no_sanitize("vptr")));
 UInt32 busRead(UInt32 addr)
 {
     ensureResetHook();
     interruptPoint();
     RegModel *m = busFind(addr);
     if (m == nullptr) {
-        bus().unmapped.push_back(addr);
+        noteUnmapped(addr);
         return 0u;
     }
     return m->read((addr - m->base()) & ~3u);
 }
 
+void busWrite(UInt32 addr, UInt32 value) __attribute__((no_sanitize("vptr")));
 void busWrite(UInt32 addr, UInt32 value)
 {
     ensureResetHook();
     interruptPoint();
-    BusState &b = bus();
     /* Logged before the behaviour runs, so that anything the write
      * triggers (an interrupt handler's own writes) follows it in the log. */
-    b.writes.push_back(BusWrite{addr, value, ticks()});
+    noteWrite(addr, value);
     RegModel *m = busFind(addr);
     if (m == nullptr) {
-        b.unmapped.push_back(addr);
+        noteUnmapped(addr);
         return;
     }
     m->write((addr - m->base()) & ~3u, value);
@@ -281,7 +287,7 @@ void busClearLog()
     BusState &b = bus();
     b.writes.clear();
     b.unmapped.clear();
-    b.logEpoch = ++b.epochs;
+    b.logEpoch = newLogEpoch();
 }
 
 std::vector<BusWrite> busWritesIn(UInt32 lo, UInt32 hi)

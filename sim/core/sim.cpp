@@ -140,6 +140,10 @@ void restoreFirmwareData()
         /* Snapshots of the simulation (snapshot.h) hold the sections too. */
         addSnapshotMemory(__start_jfw_data, static_cast<UInt32>(4u * wordCount(__start_jfw_data, __stop_jfw_data)));
         addSnapshotMemory(__start_jfw_bss, static_cast<UInt32>(4u * wordCount(__start_jfw_bss, __stop_jfw_bss)));
+        void *heap = nullptr;
+        UInt32 heapBytes = 0u;
+        tarnos_host::defaultHeapMemory(&heap, &heapBytes);
+        addSnapshotMemory(heap, heapBytes);
         return; /* nothing ran yet */
     }
     if (!s.data.empty()) {

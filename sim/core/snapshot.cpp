@@ -5,9 +5,10 @@
  * the held memory is read-only, and the first write to one faults into
  * onFault, which makes it writable (open). A restore compares each open
  * page with the snapshot and copies it back where it differs; a page found
- * unchanged at kIdleRestores restores in a row is protected again (pages
- * an input writes are mostly written by the next ones too, and a compare
- * costs far less than a fault). Pages the held memory shares with other
+ * unchanged at as many restores in a row as its limit is protected again.
+ * A fault and the protection after it cost some 25 compares of a page, so
+ * a page that faults again soon after it was protected has its limit
+ * doubled, and one that stays protected long has it halved. Pages the held memory shares with other
  * data (the first and last page of a section) fault like the others, but
  * only the held bytes are compared and copied, without sanitizer checks
  * (the sections hold the globals' redzones).
@@ -31,10 +32,11 @@ namespace sim {
 namespace {
 
 constexpr uintptr_t kPage = 4096u;
-/* An open page found unchanged at this many restores in a row is
- * protected again (measured on the fuzz target's inputs: fewer faults, or
- * fewer compares, either way slower). */
-constexpr UInt16 kIdleRestores = 8u;
+/* The limits of a page's unchanged restores (powers of two). */
+constexpr UInt8 kFirstLimit = 1u;  /* 2 restores */
+constexpr UInt8 kLastLimit = 5u;   /* 32 */
+/* A page protected again within this many restores faults "soon". */
+constexpr UInt32 kSoon = 16u;
 
 using tarnos_host::rawCopy;
 using tarnos_host::rawSame;
@@ -44,8 +46,10 @@ struct Region {
     UInt8 *hi;
     uintptr_t firstPage;
     UInt32 pages;
-    std::vector<UInt8> open;   /* per page: writable (compared at restore) */
-    std::vector<UInt16> idle;  /* per open page: restores it was found unchanged */
+    std::vector<UInt8> open;      /* per page: writable (compared at restore) */
+    std::vector<UInt16> idle;     /* per open page: restores it was found unchanged */
+    std::vector<UInt8> limit;     /* per page: log2 of the unchanged restores it stays open */
+    std::vector<UInt32> closedAt; /* per page: the restore that protected it */
 };
 
 struct Page {
@@ -64,6 +68,7 @@ struct State {
     std::vector<std::function<std::function<void()>()>> savers;
     std::vector<std::unique_ptr<Snap>> snaps;
     UInt32 base = 0u;        /* held memory equals this snapshot on every protected page (0: unknown) */
+    UInt32 restores = 0u;    /* restores so far (the pages' clock) */
     bool protecting = false; /* pages not open are read-only */
     std::vector<Page> open;  /* reserved for every page: the fault handler never allocates */
     std::map<std::pair<UInt32, UInt32>, std::vector<Page>> diffs; /* pages two snapshots differ in */
@@ -93,6 +98,8 @@ void addRegion(void *lo, UInt32 bytes)
     r.pages = static_cast<UInt32>((pageOf(r.hi - 1) - r.firstPage) / kPage + 1u);
     r.open.assign(r.pages, 0u);
     r.idle.assign(r.pages, 0u);
+    r.limit.assign(r.pages, kFirstLimit);
+    r.closedAt.assign(r.pages, 0u);
     s.regions.push_back(std::move(r));
     UInt32 total = 0u;
     for (const Region &x : s.regions) {
@@ -113,6 +120,11 @@ void openPage(UInt32 region, UInt32 index)
     r.open[index] = 1u;
     r.idle[index] = 0u;
     s.open.push_back(Page{region, index});
+    if (s.restores - r.closedAt[index] < kSoon) {
+        r.limit[index] = (r.limit[index] < kLastLimit) ? static_cast<UInt8>(r.limit[index] + 1u) : kLastLimit;
+    } else if (r.limit[index] > kFirstLimit) {
+        r.limit[index]--;
+    }
 }
 
 void onFault(int sig, siginfo_t *info, void *context)
@@ -240,6 +252,7 @@ void restoreMemory(const Snap &n)
             }
         }
     }
+    s.restores++;
     /* Open pages: put back where written, protected again once idle. */
     size_t keep = 0;
     for (size_t k = 0; k < s.open.size(); k++) {
@@ -251,8 +264,10 @@ void restoreMemory(const Snap &n)
         if (!rawSame(r.lo + lo, n.mem[p.region].data() + lo, hi - lo)) {
             rawCopy(r.lo + lo, n.mem[p.region].data() + lo, hi - lo);
             r.idle[p.index] = 0u;
-        } else if (++r.idle[p.index] >= kIdleRestores && protect(r.firstPage + p.index * kPage, 1u, false)) {
+        } else if (++r.idle[p.index] >= (1u << r.limit[p.index]) &&
+                   protect(r.firstPage + p.index * kPage, 1u, false)) {
             r.open[p.index] = 0u;
+            r.closedAt[p.index] = s.restores;
             continue;
         }
         s.open[keep++] = p;
@@ -330,6 +345,12 @@ void addSnapshotMemory(void *lo, UInt32 bytes)
         dropSnapshots();
     }
     addRegion(lo, bytes);
+}
+
+UInt32 newLogEpoch()
+{
+    static UInt32 epochs = 0u;
+    return ++epochs;
 }
 
 void snapshotMemoryRewritten()

@@ -17,8 +17,10 @@
 #ifndef SIM_SNAPSHOT_H
 #define SIM_SNAPSHOT_H
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tarnos/tarnos_std.h"
 
@@ -44,6 +46,24 @@ void snapshotByCopy(T *obj)
         std::shared_ptr<const T> copy = std::make_shared<T>(*obj);
         return [obj, copy] { *obj = *copy; };
     });
+}
+
+/* A log a model only appends to until it clears it (a record of what
+ * happened, for tests to read) would make every restore copy all of it:
+ * a restore cuts it back to its length at the snapshot instead, while it
+ * has only grown since. A clear gives the log's epoch newLogEpoch(), a
+ * value no log had before, so that a log that was cleared (or replaced by
+ * another snapshot's) is copied whole. */
+UInt32 newLogEpoch();
+template <typename T>
+void putBackLog(std::vector<T> *log, UInt32 *epoch, const std::vector<T> &saved, UInt32 savedEpoch)
+{
+    if (*epoch == savedEpoch && log->size() >= saved.size()) {
+        log->erase(log->begin() + static_cast<std::ptrdiff_t>(saved.size()), log->end());
+    } else {
+        *log = saved;
+        *epoch = savedEpoch;
+    }
 }
 
 /* Memory a snapshot holds: the firmware's sections (registered by the

@@ -182,9 +182,29 @@ void I2cBus::arbitrationLost(UInt8 address)
     add(I2cEvent::Kind::ArbitrationLost, address);
 }
 
-void I2cBus::reset()
+void I2cBus::clearLog()
 {
     log_.clear();
+    logEpoch_ = newLogEpoch();
+}
+
+std::function<void()> I2cBus::saveState()
+{
+    auto log = std::make_shared<const std::vector<I2cEvent>>(log_);
+    auto state = std::make_shared<I2cBus>(*this);
+    state->log_.clear();
+    return [this, state, log] {
+        std::vector<I2cEvent> now = std::move(log_);
+        UInt32 epoch = logEpoch_;
+        *this = *state;
+        putBackLog(&now, &epoch, *log, logEpoch_);
+        log_ = std::move(now);
+    };
+}
+
+void I2cBus::reset()
+{
+    clearLog();
     current_ = nullptr;
     held_ = false;
     std::vector<I2cDevice *> devices = devices_;
@@ -461,8 +481,9 @@ I2cBus &i2cBus(UInt32 inst)
 {
     static bool hooked = false;
     if (gBuses[inst] == nullptr) {
-        gBuses[inst] = new I2cBus(inst);
-        snapshotByCopy(gBuses[inst]);
+        I2cBus *bus = new I2cBus(inst);
+        gBuses[inst] = bus;
+        addSnapshotState([bus] { return bus->saveState(); });
     }
     if (!hooked) {
         hooked = true;

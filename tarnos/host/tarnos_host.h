@@ -143,6 +143,9 @@ UInt32 snapshotTake();
 bool snapshotRestore(UInt32 id);
 /* Forgets every snapshot; what they kept that the kernel dropped is freed. */
 void snapshotDropAll();
+/* The default heap's buffer: memory a snapshot of the simulation holds
+ * (the kernel's snapshot keeps only the heap's state). */
+void defaultHeapMemory(void **base, UInt32 *bytes);
 
 /* Copy and compare without the sanitizers' checks, for memory that holds
  * their redzones (stacks, the firmware's sections). */

@@ -37,6 +37,9 @@ void reset()
         }
         ln = Line();
     }
+    for (UInt32 &w : k.activeLines) {
+        w = 0u;
+    }
     k.heaps.clear();
     k.timers.clear();
     k.modelTimers.clear();
@@ -158,6 +161,7 @@ void raiseInterrupt(UInt32 line)
 {
     if (line < TARNOS_NUM_INTERRUPTS) {
         K().lines[line].pending = true;
+        lineChanged(K(), static_cast<int>(line));
         K().irqHint = true;
     }
 }
@@ -166,11 +170,11 @@ void setInterruptLevel(UInt32 line, bool high)
 {
     if (line < TARNOS_NUM_INTERRUPTS) {
         K().lines[line].level = high;
+        lineChanged(K(), static_cast<int>(line));
         K().irqHint = K().irqHint || high;
     }
 }
 
-void interruptPoint() { tarnos_host_priv::interruptPoint(); }
 
 void failNth(Resource r, UInt32 nth) { inj(r).nth = nth; }
 

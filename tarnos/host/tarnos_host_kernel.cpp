@@ -179,9 +179,6 @@ bool injectFail(tarnos_host::Resource r)
 
 
 /* --------------------------------------------------------------- helpers */
-Tarnos_Task *current() { return K().inIsr ? nullptr : K().running; }
-
-bool inMainCtx() { return gCur == &gMainCtx; }
 
 int highestReady()
 {
@@ -271,11 +268,6 @@ void runIsr(const std::function<void()> &body)
     }
 }
 
-bool masked(UInt32 prio)
-{
-    const IrqState &s = gCur->irq;
-    return s.disabled || (s.mask != 0 && prio >= s.mask);
-}
 
 /* Runs every deliverable interrupt. */
 void deliverInterrupts()
@@ -298,14 +290,18 @@ void deliverInterrupts()
     UInt32 runs = 0;
     UInt32 total = 0;
     for (;;) {
+        /* The first line (by number) of the most urgent priority, as a scan
+         * of every line would find it. */
         int pick = -1;
         UInt32 pickPrio = ~0u;
-        for (int l = 0; l < TARNOS_NUM_INTERRUPTS; l++) {
-            Line &ln = k.lines[l];
-            if ((ln.pending || ln.level) && ln.enabled && ln.hwi != nullptr && !masked(ln.hwi->prio) &&
-                ln.hwi->prio < pickPrio) {
-                pick = l;
-                pickPrio = ln.hwi->prio;
+        for (UInt32 w = 0; w < LINE_WORDS; w++) {
+            for (UInt32 bits = k.activeLines[w]; bits != 0u; bits &= bits - 1u) {
+                const int l = static_cast<int>(32u * w + static_cast<UInt32>(__builtin_ctz(bits)));
+                const Line &ln = k.lines[l];
+                if (!masked(ln.hwi->prio) && ln.hwi->prio < pickPrio) {
+                    pick = l;
+                    pickPrio = ln.hwi->prio;
+                }
             }
         }
         if (pick >= 0) {
@@ -317,6 +313,7 @@ void deliverInterrupts()
                              runs);
                     tarnos_host::reportError(msg);
                     ln.enabled = false;
+                    lineChanged(k, pick);
                     continue;
                 }
             } else {
@@ -329,10 +326,12 @@ void deliverInterrupts()
                          total, pick);
                 tarnos_host::reportError(msg);
                 ln.enabled = false;
+                lineChanged(k, pick);
                 total = 0;
                 continue;
             }
             ln.pending = false;
+            lineChanged(k, pick);
             Tarnos_Hwi *h = ln.hwi;
             runIsr([h]() { h->fxn(h->arg); });
             continue;
@@ -348,8 +347,8 @@ void deliverInterrupts()
     }
     /* Keep scanning at later points only while something waits for an unmask. */
     bool waiting = !k.soft.empty();
-    for (const Line &ln : k.lines) {
-        waiting = waiting || ((ln.pending || ln.level) && ln.enabled && ln.hwi != nullptr);
+    for (UInt32 w = 0; w < LINE_WORDS; w++) {
+        waiting = waiting || (k.activeLines[w] != 0u);
     }
     k.irqHint = waiting;
 }
@@ -534,6 +533,11 @@ void dispatch()
         k.pointsSinceSwitch = 0;
         switchTo(&t->ctx, false);
         k.running = nullptr;
+#if defined(__i386__)
+        if (t->lowSp == nullptr || t->ctx.sp < t->lowSp) {
+            t->lowSp = t->ctx.sp;
+        }
+#endif
         if (t->mode == Task_Mode_TERMINATED && t->ctx.stack != nullptr) {
             giveStack(t->ctx.stack);
             t->ctx.stack = nullptr;
@@ -704,6 +708,9 @@ void reportError(const std::string &what)
         k.errorHook(what);
     }
 }
+
+/* Here, beside the kernel's own, so that it compiles into one call. */
+void interruptPoint() { tarnos_host_priv::interruptPoint(); }
 
 bool inTask()
 {

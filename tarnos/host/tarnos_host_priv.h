@@ -106,6 +106,10 @@ struct Tarnos_Task {
     bool hasTimer;
     TimerKey timer;
     UInt64 blockedAt;
+    /* The lowest stack pointer it left the processor at since the last
+     * snapshot take or restore (NULL: it has not run since): how much of
+     * its stack a restore puts back. */
+    const void *lowSp;
 };
 
 struct Tarnos_Semaphore {
@@ -175,6 +179,8 @@ struct Line {
     bool enabled = false;
 };
 
+constexpr UInt32 LINE_WORDS = (TARNOS_NUM_INTERRUPTS + 31) / 32;
+
 struct Inject {
     UInt32 nth = 0; /* 0: none armed */
     bool always = false;
@@ -196,6 +202,9 @@ struct Kernel {
      * before the interrupts and time-outs due at the same tick. */
     std::map<TimerKey, std::function<void()>> modelTimers;
     Line lines[TARNOS_NUM_INTERRUPTS];
+    /* Bit l: line l is raised (pending or high), enabled and has a handler
+     * (lineChanged keeps it), so that delivery looks only at those. */
+    UInt32 activeLines[(TARNOS_NUM_INTERRUPTS + 31) / 32] = {};
     std::deque<std::function<void()>> soft;
     Tarnos_Task *running = nullptr;
     bool inIsr = false;
@@ -220,6 +229,18 @@ struct Kernel {
     std::function<void(const tarnos_host::Park &)> parkHook;
     std::function<void(const std::string &)> errorHook;
 };
+
+/* After any change of a line's pending, level, enabled or handler. */
+inline void lineChanged(Kernel &k, int l)
+{
+    const Line &ln = k.lines[l];
+    const UInt32 bit = 1u << (static_cast<UInt32>(l) % 32u);
+    if ((ln.pending || ln.level) && ln.enabled && ln.hwi != nullptr) {
+        k.activeLines[static_cast<UInt32>(l) / 32u] |= bit;
+    } else {
+        k.activeLines[static_cast<UInt32>(l) / 32u] &= ~bit;
+    }
+}
 
 extern UInt8 gDefaultHeapBuf[TARNOS_DEFAULT_HEAP_SIZE];
 extern Tarnos_Heap gDefaultHeap;
@@ -254,8 +275,9 @@ void uncharge(Ptr p, UInt32 size);
 Tarnos_Heap *heapOf(Heap_Handle h);
 
 /* --------------------------------------- scheduler helpers (kernel file) */
-Tarnos_Task *current();
-bool inMainCtx();
+/* Inline: every kernel call and register access asks. */
+inline Tarnos_Task *current() { return K().inIsr ? nullptr : K().running; }
+inline bool inMainCtx() { return gCur == &gMainCtx; }
 int highestReady();
 void makeReady(Tarnos_Task *t, bool atHead = false);
 void removeReady(Tarnos_Task *t);
@@ -264,7 +286,11 @@ void cancelTaskTimer(Tarnos_Task *t);
 void yieldToDispatcher();
 void preemptCheck();
 void runIsr(const std::function<void()> &body);
-bool masked(UInt32 prio);
+inline bool masked(UInt32 prio)
+{
+    const IrqState &s = gCur->irq;
+    return s.disabled || (s.mask != 0 && prio >= s.mask);
+}
 void deliverInterrupts();
 /* A point at which pending interrupts run (kernel calls, register accesses). */
 void interruptPoint();

@@ -3,8 +3,10 @@
  *
  * What a snapshot keeps: a copy of the kernel's state (ready queues,
  * timers, interrupt lines, counts, print), of every task, semaphore, clock
- * and interrupt object, of the default heap, and of each task's stack from
- * its stack pointer up (with AddressSanitizer's shadow of the stack). The
+ * and interrupt object, of the default heap's state (its buffer is memory
+ * the simulation's snapshot holds, tarnos_host::defaultHeapMemory), and of
+ * each task's stack from its stack pointer up (with AddressSanitizer's
+ * shadow), put back only for tasks that ran since. The
  * objects stay at their addresses for as long as the snapshot exists: the
  * firmware's data (put back by the simulation) holds their handles. A
  * delete of such an object only retires it (it leaves the kernel's lists
@@ -69,10 +71,11 @@ namespace {
 using tarnos_host::rawCopy;
 
 struct SavedStack {
+    Tarnos_Task *task = nullptr;
     UInt8 *lo = nullptr; /* the stack pointer at the snapshot */
     std::vector<UInt8> bytes;
 #if JX_ASAN
-    UInt8 *shadow = nullptr; /* AddressSanitizer's shadow of the whole stack */
+    UInt8 *shadowLo = nullptr; /* AddressSanitizer's shadow of [lo, top) */
     std::vector<UInt8> shadowBytes;
 #endif
 };
@@ -85,8 +88,7 @@ struct Snapshot {
     std::vector<std::pair<Tarnos_Clock *, Tarnos_Clock>> clocks;
     std::vector<std::pair<Tarnos_Hwi *, Tarnos_Hwi>> hwis;
     std::vector<SavedStack> stacks;
-    std::vector<UInt8> heapBuf;
-    Tarnos_Heap heap;
+    Tarnos_Heap heap; /* its buffer is memory the simulation's snapshot holds */
     IrqState mainIrq;
 };
 
@@ -140,30 +142,41 @@ UInt8 *shadowOf(const void *p)
 }
 #endif
 
-void saveStack(Snapshot &s, const Tarnos_Task *t)
+void saveStack(Snapshot &s, Tarnos_Task *t)
 {
     if (t->ctx.stack == nullptr) {
         return;
     }
     UInt8 *base = static_cast<UInt8 *>(t->ctx.stack);
     SavedStack st;
+    st.task = t;
     st.lo = savedSp(t->ctx);
     const UInt8 *hi = base + HOST_STACK_SIZE;
     st.bytes.resize(static_cast<size_t>(hi - st.lo));
     rawCopy(st.bytes.data(), st.lo, st.bytes.size());
 #if JX_ASAN
-    st.shadow = shadowOf(base);
-    st.shadowBytes.resize(HOST_STACK_SIZE / 8u);
-    rawCopy(st.shadowBytes.data(), st.shadow, st.shadowBytes.size());
+    st.shadowLo = shadowOf(st.lo);
+    st.shadowBytes.resize(static_cast<size_t>(shadowOf(hi) - st.shadowLo));
+    rawCopy(st.shadowBytes.data(), st.shadowLo, st.shadowBytes.size());
 #endif
     s.stacks.push_back(std::move(st));
 }
 
-void putStack(const SavedStack &st)
+/* Only the part a task used since: below its stack pointer at the
+ * snapshot the frames it ran since are gone (their redzones unpoisoned
+ * but for frames it was in when it last left the processor). */
+void putStack(const SavedStack &st, const void *lowSp)
 {
+    if (lowSp == nullptr) {
+        return; /* it has not run: its stack is as saved */
+    }
     rawCopy(st.lo, st.bytes.data(), st.bytes.size());
 #if JX_ASAN
-    rawCopy(st.shadow, st.shadowBytes.data(), st.shadowBytes.size());
+    const UInt8 *low = static_cast<const UInt8 *>(lowSp);
+    if (low < st.lo) {
+        __asan_unpoison_memory_region(low, static_cast<size_t>(st.lo - low));
+    }
+    rawCopy(st.shadowLo, st.shadowBytes.data(), st.shadowBytes.size());
 #endif
 }
 
@@ -278,6 +291,7 @@ UInt32 snapshotTake()
     s->id = gNextId++;
     for (Tarnos_Task *t : k.tasks) {
         t->snapshot = s->id;
+        t->lowSp = nullptr;
         s->tasks.emplace_back(t, *t);
         saveStack(*s, t);
     }
@@ -296,7 +310,6 @@ UInt32 snapshotTake()
         }
     }
     s->kernel = k;
-    s->heapBuf.assign(gDefaultHeapBuf, gDefaultHeapBuf + sizeof gDefaultHeapBuf);
     s->heap = gDefaultHeap;
     s->mainIrq = gMainCtx.irq;
     const UInt32 id = s->id;
@@ -313,6 +326,10 @@ bool snapshotRestore(UInt32 id)
         return false;
     }
     releaseLive(id);
+    /* Stacks first: whether a task ran since is in its object. */
+    for (const SavedStack &st : s->stacks) {
+        putStack(st, st.task->lowSp);
+    }
     for (auto &t : s->tasks) {
         *t.first = t.second;
     }
@@ -325,9 +342,6 @@ bool snapshotRestore(UInt32 id)
     for (auto &h : s->hwis) {
         *h.first = h.second;
     }
-    for (const SavedStack &st : s->stacks) {
-        putStack(st);
-    }
     /* What the outside world set (hooks, echo) is not kernel state. */
     auto parkHook = std::move(k.parkHook);
     auto errorHook = std::move(k.errorHook);
@@ -336,10 +350,15 @@ bool snapshotRestore(UInt32 id)
     k.parkHook = std::move(parkHook);
     k.errorHook = std::move(errorHook);
     k.echo = echo;
-    rawCopy(gDefaultHeapBuf, s->heapBuf.data(), s->heapBuf.size());
     gDefaultHeap = s->heap;
     gMainCtx.irq = s->mainIrq;
     return true;
+}
+
+void defaultHeapMemory(void **base, UInt32 *bytes)
+{
+    *base = gDefaultHeapBuf;
+    *bytes = static_cast<UInt32>(sizeof gDefaultHeapBuf);
 }
 
 void snapshotDropAll()

@@ -84,6 +84,7 @@ namespace {
 using namespace host_actions;
 
 constexpr UInt32 kTickBound = 20000u;
+constexpr UInt32 kMaxHostWait = 500u; /* ticks a frames block may ask to wait */
 constexpr UInt32 kArenaBytes = 1024u * 1024u;
 constexpr UInt32 kTailBytes = 256u;
 constexpr UInt32 kMaxActions = 48u;
@@ -325,6 +326,8 @@ public:
         for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
             sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
         }
+        /* The target reads none of the lists the model ran. */
+        sim::vpdma().setRecording(false);
         board_ = sim::allBoards()[board];
         if (board_ != sim::Board::Empty) {
             sim::selectBoard(board_);
@@ -726,6 +729,14 @@ private:
         w[4] = addressOperand(in, frames ? sizeof(TRLX_FrameList) : sizeof(TRLX_ProcessList));
         w[5] = safeWord(in.word());
         w[6] = safeWord(in.word());
+        /* The wait a dequeue or a collection asks for holds its command
+         * task that long: short ones, so that the clean-up's commands on
+         * that task are served within the run's bound. */
+        if (code == JORV_TRLX_DEQUEUE) {
+            w[6] %= kMaxHostWait;
+        } else if (code == JORV_TRLX_GET_PROCESSED_FRAMES) {
+            w[5] %= kMaxHostWait;
+        }
         return {sim::host::addrOf(w), k.event};
     }
 
