@@ -119,11 +119,13 @@ inline constexpr TRLX_CreateRecordSizes JORV_M2M_SC_CREATE_RECORD_SIZES[] = {
     {JORV_DRVID_M2M_SC, sizeof(Jorv_M2mScCreateParams), sizeof(Jorv_M2mScCreateStatus)},
 };
 /* JORV_M2M_CMD_WRITE_SC_ADV_CFG shares its code with the encoders' set-mode
- * command, whose family lists it: the driver checks that record itself. */
+ * command: the proxy takes a channel's own family's entry first (the
+ * deinterlacer, which lists neither, gets the larger record). */
 inline constexpr TRLX_CmdRecordSizes JORV_M2M_SC_CMD_RECORD_SIZES[] = {
     {JORV_CMD_SET_SC_COEFF, JORV_SC_COEFF_PARAMS_SIZE, 0U},
     {JORV_CMD_SET_SC_LAZY_LOADING, sizeof(Jorv_ScLazyLoadingParams), 0U},
     {JORV_M2M_CMD_READ_SC_ADV_CFG, sizeof(Jorv_ScRdWrAdvCfg), 0U},
+    {JORV_M2M_CMD_WRITE_SC_ADV_CFG, sizeof(Jorv_ScRdWrAdvCfg), 0U},
 };
 inline constexpr TRLX_FamilyRecordSizes JORV_M2M_SC_RECORD_SIZES =
     TRLX_familyRecordSizes(JORV_M2M_SC_CMD_RECORD_SIZES, JORV_M2M_SC_CREATE_RECORD_SIZES);

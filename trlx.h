@@ -596,8 +596,14 @@ Int32 TRLX_queue(TRLX_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
 Int32 TRLX_dequeue(TRLX_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
 Int32 TRLX_processFrames(TRLX_Handle handle, TRLX_ProcessList *processList);
 Int32 TRLX_getProcessedFrames(TRLX_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
+/* The driver id of an open channel into *drvId: TRLX_SOK, or TRLX_EBADARGS
+ * (nothing printed, nothing read through the handle) when the handle is not
+ * one. */
+Int32 TRLX_getDriverId(TRLX_Handle handle, UInt32 *drvId);
 
-/* Checks and moves of request records. */
+/* Checks and moves of request records, on firmware copies only (a
+ * process list's frame-list pointers leading to copies too): the host's
+ * records are read and answered through the host-memory door. */
 Int32 TRLX_checkFrameList(const TRLX_FrameList *frameList, UInt32 maxFrames);
 Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists, UInt32 outLists,
                             UInt32 maxFrames);

@@ -17,9 +17,14 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # Link-time optimisation: the images are optimised whole (the link maps keep
 # what only they refer to; see the image and smoke-image link rules).
 set(JORVEX_CM3_FLAGS "-mcpu=cortex-m3 -mthumb -Os -ffunction-sections -fdata-sections -flto -flto-partition=one")
-set(CMAKE_C_FLAGS_INIT "${JORVEX_CM3_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${JORVEX_CM3_FLAGS} -fno-exceptions -fno-rtti")
-set(CMAKE_ASM_FLAGS_INIT "${JORVEX_CM3_FLAGS}")
+set(JORVEX_CM3_CXX_FLAGS "${JORVEX_CM3_FLAGS} -fno-exceptions -fno-rtti")
+# Written into the cache at every configure, not only a new folder's first
+# (as *_FLAGS_INIT would be): a build folder configured before a change of
+# these flags builds with the current ones after its next configure.
+# cmake/arm-cm3-check.cmake refuses a folder whose flags differ.
+set(CMAKE_C_FLAGS "${JORVEX_CM3_FLAGS}" CACHE STRING "Cortex-M3 C flags (set by the toolchain file)" FORCE)
+set(CMAKE_CXX_FLAGS "${JORVEX_CM3_CXX_FLAGS}" CACHE STRING "Cortex-M3 C++ flags (set by the toolchain file)" FORCE)
+set(CMAKE_ASM_FLAGS "${JORVEX_CM3_FLAGS}" CACHE STRING "Cortex-M3 assembler flags (set by the toolchain file)" FORCE)
 
 set(JORVEX_TARGET "cm3" CACHE STRING "host or cm3" FORCE)
 

@@ -9,6 +9,7 @@
 #ifndef IPC_H
 #define IPC_H
 
+#include "tarnos/tarnos.h"
 #include "tarnos/tarnos_std.h"
 
 enum {
@@ -54,6 +55,13 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
  * after the wait whether to send at all. Notify_E_FAIL where waiting is
  * impossible (an interrupt handler) and the event is still untaken. */
 Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId);
+/* Waits for nothing: posts sem once the remote side has taken the number's
+ * previous event (at once when it has), so that a sender with events for
+ * several numbers can go on with the others meanwhile. One watch per number:
+ * a new one replaces the old, NULL removes it; a watch is used up when it
+ * posts. Task or interrupt context; Notify_E_FAIL when no watch can be kept
+ * (the target polls the numbers' flags once a tick and needs its clock). */
+Int32 Notify_watchClear(UInt16 procId, UInt16 lineId, UInt32 eventId, Semaphore_Handle sem);
 
 /* "DSP" 0, "VIDEO-M3" 1, "JORVSYS-M3" 2 (this processor), "HOST" 3. */
 UInt16 MultiProc_getId(const Char *name);

@@ -16,4 +16,9 @@ void Jorv_hostAccessCopyIn(void *dst, UInt32 hostAddr, UInt32 size);
 /* size bytes from firmware memory at src into host memory at hostAddr. */
 void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size);
 
+/* A new host command begins on the running task: what earlier commands read
+ * is not this command's (the host build's check that no command reads the
+ * same host bytes twice starts anew; nothing on the target). */
+void Jorv_hostAccessCommandBegins(void);
+
 #endif

@@ -10,21 +10,13 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$bdir.configure.log" 2>&1 ||
-    { cat "$bdir.configure.log"; exit 1; }
-cmake --build "$bdir" -j6 --target dlm_bench >"$bdir.build.log" 2>&1 ||
-    { grep -v '^\[' "$bdir.build.log" | tail -40; exit 1; }
+. tools/bench.d/common
+bdir=$(bench_dir)
+bench_build dlm_bench >"build/dlm_bench.build.log" 2>&1 ||
+    { grep -v '^\[' "build/dlm_bench.build.log" | tail -40; exit 1; }
 bench="$bdir/tests/bench/dlm_bench"
-
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/work\/[^ ]*\/)?(build\/[^\/]+\/)?(proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
+# The firmware's source folders that it reaches.
+dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind not installed: no instruction counts"
@@ -36,8 +28,8 @@ for mode in si1 si14 rewrite; do
         valgrind --tool=callgrind --callgrind-out-file="$tmp/$mode.$n" "$bench" "$mode" "$n" >/dev/null 2>"$tmp/$mode.$n.log" ||
             { cat "$tmp/$mode.$n.log"; exit 1; }
     done
-    a=$(fwcost "$tmp/$mode.500")
-    b=$(fwcost "$tmp/$mode.1000")
+    a=$(fwcost "$tmp/$mode.500" . "$dirs")
+    b=$(fwcost "$tmp/$mode.1000" . "$dirs")
     echo "$mode: $(( (b - a) / 500 )) firmware instructions per send interrupt"
 done
 rm -rf "$tmp"

@@ -12,27 +12,16 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 count=${1:-200000}
-bdir=build/bench
-mkdir -p build # a fresh clone has none: the logs go beside the build folder
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$bdir.configure.log" 2>&1 ||
-    { cat "$bdir.configure.log"; exit 1; }
-cmake --build "$bdir" -j"$(nproc 2>/dev/null || echo 4)" --target proxy_bench >"$bdir.build.log" 2>&1 ||
-    { grep -v '^\[' "$bdir.build.log" | tail -40; exit 1; }
+. tools/bench.d/common
+bdir=$(bench_dir)
+bench_build proxy_bench >"build/proxy_bench.build.log" 2>&1 ||
+    { grep -v '^\[' "build/proxy_bench.build.log" | tail -40; exit 1; }
 bench="$bdir/tests/bench/proxy_bench"
+# The firmware's source folders that it reaches.
+dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
 
 echo "== commands per second ($count commands each)"
 "$bench" both "$count"
-
-# Self cost (Ir) of every function whose source lies in a firmware folder.
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk -v root="$root" '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (index(loc, root "/") == 1) loc = substr(loc, length(root) + 2) # an absolute path of this tree
-                 if (loc ~ /^(build\/[^\/]+\/)?(proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind not installed: no instruction counts"
@@ -45,8 +34,8 @@ for mode in version control; do
         valgrind --tool=callgrind --callgrind-out-file="$tmp/$mode.$n" "$bench" "$mode" "$n" >/dev/null 2>"$tmp/$mode.$n.log" ||
             { cat "$tmp/$mode.$n.log"; exit 1; }
     done
-    a=$(fwcost "$tmp/$mode.1000")
-    b=$(fwcost "$tmp/$mode.2000")
+    a=$(fwcost "$tmp/$mode.1000" . "$dirs")
+    b=$(fwcost "$tmp/$mode.2000" . "$dirs")
     echo "$mode: $(( (b - a) / 1000 )) firmware instructions per command"
 done
 rm -rf "$tmp"

@@ -225,6 +225,8 @@ Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plan
 
 /* ------------------------------------------------------------- the door */
 
+void Jorv_hostCommandBegins(void) { Jorv_hostAccessCommandBegins(); }
+
 Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size)
 {
     const UInt32 addr = Jorv_ptrToAddr(host);

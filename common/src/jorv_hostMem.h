@@ -146,6 +146,11 @@ Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plan
  * what was refused, in its own words.
  */
 
+/* Marks the start of one host command on the running task (each block of a
+ * composite record is a command of its own): a command reads each host byte
+ * once, and what an earlier command read may be read again. */
+void Jorv_hostCommandBegins(void);
+
 /* size bytes of the host record at host into dst. */
 Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size);
 

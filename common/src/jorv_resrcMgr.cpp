@@ -22,8 +22,12 @@ Int32 jrmAllocSeveral(UInt32 *flags, UInt32 numFlags, UInt32 *cntFree, UInt32 fi
     if (*cntFree < num) {
         return TRLX_EFAIL;
     }
+    /* Every flag below the one taken last is taken: each search goes on
+     * from there (the lowest free ones, as a search from the start finds,
+     * without rescanning the taken ones). */
+    UInt32 idx = 0u;
     for (UInt32 req = 0u; req < num; req++) {
-        for (UInt32 idx = 0u; idx < numFlags; idx++) {
+        for (; idx < numFlags; idx++) {
             if (FALSE == flags[idx]) {
                 flags[idx] = TRUE;
                 (*cntFree)--;

@@ -96,6 +96,25 @@ struct Jcore_Format {
     TRLX_Format fmt;     /* the buffer */
 };
 
+/* Whether size units from pos lie within extent. No sum is formed: a host
+ * position near the top of the 32-bit range must not wrap into the frame. */
+static inline Bool Jcore_spanFits(UInt32 pos, UInt32 size, UInt32 extent)
+{
+    return ((pos <= extent) && (size <= (extent - pos))) ? TRUE : FALSE;
+}
+
+/* Whether size units from pos end before extent (a filler completes it). */
+static inline Bool Jcore_spanFallsShort(UInt32 pos, UInt32 size, UInt32 extent)
+{
+    return ((pos < extent) && (size < (extent - pos))) ? TRUE : FALSE;
+}
+
+/* pos + size for a message, held at the top where it does not fit. */
+static inline UInt32 Jcore_spanEnd(UInt32 pos, UInt32 size)
+{
+    return (size > (0xFFFFFFFFu - pos)) ? 0xFFFFFFFFu : (pos + size);
+}
+
 struct Jcore_LayoutWin {
     UInt32 chNum;          /* in */
     UInt32 layoutId;       /* in */

@@ -44,8 +44,8 @@ void chRange(const Jcore_BpHandleObj *hObj, UInt32 chNum, UInt32 *first, UInt32 
 
 UInt32 isDummyNeeded(const Jcore_Format *coreFmt)
 {
-    return (((coreFmt->fmt.width + coreFmt->startX) < coreFmt->frameWidth) ||
-            ((coreFmt->fmt.height + coreFmt->startY) < coreFmt->frameHeight))
+    return ((TRUE == Jcore_spanFallsShort(coreFmt->startX, coreFmt->fmt.width, coreFmt->frameWidth)) ||
+            (TRUE == Jcore_spanFallsShort(coreFmt->startY, coreFmt->fmt.height, coreFmt->frameHeight)))
                ? TRUE
                : FALSE;
 }
@@ -453,14 +453,15 @@ Int32 jcoreBpCheckFmt(const Jcore_BpInstObj *instObj, const Jcore_Format *coreFm
                       static_cast<int>(coreFmt->startX));
         retVal = TRLX_EINVALID_PARAMS;
     }
-    if (coreFmt->frameWidth < (fmt->width + coreFmt->startX)) {
-        JORV_ERRPRINT("Frame Width (%d) less than Width + startX (%d)!!\n", static_cast<int>(coreFmt->frameWidth),
-                      static_cast<int>(fmt->width + coreFmt->startX));
+    if (TRUE != Jcore_spanFits(coreFmt->startX, fmt->width, coreFmt->frameWidth)) {
+        JORV_ERRPRINT("Frame Width (%u) less than Width + startX (%u)!!\n", static_cast<unsigned>(coreFmt->frameWidth),
+                      static_cast<unsigned>(Jcore_spanEnd(coreFmt->startX, fmt->width)));
         retVal = TRLX_EINVALID_PARAMS;
     }
-    if (coreFmt->frameHeight < (fmt->height + coreFmt->startY)) {
-        JORV_ERRPRINT("Frame Height (%d) less than Height + startY (%d)!!\n",
-                      static_cast<int>(coreFmt->frameHeight), static_cast<int>(fmt->height + coreFmt->startY));
+    if (TRUE != Jcore_spanFits(coreFmt->startY, fmt->height, coreFmt->frameHeight)) {
+        JORV_ERRPRINT("Frame Height (%u) less than Height + startY (%u)!!\n",
+                      static_cast<unsigned>(coreFmt->frameHeight),
+                      static_cast<unsigned>(Jcore_spanEnd(coreFmt->startY, fmt->height)));
         retVal = TRLX_EINVALID_PARAMS;
     }
     if ((TRLX_SF_INTERLACED == coreFmt->secScanFmt) && (TRLX_SF_INTERLACED != fmt->scanFormat)) {
@@ -943,6 +944,12 @@ Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChO
     Int32 nextCh = -1;
     UInt32 abortFreeChan[JCORE_BP_MAX_MOSAIC_ROW];
     UInt32 numAbort = 0u;
+    /* What every piece's descriptor shares, built once. */
+    prms.channel = instObj->vpdmaCh;
+    prms.nextChannel = instObj->vpdmaCh;
+    UInt32 shared[JORVHAL_VPDMA_DATA_DESC_SIZE / sizeof(UInt32)] = {};
+    Int32 status = JorvHal_vpdmaCreateInBoundDataDesc(shared, &prms);
+    JORV_assert(JORV_SOK == status);
     for (UInt32 i = 0u; i < S; i++) {
         const JorvHal_VpdmaMosaicWinFmt *sw = &mInfo->mulWinFmt[i];
         Ptr slot = windowSlot(mInfo, descMem, i);
@@ -951,31 +958,34 @@ Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChO
             JORV_assert(sw->freeChanIndex < instObj->numFreeCh);
             sochCh = static_cast<JorvHal_VpdmaChannel>(instObj->freeChList[sw->freeChanIndex]);
         }
-        prms.transWidth = static_cast<UInt16>(sw->width);
-        prms.startX = static_cast<UInt16>(sw->startX);
-        prms.lineStride = static_cast<UInt16>(sw->ipWindowFmt->pitch[0]);
-        prms.transHeight = static_cast<UInt16>(sw->height >> shift);
-        prms.startY = static_cast<UInt16>(sw->startY >> shift);
-        prms.nextChannel = (nextCh >= 0) ? static_cast<JorvHal_VpdmaChannel>(nextCh) : instObj->vpdmaCh;
+        JorvHal_VpdmaInDescPiece piece;
+        piece.transWidth = static_cast<UInt16>(sw->width);
+        piece.startX = static_cast<UInt16>(sw->startX);
+        piece.lineStride = static_cast<UInt16>(sw->ipWindowFmt->pitch[0]);
+        piece.transHeight = static_cast<UInt16>(sw->height >> shift);
+        piece.startY = static_cast<UInt16>(sw->startY >> shift);
+        piece.nextChannel = (nextCh >= 0) ? static_cast<JorvHal_VpdmaChannel>(nextCh) : instObj->vpdmaCh;
         if ((nextCh < 0) && (FALSE == sw->isActualChanReq)) {
             JORV_assert(numAbort < JCORE_BP_MAX_MOSAIC_ROW);
             JORV_assert(sw->freeChanIndex < instObj->numFreeCh);
             abortFreeChan[numAbort++] = instObj->freeChList[sw->freeChanIndex];
         }
         if (TRUE == sw->isActualChanReq) {
-            prms.channel = instObj->vpdmaCh;
+            piece.channel = instObj->vpdmaCh;
             nextCh = -1;
         } else {
             JORV_assert(sw->freeChanIndex < instObj->numFreeCh);
-            prms.channel = static_cast<JorvHal_VpdmaChannel>(instObj->freeChList[sw->freeChanIndex]);
-            nextCh = static_cast<Int32>(prms.channel);
+            piece.channel = static_cast<JorvHal_VpdmaChannel>(instObj->freeChList[sw->freeChanIndex]);
+            nextCh = static_cast<Int32>(piece.channel);
         }
-        const Int32 status = JorvHal_vpdmaCreateInBoundDataDesc(slot, &prms);
+        piece.mosaicMode = ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE;
+        status = JorvHal_vpdmaCreateInBoundPieceDesc(slot, shared, piece);
         if (JORV_SOK != status) {
             JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
             return status;
         }
-        JorvHal_vpdmaSetMosaicMode(slot, ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE);
+        /* The filler below takes the last piece's stride. */
+        prms.lineStride = piece.lineStride;
     }
     UInt32 next = S - F;
     if (TRUE == dummy) {
@@ -988,7 +998,7 @@ Int32 jcoreBpProgramMosaicDesc(const Jcore_BpInstObj *instObj, const Jcore_BpChO
         r.transHeight = 0u;
         r.startX = r.frameWidth;
         r.startY = r.frameHeight;
-        const Int32 status = JorvHal_vpdmaCreateInBoundDataDesc(filler, &r);
+        status = JorvHal_vpdmaCreateInBoundDataDesc(filler, &r);
         if (JORV_SOK != status) {
             JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
             return status;

@@ -299,7 +299,8 @@ Int32 Jcore_deiGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
 
 UInt32 jcoreDeiIsDummyNeeded(const Jcore_DeiParams *p)
 {
-    return (((p->fmt.width + p->startX) < p->frameWidth) || ((p->fmt.height + p->startY) < p->frameHeight))
+    return ((TRUE == Jcore_spanFallsShort(p->startX, p->fmt.width, p->frameWidth)) ||
+            (TRUE == Jcore_spanFallsShort(p->startY, p->fmt.height, p->frameHeight)))
                ? TRUE
                : FALSE;
 }
@@ -370,14 +371,14 @@ Int32 jcoreDeiCheckParams(const Jcore_DeiInstObj *instObj, const Jcore_DeiParams
             retVal = TRLX_EINVALID_PARAMS;
         }
     }
-    if (p->frameWidth < (p->startX + width)) {
-        JORV_ERRPRINT("Frame Width (%d) less than Width + HOffset (%d)!!\n", static_cast<int>(p->frameWidth),
-                      static_cast<int>(p->startX + width));
+    if (TRUE != Jcore_spanFits(p->startX, width, p->frameWidth)) {
+        JORV_ERRPRINT("Frame Width (%u) less than Width + HOffset (%u)!!\n", static_cast<unsigned>(p->frameWidth),
+                      static_cast<unsigned>(Jcore_spanEnd(p->startX, width)));
         retVal = TRLX_EINVALID_PARAMS;
     }
-    if (p->frameHeight < (p->startY + height)) {
-        JORV_ERRPRINT("Frame Height (%d) less than Height + VOffset (%d)!!\n", static_cast<int>(p->frameHeight),
-                      static_cast<int>(p->startY + height));
+    if (TRUE != Jcore_spanFits(p->startY, height, p->frameHeight)) {
+        JORV_ERRPRINT("Frame Height (%u) less than Height + VOffset (%u)!!\n", static_cast<unsigned>(p->frameHeight),
+                      static_cast<unsigned>(Jcore_spanEnd(p->startY, height)));
         retVal = TRLX_EINVALID_PARAMS;
     }
     if (JORV_DEIHQ_CTXMODE_APP_N_1 == p->deiHqCtxMode) {
@@ -412,8 +413,10 @@ Int32 jcoreDeiCheckParams(const Jcore_DeiInstObj *instObj, const Jcore_DeiParams
         const UInt32 deiHeight = ((JCORE_OPMODE_DISPLAY == instObj->curMode) && (TRLX_SF_INTERLACED == fmt->scanFormat))
                                      ? (p->frameHeight >> 1)
                                      : p->frameHeight;
-        const UInt32 deiFrame = ((TRLX_SF_INTERLACED == fmt->scanFormat) && (1u != p->deiCfg.bypass)) ? (deiHeight * 2u)
-                                                                                                       : deiHeight;
+        /* 64 bits: a doubled host height must not wrap below the limit. */
+        const UInt64 deiFrame = ((TRLX_SF_INTERLACED == fmt->scanFormat) && (1u != p->deiCfg.bypass))
+                                    ? (static_cast<UInt64>(deiHeight) * 2u)
+                                    : deiHeight;
         if ((p->frameWidth > JORVHAL_DEI_MAX_DEI_WIDTH) || (deiFrame > JORVHAL_DEI_MAX_DEI_HEIGHT)) {
             JORV_ERRPRINT("Frame (%d x %d) larger than the deinterlacer takes!!\n", static_cast<int>(p->frameWidth),
                           static_cast<int>(deiFrame));
@@ -651,7 +654,10 @@ Int32 jcoreDeiProgramDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj 
             JorvHal_vpdmaSetAddress(desc, 0u, desc);
             JorvHal_vpdmaSetMosaicMode(desc, TRUE);
         }
-    } else if (TRUE == display) {
+    } else if ((TRUE == display) || (0u != chObj->numExtraDesc)) {
+        /* Slots setParams announced stay in the set: without a zero-size
+         * pair to hold (a memory-mode run-time change may remove it) they
+         * hold dummies, never a stale pair. */
         for (UInt32 k = 0u; k < 2u * n; k++) {
             JorvHal_vpdmaCreateDummyDesc(halfSlot(descMem, 0u, k));
         }
@@ -1480,6 +1486,65 @@ Int32 scSetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
     return JORV_SOK;
 }
 
+/* v fits register field F unchanged. */
+template <typename F>
+Bool fitsField(UInt32 v)
+{
+    return (F::get(F::put(v)) == v) ? TRUE : FALSE;
+}
+
+/* An advanced record as the deinterlacer can hold it, by the rules the
+ * channel's parameters meet: 11-bit sizes (a field pair when the record
+ * deinterlaces), a film-mode window inside them, temporal chroma
+ * interpolation only with temporal interpolation, and every threshold
+ * within its register field. TRLX_SOK or TRLX_EINVALID_PARAMS (printed). */
+Int32 checkAdvRecord(const Jorv_DeiRdWrAdvCfg *adv)
+{
+    Int32 retVal = JORV_SOK;
+    const UInt64 frameHeight = ((JORV_SF_INTERLACED == adv->scanFormat) && (1u != adv->bypass))
+                                   ? (static_cast<UInt64>(adv->height) * 2u)
+                                   : adv->height;
+    if ((adv->width > JORVHAL_DEI_MAX_DEI_WIDTH) || (frameHeight > JORVHAL_DEI_MAX_DEI_HEIGHT)) {
+        JORV_ERRPRINT("Frame (%u x %u) larger than the deinterlacer takes!!\n", static_cast<unsigned>(adv->width),
+                      static_cast<unsigned>((frameHeight > 0xFFFFFFFFu) ? 0xFFFFFFFFu : frameHeight));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    const Jorv_DeiFmdConfig &f = adv->fmdCfg;
+    if ((f.windowMinx > JORVHAL_DEI_MAX_FMD_WINDOW_MINX) || (f.windowMiny > JORVHAL_DEI_MAX_FMD_WINDOW_MINY) ||
+        (f.windowMaxx > JORVHAL_DEI_MAX_FMD_WINDOW_MAXX) || (f.windowMaxy > JORVHAL_DEI_MAX_FMD_WINDOW_MAXY) ||
+        (f.windowMaxx < f.windowMinx) || (f.windowMaxy < f.windowMiny) ||
+        (static_cast<UInt32>(f.windowMaxx - f.windowMinx) >= adv->width) ||
+        (static_cast<UInt32>(f.windowMaxy - f.windowMiny) >= adv->height)) {
+        JORV_ERRPRINT("Film-mode window (%u, %u)-(%u, %u) not inside the frame!!\n",
+                      static_cast<unsigned>(f.windowMinx), static_cast<unsigned>(f.windowMiny),
+                      static_cast<unsigned>(f.windowMaxx), static_cast<unsigned>(f.windowMaxy));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    const Jorv_DeiEdiConfig &e = adv->ediCfg;
+    if ((TRUE != e.tempInpEnable) && (FALSE != e.tempInpChromaEnable)) {
+        JORV_ERRPRINT("Temporal chroma interpolation needs temporal interpolation!!\n");
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    const Jorv_DeiMdtConfig &m = adv->mdtCfg;
+    Bool fits = fitsField<JorvHal_DeiReg3InpMode>(e.inpMode) && fitsField<JorvHal_DeiReg2SfScThr0>(m.sfScThr[0]) &&
+                fitsField<JorvHal_DeiReg2SfScThr1>(m.sfScThr[1]) && fitsField<JorvHal_DeiReg2SfScThr2>(m.sfScThr[2]) &&
+                fitsField<JorvHal_DeiReg2MvCorThr>(m.mvCorThr) &&
+                fitsField<JorvHal_DeiReg2MvstmMaxCorThr>(m.mvstmMaxCorThr) &&
+                fitsField<JorvHal_DeiReg3Chroma3DCorThr>(e.chroma3DCorThr) &&
+                fitsField<JorvHal_DeiReg3DetCorLowerThr>(e.detCorLowerThr) &&
+                fitsField<JorvHal_DeiReg3CorScaleFactor>(e.corScaleFactor) &&
+                fitsField<JorvHal_DeiReg10CafFieldThr>(f.cafFieldThr) &&
+                fitsField<JorvHal_DeiReg10CafLineThr>(f.cafLineThr) && fitsField<JorvHal_DeiReg11CafThr>(f.cafThr);
+    for (UInt32 k = 0u; k < JORVHAL_DEI_NUM_LUT; k++) {
+        fits = fits && (e.lut[k] <= JORVHAL_DEI_LUT_MASK);
+    }
+    if (TRUE != fits) {
+        JORV_ERRPRINT("Advanced configuration value beyond its register field!!\n");
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    return retVal;
+}
+
 Int32 deiAdvCfg(const Jcore_DeiHandleObj *hObj, UInt32 cmd, Jorv_DeiRdWrAdvCfg *adv)
 {
     JORV_assert(NULL != adv);
@@ -1519,7 +1584,15 @@ Int32 deiAdvCfg(const Jcore_DeiHandleObj *hObj, UInt32 cmd, Jorv_DeiRdWrAdvCfg *
         adv->fmdCfg.windowMaxy = d->fmd.windowMaxy;
         return status;
     }
+    /* A refused record changes nothing: no register, no stored field. */
+    if (JORV_SOK != checkAdvRecord(adv)) {
+        JORV_ERRPRINT("Invalid advanced configuration!!\n");
+        return TRLX_EINVALID_PARAMS;
+    }
     const Int32 status = JorvHal_deiSetAdvConfig(dei, adv);
+    if (JORV_SOK != status) {
+        return status;
+    }
     d->bypass = adv->bypass;
     d->width = static_cast<UInt16>(adv->width);
     d->height = static_cast<UInt16>(adv->height);
@@ -2116,6 +2189,17 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
         r.is1DMem = FALSE;
         sochCh[k] = instObj->vpdmaCh[JCORE_DEI_DESC_CUR_LUMA + k];
     }
+    /* What every piece's descriptor of a plane shares, built once. */
+    UInt32 shared[JCORE_DEI_NUM_DESC_PER_WINDOW][JORVHAL_VPDMA_DATA_DESC_SIZE / sizeof(UInt32)] = {};
+    for (UInt32 k = 0u; k < n; k++) {
+        JorvHal_VpdmaInDescParams r = prms[k];
+        r.channel = instObj->vpdmaCh[JCORE_DEI_DESC_CUR_LUMA + k];
+        r.nextChannel = r.channel;
+        const Int32 status = create(shared[k], &r);
+        if (JORV_SOK != status) {
+            return status;
+        }
+    }
     const UInt32 S = static_cast<UInt32>(mInfo->mulWinPrms.numSplitWindows);
     const UInt32 F = static_cast<UInt32>(mInfo->mulWinPrms.numWindowsFirstRow);
     const UInt32 dummy = mInfo->mulWinPrms.isDummyNeeded;
@@ -2135,7 +2219,7 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
             if ((TRUE == display) && (TRUE != dummy) && (TRUE == sw->isLastWin) && (FALSE == sw->isActualChanReq)) {
                 sochCh[k] = freeCh;
             }
-            JorvHal_VpdmaInDescParams r = prms[k];
+            JorvHal_VpdmaInDescPiece r;
             const UInt32 shift = ((TRUE == field) ? 1u : 0u) + (((TRUE == is420) && (1u == k)) ? 1u : 0u);
             r.transWidth = static_cast<UInt16>(sw->width);
             r.startX = static_cast<UInt16>(sw->startX);
@@ -2149,11 +2233,12 @@ Int32 jcoreDeiProgramMosaicDesc(const Jcore_DeiInstObj *instObj, const Jcore_Dei
             }
             r.channel = freeCh;
             nextCh[k] = (TRUE == sw->isActualChanReq) ? -1 : static_cast<Int32>(freeCh);
-            const Int32 status = create(slot, &r);
+            r.mosaicMode = ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE;
+            const Int32 status = JorvHal_vpdmaCreateInBoundPieceDesc(slot, shared[k], r);
             if (JORV_SOK != status) {
+                JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
                 return status;
             }
-            JorvHal_vpdmaSetMosaicMode(slot, ((i >= F) && (TRUE == sw->isActualChanReq)) ? TRUE : FALSE);
         }
     }
     UInt32 next = n * (S - F);

@@ -283,9 +283,13 @@ Jcore_Handle Jcore_grpxOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt
 Int32 Jcore_grpxClose(Jcore_Handle handle)
 {
     Jcore_GrpxHandleObj *hObj = toHandle(handle);
+    /* Both run; the first failure is the answer. */
     Int32 status = jcoreGrpxFreeChObj(hObj->chObjs, hObj->numCh);
-    status |= jcoreGrpxFreeHandleObj(hObj);
-    if (0 != status) {
+    const Int32 handleStatus = jcoreGrpxFreeHandleObj(hObj);
+    if (TRLX_SOK == status) {
+        status = handleStatus;
+    }
+    if (TRLX_SOK != status) {
         JORV_ERRPRINT("Grpx Free Memory Failed!!\n");
     }
     return status;
@@ -468,6 +472,11 @@ Int32 Jcore_grpxSetParams(Jcore_Handle handle, UInt32 chNum, const void *prms)
     if (NULL != list->scParams) {
         stage.scParams = *list->scParams;
     }
+    /* A region is tested when it changed, when the region above it changed
+     * (its test reads that region's end line), when it is shown with other
+     * scaling, and always on a channel without parameters (the defaults were
+     * never tested): an update must refuse what a fresh channel refuses. */
+    Bool aboveChanged = FALSE;
     for (UInt32 r = 0u; r < n; r++) {
         const Jorv_GrpxRtParams *g = &list->gParams[r];
         if ((TRUE == g->regParams.stencilingEnable) && (NULL == g->stenPtr)) {
@@ -483,7 +492,11 @@ Int32 Jcore_grpxSetParams(Jcore_Handle handle, UInt32 chNum, const void *prms)
             status = jcoreGrpxCheckPitchDataFormat(hObj, &stage, g);
         }
         if (TRLX_SOK == status) {
-            status = jcoreGrpxSetParams(hObj, &stage, g, n);
+            const Jorv_GrpxScParams *sc = (NULL != g->scParams) ? g->scParams : &stage.scParams;
+            const Bool scChanged = (0 != JorvUtils_memcmp(sc, &chObj->scParams, sizeof(*sc))) ? TRUE : FALSE;
+            const Bool retest =
+                ((TRUE == aboveChanged) || (TRUE == scChanged) || (TRUE != chObj->state.isParamsSet)) ? TRUE : FALSE;
+            status = jcoreGrpxSetParams(hObj, &stage, g, n, retest, &aboveChanged);
         }
         if (TRLX_SOK != status) {
             return status;
@@ -772,9 +785,13 @@ Int32 Jcore_grpxUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, U
     if ((NULL != listSc) && !scAttrsOk(attrSc)) {
         return rtFail(TRLX_EINVALID_PARAMS);
     }
+    /* The scaling the regions are shown with after this call. */
+    const Jorv_GrpxScParams *shownSc = (NULL != attrSc) ? attrSc : &chObj->scParams;
+    const Bool scChanged = (0 != JorvUtils_memcmp(shownSc, &saved, sizeof(saved))) ? TRUE : FALSE;
+    Int32 status = TRLX_SOK;
     if (NULL != g) {
         const Bool multi = (TRUE == chObj->state.isMultiWinMode) ? TRUE : FALSE;
-        Int32 status = jcoreGrpxCheckRegionIndex(g, n);
+        status = jcoreGrpxCheckRegionIndex(g, n);
         if ((TRLX_SOK == status) && (TRUE == g->regParams.stencilingEnable) && (NULL == g->stenPtr) &&
             (NULL == (multi ? chObj->mInfo.stenData[g->regId] : chObj->stenData))) {
             JORV_ERRPRINT("stenciling enable without valid point!!\n");
@@ -783,20 +800,26 @@ Int32 Jcore_grpxUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, U
         if (TRLX_SOK == status) {
             status = jcoreGrpxCheckPitchDataFormat(hObj, chObj, g);
         }
-        if (TRLX_SOK == status) {
-            /* The region is tested with the list's scaling; the region
-             * update stores nothing when its test fails. */
-            if (NULL != listSc) {
-                chObj->scParams = *listSc;
-            }
-            status = jcoreGrpxSetParams(hObj, chObj, g, n);
-            if (TRLX_SOK != status) {
-                chObj->scParams = saved;
-            }
+    }
+    /* The stored regions that meet the change are tested before anything
+     * is stored: the region below a changed one, every one with new scaling. */
+    if (TRLX_SOK == status) {
+        status = jcoreGrpxTestOtherRegions(hObj, chObj, g, shownSc, scChanged);
+    }
+    if ((TRLX_SOK == status) && (NULL != g)) {
+        /* The region is tested with the list's scaling; the region update
+         * stores nothing when its test fails. */
+        if (NULL != listSc) {
+            chObj->scParams = *listSc;
         }
+        Bool changed = FALSE;
+        status = jcoreGrpxSetParams(hObj, chObj, g, n, scChanged, &changed);
         if (TRLX_SOK != status) {
-            return rtFail(status);
+            chObj->scParams = saved;
         }
+    }
+    if (TRLX_SOK != status) {
+        return rtFail(status);
     }
     if (NULL != listSc) {
         (void)jcoreGrpxRtProgramOvlyMem(hObj, attrSc, descMem);

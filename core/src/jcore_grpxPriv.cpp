@@ -265,7 +265,7 @@ UInt32 jcoreGrpxNumRegions(const Jcore_GrpxChObj *chObj)
 
 Int32 jcoreGrpxFreeChObj(Jcore_GrpxChObj **chObjs, UInt32 numCh)
 {
-    Int32 result = 0;
+    Int32 result = TRLX_SOK;
     Tarnos_SemLock lock(GrpxPoolSem);
     for (UInt32 ch = 0u; ch < numCh; ch++) {
         if (NULL == chObjs[ch]) {
@@ -273,7 +273,7 @@ Int32 jcoreGrpxFreeChObj(Jcore_GrpxChObj **chObjs, UInt32 numCh)
         }
         JorvUtils_memset(chObjs[ch], 0u, sizeof(Jcore_GrpxChObj));
         if (TRLX_SOK != JorvUtils_free(&GrpxChanPoolParams, chObjs[ch])) {
-            result -= 1;
+            result = TRLX_EFAIL;
         }
         chObjs[ch] = NULL;
     }
@@ -388,10 +388,71 @@ Int32 jcoreGrpxCheckRegionIndex(const Jorv_GrpxRtParams *gParams, UInt32 numRegi
     return TRLX_SOK;
 }
 
-Int32 jcoreGrpxSetParams(const Jcore_GrpxHandleObj *hObj, Jcore_GrpxChObj *chObj, const Jorv_GrpxRtParams *gParams,
-                         UInt32 numRegions)
+Int32 jcoreGrpxTestRegion(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj *chObj, UInt32 r,
+                          const Jorv_GrpxRegionParams *rp, const Jorv_GrpxRegionParams *above,
+                          const Jorv_GrpxScParams *sc)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != gParams));
+    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != rp) && (NULL != sc));
+    const JorvHal_GrpxFrmDispAttr frm = {chObj->coreFmt.frameHeight, chObj->coreFmt.frameWidth,
+                                         (TRLX_SF_PROGRESSIVE != chObj->coreFmt.fmt.scanFormat) ? 1u : 0u};
+    /* The end line in 64 bits, held at the top of the range: a host scaling
+     * ratio or position must not wrap it above the region. */
+    UInt64 endLine = 0u;
+    if (NULL != above) {
+        if (TRUE != above->scEnable) {
+            endLine = (UInt64)above->regionPosY + above->regionHeight;
+        } else if (0u == sc->inHeight) {
+            /* The region above is scaled: its end line divides by the input height. */
+            JORV_ERRPRINT("EBADARGS: scaler input height 0 under region %d\n", (int)(r - 1u));
+            return TRLX_EINVALID_PARAMS;
+        } else {
+            endLine = (((UInt64)above->regionHeight * sc->outHeight + sc->inHeight / 2u) / sc->inHeight) +
+                      above->regionPosY + 2u;
+        }
+    }
+    const UInt32 end = (endLine > 0xFFFFFFFFu) ? 0xFFFFFFFFu : (UInt32)endLine;
+    const Int32 status = JorvHal_grpxRegionParamsCheck(hObj->instObj->grpxHandle, &frm, rp, sc, end);
+    if (TRLX_SOK != status) {
+        JORV_ERRPRINT(" Region%d Params Check Failed.\n", (int)r);
+        const Bool scaled = (TRUE == rp->scEnable) ? TRUE : FALSE;
+        JORV_ERRPRINT("output Region %d x %d at %d x %d\n", (int)(scaled ? sc->outWidth : rp->regionWidth),
+                      (int)(scaled ? sc->outHeight : rp->regionHeight), (int)rp->regionPosX, (int)rp->regionPosY);
+    }
+    return status;
+}
+
+Int32 jcoreGrpxTestOtherRegions(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj *chObj,
+                                const Jorv_GrpxRtParams *gParams, const Jorv_GrpxScParams *sc, Bool scChanged)
+{
+    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != sc));
+    const Bool multi = (TRUE == chObj->state.isMultiWinMode) ? TRUE : FALSE;
+    const UInt32 n = jcoreGrpxNumRegions(chObj);
+    const Jorv_GrpxRegionParams *stored = multi ? chObj->mInfo.regParam : &chObj->regParam;
+    const UInt32 r = ((NULL != gParams) && (gParams->regId < n)) ? gParams->regId : n;
+    const Bool changed =
+        ((r < n) && (0 != JorvUtils_memcmp(&gParams->regParams, &stored[r], sizeof(gParams->regParams)))) ? TRUE
+                                                                                                          : FALSE;
+    for (UInt32 k = 0u; k < n; k++) {
+        const Bool below = ((TRUE == changed) && (k == (r + 1u))) ? TRUE : FALSE;
+        if ((k == r) || ((TRUE != scChanged) && (TRUE != below))) {
+            continue;
+        }
+        const Jorv_GrpxRegionParams *above = NULL;
+        if (k > 0u) {
+            above = ((k - 1u) == r) ? &gParams->regParams : &stored[k - 1u];
+        }
+        const Int32 status = jcoreGrpxTestRegion(hObj, chObj, k, &stored[k], above, sc);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+    }
+    return TRLX_SOK;
+}
+
+Int32 jcoreGrpxSetParams(const Jcore_GrpxHandleObj *hObj, Jcore_GrpxChObj *chObj, const Jorv_GrpxRtParams *gParams,
+                         UInt32 numRegions, Bool retest, Bool *changed)
+{
+    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != gParams) && (NULL != changed));
     const Bool multi = (numRegions > 1u) ? TRUE : FALSE;
     const UInt32 r = gParams->regId;
     JORV_assert(r < numRegions);   /* jcoreGrpxCheckRegionIndex came first */
@@ -399,30 +460,13 @@ Int32 jcoreGrpxSetParams(const Jcore_GrpxHandleObj *hObj, Jcore_GrpxChObj *chObj
     const Jorv_GrpxRegionParams &rp = gParams->regParams;
     const Jorv_GrpxScParams &sc = (NULL != gParams->scParams) ? *gParams->scParams : chObj->scParams;
 
-    /* An unchanged region was tested when it was stored. */
-    if (0 != JorvUtils_memcmp(&rp, store.regParam, sizeof(rp))) {
-        const JorvHal_GrpxFrmDispAttr frm = {chObj->coreFmt.frameHeight, chObj->coreFmt.frameWidth,
-                                             (TRLX_SF_PROGRESSIVE != chObj->coreFmt.fmt.scanFormat) ? 1u : 0u};
-        UInt32 endLine = 0u;
-        if (r > 0u) {
-            const Jorv_GrpxRegionParams &above = chObj->mInfo.regParam[r - 1u];
-            if (TRUE != above.scEnable) {
-                endLine = above.regionPosY + above.regionHeight;
-            } else if (0u == sc.inHeight) {
-                /* The region above is scaled: its end line divides by the input height. */
-                JORV_ERRPRINT("EBADARGS: scaler input height 0 under region %d\n", (int)(r - 1u));
-                return TRLX_EINVALID_PARAMS;
-            } else {
-                endLine = (UInt32)(((UInt64)above.regionHeight * sc.outHeight + sc.inHeight / 2u) / sc.inHeight) +
-                          above.regionPosY + 2u;
-            }
-        }
-        const Int32 status = JorvHal_grpxRegionParamsCheck(hObj->instObj->grpxHandle, &frm, &rp, &sc, endLine);
+    /* An unchanged region was tested when it was stored; it is tested again
+     * when what its test reads beside it changed. */
+    *changed = (0 != JorvUtils_memcmp(&rp, store.regParam, sizeof(rp))) ? TRUE : FALSE;
+    if ((TRUE == *changed) || (TRUE == retest)) {
+        const Jorv_GrpxRegionParams *above = (r > 0u) ? &chObj->mInfo.regParam[r - 1u] : NULL;
+        const Int32 status = jcoreGrpxTestRegion(hObj, chObj, r, &rp, above, &sc);
         if (TRLX_SOK != status) {
-            JORV_ERRPRINT(" Region%d Params Check Failed.\n", (int)r);
-            const Bool scaled = (TRUE == rp.scEnable) ? TRUE : FALSE;
-            JORV_ERRPRINT("output Region %d x %d at %d x %d\n", (int)(scaled ? sc.outWidth : rp.regionWidth),
-                          (int)(scaled ? sc.outHeight : rp.regionHeight), (int)rp.regionPosX, (int)rp.regionPosY);
             return status;
         }
     }

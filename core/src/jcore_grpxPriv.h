@@ -111,6 +111,8 @@ Int32 jcoreGrpxPrivDeinit(void);
 void jcoreGrpxSetDefaultCh(Jcore_GrpxChObj *chObj, UInt32 chNum);
 Jcore_GrpxChObj *jcoreGrpxGetChannelObj(Jcore_GrpxHandleObj *hObj, UInt32 chNum);
 Int32 jcoreGrpxFreeHandleObj(Jcore_GrpxHandleObj *hObj);
+/* TRLX_SOK, or TRLX_EFAIL when an object was not one of the pool's (the
+ * others still go back). */
 Int32 jcoreGrpxFreeChObj(Jcore_GrpxChObj **chObjs, UInt32 numCh);
 
 /* The regions a channel shows now: the multi-region count or 1. */
@@ -122,10 +124,24 @@ Int32 jcoreGrpxCheckPitchDataFormat(const Jcore_GrpxHandleObj *hObj, const Jcore
  * against numRegions, its first/last flags, a stencil buffer's alignment.
  * TRLX_SOK or the refusal's status (printed). */
 Int32 jcoreGrpxCheckRegionIndex(const Jorv_GrpxRtParams *gParams, UInt32 numRegions);
+/* Region r with attributes rp against the frame and the region above it
+ * (above: NULL for the top region), scaled with sc. TRLX_SOK or the
+ * refusal's status (printed). */
+Int32 jcoreGrpxTestRegion(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj *chObj, UInt32 r,
+                          const Jorv_GrpxRegionParams *rp, const Jorv_GrpxRegionParams *above,
+                          const Jorv_GrpxScParams *sc);
+/* Before a run-time change of one region (gParams, NULL for none) and of
+ * the channel's scaling (sc, changed when scChanged): the stored regions
+ * whose test reads what changes, with the new values. Nothing is stored. */
+Int32 jcoreGrpxTestOtherRegions(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj *chObj,
+                                const Jorv_GrpxRtParams *gParams, const Jorv_GrpxScParams *sc, Bool scChanged);
 /* One region against the frame and the region above it, stored in the
- * channel's region store for numRegions regions (multi: numRegions > 1). */
+ * channel's region store for numRegions regions (multi: numRegions > 1).
+ * The test is skipped for attributes equal to the stored ones unless
+ * retest (the region above or the scaling changed); changed tells whether
+ * the attributes differed, so that the region below is tested too. */
 Int32 jcoreGrpxSetParams(const Jcore_GrpxHandleObj *hObj, Jcore_GrpxChObj *chObj, const Jorv_GrpxRtParams *gParams,
-                         UInt32 numRegions);
+                         UInt32 numRegions, Bool retest, Bool *changed);
 
 /* The error callback of an instance (arg: the instance object). */
 void jcoreGrpxErrCallback(const UInt32 *event, UInt32 numEvents, Ptr arg);

@@ -67,8 +67,10 @@ void secSetDefaultChInfo(Jcore_SecChObj *chObj, UInt32 chNum)
 
 UInt32 isDummyNeeded(const Jcore_Format *f)
 {
-    return ((f->frameWidth > (f->startX + f->fmt.width)) || (f->frameHeight > (f->startY + f->fmt.height))) ? TRUE
-                                                                                                           : FALSE;
+    return ((TRUE == Jcore_spanFallsShort(f->startX, f->fmt.width, f->frameWidth)) ||
+            (TRUE == Jcore_spanFallsShort(f->startY, f->fmt.height, f->frameHeight)))
+               ? TRUE
+               : FALSE;
 }
 
 Int32 secFreeChannelMem(Jcore_SecChObj *chObj)
@@ -192,14 +194,14 @@ Int32 secCheckFormat(const Jcore_SecHandleObj *hObj, const Jcore_Format *f)
             retVal = TRLX_EINVALID_PARAMS;
         }
     }
-    if ((f->startX + fmt->width) > f->frameWidth) {
-        JORV_ERRPRINT("Frame Width (%d) less than Width + startX (%d)!!\n", static_cast<int>(f->frameWidth),
-                      static_cast<int>(f->startX + fmt->width));
+    if (TRUE != Jcore_spanFits(f->startX, fmt->width, f->frameWidth)) {
+        JORV_ERRPRINT("Frame Width (%u) less than Width + startX (%u)!!\n", static_cast<unsigned>(f->frameWidth),
+                      static_cast<unsigned>(Jcore_spanEnd(f->startX, fmt->width)));
         retVal = TRLX_EINVALID_PARAMS;
     }
-    if ((f->startY + fmt->height) > f->frameHeight) {
-        JORV_ERRPRINT("Frame Height (%d) less than Height + startY (%d)!!\n", static_cast<int>(f->frameHeight),
-                      static_cast<int>(f->startY + fmt->height));
+    if (TRUE != Jcore_spanFits(f->startY, fmt->height, f->frameHeight)) {
+        JORV_ERRPRINT("Frame Height (%u) less than Height + startY (%u)!!\n", static_cast<unsigned>(f->frameHeight),
+                      static_cast<unsigned>(Jcore_spanEnd(f->startY, fmt->height)));
         retVal = TRLX_EINVALID_PARAMS;
     }
     if ((TRLX_SF_INTERLACED == f->secScanFmt) && (TRLX_SF_INTERLACED != fmt->scanFormat)) {
@@ -289,7 +291,10 @@ Int32 secProgramDataDesc(const Jcore_SecHandleObj *hObj, const Jcore_SecChObj *c
             }
             JorvHal_vpdmaSetAddress(desc, 0u, desc);
         }
-    } else if (TRUE == display) {
+    } else if ((TRUE == display) || (0u != chObj->numExtraDesc)) {
+        /* Slots the format announced stay in the set: without a zero-size
+         * pair to hold (a memory-mode run-time change may remove it) they
+         * hold dummies, never a stale pair. */
         for (UInt32 k = 0u; k < 4u; k++) {
             JorvHal_vpdmaCreateDummyDesc(halfSlot(descMem, 0u, k));
         }

@@ -771,18 +771,24 @@ Int32 Jcore_vipClose(Jcore_Handle handle)
     if (TRUE == hObj->isPathAlloc) {
         (void)freePath(hObj);
     }
+    /* Everything is given back; the first failure is the answer. */
     Int32 status = TRLX_SOK;
     for (UInt32 chCnt = 0u; chCnt < hObj->numCh; chCnt++) {
         (void)JorvUtils_memset(hObj->chObjs[chCnt], 0u, sizeof(Jcore_VipChObj));
-        status |= jcoreVipFreeChMem(hObj->chObjs[chCnt]);
+        const Int32 chStatus = jcoreVipFreeChMem(hObj->chObjs[chCnt]);
+        if (TRLX_SOK == status) {
+            status = chStatus;
+        }
         hObj->chObjs[chCnt] = NULL;
     }
-    status |= jcoreVipFreeHandleObj(hObj);
+    const Int32 handleStatus = jcoreVipFreeHandleObj(hObj);
+    if (TRLX_SOK == status) {
+        status = handleStatus;
+    }
     if (TRLX_SOK != status) {
         JORV_ERRPRINT("Free memory failed!!\n");
-        return TRLX_EFAIL;
     }
-    return TRLX_SOK;
+    return status;
 }
 
 Int32 Jcore_vipGetProperty(Jcore_Handle handle, Jcore_Property *property)

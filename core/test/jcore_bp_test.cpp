@@ -9,12 +9,14 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/src/jorv_resrcMgr.h"
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_bpPriv.h"
+#include "core/test/jcore_spanTestUtil.h"
 #include "core/test/jcore_testUtil.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
@@ -599,6 +601,28 @@ TEST_F(BpTest, RefusedRunTimeChangeLeavesFormatAndSetAlone)
     EXPECT_EQ(sim::VpdmaDesc::Dummy, d[1].kind);
     EXPECT_EQ(sim::VpdmaDesc::Control, d[3].kind);
 }
+
+/* A position and a size are compared without a sum that could wrap: in
+ * setFormat and in a run-time position, across the frame's width and
+ * height. */
+class BpSpanTest : public BpTest, public ::testing::WithParamInterface<std::tuple<jcoretest::SpanCase, bool>> {};
+
+TEST_P(BpSpanTest, APictureOutsideTheFrameIsRefusedWhereverItsEndWraps)
+{
+    const jcoretest::SpanCase &c = std::get<0>(GetParam());
+    const bool alongX = std::get<1>(GetParam());
+    Jcore_Handle h = open(0u, JCORE_OPMODE_DISPLAY, 1u);
+    ASSERT_NE(nullptr, h);
+    const Jcore_Format f = alongX ? format(c.size, 480, c.extent, 480) : format(720, c.size, 720, c.extent);
+    DescSet set;
+    jcoretest::expectFormatSpan<Jcore_BpRtParams>(ops(), h, f, c, alongX, &set.mem, set.bytes, sizeof(set.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, BpSpanTest,
+                         ::testing::Combine(::testing::ValuesIn(jcoretest::spanCases()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<BpSpanTest::ParamType> &info) {
+                             return jcoretest::spanName(std::get<0>(info.param), std::get<1>(info.param));
+                         });
 
 TEST_F(BpTest, MemoryRunTimeChangeMayNotChangeTheSlotCount)
 {

@@ -11,10 +11,12 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/src/jorv_resrcMgr.h"
 #include "core/src/jcore_deiPriv.h"
+#include "core/test/jcore_spanTestUtil.h"
 #include "core/test/jcore_testUtil.h"
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "hal/test/jorvhal_procTestUtil.h"
@@ -785,6 +787,79 @@ TEST_F(DeiTest, ControlCommands)
     EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, ops().control(a, JCORE_CMD_GET_DEI_ADV_CFG, &back));
 }
 
+/* An advanced write is checked as the channel's parameters are: a refused
+ * record writes no register and stores no field, and the channel can still
+ * be programmed. The base record (720 x 240 fields, deinterlaced) fits. */
+TEST_F(DeiTest, ARefusedAdvancedWriteChangesNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Jorv_DeiRdWrAdvCfg *)> change;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"width 4000", [](Jorv_DeiRdWrAdvCfg *a) { a->width = 4000u; a->fmdCfg.windowMaxx = 3999u; },
+         "Frame (4000 x 480) larger than the deinterlacer takes!!\n"},
+        {"width 2048", [](Jorv_DeiRdWrAdvCfg *a) { a->width = 2048u; }, "larger than the deinterlacer takes"},
+        {"a field pair above 2047 lines", [](Jorv_DeiRdWrAdvCfg *a) { a->height = 1024u; },
+         "Frame (720 x 2048) larger than the deinterlacer takes!!\n"},
+        {"a doubled height that would wrap", [](Jorv_DeiRdWrAdvCfg *a) { a->height = 0x80000000u; },
+         "Frame (720 x 4294967295) larger than the deinterlacer takes!!\n"},
+        {"a window wider than the frame", [](Jorv_DeiRdWrAdvCfg *a) { a->fmdCfg.windowMaxx = 720u; },
+         "Film-mode window (0, 0)-(720, 239) not inside the frame!!\n"},
+        {"a window ending before it starts", [](Jorv_DeiRdWrAdvCfg *a) { a->fmdCfg.windowMinx = 8u; a->fmdCfg.windowMaxx = 4u; },
+         "not inside the frame"},
+        {"temporal chroma without temporal interpolation",
+         [](Jorv_DeiRdWrAdvCfg *a) { a->ediCfg.tempInpChromaEnable = TRUE; },
+         "Temporal chroma interpolation needs temporal interpolation!!\n"},
+        {"an interpolation mode beyond its field", [](Jorv_DeiRdWrAdvCfg *a) { a->ediCfg.inpMode = 4u; },
+         "beyond its register field"},
+        {"a threshold beyond its field", [](Jorv_DeiRdWrAdvCfg *a) { a->mdtCfg.sfScThr[0] = 256u; },
+         "beyond its register field"},
+        {"a look-up entry beyond its field", [](Jorv_DeiRdWrAdvCfg *a) { a->ediCfg.lut[5] = 32u; },
+         "beyond its register field"},
+        {"a film-mode threshold beyond its field", [](Jorv_DeiRdWrAdvCfg *a) { a->fmdCfg.cafThr = 1u << 20; },
+         "beyond its register field"},
+    };
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY);
+    ASSERT_NE(nullptr, h);
+    const Jcore_DeiParams p = deinterlacing(720, 240, JORV_DEI_EDIMODE_LUMA_CHROMA);
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
+    Jorv_DeiRdWrAdvCfg base = {};
+    base.chNum = 0u;
+    base.width = 720u;
+    base.height = 240u;
+    base.scanFormat = JORV_SF_INTERLACED;
+    base.ediCfg.inpMode = JORV_DEI_EDIMODE_FLD_AVG;
+    base.fmdCfg.windowMaxx = 719u;
+    base.fmdCfg.windowMaxy = 239u;
+    base.mdtCfg.sfScThr[0] = 255u;
+    base.fmdCfg.cafThr = (1u << 20) - 1u;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Jorv_DeiRdWrAdvCfg adv = base;
+        c.change(&adv);
+        Int32 r = 99;
+        const std::vector<UInt32> before = regs();
+        const JorvHal_DeiConfig stored = ch(h)->deiHalCfg;
+        sim::busClearLog();
+        ASSERT_TRUE(sim::runInTask([&] { r = ops().control(h, JCORE_CMD_SET_DEI_ADV_CFG, &adv); }));
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, r);
+        EXPECT_LE(1u, count(log(), c.message));
+        EXPECT_TRUE(sim::busWriteLog().empty()) << "no register written";
+        EXPECT_EQ(before, regs());
+        EXPECT_EQ(0, memcmp(&stored, &ch(h)->deiHalCfg, sizeof(stored))) << "no field stored";
+        ASSERT_TRUE(sim::runInTask([&] { r = ops().programReg(h, 0u, NULL); }));
+        EXPECT_EQ(JORV_SOK, r) << "the channel still programs";
+    }
+    Int32 r = 99;
+    ASSERT_TRUE(sim::runInTask([&] { r = ops().control(h, JCORE_CMD_SET_DEI_ADV_CFG, &base); }));
+    EXPECT_EQ(JORV_SOK, r) << "the record at its limits";
+    EXPECT_EQ(719u, ch(h)->deiHalCfg.fmd.windowMaxx);
+    ASSERT_TRUE(sim::runInTask([&] { r = ops().programReg(h, 0u, NULL); }));
+    EXPECT_EQ(JORV_SOK, r);
+}
+
 TEST_F(DeiTest, CoefficientsAndScalingFactor)
 {
     Jcore_Handle h = open(1u, JCORE_OPMODE_MEMORY);
@@ -949,6 +1024,90 @@ TEST_F(DeiTest, RunTimeChangesAndTheirRollback)
     ASSERT_EQ(JORV_SOK, ops().getParams(h, 0u, &back));
     EXPECT_EQ(16u, back.startX);
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().updateRtMem(h, &set.mem, 1u, NULL, 0u));
+}
+
+/* A position and a size are compared without a sum that could wrap: in
+ * setParams and in a run-time position, across the frame's width and
+ * height. */
+class DeiSpanTest : public DeiTest, public ::testing::WithParamInterface<std::tuple<jcoretest::SpanCase, bool>> {};
+
+TEST_P(DeiSpanTest, APictureOutsideTheFrameIsRefusedWhereverItsEndWraps)
+{
+    const jcoretest::SpanCase &c = std::get<0>(GetParam());
+    const bool alongX = std::get<1>(GetParam());
+    Jcore_Handle h = open(0u, JCORE_OPMODE_DISPLAY);
+    ASSERT_NE(nullptr, h);
+    Jcore_DeiParams p = alongX ? params(c.size, 480) : params(720, c.size);
+    (alongX ? p.frameWidth : p.frameHeight) = c.extent;
+    (alongX ? p.startX : p.startY) = c.pos;
+    const Int32 expected = c.fits ? JORV_SOK : TRLX_EINVALID_PARAMS;
+    const std::string message = jcoretest::spanRefusal(c, alongX, "HOffset", "VOffset");
+    Jcore_DeiParams before;
+    ASSERT_EQ(JORV_SOK, ops().getParams(h, 0u, &before));
+    EXPECT_EQ(expected, ops().setParams(h, 0u, &p));
+    Jcore_DeiParams back;
+    ASSERT_EQ(JORV_SOK, ops().getParams(h, 0u, &back));
+    if (!c.fits) {
+        EXPECT_EQ(1u, count(log(), message));
+        EXPECT_EQ(0, memcmp(&back, &before, sizeof(back))) << "nothing stored";
+    }
+
+    /* The same position as a run-time change of a picture at the origin. */
+    (alongX ? p.startX : p.startY) = 0u;
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
+    const DescSet programmed = set;
+    Jorv_PosConfig pos = {alongX ? c.pos : 0u, alongX ? 0u : c.pos};
+    const Jcore_DeiRtParams rt = {NULL, &pos, NULL, NULL, NULL, NULL};
+    EXPECT_EQ(expected, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    ASSERT_EQ(JORV_SOK, ops().getParams(h, 0u, &back));
+    if (!c.fits) {
+        EXPECT_EQ(2u, count(log(), message));
+        EXPECT_EQ(0u, alongX ? back.startX : back.startY);
+        EXPECT_EQ(0, memcmp(programmed.in, set.in, sizeof(set.in))) << "the set keeps its descriptors";
+        EXPECT_EQ(0, memcmp(programmed.extra, set.extra, sizeof(set.extra)));
+        EXPECT_EQ(0, memcmp(programmed.shadow, set.shadow, sizeof(set.shadow)));
+    } else {
+        EXPECT_EQ(c.pos, alongX ? back.startX : back.startY);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, DeiSpanTest,
+                         ::testing::Combine(::testing::ValuesIn(jcoretest::spanCases()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<DeiSpanTest::ParamType> &info) {
+                             return jcoretest::spanName(std::get<0>(info.param), std::get<1>(info.param));
+                         });
+
+/* In memory mode a run-time change may remove the zero-size pair that
+ * setParams announced slots for: the slots then hold dummies, never the
+ * stale pair; one that needs a pair without slots is refused. */
+TEST_F(DeiTest, MemoryRunTimeChangeThatRemovesTheZeroSizePairLeavesDummies)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY);
+    ASSERT_NE(nullptr, h);
+    Jcore_DeiParams p = params(720, 480);
+    p.frameWidth = 736u;
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, 0u, &info));
+    ASSERT_EQ(2u, info.numMultiWinDataDesc);
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
+    for (UInt32 s = 0; s < 2; s++) {
+        EXPECT_TRUE(jcoretest::holdsZeroSize(set.extra[s][0].b)) << "the zero-size pair, slot " << s;
+    }
+    Jorv_FrameParams in = {720u, 480u, {1440u, 0u, 0u}, 0u};
+    Jorv_PosConfig origin = {0u, 0u};
+    const Jcore_DeiRtParams rt = {&in, &origin, NULL, NULL, NULL, NULL};
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    for (UInt32 s = 0; s < 2; s++) {
+        EXPECT_TRUE(jcoretest::holdsDummies(set.extra[s][0].b)) << "dummies, slot " << s;
+    }
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, 0u, &info));
+    EXPECT_EQ(2u, info.numMultiWinDataDesc) << "the announced slots stay";
 }
 
 TEST_F(DeiTest, OperationsRecord)

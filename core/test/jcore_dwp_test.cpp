@@ -196,4 +196,28 @@ TEST_F(DwpTest, FifthOpenAndPoolExhaustion)
     EXPECT_EQ(JCORE_TYPE_DEI_WB, p.name);
 }
 
+TEST_F(DwpTest, AFifthOpenIsRefusedAndAnOpenBeyondThePoolGivesBackWhatItTook)
+{
+    std::vector<Jcore_Handle> four;
+    for (UInt32 k = 0; k < 4u; k++) {
+        four.push_back(open(0u, JCORE_OPMODE_MEMORY, 15u));
+        ASSERT_NE(nullptr, four.back());
+    }
+    EXPECT_EQ(JCORE_DWP_NUM_CH_OBJS - 60u, JcoreDwpPoolObjs.chPoolPrm.numFreeElem);
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_MEMORY, 1u));
+    EXPECT_EQ(1u, count(log(), "Handle allocation failed!!\n"));
+    EXPECT_EQ(4u, DwpInstObjects[0].openCnt);
+    EXPECT_EQ(JCORE_DWP_NUM_CH_OBJS - 60u, JcoreDwpPoolObjs.chPoolPrm.numFreeElem) << "nothing taken";
+
+    /* Four objects are left: an open of six takes four, finds none for
+     * channel 4 and gives the four back. */
+    EXPECT_EQ(nullptr, open(1u, JCORE_OPMODE_MEMORY, 6u));
+    EXPECT_EQ(1u, count(log(), "Channel Object memory alloc failed for channel 4!!\n"));
+    EXPECT_EQ(4u, JcoreDwpPoolObjs.chPoolPrm.numFreeElem);
+    EXPECT_EQ(0u, DwpInstObjects[1].openCnt);
+    EXPECT_EQ(JCORE_OPMODE_INVALID, DwpInstObjects[1].curMode);
+    ASSERT_NE(nullptr, open(1u, JCORE_OPMODE_CAPTURE)) << "the other instance is free for either mode";
+    EXPECT_EQ(3u, JcoreDwpPoolObjs.chPoolPrm.numFreeElem);
+}
+
 } // namespace

@@ -85,9 +85,10 @@ protected:
     }
 
     /* A display-mode channel on GRPX0 with a w x h ARGB32 buffer in the frame. */
-    Jcore_Handle openWithFormat(UInt32 frameW = 1920u, UInt32 frameH = 1080u, UInt32 scan = TRLX_SF_PROGRESSIVE)
+    Jcore_Handle openWithFormat(UInt32 frameW = 1920u, UInt32 frameH = 1080u, UInt32 scan = TRLX_SF_PROGRESSIVE,
+                                UInt32 inst = 0u)
     {
-        Jcore_Handle h = open();
+        Jcore_Handle h = open(inst);
         Jcore_Format f = {};
         EXPECT_EQ(TRLX_SOK, ops.getFormat(h, 0u, &f));
         f.frameWidth = frameW;
@@ -498,12 +499,132 @@ TEST_F(GrpxCoreTest, AScaledRegionAboveWithAZeroInputHeightIsRefusedBeforeTheDiv
     r[0].regParams.scEnable = TRUE;
     r[1].regParams.regionPosY = 200u;
     ASSERT_EQ(TRLX_SOK, setParams(h, r, &sc));
-    /* Region 0 unchanged (not tested again); region 1 changes and needs
-     * region 0's scaled end line, with the new scaler's input height 0. */
+    /* Region 0 and the list's scaling unchanged (region 0 not tested
+     * again); region 1 changes and needs region 0's scaled end line, with
+     * its own scaler's input height 0. */
     Jorv_GrpxScParams zero = {100u, 0u, 100u, 80u, 0u, 0u, NULL};
     r[1].regParams.regionPosY = 210u;
-    EXPECT_EQ(TRLX_EINVALID_PARAMS, setParams(h, r, &zero));
+    r[1].scParams = &zero;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, setParams(h, r, &sc));
     EXPECT_TRUE(logged("scaler input height 0 under region 0\n"));
+    /* The same zero height as the list's scaling reaches scaled region 0,
+     * which is tested again with it and refused first. */
+    r[1].scParams = NULL;
+    sim::debugLogClear();
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, setParams(h, r, &zero));
+    EXPECT_TRUE(logged(" Region0 Params Check Failed.\n"));
+}
+
+/* An update is refused wherever a fresh channel refuses the same list: the
+ * region below a changed one and every region shown with changed scaling
+ * are tested again, in setParams and at run time, before anything is
+ * stored. Regions 100 x 40 at lines 0 and 50; the scaling's input 100 x 40. */
+TEST_F(GrpxCoreTest, AnUpdateRefusesWhatAFreshChannelRefuses)
+{
+    struct Case {
+        const char *what;
+        UInt32 posY0, height0, scaled0, outHeight;
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"region 0 grows over region 1", 0u, 60u, FALSE, 40u, TRLX_EFAIL},
+        {"region 0 moves over region 1", 20u, 40u, FALSE, 40u, TRLX_EFAIL},
+        {"region 0 grows up to region 1", 0u, 50u, FALSE, 40u, TRLX_SOK},
+        {"scaling grows region 0 over region 1", 0u, 40u, TRUE, 60u, TRLX_EFAIL},
+        {"scaling keeps region 0 above region 1", 0u, 40u, TRUE, 46u, TRLX_SOK},
+    };
+    auto regionsOf = [&](Jcore_Handle h, Jorv_GrpxScParams *sc) {
+        Jorv_GrpxRtParams back[12] = {};
+        Jorv_GrpxParamsList l = {0u, back, sc, NULL};
+        EXPECT_EQ(TRLX_SOK, ops.getParams(h, 0u, &l));
+        return std::vector<Jorv_GrpxRtParams>(back, back + l.numRegions);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Jorv_GrpxScParams baseSc = {100u, 40u, 100u, 40u, 0u, 0u, NULL};
+        Jorv_GrpxScParams newSc = {100u, 40u, 100u, c.outHeight, 0u, 0u, NULL};
+        std::vector<Jorv_GrpxRtParams> base = stacked(2u);
+        base[0].regParams.scEnable = c.scaled0;
+        std::vector<Jorv_GrpxRtParams> next = base;
+        next[0].regParams.regionPosY = c.posY0;
+        next[0].regParams.regionHeight = c.height0;
+        const Jorv_GrpxRegionParams &kept = (TRLX_SOK == c.status) ? next[0].regParams : base[0].regParams;
+
+        Jcore_Handle fresh = openWithFormat(1920u, 1080u, TRLX_SF_PROGRESSIVE, 1u);
+        ASSERT_EQ(TRLX_SOK, createLayout(fresh, 2u));
+        EXPECT_EQ(c.status, setParams(fresh, next, &newSc)) << "a fresh channel";
+
+        Jcore_Handle upd = openWithFormat(1920u, 1080u, TRLX_SF_PROGRESSIVE, 0u);
+        ASSERT_EQ(TRLX_SOK, createLayout(upd, 2u));
+        ASSERT_EQ(TRLX_SOK, setParams(upd, base, &baseSc));
+        EXPECT_EQ(c.status, setParams(upd, next, &newSc)) << "an update";
+        Jorv_GrpxScParams sc = {};
+        EXPECT_EQ(0, memcmp(&kept, &regionsOf(upd, &sc).at(0).regParams, sizeof(kept)));
+
+        Jcore_Handle run = openWithFormat(1920u, 1080u, TRLX_SF_PROGRESSIVE, 2u);
+        ASSERT_EQ(TRLX_SOK, createLayout(run, 2u));
+        ASSERT_EQ(TRLX_SOK, setParams(run, base, &baseSc));
+        SetMem m;
+        Jcore_DescMem d = descMem(m);
+        ASSERT_EQ(TRLX_SOK, ops.programDesc(run, 0u, 0u, &d));
+        ASSERT_EQ(TRLX_SOK, ops.programReg(run, 0u, &d));
+        const SetMem before = m;
+        const Jorv_GrpxRtList list = {NULL, &newSc};
+        const Jcore_GrpxRtParams rt = {&list, &next[0]};
+        EXPECT_EQ(c.status, ops.updateRtMem(run, &d, 0u, &rt, 0u)) << "at run time";
+        EXPECT_EQ(0, memcmp(&kept, &regionsOf(run, &sc).at(0).regParams, sizeof(kept)));
+        if (TRLX_SOK != c.status) {
+            EXPECT_EQ(0, memcmp(&before, &m, sizeof(m))) << "the set as it was";
+            EXPECT_EQ(0, memcmp(&baseSc, &sc, sizeof(sc))) << "the scaling as it was";
+        }
+        /* The list's scaling alone is tested against the regions too. */
+        const Jcore_GrpxRtParams scOnly = {&list, NULL};
+        if (TRUE == c.scaled0) {
+            EXPECT_EQ(c.status, ops.updateRtMem(run, &d, 0u, &scOnly, 0u)) << "scaling alone at run time";
+        }
+        for (Jcore_Handle h : {fresh, upd, run}) {
+            EXPECT_EQ(TRLX_SOK, task([&] { return ops.close(h); }));
+        }
+    }
+}
+
+/* The end line of a scaled region above is not taken modulo 2^32: region
+ * 1's own scaling puts region 0's end 5 x 2^32 + 2 lines down, which
+ * wrapped would be line 2, above region 1. */
+TEST_F(GrpxCoreTest, AScaledEndLineThatWouldWrapIsRefused)
+{
+    Jcore_Handle h = openWithFormat();
+    ASSERT_EQ(TRLX_SOK, createLayout(h, 2u));
+    Jorv_GrpxScParams sc = {100u, 40u, 100u, 40u, 0u, 0u, NULL};
+    Jorv_GrpxScParams tall = {100u, 1u, 100u, 0x20000000u, 0u, 0u, NULL};
+    std::vector<Jorv_GrpxRtParams> r = stacked(2u);
+    r[0].regParams.scEnable = TRUE;
+    r[1].regParams.regionPosY = 100u;
+    r[1].scParams = &tall;
+    EXPECT_EQ(TRLX_EFAIL, setParams(h, r, &sc));
+    EXPECT_TRUE(logged(" Region1 Params Check Failed.\n"));
+    r[1].scParams = NULL;
+    EXPECT_EQ(TRLX_SOK, setParams(h, r, &sc));
+}
+
+/* Close gives every object back and answers the first failure as a status
+ * (not a sum of failures): two channel objects that are not the pool's. */
+TEST_F(GrpxCoreTest, CloseGivesEverythingBackAndAnswersTheFirstFailure)
+{
+    Jcore_Handle h = open(2u, JCORE_OPMODE_MEMORY, 3u);
+    ASSERT_NE(nullptr, h);
+    Jcore_GrpxHandleObj *hObj = static_cast<Jcore_GrpxHandleObj *>(h);
+    static Jcore_GrpxChObj stray[2];
+    Jcore_GrpxChObj *taken[2] = {hObj->chObjs[0], hObj->chObjs[2]};
+    hObj->chObjs[0] = &stray[0];
+    hObj->chObjs[2] = &stray[1];
+    const UInt32 freeBefore = GrpxChanPoolParams.numFreeElem;
+    EXPECT_EQ(TRLX_EFAIL, task([&] { return ops.close(h); }));
+    EXPECT_TRUE(logged("Grpx Free Memory Failed!!\n"));
+    EXPECT_EQ(freeBefore + 1u, GrpxChanPoolParams.numFreeElem) << "the pool's object went back";
+    EXPECT_EQ(0u, GrpxInstObjects[2].openCnt) << "and the handle";
+    EXPECT_NE(nullptr, open(2u)) << "the instance opens in another mode";
+    EXPECT_EQ(TRLX_SOK, task([&] { return jcoreGrpxFreeChObj(taken, 2u); }));
 }
 
 TEST_F(GrpxCoreTest, LineSkipFollowsMergedInterlacedFieldsAndPriorityTheMode)

@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/src/jcore_secPriv.h"
+#include "core/test/jcore_spanTestUtil.h"
 #include "core/test/jcore_testUtil.h"
 #include "hal/test/jorvhal_procTestUtil.h"
 #include "jorv_platform.h"
@@ -508,6 +510,61 @@ TEST_F(SecTest, RefusedRunTimeChangeLeavesTheFormat)
     ASSERT_EQ(JORV_SOK, ops().getFormat(h, 0u, &back));
     EXPECT_EQ(16u, back.startX);
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, ops().updateRtMem(h, &set.mem, 1u, &moved, 0u));
+}
+
+/* A position and a size are compared without a sum that could wrap: in
+ * setFormat and in a run-time position, across the frame's width and
+ * height. */
+class SecSpanTest : public SecTest, public ::testing::WithParamInterface<std::tuple<jcoretest::SpanCase, bool>> {};
+
+TEST_P(SecSpanTest, APictureOutsideTheFrameIsRefusedWhereverItsEndWraps)
+{
+    const jcoretest::SpanCase &c = std::get<0>(GetParam());
+    const bool alongX = std::get<1>(GetParam());
+    Jcore_Handle h = open(1u, JCORE_OPMODE_DISPLAY);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = alongX ? format(c.size, 480, TRLX_DF_YUV422I_YUYV) : format(720, c.size, TRLX_DF_YUV422I_YUYV);
+    (alongX ? f.frameWidth : f.frameHeight) = c.extent;
+    DescSet set;
+    /* The data descriptors and the extra slots lie back to back. */
+    static_assert(offsetof(DescSet, extra) == sizeof(DescSet::in), "slots back to back");
+    jcoretest::expectFormatSpan<Jcore_SecRtParams>(ops(), h, f, c, alongX, &set.mem, set.in[0].b,
+                                                   sizeof(set.in) + sizeof(set.extra));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, SecSpanTest,
+                         ::testing::Combine(::testing::ValuesIn(jcoretest::spanCases()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<SecSpanTest::ParamType> &info) {
+                             return jcoretest::spanName(std::get<0>(info.param), std::get<1>(info.param));
+                         });
+
+/* In memory mode a run-time change may remove the zero-size pair that
+ * setFormat announced slots for: the slots then hold dummies, never the
+ * stale pair; one that needs a pair without slots is refused. */
+TEST_F(SecTest, MemoryRunTimeChangeThatRemovesTheZeroSizePairLeavesDummies)
+{
+    Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY);
+    ASSERT_NE(nullptr, h);
+    Jcore_Format f = format(720, 480, TRLX_DF_YUV422SP_UV);
+    f.frameWidth = 736u;
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    Jcore_DescInfo info;
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, 0u, &info));
+    ASSERT_EQ(2u, info.numMultiWinDataDesc);
+    DescSet set;
+    ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
+    for (UInt32 s = 0; s < 2; s++) {
+        EXPECT_TRUE(jcoretest::holdsZeroSize(set.extra[s][0].b)) << "the zero-size pair, slot " << s;
+    }
+    Jorv_FrameParams in = {720u, 480u, {720u, 720u, 0u}, 0u};
+    Jorv_PosConfig origin = {0u, 0u};
+    const Jcore_SecRtParams rt = {&in, &origin};
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    for (UInt32 s = 0; s < 2; s++) {
+        EXPECT_TRUE(jcoretest::holdsDummies(set.extra[s][0].b)) << "dummies, slot " << s;
+    }
+    ASSERT_EQ(JORV_SOK, ops().getDescInfo(h, 0u, 0u, &info));
+    EXPECT_EQ(2u, info.numMultiWinDataDesc) << "the announced slots stay";
 }
 
 TEST_F(SecTest, DeInitThenInitFreesEverything)

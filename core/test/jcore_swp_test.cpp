@@ -96,6 +96,18 @@ protected:
         }
         return h;
     }
+    /* A channel that scales 720 x 480 down to 360 x 240. */
+    Jcore_Handle openScaling()
+    {
+        Jcore_Handle h = open();
+        const Jcore_Format f = output(360, 240);
+        const Jcore_SwpParams p = scaling(720, 480);
+        if ((NULL == h) || (JORV_SOK != ops().setFormat(h, 0u, &f)) || (JORV_SOK != ops().setParams(h, 0u, &p))) {
+            ADD_FAILURE() << "no scaling channel";
+            return NULL;
+        }
+        return h;
+    }
     static Jcore_SwpChObj *ctx(Jcore_Handle h) { return &static_cast<Jcore_SwpHandleObj *>(h)->handleContext; }
     std::vector<Jcore_Handle> open_;
 };
@@ -220,12 +232,8 @@ TEST_F(SwpTest, DescriptorAddressAndRunTimeChanges)
 
 TEST_F(SwpTest, AdvancedConfigurationRoundTripsThroughAnOverlay)
 {
-    Jcore_Handle h = open();
+    Jcore_Handle h = openScaling();
     ASSERT_NE(nullptr, h);
-    const Jcore_Format f = output(360, 240);
-    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
-    const Jcore_SwpParams p = scaling(720, 480);
-    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
     DescSet set;
     ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
     Jorv_ScAdvConfig adv = {};
@@ -265,6 +273,91 @@ TEST_F(SwpTest, OpensModesAndPools)
     ASSERT_EQ(JORV_SOK, ops().getProperty(a, &prop));
     EXPECT_EQ(JCORE_TYPE_SC_WB2, prop.name);
     EXPECT_EQ(JCORE_TYPE_OUTPUT, prop.type);
+}
+
+TEST_F(SwpTest, AFifthOpenAndAnotherModeAreRefusedUntilTheLastClose)
+{
+    std::vector<Jcore_Handle> four;
+    for (UInt32 k = 0; k < 4u; k++) {
+        four.push_back(open(2u));
+        ASSERT_NE(nullptr, four.back());
+    }
+    const UInt32 freeObjs = [] {
+        UInt32 n = 0u;
+        for (const Jcore_SwpChObj &o : SwpChannelMemPool) {
+            n += (TRUE != o.isAllocated) ? 1u : 0u;
+        }
+        return n;
+    }();
+    EXPECT_EQ(56u, freeObjs);
+    EXPECT_EQ(nullptr, open(1u));
+    EXPECT_EQ(1u, count(log(), "Handle allocation failed!!\n"));
+    EXPECT_EQ(nullptr, open(1u, FALSE, JCORE_OPMODE_DISPLAY));
+    EXPECT_EQ(1u, count(log(), "Already opened mode and requested mode not matching!!\n"));
+    EXPECT_EQ(4u, SwpInstObjects[0].openCnt);
+    for (Jcore_Handle h : four) {
+        Int32 r = 99;
+        EXPECT_TRUE(sim::runInTask([&] { r = ops().close(h); }));
+        EXPECT_EQ(JORV_SOK, r);
+    }
+    open_.clear();
+    EXPECT_EQ(JCORE_OPMODE_INVALID, SwpInstObjects[0].curMode);
+
+    /* A display-mode instance takes no further open, in either mode. */
+    ASSERT_NE(nullptr, open(1u, FALSE, JCORE_OPMODE_DISPLAY));
+    EXPECT_EQ(nullptr, open(1u, FALSE, JCORE_OPMODE_DISPLAY));
+    EXPECT_EQ(nullptr, open(1u));
+    EXPECT_EQ(3u, count(log(), "Already opened mode and requested mode not matching!!\n"));
+    EXPECT_EQ(1u, SwpInstObjects[0].openCnt);
+}
+
+/* Run-time phase values reach the set's overlay and stay for a later
+ * rewrite; programReg goes back to the derived phases. */
+TEST_F(SwpTest, RunTimePhaseValuesReachTheOverlay)
+{
+    Jcore_Handle h = openScaling();
+    ASSERT_NE(nullptr, h);
+    DescSet set;
+    DescSet other;
+    for (DescSet *d : {&set, &other}) {
+        ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &d->mem));
+        ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &d->mem));
+    }
+    auto readBack = [&](DescSet &d) {
+        Jorv_ScAdvConfig adv = {};
+        Jcore_ScCfgParams prms = {0u, &adv, d.shadow, NULL};
+        EXPECT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_GET_SC_ADV_CFG, &prms));
+        return adv;
+    };
+    const Jorv_ScAdvConfig derived = readBack(set);
+    Jorv_ScRtConfig ph = {};
+    ph.scBypass = FALSE;
+    ph.scSetPhInfo = TRUE;
+    ph.rowAccInc = 0x1234u;
+    ph.rowAccOffset = 0x56u;
+    ph.rowAccOffsetB = 0x78u;
+    Jcore_SwpRtParams rt = {NULL, NULL, NULL, &ph};
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    const Jorv_ScAdvConfig now = readBack(set);
+    EXPECT_EQ(0x1234u, now.rowAccInc);
+    EXPECT_EQ(0x56u, now.rowAccOffset);
+    EXPECT_EQ(0x78u, now.rowAccOffsetB);
+    EXPECT_EQ(360u, now.tarWidth) << "the sizes as they were";
+    EXPECT_EQ(static_cast<UInt32>(JORV_SC_SET_PHASE_INFO_FROM_APP), ctx(h)->scHalCfg.phInfoMode);
+
+    /* The other set, rewritten from the stored state, gets them too. */
+    EXPECT_EQ(derived.rowAccInc, readBack(other).rowAccInc);
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &other.mem, 0u, NULL, 0u));
+    EXPECT_EQ(0x1234u, readBack(other).rowAccInc);
+
+    /* Without the phase flag the stored values stay; programReg derives
+     * them again. */
+    ph.scSetPhInfo = FALSE;
+    ph.rowAccInc = 0x9999u;
+    ASSERT_EQ(JORV_SOK, ops().updateRtMem(h, &set.mem, 0u, &rt, 0u));
+    EXPECT_EQ(0x1234u, readBack(set).rowAccInc);
+    ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
+    EXPECT_EQ(derived.rowAccInc, readBack(set).rowAccInc);
 }
 
 } // namespace

@@ -409,6 +409,29 @@ TEST_F(VipCoreTest, FreeWithoutAPathAndCloseWithAPathLeaveNothingTaken)
     EXPECT_EQ(0, control(again, JCORE_VIP_CMD_ALLOC_PATH, NULL));
 }
 
+/* Close gives every object back and answers the first failure: a channel
+ * object that is not the pool's. */
+TEST_F(VipCoreTest, CloseGivesEverythingBackAndAnswersTheFirstFailure)
+{
+    Jcore_Handle h = open(1u, 3u, TRUE);
+    ASSERT_NE(nullptr, h);
+    Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(h);
+    static Jcore_VipChObj stray;
+    Jcore_VipChObj *taken = hObj->chObjs[1];
+    hObj->chObjs[1] = &stray;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EFAIL, close(h));
+    EXPECT_TRUE(printed("Free memory failed!!\n"));
+    UInt32 held = 0u;
+    for (UInt32 k = 0; k < JCORE_VIP_NUM_CH_OBJ; k++) {
+        held += (TRUE == VipChMemFlag[k]) ? 1u : 0u;
+    }
+    EXPECT_EQ(1u, held) << "only the object the handle no longer named";
+    EXPECT_EQ(0u, VipInstObjects[1].openCnt);
+    EXPECT_EQ(FALSE, hObj->isUsed);
+    VipChMemFlag[taken - VipChMemPool] = FALSE;
+}
+
 TEST_F(VipCoreTest, AChannelThatDoesNotMatchTheHandlesPathIsRefused)
 {
     Jcore_Handle h = yuv420Handle(3u, TRUE);

@@ -253,13 +253,64 @@ Int32 Jorv_deviceI2cProbeDevice(UInt16 i2cInstId, UInt8 slaveAddr)
     return (0 == MAVO_i2cProbe(i2cInstId, slaveAddr)) ? 0 : TRLX_EFAIL;
 }
 
+namespace {
+
+Int32 refuseHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs)
+{
+    JORV_ERRPRINT("EBADARGS: register list 0x%08x / values 0x%08x (%u registers) outside host memory\n",
+                  (unsigned)Jorv_ptrToAddr(regAddr), (unsigned)Jorv_ptrToAddr(regValue), (unsigned)numRegs);
+    return TRLX_EBADARGS;
+}
+
+/* An empty or NULL list goes to the device layer, which refuses it. */
+Bool hostListIsEmpty(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs)
+{
+    return (NULL == regAddr) || (NULL == regValue) || (0U == numRegs);
+}
+
+} // namespace
+
 Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs)
 {
     if (Jorv_hostArrayIsValid(regAddr, numRegs, sizeof(UInt8)) &&
         Jorv_hostArrayIsValid(regValue, numRegs, sizeof(UInt8))) {
         return TRLX_SOK;
     }
-    JORV_ERRPRINT("EBADARGS: register list 0x%08x / values 0x%08x (%u registers) outside host memory\n",
-                  (unsigned)Jorv_ptrToAddr(regAddr), (unsigned)Jorv_ptrToAddr(regValue), (unsigned)numRegs);
-    return TRLX_EBADARGS;
+    return refuseHostRegList(regAddr, regValue, numRegs);
+}
+
+Int32 Jorv_deviceHostRead8(UInt32 instId, UInt32 devAddr, const UInt8 *hostRegAddr, UInt8 *hostRegValue,
+                           UInt32 numRegs)
+{
+    if (hostListIsEmpty(hostRegAddr, hostRegValue, numRegs)) {
+        return Jorv_deviceRead8(instId, devAddr, hostRegAddr, hostRegValue, numRegs);
+    }
+    UInt8 regs[JORV_DEVICE_MAX_HOST_REGS];
+    UInt8 values[JORV_DEVICE_MAX_HOST_REGS];
+    if ((numRegs > JORV_DEVICE_MAX_HOST_REGS) || !Jorv_hostArrayIsValid(hostRegValue, numRegs, sizeof(UInt8)) ||
+        (TRLX_SOK != Jorv_hostReadArray(regs, hostRegAddr, numRegs, sizeof(UInt8)))) {
+        return refuseHostRegList(hostRegAddr, hostRegValue, numRegs);
+    }
+    memset(values, 0, numRegs);
+    const Int32 status = Jorv_deviceRead8(instId, devAddr, regs, values, numRegs);
+    if (TRLX_SOK != Jorv_hostWriteArray(hostRegValue, values, numRegs, sizeof(UInt8))) {
+        return refuseHostRegList(hostRegAddr, hostRegValue, numRegs);
+    }
+    return status;
+}
+
+Int32 Jorv_deviceHostWrite8(UInt32 instId, UInt32 devAddr, const UInt8 *hostRegAddr, const UInt8 *hostRegValue,
+                            UInt32 numRegs)
+{
+    if (hostListIsEmpty(hostRegAddr, hostRegValue, numRegs)) {
+        return Jorv_deviceWrite8(instId, devAddr, hostRegAddr, hostRegValue, numRegs);
+    }
+    UInt8 regs[JORV_DEVICE_MAX_HOST_REGS];
+    UInt8 values[JORV_DEVICE_MAX_HOST_REGS];
+    if ((numRegs > JORV_DEVICE_MAX_HOST_REGS) ||
+        (TRLX_SOK != Jorv_hostReadArray(regs, hostRegAddr, numRegs, sizeof(UInt8))) ||
+        (TRLX_SOK != Jorv_hostReadArray(values, hostRegValue, numRegs, sizeof(UInt8)))) {
+        return refuseHostRegList(hostRegAddr, hostRegValue, numRegs);
+    }
+    return Jorv_deviceWrite8(instId, devAddr, regs, values, numRegs);
 }

@@ -58,11 +58,27 @@ Int32 Jorv_deviceI2cLock(UInt32 instId, Bool lock);
 /* 0 when the address acknowledges on that open bus, else -1. No lock. */
 Int32 Jorv_deviceI2cProbeDevice(UInt16 i2cInstId, UInt8 slaveAddr);
 
+/* Longest register list of a host register command (a device has 256). */
+#define JORV_DEVICE_MAX_HOST_REGS (256U)
+
 /* A register list from a host record (numRegs register numbers and numRegs
  * values, one byte each, count already bounded by the driver): TRLX_SOK
  * when both arrays lie wholly in memory the host shares, else TRLX_EBADARGS
  * with an "EBADARGS: " line. Byte arrays need no alignment. No lock, no
  * register access: drivers call it before either. */
 Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs);
+
+/* Jorv_deviceRead8 / Jorv_deviceWrite8 on a register list that lies in host
+ * memory: the arrays are copied through the host-memory door, once each,
+ * and the device layer works on the copies. A read writes the values back
+ * into the host's value array after the transfers, all numRegs of them (0
+ * for registers a failed transfer did not reach); a write reads the values
+ * once. TRLX_EBADARGS with an "EBADARGS: " line for an array outside host
+ * memory or more than JORV_DEVICE_MAX_HOST_REGS registers (nothing sent);
+ * otherwise as Jorv_deviceRead8 / Jorv_deviceWrite8. */
+Int32 Jorv_deviceHostRead8(UInt32 instId, UInt32 devAddr, const UInt8 *hostRegAddr, UInt8 *hostRegValue,
+                           UInt32 numRegs);
+Int32 Jorv_deviceHostWrite8(UInt32 instId, UInt32 devAddr, const UInt8 *hostRegAddr, const UInt8 *hostRegValue,
+                            UInt32 numRegs);
 
 #endif

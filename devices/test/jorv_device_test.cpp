@@ -188,6 +188,92 @@ TEST_F(DeviceTest, NackOnTheSecondRegisterStopsTheList)
     EXPECT_EQ(Semaphore_getCount(gJorv_deviceObj.i2cHndlLock[kBus]), 1);
 }
 
+/* A register list in host memory is copied once: what the host writes into
+ * its arrays during the transfers changes nothing, and the values go back
+ * after the last transfer, 0 for registers a failed transfer did not reach. */
+TEST_F(DeviceTest, AHostRegisterListIsReadOnceAndItsValuesGoBackAfterTheTransfers)
+{
+    sim::installHostMemHook();
+    a_.pokeReg(0x01u, 0x11u);
+    a_.pokeReg(0x02u, 0x22u);
+    a_.pokeReg(0x03u, 0x33u);
+    auto *regs = static_cast<UInt8 *>(sim::host::alloc(3u, 1u));
+    auto *vals = static_cast<UInt8 *>(sim::host::alloc(3u, 1u));
+    const UInt8 list[3] = {0x01u, 0x02u, 0x03u};
+    memcpy(regs, list, 3u);
+    memset(vals, 0xEE, 3u);
+    std::string seen;
+    a_.onRead = [&](UInt8 reg) {
+        if (0x01u == reg) {
+            regs[1] = 0x7Fu; /* the host rewrites its list under the transfers */
+            regs[2] = 0x7Eu;
+            seen = (0xEEu == vals[0]) ? "nothing written yet" : "written early";
+        }
+    };
+    EXPECT_EQ(inTask([&] { return Jorv_deviceHostRead8(kBus, kDevA, regs, vals, 3u); }), 0);
+    EXPECT_EQ(seen, "nothing written yet");
+    EXPECT_EQ(transcript(), "S 50W+ 01+ Sr 50R+ =11- P "
+                            "S 50W+ 02+ Sr 50R+ =22- P "
+                            "S 50W+ 03+ Sr 50R+ =33- P");
+    EXPECT_EQ(vals[0], 0x11u);
+    EXPECT_EQ(vals[1], 0x22u);
+    EXPECT_EQ(vals[2], 0x33u);
+
+    a_.onRead = nullptr;
+    memcpy(regs, list, 3u);
+    memset(vals, 0xEE, 3u);
+    a_.nackRegs.insert(0x02u);
+    EXPECT_EQ(inTask([&] { return Jorv_deviceHostRead8(kBus, kDevA, regs, vals, 3u); }), TRLX_EFAIL);
+    EXPECT_EQ(vals[0], 0x11u);
+    EXPECT_EQ(vals[1], 0x00u) << "not read";
+    EXPECT_EQ(vals[2], 0x00u);
+    EXPECT_EQ(Semaphore_getCount(gJorv_deviceObj.i2cHndlLock[kBus]), 1);
+
+    sim::i2cBus(kBus).clearLog();
+    const UInt8 wvals[2] = {0xA1u, 0xB2u};
+    memcpy(vals, wvals, 2u);
+    regs[0] = 0x10u;
+    regs[1] = 0x20u;
+    EXPECT_EQ(inTask([&] { return Jorv_deviceHostWrite8(kBus, kDevA, regs, vals, 2u); }), 0);
+    EXPECT_EQ(transcript(), "S 50W+ 10+ a1+ P S 50W+ 20+ b2+ P");
+}
+
+/* A host list outside host memory, or longer than any device, sends nothing
+ * and writes nothing. */
+TEST_F(DeviceTest, AHostRegisterListOutsideHostMemoryIsRefusedWhole)
+{
+    sim::installHostMemHook();
+    auto *host = static_cast<UInt8 *>(sim::host::alloc(JORV_DEVICE_MAX_HOST_REGS + 1u, 4u));
+    memset(host, 0xEE, JORV_DEVICE_MAX_HOST_REGS + 1u);
+    UInt8 local[4] = {0x01u, 0x02u, 0x03u, 0x04u};
+    const UInt8 *hostEnd = static_cast<const UInt8 *>(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    struct Case {
+        const char *what;
+        const UInt8 *regs;
+        UInt8 *vals;
+        UInt32 n;
+    };
+    const Case cases[] = {
+        {"numbers in firmware memory", local, host, 4u},
+        {"values in firmware memory", host, local, 4u},
+        {"values past the end of host memory", host, const_cast<UInt8 *>(hostEnd - 2u), 4u},
+        {"more registers than a device has", host, host, JORV_DEVICE_MAX_HOST_REGS + 1u},
+    };
+    for (const Case &c : cases) {
+        for (Bool isRead : {TRUE, FALSE}) {
+            const Int32 st = inTask([&] {
+                return isRead ? Jorv_deviceHostRead8(kBus, kDevA, c.regs, c.vals, c.n)
+                              : Jorv_deviceHostWrite8(kBus, kDevA, c.regs, c.vals, c.n);
+            });
+            EXPECT_EQ(st, TRLX_EBADARGS) << c.what << (isRead ? " (read)" : " (write)");
+        }
+    }
+    EXPECT_EQ(transcript(), "");
+    EXPECT_EQ(local[0], 0x01u);
+    EXPECT_EQ(host[0], 0xEEu);
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find("EBADARGS: register list"));
+}
+
 TEST_F(DeviceTest, WriteSendsOneTransferPerRegister)
 {
     const UInt8 regs[2] = {0x10u, 0x20u};

@@ -10,11 +10,13 @@
  *            second call changes nothing. The driver prints its own message
  *            for the failed step.
  *   create:  Jorv_drvCreateArgs(MY_DRVID, drvId, instanceId, createArgs, &copy)
- *            checks the ids and copies the host's create record once; the
- *            driver checks the copy (never the host's record, which the host
- *            may change meanwhile), takes a handle object with
- *            Jorv_drvPoolAlloc(gMyObj.lock, gMyObj.pool, &lockFailed) and
- *            keeps the copy in it.
+ *            checks the ids and copies the create record into the driver's
+ *            own (the proxy hands drivers firmware copies of the host's
+ *            records, reused for its next command: a driver keeps no pointer
+ *            into them); the driver checks its copy, takes a handle object
+ *            with Jorv_drvPoolAlloc(gMyObj.lock, gMyObj.pool, &lockFailed)
+ *            and keeps the copy in it. Pointers inside the copy are host
+ *            addresses: followed only through the host-memory door.
  *   control: Jorv_drvPoolCreated(gMyObj.pool, handle) is the created object
  *            the handle names, or NULL.
  *   delete:  Jorv_drvPoolDelete(gMyObj.lock, gMyObj.pool, handle).

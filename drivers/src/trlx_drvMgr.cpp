@@ -469,3 +469,15 @@ Int32 TRLX_getProcessedFrames(TRLX_Handle handle, TRLX_ProcessList *processList,
 {
     return tdmForward(handle, &TRLX_DrvOps::getProcessedFrames, processList, timeout);
 }
+
+Int32 TRLX_getDriverId(TRLX_Handle handle, UInt32 *drvId)
+{
+    Tarnos_MaskLock lock;
+    const Tdm_Channel *channel = tdmChannelAt(handle);
+    if ((NULL == drvId) || (NULL == channel) || (TDM_CHANNEL_OPEN != channel->isUsed) || (NULL == channel->drv) ||
+        (NULL == channel->drv->drvOps)) {
+        return TRLX_EBADARGS;
+    }
+    *drvId = channel->drv->drvOps->drvId;
+    return TRLX_SOK;
+}

@@ -1,7 +1,15 @@
 /*
  * TRLX request records: the checks a driver runs on what an opener hands
- * in, the moves of frame and process lists between an opener's records and
- * a driver's own, and the constant name and timing tables of the interface.
+ * in, the moves of frame and process lists between records, and the
+ * constant name and timing tables of the interface.
+ *
+ * Every record these functions are given is firmware memory: a driver reads
+ * the host's records through the host-memory door first and hands the
+ * copies here (a process list's frame-list pointers lead to copies of the
+ * frame lists); answers go back to the host through the door. Nothing here
+ * follows an address in a frame (buffers, perFrameCfg) or a list's
+ * perListCfg. The counts are still read once and bounded, so that a faulty
+ * caller cannot lead a loop past a record.
  *
  * No state, no lock: drivers call the copies in task and interrupt context
  * and protect their own lists.
@@ -19,8 +27,7 @@ Int32 TRLX_checkFrameList(const TRLX_FrameList *frameList, UInt32 maxFrames)
         return TRLX_EBADARGS;
     }
 
-    /* The list lies in memory the host can write while the firmware runs:
-     * the count is read once, so that the entries looked at below are the
+    /* The count is read once, so that the entries looked at below are the
      * ones the checks allowed. The count checks all report before the result
      * is returned. */
     const UInt32 numFrames = frameList->numFrames;
@@ -68,7 +75,7 @@ Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists,
     }
 
     /* From here on the loops run on the driver's counts, which the record's
-     * equal: a count the host rewrites meanwhile cannot widen them. */
+     * equal. */
     for (UInt32 cnt = 0U; cnt < inLists; cnt++) {
         const Int32 status = TRLX_checkFrameList(processList->inFrameList[cnt], maxFrames);
         if (TRLX_SOK != status) {
@@ -104,9 +111,9 @@ Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists,
 /* ----------------------------------------------------------------- moves */
 
 /* A NULL list is a faulty driver. *numFrames is the source's count, read
- * once: the source may be a host record that the host rewrites after the
- * driver checked it, so a count past 64 is refused (nothing moves), never an
- * assertion, and never leads the copy past the entries of either list. */
+ * once: a count past 64 (a list that was never checked) is refused, nothing
+ * moves, never an assertion, and never leads the copy past the entries of
+ * either list. */
 static Bool trlxFrameListMovable(const TRLX_FrameList *dest, const TRLX_FrameList *src, UInt32 *numFrames)
 {
     JORV_assert((NULL != dest));
@@ -164,8 +171,7 @@ void TRLX_copyProcessList(TRLX_ProcessList *dest, TRLX_ProcessList *src)
         return;
     }
     /* A checked list has at most four of each; never index past the record.
-     * The counts are read once: the source may be a host record rewritten
-     * after its check, so larger counts are refused (nothing moves). */
+     * The counts are read once; larger counts are refused (nothing moves). */
     const UInt32 numInLists = src->numInLists;
     const UInt32 numOutLists = src->numOutLists;
     if ((numInLists > TRLX_MAX_IN_OUT_PROCESS_LISTS) || (numOutLists > TRLX_MAX_IN_OUT_PROCESS_LISTS)) {

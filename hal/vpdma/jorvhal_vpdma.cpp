@@ -287,12 +287,18 @@ Bool vpdmaStrideOk(UInt32 lineStride)
     if (0u == (lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u))) {
         return TRUE;
     }
-    JORV_ERRPRINT("EBADARGS: line stride %u is not a multiple of %u\n", (unsigned)lineStride,
-                  (unsigned)JORVHAL_VPDMA_LINE_STRIDE_ALIGN);
+    (void)JorvHal_vpdmaRefuseStride(lineStride);
     return FALSE;
 }
 
 } // namespace
+
+Int32 JorvHal_vpdmaRefuseStride(UInt32 lineStride)
+{
+    JORV_ERRPRINT("EBADARGS: line stride %u is not a multiple of %u\n", (unsigned)lineStride,
+                  (unsigned)JORVHAL_VPDMA_LINE_STRIDE_ALIGN);
+    return TRLX_EBADARGS;
+}
 
 Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescParams *descInfo)
 {

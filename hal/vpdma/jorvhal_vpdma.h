@@ -520,6 +520,19 @@ struct JorvHal_VpdmaInDescParams {
 static_assert(sizeof(JorvHal_VpdmaInDescParams) == 36u, "inbound builder record");
 static_assert(offsetof(JorvHal_VpdmaInDescParams, notify) == 24u, "inbound builder record layout");
 
+/* What differs between the inbound descriptors of one mosaic's pieces (the
+ * rest they share: see JorvHal_vpdmaCreateInBoundPieceDesc). */
+struct JorvHal_VpdmaInDescPiece {
+    JorvHal_VpdmaChannel channel;
+    JorvHal_VpdmaChannel nextChannel;
+    UInt16 transWidth;
+    UInt16 transHeight;
+    UInt16 startX;
+    UInt16 startY;
+    UInt16 lineStride;
+    UInt16 mosaicMode;
+};
+
 struct JorvHal_VpdmaOutDescParams {
     JorvHal_VpdmaChannel channel;
     JorvHal_VpdmaChanDT dataType;
@@ -648,6 +661,9 @@ JorvHal_VpdmaVersion JorvHal_vpdmaVersionForCpuRev(UInt32 cpuRev);
 /* 0, or TRLX_EBADARGS (descriptor untouched) for a line stride that is not a
  * multiple of JORVHAL_VPDMA_LINE_STRIDE_ALIGN. */
 Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescParams *descInfo);
+/* The builders' answer to a line stride that is not a multiple of
+ * JORVHAL_VPDMA_LINE_STRIDE_ALIGN: an EBADARGS line, TRLX_EBADARGS. */
+Int32 JorvHal_vpdmaRefuseStride(UInt32 lineStride);
 Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo);
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo);
 void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, JorvHal_VpdmaConfigPayloadType clss,
@@ -693,6 +709,10 @@ Int32 JorvHal_vpdmaIsValidSize(JorvHal_VpdmaPath vpdmaPath, UInt32 dataFormat, J
                                UInt32 width, UInt32 height);
 /* Busy bit of a list in LIST_STAT_SYNC. */
 UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum);
+/* 1 while a release written for the list (JorvHal_vpdmaSetSyncList) waits in
+ * LIST_STAT_SYNC for the list's next sync-on-register descriptor: the list
+ * has not yet reached the wait it was released from. */
+UInt32 JorvHal_vpdmaIsSyncListPending(UInt8 listNum);
 
 /* ------------------------------------------------------- field accessors */
 namespace jorvhal_vpdma_detail {
@@ -823,6 +843,37 @@ static inline UInt32 JorvHal_vpdmaGetCapturedChannel(const void *rec)
 {
     JORV_assert(NULL != rec);
     return JorvHal_VpdmaDdChannel::get(jorvhal_vpdma_detail::words(rec)[JORVHAL_VPDMA_DESC_W3]);
+}
+
+/* The descriptor JorvHal_vpdmaCreateInBoundDataDesc builds with the piece's
+ * channels, sizes, start and stride in place of shared's, its mosaic mode
+ * then set as JorvHal_vpdmaSetMosaicMode does, from shared, a descriptor that
+ * builder made: what the pieces of a mosaic share is built once. Same status
+ * and stride rule as the builder (a refused descriptor is untouched). */
+static inline Int32 JorvHal_vpdmaCreateInBoundPieceDesc(void *desc, const void *shared,
+                                                        const JorvHal_VpdmaInDescPiece &piece)
+{
+    JORV_assert(NULL != desc);
+    JORV_assert(NULL != shared);
+    if (0u != (piece.lineStride & (JORVHAL_VPDMA_LINE_STRIDE_ALIGN - 1u))) {
+        return JorvHal_vpdmaRefuseStride(piece.lineStride);
+    }
+    UInt32 *w = jorvhal_vpdma_detail::words(desc);
+    const UInt32 *t = jorvhal_vpdma_detail::words(shared);
+    /* Words 0 and 3 wholly the builder's but for the field id (the address
+     * of word 2 stays too): the address accessor owns them. */
+    const UInt32 fid = w[JORVHAL_VPDMA_DESC_W0] & JorvHal_VpdmaDdFieldId::MASK;
+    w[JORVHAL_VPDMA_DESC_W0] =
+        JorvHal_VpdmaDdLineStride::set(t[JORVHAL_VPDMA_DESC_W0] & ~JorvHal_VpdmaDdFieldId::MASK, piece.lineStride) | fid;
+    UInt32 w3 = JorvHal_VpdmaDdChannel::set(t[JORVHAL_VPDMA_DESC_W3], (UInt16)piece.channel);
+    w3 = JorvHal_VpdmaDdNextChannel::set(w3, (UInt16)piece.nextChannel);
+    w[JORVHAL_VPDMA_DESC_W3] = JorvHal_VpdmaDdMosaicMode::set(w3, (0u != piece.mosaicMode) ? 1u : 0u);
+    w[JORVHAL_VPDMA_DESC_W1] = JorvHal_VpdmaDdHigh16::put(piece.transWidth) | JorvHal_VpdmaDdLow16::put(piece.transHeight);
+    w[JORVHAL_VPDMA_DESC_W4] = t[JORVHAL_VPDMA_DESC_W4];
+    w[JORVHAL_VPDMA_DESC_W5] = JorvHal_VpdmaDdHigh16::put(piece.startX) | JorvHal_VpdmaDdLow16::put(piece.startY);
+    w[JORVHAL_VPDMA_DESC_W6] = 0u;
+    w[JORVHAL_VPDMA_DESC_W7] = 0u;
+    return 0;
 }
 
 /* Other names of the same builders. */

@@ -237,6 +237,14 @@ void JorvHal_vpdmaStopList(UInt8 listNum)
     Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), listAttrStop(listNum));
 }
 
+UInt32 JorvHal_vpdmaIsSyncListPending(UInt8 listNum)
+{
+    if (listNum >= JORVHAL_VPDMA_MAX_LIST) {
+        return 0u;
+    }
+    return (0u != (Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET)) & (1u << listNum))) ? 1u : 0u;
+}
+
 void JorvHal_vpdmaSetSyncList(UInt8 listNum)
 {
     if (listNum >= JORVHAL_VPDMA_MAX_LIST) {

@@ -11,7 +11,6 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "common/src/jorv_utils.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -21,26 +20,91 @@ struct splitterNodeDef {
     UInt32 value;     /* Y for row splitters, X for column splitters */
     UInt32 row;       /* top line of the band (column splitters) */
     UInt32 priority;
-    JorvUtils_Node nodesPlaceHolder;
 };
-static_assert(sizeof(splitterNodeDef) == 28u, "splitter record");
-
-struct splitWindowsNodeDef {
-    JorvHal_VpdmaMosaicWinFmt window;
-    JorvUtils_Node nodesPlaceHolder;
-};
-static_assert(sizeof(splitWindowsNodeDef) == 68u, "split window node record");
+static_assert(sizeof(splitterNodeDef) == 12u, "splitter record");
 
 constexpr UInt32 kKeyScale = 2048u;
 
+/* Pool entries in the order of their keys, as a priority list keeps them:
+ * an entry goes after every entry of a lower or equal key; a unique list
+ * leaves out an entry whose key it holds. The insert looks from where the
+ * last one went: windows mostly come in order (left to right, which is right
+ * to left in a row of pieces), so a layout of n windows takes about n steps,
+ * not n squared. An entry dropped from the middle is NULL until the list is
+ * compacted. */
+template <typename T, UInt32 N>
+struct OrderedList {
+    struct Entry {
+        UInt32 key;
+        T *item;
+    };
+    Entry e[N];
+    UInt32 num;
+    UInt32 last;
+
+    void clear()
+    {
+        num = 0u;
+        last = 0u;
+    }
+    void insert(T *item, UInt32 key, Bool unique)
+    {
+        /* Past every lower or equal key, then back before every higher one:
+         * the place whatever the start, the entries being in order. */
+        UInt32 at = (last < num) ? last : num;
+        while ((at < num) && (e[at].key <= key)) {
+            at++;
+        }
+        while ((at > 0u) && (e[at - 1u].key > key)) {
+            at--;
+        }
+        if (unique && (at > 0u) && (e[at - 1u].key == key)) {
+            return;
+        }
+        /* Each pool entry joins a list once: the pool's size bounds it. */
+        JORV_assert(num < N);
+        if (num >= N) {
+            return;
+        }
+        for (UInt32 i = num; i > at; i--) {
+            e[i] = e[i - 1u];
+        }
+        e[at].key = key;
+        e[at].item = item;
+        num++;
+        last = at;
+    }
+    T *at(UInt32 i) const { return e[i].item; }
+    /* The index of the first entry after i still in the list (num: none). */
+    UInt32 after(UInt32 i) const
+    {
+        for (i++; (i < num) && (NULL == e[i].item); i++) {
+        }
+        return i;
+    }
+    void compact()
+    {
+        UInt32 n = 0u;
+        for (UInt32 i = 0u; i < num; i++) {
+            if (NULL != e[i].item) {
+                e[n++] = e[i];
+            }
+        }
+        num = n;
+    }
+};
+
+typedef OrderedList<splitterNodeDef, JORVHAL_VPDMA_MOSAIC_SPLITTER_NODES> SplitterList;
+typedef OrderedList<JorvHal_VpdmaMosaicWinFmt, JORVHAL_VPDMA_MOSAIC_SPLITWIN_NODES> PieceList;
+
 splitterNodeDef gSpaceForSplitterList[JORVHAL_VPDMA_MOSAIC_SPLITTER_NODES];
 UInt32 gSplitterNodesFreeIndex;
-splitWindowsNodeDef gSpaceForSplitWindow[JORVHAL_VPDMA_MOSAIC_SPLITWIN_NODES];
+JorvHal_VpdmaMosaicWinFmt gSpaceForSplitWindow[JORVHAL_VPDMA_MOSAIC_SPLITWIN_NODES];
 UInt32 gSplitWindowsFreeIndex;
-JorvUtils_Handle gYAxisSplitterHndl;
-JorvUtils_Handle gXAxisSplitterHndl;
-JorvUtils_Handle gYAxisSplitWinListHndl;
-JorvUtils_Handle gXAxisSplitWinListHndl;
+SplitterList gYAxisSplitters;
+SplitterList gXAxisSplitters;
+PieceList gYAxisSplitWins;
+PieceList gXAxisSplitWins;
 Semaphore_Handle gGuard;
 UInt32 isInitialized;
 
@@ -48,6 +112,10 @@ void resetPools()
 {
     gSplitterNodesFreeIndex = 0u;
     gSplitWindowsFreeIndex = 0u;
+    gYAxisSplitters.clear();
+    gXAxisSplitters.clear();
+    gYAxisSplitWins.clear();
+    gXAxisSplitWins.clear();
 }
 
 splitterNodeDef *allocateSplitterNode()
@@ -57,52 +125,22 @@ splitterNodeDef *allocateSplitterNode()
     }
     splitterNodeDef *s = &gSpaceForSplitterList[gSplitterNodesFreeIndex++];
     memset(s, 0, sizeof(*s));
-    s->nodesPlaceHolder.data = s;
     return s;
 }
 
-splitWindowsNodeDef *allocateSplitWindowNode()
+JorvHal_VpdmaMosaicWinFmt *allocateSplitWindowNode()
 {
     if (gSplitWindowsFreeIndex >= JORVHAL_VPDMA_MOSAIC_SPLITWIN_NODES) {
         return NULL;
     }
-    splitWindowsNodeDef *w = &gSpaceForSplitWindow[gSplitWindowsFreeIndex++];
+    JorvHal_VpdmaMosaicWinFmt *w = &gSpaceForSplitWindow[gSplitWindowsFreeIndex++];
     memset(w, 0, sizeof(*w));
-    w->nodesPlaceHolder.data = w;
     return w;
 }
 
 inline UInt32 pieceKey(const JorvHal_VpdmaMosaicWinFmt &w) { return (w.startY + 1u) * kKeyScale - w.startX; }
 
-inline void linkPiece(JorvUtils_Handle list, splitWindowsNodeDef *w)
-{
-    w->nodesPlaceHolder.data = w;
-    JorvUtils_linkNodePri(list, &w->nodesPlaceHolder, pieceKey(w->window));
-}
-
-inline splitWindowsNodeDef *windowOf(JorvUtils_Node *node)
-{
-    return (NULL == node) ? NULL : static_cast<splitWindowsNodeDef *>(node->data);
-}
-
-/* Takes the head of a priority list off it. */
-splitWindowsNodeDef *popHead(JorvUtils_Handle list)
-{
-    JorvUtils_Node *node = JorvUtils_getHeadNode(list);
-    if (NULL == node) {
-        return NULL;
-    }
-    JorvUtils_unLinkNodePri(list, node);
-    return windowOf(node);
-}
-
-void emptyAllLists()
-{
-    (void)JorvUtils_unLinkAllNodes(gYAxisSplitterHndl);
-    (void)JorvUtils_unLinkAllNodes(gXAxisSplitterHndl);
-    (void)JorvUtils_unLinkAllNodes(gYAxisSplitWinListHndl);
-    (void)JorvUtils_unLinkAllNodes(gXAxisSplitWinListHndl);
-}
+inline void linkPiece(PieceList &list, JorvHal_VpdmaMosaicWinFmt *w) { list.insert(w, pieceKey(*w), FALSE); }
 
 /* Window i inside the frame (without wrapping) and starting at an even X. */
 Int32 checkWindow(const Jorv_WinFormat &w, UInt32 i, const JorvHal_VpdmaMosaicSplitWinParam *p)
@@ -120,7 +158,7 @@ Int32 checkWindow(const Jorv_WinFormat &w, UInt32 i, const JorvHal_VpdmaMosaicSp
 }
 
 Int32 makeYAxisSplitterList(const Jorv_WinFormat *winFmt, const JorvHal_VpdmaMosaicSplitWinParam *winParam,
-                            UInt32 numWindows, JorvUtils_Handle rowList, UInt32 *changeInPri)
+                            UInt32 numWindows, SplitterList &rowList, UInt32 *changeInPri)
 {
     *changeInPri = 0u;
     for (UInt32 i = 0u; i < numWindows; i++) {
@@ -143,53 +181,66 @@ Int32 makeYAxisSplitterList(const Jorv_WinFormat *winFmt, const JorvHal_VpdmaMos
         top->priority = w.priority;
         bottom->value = w.winStartY + w.winHeight;
         bottom->priority = w.priority;
-        (void)JorvUtils_linkUniqePriNode(rowList, &top->nodesPlaceHolder, top->value);
-        (void)JorvUtils_linkUniqePriNode(rowList, &bottom->nodesPlaceHolder, bottom->value);
+        rowList.insert(top, top->value, TRUE);
+        rowList.insert(bottom, bottom->value, TRUE);
     }
     return 0;
 }
 
-Int32 addBand(JorvUtils_Handle bandList, const Jorv_WinFormat &w, UInt32 i, UInt32 y, UInt32 h, UInt32 band)
+Int32 addBand(PieceList &bandList, const Jorv_WinFormat &w, UInt32 i, UInt32 y, UInt32 h, UInt32 band)
 {
-    splitWindowsNodeDef *b = allocateSplitWindowNode();
+    JorvHal_VpdmaMosaicWinFmt *b = allocateSplitWindowNode();
     if (NULL == b) {
         return TRLX_EALLOC;
     }
-    b->window.startX = w.winStartX;
-    b->window.width = w.winWidth;
-    b->window.startY = y;
-    b->window.height = h;
-    b->window.bufferOffsetX = 0u;
-    b->window.bufferOffsetY = y - w.winStartY;
-    b->window.ipWindowFmt = &w;
-    b->window.frameIndex = i;
-    b->window.priority = w.priority;
-    b->window.subWindowInst = band;
+    b->startX = w.winStartX;
+    b->width = w.winWidth;
+    b->startY = y;
+    b->height = h;
+    b->bufferOffsetX = 0u;
+    b->bufferOffsetY = y - w.winStartY;
+    b->ipWindowFmt = &w;
+    b->frameIndex = i;
+    b->priority = w.priority;
+    b->subWindowInst = band;
     linkPiece(bandList, b);
     return 0;
 }
 
-Int32 splitWindowsOnYAxis(const Jorv_WinFormat *winFmt, UInt32 numWindows, JorvUtils_Handle rowList,
-                          JorvUtils_Handle bandList)
+Int32 splitWindowsOnYAxis(const Jorv_WinFormat *winFmt, UInt32 numWindows, const SplitterList &rowList,
+                          PieceList &bandList)
 {
+    UInt32 prevTop = 0u;
     for (UInt32 i = 0u; i < numWindows; i++) {
         const Jorv_WinFormat &w = winFmt[i];
         UInt32 y = w.winStartY;
         UInt32 h = w.winHeight;
         UInt32 band = 1u;
-        JorvUtils_Node *node = JorvUtils_getHeadNode(rowList);
-        while ((NULL != node) && (static_cast<splitterNodeDef *>(node->data)->value < y)) {
-            node = node->next;
+        /* The first splitter not above the window (the values are unique
+         * and rising): mostly the one of the window before. */
+        UInt32 r = prevTop;
+        if ((r >= rowList.num) || (rowList.at(r)->value != y)) {
+            r = 0u;
+            UInt32 n = rowList.num;
+            while (r < n) {
+                const UInt32 mid = r + ((n - r) / 2u);
+                if (rowList.at(mid)->value < y) {
+                    r = mid + 1u;
+                } else {
+                    n = mid;
+                }
+            }
         }
-        if (NULL == node) {
+        prevTop = r;
+        if (r == rowList.num) {
             continue;
         }
-        if (static_cast<splitterNodeDef *>(node->data)->value != y) {
+        if (rowList.at(r)->value != y) {
             return TRLX_EFAIL;
         }
         Bool done = FALSE;
-        for (node = node->next; (NULL != node) && !done; node = node->next) {
-            UInt32 v = static_cast<splitterNodeDef *>(node->data)->value;
+        for (r++; (r < rowList.num) && !done; r++) {
+            UInt32 v = rowList.at(r)->value;
             Int32 status = 0;
             if (y + h > v) {
                 status = addBand(bandList, w, i, y, v - y, band);
@@ -213,10 +264,10 @@ Int32 splitWindowsOnYAxis(const Jorv_WinFormat *winFmt, UInt32 numWindows, JorvU
     return 0;
 }
 
-Int32 makeXAxisSplitterList(JorvUtils_Handle bandList, JorvUtils_Handle colList)
+Int32 makeXAxisSplitterList(const PieceList &bandList, SplitterList &colList)
 {
-    for (JorvUtils_Node *node = JorvUtils_getHeadNode(bandList); NULL != node; node = node->next) {
-        const JorvHal_VpdmaMosaicWinFmt &b = windowOf(node)->window;
+    for (UInt32 k = 0u; k < bandList.num; k++) {
+        const JorvHal_VpdmaMosaicWinFmt &b = *bandList.at(k);
         splitterNodeDef *left = allocateSplitterNode();
         splitterNodeDef *right = allocateSplitterNode();
         if ((NULL == left) || (NULL == right)) {
@@ -227,59 +278,53 @@ Int32 makeXAxisSplitterList(JorvUtils_Handle bandList, JorvUtils_Handle colList)
         right->value = b.startX + b.width;
         left->row = right->row = b.startY;
         left->priority = right->priority = b.priority;
-        (void)JorvUtils_linkUniqePriNode(colList, &left->nodesPlaceHolder, (left->value + 1u) * kKeyScale + left->row);
-        (void)JorvUtils_linkUniqePriNode(colList, &right->nodesPlaceHolder,
-                                         (right->value + 1u) * kKeyScale + right->row);
+        colList.insert(left, (left->value + 1u) * kKeyScale + left->row, TRUE);
+        colList.insert(right, (right->value + 1u) * kKeyScale + right->row, TRUE);
     }
     return 0;
 }
 
-Int32 addPiece(JorvUtils_Handle pieceList, const JorvHal_VpdmaMosaicWinFmt &band, UInt32 x, UInt32 width)
+Int32 addPiece(PieceList &pieceList, const JorvHal_VpdmaMosaicWinFmt &band, UInt32 x, UInt32 width)
 {
-    splitWindowsNodeDef *p = allocateSplitWindowNode();
+    JorvHal_VpdmaMosaicWinFmt *p = allocateSplitWindowNode();
     if (NULL == p) {
         JORV_ERRPRINT("Out of sub windows ");
         return TRLX_EALLOC;
     }
-    p->window = band;
-    p->window.startX = x;
-    p->window.width = width;
-    p->window.bufferOffsetX = band.bufferOffsetX + (x - band.startX);
-    p->window.isActualChanReq = 0u;
+    *p = band;
+    p->startX = x;
+    p->width = width;
+    p->bufferOffsetX = band.bufferOffsetX + (x - band.startX);
+    p->isActualChanReq = 0u;
     linkPiece(pieceList, p);
     return 0;
 }
 
-Int32 splitWindowsOnXAxis(JorvUtils_Handle colList, JorvUtils_Handle bandList, JorvUtils_Handle pieceList)
+Int32 splitWindowsOnXAxis(const SplitterList &colList, const PieceList &bandList, PieceList &pieceList)
 {
-    if (0u != JorvUtils_isListEmpty(bandList)) {
+    if (0u == bandList.num) {
         return TRLX_EFAIL;
     }
-    splitWindowsNodeDef *bandNode;
-    while (NULL != (bandNode = popHead(bandList))) {
-        const JorvHal_VpdmaMosaicWinFmt band = bandNode->window;
+    for (UInt32 k = 0u; k < bandList.num; k++) {
+        JorvHal_VpdmaMosaicWinFmt *bandNode = bandList.at(k);
+        const JorvHal_VpdmaMosaicWinFmt band = *bandNode;
         const UInt32 x0 = band.startX;
         const UInt32 w = band.width;
-        JorvUtils_Node *s = JorvUtils_getHeadNode(colList);
-        for (; NULL != s; s = s->next) {
-            const splitterNodeDef *sp = static_cast<const splitterNodeDef *>(s->data);
-            if (NULL == sp) {
-                JORV_ERRPRINT("Splitter node does not ");
-                JORV_ERRPRINT("have splitter data");
-                return TRLX_EFAIL;
-            }
+        UInt32 s = 0u;
+        for (; s < colList.num; s++) {
+            const splitterNodeDef *sp = colList.at(s);
             if ((x0 < sp->value) && (sp->value < x0 + w) && (sp->row == band.startY) && (sp->priority < band.priority)) {
                 break;
             }
         }
-        if (NULL == s) {
+        if (s == colList.num) {
             linkPiece(pieceList, bandNode);
             continue;
         }
         UInt32 x = x0;
         UInt32 r = w;
-        for (; (NULL != s) && (0u != r); s = s->next) {
-            const splitterNodeDef *sp = static_cast<const splitterNodeDef *>(s->data);
+        for (; (s < colList.num) && (0u != r); s++) {
+            const splitterNodeDef *sp = colList.at(s);
             if ((sp->priority > band.priority) || (sp->row != band.startY)) {
                 continue;
             }
@@ -304,34 +349,35 @@ Int32 splitWindowsOnXAxis(JorvUtils_Handle colList, JorvUtils_Handle bandList, J
 }
 
 /* Drops the parts of pieces hidden behind pieces of a smaller priority number. */
-void removeHiddenPieces(JorvUtils_Handle pieceList)
+void removeHiddenPieces(PieceList &pieceList)
 {
-    JorvUtils_Node *a = JorvUtils_getHeadNode(pieceList);
-    while (NULL != a) {
-        JorvUtils_Node *nextA = a->next;
-        const JorvHal_VpdmaMosaicWinFmt &A = windowOf(a)->window;
-        JorvUtils_Node *b = a->next;
+    UInt32 a = 0u;
+    while (a < pieceList.num) {
+        UInt32 nextA = pieceList.after(a);
+        const JorvHal_VpdmaMosaicWinFmt &A = *pieceList.at(a);
+        UInt32 b = pieceList.after(a);
         Bool removedA = FALSE;
-        while ((NULL != b) && (windowOf(b)->window.startY == A.startY)) {
-            JorvUtils_Node *nextB = b->next;
-            const JorvHal_VpdmaMosaicWinFmt &B = windowOf(b)->window;
+        while ((b < pieceList.num) && (pieceList.at(b)->startY == A.startY)) {
+            const UInt32 nextB = pieceList.after(b);
+            const JorvHal_VpdmaMosaicWinFmt &B = *pieceList.at(b);
             Bool overlap = (A.startX < B.startX + B.width) && (B.startX < A.startX + A.width);
             if (overlap) {
                 if (B.priority < A.priority) {
-                    nextA = a->next;
-                    JorvUtils_unLinkNodePri(pieceList, a);
+                    nextA = pieceList.after(a);
+                    pieceList.e[a].item = NULL;
                     removedA = TRUE;
                     break;
                 }
-                JorvUtils_unLinkNodePri(pieceList, b);
+                pieceList.e[b].item = NULL;
             }
             b = nextB;
         }
-        a = removedA ? nextA : a->next;
+        a = removedA ? nextA : pieceList.after(a);
     }
+    pieceList.compact();
 }
 
-Int32 determineWindowOrder(JorvUtils_Handle list, JorvHal_VpdmaMosaicSplitWinParam *p)
+Int32 determineWindowOrder(const PieceList &list, JorvHal_VpdmaMosaicSplitWinParam *p)
 {
     JORV_assert(NULL != p->splitWindows);
     const Bool perRow = (0u != p->getNoWinsPerRow);
@@ -346,14 +392,15 @@ Int32 determineWindowOrder(JorvUtils_Handle list, JorvHal_VpdmaMosaicSplitWinPar
     UInt32 row = 0u;
     Bool firstRow = TRUE;
 
-    splitWindowsNodeDef *cur = popHead(list);
+    UInt32 taken = 0u;
+    JorvHal_VpdmaMosaicWinFmt *cur = (taken < list.num) ? list.at(taken++) : NULL;
     if (NULL == cur) {
         p->numRows = -1;
         return TRLX_EFAIL;
     }
     p->numSplitWindows = 1;
     Int32 inRow = 1;
-    const splitWindowsNodeDef *rowFirst = cur;
+    const JorvHal_VpdmaMosaicWinFmt *rowFirst = cur;
     UInt32 lastRowStart = 0u;
     Int32 result = 0;
     for (UInt32 k = 0u; NULL != cur; k++) {
@@ -361,22 +408,22 @@ Int32 determineWindowOrder(JorvUtils_Handle list, JorvHal_VpdmaMosaicSplitWinPar
             result = TRLX_ENO_MORE_BUFFERS;
             break;
         }
-        splitWindowsNodeDef *next = popHead(list);
+        JorvHal_VpdmaMosaicWinFmt *next = (taken < list.num) ? list.at(taken++) : NULL;
         if (NULL == next) {
-            cur->window.isActualChanReq = 1u;
+            cur->isActualChanReq = 1u;
             if (freeChan > p->numFreeChans) {
                 p->numFreeChans = freeChan;
             }
             if (firstRow) {
                 p->numWindowsFirstRow = p->numSplitWindows;
             }
-        } else if (next->window.startY == cur->window.startY) {
+        } else if (next->startY == cur->startY) {
             p->numSplitWindows++;
             if (firstRow) {
                 p->numWindowsFirstRow = p->numSplitWindows;
             }
-            cur->window.isActualChanReq = 0u;
-            cur->window.freeChanIndex = (UInt32)freeChan;
+            cur->isActualChanReq = 0u;
+            cur->freeChanIndex = (UInt32)freeChan;
             freeChan++;
             inRow++;
         } else {
@@ -390,7 +437,7 @@ Int32 determineWindowOrder(JorvUtils_Handle list, JorvHal_VpdmaMosaicSplitWinPar
             if (perRow) {
                 p->numWindowsPerRow[row] = inRow;
             }
-            cur->window.isActualChanReq = 1u;
+            cur->isActualChanReq = 1u;
             row++;
             if (freeChan > p->numFreeChans) {
                 p->numFreeChans = freeChan;
@@ -404,7 +451,7 @@ Int32 determineWindowOrder(JorvUtils_Handle list, JorvHal_VpdmaMosaicSplitWinPar
             p->numWindowsPerRow[row] = inRow;
         }
         JorvHal_VpdmaMosaicWinFmt &out = p->splitWindows[k];
-        const JorvHal_VpdmaMosaicWinFmt &in = cur->window;
+        const JorvHal_VpdmaMosaicWinFmt &in = *cur;
         out.startX = in.startX;
         out.startY = in.startY;
         out.width = in.width;
@@ -421,7 +468,7 @@ Int32 determineWindowOrder(JorvUtils_Handle list, JorvHal_VpdmaMosaicSplitWinPar
     }
     if (0 == result) {
         p->splitWindows[lastRowStart].isLastWin = 1u;
-        const JorvHal_VpdmaMosaicWinFmt &f = rowFirst->window;
+        const JorvHal_VpdmaMosaicWinFmt &f = *rowFirst;
         p->isDummyNeeded = ((f.startX + f.width < p->frameWidth) || (f.startY + f.height < p->frameHeight)) ? 1u : 0u;
     }
     p->numRows = (Int32)row + 1;
@@ -475,42 +522,30 @@ Int32 splitWindows(const Jorv_MultiWinParams *multiWindows, JorvHal_VpdmaMosaicS
     UInt32 changeInPri = 0u;
     Int32 result = 0;
     if (0u != numWindows) {
-        result = makeYAxisSplitterList(multiWindows->winFmt, p, numWindows, gYAxisSplitterHndl, &changeInPri);
+        result = makeYAxisSplitterList(multiWindows->winFmt, p, numWindows, gYAxisSplitters, &changeInPri);
     }
-    if ((0 != result) || (0u != JorvUtils_isListEmpty(gYAxisSplitterHndl))) {
+    if ((0 != result) || (0u == gYAxisSplitters.num)) {
         JORV_ERRPRINT("Could not make splitter list");
         /* An empty layout has nothing to split. */
         return (0 != result) ? result : TRLX_EINVALID_PARAMS;
     }
-    result = splitWindowsOnYAxis(multiWindows->winFmt, numWindows, gYAxisSplitterHndl, gYAxisSplitWinListHndl);
+    result = splitWindowsOnYAxis(multiWindows->winFmt, numWindows, gYAxisSplitters, gYAxisSplitWins);
     if (0 != result) {
         return result;
     }
     if (0u == changeInPri) {
         /* Windows of one priority are taken as not overlapping. */
-        return determineWindowOrder(gYAxisSplitWinListHndl, p);
+        return determineWindowOrder(gYAxisSplitWins, p);
     }
-    result = makeXAxisSplitterList(gYAxisSplitWinListHndl, gXAxisSplitterHndl);
+    result = makeXAxisSplitterList(gYAxisSplitWins, gXAxisSplitters);
     if (0 == result) {
-        result = splitWindowsOnXAxis(gXAxisSplitterHndl, gYAxisSplitWinListHndl, gXAxisSplitWinListHndl);
+        result = splitWindowsOnXAxis(gXAxisSplitters, gYAxisSplitWins, gXAxisSplitWins);
     }
     if (0 == result) {
-        removeHiddenPieces(gXAxisSplitWinListHndl);
-        result = determineWindowOrder(gXAxisSplitWinListHndl, p);
+        removeHiddenPieces(gXAxisSplitWins);
+        result = determineWindowOrder(gXAxisSplitWins, p);
     }
     return result;
-}
-
-void deleteLists()
-{
-    JorvUtils_Handle *lists[] = {&gXAxisSplitterHndl, &gYAxisSplitterHndl, &gXAxisSplitWinListHndl,
-                                 &gYAxisSplitWinListHndl};
-    for (JorvUtils_Handle *h : lists) {
-        if (NULL != *h) {
-            (void)JorvUtils_deleteLinkList(*h);
-            *h = NULL;
-        }
-    }
 }
 
 } // namespace
@@ -521,27 +556,9 @@ Int32 JorvHal_vpdmaInitMosaic(void)
     if (0u != isInitialized) {
         return TRLX_EUNSUPPORTED_CMD;
     }
-    gYAxisSplitterHndl = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_PRIORITY);
-    gXAxisSplitterHndl = (NULL != gYAxisSplitterHndl) ? JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_PRIORITY)
-                                                      : NULL;
-    if (NULL == gXAxisSplitterHndl) {
-        JORV_ERRPRINT("Could not create splitter list");
-        deleteLists();
-        return TRLX_EALLOC;
-    }
-    gYAxisSplitWinListHndl = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_PRIORITY);
-    gXAxisSplitWinListHndl = (NULL != gYAxisSplitWinListHndl)
-                                 ? JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_PRIORITY)
-                                 : NULL;
-    if (NULL == gXAxisSplitWinListHndl) {
-        JORV_ERRPRINT("Could not create splitwin list");
-        deleteLists();
-        return TRLX_EALLOC;
-    }
     gGuard = Semaphore_create(1, NULL);
     if (NULL == gGuard) {
         JORV_ERRPRINT("Could not create semaphore");
-        deleteLists();
         return TRLX_EALLOC;
     }
     isInitialized = 1u;
@@ -554,8 +571,8 @@ Int32 JorvHal_mosaicDeInit(void)
         return TRLX_EUNSUPPORTED_CMD;
     }
     resetPools();
+    /* Waits for a split in progress. */
     (void)Semaphore_pend(gGuard, TARNOS_WAIT_FOREVER);
-    deleteLists();
     Semaphore_post(gGuard);
     Semaphore_delete(&gGuard);
     gGuard = NULL;
@@ -585,12 +602,5 @@ Int32 JorvHal_vpdmaSetupMosaicCfg(const Jorv_MultiWinParams *multiWindows,
     }
     Tarnos_SemLock lock(gGuard);
     resetPools();
-    if ((0u == JorvUtils_isListEmpty(gYAxisSplitterHndl)) || (0u == JorvUtils_isListEmpty(gXAxisSplitterHndl)) ||
-        (0u == JorvUtils_isListEmpty(gYAxisSplitWinListHndl)) || (0u == JorvUtils_isListEmpty(gXAxisSplitWinListHndl))) {
-        JORV_ERRPRINT("Lists are not clean ");
-        return TRLX_EFAIL;
-    }
-    const Int32 result = splitWindows(multiWindows, splitWinParam);
-    emptyAllLists();
-    return result;
+    return splitWindows(multiWindows, splitWinParam);
 }

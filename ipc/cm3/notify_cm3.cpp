@@ -42,6 +42,11 @@ struct NotifyState {
     Bool attached;
     Listener listeners[NOTIFY_NUM_EVENTS][MAX_LISTENERS];
     UInt32 numListeners[NOTIFY_NUM_EVENTS];
+    /* Clear watches: the host rings no interrupt when it takes an event, so
+     * a clock looks at the watched flags once a tick while there are any. */
+    Semaphore_Handle watch[NOTIFY_NUM_EVENTS];
+    UInt32 numWatches;
+    Clock_Handle watchClock;
 };
 
 NotifyState gNotify;
@@ -85,6 +90,30 @@ void notifyIsr(UArg)
         for (UInt32 i = 0; i < n; i++) {
             copy[i].fxn(HOST_ID, NOTIFY_LINE_ID, e, copy[i].arg, payload);
         }
+    }
+}
+
+/* Once a tick while a watch is kept: posts the watches whose event the host
+ * has taken. */
+void watchTick(UArg)
+{
+    for (UInt32 e = 0; e < NOTIFY_NUM_EVENTS; e++) {
+        Semaphore_Handle sem = nullptr;
+        {
+            Tarnos_MaskLock lock;
+            if (gNotify.watch[e] != nullptr && gNotify.self->events[e].flag == 0u) {
+                sem = gNotify.watch[e];
+                gNotify.watch[e] = nullptr;
+                gNotify.numWatches--;
+            }
+        }
+        if (sem != nullptr) {
+            Semaphore_post(sem);
+        }
+    }
+    Tarnos_MaskLock lock;
+    if (gNotify.numWatches == 0u) {
+        Clock_stop(gNotify.watchClock);
     }
 }
 
@@ -233,6 +262,60 @@ Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId)
             return Notify_E_FAIL;
         }
         Task_sleep(1u);
+    }
+    return Notify_S_SUCCESS;
+}
+
+Int32 Notify_watchClear(UInt16 procId, UInt16 lineId, UInt32 eventId, Semaphore_Handle sem)
+{
+    Int32 st = checkArgs(procId, lineId, eventId);
+    if (st != Notify_S_SUCCESS) {
+        return st;
+    }
+    if (sem != nullptr && gNotify.watchClock == nullptr) {
+        /* Made by the first watch of a task: an interrupt handler cannot. */
+        if (Hwi_inInterrupt() || Task_self() == nullptr) {
+            return Notify_E_FAIL;
+        }
+        Clock_Params p;
+        Clock_Params_init(&p);
+        p.period = 1u;
+        Clock_Handle c = Clock_create(watchTick, 1u, &p);
+        if (c == nullptr) {
+            return Notify_E_FAIL;
+        }
+        {
+            Tarnos_MaskLock lock;
+            if (gNotify.watchClock == nullptr) {
+                gNotify.watchClock = c;
+                c = nullptr;
+            }
+        }
+        if (c != nullptr) {
+            Clock_delete(&c); /* another task made it meanwhile */
+        }
+    }
+    Bool postNow = FALSE;
+    {
+        Tarnos_MaskLock lock;
+        if (gNotify.watch[eventId] != nullptr) {
+            gNotify.watch[eventId] = nullptr;
+            gNotify.numWatches--;
+        }
+        if (sem != nullptr) {
+            if (gNotify.self->events[eventId].flag == 0u) {
+                postNow = TRUE;
+            } else {
+                gNotify.watch[eventId] = sem;
+                gNotify.numWatches++;
+                if (!Clock_isActive(gNotify.watchClock)) {
+                    Clock_start(gNotify.watchClock);
+                }
+            }
+        }
+    }
+    if (postNow) {
+        Semaphore_post(sem);
     }
     return Notify_S_SUCCESS;
 }

@@ -34,6 +34,7 @@ struct EventSlot {
     UInt32 numListeners = 0;
     bool uncleared = false;
     Semaphore_Handle clearSem = nullptr;
+    Semaphore_Handle watchSem = nullptr; /* posted once, when the host takes the event */
 };
 
 struct NotifyState {
@@ -184,6 +185,8 @@ Int32 Notify_sendEvent(UInt16 procId, UInt16 lineId, UInt32 eventId, UInt32 payl
             return st;
         }
     }
+    /* The host's side from here: an observer may read the host's records. */
+    tarnos_host::WorldScope host;
     notify_host::Event ev{eventId, payload, Clock_getTicks()};
     slot.uncleared = true;
     s.log.push_back(ev);
@@ -205,6 +208,23 @@ Int32 Notify_waitClear(UInt16 procId, UInt16 lineId, UInt32 eventId)
         return st;
     }
     return waitTaken(eventId);
+}
+
+Int32 Notify_watchClear(UInt16 procId, UInt16 lineId, UInt32 eventId, Semaphore_Handle sem)
+{
+    tarnos_host::interruptPoint();
+    Int32 st = checkArgs(procId, lineId, eventId);
+    if (st != Notify_S_SUCCESS) {
+        return st;
+    }
+    EventSlot &slot = N().slots[eventId];
+    if (sem != nullptr && !slot.uncleared) {
+        slot.watchSem = nullptr;
+        Semaphore_post(sem);
+        return Notify_S_SUCCESS;
+    }
+    slot.watchSem = sem;
+    return Notify_S_SUCCESS;
 }
 
 UInt16 MultiProc_getId(const Char *name)
@@ -275,6 +295,11 @@ bool clear(UInt32 eventId)
                 more = more || e.eventId == eventId;
             }
             slot.uncleared = more;
+            if (!more && slot.watchSem != nullptr) {
+                Semaphore_Handle watch = slot.watchSem;
+                slot.watchSem = nullptr;
+                Semaphore_post(watch);
+            }
             if (!more) {
                 /* Wake every waiting sender: the highest priority one runs
                  * first and takes the slot, the others wait again, the same

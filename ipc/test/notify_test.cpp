@@ -233,6 +233,67 @@ TEST_F(NotifyTest, SendWithoutWaitClearNeverBlocksNorOverwritesAndOtherNumbersAr
     ASSERT_TRUE(sim::runInTask([]() { EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 5, FALSE)); }));
 }
 
+/* A sender with events for several numbers waits for none of them: a watch
+ * on each untaken number posts the sender's semaphore when the host takes
+ * that number's event, and only then. */
+TEST_F(NotifyTest, AClearWatchPostsOnceWhenItsNumberIsTakenAndWaitsForNoOther)
+{
+    attach();
+    Semaphore_Handle sem = nullptr;
+    std::vector<std::string> trace;
+    ASSERT_TRUE(sim::runInTask([&]() {
+        sem = Semaphore_create(0, nullptr);
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 0x100, FALSE));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 13, 0x200, FALSE));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_watchClear(HOST, 0, 12, sem));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_watchClear(HOST, 0, 13, sem));
+    }, 9));
+    ASSERT_NE(nullptr, sem);
+    EXPECT_EQ(0, Semaphore_getCount(sem)) << "both numbers untaken";
+    EXPECT_FALSE(sim::runInTask([&]() {
+        for (int i = 0; i < 2; i++) {
+            trace.push_back("woken at " + std::to_string(Clock_getTicks()));
+            (void)Semaphore_pend(sem, TARNOS_WAIT_FOREVER);
+        }
+        trace.push_back("woken at " + std::to_string(Clock_getTicks()));
+    }, 9));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet) << "a watch is no clock: nothing is due meanwhile";
+    EXPECT_EQ((std::vector<std::string>{"woken at 0"}), trace);
+
+    sim::advance(30);
+    EXPECT_TRUE(sim::host::clearEvent(13));
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"woken at 0", "woken at 30"}), trace) << "13's watch, 12 still untaken";
+    EXPECT_TRUE(sim::host::clearEvent(12));
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, trace.size());
+
+    /* Used up: a later event and clear post nothing. */
+    ASSERT_TRUE(sim::runInTask([]() { EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 12, 1, FALSE)); }));
+    EXPECT_TRUE(sim::host::clearEvent(12));
+    sim::runUntilQuiet();
+    EXPECT_EQ(0, Semaphore_getCount(sem));
+}
+
+TEST_F(NotifyTest, AClearWatchOnATakenNumberPostsAtOnceAndNullRemovesAWatch)
+{
+    attach();
+    Semaphore_Handle sem = nullptr;
+    ASSERT_TRUE(sim::runInTask([&]() {
+        sem = Semaphore_create(0, nullptr);
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_watchClear(HOST, 0, 14, sem));
+        EXPECT_EQ(1, Semaphore_getCount(sem)) << "nothing untaken on 14";
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_sendEvent(HOST, 0, 14, 7, FALSE));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_watchClear(HOST, 0, 14, sem));
+        EXPECT_EQ(Notify_S_SUCCESS, Notify_watchClear(HOST, 0, 14, nullptr));
+    }));
+    EXPECT_TRUE(sim::host::clearEvent(14));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1, Semaphore_getCount(sem)) << "the removed watch posts nothing";
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_watchClear(HOST, 0, 32, sem));
+    EXPECT_EQ(Notify_E_INVALIDARG, Notify_watchClear(HOST, 1, 14, sem));
+}
+
 /* On the target waiting senders poll the slot, so the highest priority one
  * gets it first, whoever waited longer; the host simulation does the same. */
 TEST_F(NotifyTest, SendersWaitingOnOneNumberGoOnePerClearHighestPriorityFirst)

@@ -1,17 +1,19 @@
 /*
  * Proxy server: the firmware's end of the host command protocol.
  *
- * Records arrive as notify events (interrupt context); the callbacks only
- * stamp two record fields, queue the address and post the owning task. The
- * control task runs control-event records (init, de-init, create, version);
- * four generic tasks run channel-event records; a relay task sends driver
- * completions back to the host.
+ * Records arrive as notify events (interrupt context); the callbacks copy the
+ * record, stamp two of its fields, queue the copy and post the owning task.
+ * The control task runs control-event records (init, de-init, create,
+ * version); four generic tasks run channel-event records; a relay task sends
+ * driver completions back to the host.
  *
- * The host is not trusted: every address it hands over is checked before it
- * is followed (jorv_hostMem.h), fields are read once, and a failed check is
- * answered with TRLX_EBADARGS and a "PS : EBADARGS: " line. The firmware
- * never passes a host function address on: the driver manager receives the
- * server's own relay functions in a record of the firmware's own.
+ * The host is not trusted and runs at the same time: every record it hands
+ * over is read once through the host-memory door (jorv_hostMem.h) and only
+ * the copy is checked and used; answers go back through the door. A failed
+ * check is answered with TRLX_EBADARGS and a "PS : EBADARGS: " line. The
+ * firmware never passes a host function address on: the driver manager
+ * receives the server's own relay functions in a record of the firmware's
+ * own.
  */
 #include "proxyServer/src/jorv_proxyServer.h"
 
@@ -32,6 +34,7 @@ JORV_PSrvTaskObject_t gPSrvTaskObjInstances[JORV_PSRV_NUM_CMD_TASKS];
 JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;
 JORV_PSrvNtyNumsPerProcInst_t gPSrvNtyNo4AllCores[JORV_PSRV_MAX_NO_OF_CORES];
 JORV_PSrvChannelObj_t gPSrvChannelObjs[JORV_PSRV_MAX_NO_OF_CORES][JORV_PSRV_MAX_NO_NOTIFY];
+JORV_PSrvQueuedCmd_t gPSrvCmdSlots[JORV_PSRV_NUM_CMD_TASKS][JORV_PSRV_CMD_SLOTS];
 volatile UInt32 gPSrvLostCompletions;
 UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 
@@ -40,10 +43,10 @@ namespace {
 constexpr UInt32 kSemDrainTimeout = 500U; /* ticks per take while draining a new semaphore */
 constexpr UInt32 kNoYield = 0x7FFFFFFFU;  /* yieldAfterNCmds 0 */
 constexpr UInt16 kLineId = 0U;
+constexpr UInt32 kNoDriver = 0xFFFFFFFFU; /* a handle that names no channel: no family of its own */
 
 UInt32 state; /* 0 until a set-up succeeded */
 Ptr gPSrvQSpace[JORV_PSRV_NUM_CMD_TASKS][JORV_PSRV_CMD_Q_DEPTH];
-Ptr gPSrvNtfyClientQSpace[JORV_PSRV_CB_Q_DEPTH];
 Semaphore_Handle gPSrvGuardNtyNo4AllCores;
 /* Each stack starts 8-byte aligned (the size itself is not a multiple of 8). */
 constexpr UInt32 kStackSlot = (JORV_PSRV_TASK_STACK_SIZE + 7U) & ~7U;
@@ -55,6 +58,19 @@ UInt32 gPSrvTaskStartCount;
 UInt32 gPSrvNoOfCores;
 UInt32 gPSrvCtrlEvent[JORV_PSRV_MAX_NO_OF_CORES];
 UInt16 gPSrvCtrlProcId[JORV_PSRV_MAX_NO_OF_CORES];
+
+/* The copies of the argument and status records a driver is handed, one set
+ * per command task (a task runs one block at a time), with the bytes as
+ * read beside them to tell what the driver wrote. */
+constexpr UInt32 kArgsBytes = JORV_PSrvMaxArgsSize();
+constexpr UInt32 kStatusBytes = JORV_PSrvMaxStatusSize();
+struct DriverRecords {
+    alignas(8) UInt8 args[kArgsBytes];
+    alignas(8) UInt8 status[kStatusBytes];
+    UInt8 argsAsRead[kArgsBytes];
+    UInt8 statusAsRead[kStatusBytes];
+};
+DriverRecords gPSrvDriverRecords[JORV_PSRV_NUM_CMD_TASKS];
 
 void ntyCbCtrl(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 void ntyCbGeneric(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
@@ -69,7 +85,7 @@ void noteTaskStart(const JORV_PSrvTaskObject_t *obj)
 }
 
 /* ------------------------------------------------------------------ */
-/* Host addresses                                                      */
+/* Host records                                                        */
 /* ------------------------------------------------------------------ */
 
 Bool hostOk(const void *p, UInt32 size)
@@ -80,6 +96,17 @@ Bool hostOk(const void *p, UInt32 size)
 unsigned addrOf(const void *p)
 {
     return static_cast<unsigned>(Jorv_ptrToAddr(p));
+}
+
+/* An answer in a block's returnValue (a create block: its word at offset 8). */
+void answerBlock(Ptr block, Int32 value)
+{
+    (void)JORV_HOST_WRITE_FIELD(block, JORV_PSrvTrlxCmdOverlay_t, returnValue, value);
+}
+
+void answerRecord(JORV_PSrvCommandStruc *rec, Int32 value)
+{
+    (void)JORV_HOST_WRITE_FIELD(rec, JORV_PSrvCommandStruc, returnValue, value);
 }
 
 UInt32 blockSizeOf(UInt32 code)
@@ -110,20 +137,58 @@ UInt32 blockSizeOf(UInt32 code)
     }
 }
 
-/* The argument and status records of a control command and the create
- * records of a driver, as its family declares them: the whole record the
- * driver reads or writes must lie in shared memory, not just its first word
- * (a record cut by the end of the host's memory would be read or written
- * past it). Codes and drivers no family lists keep the one-word check;
- * their drivers refuse them. */
-void controlRecordSizes(UInt32 cmd, UInt32 *argsSize, UInt32 *statusSize)
+/* A block as its task reads it: each byte once, its three common words
+ * first (the code tells the block's size), then the rest of its block. */
+union BlockCopy {
+    JORV_PSrvTrlxCmdOverlay_t ov;
+    JORV_PSrvGetStatusVerCmdParams version;
+    JORV_PSrvTrlxCreateParams create;
+    JORV_PSrvTrlxDeleteParams del;
+    JORV_PSrvTrlxControlParams control;
+    JORV_PSrvTrlxDequeueParams dequeue; /* the queue block is its first six words */
+    JORV_PSrvTrlxGetProcessedFramesParams processed; /* the process-frames block is its first five */
+    UInt8 bytes[sizeof(JORV_PSrvTrlxCreateParams)];
+};
+static_assert(sizeof(BlockCopy) == sizeof(JORV_PSrvTrlxCreateParams), "the create block is the largest");
+
+/* The three common words of the block at host into *b, and its code: FALSE
+ * when they do not lie in host memory (nothing can be answered in it). */
+Bool readBlockHead(Ptr host, BlockCopy *b, UInt32 *code)
 {
-    const TRLX_CmdRecordSizes *e = JORV_PSrvCmdRecordSizes(cmd);
+    memset(b, 0, sizeof(*b));
+    if (TRLX_SOK != Jorv_hostReadRec(&b->ov, host)) {
+        return FALSE;
+    }
+    *code = b->ov.command & JORV_PSRV_CMD_CODE_MASK;
+    return TRUE;
+}
+
+/* The rest of the block its code names: FALSE when the block is not whole
+ * in host memory. */
+Bool readBlockRest(Ptr host, BlockCopy *b, UInt32 code)
+{
+    const UInt32 head = static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t));
+    const UInt32 size = blockSizeOf(code);
+    if (!Jorv_hostPtrIsValid(host, size)) {
+        return FALSE;
+    }
+    return ((size == head) || (TRLX_SOK == Jorv_hostRead(&b->bytes[head], static_cast<UInt8 *>(host) + head,
+                                                         size - head)))
+               ? TRUE
+               : FALSE;
+}
+
+/* The argument and status records of a control command and the create
+ * records of a driver, as the driver's family declares them: the whole
+ * record the driver reads or writes is copied, not just its first word (a
+ * record cut by the end of the host's memory is refused). Codes and drivers
+ * no family lists get one word; their drivers refuse them. */
+void controlRecordSizes(UInt32 drvId, UInt32 cmd, UInt32 *argsSize, UInt32 *statusSize)
+{
+    const TRLX_CmdRecordSizes e = JORV_PSrvCmdRecordSizes(drvId, cmd);
     /* 0: cmdArgs is a value, passed on as it is. */
-    *argsSize = ((NULL != e) && (TRLX_CMD_ARGS_BY_VALUE == e->argsSize))
-                    ? 0U
-                    : JORV_PSrvCheckedSize((NULL != e) ? e->argsSize : 0U);
-    *statusSize = JORV_PSrvCheckedSize((NULL != e) ? e->statusSize : 0U);
+    *argsSize = (TRLX_CMD_ARGS_BY_VALUE == e.argsSize) ? 0U : JORV_PSrvCheckedSize(e.argsSize);
+    *statusSize = JORV_PSrvCheckedSize(e.statusSize);
 }
 
 void createRecordSizes(UInt32 drvId, UInt32 *argsSize, UInt32 *statusSize)
@@ -133,6 +198,73 @@ void createRecordSizes(UInt32 drvId, UInt32 *argsSize, UInt32 *statusSize)
     *statusSize = JORV_PSrvCheckedSize((NULL != e) ? e->createStatusSize : 0U);
 }
 
+/* A host argument or status record handed to a driver as a firmware copy,
+ * as an operating-system kernel copies the arguments of a call. */
+struct RecordCopy {
+    Ptr host;      /* NULL: no record, the driver gets NULL */
+    UInt32 size;
+    UInt8 *copy;   /* what the driver sees */
+    UInt8 *asRead; /* the copy as read */
+};
+
+/* Copies size bytes of the host's record (NULL: none): FALSE when the
+ * record is not whole in host memory (nothing copied). */
+Bool copyIn(RecordCopy *r, Ptr host, UInt32 size, UInt8 *copy, UInt8 *asRead)
+{
+    r->host = host;
+    r->size = size;
+    r->copy = copy;
+    r->asRead = asRead;
+    if (NULL == host) {
+        return TRUE;
+    }
+    if (TRLX_SOK != Jorv_hostRead(copy, host, size)) {
+        r->host = NULL;
+        return FALSE;
+    }
+    memcpy(asRead, copy, size);
+    return TRUE;
+}
+
+Ptr driverView(const RecordCopy &r)
+{
+    return (NULL != r.host) ? static_cast<Ptr>(r.copy) : NULL;
+}
+
+/* A host record one command reads (NULL: none). */
+struct HostRange {
+    const void *p;
+    UInt32 size;
+};
+
+/* TRUE when two of the records share a byte: a host that lays one record
+ * over another would have the firmware read the same bytes as two records;
+ * such a command is refused. */
+Bool rangesOverlap(const HostRange *r, UInt32 n)
+{
+    for (UInt32 i = 0U; i < n; i++) {
+        for (UInt32 j = i + 1U; j < n; j++) {
+            if ((NULL == r[i].p) || (NULL == r[j].p)) {
+                continue;
+            }
+            const UInt64 a = Jorv_ptrToAddr(r[i].p);
+            const UInt64 b = Jorv_ptrToAddr(r[j].p);
+            if ((a < (b + r[j].size)) && (b < (a + r[i].size))) {
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+/* After the call: the copy goes back whole when the driver changed it (an
+ * answer), and nothing is written when it did not. */
+void copyBack(const RecordCopy &r)
+{
+    if ((NULL != r.host) && (0 != memcmp(r.copy, r.asRead, r.size))) {
+        (void)Jorv_hostWrite(r.host, r.copy, r.size);
+    }
+}
 
 /* ------------------------------------------------------------------ */
 /* Channel event numbers                                               */
@@ -243,25 +375,69 @@ void reopenChannel(JORV_PSrvChannelObj_t *ch)
 /* Receiving records                                                   */
 /* ------------------------------------------------------------------ */
 
+/* A free copy slot of the task's, taken; NULL when all are in use (the
+ * queue is full then). In interrupt context. */
+JORV_PSrvQueuedCmd_t *takeSlot(const JORV_PSrvTaskObject_t *obj)
+{
+    if (obj->taskInstance >= JORV_PSRV_NUM_CMD_TASKS) {
+        return NULL;
+    }
+    Tarnos_MaskLock mask;
+    for (JORV_PSrvQueuedCmd_t &slot : gPSrvCmdSlots[obj->taskInstance]) {
+        if (0U == slot.inUse) {
+            slot.inUse = 1U;
+            return &slot;
+        }
+    }
+    return NULL;
+}
+
+void releaseSlot(JORV_PSrvQueuedCmd_t *slot)
+{
+    Tarnos_MaskLock mask;
+    slot->inUse = 0U;
+}
+
+/* The record is copied as it arrives: what the task runs later is this
+ * copy, whatever the host writes into its record meanwhile. */
 void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 payload, Bool isChannel)
 {
-    JORV_PSrvCommandStruc *rec = static_cast<JORV_PSrvCommandStruc *>(Jorv_addrToPtr(payload));
-    if (NULL != rec) {
-        if (!hostOk(rec, sizeof(*rec))) {
-            PS_PRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
-                     static_cast<unsigned>(payload), static_cast<unsigned>(eventId));
+    JORV_PSrvCommandStruc *host = static_cast<JORV_PSrvCommandStruc *>(Jorv_addrToPtr(payload));
+    if (NULL == host) {
+        /* Wakes the task, which reports it. */
+        if (0 == JorvUtils_quePut(obj->cmdQHndl, NULL, JORVUTILS_QUE_NO_WAIT)) {
+            Semaphore_post(obj->tSem);
+        }
+        return;
+    }
+    JORV_PSrvCommandStruc rec;
+    if (TRLX_SOK != Jorv_hostReadRec(&rec, host)) {
+        PS_PRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
+                 static_cast<unsigned>(payload), static_cast<unsigned>(eventId));
+        return;
+    }
+    rec.tandrlProcId = procId;
+    if (isChannel) {
+        /* The two stamps are neighbours: one write. */
+        static_assert(offsetof(JORV_PSrvCommandStruc, tandrlNtyNo) ==
+                          offsetof(JORV_PSrvCommandStruc, tandrlProcId) + sizeof(UInt32),
+                      "stamps side by side");
+        rec.tandrlNtyNo = eventId;
+        (void)Jorv_hostWrite(&host->tandrlProcId, &rec.tandrlProcId, 2U * static_cast<UInt32>(sizeof(UInt32)));
+    } else {
+        (void)JORV_HOST_WRITE_FIELD(host, JORV_PSrvCommandStruc, tandrlProcId, rec.tandrlProcId);
+    }
+    JORV_PSrvQueuedCmd_t *slot = takeSlot(obj);
+    if (NULL != slot) {
+        slot->rec = rec;
+        slot->host = host;
+        if (0 == JorvUtils_quePut(obj->cmdQHndl, slot, JORVUTILS_QUE_NO_WAIT)) {
+            Semaphore_post(obj->tSem);
             return;
         }
-        rec->tandrlProcId = procId;
-        if (isChannel) {
-            rec->tandrlNtyNo = eventId;
-        }
+        releaseSlot(slot);
     }
-    if (0 == JorvUtils_quePut(obj->cmdQHndl, rec, JORVUTILS_QUE_NO_WAIT)) {
-        Semaphore_post(obj->tSem);
-    } else if (NULL != rec) {
-        rec->returnValue = TRLX_EDRIVER_INUSE;
-    }
+    answerRecord(host, TRLX_EDRIVER_INUSE);
 }
 
 void ntyCbCtrl(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload)
@@ -284,9 +460,9 @@ void ntyCbGeneric(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32
     receive(reinterpret_cast<JORV_PSrvTaskObject_t *>(arg), procId, eventId, payload, TRUE);
 }
 
-/* Waits for the next entry of a task's queue; NULL entries and spurious
- * wake-ups are reported and skipped. */
-Ptr nextEntry(JORV_PSrvTaskObject_t *obj, Bool isRelay, Bool isCtrl)
+/* Waits for the next record of a command task's queue; NULL entries and
+ * spurious wake-ups are reported and skipped. */
+JORV_PSrvQueuedCmd_t *nextRecord(JORV_PSrvTaskObject_t *obj, Bool isCtrl)
 {
     for (;;) {
         if (!Semaphore_pend(obj->tSem, TARNOS_WAIT_FOREVER)) {
@@ -299,75 +475,116 @@ Ptr nextEntry(JORV_PSrvTaskObject_t *obj, Bool isRelay, Bool isCtrl)
         Ptr entry = NULL;
         if ((0 != JorvUtils_queGet(obj->cmdQHndl, &entry, 1U, JORVUTILS_QUE_NO_WAIT)) || (NULL == entry)) {
             PS_PRINT("PS : Some one woke us up \n");
-            if (isRelay) {
-                PS_PRINT("PS : no CB available\n");
-            } else {
-                PS_PRINT("PS : no command available\n");
-            }
+            PS_PRINT("PS : no command available\n");
             PS_PRINT("PS : Ignoring\n");
             continue;
         }
-        return entry;
+        return static_cast<JORV_PSrvQueuedCmd_t *>(entry);
     }
+}
+
+/* The task's copies for a driver. */
+DriverRecords &recordsOf(const JORV_PSrvTaskObject_t *obj)
+{
+    JORV_assert(obj->taskInstance < JORV_PSRV_NUM_CMD_TASKS);
+    return gPSrvDriverRecords[(obj->taskInstance < JORV_PSRV_NUM_CMD_TASKS) ? obj->taskInstance : 0U];
 }
 
 /* ------------------------------------------------------------------ */
 /* Control task                                                        */
 /* ------------------------------------------------------------------ */
 
-/* Ends a refused create: the status word when the host gave a usable one,
- * then trlxHandle NULL as the last write. */
-void createRefused(JORV_PSrvTrlxCreateParams *blk, Int32 *statusWord, Int32 status)
+/* Ends a refused create: the status word when the host gave a usable
+ * record, then trlxHandle NULL as the last write. */
+void createRefused(Ptr blk, Ptr statusRec, Int32 status)
 {
-    if (NULL != statusWord) {
-        *statusWord = status;
+    if (NULL != statusRec) {
+        (void)Jorv_hostWriteField(statusRec, 0U, status);
     }
-    blk->trlxHandle = NULL;
+    const TRLX_Handle none = NULL;
+    (void)JORV_HOST_WRITE_FIELD(blk, JORV_PSrvTrlxCreateParams, trlxHandle, none);
 }
 
-void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
+/* The callback records as the host reads them, and its cbParams changed in
+ * place to the server's relays (the host's own functions are never called
+ * and never reach a driver). */
+void fillCallbackRecords(const TRLX_CbParams &hostCb, TRLX_CbParams *cbParams, JORV_PSrvCallback *ioReqCb,
+                         JORV_PSrvErrorCallback *errCb, UInt32 ntyNo, UInt32 procId)
 {
-    /* Read once: the host may rewrite its block while the create runs. */
-    const UInt32 hostTaskInstance = blk->hostTaskInstance;
-    const UInt32 drvId = blk->drvId;
-    const UInt32 instanceId = blk->instanceId;
-    Ptr createArgs = blk->createArgs;
-    Ptr createStatusArgs = blk->createStatusArgs;
-    TRLX_CbParams *cbParams = blk->cbParams;
-    JORV_PSrvCallback *ioReqCb = static_cast<JORV_PSrvCallback *>(blk->ioReqCb);
-    JORV_PSrvErrorCallback *errCb = static_cast<JORV_PSrvErrorCallback *>(blk->errCb);
+    (void)JORV_HOST_WRITE_FIELD(ioReqCb, JORV_PSrvCallback, tandrlNtyNo, ntyNo);
+    (void)JORV_HOST_WRITE_FIELD(ioReqCb, JORV_PSrvCallback, appCallBack, reinterpret_cast<Ptr>(hostCb.cbFxn));
+    (void)JORV_HOST_WRITE_FIELD(ioReqCb, JORV_PSrvCallback, appData, hostCb.appData);
+    (void)JORV_HOST_WRITE_FIELD(ioReqCb, JORV_PSrvCallback, tandrlProcId, procId);
+    (void)JORV_HOST_WRITE_FIELD(ioReqCb, JORV_PSrvCallback, cbType, static_cast<UInt32>(JORV_TRLX_IO_CALLBACK));
+
+    (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, tandrlNtyNo, ntyNo);
+    (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, appCallBack, reinterpret_cast<Ptr>(hostCb.errCbFxn));
+    (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, errList, hostCb.errList);
+    (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, tandrlProcId, procId);
+    (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, cbType, static_cast<UInt32>(JORV_TRLX_ERR_CALLBACK));
+
+    const TRLX_CbFxn relay = completionCb;
+    const TRLX_ErrCbFxn errRelay = errorCb;
+    (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, cbFxn, relay);
+    (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, appData, static_cast<Ptr>(ioReqCb));
+    (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, errCbFxn, errRelay);
+    (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, errList, static_cast<Ptr>(errCb));
+}
+
+void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, DriverRecords &recs)
+{
+    const UInt32 hostTaskInstance = blk.hostTaskInstance;
+    const UInt32 drvId = blk.drvId;
+    TRLX_CbParams *cbParams = blk.cbParams;
+    JORV_PSrvCallback *ioReqCb = static_cast<JORV_PSrvCallback *>(blk.ioReqCb);
+    JORV_PSrvErrorCallback *errCb = static_cast<JORV_PSrvErrorCallback *>(blk.errCb);
 
     UInt32 createArgsSize = 0U;
     UInt32 createStatusSize = 0U;
     createRecordSizes(drvId, &createArgsSize, &createStatusSize);
-    if (!Jorv_hostOptPtrIsValid(createStatusArgs, createStatusSize)) {
-        PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n", addrOf(createStatusArgs));
-        createRefused(blk, NULL, TRLX_EBADARGS);
+    const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCreateParams))},
+                              {blk.createStatusArgs, createStatusSize},
+                              {blk.createArgs, createArgsSize},
+                              {cbParams, static_cast<UInt32>(sizeof(TRLX_CbParams))}};
+    if (rangesOverlap(read, static_cast<UInt32>(sizeof(read) / sizeof(read[0])))) {
+        PS_PRINT("PS : EBADARGS: create records overlap each other or their block\n");
+        createRefused(hostBlk, hostOk(blk.createStatusArgs, createStatusSize) ? blk.createStatusArgs : NULL,
+                      TRLX_EBADARGS);
         return;
     }
-    Int32 *statusWord = static_cast<Int32 *>(createStatusArgs);
+    RecordCopy status = {};
+    if (!copyIn(&status, blk.createStatusArgs, createStatusSize, recs.status, recs.statusAsRead)) {
+        PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n",
+                 addrOf(blk.createStatusArgs));
+        createRefused(hostBlk, NULL, TRLX_EBADARGS);
+        return;
+    }
+    Ptr statusRec = blk.createStatusArgs;
 
     if (procId >= JORV_PSRV_MAX_NO_OF_CORES) {
         PS_PRINT("PS : EBADARGS: create from processor %u\n", static_cast<unsigned>(procId));
-        createRefused(blk, statusWord, TRLX_EBADARGS);
+        createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
     if ((hostTaskInstance <= JORV_TRLX_TASK_TYPE_LOWER_GUARD) || (hostTaskInstance >= JORV_TRLX_TASK_TYPE_UPPER_GUARD)) {
         PS_PRINT("PS : EBADARGS: host task instance %u is not 1 to 4\n", static_cast<unsigned>(hostTaskInstance));
-        createRefused(blk, statusWord, TRLX_EBADARGS);
+        createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
-    if (!Jorv_hostOptPtrIsValid(createArgs, createArgsSize)) {
-        PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(createArgs));
-        createRefused(blk, statusWord, TRLX_EBADARGS);
+    RecordCopy args = {};
+    if (!copyIn(&args, blk.createArgs, createArgsSize, recs.args, recs.argsAsRead)) {
+        PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(blk.createArgs));
+        createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
     const Bool withCb = (NULL != cbParams);
+    TRLX_CbParams hostCb;
+    memset(&hostCb, 0, sizeof(hostCb));
     if (withCb) {
-        if (!hostOk(cbParams, sizeof(TRLX_CbParams)) || !hostOk(ioReqCb, sizeof(JORV_PSrvCallback)) ||
+        if ((TRLX_SOK != Jorv_hostReadRec(&hostCb, cbParams)) || !hostOk(ioReqCb, sizeof(JORV_PSrvCallback)) ||
             !hostOk(errCb, sizeof(JORV_PSrvErrorCallback))) {
             PS_PRINT("PS : EBADARGS: cbParams needs both callback records in shared memory\n");
-            createRefused(blk, statusWord, TRLX_EBADARGS);
+            createRefused(hostBlk, statusRec, TRLX_EBADARGS);
             return;
         }
     }
@@ -377,7 +594,7 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
     if (!allocTandrlNtyNumber(procId, &pool, &idx)) {
         PS_PRINT("PS : No more notification numbers\n");
         PS_PRINT("PS : cmd from core\n");
-        createRefused(blk, statusWord, TRLX_EALLOC);
+        createRefused(hostBlk, statusRec, TRLX_EALLOC);
         return;
     }
     JORV_PSrvChannelObj_t *ch = &gPSrvChannelObjs[pool][idx];
@@ -389,38 +606,16 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
                              reinterpret_cast<UArg>(taskObj)) < 0) {
         deallocTandrlNtyNumber(procId, ntyNo);
         PS_PRINT("PS : Error - Could not register\n");
-        createRefused(blk, statusWord, TRLX_EALLOC);
+        createRefused(hostBlk, statusRec, TRLX_EALLOC);
         return;
     }
 
     /* The driver manager gets the server's own relays in a record of the
-     * firmware's own; the host's record is changed in place as the host
-     * expects, but never read back. */
+     * firmware's own. */
     TRLX_CbParams relayCb;
     memset(&relayCb, 0, sizeof(relayCb));
     if (withCb) {
-        const TRLX_CbFxn hostCbFxn = cbParams->cbFxn;
-        const TRLX_ErrCbFxn hostErrCbFxn = cbParams->errCbFxn;
-        Ptr hostAppData = cbParams->appData;
-        Ptr hostErrList = cbParams->errList;
-
-        ioReqCb->tandrlNtyNo = ntyNo;
-        ioReqCb->appCallBack = reinterpret_cast<Ptr>(hostCbFxn);
-        ioReqCb->appData = hostAppData;
-        ioReqCb->tandrlProcId = procId;
-        ioReqCb->cbType = JORV_TRLX_IO_CALLBACK;
-
-        errCb->tandrlNtyNo = ntyNo;
-        errCb->appCallBack = reinterpret_cast<Ptr>(hostErrCbFxn);
-        errCb->errList = hostErrList;
-        errCb->tandrlProcId = procId;
-        errCb->cbType = JORV_TRLX_ERR_CALLBACK;
-
-        cbParams->cbFxn = completionCb;
-        cbParams->appData = ioReqCb;
-        cbParams->errCbFxn = errorCb;
-        cbParams->errList = errCb;
-
+        fillCallbackRecords(hostCb, cbParams, ioReqCb, errCb, ntyNo, procId);
         ch->ioReqCbAddr = Jorv_ptrToAddr(ioReqCb);
         relayCb.cbFxn = completionCb;
         relayCb.errCbFxn = errorCb;
@@ -428,8 +623,11 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
         relayCb.appData = ch;
     }
 
-    blk->tandrlNtyNo = ntyNo;
-    TRLX_Handle handle = TRLX_create(drvId, instanceId, createArgs, createStatusArgs, withCb ? &relayCb : NULL);
+    (void)JORV_HOST_WRITE_FIELD(hostBlk, JORV_PSrvTrlxCreateParams, tandrlNtyNo, ntyNo);
+    TRLX_Handle handle =
+        TRLX_create(drvId, blk.instanceId, driverView(args), driverView(status), withCb ? &relayCb : NULL);
+    copyBack(args);
+    copyBack(status);
 
     if (NULL == handle) {
         (void)Notify_unregisterEvent(static_cast<UInt16>(procId), kLineId, ntyNo, ntyCbGeneric,
@@ -438,62 +636,60 @@ void psCreate(JORV_PSrvTrlxCreateParams *blk, UInt32 procId)
         deallocTandrlNtyNumber(procId, ntyNo);
     } else {
         if (withCb) {
-            ioReqCb->trlxHandle = handle;
-            errCb->trlxHandle = handle;
+            (void)JORV_HOST_WRITE_FIELD(ioReqCb, JORV_PSrvCallback, trlxHandle, handle);
+            (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, trlxHandle, handle);
         }
         Tarnos_SemLock lock(gPSrvGuardNtyNo4AllCores);
         ch->handle = handle;
         ch->state = JORV_PSRV_CHAN_OPEN;
     }
-    blk->trlxHandle = handle;
+    (void)JORV_HOST_WRITE_FIELD(hostBlk, JORV_PSrvTrlxCreateParams, trlxHandle, handle);
 }
 
-void psControlRecord(JORV_PSrvCommandStruc *rec)
+void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
 {
-    if (JORV_TRLX_CMDTYPE_SIMPLEX != rec->cmdType) {
-        rec->returnValue = TRLX_EUNSUPPORTED_CMD;
+    Jorv_hostCommandBegins();
+    const JORV_PSrvCommandStruc &rec = q.rec;
+    if (JORV_TRLX_CMDTYPE_SIMPLEX != rec.cmdType) {
+        answerRecord(q.host, TRLX_EUNSUPPORTED_CMD);
         return;
     }
-    Ptr arg = rec->simplexCmdArg;
+    Ptr arg = rec.simplexCmdArg;
     if (NULL == arg) {
-        rec->returnValue = TRLX_EBADARGS;
+        answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
-    /* Looked up once: the block's size is known only from its code. */
-    const UInt32 span = Jorv_hostMemSpan(Jorv_ptrToAddr(arg));
-    if (span < sizeof(JORV_PSrvTrlxCmdOverlay_t)) {
+    BlockCopy blk;
+    UInt32 code = 0U;
+    if (!readBlockHead(arg, &blk, &code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
-        rec->returnValue = TRLX_EBADARGS;
+        answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
-    JORV_PSrvTrlxCmdOverlay_t *ov = static_cast<JORV_PSrvTrlxCmdOverlay_t *>(arg);
-    const UInt32 code = ov->command & JORV_PSRV_CMD_CODE_MASK;
     const Bool isCtrlCode = (JORV_TRLX_INIT == code) || (JORV_TRLX_DE_INIT == code) || (JORV_TRLX_CREATE == code) ||
                             (JORV_TRLX_GET_FIRMWARE_VERSION == code);
     if (!isCtrlCode) {
         return; /* not a control-event command: nothing is done or written */
     }
-    if (span < blockSizeOf(code)) {
+    if (!readBlockRest(arg, &blk, code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
-        rec->returnValue = TRLX_EBADARGS;
+        answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
 
     switch (code) {
     case JORV_TRLX_INIT:
-        static_cast<JORV_PSrvTrlxInitParams *>(arg)->returnValue = TRLX_init(NULL);
+        answerBlock(arg, TRLX_init(NULL));
         break;
     case JORV_TRLX_DE_INIT:
-        static_cast<JORV_PSrvTrlxDeInitParams *>(arg)->returnValue = TRLX_deInit();
+        answerBlock(arg, TRLX_deInit());
         break;
-    case JORV_TRLX_GET_FIRMWARE_VERSION: {
-        JORV_PSrvGetStatusVerCmdParams *v = static_cast<JORV_PSrvGetStatusVerCmdParams *>(arg);
-        v->version = gTdmVersionNumber;
-        v->returnValue = TRLX_SOK;
+    case JORV_TRLX_GET_FIRMWARE_VERSION:
+        (void)JORV_HOST_WRITE_FIELD(arg, JORV_PSrvGetStatusVerCmdParams, version, gTdmVersionNumber);
+        answerBlock(arg, TRLX_SOK);
         break;
-    }
     default: /* JORV_TRLX_CREATE */
-        psCreate(static_cast<JORV_PSrvTrlxCreateParams *>(arg), rec->tandrlProcId);
+        psCreate(blk.create, arg, rec.tandrlProcId, recs);
         break;
     }
 }
@@ -508,7 +704,9 @@ void psCtrlTask(UArg arg0, UArg arg1)
     }
     noteTaskStart(obj);
     for (;;) {
-        psControlRecord(static_cast<JORV_PSrvCommandStruc *>(nextEntry(obj, FALSE, TRUE)));
+        JORV_PSrvQueuedCmd_t *q = nextRecord(obj, TRUE);
+        psControlRecord(*q, recordsOf(obj));
+        releaseSlot(q);
     }
 }
 
@@ -516,13 +714,17 @@ void psCtrlTask(UArg arg0, UArg arg1)
 /* Generic tasks                                                       */
 /* ------------------------------------------------------------------ */
 
-void psDelete(JORV_PSrvTrlxDeleteParams *blk)
+void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &recs)
 {
-    TRLX_Handle handle = blk->trlxHandle;
-    Ptr deleteArgs = blk->deleteArgs;
-    if (!Jorv_hostOptPtrIsValid(deleteArgs, sizeof(UInt32))) {
-        PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory\n", addrOf(deleteArgs));
-        blk->returnValue = TRLX_EBADARGS;
+    TRLX_Handle handle = blk.trlxHandle;
+    const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxDeleteParams))},
+                              {blk.deleteArgs, static_cast<UInt32>(sizeof(UInt32))}};
+    RecordCopy deleteArgs = {};
+    if (rangesOverlap(read, 2U) ||
+        !copyIn(&deleteArgs, blk.deleteArgs, sizeof(UInt32), recs.args, recs.argsAsRead)) {
+        PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory, or overlaps its block\n",
+                 addrOf(blk.deleteArgs));
+        answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
 
@@ -532,10 +734,11 @@ void psDelete(JORV_PSrvTrlxDeleteParams *blk)
     JORV_PSrvChannelObj_t *ch = claimChannel(handle, &closing);
     if (closing) {
         PS_PRINT("PS : EBADARGS: handle 0x%08x is being deleted\n", addrOf(handle));
-        blk->returnValue = TRLX_EBADARGS;
+        answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
-    Int32 status = TRLX_delete(handle, deleteArgs);
+    Int32 status = TRLX_delete(handle, driverView(deleteArgs));
+    copyBack(deleteArgs);
     if ((NULL != ch) && (TRLX_SOK != status)) {
         /* Refused by the driver: the channel is still open in the driver
          * manager and its completions still come, so its number, its event
@@ -551,136 +754,169 @@ void psDelete(JORV_PSrvTrlxDeleteParams *blk)
             status = TRLX_EFAIL;
         }
     }
-    blk->returnValue = status;
+    answerBlock(hostBlk, status);
 }
 
-/* Runs one channel-event block; FALSE when the block's own address was
- * refused (nothing could be written into it). */
-Bool psCallTrlxApi(Ptr block, JORV_PSrvTaskObject_t *obj, UInt32 procId, UInt32 ntyNo)
+void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords &recs)
 {
-    (void)obj;
-    (void)procId;
-    (void)ntyNo;
+    /* The records are sized by the family of the channel's driver: one code
+     * may mean other records to other drivers. */
+    UInt32 drvId = kNoDriver;
+    (void)TRLX_getDriverId(blk.trlxHandle, &drvId);
+    UInt32 argsSize = 0U;
+    UInt32 statusSize = 0U;
+    controlRecordSizes(drvId, blk.cmd, &argsSize, &statusSize);
+    RecordCopy args = {};
+    RecordCopy status = {};
+    const Bool byValue = (0U == argsSize) ? TRUE : FALSE;
+    const HostRange read[] = {{hostBlk, static_cast<UInt32>(sizeof(JORV_PSrvTrlxControlParams))},
+                              {blk.cmdStatusArgs, statusSize},
+                              {byValue ? NULL : blk.cmdArgs, argsSize}};
+    if (rangesOverlap(read, 3U) || (!byValue && !copyIn(&args, blk.cmdArgs, argsSize, recs.args, recs.argsAsRead)) ||
+        !copyIn(&status, blk.cmdStatusArgs, statusSize, recs.status, recs.statusAsRead)) {
+        PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory, or overlap\n", addrOf(blk.cmdArgs),
+                 addrOf(blk.cmdStatusArgs));
+        answerBlock(hostBlk, TRLX_EBADARGS);
+        return;
+    }
+    const Int32 rv =
+        TRLX_control(blk.trlxHandle, blk.cmd, byValue ? blk.cmdArgs : driverView(args), driverView(status));
+    if (!byValue) {
+        copyBack(args);
+    }
+    copyBack(status);
+    answerBlock(hostBlk, rv);
+}
+
+/* A block that lies in its composite record's array: refused before it is
+ * read (the array's bytes are read as entries). */
+Bool blockInArray(Ptr block, UInt32 size, const HostRange *array)
+{
+    if (NULL == array) {
+        return FALSE;
+    }
+    const HostRange r[] = {{block, size}, *array};
+    if (!rangesOverlap(r, 2U)) {
+        return FALSE;
+    }
+    PS_PRINT("PS : EBADARGS: argument block 0x%08x lies in its composite array\n", addrOf(block));
+    return TRUE;
+}
+
+/* Runs one channel-event block (array: the composite array it comes from,
+ * or NULL); FALSE when the block's own address was refused (nothing could
+ * be written into it). */
+Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
+{
     if (NULL == block) {
         return TRUE;
     }
-    /* Looked up once: the block's size is known only from its code. */
-    const UInt32 span = Jorv_hostMemSpan(Jorv_ptrToAddr(block));
-    if (span < sizeof(JORV_PSrvTrlxCmdOverlay_t)) {
+    Jorv_hostCommandBegins();
+    BlockCopy blk;
+    UInt32 code = 0U;
+    if (blockInArray(block, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t)), array)) {
+        return FALSE;
+    }
+    if (!readBlockHead(block, &blk, &code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         return FALSE;
     }
-    JORV_PSrvTrlxCmdOverlay_t *ov = static_cast<JORV_PSrvTrlxCmdOverlay_t *>(block);
-    const UInt32 code = ov->command & JORV_PSRV_CMD_CODE_MASK;
     if ((code < JORV_TRLX_DELETE) || (code > JORV_TRLX_GET_PROCESSED_FRAMES)) {
-        ov->returnValue = TRLX_EUNSUPPORTED_CMD;
+        answerBlock(block, TRLX_EUNSUPPORTED_CMD);
         return TRUE;
     }
-    if (span < blockSizeOf(code)) {
+    if (blockInArray(block, blockSizeOf(code), array)) {
+        return FALSE;
+    }
+    if (!readBlockRest(block, &blk, code)) {
         PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
-        ov->returnValue = TRLX_EBADARGS;
+        answerBlock(block, TRLX_EBADARGS);
         return TRUE;
     }
 
     switch (code) {
     case JORV_TRLX_DELETE:
-        psDelete(static_cast<JORV_PSrvTrlxDeleteParams *>(block));
+        psDelete(blk.del, block, recs);
         break;
-    case JORV_TRLX_CONTROL: {
-        JORV_PSrvTrlxControlParams *b = static_cast<JORV_PSrvTrlxControlParams *>(block);
-        /* Read once: the code checked is the code the driver gets. */
-        const UInt32 cmd = b->cmd;
-        Ptr cmdArgs = b->cmdArgs;
-        Ptr cmdStatusArgs = b->cmdStatusArgs;
-        UInt32 argsSize = 0U;
-        UInt32 statusSize = 0U;
-        controlRecordSizes(cmd, &argsSize, &statusSize);
-        if (((0U != argsSize) && !Jorv_hostOptPtrIsValid(cmdArgs, argsSize)) ||
-            !Jorv_hostOptPtrIsValid(cmdStatusArgs, statusSize)) {
-            PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory\n", addrOf(cmdArgs),
-                     addrOf(cmdStatusArgs));
-            b->returnValue = TRLX_EBADARGS;
-            break;
-        }
-        b->returnValue = TRLX_control(b->trlxHandle, cmd, cmdArgs, cmdStatusArgs);
+    case JORV_TRLX_CONTROL:
+        psControl(blk.control, block, recs);
         break;
-    }
     case JORV_TRLX_QUEUE:
     case JORV_TRLX_DEQUEUE: {
-        /* The queue and dequeue blocks share their first six words. */
-        JORV_PSrvTrlxDequeueParams *b = static_cast<JORV_PSrvTrlxDequeueParams *>(block);
-        TRLX_FrameList *frameList = b->frameList;
-        if (!Jorv_hostOptPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
-            PS_PRINT("PS : EBADARGS: frame list 0x%08x is not in shared memory\n", addrOf(frameList));
-            b->returnValue = TRLX_EBADARGS;
+        /* The driver keeps the list's host address: it copies the list
+         * itself, after this check of the address. */
+        const JORV_PSrvTrlxDequeueParams &b = blk.dequeue;
+        if (!Jorv_hostOptPtrIsValid(b.frameList, sizeof(TRLX_FrameList))) {
+            PS_PRINT("PS : EBADARGS: frame list 0x%08x is not in shared memory\n", addrOf(b.frameList));
+            answerBlock(block, TRLX_EBADARGS);
             break;
         }
-        b->returnValue = (JORV_TRLX_QUEUE == code) ? TRLX_queue(b->trlxHandle, frameList, b->streamId)
-                                                   : TRLX_dequeue(b->trlxHandle, frameList, b->streamId, b->timeout);
+        answerBlock(block, (JORV_TRLX_QUEUE == code) ? TRLX_queue(b.trlxHandle, b.frameList, b.streamId)
+                                                     : TRLX_dequeue(b.trlxHandle, b.frameList, b.streamId, b.timeout));
         break;
     }
     default: { /* JORV_TRLX_PROCESS_FRAMES, JORV_TRLX_GET_PROCESSED_FRAMES */
-        JORV_PSrvTrlxGetProcessedFramesParams *b = static_cast<JORV_PSrvTrlxGetProcessedFramesParams *>(block);
-        TRLX_ProcessList *processList = b->processList;
-        if (!Jorv_hostOptPtrIsValid(processList, sizeof(TRLX_ProcessList))) {
-            PS_PRINT("PS : EBADARGS: process list 0x%08x is not in shared memory\n", addrOf(processList));
-            b->returnValue = TRLX_EBADARGS;
+        const JORV_PSrvTrlxGetProcessedFramesParams &b = blk.processed;
+        if (!Jorv_hostOptPtrIsValid(b.processList, sizeof(TRLX_ProcessList))) {
+            PS_PRINT("PS : EBADARGS: process list 0x%08x is not in shared memory\n", addrOf(b.processList));
+            answerBlock(block, TRLX_EBADARGS);
             break;
         }
-        b->returnValue = (JORV_TRLX_PROCESS_FRAMES == code)
-                             ? TRLX_processFrames(b->trlxHandle, processList)
-                             : TRLX_getProcessedFrames(b->trlxHandle, processList, b->timeout);
+        answerBlock(block, (JORV_TRLX_PROCESS_FRAMES == code)
+                               ? TRLX_processFrames(b.trlxHandle, b.processList)
+                               : TRLX_getProcessedFrames(b.trlxHandle, b.processList, b.timeout));
         break;
     }
     }
     return TRUE;
 }
 
-void psGenericRecord(JORV_PSrvCommandStruc *rec, JORV_PSrvTaskObject_t *obj)
+void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
 {
-    const UInt32 cmdType = rec->cmdType;
-    const UInt32 procId = rec->tandrlProcId;
-    const UInt32 ntyNo = rec->tandrlNtyNo;
-    if (JORV_TRLX_CMDTYPE_SIMPLEX == cmdType) {
-        if (!psCallTrlxApi(rec->simplexCmdArg, obj, procId, ntyNo)) {
-            rec->returnValue = TRLX_EBADARGS;
+    const JORV_PSrvCommandStruc &rec = q.rec;
+    if (JORV_TRLX_CMDTYPE_SIMPLEX == rec.cmdType) {
+        if (!psCallTrlxApi(rec.simplexCmdArg, recs, NULL)) {
+            answerRecord(q.host, TRLX_EBADARGS);
         }
         return;
     }
-    if (JORV_TRLX_CMDTYPE_COMPOSITE != cmdType) {
+    if (JORV_TRLX_CMDTYPE_COMPOSITE != rec.cmdType) {
         return;
     }
-    Ptr *arr = rec->compositeCmdArgs;
+    Ptr *arr = rec.compositeCmdArgs;
     if (NULL == arr) {
         return;
     }
     /* Blocks 0 .. noOfCommands inclusive; the count is bounded and the
      * whole array must be shared memory before any block runs. */
-    const UInt32 noOfCommands = rec->noOfCommands;
+    const UInt32 noOfCommands = rec.noOfCommands;
     if (noOfCommands >= JORV_PSRV_MAX_COMPOSITE_ENTRIES) {
         PS_PRINT("PS : EBADARGS: composite record of %u blocks, at most %u\n",
                  static_cast<unsigned>(noOfCommands), static_cast<unsigned>(JORV_PSRV_MAX_COMPOSITE_ENTRIES - 1U));
-        rec->returnValue = TRLX_EBADARGS;
+        answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
     const UInt32 entries = noOfCommands + 1U;
     if (!hostOk(arr, entries * static_cast<UInt32>(sizeof(Ptr)))) {
         PS_PRINT("PS : EBADARGS: composite array 0x%08x of %u entries is not in shared memory\n", addrOf(arr),
                  static_cast<unsigned>(entries));
-        rec->returnValue = TRLX_EBADARGS;
+        answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
-    const UInt32 yieldAfter = rec->yieldAfterNCmds; /* read once: it divides below */
-    const UInt32 yieldN = (0U == yieldAfter) ? kNoYield : yieldAfter;
+    const HostRange array = {arr, entries * static_cast<UInt32>(sizeof(Ptr))};
+    const UInt32 yieldN = (0U == rec.yieldAfterNCmds) ? kNoYield : rec.yieldAfterNCmds;
     Bool allAccepted = TRUE;
     for (UInt32 i = 0U; i < entries; i++) {
-        allAccepted = psCallTrlxApi(arr[i], obj, procId, ntyNo) && allAccepted;
+        /* Each entry is read once, when its turn comes. */
+        Ptr entry = NULL;
+        const Bool read = (TRLX_SOK == Jorv_hostRead(&entry, &arr[i], static_cast<UInt32>(sizeof(entry))));
+        allAccepted = read && psCallTrlxApi(entry, recs, &array) && allAccepted;
         if (0U == (i % yieldN)) {
             Task_yield();
         }
     }
     if (!allAccepted) {
-        rec->returnValue = TRLX_EBADARGS; /* a block could not be answered in itself */
+        answerRecord(q.host, TRLX_EBADARGS); /* a block could not be answered in itself */
     }
 }
 
@@ -694,7 +930,9 @@ void psGenericTask(UArg arg0, UArg arg1)
     }
     noteTaskStart(obj);
     for (;;) {
-        psGenericRecord(static_cast<JORV_PSrvCommandStruc *>(nextEntry(obj, FALSE, FALSE)), obj);
+        JORV_PSrvQueuedCmd_t *q = nextRecord(obj, FALSE);
+        psGenericRecord(*q, recordsOf(obj));
+        releaseSlot(q);
     }
 }
 
@@ -702,24 +940,69 @@ void psGenericTask(UArg arg0, UArg arg1)
 /* Completions                                                         */
 /* ------------------------------------------------------------------ */
 
+/* The relay's lists, linked through the entries: the entries with a
+ * completion to send, oldest first, and those parked until the host takes
+ * their number's last event. Under the interrupt mask. */
+struct RelayList {
+    JORV_PSrvChannelObj_t *head;
+    JORV_PSrvChannelObj_t *tail;
+};
+RelayList gRelayReady;
+RelayList gRelayParked;
+/* A parked entry got no clear watch: the relay looks at the parked entries
+ * once a tick until it has sent or parked them again. */
+Bool gRelayPollParked;
+
+void relayPush(RelayList *l, JORV_PSrvChannelObj_t *ch)
+{
+    ch->relayNext = NULL;
+    if (NULL == l->tail) {
+        l->head = ch;
+    } else {
+        l->tail->relayNext = ch;
+    }
+    l->tail = ch;
+}
+
+JORV_PSrvChannelObj_t *relayPop(RelayList *l)
+{
+    JORV_PSrvChannelObj_t *ch = l->head;
+    if (NULL != ch) {
+        l->head = ch->relayNext;
+        if (NULL == l->head) {
+            l->tail = NULL;
+        }
+        ch->relayNext = NULL;
+    }
+    return ch;
+}
+
+/* From the drivers, in interrupt or task context. A number waits only for
+ * its own host: each has its own bound, and one whose host does not clear
+ * its events never holds back another's completions. */
 Int32 completionCb(TRLX_Handle handle, Ptr appData, Ptr reserved)
 {
     (void)handle;
     (void)reserved;
     JORV_PSrvChannelObj_t *ch = static_cast<JORV_PSrvChannelObj_t *>(appData);
-    Bool queued = FALSE;
+    Bool accepted = FALSE;
+    Bool wake = FALSE;
     if (NULL != ch) {
-        /* Queued and counted in one step: the relay task may take the entry
-         * as soon as it is in the queue. */
         Tarnos_MaskLock mask;
-        queued = (0 == JorvUtils_quePut(gPSrvNtfyClientTaskObj.cmdQHndl, ch, JORVUTILS_QUE_NO_WAIT)) ? TRUE : FALSE;
-        if (queued) {
+        if (ch->relayQueued < JORV_PSRV_CB_Q_DEPTH) {
             ch->relayQueued++;
+            accepted = TRUE;
+            if (JORV_PSRV_RELAY_IDLE == ch->relayState) {
+                ch->relayState = JORV_PSRV_RELAY_READY;
+                relayPush(&gRelayReady, ch);
+                wake = TRUE;
+            }
         }
     }
-    if (queued) {
+    if (wake) {
         Semaphore_post(gPSrvNtfyClientTaskObj.tSem);
-    } else {
+    }
+    if (!accepted) {
         const UInt32 lost = gPSrvLostCompletions + 1U;
         gPSrvLostCompletions = lost;
         PS_PRINT("PS : Error - completion queue full, completion on event %u lost (%u lost)\n",
@@ -738,70 +1021,110 @@ Int32 errorCb(TRLX_Handle handle, Ptr errList, Ptr appData, Ptr reserved)
     return 0;
 }
 
-/* An entry leaves the relay: it no longer counts as its channel's. Under
- * the interrupt mask. */
-void takeRelayEntry(JORV_PSrvChannelObj_t *ch, Bool stale)
+/* The entry waits until the host has taken its number's last event: a clear
+ * watch on the number wakes the relay then. */
+void parkEntry(JORV_PSrvChannelObj_t *ch)
 {
-    if (0U != ch->relayQueued) {
-        ch->relayQueued--;
+    {
+        Tarnos_MaskLock mask;
+        ch->relayState = JORV_PSRV_RELAY_PARKED;
+        relayPush(&gRelayParked, ch);
     }
-    if (stale && (0U != ch->relayStale)) {
-        ch->relayStale--;
+    if (Notify_watchClear(static_cast<UInt16>(ch->procId), kLineId, ch->ntyNo, gPSrvNtfyClientTaskObj.tSem) < 0) {
+        PS_PRINT("PS : Error - no clear watch on event %u, looking again every tick\n",
+                 static_cast<unsigned>(ch->ntyNo));
+        Tarnos_MaskLock mask;
+        gRelayPollParked = TRUE;
     }
 }
 
-/* Sends one completion. The entry counts as its channel's until it is sent
- * or dropped, so that a delete while the relay waits for the host's clear
- * marks it stale too; and whether it is stale is decided again after every
- * wait, in one step with a send that does not wait. So a deleted channel's
- * completion is never sent, neither on its number's next channel nor after
- * the number went back to the pool. The route is the firmware's copy made
- * at create, not the host's record, which the host may have rewritten. */
-void relayCompletion(JORV_PSrvChannelObj_t *ch)
+/* Sends the entry's next completion, dropping first those of a deleted
+ * channel; an entry with more to send goes to the back of the ready list.
+ * Whether a completion is stale is decided in one step with a send that does
+ * not wait: only a delete makes it stale, and none runs in between (the relay
+ * outranks the tasks that delete). So a deleted channel's completion is never
+ * sent, neither on its number's next channel nor after the number went back
+ * to the pool. The route is the firmware's copy made at create, not the
+ * host's record, which the host may have rewritten. */
+void relayEntry(JORV_PSrvChannelObj_t *ch)
 {
     const UInt32 procId = ch->procId;
     const UInt32 ntyNo = ch->ntyNo;
     for (;;) {
-        Bool stale;
-        UInt32 payload;
+        Bool stale = FALSE;
+        UInt32 payload = 0U;
         {
             Tarnos_MaskLock mask;
-            stale = (0U != ch->relayStale) ? TRUE : FALSE;
-            payload = ch->ioReqCbAddr;
-            if (stale || (0U == payload)) {
-                takeRelayEntry(ch, stale);
+            if (0U == ch->relayQueued) {
+                ch->relayState = JORV_PSRV_RELAY_IDLE;
+                return;
+            }
+            if (0U != ch->relayStale) {
+                ch->relayStale--;
+                ch->relayQueued--;
+                stale = TRUE;
+            } else {
+                payload = ch->ioReqCbAddr;
+                if (0U == payload) {
+                    ch->relayQueued--;
+                }
             }
         }
         if (stale) {
             PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
-            return;
+            continue;
         }
         if (0U == payload) {
             PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
                      static_cast<unsigned>(ntyNo));
-            return;
+            continue;
         }
-        /* Only a delete can make the entry stale, and no delete runs between
-         * the check and a send that does not wait (the relay outranks the
-         * tasks that delete). */
-        Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), kLineId, ntyNo, payload, FALSE);
+        const Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), kLineId, ntyNo, payload, FALSE);
         if (Notify_E_FAIL == st) {
-            /* The host has not taken the number's previous event: wait for
-             * it, then decide again. */
-            st = Notify_waitClear(static_cast<UInt16>(procId), kLineId, ntyNo);
-            if (st >= 0) {
-                continue;
-            }
+            parkEntry(ch); /* the host has not taken the number's previous event */
+            return;
         }
         {
             Tarnos_MaskLock mask;
-            takeRelayEntry(ch, FALSE);
+            ch->relayQueued--;
+            if (0U != ch->relayQueued) {
+                relayPush(&gRelayReady, ch);
+            } else {
+                ch->relayState = JORV_PSRV_RELAY_IDLE;
+            }
         }
         if (st < 0) {
             PS_PRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
                      static_cast<unsigned>(ntyNo), static_cast<int>(st));
         }
         return;
+    }
+}
+
+/* One wake-up: the parked entries are looked at again first (a watch may
+ * have woken the relay), then every ready entry sends in turn, one
+ * completion at a time, until none is left. */
+void relayRound()
+{
+    {
+        Tarnos_MaskLock mask;
+        JORV_PSrvChannelObj_t *ch = NULL;
+        while (NULL != (ch = relayPop(&gRelayParked))) {
+            ch->relayState = JORV_PSRV_RELAY_READY;
+            relayPush(&gRelayReady, ch);
+        }
+        gRelayPollParked = FALSE;
+    }
+    for (;;) {
+        JORV_PSrvChannelObj_t *ch = NULL;
+        {
+            Tarnos_MaskLock mask;
+            ch = relayPop(&gRelayReady);
+        }
+        if (NULL == ch) {
+            return;
+        }
+        relayEntry(ch);
     }
 }
 
@@ -815,7 +1138,8 @@ void psNtfyClientTask(UArg arg0, UArg arg1)
     }
     noteTaskStart(obj);
     for (;;) {
-        relayCompletion(static_cast<JORV_PSrvChannelObj_t *>(nextEntry(obj, TRUE, FALSE)));
+        (void)Semaphore_pend(obj->tSem, gRelayPollParked ? 1U : TARNOS_WAIT_FOREVER);
+        relayRound();
     }
 }
 
@@ -881,6 +1205,7 @@ Semaphore_Handle createDrainedSem(UInt32 n)
 const Char *const kTaskNames[JORV_PSRV_NUM_TASKS] = {"psCtrlTask",     "psGenericTask1", "psGenericTask2",
                                                       "psGenericTask3", "psGenericTask4", "psNtfyClientTask"};
 
+/* qSpace NULL: the task has no queue (the relay keeps its own lists). */
 Int32 createServerTask(JORV_PSrvTaskObject_t *obj, UInt32 instance, UInt32 depth, Ptr *qSpace, Task_FuncPtr body,
                        UInt32 priority, UInt8 *stack)
 {
@@ -888,16 +1213,13 @@ Int32 createServerTask(JORV_PSrvTaskObject_t *obj, UInt32 instance, UInt32 depth
     if (NULL == obj->tSem) {
         return TRLX_EALLOC;
     }
-    if (0 != JorvUtils_queCreate(&obj->spaceHolder4QHnld, depth, qSpace, 0U)) {
-        if (JORV_PSRV_RELAY_TASK_INSTANCE == instance) {
-            PS_PRINT("PS : Error - Could not create Q for \n");
-            PS_PRINT("Completion task\n");
-        } else {
+    if (NULL != qSpace) {
+        if (0 != JorvUtils_queCreate(&obj->spaceHolder4QHnld, depth, qSpace, 0U)) {
             PS_PRINT("PS : Error - Create Q for %d\n", static_cast<int>(instance));
+            return TRLX_EALLOC;
         }
-        return TRLX_EALLOC;
+        obj->cmdQHndl = &obj->spaceHolder4QHnld;
     }
-    obj->cmdQHndl = &obj->spaceHolder4QHnld;
     obj->taskInstance = static_cast<UInt8>(instance);
 
     Task_Params tp;
@@ -936,8 +1258,8 @@ void destroyServerTask(JORV_PSrvTaskObject_t *obj)
 
 Int32 initializeClientNtfyTask(UInt32 priority)
 {
-    return createServerTask(&gPSrvNtfyClientTaskObj, JORV_PSRV_RELAY_TASK_INSTANCE, JORV_PSRV_CB_Q_DEPTH,
-                            gPSrvNtfyClientQSpace, psNtfyClientTask, priority, gPSrvNtfyClientTaskStackSpace);
+    return createServerTask(&gPSrvNtfyClientTaskObj, JORV_PSRV_RELAY_TASK_INSTANCE, JORV_PSRV_CB_Q_DEPTH, NULL,
+                            psNtfyClientTask, priority, gPSrvNtfyClientTaskStackSpace);
 }
 
 Int32 initTandrlNtyShm(const JORV_PSrvInitParams *p)
@@ -992,7 +1314,10 @@ Int32 JORV_PSrvInit(const JORV_PSrvInitParams *initParams)
     }
 
     memset(gPSrvQSpace, 0, sizeof(gPSrvQSpace));
-    memset(gPSrvNtfyClientQSpace, 0, sizeof(gPSrvNtfyClientQSpace));
+    memset(gPSrvCmdSlots, 0, sizeof(gPSrvCmdSlots));
+    memset(&gRelayReady, 0, sizeof(gRelayReady));
+    memset(&gRelayParked, 0, sizeof(gRelayParked));
+    gRelayPollParked = FALSE;
     memset(gPSrvTaskObjInstances, 0, sizeof(gPSrvTaskObjInstances));
     memset(&gPSrvNtfyClientTaskObj, 0, sizeof(gPSrvNtfyClientTaskObj));
     memset(gPSrvNtyNo4AllCores, 0xFF, sizeof(gPSrvNtyNo4AllCores));

@@ -18,11 +18,14 @@
  *
  * Completions travel the other way: the firmware sends a notify event on the
  * channel's own event number whose payload is the address of the channel's
- * JORV_PSrvCallback record (ioReqCb), with the wait-until-cleared option:
- * the next completion of that channel waits until the host has cleared the
- * previous event. Completions still waiting in the firmware when their
- * channel is deleted are dropped (never sent on the number's next channel).
- * Driver errors are not reported to the host.
+ * JORV_PSrvCallback record (ioReqCb). The next completion of that channel
+ * waits until the host has cleared the previous event; completions of other
+ * channels do not wait for it. Up to JORV_PSRV_CB_Q_DEPTH completions of one
+ * channel wait so; a further one is dropped and counted (a "completion queue
+ * full" line), and no other channel's completion is affected. Completions
+ * still waiting in the firmware when their channel is deleted are dropped
+ * (never sent on the number's next channel). Driver errors are not reported
+ * to the host.
  *
  * Composite records: the task runs the blocks at indices 0 through
  * noOfCommands INCLUSIVE (noOfCommands + 1 entries), skipping NULL entries,
@@ -37,6 +40,18 @@
  * records, argument records) must be non-NULL where required, 4-byte aligned
  * and inside memory shared with the host; anything else is refused with
  * TRLX_EBADARGS and a "PS : EBADARGS: ..." message, never followed.
+ *
+ * The firmware reads each host record once: the command record when it
+ * arrives (a record rewritten while it waits in a queue is run as it was
+ * then), a block when its task runs it, each composite entry when its turn
+ * comes. Create, control and delete argument and status records are copied
+ * into firmware memory, as big as the driver's family declares them (one
+ * word for records no family declares, see jorv_proxyServerFamilies.h); the
+ * driver sees only the copies, and after the call a copy the driver changed
+ * is written back whole: the status record, and the argument record of a
+ * command that answers in it. A record the driver did not change is not
+ * written. A cmdArgs that carries a value is passed on as it is; frame and
+ * process lists are passed on as the host's addresses after the check.
  *
  * All records: little-endian 32-bit words; pointers are 32-bit addresses that
  * mean the same memory on both processors.
@@ -56,7 +71,7 @@
 #define JORV_PSRV_MAX_NO_NOTIFY (32U)   /* channel events per host processor (1..31 usable) */
 #define JORV_PSRV_NUM_CMD_TASKS (5U)    /* control task + four generic tasks */
 #define JORV_PSRV_CMD_Q_DEPTH (10U)     /* records waiting per command task */
-#define JORV_PSRV_CB_Q_DEPTH (50U)      /* completions waiting for the relay task */
+#define JORV_PSRV_CB_Q_DEPTH (50U)      /* completions of one channel waiting for the relay task */
 #define JORV_PSRV_MAX_COMPOSITE_ENTRIES (1024U) /* array entries of one composite record */
 #define JORV_PSRV_TASK_STACK_SIZE (0x14336U) /* 82,742 bytes per server task */
 

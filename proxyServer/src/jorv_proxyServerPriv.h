@@ -41,21 +41,41 @@ typedef struct {
 /* What the server keeps per channel event number while a channel uses it
  * (beside the pool entry): the firmware's own copy of everything the relay
  * and the delete need, so neither trusts words the host can rewrite. */
-typedef struct {
+typedef struct JORV_PSrvChannelObj_s {
     UInt32 state;                  /* JORV_PSRV_CHAN_* */
     TRLX_Handle handle;            /* the channel opened on the number */
     JORV_PSrvTaskObject_t *taskObj;/* the generic task the number is registered to */
     UInt32 procId;
     UInt32 ntyNo;
     UInt32 ioReqCbAddr;            /* completion payload; 0: the channel has no completions */
-    /* Completions of this entry in the relay queue or in the relay's hands
-     * (until sent or dropped), and how many of them belong to a channel that
-     * is gone (the relay drops those, so that a later channel on the same
-     * number never receives them). Kept across reuse of the entry; changed
-     * under the interrupt mask. */
+    /* The number's completions not yet sent (at most JORV_PSRV_CB_Q_DEPTH),
+     * and how many of them, the oldest, belong to a channel that is gone
+     * (the relay drops those, so that a later channel on the same number
+     * never receives them). Kept across reuse of the entry; changed under
+     * the interrupt mask, as are the two relay fields below. */
     UInt32 relayQueued;
     UInt32 relayStale;
+    UInt32 relayState;                     /* JORV_PSRV_RELAY_* */
+    struct JORV_PSrvChannelObj_s *relayNext; /* next entry of the relay list it is on */
 } JORV_PSrvChannelObj_t;
+
+/* Where an entry's waiting completions are: nowhere (none wait), in the
+ * relay's ready list, or parked until the host takes the number's last
+ * event (a clear watch on the number wakes the relay then). */
+#define JORV_PSRV_RELAY_IDLE (0U)
+#define JORV_PSRV_RELAY_READY (1U)
+#define JORV_PSRV_RELAY_PARKED (2U)
+
+/* A command record waiting for its task: the firmware's copy, made when the
+ * record arrives; the task runs the copy and answers in the host's record. */
+typedef struct {
+    JORV_PSrvCommandStruc rec;   /* with tandrlProcId and tandrlNtyNo as stamped on arrival */
+    JORV_PSrvCommandStruc *host; /* the host's record */
+    UInt32 inUse;
+} JORV_PSrvQueuedCmd_t;
+
+/* Copies per task: the queue's, and the one its task is running. */
+#define JORV_PSRV_CMD_SLOTS (JORV_PSRV_CMD_Q_DEPTH + 1U)
 
 #define JORV_PSRV_CHAN_FREE (0U)
 #define JORV_PSRV_CHAN_OPENING (1U) /* number taken, create running */
@@ -67,7 +87,10 @@ extern JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;
 extern JORV_PSrvNtyNumsPerProcInst_t gPSrvNtyNo4AllCores[JORV_PSRV_MAX_NO_OF_CORES];
 extern JORV_PSrvChannelObj_t gPSrvChannelObjs[JORV_PSRV_MAX_NO_OF_CORES][JORV_PSRV_MAX_NO_NOTIFY];
 
-/* Completions dropped because the relay queue was full (since set-up). */
+extern JORV_PSrvQueuedCmd_t gPSrvCmdSlots[JORV_PSRV_NUM_CMD_TASKS][JORV_PSRV_CMD_SLOTS];
+
+/* Completions dropped because their number had JORV_PSRV_CB_Q_DEPTH waiting
+ * already (since set-up). */
 extern volatile UInt32 gPSrvLostCompletions;
 
 /* Order in which the six server tasks first ran (1 = first, 0 = not yet),

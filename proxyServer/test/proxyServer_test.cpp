@@ -19,6 +19,7 @@
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
 #include "proxyServer/src/jorv_proxyServer.h"
+#include "proxyServer/src/jorv_proxyServerFamilies.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/soc/ctrl_module_model.h"
 #include "sim/core/debuglog.h"
@@ -45,10 +46,15 @@ constexpr UInt32 kDrvId = 0x7E0u;
 constexpr UInt32 kCmdRecord = 0x100u; /* *cmdArgs appended to the trace; posts the helper */
 constexpr UInt32 kCmdBlock = 0x101u;  /* waits on the block semaphore */
 constexpr UInt32 kCmdEcho = 0x102u;   /* *cmdStatusArgs = *cmdArgs + 1 */
+constexpr UInt32 kCmdBlockEcho = 0x103u; /* reads *cmdArgs, waits on the block semaphore, then echoes it */
+constexpr UInt32 kCmdDouble = 0x104u;    /* answers in its argument record: *cmdArgs *= 2 */
 constexpr UInt32 kCompletionLine = 50u;
 
 struct State {
     bool refuseCreate = false;
+    bool blockCreate = false; /* create waits on the block semaphore first */
+    Ptr seenArgs = nullptr;   /* the records the last create or control was handed */
+    Ptr seenStatus = nullptr;
     Int32 deleteStatus = TRLX_SOK;
     bool blockDelete = false; /* delete waits on the block semaphore first */
     int deletes = 0;
@@ -75,9 +81,14 @@ State &S()
     return s;
 }
 
-Tdrv_Handle create(UInt32, UInt32, Ptr, Ptr createStatusArgs, const TRLX_DrvCbParams *cb)
+Tdrv_Handle create(UInt32, UInt32, Ptr createArgs, Ptr createStatusArgs, const TRLX_DrvCbParams *cb)
 {
     State &s = S();
+    s.seenArgs = createArgs;
+    s.seenStatus = createStatusArgs;
+    if (s.blockCreate) {
+        (void)Semaphore_pend(s.blockSem, TARNOS_WAIT_FOREVER);
+    }
     if (s.refuseCreate) {
         if (createStatusArgs != nullptr) {
             *static_cast<Int32 *>(createStatusArgs) = TRLX_EINVALID_PARAMS;
@@ -111,6 +122,8 @@ Int32 remove(Tdrv_Handle, Ptr)
 Int32 control(Tdrv_Handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     State &s = S();
+    s.seenArgs = cmdArgs;
+    s.seenStatus = cmdStatusArgs;
     switch (cmd) {
     case kCmdRecord:
         s.trace.push_back("c" + std::to_string(*static_cast<UInt32 *>(cmdArgs)));
@@ -124,6 +137,16 @@ Int32 control(Tdrv_Handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
         return TRLX_SOK;
     case kCmdEcho:
         *static_cast<UInt32 *>(cmdStatusArgs) = *static_cast<UInt32 *>(cmdArgs) + 1u;
+        return TRLX_SOK;
+    case kCmdBlockEcho: {
+        const UInt32 arg = *static_cast<UInt32 *>(cmdArgs);
+        s.trace.push_back("b" + std::to_string(arg));
+        (void)Semaphore_pend(s.blockSem, TARNOS_WAIT_FOREVER);
+        *static_cast<UInt32 *>(cmdStatusArgs) = *static_cast<UInt32 *>(cmdArgs) + 1u;
+        return TRLX_SOK;
+    }
+    case kCmdDouble:
+        *static_cast<UInt32 *>(cmdArgs) *= 2u;
         return TRLX_SOK;
     default:
         return TRLX_EUNSUPPORTED_CMD;
@@ -197,6 +220,20 @@ protected:
         }
         return n;
     }
+
+    /* The relay's entry of a channel event number (host processor 0's pool). */
+    static const JORV_PSrvChannelObj_t &relayEntry(UInt32 event)
+    {
+        for (const JORV_PSrvChannelObj_t &e : gPSrvChannelObjs[0]) {
+            if (e.ntyNo == event) {
+                return e;
+            }
+        }
+        ADD_FAILURE() << "no entry for event " << event;
+        return gPSrvChannelObjs[0][0];
+    }
+
+    static bool relayParked(UInt32 event) { return relayEntry(event).relayState == JORV_PSRV_RELAY_PARKED; }
 
     HostClient::Channel openTestChannel(UInt32 taskInstance = 1, bool callbacks = false)
     {
@@ -685,6 +722,329 @@ TEST_F(ProxyTest, ACompositeOfTooManyBlocksIsRefusedBeforeAnyBlockRuns)
     EXPECT_EQ(kPending, atBound->returnValue);
 }
 
+/* ------------------------------------------- records the host rewrites */
+
+/* The driver is handed firmware copies, never the host's records; after the
+ * call a copy goes back only when the driver changed it. */
+struct CopyCase {
+    const char *what;
+    UInt32 cmd;
+    UInt32 arg;
+    UInt32 wantArg;    /* the host's argument record afterwards */
+    UInt32 wantStatus; /* the host's status record afterwards (preset 7) */
+};
+
+const CopyCase kCopyCases[] = {
+    {"answer in the status record", testdrv::kCmdEcho, 41u, 41u, 42u},
+    {"answer in the argument record", testdrv::kCmdDouble, 21u, 42u, 7u},
+    {"no answer", testdrv::kCmdRecord, 5u, 5u, 7u},
+};
+
+void PrintTo(const CopyCase &c, std::ostream *os) { *os << c.what; }
+
+class RecordCopyTest : public ProxyTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(RecordCopyTest, TheDriverSeesCopiesAndWhatItChangedGoesBack)
+{
+    const CopyCase &c = GetParam();
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel();
+    auto *args = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    auto *status = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    *args = c.arg;
+    *status = 7u;
+    EXPECT_EQ(TRLX_SOK, host.control(ch, c.cmd, args, status));
+    EXPECT_EQ(c.wantArg, *args);
+    EXPECT_EQ(c.wantStatus, *status);
+    const UInt32 seenArgs = Jorv_ptrToAddr(testdrv::S().seenArgs);
+    const UInt32 seenStatus = Jorv_ptrToAddr(testdrv::S().seenStatus);
+    EXPECT_FALSE(sim::host::owns(seenArgs, 4u)) << "a firmware copy, not the host's record";
+    EXPECT_FALSE(sim::host::owns(seenStatus, 4u));
+    EXPECT_NE(0u, seenArgs);
+    EXPECT_NE(0u, seenStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordCopyTest, ::testing::ValuesIn(kCopyCases));
+
+TEST_F(ProxyTest, ACreateHandsTheDriverCopiesOfItsRecords)
+{
+    bootFirmware();
+    HostClient::CreateOpts o;
+    o.createArgs = sim::host::alloc(4, 4);
+    HostClient::Channel ch = host.create(testdrv::kDrvId, 0, o);
+    ASSERT_NE(nullptr, ch.handle);
+    EXPECT_EQ(TRLX_SOK, ch.createStatus) << "the driver's status, written back";
+    EXPECT_FALSE(sim::host::owns(Jorv_ptrToAddr(testdrv::S().seenArgs), 4u));
+    EXPECT_FALSE(sim::host::owns(Jorv_ptrToAddr(testdrv::S().seenStatus), 4u));
+    EXPECT_NE(nullptr, testdrv::S().seenArgs);
+}
+
+/* The block is read once when its task runs it: what the host writes into
+ * its block and records while the driver works changes nothing of the call,
+ * and the answers go to the records the block named when it was read. */
+TEST_F(ProxyTest, ABlockRewrittenWhileItsDriverWorksIsAnsweredAsItWasRead)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(2);
+    auto *args = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    auto *status = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    auto *otherArgs = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    auto *otherStatus = static_cast<UInt32 *>(sim::host::alloc(4, 4));
+    *args = 41u;
+    *status = 7u;
+    *otherArgs = 500u;
+    *otherStatus = 600u;
+    auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+    b->trlxHandle = ch.handle;
+    b->cmd = testdrv::kCmdBlockEcho;
+    b->cmdArgs = args;
+    b->cmdStatusArgs = status;
+    ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    sim::runUntilQuiet();
+    ASSERT_EQ((std::vector<std::string>{"b41"}), testdrv::S().trace) << "the driver holds the task";
+
+    /* The host rewrites everything it handed over. */
+    *args = 99u;
+    b->cmd = testdrv::kCmdDouble;
+    b->cmdArgs = otherArgs;
+    b->cmdStatusArgs = otherStatus;
+    b->trlxHandle = Jorv_addrToPtr(0x1234u);
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&b->returnValue));
+    EXPECT_EQ(TRLX_SOK, b->returnValue);
+    EXPECT_EQ(42u, *status) << "the argument as first read, answered where the block first said";
+    EXPECT_EQ(99u, *args) << "the unchanged argument record is not written back";
+    EXPECT_EQ(500u, *otherArgs);
+    EXPECT_EQ(600u, *otherStatus);
+    EXPECT_EQ(1u, testdrv::S().trace.size()) << "one call";
+}
+
+/* A record is copied as it arrives: rewritten while it waits in the queue,
+ * it runs as it was then. */
+TEST_F(ProxyTest, ARecordRewrittenWhileItWaitsInTheQueueRunsAsItArrived)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(2);
+    JORV_PSrvTrlxControlParams *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
+    ASSERT_EQ(0, host.send(ch.event, host.simplex(blocker)));
+    sim::runUntilQuiet();
+    JORV_PSrvTrlxControlParams *first = controlBlock(ch, testdrv::kCmdRecord, 5);
+    JORV_PSrvTrlxControlParams *second = controlBlock(ch, testdrv::kCmdRecord, 6);
+    JORV_PSrvCommandStruc *rec = host.simplex(first);
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    sim::runUntilQuiet();
+    ASSERT_EQ(kPending, first->returnValue) << "waits behind the blocker";
+
+    rec->simplexCmdArg = second;
+    rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    rec->noOfCommands = 0x40000000u;
+    rec->compositeCmdArgs = reinterpret_cast<Ptr *>(Jorv_addrToPtr(0x00001000u));
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&first->returnValue));
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_SOK, first->returnValue);
+    EXPECT_EQ(kPending, second->returnValue);
+    EXPECT_EQ(kPending, rec->returnValue) << "nothing refused: the copy was a good simplex record";
+    EXPECT_EQ((std::vector<std::string>{"c5"}), testdrv::S().trace);
+}
+
+/* A composite runs the count it arrived with, whatever the host writes into
+ * the record's count while a block runs. */
+TEST_F(ProxyTest, ACompositeCountRewrittenWhileABlockRunsKeepsTheCountItArrivedWith)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(3);
+    JORV_PSrvTrlxControlParams *b0 = controlBlock(ch, testdrv::kCmdBlock, 0);
+    JORV_PSrvTrlxControlParams *b1 = controlBlock(ch, testdrv::kCmdRecord, 1);
+    JORV_PSrvTrlxControlParams *b2 = controlBlock(ch, testdrv::kCmdRecord, 2);
+    JORV_PSrvTrlxControlParams *past = controlBlock(ch, testdrv::kCmdRecord, 9);
+    JORV_PSrvCommandStruc *rec = host.composite({b0, b1, b2}, 0); /* entries 0 .. 3, the last NULL */
+    auto **arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
+    memcpy(arr, rec->compositeCmdArgs, 4u * sizeof(Ptr));
+    rec->compositeCmdArgs = arr;
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    sim::runUntilQuiet();
+    ASSERT_EQ(kPending, b0->returnValue) << "block 0 holds the task";
+
+    rec->noOfCommands = 7u; /* would run entries past the count it came with */
+    arr[5] = past;
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&b2->returnValue));
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"c1", "c2"}), testdrv::S().trace);
+    EXPECT_EQ(kPending, past->returnValue);
+}
+
+/* A create block and its records rewritten while the driver creates: the
+ * callback records, the status record and the event number are answered
+ * where the block first said. */
+TEST_F(ProxyTest, ACreateBlockRewrittenWhileTheDriverCreatesIsAnsweredAsItWasRead)
+{
+    bootFirmware();
+    testdrv::S().blockCreate = true;
+    auto *b = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+    auto *status = static_cast<Int32 *>(sim::host::alloc(4, 4));
+    auto *otherStatus = static_cast<Int32 *>(sim::host::alloc(4, 4));
+    *status = kPending;
+    *otherStatus = kPending;
+    b->hostTaskInstance = 1;
+    b->drvId = testdrv::kDrvId;
+    b->createStatusArgs = status;
+    b->cbParams = sim::host::allocRecord<TRLX_CbParams>();
+    b->ioReqCb = sim::host::allocRecord<JORV_PSrvCallback>();
+    b->errCb = sim::host::allocRecord<JORV_PSrvErrorCallback>();
+    auto *ioReqCb = static_cast<JORV_PSrvCallback *>(b->ioReqCb);
+    auto *otherIoReqCb = sim::host::allocRecord<JORV_PSrvCallback>();
+    ASSERT_EQ(0, host.send(kCtrl, host.simplex(b)));
+    sim::runUntilQuiet();
+    ASSERT_EQ(HostClient::kPendingHandle, Jorv_ptrToAddr(b->trlxHandle)) << "the driver holds the create";
+
+    b->createStatusArgs = otherStatus;
+    b->ioReqCb = otherIoReqCb;
+    b->hostTaskInstance = 0u;
+    b->drvId = 0x12345u;
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitHandle(b));
+    ASSERT_NE(nullptr, b->trlxHandle);
+    EXPECT_EQ(TRLX_SOK, *status);
+    EXPECT_EQ(kPending, *otherStatus);
+    EXPECT_EQ(b->trlxHandle, ioReqCb->trlxHandle);
+    EXPECT_EQ(nullptr, otherIoReqCb->trlxHandle);
+    EXPECT_EQ(1, testdrv::S().creates);
+
+    /* Its completions go to the record the create filled. */
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    ASSERT_EQ(1u, sim::host::eventLog().size());
+    EXPECT_EQ(sim::host::addrOf(ioReqCb), sim::host::eventLog()[0].payload);
+    EXPECT_EQ(b->tandrlNtyNo, sim::host::eventLog()[0].eventId);
+}
+
+/* Records laid over each other or over their block would have the firmware
+ * read the same bytes as two records: refused before anything is read, and
+ * the driver never called. */
+enum class Overlap { ArgsOnBlock, StatusOnBlock, ArgsOnStatus, DeleteArgsOnBlock };
+
+class OverlapTest : public ProxyTest, public ::testing::WithParamInterface<Overlap> {};
+
+TEST_P(OverlapTest, ARecordOverTheBlockOrAnotherIsRefused)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel();
+    sim::clearSystemPrint();
+    Int32 *answer = nullptr;
+    if (GetParam() == Overlap::DeleteArgsOnBlock) {
+        auto *b = host.newBlock<JORV_PSrvTrlxDeleteParams>(JORV_TRLX_DELETE);
+        b->trlxHandle = ch.handle;
+        b->deleteArgs = &b->reserved;
+        answer = &b->returnValue;
+        ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    } else {
+        auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+        auto *rec = static_cast<UInt32 *>(sim::host::alloc(8, 8));
+        b->trlxHandle = ch.handle;
+        b->cmd = testdrv::kCmdEcho;
+        b->cmdArgs = (GetParam() == Overlap::ArgsOnBlock) ? static_cast<Ptr>(&b->cmd) : rec;
+        b->cmdStatusArgs = (GetParam() == Overlap::StatusOnBlock) ? static_cast<Ptr>(&b->cmdStatusArgs)
+                           : (GetParam() == Overlap::ArgsOnStatus) ? static_cast<Ptr>(rec)
+                                                                   : static_cast<Ptr>(rec + 1);
+        answer = &b->returnValue;
+        ASSERT_EQ(0, host.send(ch.event, host.simplex(b)));
+    }
+    ASSERT_TRUE(host.waitWord(answer));
+    EXPECT_EQ(TRLX_EBADARGS, *answer);
+    EXPECT_EQ(nullptr, testdrv::S().seenArgs) << "the driver was not called";
+    EXPECT_EQ(0, testdrv::S().deletes);
+    EXPECT_EQ(1u, count("PS : EBADARGS: ")) << sim::systemPrintText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OverlapTest,
+                         ::testing::Values(Overlap::ArgsOnBlock, Overlap::StatusOnBlock, Overlap::ArgsOnStatus,
+                                           Overlap::DeleteArgsOnBlock));
+
+TEST_F(ProxyTest, CreateRecordsOverTheBlockOrEachOtherAreRefused)
+{
+    bootFirmware();
+    for (int layout = 0; layout < 2; layout++) {
+        auto *b = host.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+        auto *status = static_cast<Int32 *>(sim::host::alloc(8, 8));
+        *status = kPending;
+        b->hostTaskInstance = 1;
+        b->drvId = testdrv::kDrvId;
+        b->createStatusArgs = status;
+        b->cbParams = sim::host::allocRecord<TRLX_CbParams>();
+        b->ioReqCb = sim::host::allocRecord<JORV_PSrvCallback>();
+        b->errCb = sim::host::allocRecord<JORV_PSrvErrorCallback>();
+        b->createArgs = (0 == layout) ? static_cast<Ptr>(&b->instanceId) : static_cast<Ptr>(&b->cbParams->appData);
+        sim::clearSystemPrint();
+        ASSERT_EQ(0, host.send(kCtrl, host.simplex(b)));
+        ASSERT_TRUE(host.waitHandle(b));
+        EXPECT_EQ(nullptr, b->trlxHandle) << layout;
+        EXPECT_EQ(TRLX_EBADARGS, *status) << layout;
+        EXPECT_EQ(1u, count("PS : EBADARGS: create records overlap")) << sim::systemPrintText();
+    }
+    EXPECT_EQ(0, testdrv::S().creates);
+}
+
+TEST_F(ProxyTest, ACompositeBlockInsideItsOwnArrayIsRefused)
+{
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(3);
+    JORV_PSrvTrlxControlParams *good = controlBlock(ch, testdrv::kCmdRecord, 1);
+    auto **arr = static_cast<Ptr *>(sim::host::alloc(12u * sizeof(Ptr), 8));
+    arr[0] = &arr[4]; /* entries 4 .. 10 would be the block */
+    arr[1] = good;
+    auto *rec = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+    rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+    rec->returnValue = kPending;
+    rec->noOfCommands = 11u;
+    rec->compositeCmdArgs = arr;
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    ASSERT_TRUE(host.waitWord(&rec->returnValue));
+    EXPECT_EQ(TRLX_EBADARGS, rec->returnValue) << "the block could not be answered in itself";
+    EXPECT_EQ(TRLX_SOK, good->returnValue) << "the other blocks run";
+    EXPECT_EQ(1u, count("lies in its composite array")) << sim::systemPrintText();
+}
+
+/* The records a command's driver takes come from that driver's family: one
+ * code may mean other records to another family's driver. */
+TEST(ProxyFamilies, ACommandsRecordsAreTheChannelDriversFamilys)
+{
+    struct Case {
+        UInt32 drvId;
+        UInt32 cmd;
+        UInt32 argsSize;
+        UInt32 statusSize;
+    };
+    const Case cases[] = {
+        /* The scaler's advanced-configuration write shares its code with the
+         * HDMI transmitter's set-mode command. */
+        {JORV_DRVID_M2M_SC, JORV_M2M_CMD_WRITE_SC_ADV_CFG, sizeof(Jorv_ScRdWrAdvCfg), 0u},
+        {JORV_DRVID_SII9022A, JORV_VIDENC_CMD_SET_MODE, sizeof(Jorv_SiI9022aModeParams), 0u},
+        /* The deinterlacer lists neither: the larger record. */
+        {JORV_DRVID_M2M_DEI, JORV_M2M_CMD_WRITE_SC_ADV_CFG, sizeof(Jorv_ScRdWrAdvCfg), 0u},
+        {JORV_DRVID_M2M_DEI, JORV_M2M_CMD_READ_SC_ADV_CFG, sizeof(Jorv_ScRdWrAdvCfg), 0u},
+        /* A generic code one family declares, on another family's driver. */
+        {JORV_DRVID_GRPX_DISPLAY, TRLX_CMD_SET_FORMAT, sizeof(TRLX_Format), 0u},
+        {JORV_DRVID_PLATFORM, JORV_PLATFORM_CMD_GET_VIDEO_PLL, sizeof(Jorv_SystemVPllClk), 0u},
+        /* No family lists it: one-word checks. */
+        {JORV_DRVID_QUADEC, 0x7E0u, 0u, 0u},
+        {0xFFFFFFFFu, JORV_VIDDEC_CMD_GET_CHIP_ID, 4u, sizeof(Jorv_VideoDecoderChipIdStatus)},
+    };
+    for (const Case &c : cases) {
+        const TRLX_CmdRecordSizes e = JORV_PSrvCmdRecordSizes(c.drvId, c.cmd);
+        EXPECT_EQ(c.argsSize, e.argsSize) << std::hex << c.drvId << " / " << c.cmd;
+        EXPECT_EQ(c.statusSize, e.statusSize) << std::hex << c.drvId << " / " << c.cmd;
+    }
+    EXPECT_EQ(TRLX_CMD_ARGS_BY_VALUE, JORV_PSrvCmdRecordSizes(JORV_DRVID_DISPLAY, JORV_CAPT_CMD_BASE + 5u).argsSize)
+        << "a code passed by value stays a value on another driver";
+    static_assert(JORV_PSrvMaxArgsSize() >= sizeof(Jorv_DcConfig), "the controller's configuration fits");
+}
+
 /* ----------------------------------------------------- completions */
 
 TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForTheClear)
@@ -723,7 +1083,10 @@ TEST_F(ProxyTest, ACompletionFromAnInterruptReachesTheHostAndTheRelayWaitsForThe
     sim::raiseInterrupt(testdrv::kCompletionLine);
     sim::runUntilQuiet();
     EXPECT_EQ(1u, host.completions(ch.event).size()) << "the second waits until the host clears the first";
-    EXPECT_NE(std::string::npos, sim::blockedReport().find("has not cleared")) << sim::blockedReport();
+    EXPECT_TRUE(relayParked(ch.event)) << "it waits parked on its number";
+    EXPECT_EQ(std::string::npos, sim::blockedReport().find("has not cleared"))
+        << "the relay itself never waits for a host\n"
+        << sim::blockedReport();
 
     ASSERT_TRUE(host.clearCompletion(ch.event));
     sim::runUntilQuiet();
@@ -794,11 +1157,12 @@ TEST_P(StaleCompletionClearTest, ThreeCompletionsOfADeletedChannelSendOnlyTheFir
     const ClearAt at = GetParam();
     HostClient::Channel a = openTestChannel(1, true);
     ASSERT_NE(nullptr, a.handle);
-    /* The relay sends the first, takes the second and waits for the host to
-     * clear the first; the third stays in the relay queue. */
+    /* The relay sends the first; the second and third wait, parked on the
+     * number until the host clears the first. */
     complete({0, 0, 0});
     ASSERT_EQ((std::vector<UInt32>{rec(a)}), sentPayloads());
-    EXPECT_NE(std::string::npos, sim::blockedReport().find("has not cleared")) << sim::blockedReport();
+    EXPECT_TRUE(relayParked(a.event));
+    EXPECT_EQ(2u, relayEntry(a.event).relayQueued);
 
     EXPECT_EQ(TRLX_SOK, host.remove(a));
     sim::clearSystemPrint();
@@ -844,8 +1208,8 @@ TEST_F(StaleCompletionTest, WithSeveralChannelsOnlyTheDeletedOnesCompletionsAreD
     HostClient::Channel c = openTestChannel(2, true); /* create 1, event 11 */
     HostClient::Channel e = openTestChannel(3, true); /* create 2, event 12 */
     ASSERT_EQ((std::vector<UInt32>{10, 11, 12}), (std::vector<UInt32>{a.event, c.event, e.event}));
-    /* Each sends its first; a's second waits in the relay for the host's
-     * clear of event 10, c's and e's seconds wait in the queue behind it. */
+    /* Each sends its first; the seconds wait, each parked on its own
+     * number until its host clears. */
     complete({0, 1, 2, 0, 1, 2});
     ASSERT_EQ((std::vector<UInt32>{rec(a), rec(c), rec(e)}), sentPayloads());
 
@@ -932,6 +1296,92 @@ TEST_F(StaleCompletionTest, ADeleteTheDriverRefusesKeepsTheChannelItsNumberAndIt
     HostClient::Channel c = openTestChannel(1, true);
     EXPECT_EQ(a.event, c.event) << "no number is lost";
     EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    expectRelayIdle();
+}
+
+/* A channel's completion waits only behind its own number's event: a host
+ * that never clears one channel's events holds back no other channel. */
+class RelayIndependenceTest : public StaleCompletionTest, public ::testing::WithParamInterface<UInt32> {};
+
+TEST_P(RelayIndependenceTest, AChannelWhoseHostNeverClearsHoldsBackNoOther)
+{
+    const UInt32 stuckTask = GetParam();
+    HostClient::Channel stuck = openTestChannel(stuckTask, true); /* create 0 */
+    HostClient::Channel other = openTestChannel(4, true);         /* create 1 */
+    ASSERT_NE(nullptr, stuck.handle);
+    ASSERT_NE(nullptr, other.handle);
+    complete({0, 0, 0});
+    ASSERT_EQ(1u, host.completions(stuck.event).size());
+    ASSERT_TRUE(relayParked(stuck.event));
+    for (UInt32 i = 0; i < 5u; i++) {
+        complete({0, 1, 0});
+        ASSERT_EQ(1u, host.completions(other.event).size()) << "completion " << i << " of the other channel";
+        ASSERT_TRUE(host.clearCompletion(other.event));
+        sim::runUntilQuiet();
+    }
+    EXPECT_EQ(1u, host.completions(stuck.event).size()) << "still the first, never cleared";
+    EXPECT_EQ(12u, relayEntry(stuck.event).relayQueued);
+    EXPECT_EQ(0u, relayEntry(other.event).relayQueued);
+    EXPECT_EQ(0u, gPSrvLostCompletions);
+
+    /* The stuck host clears at last: its completions follow one per clear. */
+    for (UInt32 i = 0; i < 12u; i++) {
+        ASSERT_TRUE(host.clearCompletion(stuck.event)) << i;
+        sim::runUntilQuiet();
+        ASSERT_EQ(1u, host.completions(stuck.event).size()) << i;
+    }
+    ASSERT_TRUE(host.clearCompletion(stuck.event));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(18u, sim::host::eventLog().size());
+    expectRelayIdle();
+}
+
+/* The stuck channel on each generic task (its channel event goes to that
+ * task; the relay is one for all). */
+INSTANTIATE_TEST_SUITE_P(Tasks, RelayIndependenceTest, ::testing::Values(1u, 2u, 3u, 4u));
+
+/* Each number has its own bound: a host that lets its channel's completions
+ * pile up loses its own beyond the bound, never another channel's. */
+TEST_F(StaleCompletionTest, TheBoundOfOneChannelIsReachedWithoutLossOnAnother)
+{
+    HostClient::Channel stuck = openTestChannel(1, true); /* create 0 */
+    HostClient::Channel other = openTestChannel(2, true); /* create 1 */
+    std::vector<size_t> burst;
+    for (UInt32 i = 0; i < JORV_PSRV_CB_Q_DEPTH + 5u; i++) {
+        burst.push_back(0); /* in one interrupt: the bound, then five more */
+        if (0u == (i % 10u)) {
+            burst.push_back(1);
+        }
+    }
+    sim::clearSystemPrint();
+    complete(burst);
+    EXPECT_EQ(5u, gPSrvLostCompletions);
+    EXPECT_EQ(JORV_PSRV_CB_Q_DEPTH - 1u, relayEntry(stuck.event).relayQueued) << "the first sent";
+    EXPECT_EQ(5u, count("PS : Error - completion queue full, completion on event 10 lost")) << sim::systemPrintText();
+    EXPECT_EQ(0u, count("on event 11 lost"));
+    /* The other channel's six: its first sent, five waiting on its own host. */
+    EXPECT_EQ(5u, relayEntry(other.event).relayQueued);
+    for (UInt32 i = 0; i < 5u; i++) {
+        ASSERT_TRUE(host.clearCompletion(other.event));
+        sim::runUntilQuiet();
+    }
+    ASSERT_TRUE(host.clearCompletion(other.event));
+    sim::runUntilQuiet();
+    UInt32 sentOther = 0;
+    for (const sim::host::Event &e : sim::host::eventLog()) {
+        sentOther += (e.eventId == other.event) ? 1u : 0u;
+    }
+    EXPECT_EQ(6u, sentOther) << "none of the other channel's lost";
+
+    /* The stuck channel's waiting ones still go out as its host clears. */
+    for (UInt32 i = 0; i < JORV_PSRV_CB_Q_DEPTH - 1u; i++) {
+        ASSERT_TRUE(host.clearCompletion(stuck.event)) << i;
+        sim::runUntilQuiet();
+    }
+    ASSERT_TRUE(host.clearCompletion(stuck.event));
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    EXPECT_EQ(6u + JORV_PSRV_CB_Q_DEPTH, sim::host::eventLog().size());
+    EXPECT_EQ(5u, gPSrvLostCompletions);
     expectRelayIdle();
 }
 

@@ -14,6 +14,7 @@
 #include "tarnos/jorv_regaccess.h"
 #include "sim/core/sim.h"
 #include "sim/core/snapshot.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace sim {
 
@@ -258,6 +259,7 @@ UInt32 busRead(UInt32 addr)
         noteUnmapped(addr);
         return 0u;
     }
+    tarnos_host::WorldScope hardware; /* a model may act on host memory */
     return m->read((addr - m->base()) & ~3u);
 }
 
@@ -274,6 +276,7 @@ void busWrite(UInt32 addr, UInt32 value)
         noteUnmapped(addr);
         return;
     }
+    tarnos_host::WorldScope hardware; /* a model may act on host memory */
     m->write((addr - m->base()) & ~3u, value);
 }
 

@@ -67,6 +67,20 @@ using tarnos_host::systemPrintText;
 using tarnos_host::clearSystemPrint;
 using tarnos_host::setSystemPrintEcho;
 
+/* ------------------------------------------------- the host-memory door */
+/* The guard (tarnos/host/tarnos_host.h): on, firmware code that touches the
+ * simulated host's memory except through the door (common/src/jorv_hostMem.h)
+ * stops the test with "direct access to host memory", and a second door
+ * read of the same host bytes in one activation with "double fetch of host
+ * bytes". The default is the environment's (JORVEX_HOSTMEM_GUARD=1 on,
+ * unset or 0 off, survey: report each place once and go on);
+ * powerOnReset() returns to it, so a test that sets it keeps it for itself. */
+inline void setHostMemGuard(bool on) { tarnos_host::setHostMemGuard(on); }
+inline bool hostMemGuard() { return tarnos_host::hostMemGuard(); }
+/* Test code inside runInTask that plays the host or the hardware (writes a
+ * host record, checks a buffer) runs inside one of these. */
+using HostWorld = tarnos_host::WorldScope;
+
 /* ------------------------------------------------------------ execution */
 /* Runs ready tasks and due interrupts; when every task is blocked and a
  * clock or time-out is due within maxTicks from now, jumps to it. Returns

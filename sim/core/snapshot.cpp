@@ -12,6 +12,11 @@
  * data (the first and last page of a section) fault like the others, but
  * only the held bytes are compared and copied, without sanitizer checks
  * (the sections hold the globals' redzones).
+ *
+ * The host's memory is not protected page by page: the host-memory guard
+ * owns the protection of the firmware's view of it (tarnos_host.h). It is
+ * read and put back through the door's view of the same memory: a restore
+ * compares every page and copies back those that differ.
  */
 #include "sim/core/snapshot.h"
 
@@ -44,6 +49,7 @@ using tarnos_host::rawSame;
 struct Region {
     UInt8 *lo;
     UInt8 *hi;
+    bool door; /* the host's memory: read and written through the door's view, never protected */
     uintptr_t firstPage;
     UInt32 pages;
     std::vector<UInt8> open;      /* per page: writable (compared at restore) */
@@ -85,7 +91,7 @@ State &S()
 
 uintptr_t pageOf(const void *p) { return reinterpret_cast<uintptr_t>(p) & ~(kPage - 1u); }
 
-void addRegion(void *lo, UInt32 bytes)
+void addRegion(void *lo, UInt32 bytes, bool door)
 {
     State &s = S();
     if (lo == nullptr || bytes == 0u) {
@@ -94,6 +100,7 @@ void addRegion(void *lo, UInt32 bytes)
     Region r;
     r.lo = static_cast<UInt8 *>(lo);
     r.hi = r.lo + bytes;
+    r.door = door;
     r.firstPage = pageOf(r.lo);
     r.pages = static_cast<UInt32>((pageOf(r.hi - 1) - r.firstPage) / kPage + 1u);
     r.open.assign(r.pages, 0u);
@@ -134,7 +141,7 @@ void onFault(int sig, siginfo_t *info, void *context)
     if (s.protecting && info->si_code == SEGV_ACCERR) {
         for (UInt32 r = 0; r < s.regions.size(); r++) {
             Region &reg = s.regions[r];
-            if (a >= reg.firstPage && a - reg.firstPage < static_cast<uintptr_t>(reg.pages) * kPage) {
+            if (!reg.door && a >= reg.firstPage && a - reg.firstPage < static_cast<uintptr_t>(reg.pages) * kPage) {
                 const UInt32 idx = static_cast<UInt32>((a - reg.firstPage) / kPage);
                 if (reg.open[idx] == 0u && protect(reg.firstPage + idx * kPage, 1u, true)) {
                     openPage(r, idx);
@@ -143,7 +150,8 @@ void onFault(int sig, siginfo_t *info, void *context)
             }
         }
     }
-    /* Not ours: whoever handled it before (the sanitizer's report). */
+    /* Not ours: whoever handled it before (the host-memory guard, the
+     * sanitizer's report). */
     if ((s.previous.sa_flags & SA_SIGINFO) != 0 && s.previous.sa_sigaction != nullptr) {
         s.previous.sa_sigaction(sig, info, context);
         return;
@@ -182,7 +190,9 @@ void protectAll(bool writable)
 {
     State &s = S();
     for (Region &r : s.regions) {
-        (void)protect(r.firstPage, r.pages, writable);
+        if (!r.door) {
+            (void)protect(r.firstPage, r.pages, writable);
+        }
         std::fill(r.open.begin(), r.open.end(), 0u);
     }
     s.open.clear();
@@ -206,6 +216,31 @@ void heldBytes(const Region &r, UInt32 index, size_t *lo, size_t *hi)
     const uintptr_t base = reinterpret_cast<uintptr_t>(r.lo);
     *lo = (page < base) ? 0u : page - base;
     *hi = std::min(static_cast<size_t>(r.hi - r.lo), static_cast<size_t>(page + kPage - base));
+}
+
+/* Where a region's bytes are read and written: the host's memory through
+ * the door's view (the firmware's view may have no access now). */
+UInt8 *contents(const Region &r)
+{
+    if (!r.door) {
+        return r.lo;
+    }
+    UInt8 *view = tarnos_host::hostMemDoorView(r.lo, static_cast<UInt32>(r.hi - r.lo));
+    return (view != nullptr) ? view : r.lo;
+}
+
+/* Every page of the host's memory that differs from the snapshot's is
+ * copied back (measured: cheaper than following the guard's protection). */
+void restoreDoorRegion(const Region &r, const std::vector<UInt8> &saved)
+{
+    UInt8 *now = contents(r);
+    const size_t bytes = static_cast<size_t>(r.hi - r.lo);
+    for (size_t at = 0; at < bytes; at += kPage) {
+        const size_t n = std::min(static_cast<size_t>(kPage), bytes - at);
+        if (!rawSame(now + at, saved.data() + at, n)) {
+            rawCopy(now + at, saved.data() + at, n);
+        }
+    }
 }
 
 const std::vector<Page> &diffOf(const Snap &a, const Snap &b)
@@ -237,7 +272,7 @@ void restoreMemory(const Snap &n)
         /* Rewritten (or never held): all of it. */
         protectAll(true);
         for (UInt32 r = 0; r < s.regions.size(); r++) {
-            rawCopy(s.regions[r].lo, n.mem[r].data(), n.mem[r].size());
+            rawCopy(contents(s.regions[r]), n.mem[r].data(), n.mem[r].size());
         }
         protectAll(false);
         return;
@@ -247,12 +282,17 @@ void restoreMemory(const Snap &n)
     if (s.base != n.id) {
         for (const Page &p : diffOf(*findSnap(s.base), n)) {
             Region &r = s.regions[p.region];
-            if (r.open[p.index] == 0u && protect(r.firstPage + p.index * kPage, 1u, true)) {
+            if (!r.door && r.open[p.index] == 0u && protect(r.firstPage + p.index * kPage, 1u, true)) {
                 openPage(p.region, p.index);
             }
         }
     }
     s.restores++;
+    for (UInt32 r = 0; r < s.regions.size(); r++) {
+        if (s.regions[r].door) {
+            restoreDoorRegion(s.regions[r], n.mem[r]);
+        }
+    }
     /* Open pages: put back where written, protected again once idle. */
     size_t keep = 0;
     for (size_t k = 0; k < s.open.size(); k++) {
@@ -291,7 +331,7 @@ UInt32 takeSnapshot()
     n->id = id;
     for (const Region &r : s.regions) {
         n->mem.emplace_back(static_cast<size_t>(r.hi - r.lo));
-        rawCopy(n->mem.back().data(), r.lo, n->mem.back().size());
+        rawCopy(n->mem.back().data(), contents(r), n->mem.back().size());
     }
     n->restores.push_back(notify_host::snapshot());
     for (const auto &save : s.savers) {
@@ -344,7 +384,16 @@ void addSnapshotMemory(void *lo, UInt32 bytes)
     if (!s.snaps.empty()) {
         dropSnapshots();
     }
-    addRegion(lo, bytes);
+    addRegion(lo, bytes, false);
+}
+
+void addSnapshotHostMemory(void *lo, UInt32 bytes)
+{
+    State &s = S();
+    if (!s.snaps.empty()) {
+        dropSnapshots();
+    }
+    addRegion(lo, bytes, true);
 }
 
 UInt32 newLogEpoch()

@@ -6,9 +6,11 @@
  * A snapshot holds the firmware's data, the host's memory, the kernel (its
  * objects, their stacks, time, timers, interrupt lines, print) and the
  * state of every model and service that registered with
- * addSnapshotState(). Memory is put back page by page: pages are read-only
- * until written, and a restore compares and copies back only the pages
- * written since (and those in which two snapshots differ).
+ * addSnapshotState(). Memory is put back page by page: the firmware's
+ * pages are read-only until written, and a restore compares and copies
+ * back only the pages written since (and those in which two snapshots
+ * differ); the host's memory is compared whole and its changed pages are
+ * copied back.
  *
  * Taken only from the outside world while no task runs (after boot and
  * runUntilQuiet). Several may exist (one per board profile, say): a power-
@@ -70,6 +72,10 @@ void putBackLog(std::vector<T> *log, UInt32 *epoch, const std::vector<T> &saved,
  * first power-on reset) and the host's memory (at start-up). Registering
  * while snapshots exist drops them. */
 void addSnapshotMemory(void *lo, UInt32 bytes);
+/* The host's memory (mapped by tarnos_host::mapHostMemory): read and put
+ * back through the door's view, its protection left to the host-memory
+ * guard. */
+void addSnapshotHostMemory(void *lo, UInt32 bytes);
 
 /* For powerOnReset: memory is rewritten whole, so the pages' protection is
  * lifted and the next restore copies all of it. */

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "common/src/jorv_hostMem.h"
+#include "proxyServer/src/jorv_proxyServerFamilies.h"
 #include "sim/core/sim.h"
 
 namespace sim {
@@ -183,8 +184,13 @@ HostClient::Channel HostClient::create(UInt32 drvId, UInt32 instanceId, const Cr
 {
     Channel ch;
     auto *b = newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+    /* The client's own status record is as big as the driver's family
+     * declares it (at least 16 bytes): a smaller one would overlap the next
+     * record, which the proxy refuses. */
+    const TRLX_CreateRecordSizes *sizes = JORV_PSrvCreateRecordSizes(drvId);
+    const UInt32 statusBytes = ((nullptr != sizes) && (sizes->createStatusSize > 16u)) ? sizes->createStatusSize : 16u;
     auto *status = static_cast<Int32 *>((nullptr != opts.createStatusArgs) ? opts.createStatusArgs
-                                                                            : sim::host::alloc(16, 8));
+                                                                            : sim::host::alloc(statusBytes, 8));
     *status = kPending;
     ch.createStatusArgs = status;
     b->hostTaskInstance = opts.taskInstance;

@@ -78,7 +78,7 @@ public:
         UInt32 taskInstance = JORV_TRLX_TASK_TYPE_1;
         bool callbacks = false; /* cbParams with both callback records */
         void *createArgs = nullptr;
-        void *createStatusArgs = nullptr; /* NULL: a 16-byte record of the client's */
+        void *createStatusArgs = nullptr; /* NULL: the client's own, as big as the family declares (16 bytes at least) */
     };
     struct Channel {
         bool done = false;

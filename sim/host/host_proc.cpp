@@ -8,6 +8,7 @@
 #include "ipc/host/notify_host.h"
 #include "sim/core/sim.h"
 #include "sim/core/snapshot.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace sim {
 namespace host {
@@ -37,7 +38,7 @@ void resetMem()
 /* The host's memory and its use belong to a snapshot; registered at start-up,
  * before any snapshot exists. */
 [[maybe_unused]] const bool gInSnapshots = [] {
-    addSnapshotMemory(gHostMem, sizeof gHostMem);
+    addSnapshotHostMemory(gHostMem, sizeof gHostMem);
     snapshotByCopy(&H());
     return true;
 }();
@@ -47,9 +48,16 @@ void ensureHook()
     HostState &h = H();
     if (!h.hookRegistered) {
         h.hookRegistered = true;
+        /* Seen twice: the door copies through its own view (the guard). */
+        tarnos_host::mapHostMemory(gHostMem, HOST_MEM_SIZE);
         addResetHook(resetMem);
     }
 }
+
+/* Mapped before any firmware is told the region's address. */
+struct MapAtStart {
+    MapAtStart() { ensureHook(); }
+} gMapAtStart;
 
 } // namespace
 
@@ -92,7 +100,11 @@ UInt32 addrOf(const void *p) { return Jorv_ptrToAddr(p); }
 
 UInt32 memUsed() { return H().used; }
 
-const void *memBase() { return gHostMem; }
+const void *memBase()
+{
+    ensureHook();
+    return gHostMem;
+}
 
 bool owns(UInt32 addr, UInt32 size)
 {

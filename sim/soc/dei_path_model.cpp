@@ -25,7 +25,8 @@ bool isVipOut(UInt32 ch)
 
 void DeiPathModel::frameLine(const UInt8 *in, UInt32 inPitch, bool deinterlaced, UInt32 y, UInt32 width, UInt8 *out)
 {
-    /* The host may hand over input and output in one buffer. */
+    /* The host may hand over buffers that overlap: the path reads and
+     * writes them as they are. */
     memmove(out, in + (deinterlaced ? (y / 2u) : y) * inPitch, 2u * width);
 }
 

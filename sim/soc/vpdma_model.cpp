@@ -588,7 +588,11 @@ void VpdmaModel::run(UInt32 n)
             case 2: /* sync on register */
                 record({VpdmaAction::SyncWait, n, d.source, 0});
                 if (syncBits_ & (1u << (d.source & 7u))) {
+                    /* Released before the list got here: a release all the
+                     * same, the end of the set as one that waited. */
                     syncBits_ &= ~(1u << (d.source & 7u));
+                    checkFetched(n);
+                    openScan(n);
                 } else {
                     l.waitingSync = true;
                     l.syncOn = d.source & 7u;

@@ -15,3 +15,5 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
 {
     memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(hostAddr)), src, size);
 }
+
+void Jorv_hostAccessCommandBegins(void) {}

@@ -152,6 +152,54 @@ void defaultHeapMemory(void **base, UInt32 *bytes);
 void rawCopy(void *dst, const void *src, size_t n);
 bool rawSame(const void *a, const void *b, size_t n);
 
+/* --------------------------------------------------- host memory guard */
+/* The simulated host's memory (size bytes at base, both page aligned) is
+ * made one memory object seen twice: at base, the address every record and
+ * buffer of the host has, and at a second address only the host-memory
+ * door's copies use (tarnos/jorv_hostaccess.h). Once, from the outside world;
+ * the contents are kept. */
+void mapHostMemory(void *base, UInt32 size);
+
+/* The guard. On: while firmware code runs (a task, the boot routine, an
+ * interrupt handler or clock function) its view of host memory has no
+ * access, and a direct access stops the process with "direct access to host
+ * memory", the address and the firmware's call stack; the world (the test
+ * thread, hardware models reached through the register bus, the notify
+ * service's host side, model timers) uses the view freely. Within one
+ * firmware activation (a task's run between switches and semaphore waits,
+ * one interrupt handler) a second door read of the same host bytes stops the
+ * process with "double fetch of host bytes" (unless the firmware wrote them
+ * in between; the record holds 64 reads, later ones are not recorded). Off:
+ * plain memory.
+ * The default comes from the environment: JORVEX_HOSTMEM_GUARD=1 on, 0 or
+ * unset off, "survey" on but reporting each offending place once and letting
+ * the access through (a count at exit), to list every offender in one run;
+ * resetHostMemGuard() (the power-on reset) returns to it. setHostMemGuard
+ * switches between off and on (stop at the first offence). */
+void setHostMemGuard(bool on);
+bool hostMemGuard();
+/* Back to the environment's mode, with no firmware code running and no
+ * door read recorded (a power-on reset, a snapshot's restore). */
+void resetHostMemGuard();
+/* The door's view of [p, p + size) of the host's memory, or NULL where that
+ * is not whole in the mapped region: for the world only (a snapshot of the
+ * simulation reads and puts back host memory through it). */
+UInt8 *hostMemDoorView(const void *p, UInt32 size);
+
+/* Code that plays the world inside a firmware context (the register bus's
+ * models, the notify service's host side, a test's own code inside
+ * sim::runInTask) runs inside one of these. Nests; cheap. */
+class WorldScope {
+public:
+    WorldScope();
+    ~WorldScope();
+    WorldScope(const WorldScope &) = delete;
+    WorldScope &operator=(const WorldScope &) = delete;
+
+private:
+    bool firmware_;
+};
+
 /* ------------------------------------------------------------ internals */
 
 /* A task the kernel does not charge, count or fail (runInTask). *done is set
@@ -188,6 +236,17 @@ void setRunawayLimit(UInt64 points);
  * run after this many switches at one tick, reported as an error
  * (default 500,000; not reset by powerOnReset). */
 void setLivelockLimit(UInt64 switches);
+
+/* The masked-section probe for callgrind runs (started with
+ * --collect-atstart=no): while on, the instructions of each section with
+ * interrupts disabled or masked, from the mask to the restore that
+ * unmasks, are collected alone and written as one dump of their own, so
+ * the longest section is the largest dump. Outside callgrind it does
+ * nothing; off by default and after powerOnReset. A task switch inside a
+ * section counts what the other tasks run until it comes back. */
+void setMaskProbe(bool on);
+/* Sections the probe has written since it was switched on. */
+UInt32 maskProbeSections();
 
 } // namespace tarnos_host
 

@@ -10,6 +10,7 @@ namespace tarnos_host {
 void reset()
 {
     requireMain("sim::powerOnReset");
+    setMaskProbe(false);
     Kernel &k = K();
     for (Tarnos_Task *t : std::vector<Tarnos_Task *>(k.tasks)) {
         freeTaskObject(t);
@@ -75,6 +76,7 @@ void reset()
     /* Power-on: nothing a previous boot left in heap memory may be seen. */
     memset(gDefaultHeapBuf, 0, sizeof gDefaultHeapBuf);
     heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
+    resetHostMemGuard();
 }
 
 UInt32 ticks() { return static_cast<UInt32>(K().now); }

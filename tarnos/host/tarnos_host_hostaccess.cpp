@@ -1,17 +1,34 @@
 /*
  * The firmware's copies to and from the simulated host's memory (the host
- * build's side of tarnos/jorv_hostaccess.h).
+ * build's side of tarnos/jorv_hostaccess.h): through the door's own view of
+ * the host's region (tarnos_host_hostmem.cpp), which the guard never closes,
+ * with the double-fetch record of the activation.
  */
 #include "tarnos/jorv_hostaccess.h"
 
-#include <string.h>
+#include "tarnos/host/tarnos_host_priv.h"
 
 void Jorv_hostAccessCopyIn(void *dst, UInt32 hostAddr, UInt32 size)
 {
-    memcpy(dst, reinterpret_cast<const void *>(static_cast<uintptr_t>(hostAddr)), size);
+    const UInt8 *src = hostMemAlias(hostAddr, size);
+    if (src == nullptr) {
+        /* Not the simulated host's region (a test's own window). */
+        src = reinterpret_cast<const UInt8 *>(static_cast<uintptr_t>(hostAddr));
+    } else {
+        hostMemNoteRead(hostAddr, size);
+    }
+    memcpy(dst, src, size);
 }
 
 void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
 {
-    memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(hostAddr)), src, size);
+    UInt8 *dst = hostMemAlias(hostAddr, size);
+    if (dst == nullptr) {
+        dst = reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(hostAddr));
+    } else {
+        hostMemNoteWrite(hostAddr, size);
+    }
+    memcpy(dst, src, size);
 }
+
+void Jorv_hostAccessCommandBegins(void) { hostGuardNewActivation(); }

@@ -58,6 +58,7 @@ extern "C" void jxCtxStart(Ctx *c)
     /* Coroutines are always entered from the outside world's context. */
     __sanitizer_finish_switch_fiber(nullptr, &gMainCtx.asanBottom, &gMainCtx.asanSize);
 #endif
+    hostGuardSetFirmware(c->firmware, true);
     c->entry(c->arg);
     abort(); /* entries end by switching away for good */
 }
@@ -135,6 +136,7 @@ void switchTo(Ctx *to, bool dying)
 {
     Ctx *from = gCur;
     gCur = to;
+    from->firmware = hostGuardSetFirmware(false, false);
 #if JX_ASAN
     __sanitizer_start_switch_fiber(dying ? nullptr : &from->asanFake, to->asanBottom, to->asanSize);
 #else
@@ -144,6 +146,8 @@ void switchTo(Ctx *to, bool dying)
 #if JX_ASAN
     __sanitizer_finish_switch_fiber(from->asanFake, nullptr, nullptr);
 #endif
+    /* Resumed: the main context is always the world. */
+    hostGuardSetFirmware(from != &gMainCtx && from->firmware, true);
 }
 
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
@@ -260,7 +264,9 @@ void runIsr(const std::function<void()> &body)
     Kernel &k = K();
     IrqState saved = gCur->irq;
     k.inIsr = true;
+    const bool firmware = hostGuardSetFirmware(true, true);
     body();
+    hostGuardSetFirmware(firmware, true);
     k.inIsr = false;
     if (gCur->irq.disabled != saved.disabled || gCur->irq.mask != saved.mask) {
         tarnos_host::reportError("an interrupt handler returned with interrupts still disabled or masked");
@@ -740,6 +746,7 @@ tarnos_host::RunResult run(const std::function<bool()> &stop, UInt32 maxTicks)
             break;
         }
     }
+    hostGuardOpenForWorld();
     tarnos_host::RunResult r;
     r.quiet = k.timers.empty() && k.modelTimers.empty() && highestReady() < 0;
     r.ticks = static_cast<UInt32>(k.now);
@@ -759,15 +766,15 @@ void advance(UInt32 ticks)
             break;
         }
     }
-    if (k.stalled) {
-        return;
+    if (!k.stalled) {
+        if (k.now != target) {
+            k.now = target;
+            k.tsSub = 0;
+            k.switchesThisTick = 0;
+        }
+        dispatch();
     }
-    if (k.now != target) {
-        k.now = target;
-        k.tsSub = 0;
-        k.switchesThisTick = 0;
-    }
-    dispatch();
+    hostGuardOpenForWorld();
 }
 
 Task_Handle createHostTask(const std::function<void()> &fn, Int32 priority, const char *name, bool *done)
@@ -815,6 +822,7 @@ void boot(void (*mainFxn)())
     gBootFxn = mainFxn;
     switchTo(c, false);
     k.inBoot = false;
+    hostGuardOpenForWorld();
 }
 
 void raiseSoftInterrupt(const std::function<void()> &fn)

@@ -14,6 +14,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <string.h>
 #include <ucontext.h>
 
@@ -61,6 +62,7 @@ struct Ctx {
     const void *asanBottom = nullptr;
     size_t asanSize = 0;
     IrqState irq;
+    bool firmware = true; /* firmware code, not the world, runs here when it resumes (not the main context) */
 };
 
 extern Ctx gMainCtx;
@@ -309,6 +311,36 @@ bool validSem(Tarnos_Semaphore *s);
 bool validClock(Tarnos_Clock *c);
 bool validHwi(Tarnos_Hwi *h);
 void sysWrite(const char *text);
+
+/* -------------------------- the firmware's view of host memory (hostview file) */
+/* Who runs and whether the firmware's view of the host region is open; the
+ * scheduler keeps it at every switch, the guard (hostmem file) reads it, in
+ * its fault handler too. */
+enum HostGuardMode : sig_atomic_t { MODE_OFF = 0, MODE_STOP = 1, MODE_SURVEY = 2 };
+extern UInt8 *gViewBase; /* NULL until the host region is mapped */
+extern UInt32 gViewSize;
+extern volatile sig_atomic_t gGuardMode;    /* HostGuardMode */
+extern volatile sig_atomic_t gFirmwareRuns; /* firmware code runs (not the world) */
+extern volatile sig_atomic_t gViewOpen;     /* the firmware's view has access */
+extern UInt32 gActivation;                  /* counts firmware activations */
+void protectView(bool open);
+/* Firmware code or the world runs from now on; returns which ran before.
+ * newActivation: a new firmware activation begins (a task resumed, an
+ * interrupt handler entered or left). */
+bool hostGuardSetFirmware(bool firmware, bool newActivation);
+/* A semaphore wait: the host may act before the firmware goes on. */
+void hostGuardNewActivation();
+/* The world gets control back from a run: its view opens at once (it may
+ * hand host memory to system calls, which see no fault handler). */
+void hostGuardOpenForWorld();
+
+/* ------------------------------------------ host memory guard (hostmem file) */
+/* The door's view of [addr, addr + size), or NULL when that range is not
+ * whole in the simulated host's region. */
+UInt8 *hostMemAlias(UInt32 addr, UInt32 size);
+/* A door copy of host bytes the firmware makes (in the region). */
+void hostMemNoteRead(UInt32 addr, UInt32 size);
+void hostMemNoteWrite(UInt32 addr, UInt32 size);
 
 /* ------------------------------------------------- semaphores (sem file) */
 void semFree(Tarnos_Semaphore *s);

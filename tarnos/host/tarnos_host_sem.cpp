@@ -65,6 +65,7 @@ void Semaphore_delete(Semaphore_Handle *handle)
 Bool Semaphore_pend(Semaphore_Handle handle, UInt32 timeout)
 {
     interruptPoint();
+    hostGuardNewActivation();
     if (!validSem(handle)) {
         tarnos_host::reportError("Semaphore_pend on an invalid semaphore handle");
         return FALSE;

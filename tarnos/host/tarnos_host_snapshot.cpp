@@ -352,6 +352,9 @@ bool snapshotRestore(UInt32 id)
     k.echo = echo;
     gDefaultHeap = s->heap;
     gMainCtx.irq = s->mainIrq;
+    /* As after a power-on reset: the door reads recorded belong to an
+     * activation of the state left behind. */
+    resetHostMemGuard();
     return true;
 }
 

@@ -417,6 +417,39 @@ TEST_F(KernelTest, NestedDisableDeliversOnlyAtTheOutermostRestore)
     EXPECT_EQ((std::vector<std::string>{"inner restored", "isr", "outer restored"}), gTrace);
 }
 
+/* The masked-section probe counts a section from the mask that masks to
+ * the restore that unmasks: nested masks, a disable inside a priority mask
+ * and the other way round are one section each; nothing counts while it is
+ * off, and power-on reset switches it off. */
+TEST_F(KernelTest, MaskProbeCountsOneSectionFromMaskToUnmask)
+{
+    tarnos_host::setMaskProbe(true);
+    ASSERT_TRUE(sim::runInTask([]() {
+        UInt32 a = Hwi_disable(); /* 1: nested disables */
+        UInt32 b = Hwi_disable();
+        Hwi_restore(b);
+        Hwi_restore(a);
+        a = Hwi_raiseMask(); /* 2: a disable inside a mask */
+        b = Hwi_disable();
+        Hwi_restore(b);
+        Hwi_restoreMask(a);
+        a = Hwi_disable(); /* 3: a mask inside a disable, restored first */
+        b = Hwi_raiseMask();
+        Hwi_restore(a);
+        Hwi_restoreMask(b);
+        Tarnos_MaskLock lock; /* 4: the scoped mask, until the task ends */
+    }));
+    EXPECT_EQ(4u, tarnos_host::maskProbeSections());
+    tarnos_host::setMaskProbe(false);
+    ASSERT_TRUE(sim::runInTask([]() { Hwi_restore(Hwi_disable()); }));
+    EXPECT_EQ(4u, tarnos_host::maskProbeSections());
+    tarnos_host::setMaskProbe(true);
+    EXPECT_EQ(0u, tarnos_host::maskProbeSections()) << "switched on again: counts anew";
+    sim::powerOnReset();
+    ASSERT_TRUE(sim::runInTask([]() { Hwi_restore(Hwi_disable()); }));
+    EXPECT_EQ(0u, tarnos_host::maskProbeSections()) << "power-on reset switches the probe off";
+}
+
 TEST_F(KernelTest, RegisterAccessPointRunsAPendingInterruptInATask)
 {
     gSem = Semaphore_create(0, nullptr);

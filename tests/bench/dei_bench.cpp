@@ -9,6 +9,13 @@
  *   dei_bench N R the same with the deinterlacer path model at R pixels a
  *                 tick, on buffers of the whole field and frame (the model
  *                 moves their pixels): the virtual time the requests took.
+ *   dei_bench lazy
+ *                 lazy loading of the scaler switched on for the channel,
+ *                 under the kernel's masked-section probe
+ *                 (tools/bench.d/70-masked.sh).
+ *   dei_bench lazy16
+ *                 the same on a handle of 16 such channels (the most a
+ *                 handle takes).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +34,7 @@
 #include "sim/soc/proc_models.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/bench/mask_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -57,7 +65,10 @@ void fail(const char *what)
 
 int main(int argc, char **argv)
 {
-    const UInt32 count = argc > 1 ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
+    const bool lazy16 = (argc > 1) && (0 == strcmp(argv[1], "lazy16"));
+    const bool lazy = lazy16 || ((argc > 1) && (0 == strcmp(argv[1], "lazy")));
+    const UInt32 numCh = lazy16 ? JORV_M2M_DEI_MAX_CH_PER_INST : 1u;
+    const UInt32 count = (argc > 1) && !lazy ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
     const UInt32 rate = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 0u;
     sim::powerOnReset();
     sim::attachPlatformModels();
@@ -79,14 +90,16 @@ int main(int argc, char **argv)
     dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
     auto *out = hostNew<TRLX_Format>();
     *out = sim::deiHostFormat(720u, 480u, TRLX_SF_PROGRESSIVE);
-    auto *ch = hostNew<Jorv_M2mDeiChParams>();
-    ch->inFmt = sim::deiHostFormat(720u, 240u, TRLX_SF_INTERLACED);
-    ch->outFmtDei = out;
-    ch->outFmtVip = out;
-    ch->deiCfg = dei;
+    auto *ch = hostNew<Jorv_M2mDeiChParams>(numCh);
+    for (UInt32 c = 0; c < numCh; c++) {
+        ch[c].inFmt = sim::deiHostFormat(720u, 240u, TRLX_SF_INTERLACED);
+        ch[c].outFmtDei = out;
+        ch[c].outFmtVip = out;
+        ch[c].deiCfg = dei;
+    }
     auto *args = hostNew<Jorv_M2mDeiCreateParams>();
     args->mode = 1u;
-    args->numCh = 1u;
+    args->numCh = numCh;
     args->chParams = ch;
     auto *status = hostNew<Jorv_M2mDeiCreateStatus>();
     static TRLX_ProcessList errList;
@@ -107,6 +120,17 @@ int main(int argc, char **argv)
     (void)sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_DEI_CTX_BUF, mv, NULL); });
     if (TRLX_SOK != st) {
         fail("context buffers");
+    }
+    if (lazy) {
+        auto *p = hostNew<Jorv_ScLazyLoadingParams>();
+        p->enableLazyLoading = 1u;
+        p->enableFilterSelect = 1u;
+        (void)runUnderMaskProbe("dei_bench",
+                                [&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); });
+        if (TRLX_SOK != st) {
+            fail("lazy loading");
+        }
+        return 0;
     }
     /* Fields and outputs are reused. Counted runs: no path model, so no
      * pixels move; timed in virtual time: the model moves whole fields. */

@@ -7,6 +7,12 @@
  *                       the main path (deinterlacer core) on the HDMI list,
  *                       the secondary path on the SD list (NTSC); N HDMI
  *                       frame periods
+ *   display_bench mosaic63 N [masked]
+ *                       bypass 0 on HDMI 1080P60 showing a 63-window (9 x 7)
+ *                       mosaic layout, created by benchCreateLayout: N frame
+ *                       periods; with "masked" the periods (not the host's
+ *                       queue and dequeue calls) run under the kernel's
+ *                       masked-section probe (tools/bench.d/70-masked.sh)
  *   display_bench mem   descriptor memory of one layout: the single window
  *                       of each instance (the encoder mode's picture) and a
  *                       16-window (4 x 4) mosaic on bypass 0 and the main
@@ -41,6 +47,7 @@
 #include "sim/soc/proc_models.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/host/tarnos_host.h"
 #include "trlx.h"
 
 namespace {
@@ -175,6 +182,44 @@ void recycle(Channel &c)
     }
 }
 
+__attribute__((noinline)) Int32 benchCreateLayout(Tdrv_Handle h, Jorv_MultiWinParams *prms, Jorv_LayoutId *id)
+{
+    return JorvDdrvOps.control(h, JORV_CMD_CREATE_LAYOUT, prms, id);
+}
+
+/* A mosaic layout of n windows on a cols x rows grid over the mode's
+ * picture, in the path's data format; fails the run when refused. */
+const Jorv_LayoutId *createMosaic(Tdrv_Handle h, UInt32 cols, UInt32 rows, UInt32 n)
+{
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    const UInt32 w = (o->dcPathInfo.modeInfo.mInfo.width / cols) & ~1u;
+    const UInt32 ht = o->dcPathInfo.modeInfo.mInfo.height / rows;
+    auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
+    for (UInt32 k = 0; k < n; k++) {
+        Jorv_WinFormat &f = win[k];
+        memset(&f, 0, sizeof(f));
+        f.winStartX = (k % cols) * w;
+        f.winStartY = (k / cols) * ht;
+        f.winWidth = w;
+        f.winHeight = ht;
+        f.dataFormat = o->scanFmt.dataFormat;
+        const bool interleaved = f.dataFormat <= TRLX_DF_YUV422I_VYUY;
+        /* Pitches in whole 16-byte units, as the path fetches lines. */
+        f.pitch[0] = ((interleaved ? 2u * w : w) + 15u) & ~15u;
+        f.pitch[1] = (w + 15u) & ~15u;
+        f.bpp = interleaved ? 16u : 8u;
+    }
+    auto *prms = sim::host::allocRecord<Jorv_MultiWinParams>();
+    prms->numWindows = n;
+    prms->winFmt = win;
+    auto *id = sim::host::allocRecord<Jorv_LayoutId>();
+    const Int32 st = inTask([&] { return benchCreateLayout(h, prms, id); });
+    if (TRLX_SOK != st) {
+        fail("mosaic layout", st);
+    }
+    return id;
+}
+
 void memFigures()
 {
     Tdrv_Handle hs[4];
@@ -194,30 +239,7 @@ void memFigures()
     /* 4 x 4 windows of a quarter of the mode's width and height each. */
     for (UInt32 i : {0u, 3u}) {
         JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(hs[i]);
-        const UInt32 w = o->dcPathInfo.modeInfo.mInfo.width / 4u;
-        const UInt32 ht = o->dcPathInfo.modeInfo.mInfo.height / 4u;
-        auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(16u * sizeof(Jorv_WinFormat), 8u));
-        for (UInt32 k = 0; k < 16u; k++) {
-            Jorv_WinFormat &f = win[k];
-            memset(&f, 0, sizeof(f));
-            f.winStartX = (k % 4u) * w;
-            f.winStartY = (k / 4u) * ht;
-            f.winWidth = w;
-            f.winHeight = ht;
-            f.dataFormat = o->scanFmt.dataFormat;
-            const bool interleaved = f.dataFormat <= TRLX_DF_YUV422I_VYUY;
-            f.pitch[0] = interleaved ? 2u * w : w;
-            f.pitch[1] = w;
-            f.bpp = interleaved ? 16u : 8u;
-        }
-        auto *prms = sim::host::allocRecord<Jorv_MultiWinParams>();
-        prms->numWindows = 16u;
-        prms->winFmt = win;
-        auto *id = sim::host::allocRecord<Jorv_LayoutId>();
-        const Int32 st = inTask([&] { return JorvDdrvOps.control(hs[i], JORV_CMD_CREATE_LAYOUT, prms, id); });
-        if (TRLX_SOK != st) {
-            fail("mosaic layout", st);
-        }
+        const Jorv_LayoutId *id = createMosaic(hs[i], 4u, 4u, 16u);
         printf("mem-mosaic16-%u: %u\n", static_cast<unsigned>(insts[i]),
                static_cast<unsigned>(o->memObj[1u + id->layoutId].descMemSize));
     }
@@ -257,6 +279,8 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    const bool mosaic = (0 == strcmp(mode, "mosaic63"));
+    const bool probe = mosaic && (argc > 3) && (0 == strcmp(argv[3], "masked"));
     const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : 1u;
     const UInt32 insts[4] = {0u, 1u, 5u, 2u};
     /* One region serves every buffer: a 1280 x 720 4:2:2 picture and its
@@ -271,18 +295,33 @@ int main(int argc, char **argv)
     for (UInt32 c = 0; c < numCh; c++) {
         chs[c].h = open(insts[c]);
         const bool sd = (JORV_DISP_INST_SEC1 == insts[c]);
-        setPicture(chs[c].h, sd ? 720u : 1280u, sd ? 480u : 720u);
+        UInt32 windows = 1u;
+        if (mosaic) {
+            /* 63 windows of 212 x 154 (a 9 x 7 grid of the 1080P picture). */
+            windows = 63u;
+            const Jorv_LayoutId *id = createMosaic(chs[c].h, 9u, 7u, windows);
+            auto *sel = sim::host::allocRecord<Jorv_LayoutId>();
+            *sel = *id;
+            st = inTask([&] { return JorvDdrvOps.control(chs[c].h, JORV_CMD_SELECT_LAYOUT, sel, NULL); });
+            if (TRLX_SOK != st) {
+                fail("select layout", st);
+            }
+        } else {
+            setPicture(chs[c].h, sd ? 720u : 1280u, sd ? 480u : 720u);
+        }
         const UInt32 pitch = static_cast<JorvDdrv_InstObj *>(chs[c].h)->scanFmt.pitch[0];
-        for (UInt32 l = 0; l < kListsPerChannel; l++, k++) {
+        for (UInt32 l = 0; l < kListsPerChannel; l++) {
             TRLX_FrameList *list = sim::host::allocRecord<TRLX_FrameList>();
-            TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
-            UInt8 *luma = base + 64u * k;
-            f->addr[0][0] = luma;
-            f->addr[0][1] = luma + 1280u * 720u / 2u;
-            f->addr[1][0] = luma + pitch;
-            f->addr[1][1] = luma + 1280u * 720u / 2u + pitch;
-            list->numFrames = 1u;
-            list->frames[0] = f;
+            for (UInt32 w = 0; w < windows; w++, k++) {
+                TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
+                UInt8 *luma = base + 64u * k;
+                f->addr[0][0] = luma;
+                f->addr[0][1] = luma + 1280u * 720u / 2u;
+                f->addr[1][0] = luma + pitch;
+                f->addr[1][1] = luma + 1280u * 720u / 2u + pitch;
+                list->frames[w] = f;
+            }
+            list->numFrames = windows;
             chs[c].lists.push_back(list);
         }
         queueAll(chs[c]);
@@ -300,7 +339,10 @@ int main(int argc, char **argv)
     UInt32 seen = 0;
     while (seen < periods) {
         const size_t before = sim::vpdma().scanOutOf(hdmiList).size();
-        if (!sim::runUntil([&] { return sim::vpdma().scanOutOf(hdmiList).size() > before; }, 100u)) {
+        tarnos_host::setMaskProbe(probe);
+        const bool next = sim::runUntil([&] { return sim::vpdma().scanOutOf(hdmiList).size() > before; }, 100u);
+        tarnos_host::setMaskProbe(false);
+        if (!next) {
             fail("the list stopped");
         }
         seen++;
@@ -312,6 +354,10 @@ int main(int argc, char **argv)
         const JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(c.h);
         printf("display_bench: instance %u: %u lists completed\n", static_cast<unsigned>(o->drvInstId),
                static_cast<unsigned>(o->dequeueCount));
+    }
+    if (probe) {
+        printf("display_bench: masked sections in the last period: %u\n",
+               static_cast<unsigned>(tarnos_host::maskProbeSections()));
     }
     printf("display_bench: %u channel(s), %u HDMI periods, %u completions, tick %u\n", static_cast<unsigned>(numCh),
            static_cast<unsigned>(seen), static_cast<unsigned>(gDone - done0), static_cast<unsigned>(sim::ticks()));

@@ -122,6 +122,16 @@ const std::vector<Mode> &modes()
                        GrpxCoreOps.updateMultiDesc(s.h, 0u, &s.mem, &list, i & 1u, 0u, &used));
              }
          }},
+        {"grpx-updateDesc1",
+         [](UInt32 count) {
+             Setup s(1u);
+             TRLX_Frame frame = {};
+             frame.addr[0][0] = &gBuf[16u * 12u];
+             frame.addr[1][0] = &gBuf[16u * 12u];
+             for (UInt32 i = 0; i < count; i++) {
+                 check("updateDesc", GrpxCoreOps.updateDesc(s.h, &s.mem, &frame, i & 1u));
+             }
+         }},
         {"grpx-updateRtMem",
          [](UInt32 count) {
              Setup s(1u);

@@ -12,6 +12,12 @@
  *                         once, the scaler path model moving pixels at its
  *                         nominal rate: prints the requests a second in
  *                         virtual time (tools/bench.d/50-m2msc-rate.sh).
+ *   sc_bench create64     the create of a 64-channel per-channel handle
+ *                         (benchCreate, counted with callgrind).
+ *   sc_bench lazy64       lazy loading switched on for a 64-channel handle,
+ *   sc_bench coeff        the built-in coefficient sets loaded on a
+ *                         one-channel handle: each under the kernel's
+ *                         masked-section probe (tools/bench.d/70-masked.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +25,7 @@
 
 #include "common/src/jorv_hostMem.h"
 #include "drivers/init/jorv_init_zerb.h"
+#include "core/jorvcore_vipRes.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "jorv_m2mSc.h"
 #include "sim/core/sim.h"
@@ -29,6 +36,7 @@
 #include "sim/soc/sc_path_model.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/bench/mask_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -75,6 +83,11 @@ __attribute__((noinline)) Int32 benchProcess(Tdrv_Handle h, TRLX_ProcessList *pl
     return JorvMdrv_scProcessFrms(h, pl);
 }
 
+__attribute__((noinline)) Tdrv_Handle benchCreate(Ptr args, Ptr status, TRLX_DrvCbParams *cb)
+{
+    return JorvMdrv_scCreate(JORV_DRVID_M2M_SC, 1u, args, status, cb);
+}
+
 void fail(const char *what)
 {
     fprintf(stderr, "sc_bench: %s\n%s\n", what, sim::systemPrintText().c_str());
@@ -104,25 +117,56 @@ void boot()
     }
 }
 
-Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
+Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 channels = 1u)
 {
     auto *args = hostNew<Jorv_M2mScCreateParams>();
     args->mode = JORV_M2M_SC_MODE_PER_CHANNEL;
-    args->numChannels = 1u;
-    args->chParams = hostNew<Jorv_M2mScChParams>();
-    args->chParams->inFmt = sim::scHostFormat(iw, ih);
-    args->chParams->outFmt = sim::scHostFormat(ow, oh);
+    args->numChannels = channels;
+    args->chParams = hostNew<Jorv_M2mScChParams>(channels);
+    for (UInt32 c = 0; c < channels; c++) {
+        args->chParams[c].inFmt = sim::scHostFormat(iw, ih);
+        args->chParams[c].outFmt = sim::scHostFormat(ow, oh);
+    }
     auto *status = hostNew<Jorv_M2mScCreateStatus>();
-    auto *cb = hostNew<TRLX_DrvCbParams>();
+    static TRLX_DrvCbParams cbRec; /* the driver manager's relay, firmware memory */
+    TRLX_DrvCbParams *cb = &cbRec;
     cb->tdmCbFxn = doneCb;
     cb->tdmErrCbFxn = errCb;
     cb->errList = hostNew<UInt8>(32);
     Tdrv_Handle h = NULL;
-    (void)sim::runInTask([&] { h = JorvMdrv_scCreate(JORV_DRVID_M2M_SC, 1u, args, status, cb); });
+    (void)sim::runInTask([&] { h = benchCreate(args, status, cb); });
     if (NULL == h) {
         fail("create");
     }
     return h;
+}
+
+/* A control call under the masked-section probe. */
+void masked(Tdrv_Handle h, UInt32 cmd, Ptr args)
+{
+    Int32 st = -99;
+    (void)runUnderMaskProbe("sc_bench", [&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
+    if (TRLX_SOK != st) {
+        fail("control");
+    }
+}
+
+int maskedRun(bool lazy)
+{
+    boot();
+    Tdrv_Handle h = open(720u, 480u, 360u, 240u, lazy ? 64u : 1u);
+    if (lazy) {
+        auto *p = hostNew<Jorv_ScLazyLoadingParams>();
+        p->enableLazyLoading = 1u;
+        p->enableFilterSelect = 1u;
+        masked(h, JORV_CMD_SET_SC_LAZY_LOADING, p);
+    } else {
+        auto *p = hostNew<Jorv_ScCoeffParams>();
+        p->hScalingSet = JORV_SC_DS_SET_8_16;
+        p->vScalingSet = JORV_SC_DS_SET_8_16;
+        masked(h, JORV_CMD_SET_SC_COEFF, p);
+    }
+    return 0;
 }
 
 /* One frame pair reused by every request (the frame records are rewritten
@@ -231,6 +275,15 @@ int main(int argc, char **argv)
         }
         return rate(v[0], v[1], v[2], v[3]);
     }
-    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH\n");
+    if ((argc == 2) && (0 == strcmp(argv[1], "create64"))) {
+        boot();
+        (void)open(720u, 480u, 360u, 240u, 64u);
+        printf("sc_bench: 64-channel handle created\n");
+        return 0;
+    }
+    if ((argc == 2) && ((0 == strcmp(argv[1], "lazy64")) || (0 == strcmp(argv[1], "coeff")))) {
+        return maskedRun(0 == strcmp(argv[1], "lazy64"));
+    }
+    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff\n");
     return 2;
 }

@@ -405,7 +405,7 @@ public:
     void settle()
     {
         runQuiet();
-        clearAll();
+        clearAll(false);
         /* The host deletes every channel it opened; one its driver refuses
          * (running, holding frames or fields, a display controller under
          * an open display) is stopped, emptied and deleted again, and what
@@ -426,7 +426,7 @@ public:
                             dequeueAll(h, event);
                             (void)honestDelete(h, event);
                         }
-                        clearAll();
+                        clearAll(false);
                     }
                 }
             }
@@ -893,7 +893,7 @@ private:
         case kOpClear: {
             const UInt8 ev = in.byte();
             if (ev == 0xFFu) {
-                clearAll();
+                clearAll(false);
             } else {
                 (void)sim::host::clearEvent(ev % 40u);
                 runQuiet();
@@ -1684,14 +1684,12 @@ private:
     }
 
     /* ------------------------------------------------------ honest host */
-    /* Takes what the firmware sends until it stops. While a clock runs
-     * that never stops by itself, a running display, graphics plane or
-     * capture may report every period, so the check waits for the end of
-     * the clean-up, when every channel is deleted. */
-    void clearAll()
+    /* While a stream still runs its completions keep coming: only a clear
+     * after every channel was closed must end with none pending. */
+    void clearAll(bool mustEnd = true)
     {
         drainEvents();
-        if (!sim::host::pendingEvents().empty() && !endless()) {
+        if (mustEnd && !sim::host::pendingEvents().empty()) {
             fail("the firmware keeps sending completions");
         }
     }

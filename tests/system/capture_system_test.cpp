@@ -1,7 +1,12 @@
 /*
  * Capture driver end to end: the firmware boots with the subsystem, the
  * host initialises it, creates capture instance 0 and the global handle,
- * reads the create status and deletes both.
+ * reads the create status and deletes both; captures from one- and
+ * four-channel instances; and a host that changes its frames after queue
+ * (a plane address moved into firmware memory before start, a storage
+ * format changed with frames queued, a frame renamed as a drop frame) or
+ * hands merged-field frames at the very end of its memory never gets the
+ * firmware's memory written, and gets every frame back.
  */
 #include <string.h>
 
@@ -14,9 +19,11 @@
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_capture.h"
+#include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
 #include "sim/soc/venc_model.h"
@@ -272,6 +279,264 @@ TEST_F(CaptureSystemTest, FieldsNoHostFrameTookLandInTheDropBuffer)
     EXPECT_EQ(mine, back);
     EXPECT_EQ(TRLX_SOK, host_->remove(inst));
     EXPECT_EQ(TRLX_SOK, host_->remove(global));
+}
+
+/* ------------------------------------------------------------ a host that changes its frames */
+
+constexpr UInt32 kBufLines = 288; /* the height code of these streams */
+
+/* One interlaced YUYV channel (number kHostileCh) on VIP0 port A with a
+ * 288-line height code, and firmware memory the VIP must never write:
+ * VIP1's scaler coefficient block, which nothing here uses, filled with a
+ * pattern. */
+class CaptureHostileFrames : public CaptureSystemTest {
+protected:
+    static constexpr UInt32 kHostileCh = 12;
+
+    void SetUp() override
+    {
+        CaptureSystemTest::SetUp();
+        ASSERT_EQ(TRLX_SOK, host_->init());
+        firmware_ = Jorv_captGetScCoeffMem(1);
+        memset(firmware_, 0xC3, JORV_CAPT_SC_COEFF_BLOCK);
+        before_.assign(firmware_, firmware_ + JORV_CAPT_SC_COEFF_BLOCK);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(firmwareIntact()) << "the VIP wrote firmware memory";
+        CaptureSystemTest::TearDown();
+    }
+    bool firmwareIntact() const { return 0 == memcmp(before_.data(), firmware_, before_.size()); }
+    Ptr firmwareAddr() const { return firmware_; }
+
+    void open(UInt32 fmt = TRLX_BUF_FMT_FIELD, UInt32 merged = FALSE)
+    {
+        auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
+        memset(args, 0, sizeof(*args));
+        args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+        args->inDataFormat = TRLX_DF_YUV422P;
+        args->inScanFormat = TRLX_SF_INTERLACED;
+        args->numCh = 1;
+        args->numStream = 1;
+        args->channelNumMap[0][0] = kHostileCh;
+        args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+        args->outStreamInfo[0].pitch[0] = kPitch;
+        args->outStreamInfo[0].maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_288_LINES;
+        sim::HostClient::CreateOpts opts;
+        opts.createArgs = args;
+        opts.callbacks = true;
+        inst_ = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+        ASSERT_TRUE(inst_.done);
+        ASSERT_EQ(TRLX_SOK, inst_.createStatus);
+        if (TRLX_BUF_FMT_FIELD != fmt) {
+            ASSERT_EQ(TRLX_SOK, storage(fmt, merged));
+        }
+    }
+    Int32 storage(UInt32 fmt, UInt32 merged)
+    {
+        auto *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+        memset(sp, 0, sizeof(*sp));
+        sp->bufferFmt = fmt;
+        sp->fieldMerged = merged;
+        return host_->control(inst_, JORV_CAPT_CMD_SET_STORAGE_FMT, sp, NULL);
+    }
+    /* A frame with a buffer of one 288-line field for each field. */
+    static TRLX_Frame *frame()
+    {
+        auto *f = sim::host::allocRecord<TRLX_Frame>();
+        memset(f, 0, sizeof(*f));
+        f->channelNum = kHostileCh;
+        f->addr[0][0] = sim::host::alloc(kPitch * kBufLines, 16);
+        f->addr[1][0] = sim::host::alloc(kPitch * kBufLines, 16);
+        f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+        return f;
+    }
+    static std::vector<TRLX_Frame *> frames(UInt32 n)
+    {
+        std::vector<TRLX_Frame *> v;
+        for (UInt32 i = 0; i < n; i++) {
+            v.push_back(frame());
+        }
+        return v;
+    }
+    /* Queues the frames; the list's entries after it (NULL: accepted). */
+    std::vector<TRLX_Frame *> queue(const std::vector<TRLX_Frame *> &v, Int32 expected = TRLX_SOK)
+    {
+        auto *list = sim::host::allocRecord<TRLX_FrameList>();
+        memset(list, 0, sizeof(*list));
+        for (TRLX_Frame *f : v) {
+            list->frames[list->numFrames++] = f;
+        }
+        EXPECT_EQ(expected, host_->queue(inst_, list, 0));
+        return std::vector<TRLX_Frame *>(list->frames, list->frames + v.size());
+    }
+    void startAndRun(UInt32 ticks, UInt32 fieldLines = kBufLines)
+    {
+        sim::VipInputModel::Source src;
+        src.periodTicks = 17;
+        src.width = kPitch / 2;
+        src.height = fieldLines;
+        sim::vipInput().setSource(0, src);
+        ASSERT_EQ(TRLX_SOK, host_->control(inst_, TRLX_CMD_START, NULL, NULL));
+        const UInt32 until = sim::ticks() + ticks;
+        (void)sim::runUntil([until] { return sim::ticks() >= until; }, ticks + 100u);
+    }
+    std::vector<TRLX_Frame *> dequeue()
+    {
+        auto *out = sim::host::allocRecord<TRLX_FrameList>();
+        memset(out, 0, sizeof(*out));
+        EXPECT_EQ(TRLX_SOK, host_->dequeue(inst_, out, 0, 0));
+        return std::vector<TRLX_Frame *>(out->frames, out->frames + out->numFrames);
+    }
+    /* Stops, collects and deletes: every frame given comes back exactly once. */
+    void finish(const std::vector<TRLX_Frame *> &mine, std::multiset<TRLX_Frame *> back)
+    {
+        ASSERT_EQ(TRLX_SOK, host_->control(inst_, TRLX_CMD_STOP, NULL, NULL));
+        for (TRLX_Frame *f : dequeue()) {
+            back.insert(f);
+        }
+        auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+        memset(flushed, 0, sizeof(*flushed));
+        ASSERT_EQ(TRLX_SOK, host_->control(inst_, JORV_CAPT_CMD_FLUSH, NULL, flushed));
+        back.insert(flushed->frames, flushed->frames + flushed->numFrames);
+        EXPECT_EQ(mine.size(), back.size());
+        for (TRLX_Frame *f : mine) {
+            EXPECT_EQ(1u, back.count(f)) << "every frame comes back exactly once";
+        }
+        EXPECT_EQ(TRLX_SOK, host_->remove(inst_));
+    }
+
+    sim::HostClient::Channel inst_;
+    UInt8 *firmware_ = nullptr;
+    std::vector<UInt8> before_;
+};
+
+TEST_F(CaptureHostileFrames, APlaneMovedIntoFirmwareMemoryBeforeStartIsNeverArmed)
+{
+    struct Case {
+        const char *name;
+        UInt32 fmt;
+        UInt32 frame; /* of the frames queued */
+        UInt32 field; /* the field whose address the host moves */
+    } cases[] = {
+        {"field storage, the first frame", TRLX_BUF_FMT_FIELD, 0, 0},
+        {"frame storage, the first frame's top field", TRLX_BUF_FMT_FRAME, 0, 0},
+        {"frame storage, the first frame's bottom field", TRLX_BUF_FMT_FRAME, 0, 1},
+        {"frame storage, the second frame's top field", TRLX_BUF_FMT_FRAME, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.fmt);
+        const std::vector<TRLX_Frame *> mine = frames(4);
+        (void)queue(mine);
+        TRLX_Frame *moved = mine[c.frame];
+        moved->addr[c.field][0] = firmwareAddr();
+        sim::debugLogClear();
+        startAndRun(200);
+        EXPECT_TRUE(firmwareIntact());
+        EXPECT_TRUE(sim::debugLogContains("EBADARGS: capture: channel 12 frame")) << sim::systemPrintText();
+        const std::vector<TRLX_Frame *> got = dequeue();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(moved, got[0]) << "handed back first, when it was armed";
+        EXPECT_EQ(0u, moved->timeStamp) << "as not captured";
+        finish(mine, std::multiset<TRLX_Frame *>(got.begin(), got.end()));
+    }
+}
+
+TEST_F(CaptureHostileFrames, AStorageFormatChangeChecksTheFramesQueuedForTheNewLayout)
+{
+    open();
+    /* Checked for field storage: only the top field's buffer counts there. */
+    std::vector<TRLX_Frame *> mine = frames(3);
+    mine[0]->addr[1][0] = firmwareAddr();
+    mine[1]->addr[1][0] = NULL;
+    (void)queue(mine);
+    sim::debugLogClear();
+    ASSERT_EQ(TRLX_SOK, storage(TRLX_BUF_FMT_FRAME, FALSE));
+    EXPECT_TRUE(sim::debugLogContains("does not fit the storage format"));
+    /* Given back before start; the third frame is captured. */
+    std::vector<TRLX_Frame *> got = dequeue();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(mine[0], got[0]);
+    EXPECT_EQ(mine[1], got[1]);
+    startAndRun(200);
+    EXPECT_TRUE(firmwareIntact());
+    const std::vector<TRLX_Frame *> captured = dequeue();
+    ASSERT_EQ(1u, captured.size());
+    EXPECT_EQ(mine[2], captured[0]);
+    EXPECT_EQ(1u, mine[2]->fid) << "a whole frame, its bottom field last";
+    got.insert(got.end(), captured.begin(), captured.end());
+    finish(mine, std::multiset<TRLX_Frame *>(got.begin(), got.end()));
+}
+
+/* The bytes of field k the VIP wrote into a merged frame: every other line
+ * from the field's first. */
+bool holdsField(const UInt8 *first, UInt32 vch, UInt32 k, UInt32 lines)
+{
+    for (UInt32 l = 0; l < lines; l++) {
+        for (UInt32 b = 0; b < kPitch; b++) {
+            if (first[static_cast<size_t>(l) * 2u * kPitch + b] != sim::VipInputModel::pattern(vch, k, l, b)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(CaptureHostileFrames, MergedFieldsAtTheEndOfHostMemoryNeedTheWholeFrame)
+{
+    open(TRLX_BUF_FMT_FRAME, TRUE);
+    UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
+    /* A buffer of one 288-line field and a line, field 1 a line into it:
+     * pitch x 288 bytes from either field's start, but each merged field
+     * spans 575 lines. */
+    TRLX_Frame *small = frame();
+    small->addr[0][0] = end - kPitch * (kBufLines + 1u);
+    small->addr[1][0] = end - kPitch * kBufLines;
+    const std::vector<TRLX_Frame *> left = queue({small}, TRLX_EFAIL);
+    EXPECT_EQ(small, left[0]) << "refused: left in the list";
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: capture: frame 0 of channel 12 refused"));
+    /* The whole 576-line frame, ending at the last byte of host memory. */
+    TRLX_Frame *whole = frame();
+    whole->addr[0][0] = end - 2u * kPitch * kBufLines;
+    whole->addr[1][0] = end - 2u * kPitch * kBufLines + kPitch;
+    (void)queue({whole});
+    startAndRun(200);
+    const std::vector<TRLX_Frame *> got = dequeue();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(whole, got[0]);
+    const UInt32 vch = gJorv_captCommonObj.captureObj[0].chObj[0][0].vChannelId[0];
+    const UInt8 *top = static_cast<const UInt8 *>(whole->addr[0][0]);
+    Int32 k = -1;
+    for (UInt32 f = 0; (f < 32u) && (k < 0); f += 2u) {
+        k = holdsField(top, vch, f, kBufLines) ? static_cast<Int32>(f) : -1;
+    }
+    ASSERT_GE(k, 0) << "a top field on the even lines";
+    EXPECT_TRUE(holdsField(top + kPitch, vch, static_cast<UInt32>(k) + 1u, kBufLines))
+        << "the next field on the odd lines, up to the last byte";
+    finish({small, whole}, std::multiset<TRLX_Frame *>({small, whole}));
+}
+
+TEST_F(CaptureHostileFrames, AFrameRenamedAsADropFrameIsStillTheHostsFrame)
+{
+    open();
+    const std::vector<TRLX_Frame *> mine = frames(4);
+    (void)queue(mine);
+    /* After queue: one renamed with its plane moved into firmware memory,
+     * one renamed only. */
+    mine[0]->channelNum = JORV_CAPT_DROP_FRAME_CHANNEL;
+    mine[0]->addr[0][0] = firmwareAddr();
+    mine[1]->channelNum = JORV_CAPT_DROP_FRAME_CHANNEL;
+    startAndRun(200);
+    EXPECT_TRUE(firmwareIntact()) << "checked at its arming like any host frame";
+    const std::vector<TRLX_Frame *> got = dequeue();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(mine[0], got[0]);
+    EXPECT_EQ(0u, mine[0]->timeStamp);
+    EXPECT_EQ(mine[1], got[1]) << "captured and delivered, not kept as a drop frame";
+    EXPECT_NE(0u, mine[1]->timeStamp);
+    EXPECT_EQ(kBufLines, static_cast<const Jorv_CaptRtParams *>(mine[1]->perFrameCfg)->captureOutHeight);
+    finish(mine, std::multiset<TRLX_Frame *>(got.begin(), got.end()));
 }
 
 } // namespace

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "common/src/jorv_resrcMgr.h"
+#include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
+#include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
+#include "drivers/display/src/jorvdrv_displayPriv.h"
 #include "firmware/jorv_startup.h"
 #include "hal/regs/jorvhal_compRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -25,6 +28,7 @@
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
+#include "sim/soc/frame_clock.h"
 #include "sim/host/grpx_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
@@ -103,40 +107,84 @@ protected:
     }
     void TearDown() override { delete host_; }
 
+    /* The controller with the HDMI configuration, graphics instance 0 with
+     * one 256 x 64 region and video instance 0 with a 128 x 64 picture,
+     * kLists lists queued on each. */
+    void openPlanes(Jorv_GrpxCreateStatus **gs)
+    {
+        dc = host_->create(JORV_DRVID_DCTRL, 0);
+        ASSERT_NE(dc.handle, nullptr);
+        cfg = sim::grpxHdmiConfig();
+        ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+        gfx = sim::grpxHostOpen(*host_, 0u, JORV_GRPX_STREAMING_MODE, FALSE, gs);
+        ASSERT_NE(gfx.handle, nullptr) << sim::systemPrintText();
+        sim::HostClient::CreateOpts vo;
+        vo.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+        vo.callbacks = true;
+        vo.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+        vid = host_->create(JORV_DRVID_DISPLAY, 0u, vo);
+        ASSERT_NE(vid.handle, nullptr);
+        ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, vid, 128u, 64u));
+        kVideo0 = sim::host::addrOf(sim::host::alloc(kLists * kStride, 16u));
+        kGrpx0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
+        ASSERT_EQ(TRLX_SOK,
+                  host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u), nullptr));
+        for (UInt32 i = 0; i < kLists; i++) {
+            ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(kVideo0 + i * kStride), 0u));
+            ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(kGrpx0 + i * kStride), 0u));
+        }
+    }
+
+    /* Each plane's kLists lists back in queue order, then nothing. */
+    void dequeueAll()
+    {
+        for (const sim::HostClient::Channel *ch : {&vid, &gfx}) {
+            const UInt32 base = (ch == &vid) ? kVideo0 : kGrpx0;
+            for (UInt32 i = 0; i < kLists; i++) {
+                TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+                ASSERT_EQ(TRLX_SOK, host_->dequeue(*ch, out, 0u)) << i;
+                EXPECT_EQ(base + i * kStride, Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
+            }
+            TRLX_FrameList *none = sim::host::allocRecord<TRLX_FrameList>();
+            EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->dequeue(*ch, none, 0u));
+        }
+    }
+
+    /* Both planes deleted, the configuration cleared, the controller
+     * deleted. */
+    void closePlanes()
+    {
+        EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
+        EXPECT_EQ(TRLX_SOK, host_->remove(vid));
+        EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+        EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+        sim::runUntilQuiet(1000u);
+    }
+
+    /* Virtual time with completions collected as they come. */
+    static void run(UInt32 ticks)
+    {
+        sim::host::setAutoClear(true);
+        sim::advance(ticks);
+        sim::host::setAutoClear(false);
+    }
+
     sim::HostClient *host_ = nullptr;
+    sim::HostClient::Channel dc, gfx, vid;
+    Jorv_DcConfig *cfg = nullptr;
 };
 
 TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
 {
     const Holdings boot = holdings();
-    sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0);
-    ASSERT_NE(dc.handle, nullptr);
-    Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
-    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
-
     Jorv_GrpxCreateStatus *gs = nullptr;
-    sim::HostClient::Channel gfx = sim::grpxHostOpen(*host_, 0u, JORV_GRPX_STREAMING_MODE, FALSE, &gs);
-    ASSERT_NE(gfx.handle, nullptr) << sim::systemPrintText();
+    openPlanes(&gs);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(TRLX_SOK, gs->retVal);
     EXPECT_EQ(1920u, gs->dispWidth);
     EXPECT_EQ(1080u, gs->dispHeight);
     EXPECT_EQ(10u, gs->maxReq);
     EXPECT_EQ(12u, gs->maxRegions);
-    sim::HostClient::CreateOpts vo;
-    vo.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
-    vo.callbacks = true;
-    vo.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
-    sim::HostClient::Channel vid = host_->create(JORV_DRVID_DISPLAY, 0u, vo);
-    ASSERT_NE(vid.handle, nullptr);
-    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, vid, 128u, 64u));
-    kVideo0 = sim::host::addrOf(sim::host::alloc(kLists * kStride, 16u));
-    kGrpx0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
-    ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 256u, 64u), nullptr));
-
-    for (UInt32 i = 0; i < kLists; i++) {
-        ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(kVideo0 + i * kStride), 0u));
-        ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(kGrpx0 + i * kStride), 0u));
-    }
     const size_t before = sim::vpdma().scanOut().size();
     ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
     const size_t gfxFrom = sim::vpdma().scanOut().size();
@@ -178,21 +226,79 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
 
     ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
     ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
-    for (const sim::HostClient::Channel *ch : {&vid, &gfx}) {
-        const UInt32 base = (ch == &vid) ? kVideo0 : kGrpx0;
-        for (UInt32 i = 0; i < kLists; i++) {
-            TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
-            ASSERT_EQ(TRLX_SOK, host_->dequeue(*ch, out, 0u)) << i;
-            EXPECT_EQ(base + i * ((ch == &vid) ? kStride : kStride), Jorv_ptrToAddr(out->frames[0]->addr[0][0]));
-        }
-        TRLX_FrameList *none = sim::host::allocRecord<TRLX_FrameList>();
-        EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->dequeue(*ch, none, 0u));
+    dequeueAll();
+    closePlanes();
+    EXPECT_EQ(boot, holdings());
+}
+
+/* With the encoder's frames stalled past a start's or stop's wait (ten
+ * periods, at least 200 ticks) the change answers TRLX_ETIMEOUT and
+ * completes when the frames come back: a timed-out start has started its
+ * plane (the first of a new list and one joining a running list alike), a
+ * timed-out stop has stopped it but keeps its descriptor memory and lists
+ * until the stop has reached the hardware, the next stop answers 0 and
+ * hands the lists back, and a list whose last plane stopped goes back once
+ * it has run out, so that the next start takes a new one. Nothing the
+ * hardware still reads is freed, and everything goes back as the boot
+ * left it. */
+TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
+{
+    const Holdings boot = holdings();
+    openPlanes(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    sim::FrameClock &hdmi = sim::frameClocks().hdmi();
+    const auto shown = [](size_t from, UInt32 ch, UInt32 base) {
+        return distinctFetches(from, ch, base, base + kLists * kStride).size();
+    };
+
+    /* The first plane of a new list. */
+    hdmi.delayNext(400u);
+    size_t from = sim::vpdma().scanOut().size();
+    EXPECT_EQ(TRLX_ETIMEOUT, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
+    EXPECT_TRUE(DcOutputNode[0].isListAllocated);
+    EXPECT_EQ(TRLX_EFAIL, host_->control(vid, TRLX_CMD_START, nullptr, nullptr)) << "started";
+    run(500u);
+    EXPECT_GE(shown(from, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0), 2u);
+
+    /* A plane joining the running list. */
+    hdmi.delayNext(400u);
+    from = sim::vpdma().scanOut().size();
+    EXPECT_EQ(TRLX_ETIMEOUT, host_->control(gfx, TRLX_CMD_START, nullptr, nullptr));
+    run(500u);
+    EXPECT_GE(shown(from, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0), 2u);
+
+    /* One of two planes stops: its memory and lists stay until the stop
+     * has reached the hardware, which the next stop finishes. */
+    hdmi.delayNext(1000u);
+    EXPECT_EQ(TRLX_ETIMEOUT, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    EXPECT_NE(nullptr, JorvDdrvGrpxInstObjects[0].descParams.descMem);
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    while (TRLX_SOK == host_->dequeue(gfx, out, 0u)) {
     }
-    EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
-    EXPECT_EQ(TRLX_SOK, host_->remove(vid));
-    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
-    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
-    sim::runUntilQuiet(1000u);
+    EXPECT_EQ(TRLX_EAGAIN, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr))
+        << "another stop waits for the first and changes nothing";
+    EXPECT_EQ(TRLX_EAGAIN, host_->dequeue(gfx, out, 0u)) << "the held lists stay held";
+    EXPECT_EQ(TRLX_EAGAIN, host_->remove(gfx)) << "kept while the hardware may read it";
+    EXPECT_EQ(TRUE, JorvDdrvInstObjects[0].state.isStarted) << "the refused stop left it started";
+    run(1000u);
+    EXPECT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    EXPECT_EQ(nullptr, JorvDdrvGrpxInstObjects[0].descParams.descMem);
+
+    /* The last plane of the list stops: the list goes back once it has run
+     * out, and the next start takes a new one. */
+    hdmi.delayNext(400u);
+    EXPECT_EQ(TRLX_ETIMEOUT, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    run(500u);
+    from = sim::vpdma().scanOut().size();
+    const size_t posts = sim::vpdma().posts().size();
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_START, nullptr, nullptr)) << sim::debugLogText();
+    EXPECT_EQ(posts + 1u, sim::vpdma().posts().size()) << "a new list";
+    run(100u);
+    EXPECT_GE(shown(from, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0), 1u);
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    EXPECT_FALSE(DcOutputNode[0].isListAllocated);
+    closePlanes();
+    EXPECT_TRUE(sim::errors().empty());
     EXPECT_EQ(boot, holdings());
 }
 

@@ -57,6 +57,19 @@ protected:
     }
     void TearDown() override { delete host_; }
 
+    /* A one-channel handle of instance 1 (64 x 32 to 32 x 16) whose
+     * requests complete 100 ticks after they start, and three frame pairs. */
+    sim::HostClient::Channel openSlow(sim::ScHostPair (&p)[3])
+    {
+        sim::HostClient::Channel ch =
+            sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 1u, 64u, 32u, 32u, 16u);
+        sim::vpdma().setCompletionDelay(100u);
+        for (UInt32 k = 0; k < 3u; k++) {
+            p[k] = sim::scHostPair(0, 64, 32, 32, 16, k + 1u);
+        }
+        return ch;
+    }
+
     sim::HostClient *host_ = nullptr;
 };
 
@@ -172,22 +185,24 @@ TEST_F(M2mScSystemTest, TheHostScalesAFrameInNineSlices)
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
 
-/* Three requests, two in the hardware; the host moves the waiting one's
- * buffer off its alignment: it comes back unprocessed, its lists as sent. */
+/* Three requests, two in the hardware; the waiting one asks the output
+ * core for a pitch off the line grid: it comes back unprocessed, its lists
+ * as sent. */
 TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
 {
-    sim::HostClient::Channel ch = sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, 1u, 64u, 32u, 32u, 16u);
+    sim::ScHostPair p[3];
+    sim::HostClient::Channel ch = openSlow(p);
     ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
-    sim::vpdma().setCompletionDelay(100u);
-    sim::ScHostPair p[3] = {sim::scHostPair(0, 64, 32, 32, 16, 1), sim::scHostPair(0, 64, 32, 32, 16, 2),
-                            sim::scHostPair(0, 64, 32, 32, 16, 3)};
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->outFrmPrms = {32u, 16u, {72u, 0u, 0u}, 0u};
+    p[2].in->perFrameCfg = rt;
     TRLX_FrameList *sent[3];
     for (UInt32 k = 0; k < 3u; k++) {
         TRLX_ProcessList *pl = sim::scHostList({&p[k]});
         sent[k] = pl->inFrameList[0];
         ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, pl)) << k;
     }
-    p[2].in->addr[0][0] = p[2].inBuf + 8;
     sim::runUntilQuiet();
     auto *back = hostNew<TRLX_ProcessList>();
     std::vector<TRLX_FrameList *> got;
@@ -203,6 +218,33 @@ TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
     EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
     EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
     EXPECT_TRUE(host_->completions(ch.event).size() >= 1u);
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+}
+
+/* The host moves the waiting request's input buffer off its alignment and
+ * names another channel after the request was taken: the request runs as
+ * it was checked, on the buffers it came with. */
+TEST_F(M2mScSystemTest, AWaitingRequestRunsAsItWasChecked)
+{
+    sim::ScHostPair p[3];
+    sim::HostClient::Channel ch = openSlow(p);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    for (UInt32 k = 0; k < 3u; k++) {
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, sim::scHostList({&p[k]}))) << k;
+    }
+    UInt8 *checkedIn = p[2].inBuf;
+    p[2].in->addr[0][0] = checkedIn + 8;
+    p[2].in->channelNum = 5u;
+    p[2].out->channelNum = 5u;
+    sim::runUntilQuiet();
+    p[2].in->addr[0][0] = checkedIn;
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (UInt32 k = 0; k < 3u; k++) {
+        ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0)) << k;
+    }
+    for (const sim::ScHostPair &x : p) {
+        EXPECT_EQ(0u, sim::scHostMismatches(x));
+    }
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
 

@@ -12,7 +12,11 @@ instr() { awk -v m="$1:" '$1 == m { print $2 }' "$out"; }
 for m in version control; do
     [ -n "$(rate $m)" ] && [ -n "$(instr $m)" ] || { echo "no $m figures in $out" >&2; exit 1; }
 done
-echo "| version query through the proxy (host build, optimised, no sanitizers) | about $(rate version) million commands/s, $(thousands "$(instr version)") firmware instructions a command |"
-echo "| control call on an open channel (read a video PLL rate) | about $(rate control) million commands/s, $(thousands "$(instr control)") firmware instructions a command |"
-echo "> The proxy's instruction counts are x86 instructions of firmware source files (callgrind, the"
-echo "> difference between a run of 1,000 and of 2,000 commands), not Cortex-M3 cycles."
+echo "| version query through the proxy | $X86: $(thousands "$(instr version)") a command; the host simulation runs about $(rate version) million commands/s (wall clock, optimised host build) |"
+echo "| control call on an open channel (read a video PLL rate) | $X86: $(thousands "$(instr control)") a command; the host simulation runs about $(rate control) million commands/s |"
+echo "> x86 counts are x86 instructions of the firmware's own sources (and what they inline from firmware"
+echo "> headers) in the host simulation, counted by callgrind as the difference of two runs of different"
+echo "> length; the simulation's kernel, models and the test's code are left out. A share of a frame is the"
+echo "> count times the measured Cortex-M3-per-x86 factor (first row), divided by the 3,333,333 cycles of a"
+echo "> 60 Hz frame at 200 MHz, one cycle an instruction: an estimate. The commands/s figures time the"
+echo "> host simulation, not the Cortex-M3."

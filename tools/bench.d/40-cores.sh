@@ -15,12 +15,12 @@ for m in bp-updateDesc bp-updateRtMem dei-request dei-updateRtMem sec-updateDesc
          swp-updateRtMem dwp-updateRtMem bp-updateMultiDesc-64 dei-updateMultiDesc-2x2; do
     [ -n "$(n "$m")" ] || { echo "no figure for $m in $out" >&2; exit 1; }
 done
-echo "| bypass core per frame (display, host build, callgrind) | updateDesc $(n bp-updateDesc), updateRtMem of a position $(thousands "$(n bp-updateRtMem)") firmware instructions |"
-echo "| deinterlacer core per memory-mode request (updateDesc + updateContext + updateMode) | $(n dei-request) firmware instructions; a full-set updateRtMem $(thousands "$(n dei-updateRtMem)") |"
-echo "| secondary path, scaler write-back, DEI write-back updateDesc | $(n sec-updateDesc), $(n swp-updateDesc) and $(n dwp-updateDesc) firmware instructions |"
-echo "| write-back updateRtMem (a new output frame) | scaler write-back $(thousands "$(n swp-updateRtMem)"), DEI write-back $(n dwp-updateRtMem) firmware instructions |"
-echo "| mosaic updateMultiDesc | bypass 64 windows $(thousands "$(n bp-updateMultiDesc-64)"), deinterlacer 2 x 2 $(n dei-updateMultiDesc-2x2) firmware instructions |"
-sz() { static_bytes build/bench/core/libjx_core.a ":$1\\.cpp\\.o:" '^[bBdD]$'; }
+echo "| bypass core per frame (display) | $X86: updateDesc $(n bp-updateDesc), updateRtMem of a position $(thousands "$(n bp-updateRtMem)") |"
+echo "| deinterlacer core per memory-mode request (updateDesc + updateContext + updateMode) | $X86: $(n dei-request); a full-set updateRtMem $(thousands "$(n dei-updateRtMem)") |"
+echo "| secondary path, scaler write-back, DEI write-back updateDesc | $X86: $(n sec-updateDesc), $(n swp-updateDesc) and $(n dwp-updateDesc) |"
+echo "| write-back updateRtMem (a new output frame) | $X86: scaler write-back $(thousands "$(n swp-updateRtMem)"), DEI write-back $(n dwp-updateRtMem) |"
+echo "| mosaic updateMultiDesc | $X86: bypass 64 windows $(thousands "$(n bp-updateMultiDesc-64)"), deinterlacer 2 x 2 $(n dei-updateMultiDesc-2x2) |"
+sz() { static_bytes "$(bench_dir)/core/libjx_core.a" ":$1\\.cpp\\.o:" '^[bBdD]$'; }
 for c in jcore_bp jcore_dei jcore_sec jcore_swp jcore_dwp; do
     [ "$(sz $c)" -gt 0 ] || { echo "no static memory figure for $c" >&2; exit 1; }
 done

@@ -5,37 +5,29 @@
 # the 32-bit host build, the same structures as on the Cortex-M3).
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target grpx_core_bench jx_core >&2
+bdir=$(bench_dir)
+bench_build grpx_core_bench jx_core
 bench="$bdir/tests/bench/grpx_core_bench"
 
-fwcost() {
-    callgrind_annotate --inclusive=no --threshold=100 "$1" 2>/dev/null |
-        awk '$1 ~ /^[0-9,]+$/ {
-                 ir = $1; gsub(",", "", ir)
-                 loc = $0; sub(/^[ 0-9,()%.]+/, "", loc)
-                 if (loc ~ /^(\/[^ ]*\/)?(build\/[^\/]+\/)?(drivers|platforms|common|hal|core)\//) s += ir
-             } END { printf "%.0f\n", s }'
-}
 percall() {
     tmp=$(mktemp -d)
     for n in 1000 2000; do
         valgrind --tool=callgrind --callgrind-out-file="$tmp/$n" "$bench" "$1" "$n" >/dev/null 2>"$tmp/$n.log" ||
             { cat "$tmp/$n.log" >&2; exit 1; }
     done
-    a=$(fwcost "$tmp/1000")
-    b=$(fwcost "$tmp/2000")
+    a=$(fwcost "$tmp/1000" . "drivers|platforms|common|hal|core")
+    b=$(fwcost "$tmp/2000" . "drivers|platforms|common|hal|core")
     rm -rf "$tmp"
     echo $(( (b - a) / 1000 ))
 }
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
+one=$(percall grpx-updateDesc1)
 multi=$(percall grpx-updateMultiDesc12)
 rtmem=$(percall grpx-updateRtMem)
 # Zero-initialised (b) and constant (r) objects of the core's two sources.
 objs=':jcore_grpx(Priv)?\.cpp\.o:'
 bss=$(static_bytes "$bdir/core/libjx_core.a" "$objs" '^[bB]$')
 ro=$(static_bytes "$bdir/core/libjx_core.a" "$objs" '^[rR]$')
-echo "| graphics core, one frame of 12 regions (updateMultiDesc) | $(thousands "$multi") firmware instructions |"
-echo "| graphics core, a region changed at run time (updateRtMem, one region) | $(thousands "$rtmem") firmware instructions |"
+echo "| graphics core per frame, 1 region (updateDesc) / 12 regions (updateMultiDesc) | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$multi") ($(frame_pct "$multi")) of a frame |"
+echo "| graphics core, a region changed at run time (updateRtMem, one region) | $X86: $(thousands "$rtmem") |"
 echo "| graphics core's static memory (48 channel objects, 3 instances of 4 handles) | $(thousands "$bss") bytes zero-initialised, $(thousands "$ro") bytes of constants |"

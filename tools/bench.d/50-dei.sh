@@ -11,9 +11,8 @@
 # virtual time, so the figure is the path's.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target dei_bench >&2
+bdir=$(bench_dir)
+bench_build dei_bench
 bench="$bdir/tests/bench/dei_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
@@ -39,5 +38,5 @@ reqs=1000
 ticks=$("$bench" "$reqs" "$rate" | awk '/requests completed in/ { print $(NF - 1) }')
 [ -n "$ticks" ] && [ "$ticks" -gt 0 ] || { echo "dei_bench: no virtual time" >&2; exit 1; }
 persec=$(( reqs * 1000 / ticks ))
-echo "| deinterlacer: request build and submission (one deinterlaced 720 x 240 field, \`JorvMdrv_deiProcessFrms\`) / completion (list manager's handler and the driver's callback) | $(thousands "$build") / $(thousands "$done_") firmware instructions |"
-echo "| deinterlacer: requests per second of virtual time (one 720 x 240 field deinterlaced to 720 x 480 a request, the path model at 200 pixels a microsecond) | $(thousands "$persec") requests/s ($(( ticks * 1000 / reqs )) us a request) |"
+echo "| deinterlacer per request: build and submission (one deinterlaced 720 x 240 field, \`JorvMdrv_deiProcessFrms\`) / completion (list manager's handler and the driver's callback) | $X86: $(thousands "$build") ($(frame_pct "$build")) / $(thousands "$done_") ($(frame_pct "$done_")) of a frame |"
+echo "| deinterlacer requests per second of virtual time (one 720 x 240 field deinterlaced to 720 x 480 a request) | $(thousands "$persec") requests/s ($(( ticks * 1000 / reqs )) us a request): the path model's rate of 200 pixels a microsecond, the firmware takes no virtual time; it shows the driver keeps the path busy |"

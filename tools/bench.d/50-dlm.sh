@@ -10,5 +10,5 @@ instr() { awk -v m="$1:" '$1 == m { print $2 }' "$out"; }
 for m in si1 si14 rewrite; do
     [ -n "$(instr $m)" ] || { echo "no $m figure in $out" >&2; exit 1; }
 done
-echo "| display list send interrupt, dispatch to release (1 no-op client / 14 no-op clients) | $(thousands "$(instr si1)") / $(thousands "$(instr si14)") firmware instructions |"
-echo "| display list send interrupt applying 71 queued reload rewrites (1 client) | $(thousands "$(instr rewrite)") firmware instructions |"
+echo "| display list send interrupt, dispatch to release (1 no-op client / 14 no-op clients) | $X86: $(thousands "$(instr si1)") / $(thousands "$(instr si14)") |"
+echo "| display list send interrupt applying 71 queued reload rewrites (1 client) | $X86: $(thousands "$(instr rewrite)") |"

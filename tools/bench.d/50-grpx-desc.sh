@@ -5,9 +5,8 @@
 # sanitizers; the same structures and sizes as on the Cortex-M3).
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target grpx_desc_bench >&2
+bdir=$(bench_dir)
+bench_build grpx_desc_bench
 out=$("$bdir/tests/bench/grpx_desc_bench")
 echo "$out" >&2
 row() {

@@ -7,9 +7,8 @@
 # next (two descriptor sets, the next built in the completion).
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target sc_bench >&2
+bdir=$(bench_dir)
+bench_build sc_bench
 bench="$bdir/tests/bench/sc_bench"
 rps() { # W H OW OH
     "$bench" rate "$@" | tee /dev/stderr | sed -n 's/.*: \([0-9]*\) requests\/s$/\1/p'
@@ -17,4 +16,4 @@ rps() { # W H OW OH
 sd=$(rps 720 480 360 240)
 hd=$(rps 1920 1080 1280 720)
 rate=$(grep -o 'kNominalPixelsPerTick = [0-9]*' sim/soc/sc_path_model.h | sed 's/.* //')
-echo "| scaler requests a second in virtual time (one channel, the path model at $(thousands "$rate") pixels a millisecond, inbound plus target pixels): 720 x 480 -> 360 x 240 / 1920 x 1080 -> 1280 x 720 | $sd / $hd requests/s |"
+echo "| scaler requests a second in virtual time (one channel): 720 x 480 -> 360 x 240 / 1920 x 1080 -> 1280 x 720 | $sd / $hd requests/s: the path model's rate of $(thousands "$rate") pixels a millisecond (inbound plus target), the firmware takes no virtual time; it shows the driver keeps the path busy |"

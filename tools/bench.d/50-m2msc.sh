@@ -4,12 +4,12 @@
 # (the list manager's handlers with the driver's callback), counted with
 # callgrind in the optimised build without sanitizers. Only the measured
 # calls are collected (--toggle-collect); the difference of a run of 200 and
-# of 400 requests divided by 200 gives the figure.
+# of 400 requests divided by 200 gives the figure. And the create of a
+# 64-channel handle (one run, only benchCreate collected).
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target sc_bench >&2
+bdir=$(bench_dir)
+bench_build sc_bench
 bench="$bdir/tests/bench/sc_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
@@ -27,7 +27,11 @@ count() { # name toggle...
     b=$(fwcost "$tmp/$name.400")
     echo $(( (b - a) / 200 ))
 }
+valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*benchCreate*' \
+    --callgrind-out-file="$tmp/create" "$bench" create64 >&2
+create=$(fwcost "$tmp/create")
 build=$(count build '*benchProcess*')
 done_=$(count done 'mlmSendIntrIsr*' 'mlmListCompleteIsr*')
 rm -rf "$tmp"
-echo "| scaler: request build and submission (one 720 x 480 -> 360 x 240 YUYV frame, \`JorvMdrv_scProcessFrms\`) / completion (list manager's handler and the driver's callback) | $(thousands "$build") / $(thousands "$done_") firmware instructions |"
+echo "| scaler per request: build and submission (one 720 x 480 -> 360 x 240 YUYV frame, \`JorvMdrv_scProcessFrms\`) / completion (list manager's handler and the driver's callback) | $X86: $(thousands "$build") ($(frame_pct "$build")) / $(thousands "$done_") ($(frame_pct "$done_")) of a frame |"
+echo "| scaler create of a 64-channel handle (per-channel mode, 720 x 480 -> 360 x 240) | $X86: $(thousands "$create") ($(frame_pct "$create") of a frame) |"

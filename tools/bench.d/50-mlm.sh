@@ -6,9 +6,8 @@
 # by 1,000 gives the figure.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target mlm_bench >&2
+bdir=$(bench_dir)
+bench_build mlm_bench
 bench="$bdir/tests/bench/mlm_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
@@ -34,5 +33,5 @@ chained=$(count chained 999 1998 999 '*benchChainedSubmit*')
 # drain: 1,000 more chains of ten requests
 drain=$(count drain 1000 2000 10000 'mlmSendIntrIsr*' 'mlmListCompleteIsr*')
 rm -rf "$tmp"
-echo "| list manager: \`Mlm_submit\` on an idle list (with the post) / behind a running list | $(thousands "$idle") / $(thousands "$chained") firmware instructions |"
-echo "| list manager: completion of a ten-request chain (list-complete and send-interrupt runs, with the re-post) | $(thousands "$drain") firmware instructions a request |"
+echo "| list manager: \`Mlm_submit\` on an idle list (with the post) / behind a running list | $X86: $(thousands "$idle") / $(thousands "$chained") |"
+echo "| list manager: completion of a ten-request chain (list-complete and send-interrupt runs, with the re-post) | $X86: $(thousands "$drain") a request |"

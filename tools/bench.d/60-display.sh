@@ -3,26 +3,28 @@
 # the list manager's send-interrupt handler, the driver's per-frame callback
 # and the path core's descriptor update) with one video channel (bypass 0 on
 # HDMI 1080P60) and with four (bypass 0, bypass 1 and the main path on HDMI,
-# the secondary path on SD), against the 60 Hz period of the 200 MHz core;
-# and the descriptor memory one layout takes (single window, 16 windows).
+# the secondary path on SD) and with a 63-window mosaic on bypass 0 (HDMI
+# 1080P60); the create of that mosaic layout (one run, only
+# benchCreateLayout collected); and the descriptor memory one layout takes
+# (single window, 16 windows).
 # callgrind in the optimised build without sanitizers collects only inside
 # the interrupt (--toggle-collect=Jem_masterISR) and counts only functions
 # of firmware sources; a run of 400 periods minus a run of 200, divided by
 # 200, cancels the start and stop.
 set -eu
 . tools/bench.d/common
-bdir=build/bench
-cmake -S . -B "$bdir" -G Ninja -DJORVEX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-cmake --build "$bdir" -j"${JORVEX_JOBS:-6}" --target display_bench >&2
+bdir=$(bench_dir)
+bench_build display_bench
 bench="$bdir/tests/bench/display_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 # The interrupt path runs through the proxy and the platform code too.
 dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
-perPeriod() { # channels
+perPeriod() { # channels|mosaic63
     for n in 200 400; do
-        valgrind --tool=callgrind --toggle-collect='Jem_masterISR*' --callgrind-out-file="$tmp/$1.$n" "$bench" "$1" "$n" >&2
+        valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Jem_masterISR*' \
+            --callgrind-out-file="$tmp/$1.$n" "$bench" "$1" "$n" >&2
     done
     a=$(fwcost "$tmp/$1.200" . "$dirs")
     b=$(fwcost "$tmp/$1.400" . "$dirs")
@@ -30,11 +32,13 @@ perPeriod() { # channels
 }
 one=$(perPeriod 1)
 four=$(perPeriod 4)
+mosaic=$(perPeriod mosaic63)
+valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*benchCreateLayout*' \
+    --callgrind-out-file="$tmp/layout" "$bench" mosaic63 1 >&2
+layout=$(fwcost "$tmp/layout" . "$dirs")
 rm -rf "$tmp"
-# 200 MHz / 60 Hz, one cycle an instruction.
-budget=3333333
-pct() { awk -v n="$1" -v b="$budget" 'BEGIN { printf "%.2f", 100 * n / b }'; }
-echo "| video display interrupt per frame period, dispatch to the cores' descriptor updates (one list completed and one programmed a channel; host build, callgrind) | 1 channel $(thousands "$one"), 4 channels $(thousands "$four") firmware instructions ($(pct "$one") % and $(pct "$four") % of the 3,333,333 cycles of a 60 Hz period of the 200 MHz core) |"
+echo "| video display interrupt per frame period, dispatch to the cores' descriptor updates (one list completed and one programmed a channel): 1 channel / 4 channels / a 63-window mosaic | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$four") ($(frame_pct "$four")) / $(thousands "$mosaic") ($(frame_pct "$mosaic")) of a frame |"
+echo "| video display create of a 63-window mosaic layout (bypass 0, HDMI 1080P60) | $X86: $(thousands "$layout") ($(frame_pct "$layout") of a frame) |"
 
 "$bench" mem >"$tmp.mem" 2>&1 || { cat "$tmp.mem" >&2; exit 1; }
 cat "$tmp.mem"

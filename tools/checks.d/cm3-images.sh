@@ -15,6 +15,8 @@
 # Prints the code, constant, zero-initialised and initialised data sizes.
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
+# Figures only from a build with the toolchain file's current flags.
+cmake -DBUILD="$build" -P "$(dirname "$0")/../../cmake/arm-cm3-check.cmake" || exit 1
 dir="$build/images"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -12,6 +12,8 @@
 # Uses the Cortex-M3 build in build/cm3 (made by tools/test before the checks).
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
+# Figures only from a build with the toolchain file's current flags.
+cmake -DBUILD="$build" -P "$(dirname "$0")/../../cmake/arm-cm3-check.cmake" || exit 1
 dir="$build/tests/cm3/smoke"
 smoke="$dir/tarnos_cm3_smoke.elf"
 bench="$dir/tarnos_cm3_bench.elf"
@@ -28,6 +30,46 @@ qemu() {
     timeout 60 qemu-system-arm -machine mps2-an385 -cpu cortex-m3 -display none -serial stdio -monitor none \
         -semihosting-config enable=on,target=native -icount shift=0,sleep=off "$@"
 }
+
+# ---- the video PLL divider search, one window per rate: the image's table,
+# or the rates of JORVEX_PLL_RATES ("OUTPUT KHZ ..."; then only these are
+# counted, for tools/bench-pllsweep.sh)
+pll_counts() {
+    log="$dir/pll.trace"
+    qemu -singlestep -d exec,nochain -D "$log" -semihosting-config "enable=on,target=native,arg=${JORVEX_PLL_RATES:-}" \
+            -kernel "$pll" >"$dir/pll.out" 2>&1 || {
+        cat "$dir/pll.out"; echo "cm3-qemu: the PLL counting image failed"; return 1; }
+    start=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchStart" { print $1 }')
+    end=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchEnd" { print $1 }')
+    tick=$(arm-none-eabi-nm "$pll" | awk '$3 == "Tarnos_cm3SysTick" { print $1 }')
+    # Streamed (the trace is long): a rewound line is the one before it.
+    awk -v s="$start" -v e="$end" -v t="$tick" '
+        function count(p) {
+            if (p == s) { inw = 1; c = 0; tk = 0; return }
+            if (p == e && inw) { printf "%d%s\n", c, tk ? "*" : ""; inw = 0; return }
+            if (inw) { c++; if (p == t) tk = 1 }
+        }
+        /^Trace/ { if (have) count(last); match($0, /\[[0-9a-f]+\/[0-9a-f]+\//); a = substr($0, RSTART + 1, RLENGTH - 2)
+                   sub(/^[0-9a-f]+\//, "", a); last = a; have = 1; next }
+        /rewound execution of TB/ { have = 0; next }
+        END { if (have) count(last) }' "$log" >"$dir/pll.counts"
+    rm -f "$log"
+    grep '^PLL ' "$dir/pll.out" >"$dir/pll.rates"
+    if [ "$(wc -l <"$dir/pll.counts")" -ne "$(wc -l <"$dir/pll.rates")" ] || [ ! -s "$dir/pll.rates" ]; then
+        echo "cm3-qemu: $(wc -l <"$dir/pll.counts") PLL windows for $(wc -l <"$dir/pll.rates") rates"
+        return 1
+    fi
+    grep -q '\*' "$dir/pll.counts" && { echo "cm3-qemu: a tick fell into a PLL window"; return 1; }
+    echo "video PLL divider search (instructions per rate, at most $PLL_MAX):"
+    paste -d' ' "$dir/pll.counts" "$dir/pll.rates" | awk -v max="$PLL_MAX" '
+        { n = $1; sub(/^[0-9]+ PLL /, ""); printf "  %6d  %s\n", n, $0
+          if (n > worst) { worst = n; wl = $0 }
+          if ($0 ~ /status 0 /) { if (n > wm) wm = n } else if (n > wr) wr = n
+          if (n > max) bad = 1 }
+        END { printf "  worst: %d (%s); worst met %d, worst refused %d\n", worst, wl, wm, wr; exit bad }' || {
+        echo "cm3-qemu: a PLL rate took more than $PLL_MAX instructions"; return 1; }
+}
+[ -z "${JORVEX_PLL_RATES:-}" ] || { pll_counts; exit $?; }
 
 # ---- the port's tests
 out="$dir/smoke.out"
@@ -108,36 +150,4 @@ echo "  semaphore pend/post pair (no switch):  $3"
 echo "  interrupt entry to task wake-up:       $4 (first handler instruction to the woken task)"
 rm -f "$log"
 
-# ---- the video PLL divider search, one window per rate
-qemu -singlestep -d exec,nochain -D "$log" -kernel "$pll" >"$dir/pll.out" 2>&1 || {
-    cat "$dir/pll.out"; echo "cm3-qemu: the PLL counting image failed"; exit 1; }
-start=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchStart" { print $1 }')
-end=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchEnd" { print $1 }')
-tick=$(arm-none-eabi-nm "$pll" | awk '$3 == "Tarnos_cm3SysTick" { print $1 }')
-# Streamed (the trace is long): a rewound line is the one before it.
-awk -v s="$start" -v e="$end" -v t="$tick" '
-    function count(p) {
-        if (p == s) { inw = 1; c = 0; tk = 0; return }
-        if (p == e && inw) { printf "%d%s\n", c, tk ? "*" : ""; inw = 0; return }
-        if (inw) { c++; if (p == t) tk = 1 }
-    }
-    /^Trace/ { if (have) count(last); match($0, /\[[0-9a-f]+\/[0-9a-f]+\//); a = substr($0, RSTART + 1, RLENGTH - 2)
-               sub(/^[0-9a-f]+\//, "", a); last = a; have = 1; next }
-    /rewound execution of TB/ { have = 0; next }
-    END { if (have) count(last) }' "$log" >"$dir/pll.counts"
-rm -f "$log"
-grep '^PLL ' "$dir/pll.out" >"$dir/pll.rates"
-if [ "$(wc -l <"$dir/pll.counts")" -ne "$(wc -l <"$dir/pll.rates")" ] || [ ! -s "$dir/pll.rates" ]; then
-    echo "cm3-qemu: $(wc -l <"$dir/pll.counts") PLL windows for $(wc -l <"$dir/pll.rates") rates"
-    exit 1
-fi
-grep -q '\*' "$dir/pll.counts" && { echo "cm3-qemu: a tick fell into a PLL window"; exit 1; }
-echo "video PLL divider search (instructions per rate, at most $PLL_MAX):"
-paste -d' ' "$dir/pll.counts" "$dir/pll.rates" | awk -v max="$PLL_MAX" '
-    { n = $1; sub(/^[0-9]+ PLL /, ""); printf "  %6d  %s\n", n, $0
-      if (n > worst) { worst = n; wl = $0 }
-      if ($0 ~ /status 0 /) { if (n > wm) wm = n } else if (n > wr) wr = n
-      if (n > max) bad = 1 }
-    END { printf "  worst: %d (%s); worst met %d, worst refused %d\n", worst, wl, wm, wr; exit bad }' || {
-    echo "cm3-qemu: a PLL rate took more than $PLL_MAX instructions"; exit 1; }
-exit 0
+pll_counts

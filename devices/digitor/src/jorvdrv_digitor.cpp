@@ -110,7 +110,7 @@ constexpr UInt8 kOldSiliconSyncValues[4] = {0x00U, 0x00U, 0x01U, 0x01U};
 constexpr UInt32 kStatusWaitTicks = 100U;
 constexpr UInt32 kPixelClockMHz = 27U; /* clocks per line are counted at 27 MHz */
 constexpr UInt32 kMaxDevices = 2U;
-constexpr UInt32 kMaxRegList = 256U;
+constexpr UInt32 kMaxRegList = JORV_DEVICE_MAX_HOST_REGS;
 /* Discrete-sync capture (active video and vsync). */
 constexpr UInt32 kCaptureModeDiscreteSync = 6U;
 
@@ -250,15 +250,19 @@ Int32 checkRegRecord(const Jorv_DigitorHandleObj *obj, const void *hostPrm, Jorv
     return Jorv_deviceCheckHostRegList(prm->regAddr, prm->regValue8, prm->numRegs);
 }
 
+/* The list's arrays are the host's: the device layer copies them through
+ * the door (values of registers not read come back 0). */
 Int32 regAccess(Jorv_DigitorHandleObj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
 {
-    UInt8 *regs = prm->regAddr;
-    UInt8 *vals = prm->regValue8;
-    if (isRead) {
-        memset(vals, 0, prm->numRegs);
-        return Jorv_digitorI2cRead8(obj, devInst(obj), devAddr(obj), regs, vals, prm->numRegs);
+    const Int32 status =
+        isRead ? Jorv_deviceHostRead8(devInst(obj), devAddr(obj), prm->regAddr, prm->regValue8, prm->numRegs)
+               : Jorv_deviceHostWrite8(devInst(obj), devAddr(obj), prm->regAddr, prm->regValue8, prm->numRegs);
+    if ((TRLX_SOK != status) && isRead) {
+        DIGITOR_MSG("I2C read failed\n");
+    } else if (TRLX_SOK != status) {
+        DIGITOR_MSG("I2C write failed\n");
     }
-    return Jorv_digitorI2cWrite8(obj, devInst(obj), devAddr(obj), regs, vals, prm->numRegs);
+    return status;
 }
 
 /* regs: the checked copy of a register command's record. */

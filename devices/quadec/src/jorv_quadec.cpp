@@ -22,7 +22,7 @@ static_assert((JORV_QUADEC_OBJ_FREE == JORV_DRV_OBJ_FREE) && (JORV_QUADEC_OBJ_CR
 namespace {
 
 /* Largest register list of a host register command (the device has 256). */
-constexpr UInt32 kMaxHostRegs = 256U;
+constexpr UInt32 kMaxHostRegs = JORV_DEVICE_MAX_HOST_REGS;
 
 /* The command's records, copied from the host once they are checked. */
 union CmdRecord {
@@ -128,7 +128,8 @@ Int32 checkCommand(const Jorv_QuadecObj *obj, UInt32 cmd, const void *cmdArgs, v
             JORV_ERRPRINT("EBADARGS: %u registers in one list\n", (unsigned)rec->regs.numRegs);
             status = TRLX_EBADARGS;
         }
-        /* The arrays are the host's too: the device layer reads and writes them. */
+        /* The arrays are the host's: checked here, copied through the door
+         * when the command runs. */
         if (TRLX_SOK == status) {
             status = Jorv_deviceCheckHostRegList(rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
         }
@@ -174,11 +175,11 @@ Int32 runCommand(Jorv_QuadecObj *obj, UInt32 cmd, const CmdRecord *rec, void *cm
     case JORV_VIDDEC_CMD_SET_VIDEO_COLOR:
         return Jorv_quadecSetVideoColor(obj, &rec->color);
     case JORV_VIDDEC_CMD_REG_WRITE:
-        return Jorv_deviceWrite8(obj->createArgs.deviceI2cInstId, Jorv_quadecDevAddr(obj, rec->regs.deviceNum),
-                                 rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
+        return Jorv_deviceHostWrite8(obj->createArgs.deviceI2cInstId, Jorv_quadecDevAddr(obj, rec->regs.deviceNum),
+                                     rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
     case JORV_VIDDEC_CMD_REG_READ:
-        return Jorv_deviceRead8(obj->createArgs.deviceI2cInstId, Jorv_quadecDevAddr(obj, rec->regs.deviceNum),
-                                rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
+        return Jorv_deviceHostRead8(obj->createArgs.deviceI2cInstId, Jorv_quadecDevAddr(obj, rec->regs.deviceNum),
+                                    rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
     case JORV_QUADEC_CMD_SET_VIDEO_NF:
         return Jorv_quadecSetVideoNf(obj, &rec->nf);
     case JORV_QUADEC_CMD_SET_AUDIO_MODE:

@@ -83,7 +83,7 @@ constexpr UInt32 kMaxPixelRepeat = 3U;
 constexpr UInt64 kXclkScale = 55296000ULL;
 
 constexpr UInt32 kMaxDevices = 2U; /* entries of the create record's address array */
-constexpr UInt32 kMaxRegList = 256U; /* a device has 256 registers */
+constexpr UInt32 kMaxRegList = JORV_DEVICE_MAX_HOST_REGS; /* a device has 256 registers */
 
 struct ColourRule {
     UInt32 colorSpace;
@@ -192,16 +192,16 @@ Int32 checkRegRecord(const Jorv_Sii9135Obj *obj, const void *hostPrm, Bool isRea
     return Jorv_deviceCheckHostRegList(prm->regAddr, prm->regValue8, prm->numRegs);
 }
 
+/* The list's arrays are the host's: the device layer copies them through
+ * the door (values of registers not read come back 0). */
 Int32 regAccess(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderRegRdWrParams *prm, Bool isRead)
 {
     const UInt32 dev = baseAddr(obj, prm->deviceNum);
-    UInt8 *regAddr = prm->regAddr;
-    UInt8 *regValue = prm->regValue8;
     if (!isRead) {
-        return Jorv_deviceWrite8(obj->createArgs.deviceI2cInstId, dev, regAddr, regValue, prm->numRegs);
+        return Jorv_deviceHostWrite8(obj->createArgs.deviceI2cInstId, dev, prm->regAddr, prm->regValue8,
+                                     prm->numRegs);
     }
-    memset(regValue, 0, prm->numRegs);
-    return Jorv_deviceRead8(obj->createArgs.deviceI2cInstId, dev, regAddr, regValue, prm->numRegs);
+    return Jorv_deviceHostRead8(obj->createArgs.deviceI2cInstId, dev, prm->regAddr, prm->regValue8, prm->numRegs);
 }
 
 Int32 setVideoMode(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderVideoModeParams *hostPrm)

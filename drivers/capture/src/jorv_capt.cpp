@@ -2,10 +2,10 @@
  * Capture driver: the common object, initialisation, the instance lock,
  * create (argument checks, channel objects, the VIP path, queues) and delete.
  *
- * The host's create record is copied once and only the copy is checked and
- * used; the optional records it points to are checked as host memory and
- * read once into the instance. Nothing of the driver is written before the
- * copy has passed every check.
+ * The create record is copied once and only the copy is checked and used;
+ * the optional records it points to are read once through the host-memory
+ * door into the instance. Nothing of the driver is written before the copy
+ * has passed every check.
  */
 #include <string.h>
 
@@ -129,12 +129,11 @@ bool readOptional(const void *host, T *dst, Bool *present, const Char *what)
     if (NULL == host) {
         return true;
     }
-    if (!Jorv_hostPtrIsValid(host, sizeof(T))) {
+    if (TRLX_SOK != Jorv_hostReadRec(dst, host)) {
         Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what,
                     static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return false;
     }
-    memcpy(dst, host, sizeof(T));
     *present = TRUE;
     return true;
 }
@@ -173,6 +172,13 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
     return TRLX_SOK;
 }
 
+/* The create status: one word, written once per answer. */
+void answerCreate(Ptr createStatusArgs, Int32 retVal)
+{
+    const Jorv_CaptCreateStatus st = {retVal};
+    (void)Jorv_captRecWrite(createStatusArgs, &st, sizeof(st));
+}
+
 void deleteQueues(Jorv_CaptObj *pObj)
 {
     for (UInt32 s = 0U; s < JORV_CAPT_STREAM_MAX; s++) {
@@ -183,6 +189,7 @@ void deleteQueues(Jorv_CaptObj *pObj)
             (void)JorvUtils_queDelete(&ch->emptyQue);
             (void)JorvUtils_queDelete(&ch->tmpQue);
             (void)JorvUtils_queDelete(&ch->tmpSlotQue);
+            (void)JorvUtils_queDelete(&ch->tmpRtQue);
             (void)JorvUtils_queDelete(&ch->subFrameObj.subFrameQ);
             ch->isSubFrameEnabled = FALSE;
         }
@@ -261,25 +268,24 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     if (JORV_CAPT_GLOBAL_HANDLE == instanceId) {
         return reinterpret_cast<Tdrv_Handle>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE));
     }
-    Jorv_CaptCreateStatus *createStatus = static_cast<Jorv_CaptCreateStatus *>(createStatusArgs);
-    if (NULL == createStatus) {
+    if (NULL == createStatusArgs) {
         return NULL;
     }
     /* The instance id comes before any VIP or top-level call: they assert. */
     if ((instanceId >= JORV_CAPT_INST_MAX) || (NULL == createArgs) || (JORV_DRVID_CAPTURE != drvId)) {
-        createStatus->retVal = TRLX_EBADARGS;
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
         return NULL;
     }
     Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[instanceId];
     if (NULL == pObj->lock) {
-        createStatus->retVal = TRLX_EFAIL;
+        answerCreate(createStatusArgs, TRLX_EFAIL);
         return NULL;
     }
     (void)Jorv_captLock(pObj);
     Jorv_CaptUnlock unlock(pObj->lock);
 
     if (JORV_CAPT_STATE_FREE != pObj->state) {
-        createStatus->retVal = TRLX_EDEVICE_INUSE;
+        answerCreate(createStatusArgs, TRLX_EDEVICE_INUSE);
         return NULL;
     }
     const Jorv_PlatformId platform = Jorv_platformGetId();
@@ -288,9 +294,11 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     JORV_assert(cpuRev < JORV_PLATFORM_CPU_REV_UNKNOWN);
 
     Jorv_CaptCreateParams *args = &gArgsStage[instanceId];
-    memcpy(args, createArgs, sizeof(*args));
+    Int32 status = Jorv_captRecRead(args, createArgs, sizeof(*args));
     Jorv_CaptHostCfg *cfg = &gCfgStage[instanceId];
-    Int32 status = checkBounds(args);
+    if (TRLX_SOK == status) {
+        status = checkBounds(args);
+    }
     if (TRLX_SOK == status) {
         status = checkStreams(args);
     }
@@ -298,7 +306,7 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
         status = readHostRecords(args, cfg);
     }
     if (TRLX_SOK != status) {
-        createStatus->retVal = TRLX_EBADARGS;
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
         return NULL;
     }
 
@@ -337,7 +345,7 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     sp.mode = Semaphore_Mode_BINARY;
     pObj->semStartDone = Semaphore_create(0, &sp);
     if (NULL == pObj->semStartDone) {
-        createStatus->retVal = TRLX_EALLOC;
+        answerCreate(createStatusArgs, TRLX_EALLOC);
         return NULL;
     }
 
@@ -351,7 +359,7 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     if (TRLX_SOK == status) {
         status = Jorv_captSubFrameInitArgs(pObj);
     }
-    createStatus->retVal = status;
+    answerCreate(createStatusArgs, status);
     if (TRLX_SOK != status) {
         deleteQueues(pObj);
         if (pObj->pathAllocated) {
@@ -494,6 +502,7 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj)
             status |= JorvUtils_queCreate(&ch->emptyQue, JORV_CAPT_EMPTY_QUE_DEPTH, ch->emptyQueMem, 0U);
             status |= JorvUtils_queCreate(&ch->tmpQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpQueMem, 0U);
             status |= JorvUtils_queCreate(&ch->tmpSlotQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpSlotQueMem, 0U);
+            status |= JorvUtils_queCreate(&ch->tmpRtQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpRtQueMem, 0U);
         }
     }
     for (UInt32 s = 0U; s < pObj->numStream; s++) {

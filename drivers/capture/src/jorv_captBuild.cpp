@@ -13,9 +13,18 @@
 
 namespace {
 
+/* The drop frames write into the drop buffer only when it holds what the
+ * channel's descriptors write (every field lands at its start); else they
+ * store nothing. */
 void initDropFrames(Jorv_CaptChObj *ch, bool frame)
 {
     Ptr drop = gJorv_captCommonObj.dropDataAddr;
+    const Ptr planes[JORV_CAPT_VPDMA_CH] = {drop, drop};
+    if ((NULL != drop) && !Jorv_captFieldFits(ch, planes)) {
+        Jorv_printf("EBADARGS: capture: drop buffer 0x%08x too small for channel %u: fields are discarded\n",
+                    static_cast<unsigned>(Jorv_ptrToAddr(drop)), static_cast<unsigned>(ch->channelNum));
+        drop = NULL;
+    }
     for (UInt32 k = 0U; k < JORV_CAPT_DROP_FRAMES; k++) {
         TRLX_Frame *f = &ch->dropFrame[k];
         memset(f, 0, sizeof(*f));
@@ -57,6 +66,11 @@ void addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool
         ch->writeDescIdx[i] = 0U;
     }
     initDropFrames(ch, frame);
+    for (UInt32 fld = 0U; fld < TRLX_MAX_FIELDS; fld++) {
+        for (UInt32 i = 0U; i < JORV_CAPT_VPDMA_CH; i++) {
+            ch->armAddr[fld][i] = ch->dropFrame[0].addr[fld][i];
+        }
+    }
 }
 
 /* Bit b and b + 1 of the mask differ for a two-plane stream. */
@@ -82,12 +96,11 @@ void submit(UInt32 skipFormat)
         }
         JORV_assert((pObj->listSize / 32U) <= JORV_CAPT_MAX_DESC);
         pObj->descMask = 0U;
+        /* Each post sleeps its tick while the list runs. */
         UInt32 mask = Jorv_captLmPostDescListAll(pObj->listAddr, pObj->listSize);
-        Task_sleep(1U);
         if ((1U == pObj->numCh) && (0U != unbalancedStreams(pObj, mask))) {
             pObj->firstDescMissMatch++;
             mask |= Jorv_captLmPostDescListAll(pObj->listAddr, pObj->listSize);
-            Task_sleep(1U);
             pObj->secDescMissMatch += unbalancedStreams(pObj, mask);
         }
         pObj->descMask = mask;
@@ -133,10 +146,11 @@ Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
 {
     Jorv_captResetStatitics(pObj, pChObj);
     pChObj->curSlot = NULL;
+    pChObj->curRt = NULL;
     pChObj->pTmpFrame = &pChObj->dropFrame[0];
     if (1U == pChObj->isSubFrameEnabled) {
         /* Start emptied the channel's queue: an object is always free. */
-        pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame);
+        pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame, NULL, NULL);
         JORV_assert(NULL != pChObj->subFrameObj.currCaptField);
     }
     addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
@@ -150,6 +164,8 @@ Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *d
     pChObj->pNxtFrame = NULL;
     pChObj->prevSlot = NULL;
     pChObj->nxtSlot = NULL;
+    pChObj->prevRt = NULL;
+    pChObj->nxtRt = NULL;
     pChObj->programmedField[0] = 0U;
     pChObj->programmedField[1] = 1U;
     pChObj->expectedDescSet = 0U;
@@ -163,10 +179,9 @@ Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *d
 
 void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *parse)
 {
-    (void)pObj;
     const UInt32 i = parse->vChannelIdx & 1U;
-    const bool newFrame = ((0U == ch->frameCaptureState) || (2U == ch->frameCaptureState)) &&
-                          ((1U == ch->vChannelNum) || (1U == ch->vChannelRecv));
+    const bool first = (1U == ch->vChannelNum) || (1U == ch->vChannelRecv);
+    const bool newFrame = ((0U == ch->frameCaptureState) || (2U == ch->frameCaptureState)) && first;
     UInt32 idx = ch->writeDescIdx[i];
     if (newFrame) {
         ch->pPrevFrame = ch->pNxtFrame;
@@ -188,12 +203,25 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
         /* The frame's slot, kept in the driver. */
         ch->prevSlot = ch->nxtSlot;
         ch->nxtSlot = slot;
+        ch->prevRt = ch->nxtRt;
     }
     const UInt32 f = ch->frameCaptureState % 2U;
     ch->programmedFid = f;
+    if (first) {
+        /* Every arming checks the frame, the first ones included. */
+        TRLX_Frame *armed = Jorv_captArmFrame(pObj, ch, ch->pTmpFrame, f, idx);
+        if (armed != ch->pTmpFrame) {
+            if (ch->pPrevFrame == ch->pTmpFrame) {
+                ch->pPrevFrame = NULL;
+            }
+            ch->pNxtFrame = armed;
+            ch->pTmpFrame = armed;
+        }
+        ch->nxtRt = ch->armRt;
+    }
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
     reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
-    Jorv_captArmDesc(ch, parse, ch->pTmpFrame->addr[f][i], wb);
+    Jorv_captArmDesc(ch, parse, ch->armAddr[f][i], wb);
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->frameCaptureState++;
     }

@@ -4,9 +4,11 @@
  * format, error-frame return, one callback per frame, the VIP crop, the
  * overflow check and the overflow recovery.
  *
- * Host records reach here checked whole by the proxy; the records they
- * point to (the scaler parameters' configuration and coefficients) are
- * checked and copied before use.
+ * Every argument record is read once into firmware memory and only the
+ * copy is used; status records are built in firmware memory and written
+ * once (Jorv_captRecRead, Jorv_captRecWrite). The records they point to
+ * (the scaler parameters' configuration) are host memory: read through the
+ * host-memory door.
  */
 #include <string.h>
 
@@ -51,34 +53,32 @@ Jorv_CaptChObj *lookup(Jorv_CaptObj *o, UInt32 channelNum)
     return &o->chObj[s][c];
 }
 
-Int32 setFrameSkip(Jorv_CaptObj *o, const Jorv_CaptFrameSkip *a)
+Int32 setFrameSkip(Jorv_CaptObj *o, const Jorv_CaptFrameSkip *rec)
 {
-    if (NULL == a) {
+    Jorv_CaptFrameSkip a;
+    if (TRLX_SOK != Jorv_captRecRead(&a, rec, sizeof(a))) {
         return TRLX_EFAIL;
     }
     (void)Jorv_captLock(o);
     Jorv_CaptUnlock unlock(o->lock);
-    Jorv_CaptChObj *ch = (JORV_CAPT_STATE_FREE != o->state) ? lookup(o, a->channelNum) : NULL;
+    Jorv_CaptChObj *ch = (JORV_CAPT_STATE_FREE != o->state) ? lookup(o, a.channelNum) : NULL;
     if (NULL == ch) {
         return TRLX_EFAIL;
     }
     (void)Jorv_captLmLock();
-    ch->frameSkipMask = a->frameSkipMask;
+    ch->frameSkipMask = a.frameSkipMask;
     Jorv_captLmUnlock();
     return TRLX_SOK;
 }
 
-Int32 getChStatus(Jorv_CaptObj *o, const Jorv_CaptChGetStatusArgs *a, Jorv_CaptChStatus *st)
+/* The status of the channel the arguments name; false when there is none. */
+bool readChStatus(Jorv_CaptObj *o, const Jorv_CaptChGetStatusArgs &a, Jorv_CaptChStatus *st)
 {
-    if ((NULL == a) || (NULL == st)) {
-        return TRLX_EFAIL;
-    }
-    memset(st, 0, sizeof(*st));
     (void)Jorv_captLock(o);
     Jorv_CaptUnlock unlock(o->lock);
-    Jorv_CaptChObj *ch = (JORV_CAPT_STATE_FREE != o->state) ? lookup(o, a->channelNum) : NULL;
+    Jorv_CaptChObj *ch = (JORV_CAPT_STATE_FREE != o->state) ? lookup(o, a.channelNum) : NULL;
     if (NULL == ch) {
-        return TRLX_EFAIL;
+        return false;
     }
     (void)Jorv_captLmLock();
     st->outWidth = ch->lastFrameWidth;
@@ -86,11 +86,24 @@ Int32 getChStatus(Jorv_CaptObj *o, const Jorv_CaptChGetStatusArgs *a, Jorv_CaptC
     st->droppedFrameCount = ch->droppedFrameCount;
     st->captureFrameCount = ch->captureFrameCount;
     const UInt32 now = Clock_getTicks();
-    if (now < (ch->lastFrameTimestamp + a->frameInterval + 8U)) {
+    if (now < (ch->lastFrameTimestamp + a.frameInterval + 8U)) {
         st->isVideoDetected = TRUE;
     }
     Jorv_captLmUnlock();
-    return TRLX_SOK;
+    return true;
+}
+
+Int32 getChStatus(Jorv_CaptObj *o, const Jorv_CaptChGetStatusArgs *rec, Jorv_CaptChStatus *status)
+{
+    Jorv_CaptChGetStatusArgs a;
+    if ((NULL == status) || (TRLX_SOK != Jorv_captRecRead(&a, rec, sizeof(a)))) {
+        return TRLX_EFAIL;
+    }
+    Jorv_CaptChStatus st;
+    memset(&st, 0, sizeof(st));
+    const bool found = readChStatus(o, a, &st);
+    (void)Jorv_captRecWrite(status, &st, sizeof(st));
+    return found ? TRLX_SOK : TRLX_EFAIL;
 }
 
 /* Port and module reset with the abort list, under the list-manager lock. */
@@ -110,12 +123,13 @@ void portReset(Jorv_CaptObj *o)
 
 Int32 setOneWord(const void *rec, UInt32 *field)
 {
-    if (NULL == rec) {
+    UInt32 value = 0U;
+    if (TRLX_SOK != Jorv_captRecRead(&value, rec, sizeof(value))) {
         Jorv_printf("EBADARGS: capture: no record\n");
         return TRLX_EBADARGS;
     }
     /* Stored as 0 or 1, so that delivery and dequeue agree. */
-    *field = (0U != *static_cast<const UInt32 *>(rec)) ? 1U : 0U;
+    *field = (0U != value) ? 1U : 0U;
     return TRLX_SOK;
 }
 
@@ -133,22 +147,68 @@ Int32 setDropBuffer(Ptr addr)
 /* The scaler parameters with their records read once from the host. */
 Int32 setScParams(Jorv_CaptObj *o, const Jorv_CaptScParams *p)
 {
-    if (NULL == p) {
+    Jorv_CaptScParams copy;
+    if (TRLX_SOK != Jorv_captRecRead(&copy, p, sizeof(copy))) {
         return TRLX_EFAIL;
     }
-    Jorv_CaptScParams copy = *p;
-    if (!Jorv_hostOptPtrIsValid(copy.scConfig, sizeof(Jorv_ScConfig))) {
-        Jorv_printf("EBADARGS: capture: scaler configuration record\n");
-        return TRLX_EBADARGS;
-    }
     if (NULL != copy.scConfig) {
-        o->hostCfg.scConfig = *copy.scConfig;
+        Jorv_ScConfig cfg;
+        if (TRLX_SOK != Jorv_hostReadRec(&cfg, copy.scConfig)) {
+            Jorv_printf("EBADARGS: capture: scaler configuration record\n");
+            return TRLX_EBADARGS;
+        }
+        o->hostCfg.scConfig = cfg;
         o->hostCfg.hasScConfig = TRUE;
         copy.scConfig = &o->hostCfg.scConfig;
     }
     /* The coefficients are not reloaded by this command: not followed. */
     copy.scCoeffConfig = NULL;
     return Jorv_captVipSetScParams(o, &copy);
+}
+
+/* Frames queued before a storage-format change were checked for the old
+ * layout: each is checked again for the new one, and one that no longer
+ * fits goes back to the host as not captured. The instance is not running
+ * (the list task leaves its queues alone); a frame the host queues
+ * meanwhile was checked for the new layout already. */
+void recheckQueued(Jorv_CaptObj *pObj)
+{
+    for (UInt32 s = 0U; s < pObj->numStream; s++) {
+        for (UInt32 c = 0U; c < pObj->numCh; c++) {
+            Jorv_CaptChObj *ch = &pObj->chObj[s][c];
+            /* A frame queued twice is read once; its copies share the verdict. */
+            const TRLX_Frame *seen[JORV_CAPT_EMPTY_QUE_DEPTH];
+            bool fits[JORV_CAPT_EMPTY_QUE_DEPTH];
+            const UInt32 n = (ch->emptyQue.count < JORV_CAPT_EMPTY_QUE_DEPTH) ? ch->emptyQue.count
+                                                                               : JORV_CAPT_EMPTY_QUE_DEPTH;
+            for (UInt32 k = 0U; k < n; k++) {
+                Ptr p = NULL;
+                if (TRLX_SOK != JorvUtils_queGet(&ch->emptyQue, &p, 1U, JORVUTILS_QUE_NO_WAIT)) {
+                    break;
+                }
+                TRLX_Frame *f = static_cast<TRLX_Frame *>(p);
+                seen[k] = f;
+                UInt32 j = 0U;
+                while ((j < k) && (seen[j] != f)) {
+                    j++;
+                }
+                if (j < k) {
+                    fits[k] = fits[j];
+                } else {
+                    TRLX_Frame copy;
+                    fits[k] = (TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFrameFits(ch, &copy);
+                }
+                if (fits[k]) {
+                    const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
+                    JORV_assert(TRLX_SOK == st);
+                } else {
+                    Jorv_printf("EBADARGS: capture: channel %u frame at 0x%08x does not fit the storage format\n",
+                                static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(Jorv_ptrToAddr(f)));
+                    Jorv_captGiveBack(pObj, ch, f);
+                }
+            }
+        }
+    }
 }
 
 Int32 instanceCommand(Jorv_CaptObj *o, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
@@ -195,28 +255,37 @@ Int32 Jorv_captControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
     case JORV_CAPT_CMD_PRINT_ADV_STATISTICS:
         Jorv_captPrintAdvancedStatistics(Jorv_ptrToAddr(cmdArgs));
         return TRLX_SOK;
-    case JORV_CAPT_CMD_CHECK_OVERFLOW:
+    case JORV_CAPT_CMD_CHECK_OVERFLOW: {
         if (NULL == cmdStatusArgs) {
             return TRLX_EBADARGS;
         }
-        return Jorv_captCheckOverflow(static_cast<Jorv_CaptOverFlowStatus *>(cmdStatusArgs));
-    case JORV_CAPT_CMD_RESET_AND_RESTART:
-        if (NULL == cmdArgs) {
+        Jorv_CaptOverFlowStatus st;
+        memset(&st, 0, sizeof(st));
+        const Int32 r = Jorv_captCheckOverflow(&st);
+        (void)Jorv_captRecWrite(cmdStatusArgs, &st, sizeof(st));
+        return r;
+    }
+    case JORV_CAPT_CMD_RESET_AND_RESTART: {
+        Jorv_CaptOverFlowStatus st;
+        if (TRLX_SOK != Jorv_captRecRead(&st, cmdArgs, sizeof(st))) {
             return TRLX_EBADARGS;
         }
-        return Jorv_captResetAndRestart(static_cast<Jorv_CaptOverFlowStatus *>(cmdArgs));
+        return Jorv_captResetAndRestart(&st);
+    }
     case JORV_CAPT_CMD_FLUSH: return Jorv_captFlush(handle, static_cast<TRLX_FrameList *>(cmdStatusArgs));
     case JORV_CAPT_CMD_SET_DROP_DATA_BUF: return global ? setDropBuffer(cmdArgs) : TRLX_EUNSUPPORTED_CMD;
     default: return global ? TRLX_EUNSUPPORTED_CMD : instanceCommand(o, cmd, cmdArgs, cmdStatusArgs);
     }
 }
 
-Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *prm)
+Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *rec)
 {
-    if ((NULL == pObj) || (NULL == prm)) {
+    Jorv_CaptStorageParams copy;
+    if ((NULL == pObj) || (NULL == rec) || (TRLX_SOK != Jorv_captRecRead(&copy, rec, sizeof(copy)))) {
         Jorv_printf(" %s:%d: ERROR: Null Pointer !!!\n", "Jorv_captSetStorageFmt", __LINE__);
         return TRLX_EBADARGS;
     }
+    const Jorv_CaptStorageParams *prm = &copy;
     /* A value other than field or frame would be served by neither post. */
     if ((TRLX_BUF_FMT_FIELD != prm->bufferFmt) && (TRLX_BUF_FMT_FRAME != prm->bufferFmt)) {
         Jorv_printf("EBADARGS: capture: storage format %u\n", static_cast<unsigned>(prm->bufferFmt));
@@ -258,6 +327,7 @@ Int32 Jorv_captSetStorageFmt(Jorv_CaptObj *pObj, const Jorv_CaptStorageParams *p
             }
         }
     }
+    recheckQueued(pObj);
     return result;
 }
 
@@ -282,12 +352,17 @@ Int32 cropChecks(const Jorv_CaptObj *o, const void *prm, const Char *fn)
 
 } // namespace
 
-Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *prm)
+Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *rec)
 {
-    const Int32 st = cropChecks(pObj, prm, "Jorv_captSetVipCropCfg");
+    const Int32 st = cropChecks(pObj, rec, "Jorv_captSetVipCropCfg");
     if (TRLX_SOK != st) {
         return st;
     }
+    Jorv_CaptVipCropParams copy;
+    if (TRLX_SOK != Jorv_captRecRead(&copy, rec, sizeof(copy))) {
+        return TRLX_EBADARGS;
+    }
+    const Jorv_CaptVipCropParams *prm = &copy;
     const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
     if (NULL == h) {
         return TRLX_SOK;
@@ -304,26 +379,26 @@ Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *p
     return TRLX_SOK;
 }
 
-Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *prm)
+Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *rec)
 {
-    const Int32 st = cropChecks(pObj, prm, "Jorv_captGetVipCropCfg");
+    const Int32 st = cropChecks(pObj, rec, "Jorv_captGetVipCropCfg");
     if (TRLX_SOK != st) {
         return st;
     }
-    memset(prm, 0, sizeof(*prm));
+    Jorv_CaptVipCropParams answer;
+    memset(&answer, 0, sizeof(answer));
     const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
-    if (NULL == h) {
-        return TRLX_SOK;
+    if (NULL != h) {
+        const bool portA = (0U == h->portId);
+        const UInt32 x = Jorv_regRead32(h->regs + (portA ? kCropXA : kCropXB));
+        const UInt32 y = Jorv_regRead32(h->regs + (portA ? kCropYA : kCropYB));
+        answer.vipCropEnable = (0U != (x & kCropEnable)) ? 1U : 0U;
+        answer.vipCropCfg.cropStartX = x & kCropMax;
+        answer.vipCropCfg.cropWidth = (x >> 16) & kCropMax;
+        answer.vipCropCfg.cropStartY = y & kCropMax;
+        answer.vipCropCfg.cropHeight = (y >> 16) & kCropMax;
     }
-    const bool portA = (0U == h->portId);
-    const UInt32 x = Jorv_regRead32(h->regs + (portA ? kCropXA : kCropXB));
-    const UInt32 y = Jorv_regRead32(h->regs + (portA ? kCropYA : kCropYB));
-    prm->vipCropEnable = (0U != (x & kCropEnable)) ? 1U : 0U;
-    prm->vipCropCfg.cropStartX = x & kCropMax;
-    prm->vipCropCfg.cropWidth = (x >> 16) & kCropMax;
-    prm->vipCropCfg.cropStartY = y & kCropMax;
-    prm->vipCropCfg.cropHeight = (y >> 16) & kCropMax;
-    return TRLX_SOK;
+    return Jorv_captRecWrite(rec, &answer, sizeof(answer));
 }
 
 namespace {

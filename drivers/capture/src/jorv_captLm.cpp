@@ -4,10 +4,16 @@
  * the outbound descriptor builders and parsers, and the two posts.
  *
  * The periodic post learns which descriptors the hardware consumed from the
- * debug read-back of the list (bit i: descriptor i of the post). Task
- * switching is not disabled around it: the list task runs at the highest
- * priority and does not block between the post and the read-back, so no
- * other task can touch the list hardware in between.
+ * debug read-back of the list (bit i: descriptor i of the post). It never
+ * busy-polls: a list of at most eight outbound descriptors completes within
+ * microseconds, so the post sleeps the one tick every post is followed by
+ * while the list runs, then looks at its completion once a tick, a bounded
+ * number of times; after the stop it waits, sleeping, until the list is
+ * idle (the bound that keeps a busy list from being posted again). Other
+ * tasks run during those sleeps; none of them posts the capture list or
+ * reads its status (the command path holds the list-manager lock first),
+ * and the read-back itself is one write and one read with no switch
+ * between them.
  */
 #include <string.h>
 
@@ -38,16 +44,9 @@ void waitIdleOrDie(UInt32 listNum)
     JORV_assert(TRLX_SOK == st);
 }
 
-/* Busy poll for list completion; the polls left. */
-UInt32 completionPoll(UInt32 listNum, UInt32 *timeouts, UInt32 *log, UInt32 *minCnt, UInt32 *logIdx)
+/* The looks left of a completion wait in its log (0: it ran out). */
+void logLooks(UInt32 counter, UInt32 *timeouts, UInt32 *log, UInt32 *minCnt, UInt32 *logIdx)
 {
-    UInt32 counter = JORV_CAPT_LM_COMPLETE_POLLS;
-    while (0U == JorvHal_vpdmaGetListCompleteStatus(static_cast<UInt8>(listNum))) {
-        counter--;
-        if (0U == counter) {
-            break;
-        }
-    }
     if (0U == counter) {
         (*timeouts)++;
     }
@@ -56,6 +55,23 @@ UInt32 completionPoll(UInt32 listNum, UInt32 *timeouts, UInt32 *log, UInt32 *min
         *minCnt = counter;
     }
     *logIdx = (*logIdx + 1U) % JORV_CAPT_LM_LOOP_LOG_SIZE;
+}
+
+/* Sleeps a tick, then looks at the list's completion, at most
+ * JORV_CAPT_LM_COMPLETE_TICKS times; the looks left (0: never complete). */
+UInt32 completionWait(UInt32 listNum)
+{
+    UInt32 counter = JORV_CAPT_LM_COMPLETE_TICKS;
+    for (;;) {
+        Task_sleep(1U);
+        if (0U != JorvHal_vpdmaGetListCompleteStatus(static_cast<UInt8>(listNum))) {
+            break;
+        }
+        counter--;
+        if (0U == counter) {
+            break;
+        }
+    }
     return counter;
 }
 
@@ -128,7 +144,7 @@ UInt32 Jorv_captLmPostDescList(UInt8 *listAddr, UInt16 listSize)
     const Int32 posted =
         JorvHal_vpdmaPostList(static_cast<UInt8>(list), JORVHAL_VPDMA_LT_NORMAL, listAddr, listSize, TRUE);
     JORV_assert(TRLX_SOK == posted);
-    (void)completionPoll(list, &lm->intcTimeoutCount, lm->loopCntLog, &lm->minLoopCnt, &lm->loopNum);
+    logLooks(completionWait(list), &lm->intcTimeoutCount, lm->loopCntLog, &lm->minLoopCnt, &lm->loopNum);
     JorvHal_vpdmaClearListCompleteStatus(static_cast<UInt8>(list));
 
     UInt32 status = JorvHal_vpdmaGetDeadListStatus(static_cast<UInt8>(list), kDeadListReq) & 0xFFU;
@@ -140,7 +156,11 @@ UInt32 Jorv_captLmPostDescList(UInt8 *listAddr, UInt16 listSize)
         }
     }
     Jorv_regWrite32(VpdmaBaseAddress + JORVHAL_VPDMA_LIST_ATTR_OFFSET, ((list & 7U) << 24) | kListAttrStop);
-    (void)completionPoll(list, &lm->intcTimeoutCount2, lm->loop2CntLog, &lm->minLoop2Cnt, &lm->loop2Num);
+    /* One look: the stop has ended the list when it is idle or reports
+     * completion; if not, the wait below sleeps until it is idle. */
+    const bool ended = (0U == JorvHal_vpdmaIsListBusy(static_cast<UInt8>(list))) ||
+                       (0U != JorvHal_vpdmaGetListCompleteStatus(static_cast<UInt8>(list)));
+    logLooks(ended ? 1U : 0U, &lm->intcTimeoutCount2, lm->loop2CntLog, &lm->minLoop2Cnt, &lm->loop2Num);
 
     if (TRLX_SOK != JorvHal_vpdmaListWaitComplete(static_cast<UInt8>(list), JORV_CAPT_LM_WAIT_POLLS)) {
         if (NULL != gStuckCb) {

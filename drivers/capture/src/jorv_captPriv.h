@@ -47,6 +47,9 @@
 #define JORV_CAPT_TSK_PRI (15)
 /* The list task's wake-up period, ticks. */
 #define JORV_CAPT_LIST_PERIOD (8U)
+/* The most lines one field can have: the parser counts a field's lines in
+ * 11 bits. A descriptor without a height limit may write that many. */
+#define JORV_CAPT_FIELD_LINES_MAX (2047U)
 
 /* Instance states. */
 #define JORV_CAPT_STATE_FREE (0U)
@@ -82,6 +85,10 @@ struct Jorv_CaptObj_t;
 typedef struct {
     Int32 status;
     TRLX_Frame *pFrame;
+    /* The frame's run-time and sub-frame records as its armed copy named
+     * them (host addresses, written through the door). */
+    Ptr rt;
+    TRLX_SubFrameInfo *info;
     struct Jorv_CaptChObj_t *pChObj;
     struct Jorv_CaptObj_t *handle;
     UInt32 totalNoOfLinesPChan;
@@ -157,6 +164,21 @@ typedef struct Jorv_CaptChObj_t {
     UInt8 *curSlot;
     UInt8 *prevSlot;
     UInt8 *nxtSlot;
+    /* The plane addresses the descriptors of the current set receive, and
+     * the run-time and sub-frame records: the checked copy of the frame
+     * armed (Jorv_captArmFrame; NULL records for a drop frame). */
+    Ptr armAddr[TRLX_MAX_FIELDS][JORV_CAPT_VPDMA_CH];
+    Ptr armRt;
+    TRLX_SubFrameInfo *armInfo;
+    /* Where each held frame's received size goes, as its last arming read
+     * it (no host frame is read again to answer): field storage keeps them
+     * beside tmpQue, in the same order, and for pTmpFrame; frame storage
+     * for pPrevFrame and pNxtFrame. */
+    JorvUtils_QueHandle tmpRtQue;
+    Ptr tmpRtQueMem[JORV_CAPT_FRAMES_PER_CH];
+    Ptr curRt;
+    Ptr prevRt;
+    Ptr nxtRt;
     UInt32 frameSkipMask;
     UInt32 frameCount;
     UInt32 lastFrameWidth;
@@ -276,7 +298,8 @@ extern Jorv_CaptCommonObj gJorv_captCommonObj;
 #define JORV_CAPT_LM_LOG_SIZE (500U)
 #define JORV_CAPT_LM_LOOP_LOG_SIZE (1024U)
 #define JORV_CAPT_LM_WAIT_POLLS (3000U)
-#define JORV_CAPT_LM_COMPLETE_POLLS (1000U)
+/* Looks at a posted list's completion, one a tick. */
+#define JORV_CAPT_LM_COMPLETE_TICKS (2U)
 #define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
 
 typedef void (*Jorv_CaptLmCompleteCb)(void);
@@ -408,8 +431,11 @@ extern Jorv_CaptSubFrameQObj gJorv_captSubFrameQObj[JORV_CAPT_INST_MAX][JORV_CAP
 extern UInt32 gJorv_captSubFrameQIndex;
 extern Jorv_CaptSubFrameDebug gCaptSubFrameDebug;
 
-/* NULL when the stream's objects are all taken or the channel's queue is full. */
-Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame);
+/* Ties the frame just armed, with the records its armed copy named, to the
+ * next field; NULL when the stream's objects are all taken or the
+ * channel's queue is full. */
+Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame, Ptr rt,
+                                                   TRLX_SubFrameInfo *info);
 void Jorv_captVipSubFrameFreeQObj(Jorv_CaptSubFrameQObj *qObj);
 void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr arg);
 void Jorv_captVipSubFrameEOFIsr(const UInt32 *event, UInt32 numEvents, Ptr arg);
@@ -473,6 +499,48 @@ void Jorv_captPrintAdvancedStatistics(UInt32 curTime);
 void Jorv_captTskListUpdate(UArg arg0, UArg arg1);
 Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
 
+/* ------------------------------------------------------------ host records */
+
+/* True for one of the driver's own drop frames (recognised by where the
+ * record lies, never by a field a host frame could carry). */
+bool Jorv_captIsDropFrame(const TRLX_Frame *f);
+/* The lines one descriptor of the channel's plane may write (its height
+ * code's, the most a field has without one; half for 4:2:0 chroma) and the
+ * line skip it writes them with (2 for merged fields of frame storage). */
+void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip);
+/* The planes of one field, addr[0 .. vChannelNum), hold what the channel's
+ * descriptors write into them, whole in host memory. */
+bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr);
+/* A copy of a host frame fits the channel: every field its storage uses,
+ * and its optional run-time and sub-frame records are host memory. */
+bool Jorv_captFrameFits(const Jorv_CaptChObj *ch, const TRLX_Frame *copy);
+/* At the first descriptor of a set: the frame whose field `field` the set
+ * programs. A host frame is read once more and checked; the checked copy's
+ * addresses go to armAddr. A refused frame goes back to the host (below)
+ * and drop frame idx is armed in its place. Returns the frame armed. */
+TRLX_Frame *Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f, UInt32 field, UInt32 idx);
+/* A host frame refused after queue: through its stream's full queue as not
+ * captured (time stamp 0), or back to the empty queue when that is full. */
+void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f);
+/* Answers written into a host frame (nothing for a drop frame) and into
+ * the run-time and sub-frame records its armed copy named (NULL: none). */
+void Jorv_captAnswerStamp(TRLX_Frame *f, UInt32 timeStamp);
+void Jorv_captAnswerFid(TRLX_Frame *f, UInt32 fid);
+void Jorv_captAnswerRt(Ptr rt, UInt32 width, UInt32 height);
+/* false when the record is not in host memory. */
+bool Jorv_captAnswerSubFrame(TRLX_SubFrameInfo *info, UInt32 subFrameNum, UInt32 numOutLines);
+/* Control and create records arrive as the proxy's copies in firmware
+ * memory; a record still in host memory (a caller that hands the host's
+ * own record on) is read and written through the host-memory door. */
+Int32 Jorv_captRecRead(void *dst, const void *rec, UInt32 size);
+Int32 Jorv_captRecWrite(void *rec, const void *src, UInt32 size);
+/* The record may be written whole (a host record: whole in host memory). */
+bool Jorv_captRecWritable(const void *rec, UInt32 size);
+/* The answer of a dequeue or flush, built in firmware memory, into the
+ * caller's list: frames[0 .. numFrames), numFrames, and perListCfg,
+ * drvData and reserved cleared (appData is the opener's). */
+Int32 Jorv_captWriteFrameList(TRLX_FrameList *list, const TRLX_FrameList *answer);
+
 /* ------------------------------------------------------------ streaming */
 
 Int32 Jorv_captTskUpdateList(void);
@@ -480,6 +548,7 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
 Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
 Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
+/* Moves a queue's frames to the end of an answer in firmware memory. */
 Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
 Int32 Jorv_captStart(Tdrv_Handle handle);
 Int32 Jorv_captStop(Tdrv_Handle handle);

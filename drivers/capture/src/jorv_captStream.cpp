@@ -9,10 +9,12 @@
  * has room for three frames more than queue accepts, so every hand-back
  * (stop, the error route, the full-queue case) fits.
  *
- * Host frames are checked when they are queued; a plane address is read
- * again at each re-arm, and one the host changed to a refused value arms a
- * drop frame instead, the host frame going back through the full queue as
- * not captured.
+ * Host frames are read through the host-memory door and checked when they
+ * are queued, and read and checked once more at each arming (the first
+ * ones included); a frame the host changed to a refused value arms a drop
+ * frame instead and goes back through the full queue as not captured. The
+ * driver knows its drop frames by its own records, never by a field of a
+ * host frame.
  */
 #include <string.h>
 
@@ -32,15 +34,7 @@ constexpr UInt32 kSkipPeriod = 30U;
  * only the later programming is examined. */
 constexpr UInt32 kReprogrammed = 2U;
 
-bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->channelNum; }
-
-void clearList(TRLX_FrameList *frameList)
-{
-    frameList->numFrames = 0U;
-    frameList->perListCfg = NULL;
-    frameList->drvData = NULL;
-    frameList->reserved = NULL;
-}
+bool isDrop(const TRLX_Frame *f) { return Jorv_captIsDropFrame(f); }
 
 Jorv_CaptObj *const kGlobal = reinterpret_cast<Jorv_CaptObj *>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE));
 
@@ -51,43 +45,6 @@ bool handleOf(Tdrv_Handle handle, Jorv_CaptObj **own)
     *own = (kGlobal == handle) ? NULL : Jorv_captInstance(handle);
     return (kGlobal == handle) || (NULL != *own);
 }
-
-/* Lines a plane of the channel holds, from its height code (one when
- * unlimited: the host sizes its buffers, the driver checks what it knows). */
-UInt32 planeLines(const Jorv_CaptChObj *ch)
-{
-    const UInt32 lines = Jorv_captMaxOutHeightLines(ch->maxOutHeight);
-    return (0U == lines) ? 1U : lines;
-}
-
-/* A plane address the channel may write: set, 16-byte aligned, in host memory. */
-bool planeIsValid(const Jorv_CaptChObj *ch, UInt32 plane, Ptr addr)
-{
-    const UInt32 a = Jorv_ptrToAddr(addr);
-    if ((0U == a) || (0U != (a & 0xFU))) {
-        return false;
-    }
-    const UInt64 bytes = static_cast<UInt64>(ch->pitch[plane]) * planeLines(ch);
-    return (bytes <= 0xFFFFFFFFULL) && Jorv_hostMemIsValid(a, static_cast<UInt32>((0U == bytes) ? 1U : bytes));
-}
-
-bool frameIsValid(const Jorv_CaptChObj *ch, const TRLX_Frame *f, UInt32 fields)
-{
-    if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
-        return false;
-    }
-    for (UInt32 fld = 0U; fld < fields; fld++) {
-        for (UInt32 p = 0U; p < ch->vChannelNum; p++) {
-            if (!planeIsValid(ch, p, f->addr[fld][p])) {
-                return false;
-            }
-        }
-    }
-    return Jorv_hostOptPtrIsValid(f->perFrameCfg, sizeof(Jorv_CaptRtParams)) &&
-           Jorv_hostOptPtrIsValid(f->subFrameInfo, sizeof(TRLX_SubFrameInfo));
-}
-
-UInt32 fieldsUsed(const Jorv_CaptChObj *ch) { return (TRLX_BUF_FMT_FRAME == ch->frameCapture) ? 2U : 1U; }
 
 /* Back to the channel's empty queue; it always has room (see above). */
 void toEmpty(Jorv_CaptChObj *ch, TRLX_Frame *f)
@@ -146,14 +103,10 @@ bool readBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescP
     return true;
 }
 
-void writeRtParams(const Jorv_CaptChObj *ch, TRLX_Frame *f)
+/* The received size into the frame's run-time record (the door checks it). */
+void writeRtParams(const Jorv_CaptChObj *ch, Ptr rt)
 {
-    /* The host may have changed the pointer since it queued the frame. */
-    if (!isDrop(f) && Jorv_hostPtrIsValid(f->perFrameCfg, sizeof(Jorv_CaptRtParams))) {
-        Jorv_CaptRtParams *rt = static_cast<Jorv_CaptRtParams *>(f->perFrameCfg);
-        rt->captureOutWidth = ch->lastFrameWidth;
-        rt->captureOutHeight = ch->lastFrameHeight;
-    }
+    Jorv_captAnswerRt(rt, ch->lastFrameWidth, ch->lastFrameHeight);
 }
 
 /* The error route of frame storage. */
@@ -176,12 +129,12 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
         TRLX_Frame *f = static_cast<TRLX_Frame *>(taken);
         /* The driver's own record of the frame's slot. */
         Ptr slotPtr = NULL;
+        Ptr rt = NULL;
         (void)JorvUtils_queGet(&ch->tmpSlotQue, &slotPtr, 1U, JORVUTILS_QUE_NO_WAIT);
+        (void)JorvUtils_queGet(&ch->tmpRtQue, &rt, 1U, JORVUTILS_QUE_NO_WAIT);
         UInt8 *slot = static_cast<UInt8 *>(slotPtr);
         const bool drop = isDrop(f);
-        if (!drop) {
-            f->timeStamp = ch->lastFrameTimestamp;
-        }
+        Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
         if (NULL != slot) {
             UInt32 fid = 0U;
             if (readBack(pObj, ch, p, slot, &fid)) {
@@ -193,8 +146,8 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
         if (drop) {
             ch->droppedFrameCount++;
         } else {
-            f->fid = ch->lastFrameFid;
-            writeRtParams(ch, f);
+            Jorv_captAnswerFid(f, ch->lastFrameFid);
+            writeRtParams(ch, rt);
             ch->captureFrameCount++;
             toFull(pObj, stream, ch, f);
         }
@@ -202,10 +155,11 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
     }
     Int32 st = JorvUtils_quePut(&ch->tmpQue, ch->pTmpFrame, JORVUTILS_QUE_NO_WAIT);
     st |= JorvUtils_quePut(&ch->tmpSlotQue, ch->curSlot, JORVUTILS_QUE_NO_WAIT);
+    st |= JorvUtils_quePut(&ch->tmpRtQue, ch->curRt, JORVUTILS_QUE_NO_WAIT);
     JORV_assert(TRLX_SOK == st);
 }
 
-void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
+void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
 {
     const UInt32 i = p->vChannelIdx & 1U;
     const bool newFrame = (ch->vChannelNum <= 1U) || (1U == ch->vChannelRecv);
@@ -217,17 +171,11 @@ void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jo
         ch->pTmpFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
                             ? static_cast<TRLX_Frame *>(next) : &ch->dropFrame[idx];
     }
-    /* The host may have changed the frame since it was queued. */
-    if (!isDrop(ch->pTmpFrame) && !planeIsValid(ch, i, ch->pTmpFrame->addr[0][i])) {
-        Jorv_printf("EBADARGS: capture: channel %u frame plane %u no longer valid\n",
-                    static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(i));
-        TRLX_Frame *bad = ch->pTmpFrame;
-        bad->timeStamp = 0U;
-        ch->droppedFrameCount++;
-        if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], bad, JORVUTILS_QUE_NO_WAIT)) {
-            toEmpty(ch, bad);
-        }
-        ch->pTmpFrame = &ch->dropFrame[idx];
+    if (newFrame) {
+        /* The host may have changed the frame since it was queued: its
+         * checked copy is what the set's descriptors receive. */
+        ch->pTmpFrame = Jorv_captArmFrame(pObj, ch, ch->pTmpFrame, 0U, idx);
+        ch->curRt = ch->armRt;
     }
     UInt8 *slot = ch->writeDescAddr[i][idx];
     ch->writeDescIdx[i] = (idx + 1U) % JORV_CAPT_WB_SLOTS;
@@ -238,11 +186,11 @@ void updateField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jo
     if (newFrame && (1U == ch->isSubFrameEnabled)) {
         /* None free (fields whose end never came, after a port reset):
          * the buffer is captured all the same, without sub-frames. */
-        if (NULL == Jorv_captVipSubFrameAddQObj(ch, ch->pTmpFrame)) {
+        if (NULL == Jorv_captVipSubFrameAddQObj(ch, ch->pTmpFrame, ch->armRt, ch->armInfo)) {
             pObj->subFrameQObjMissCount++;
         }
     }
-    Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[0][i], slot);
+    Jorv_captArmDesc(ch, p, ch->armAddr[0][i], slot);
 }
 
 /* ---------------------------------------------------------- frame storage */
@@ -260,7 +208,9 @@ void advanceFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch)
     }
     ch->pPrevFrame = ch->pNxtFrame;
     ch->prevSlot = ch->nxtSlot;
+    ch->prevRt = ch->nxtRt;
     ch->nxtSlot = NULL;
+    ch->nxtRt = NULL;
     ch->evenFieldCaptured = 0U;
     for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
         ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
@@ -281,10 +231,9 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
         return;
     }
     UInt8 *slot = (NULL != ch->pPrevFrame) ? ch->prevSlot : ch->nxtSlot;
+    Ptr rt = (NULL != ch->pPrevFrame) ? ch->prevRt : ch->nxtRt;
     const bool drop = isDrop(f);
-    if (!drop) {
-        f->timeStamp = ch->lastFrameTimestamp;
-    }
+    Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
     ch->expectedFid = ch->programmedField[ch->expectedDescSet & 1U];
     if (kReprogrammed == ch->expectedFid) {
         /* Nothing to read yet: the next field follows the one programmed last. */
@@ -304,10 +253,11 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
     if (!drop) {
         /* Sub-frame channels report the field and size through their
          * interrupts. */
-        f->fid = 0U;
         if (1U != ch->isSubFrameEnabled) {
-            f->fid = ch->curFid;
-            writeRtParams(ch, f);
+            Jorv_captAnswerFid(f, ch->curFid);
+            writeRtParams(ch, rt);
+        } else {
+            Jorv_captAnswerFid(f, 0U);
         }
     }
     bool captured = false;
@@ -346,9 +296,10 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
     sizeStatistics(ch);
 }
 
-void updateFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
+void updateFrm(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
 {
     const UInt32 i = p->vChannelIdx & 1U;
+    const bool first = (ch->vChannelNum <= 1U) || (1U == ch->vChannelRecv);
     const UInt32 before = ch->programmedFid;
     if (1U == ch->vChannelRecv) {
         ch->programmedField[ch->expectedDescSet & 1U] = before;
@@ -363,15 +314,17 @@ void updateFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->expectedDescSet = 1U - ch->expectedDescSet;
     }
-    if (!isDrop(ch->pTmpFrame) && !planeIsValid(ch, i, ch->pTmpFrame->addr[ch->programmedFid][i])) {
-        TRLX_Frame *bad = ch->pTmpFrame;
-        ch->droppedFrameCount++;
-        errorRoute(pObj, stream, ch, bad);
-        if (ch->pPrevFrame == bad) {
-            ch->pPrevFrame = NULL;
+    if (first) {
+        /* The frame read and checked once more for the field it receives. */
+        TRLX_Frame *armed = Jorv_captArmFrame(pObj, ch, ch->pNxtFrame, ch->programmedFid, ch->writeDescIdx[i]);
+        if (armed != ch->pNxtFrame) {
+            if (ch->pPrevFrame == ch->pNxtFrame) {
+                ch->pPrevFrame = NULL;
+            }
+            ch->pNxtFrame = armed;
         }
-        ch->pNxtFrame = &ch->dropFrame[ch->writeDescIdx[i]];
         ch->pTmpFrame = ch->pNxtFrame;
+        ch->nxtRt = ch->armRt;
     }
     UInt8 *slot = ch->writeDescAddr[i][ch->writeDescIdx[i]];
     if (1U == ch->vChannelRecv) {
@@ -380,7 +333,7 @@ void updateFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv
     UInt8 *wb = slot + 32U * ch->vChannelNum * ch->programmedFid;
     /* Every entry handed to the hardware is invalidated first. */
     reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
-    Jorv_captArmDesc(ch, p, ch->pTmpFrame->addr[ch->programmedFid][i], wb);
+    Jorv_captArmDesc(ch, p, ch->armAddr[ch->programmedFid & 1U][i], wb);
 }
 
 /* ---------------------------------------------------------- the scan */
@@ -465,9 +418,9 @@ Int32 Jorv_captTskUpdateList(void)
                 }
             }
             if (frame && (ch->frameCaptureState >= 3U)) {
-                updateFrm(pObj, s, ch, &p);
+                updateFrm(pObj, ch, &p);
             } else if (!frame) {
-                updateField(pObj, s, ch, &p);
+                updateField(pObj, ch, &p);
             }
             if (frame && (ch->frameCaptureState < 3U)) {
                 Jorv_captProgInitialFrms(pObj, ch, &p);
@@ -526,6 +479,8 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj)
             Ptr slot = NULL;
             while (TRLX_SOK == JorvUtils_queGet(&ch->tmpSlotQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
             }
+            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpRtQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
+            }
             while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &f, 1U, JORVUTILS_QUE_NO_WAIT)) {
                 JORV_assert(NULL != f);
                 if ((NULL != f) && !isDrop(static_cast<TRLX_Frame *>(f))) {
@@ -555,9 +510,43 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj)
 
 /* ------------------------------------------------------------ host frames */
 
+namespace {
+
+/* Entry i of the host's frame list set to NULL: the frame was accepted. */
+void clearEntry(TRLX_FrameList *frameList, UInt32 i)
+{
+    TRLX_Frame *const none = NULL;
+    (void)Jorv_captRecWrite(reinterpret_cast<UInt8 *>(frameList) + offsetof(TRLX_FrameList, frames) +
+                                (i * static_cast<UInt32>(sizeof(TRLX_Frame *))),
+                            &none, static_cast<UInt32>(sizeof(none)));
+}
+
+/* A frame list the answer can be written into whole. */
+bool answerListIsValid(const TRLX_FrameList *frameList, const Char *op)
+{
+    if (Jorv_captRecWritable(frameList, sizeof(TRLX_FrameList))) {
+        return true;
+    }
+    Jorv_printf("EBADARGS: capture: %s list at 0x%08x is not host memory\n", op,
+                static_cast<unsigned>(Jorv_ptrToAddr(frameList)));
+    return false;
+}
+
+} // namespace
+
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
 {
-    if ((NULL == frameList) || (0U == frameList->numFrames) || (frameList->numFrames > TRLX_MAX_TRLV_FRAME_PTR)) {
+    if (NULL == frameList) {
+        return TRLX_EFAIL;
+    }
+    /* One copy of the list: its count and entries are read once. */
+    TRLX_FrameList l;
+    if (TRLX_SOK != Jorv_captRecRead(&l, frameList, sizeof(l))) {
+        Jorv_printf("EBADARGS: capture: queue list at 0x%08x is not host memory\n",
+                    static_cast<unsigned>(Jorv_ptrToAddr(frameList)));
+        return TRLX_EBADARGS;
+    }
+    if ((0U == l.numFrames) || (l.numFrames > TRLX_MAX_TRLV_FRAME_PTR)) {
         return TRLX_EFAIL;
     }
     Jorv_CaptObj *own = NULL;
@@ -565,34 +554,38 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
         return TRLX_EFAIL;
     }
     Int32 result = TRLX_SOK;
-    const UInt32 n = frameList->numFrames;
-    for (UInt32 i = 0U; i < n; i++) {
-        TRLX_Frame *f = frameList->frames[i];
-        if (NULL == f) {
+    for (UInt32 i = 0U; i < l.numFrames; i++) {
+        TRLX_Frame *f = l.frames[i];
+        bool named = false; /* by an earlier entry: it was taken or refused there */
+        for (UInt32 j = 0U; (j < i) && !named; j++) {
+            named = (f == l.frames[j]);
+        }
+        if ((NULL == f) || named) {
             result = TRLX_EFAIL;
             continue;
         }
-        if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
+        TRLX_Frame copy;
+        if (TRLX_SOK != Jorv_hostReadFrame(&copy, f)) {
             Jorv_printf("EBADARGS: capture: frame %u at 0x%08x is not host memory\n", static_cast<unsigned>(i),
                         static_cast<unsigned>(Jorv_ptrToAddr(f)));
             result = TRLX_EFAIL;
             continue;
         }
-        const UInt32 chNum = f->channelNum;
+        const UInt32 chNum = copy.channelNum;
         if (chNum >= JORV_CAPT_CHANNEL_NUM_MAX) {
             result = TRLX_EFAIL;
             continue;
         }
-        const UInt32 l = gJorv_captCommonObj.trlvChannelNum2lChannelNumMap[chNum];
-        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[l / JORV_CAPT_CH_PER_INST];
-        const UInt32 s = (JORV_CAPT_STREAM_ID_ANY == streamId) ? ((l & 0x3FU) / 16U) : (streamId & 0xFFFFU);
+        const UInt32 lch = gJorv_captCommonObj.trlvChannelNum2lChannelNumMap[chNum];
+        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[lch / JORV_CAPT_CH_PER_INST];
+        const UInt32 s = (JORV_CAPT_STREAM_ID_ANY == streamId) ? ((lch & 0x3FU) / 16U) : (streamId & 0xFFFFU);
         if (((NULL != own) && (own != pObj)) || (JORV_CAPT_STATE_FREE == pObj->state) ||
-            (s >= pObj->numStream) || (((l & 0x3FU) / 16U) != s) || ((l & 0xFU) >= pObj->numCh)) {
+            (s >= pObj->numStream) || (((lch & 0x3FU) / 16U) != s) || ((lch & 0xFU) >= pObj->numCh)) {
             result = TRLX_EFAIL;
             continue;
         }
-        Jorv_CaptChObj *ch = &pObj->chObj[s][l & 0xFU];
-        if (!frameIsValid(ch, f, fieldsUsed(ch))) {
+        Jorv_CaptChObj *ch = &pObj->chObj[s][lch & 0xFU];
+        if (!Jorv_captFrameFits(ch, &copy)) {
             Jorv_printf("EBADARGS: capture: frame %u of channel %u refused\n", static_cast<unsigned>(i),
                         static_cast<unsigned>(chNum));
             result = TRLX_EFAIL;
@@ -604,7 +597,7 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
             result = TRLX_EFAIL;
             continue;
         }
-        frameList->frames[i] = NULL;
+        clearEntry(frameList, i);
     }
     return result;
 }
@@ -618,7 +611,12 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     if (!handleOf(handle, &own)) {
         return TRLX_EFAIL;
     }
-    clearList(frameList);
+    /* Checked before a frame is taken, so that none is lost. */
+    if (!answerListIsValid(frameList, "dequeue")) {
+        return TRLX_EBADARGS;
+    }
+    TRLX_FrameList answer;
+    answer.numFrames = 0U;
     Int32 result = TRLX_SOK;
     Int32 wait = (0xFFFFFFFFU == timeout) ? JORVUTILS_QUE_WAIT_FOREVER : static_cast<Int32>(timeout & 0x7FFFFFFFU);
     for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
@@ -626,7 +624,7 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
         if (((NULL != own) && (own != pObj)) || (JORV_CAPT_STATE_FREE == pObj->state)) {
             continue;
         }
-        if (frameList->numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
+        if (answer.numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
             break;
         }
         if (streamId >= pObj->numStream) {
@@ -643,12 +641,13 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
             if (TRLX_SOK != st) {
                 break;
             }
-            frameList->frames[frameList->numFrames++] = static_cast<TRLX_Frame *>(f);
-            if ((frameList->numFrames >= TRLX_MAX_TRLV_FRAME_PTR) || (0U != pObj->oneCallBackPerFrm)) {
+            answer.frames[answer.numFrames++] = static_cast<TRLX_Frame *>(f);
+            if ((answer.numFrames >= TRLX_MAX_TRLV_FRAME_PTR) || (0U != pObj->oneCallBackPerFrm)) {
                 break;
             }
         }
     }
+    (void)Jorv_captWriteFrameList(frameList, &answer);
     return result;
 }
 
@@ -675,32 +674,38 @@ Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList)
     if (!handleOf(handle, &own)) {
         return TRLX_EFAIL;
     }
-    clearList(frameList);
-    for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
+    if (!answerListIsValid(frameList, "flush")) {
+        return TRLX_EBADARGS;
+    }
+    TRLX_FrameList answer;
+    answer.numFrames = 0U;
+    Int32 result = TRLX_SOK;
+    for (UInt32 inst = 0U; (inst < JORV_CAPT_INST_MAX) && (TRLX_SOK == result); inst++) {
         Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
         if ((NULL != own) && (own != pObj)) {
             continue;
         }
-        if (frameList->numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
+        if (answer.numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
             break;
         }
         if ((JORV_CAPT_STATE_CREATED != pObj->state) && (JORV_CAPT_STATE_STOPPED != pObj->state)) {
             if (NULL != own) {
-                return TRLX_EFAIL;
+                result = TRLX_EFAIL; /* the list stays empty */
             }
             continue;
         }
         for (UInt32 s = 0U; s < pObj->numStream; s++) {
             /* The one-callback queue first: nothing may stay behind for a delete. */
-            (void)Jorv_captDequeueFromQueToFrameList(&pObj->fullQue1[s], frameList);
-            (void)Jorv_captDequeueFromQueToFrameList(&pObj->fullQue[s], frameList);
+            (void)Jorv_captDequeueFromQueToFrameList(&pObj->fullQue1[s], &answer);
+            (void)Jorv_captDequeueFromQueToFrameList(&pObj->fullQue[s], &answer);
             for (UInt32 c = 0U; c < pObj->numCh; c++) {
-                (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].tmpQue, frameList);
-                (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].emptyQue, frameList);
+                (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].tmpQue, &answer);
+                (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].emptyQue, &answer);
             }
         }
     }
-    return TRLX_SOK;
+    (void)Jorv_captWriteFrameList(frameList, &answer);
+    return result;
 }
 
 /* ------------------------------------------------------------ start, stop */
@@ -720,7 +725,6 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         return TRLX_EFAIL;
     }
     (void)Jorv_captLmLock();
-    const Int32 lmState = gJorv_captLmObj.state;
     pObj->listAddr = gJorv_captListMem + pObj->instanceId * JORV_CAPT_LIST_BLOCK_SIZE;
     pObj->listSize = 0U;
     JORV_assert(pObj->vipInstId < 2U);
@@ -778,7 +782,8 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         (void)Jorv_captInitializeList(pObj);
     }
     pObj->state = JORV_CAPT_STATE_STARTING;
-    if (0 == lmState) {
+    /* The list clock runs only while an instance runs. */
+    if (0 == gJorv_captLmObj.state) {
         Clock_setTimeout(gJorv_captLmObj.clockHndl, JORV_CAPT_LIST_PERIOD);
         Clock_setPeriod(gJorv_captLmObj.clockHndl, JORV_CAPT_LIST_PERIOD);
         Clock_start(gJorv_captLmObj.clockHndl);
@@ -809,6 +814,16 @@ Int32 Jorv_captStopList(Jorv_CaptObj *pObj)
     }
     (void)Jorv_captTskMvDescTempToEmpty(pObj);
     pObj->state = JORV_CAPT_STATE_STOPPED;
+    /* The last instance to stop stops the list clock: the list task then
+     * sleeps until the next start. */
+    bool anyRunning = false;
+    for (const Jorv_CaptObj &o : gJorv_captCommonObj.captureObj) {
+        anyRunning = anyRunning || (JORV_CAPT_STATE_STARTING == o.state) || (JORV_CAPT_STATE_RUNNING == o.state);
+    }
+    if (!anyRunning && (0 != gJorv_captLmObj.state)) {
+        Clock_stop(gJorv_captLmObj.clockHndl);
+        gJorv_captLmObj.state = 0;
+    }
     Jorv_captLmUnlock();
     return TRLX_SOK;
 }

@@ -8,8 +8,8 @@
  * instance's channel (the opener's tdmCbFxn), after the frame's
  * subFrameInfo and perFrameCfg have been written; the create record's
  * subFrameCb is a host address and is never called. Both records are host
- * memory the frame points to: they are checked again before every write,
- * since the host may change the frame after queueing it.
+ * memory: the ones the frame's copy named when it was armed, written
+ * through the host-memory door, which checks them at every answer.
  *
  * Each instance has its own 16 queue objects per stream, so one instance's
  * create never re-initialises objects another running instance uses.
@@ -17,7 +17,6 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "common/src/jorv_hostMem.h"
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_vip.h"
@@ -31,7 +30,7 @@ namespace {
 
 constexpr UInt32 kNoClient = 0xFFFFFFFFU;
 
-bool isDrop(const TRLX_Frame *f) { return JORV_CAPT_DROP_FRAME_CHANNEL == f->channelNum; }
+bool isDrop(const TRLX_Frame *f) { return Jorv_captIsDropFrame(f); }
 
 UInt32 heightLines(UInt32 code)
 {
@@ -85,19 +84,6 @@ void receivedSize(const Jorv_CaptSubFrameChObj *sf, UInt32 *width, UInt32 *heigh
     }
     *width = readField(sf->srcSizeWidthReg, sf->maskWidth, sf->shiftWidth);
     *height = readField(sf->srcSizeHeightReg, sf->maskHeight, sf->shiftHeight);
-}
-
-/* The frame's sub-frame record when it is still host memory. */
-TRLX_SubFrameInfo *subFrameInfoOf(const TRLX_Frame *f)
-{
-    TRLX_SubFrameInfo *info = static_cast<TRLX_SubFrameInfo *>(f->subFrameInfo);
-    return ((NULL != info) && Jorv_hostPtrIsValid(info, sizeof(*info))) ? info : NULL;
-}
-
-Jorv_CaptRtParams *rtParamsOf(const TRLX_Frame *f)
-{
-    Jorv_CaptRtParams *rt = static_cast<Jorv_CaptRtParams *>(f->perFrameCfg);
-    return ((NULL != rt) && Jorv_hostPtrIsValid(rt, sizeof(*rt))) ? rt : NULL;
 }
 
 void tellHost(const Jorv_CaptSubFrameQObj *q)
@@ -226,7 +212,8 @@ Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj)
     return TRLX_SOK;
 }
 
-Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame)
+Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame, Ptr rt,
+                                                   TRLX_SubFrameInfo *info)
 {
     JORV_assert((NULL != pChObj) && (NULL != pFrame));
     JORV_assert(1U == pChObj->isSubFrameEnabled);
@@ -246,6 +233,8 @@ Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_
         return NULL;
     }
     q->pFrame = pFrame;
+    q->rt = rt;
+    q->info = info;
     if (TRLX_SOK != JorvUtils_quePut(&pChObj->subFrameObj.subFrameQ, q, JORVUTILS_QUE_NO_WAIT)) {
         Jorv_captVipSubFrameFreeQObj(q);
         return NULL;
@@ -259,6 +248,8 @@ void Jorv_captVipSubFrameFreeQObj(Jorv_CaptSubFrameQObj *qObj)
     Tarnos_MaskLock lock;
     qObj->status = 0;
     qObj->pFrame = NULL;
+    qObj->rt = NULL;
+    qObj->info = NULL;
     qObj->totalNoOfLinesPChan = 0U;
     qObj->totalNoOfLinesSChan = 0U;
     qObj->allocStatus = 0U;
@@ -281,13 +272,9 @@ void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr ar
         if ((0 == q->status) && !isDrop(f) && (q == sf->currCaptField)) {
             q->totalNoOfLinesPChan += sf->nLineCount;
             if (0U == q->subFrameNo) {
-                f->fid = readField(sf->fidReg, sf->maskFid, sf->shiftFid);
+                Jorv_captAnswerFid(f, readField(sf->fidReg, sf->maskFid, sf->shiftFid));
             }
-            TRLX_SubFrameInfo *info = subFrameInfoOf(f);
-            if (NULL != info) {
-                info->subFrameNum = q->subFrameNo;
-                info->numOutLines = q->totalNoOfLinesPChan;
-            }
+            (void)Jorv_captAnswerSubFrame(q->info, q->subFrameNo, q->totalNoOfLinesPChan);
             q->subFrameNo++;
             tellHost(q);
         }
@@ -315,17 +302,10 @@ void Jorv_captVipSubFrameEOFIsr(const UInt32 *event, UInt32 numEvents, Ptr arg)
         if (!isDrop(f)) {
             UInt32 width = 0U, height = 0U;
             receivedSize(sf, &width, &height);
-            TRLX_SubFrameInfo *info = subFrameInfoOf(f);
-            if (NULL != info) {
+            if (Jorv_captAnswerSubFrame(q->info, q->subFrameNo, height)) {
                 countSubFrames(sf, q->subFrameNo);
-                info->subFrameNum = q->subFrameNo;
-                info->numOutLines = height;
             }
-            Jorv_CaptRtParams *rt = rtParamsOf(f);
-            if (NULL != rt) {
-                rt->captureOutWidth = width;
-                rt->captureOutHeight = height;
-            }
+            Jorv_captAnswerRt(q->rt, width, height);
             Jorv_CaptSubFrameDebug *d = &gCaptSubFrameDebug;
             d->maxHeight = (height > d->maxHeight) ? height : d->maxHeight;
             d->maxWidth = (width > d->maxWidth) ? width : d->maxWidth;

@@ -3,6 +3,8 @@
  * builders, the first buffers of a frame-storage channel, and the posts
  * with their plane check.
  */
+#include <string>
+
 #include "drivers/capture/test/jorv_captTestUtil.h"
 
 namespace {
@@ -93,6 +95,53 @@ TEST_F(CaptBuild, AnUnbalancedTwoPlanePostIsPostedAgain)
     EXPECT_EQ(1u, o->secDescMissMatch);
     EXPECT_EQ(0x01u, o->descMask);
     o->state = JORV_CAPT_STATE_CREATED;
+}
+
+TEST_F(CaptBuild, TheDropBufferIsUsedOnlyWhereItHoldsWhatTheChannelWrites)
+{
+    constexpr UInt32 kPitch = 64;
+    UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
+    struct Case {
+        const char *name;
+        bool frame;
+        UInt32 bytes; /* a field's span from the buffer's start */
+    } cases[] = {
+        {"field storage", false, kPitch * 288u},
+        {"merged frame storage", true, kPitch * (2u * 287u + 1u)},
+    };
+    for (const Case &c : cases) {
+        for (UInt32 shorter = 0; shorter <= 16u; shorter += 16u) {
+            SCOPED_TRACE(std::string(c.name) + (shorter ? ", 16 bytes short" : ""));
+            Jorv_CaptCreateParams *a = args();
+            a->outStreamInfo[0].pitch[0] = kPitch;
+            a->outStreamInfo[0].maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_288_LINES;
+            Jorv_CaptCreateStatus *st = status();
+            ASSERT_NE(nullptr, create(0, a, st));
+            Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+            o->listAddr = gJorv_captListMem;
+            o->listSize = 0;
+            Jorv_CaptChObj *ch = &o->chObj[0][0];
+            ch->frameCapture = c.frame ? TRLX_BUF_FMT_FRAME : TRLX_BUF_FMT_FIELD;
+            ch->fieldsMerged = c.frame ? TRUE : FALSE;
+            UInt8 *drop = end - c.bytes + shorter;
+            gJorv_captCommonObj.dropDataAddr = drop;
+            sim::clearSystemPrint();
+            ASSERT_TRUE(sim::runInTask([&] {
+                if (c.frame) {
+                    (void)Jorv_captAddFrmToList(o, ch, o->listAddr + 1024);
+                } else {
+                    (void)Jorv_captAddToList(o, ch);
+                }
+            }));
+            for (UInt32 k = 0; k < JORV_CAPT_DROP_FRAMES; k++) {
+                EXPECT_EQ(shorter ? nullptr : drop, ch->dropFrame[k].addr[0][0]);
+                EXPECT_EQ((c.frame && !shorter) ? drop : nullptr, ch->dropFrame[k].addr[1][0]);
+            }
+            EXPECT_EQ(0 != shorter, capttest::printed("too small for channel")) << "fields are discarded instead";
+            gJorv_captCommonObj.dropDataAddr = NULL;
+            EXPECT_EQ(TRLX_SOK, del(o));
+        }
+    }
 }
 
 } // namespace

@@ -265,11 +265,11 @@ TEST_F(CaptCtrl, SkipMasksAsATable)
             ASSERT_TRUE(sim::runInTask([&] {
                 Task_sleep(40);
                 (void)Jorv_captDequeue(o, d, 0, 0);
-                got += d->numFrames;
-                if (d->numFrames > 0) {
-                    (void)Jorv_captQueue(o, d, 0);
-                }
             }, 1, 1000000));
+            got += d->numFrames;
+            if (d->numFrames > 0) {
+                ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captQueue(o, d, 0); }));
+            }
         }
         EXPECT_GE(got, c.minCaptured);
         EXPECT_LE(got, c.maxCaptured);

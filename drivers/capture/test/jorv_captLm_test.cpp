@@ -1,9 +1,11 @@
 /*
  * Capture list manager: descriptor words as the hardware reads them, the
  * write-back parse, the periodic post's status read-back and statistics,
- * and lists longer than one post.
+ * lists longer than one post, and the post's bounded, sleeping wait for
+ * the list's completion.
  */
 #include "drivers/capture/test/jorv_captTestUtil.h"
+#include "hal/regs/jorvhal_vpdmaRegs.h"
 
 namespace {
 
@@ -213,6 +215,67 @@ TEST_F(CaptLmStall, ASlowPostCountsAStallAndThe501stIsNotStored)
     ASSERT_TRUE(sim::runInTask([&] { slowPost(mem); }));
     EXPECT_EQ(501u, gJorv_captLmObj.listStallCount);
     EXPECT_EQ(0x1234u, gJorv_captLmObj.listStallTimestamp[499]);
+}
+
+} // namespace
+
+namespace {
+
+using capttest::CaptTest;
+
+/* The VPDMA's list-complete status register, counted: reads and writes go
+ * to the VPDMA model's register; with `hide` the status reads as clear (a
+ * completion the hardware never reports). */
+class ListStatusCounter : public sim::RegModel {
+public:
+    static constexpr UInt32 kOffset = JORVHAL_VPDMA_INT0_LIST0_INT_STAT_OFFSET;
+    ListStatusCounter() : RegModel("capture list status", sim::VpdmaModel::BASE + kOffset, 4u)
+    {
+        sim::busAttach(this);
+    }
+    UInt32 read(UInt32) override
+    {
+        reads++;
+        return hide ? 0u : sim::vpdma().peek(kOffset);
+    }
+    void write(UInt32, UInt32 value) override { sim::vpdma().write(kOffset, value); }
+    UInt32 reads = 0;
+    bool hide = false;
+};
+
+class CaptLmWait : public CaptTest {};
+
+TEST_F(CaptLmWait, APostLooksAtTheListsCompletionOnceATickNeverInABusyLoop)
+{
+    UInt8 *mem = gJorv_captListMem;
+    struct Case {
+        const char *name;
+        bool hidden;       /* the completion is never reported */
+        UInt32 maxReads;   /* of the status register, the clears included */
+        UInt32 ticks;      /* the post takes */
+        UInt32 timeouts;   /* of the first wait */
+    } cases[] = {
+        {"a list that completes", false, 4u, 1u, 0u},
+        {"a completion never reported", true, 2u + JORV_CAPT_LM_COMPLETE_TICKS, JORV_CAPT_LM_COMPLETE_TICKS, 1u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListStatusCounter status;
+        status.hide = c.hidden;
+        const UInt32 timeouts = gJorv_captLmObj.intcTimeoutCount;
+        const UInt32 timeouts2 = gJorv_captLmObj.intcTimeoutCount2;
+        UInt32 t0 = 0, t1 = 0;
+        ASSERT_TRUE(sim::runInTask([&] {
+            t0 = Clock_getTicks();
+            (void)Jorv_captLmPostDescList(mem, 32);
+            t1 = Clock_getTicks();
+        }));
+        EXPECT_LE(status.reads, c.maxReads);
+        EXPECT_EQ(c.ticks, t1 - t0) << "the tick every post is followed by, and the bound's";
+        EXPECT_EQ(timeouts + c.timeouts, gJorv_captLmObj.intcTimeoutCount);
+        EXPECT_EQ(timeouts2, gJorv_captLmObj.intcTimeoutCount2) << "the stopped list is idle at once";
+        EXPECT_FALSE(sim::vpdma().listBusy(gJorv_captLmObj.hwListNum));
+    }
 }
 
 } // namespace

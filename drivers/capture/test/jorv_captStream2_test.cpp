@@ -267,6 +267,7 @@ TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot
         /* RGB 888 data shares its type number with the 4:2:0 chroma plane. */
         EXPECT_EQ(c.type6, JORVHAL_VPDMA_CHANDT_C420 == ch->vChannelDataType[c.plane]);
         const std::vector<TRLX_Frame *> f = queue(o, 2);
+        Ptr rts[2] = {f[0]->perFrameCfg, f[1]->perFrameCfg};
         start(o);
         ASSERT_TRUE(sim::runInTask([&] {
             (void)Jorv_captLmLock();
@@ -274,13 +275,16 @@ TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot
             Ptr dummy = NULL;
             while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT)) {
                 (void)JorvUtils_queGet(&ch->tmpSlotQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
+                (void)JorvUtils_queGet(&ch->tmpRtQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
             }
             UInt8 *slot = ch->writeDescAddr[c.plane][5];
             hardwareWrote(slot, o->listAddr + 32 * c.plane, ch->vChannelId[c.plane], 0, 360, c.lines);
             (void)JorvUtils_quePut(&ch->tmpQue, f[0], JORVUTILS_QUE_NO_WAIT);
             (void)JorvUtils_quePut(&ch->tmpSlotQue, slot, JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[0], JORVUTILS_QUE_NO_WAIT);
             (void)JorvUtils_quePut(&ch->tmpQue, f[1], JORVUTILS_QUE_NO_WAIT);
             (void)JorvUtils_quePut(&ch->tmpSlotQue, NULL, JORVUTILS_QUE_NO_WAIT);
+            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[1], JORVUTILS_QUE_NO_WAIT);
             ch->vChannelRecv = 0;
             o->descMask = 1u << c.plane;
             (void)Jorv_captTskUpdateList();
@@ -576,17 +580,115 @@ TEST_F(CaptSteps, ADequeueThatWaitsReturnsWithTheFirstFinishedFrame)
     TRLX_FrameList *d = list();
     UInt32 t0 = 0, t1 = 0;
     Int32 r = -99;
+    /* The host rewrites its list while the dequeue waits. */
+    (void)sim::addModelTimer(sim::ticks() + 1u, [d] {
+        d->numFrames = 200;
+        d->frames[0] = reinterpret_cast<TRLX_Frame *>(0x1234u);
+    });
     ASSERT_TRUE(sim::runInTask([&] {
         t0 = Clock_getTicks();
         r = Jorv_captDequeue(o, d, 0, 100);
         t1 = Clock_getTicks();
     }));
     EXPECT_EQ(TRLX_SOK, r);
-    ASSERT_EQ(1u, d->numFrames);
+    ASSERT_EQ(1u, d->numFrames) << "the count the dequeue kept, not the 200 the host wrote while it waited";
     EXPECT_EQ(f[0], d->frames[0]);
     EXPECT_EQ(d->frames[0]->timeStamp, t1) << "woken by the wake-up that finished it";
     EXPECT_LT(t1 - t0, 3 * JORV_CAPT_LIST_PERIOD);
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+}
+
+TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
+{
+    Jorv_CaptObj *o = make();
+    const std::vector<TRLX_Frame *> f = queue(o, 2);
+    /* Starting 16 bytes before the end of host memory: not whole in it. */
+    TRLX_FrameList *tail = reinterpret_cast<TRLX_FrameList *>(
+        static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE - 16u);
+    static TRLX_FrameList notHost;
+    EXPECT_EQ(TRLX_EBADARGS, inTask([&] { return Jorv_captQueue(o, tail, 0); }));
+    EXPECT_EQ(TRLX_EBADARGS, inTask([&] { return Jorv_captDequeue(o, tail, 0, 0); }));
+    EXPECT_EQ(TRLX_EBADARGS, inTask([&] { return Jorv_captFlush(o, tail); }));
+    EXPECT_TRUE(capttest::printed("EBADARGS: capture: flush list"));
+    /* A list in firmware memory is the driver's own (the proxy's copy of a
+     * flush's status record). */
+    TRLX_Frame *filled = sim::host::allocRecord<TRLX_Frame>();
+    ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], filled, 0));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, &notHost, 0, 0); }));
+    ASSERT_EQ(1u, notHost.numFrames);
+    EXPECT_EQ(filled, notHost.frames[0]);
+    EXPECT_EQ(f, flush(o)) << "the flush refused kept its frames";
+    EXPECT_EQ(TRLX_SOK, del(o));
+}
+
+/* The bytes a plane must have whole in host memory: the lines and line
+ * skip its descriptors write (at the very end of host memory a buffer that
+ * size is taken, one 16 bytes shorter is refused). */
+TEST_F(CaptSteps, APlaneIsCheckedForTheLinesAndLineSkipItsDescriptorsWrite)
+{
+    constexpr UInt32 p = kPitch;
+    struct Case {
+        const char *name;
+        UInt32 df;
+        UInt32 heightCode;
+        UInt32 fmt;
+        UInt32 merged;
+        UInt32 field; /* the field and plane placed at the end */
+        UInt32 plane;
+        UInt32 bytes;
+    } cases[] = {
+        {"field storage, 288 lines", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES, TRLX_BUF_FMT_FIELD,
+         FALSE, 0, 0, p * 288u},
+        {"no height limit: the most lines a field has", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED,
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 0, p * JORV_CAPT_FIELD_LINES_MAX},
+        {"frame storage, separate fields", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
+         TRLX_BUF_FMT_FRAME, FALSE, 1, 0, p * 576u},
+        {"merged fields, the top field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
+         TRLX_BUF_FMT_FRAME, TRUE, 0, 0, p * (2u * 287u + 1u)},
+        {"merged fields, the bottom field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
+         TRLX_BUF_FMT_FRAME, TRUE, 1, 0, p * (2u * 287u + 1u)},
+        {"4:2:0 chroma: half the lines", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 1, p * 288u},
+        {"4:2:0 chroma, merged fields", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, TRLX_BUF_FMT_FRAME,
+         TRUE, 1, 1, p * (2u * 287u + 1u)},
+    };
+    UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptCreateParams *a = args();
+        a->outStreamInfo[0].dataFormat = c.df;
+        a->outStreamInfo[0].pitch[0] = p;
+        a->outStreamInfo[0].pitch[1] = p;
+        a->outStreamInfo[0].maxOutHeight = c.heightCode;
+        a->channelNumMap[0][0] = kChNum;
+        Jorv_CaptCreateStatus *st = status();
+        ASSERT_NE(nullptr, create(0, a, st));
+        Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+        Jorv_CaptStorageParams *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+        sp->bufferFmt = c.fmt;
+        sp->fieldMerged = c.merged;
+        sp->channelNum = kChNum;
+        ASSERT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
+        for (UInt32 shorter = 0; shorter <= 16u; shorter += 16u) {
+            TRLX_FrameList *q = list();
+            TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
+            memset(f, 0, sizeof(*f));
+            f->channelNum = kChNum;
+            /* The other planes: early in host memory, with room behind them. */
+            for (UInt32 fld = 0; fld < 2; fld++) {
+                for (UInt32 pl = 0; pl < 2; pl++) {
+                    f->addr[fld][pl] = sim::host::alloc(16u, 16);
+                }
+            }
+            f->addr[c.field][c.plane] = end - c.bytes + shorter;
+            q->frames[0] = f;
+            q->numFrames = 1;
+            EXPECT_EQ((0u == shorter) ? TRLX_SOK : TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, q, 0); }))
+                << shorter << " bytes short";
+        }
+        (void)flush(o);
+        EXPECT_EQ(TRLX_SOK, del(o));
+    }
 }
 
 } // namespace

@@ -173,6 +173,16 @@ TEST_F(CaptStream, QueueRefusalsAsATable)
     EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, q, 0); }));
     q->numFrames = 65;
     EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, q, 0); }));
+    /* A frame the list names twice is taken once (the second entry is left). */
+    TRLX_FrameList *twice = list();
+    twice->frames[0] = twice->frames[1] = frame(5);
+    twice->numFrames = 2;
+    EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captQueue(o, twice, 0); }));
+    EXPECT_EQ(nullptr, twice->frames[0]);
+    EXPECT_NE(nullptr, twice->frames[1]);
+    TRLX_FrameList *once = list();
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captFlush(o, once); }));
+    EXPECT_EQ(1u, once->numFrames);
     /* A 17th frame is refused. */
     TRLX_FrameList *many = list();
     for (UInt32 i = 0; i < 17; i++) {
@@ -321,17 +331,46 @@ TEST_F(CaptStreamRun, StopResetsThePortFromRevision11AndOnlyDisablesItOn10)
     }
 }
 
-TEST_F(CaptStreamRun, TheFirstStartStartsTheClockAtEightTicks)
+TEST_F(CaptStreamRun, TheListClockRunsAtEightTicksOnlyWhileAnInstanceRuns)
 {
     EXPECT_EQ(0, gJorv_captLmObj.state);
     Jorv_CaptObj *o = startWith(source(), 0);
     EXPECT_EQ(1, gJorv_captLmObj.state);
     EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl));
-    const UInt32 posts = gJorv_captLmObj.listPostCount;
+    UInt32 posts = gJorv_captLmObj.listPostCount;
     runFor(80);
     EXPECT_EQ(10u, gJorv_captLmObj.listPostCount - posts);
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
-    EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl)) << "a stop leaves the clock running";
+    EXPECT_FALSE(Clock_isActive(gJorv_captLmObj.clockHndl)) << "the last stop stops the clock";
+    EXPECT_EQ(0, gJorv_captLmObj.state);
+    /* Stopped, flushed and deleted: the list task no longer wakes. */
+    TRLX_FrameList *fl = list();
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captFlush(o, fl); }));
+    EXPECT_EQ(TRLX_SOK, del(o));
+    runFor(16); /* a wake-up already due */
+    const UInt32 ticks = gJorv_captCommonObj.clockTicks;
+    const UInt32 loops = gJorv_captLmObj.listPostCount;
+    runFor(200);
+    EXPECT_EQ(ticks, gJorv_captCommonObj.clockTicks) << "no clock call";
+    EXPECT_EQ(loops, gJorv_captLmObj.listPostCount);
+    /* The next start starts it again. */
+    o = startWith(source(), 0);
+    EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl));
+    posts = gJorv_captLmObj.listPostCount;
+    runFor(80);
+    EXPECT_EQ(10u, gJorv_captLmObj.listPostCount - posts);
+    /* Two instances: the clock runs until the second stops. */
+    Jorv_CaptCreateParams *a = args();
+    a->outStreamInfo[0].pitch[0] = kPitch;
+    a->channelNumMap[0][0] = 7;
+    Jorv_CaptCreateStatus *st = status();
+    ASSERT_NE(nullptr, create(1, a, st));
+    Jorv_CaptObj *o1 = &gJorv_captCommonObj.captureObj[1];
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStart(o1); }));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+    EXPECT_TRUE(Clock_isActive(gJorv_captLmObj.clockHndl)) << "instance 1 still runs";
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o1); }));
+    EXPECT_FALSE(Clock_isActive(gJorv_captLmObj.clockHndl));
 }
 
 TEST_F(CaptStreamRun, FrameStorageDeliversEachFrameOnceAfterItsBottomField)

@@ -84,10 +84,13 @@ protected:
     {
         ASSERT_TRUE(sim::runInTask([ch] { Jorv_captVipSubFrameEOFIsr(NULL, 0, &ch->subFrameObj); }));
     }
+    /* The frame with the records its armed copy names (the frame's own). */
     static Jorv_CaptSubFrameQObj *add(Jorv_CaptChObj *ch, TRLX_Frame *f)
     {
         Jorv_CaptSubFrameQObj *q = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { q = Jorv_captVipSubFrameAddQObj(ch, f); }));
+        Ptr rt = f->perFrameCfg;
+        TRLX_SubFrameInfo *info = f->subFrameInfo;
+        EXPECT_TRUE(sim::runInTask([&] { q = Jorv_captVipSubFrameAddQObj(ch, f, rt, info); }));
         return q;
     }
 };
@@ -217,11 +220,25 @@ TEST_F(CaptSubFrame, WhatTheHandlersPassOver)
     xLine(ch);
     EXPECT_EQ(0u, gCompletions);
     EXPECT_EQ(0u, f->subFrameInfo->numOutLines);
-    /* Records the host moved out of its memory after queueing are not written. */
-    f->subFrameInfo = reinterpret_cast<TRLX_SubFrameInfo *>(&gJorv_captCommonObj);
-    f->perFrameCfg = reinterpret_cast<Ptr>(0x100u);
     endOfField(ch);
-    EXPECT_EQ(1u, gCompletions) << "the host still hears of the field end";
+    EXPECT_EQ(1u, gCompletions);
+    /* Records the host moved out of its memory before the frame was armed
+     * (the armed copy names them) are not written. */
+    TRLX_Frame *moved = frame(5);
+    UInt8 before[sizeof(TRLX_SubFrameInfo)];
+    memcpy(before, &gJorv_captCommonObj, sizeof(before));
+    Jorv_CaptSubFrameQObj *q = nullptr;
+    ASSERT_TRUE(sim::runInTask([&] {
+        q = Jorv_captVipSubFrameAddQObj(ch, moved, reinterpret_cast<Ptr>(0x100u),
+                                        reinterpret_cast<TRLX_SubFrameInfo *>(&gJorv_captCommonObj));
+    }));
+    ASSERT_NE(nullptr, q);
+    ch->subFrameObj.currCaptField = q;
+    xLine(ch);
+    endOfField(ch);
+    EXPECT_EQ(3u, gCompletions) << "the host still hears of the sub-frame and the field end";
+    EXPECT_EQ(0, memcmp(before, &gJorv_captCommonObj, sizeof(before)));
+    EXPECT_EQ(0u, moved->subFrameInfo->numOutLines);
 }
 
 TEST_F(CaptSubFrame, PoolWrapAndTheSeventeenthObject)
@@ -256,7 +273,7 @@ TEST_F(CaptSubFrame, PoolWrapAndTheSeventeenthObject)
     ASSERT_TRUE(sim::runInTask([&] {
         before = Hwi_raiseMask();
         Hwi_restoreMask(before);
-        refused = Jorv_captVipSubFrameAddQObj(ch, f);
+        refused = Jorv_captVipSubFrameAddQObj(ch, f, NULL, NULL);
         after = Hwi_raiseMask();
         Hwi_restoreMask(after);
     }));

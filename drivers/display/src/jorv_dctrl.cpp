@@ -98,8 +98,9 @@ void releaseAll(void)
     }
 }
 
-/* The create arguments, copied once from host memory with every nested
- * record they point to; no host pointer survives the copy. */
+/* The create arguments (the proxy's copy of the host's record) with every
+ * nested record they point to, copied once through the host-memory door; no
+ * host pointer survives the copy. */
 struct CreateCopy {
     Jorv_DcCreateConfig cfg;
     Jorv_DcVcompConfig vcomp;
@@ -110,29 +111,59 @@ struct CreateCopy {
     Jorv_CscCoeff coeff[3];
 };
 
-template <typename T> Bool copyNested(T *const &hostPtr, T *local)
+/* The nested records one create reads, each once: the same record named
+ * twice (one CSC setting or coefficient table for several compositors) is
+ * copied from the first read; a record laid over another is refused (the
+ * bytes would be read twice, as two records). */
+struct NestedReads {
+    const void *addr[10];
+    UInt32 size[10];
+    const void *copy[10];
+    UInt32 num;
+};
+
+template <typename T> Bool copyNested(T *const &hostPtr, T *local, NestedReads *reads)
 {
-    if (!Jorv_hostOptPtrIsValid(hostPtr, sizeof(T))) {
+    if (NULL == hostPtr) {
+        return TRUE;
+    }
+    const UInt64 lo = Jorv_ptrToAddr(hostPtr);
+    const UInt64 hi = lo + sizeof(T);
+    for (UInt32 i = 0u; i < reads->num; i++) {
+        if ((hostPtr == reads->addr[i]) && (sizeof(T) == reads->size[i])) {
+            (void)JorvUtils_memcpy(local, reads->copy[i], sizeof(T));
+            return TRUE;
+        }
+        const UInt64 rlo = Jorv_ptrToAddr(reads->addr[i]);
+        if ((lo < (rlo + reads->size[i])) && (rlo < hi)) {
+            return FALSE;
+        }
+    }
+    if ((reads->num >= 10u) || (TRLX_SOK != Jorv_hostReadRec(local, hostPtr))) {
         return FALSE;
     }
-    if (NULL != hostPtr) {
-        (void)JorvUtils_memcpy(local, hostPtr, sizeof(T));
-    }
+    reads->addr[reads->num] = hostPtr;
+    reads->size[reads->num] = static_cast<UInt32>(sizeof(T));
+    reads->copy[reads->num] = local;
+    reads->num++;
     return TRUE;
 }
 
-Bool copyCreateArgs(const Jorv_DcCreateConfig *host, CreateCopy *c)
+Bool copyCreateArgs(const Jorv_DcCreateConfig *args, CreateCopy *c)
 {
-    (void)JorvUtils_memcpy(&c->cfg, host, sizeof(c->cfg));
+    (void)JorvUtils_memcpy(&c->cfg, args, sizeof(c->cfg));
+    NestedReads reads;
+    reads.num = 0u;
     Jorv_CscConfig *const cscPtr[3] = {c->cfg.sdCscConfig, c->cfg.hdcompCscConfig, c->cfg.vcompCscConfig};
-    Bool ok = copyNested(c->cfg.vcompConfig, &c->vcomp) && copyNested(c->cfg.cigMainConfig, &c->cigMain) &&
-              copyNested(c->cfg.cigPipConfig, &c->cigPip) && copyNested(c->cfg.compConfig, &c->comp);
+    Bool ok = copyNested(c->cfg.vcompConfig, &c->vcomp, &reads) &&
+              copyNested(c->cfg.cigMainConfig, &c->cigMain, &reads) &&
+              copyNested(c->cfg.cigPipConfig, &c->cigPip, &reads) && copyNested(c->cfg.compConfig, &c->comp, &reads);
     /* Records that are accepted and not applied are still checked. */
     ok = ok && Jorv_hostOptPtrIsValid(c->cfg.edeConfig, sizeof(UInt32));
     ok = ok && Jorv_hostOptPtrIsValid(c->cfg.cprocConfig, sizeof(UInt32));
     for (UInt32 k = 0u; ok && (k < 3u); k++) {
-        ok = copyNested(cscPtr[k], &c->csc[k]) &&
-             ((NULL == cscPtr[k]) || copyNested(c->csc[k].coeff, &c->coeff[k]));
+        ok = copyNested(cscPtr[k], &c->csc[k], &reads) &&
+             ((NULL == cscPtr[k]) || copyNested(c->csc[k].coeff, &c->coeff[k], &reads));
     }
     if (!ok) {
         return FALSE;
@@ -292,9 +323,9 @@ Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr c
     if (NULL != createArgs) {
         static CreateCopy copy;   /* under sem; kept off the command task's stack */
         (void)JorvUtils_memset(&copy, 0u, sizeof(copy));
-        const Jorv_DcCreateConfig *host = static_cast<const Jorv_DcCreateConfig *>(createArgs);
-        if (!copyCreateArgs(host, &copy)) {
-            Jorv_printf("EBADARGS: display controller create record points outside host memory\n");
+        if (!copyCreateArgs(static_cast<const Jorv_DcCreateConfig *>(createArgs), &copy)) {
+            Jorv_printf("EBADARGS: display controller create record points outside host memory, or its records "
+                        "overlap\n");
             status = TRLX_EBADARGS;
         }
         if (TRLX_SOK == status) {
@@ -549,15 +580,17 @@ union LockedRecord {
 };
 LockedRecord gDcCmdRecord;
 
-template <typename T> T *copyIn(Ptr host, T *local)
+/* cmdArgs is the proxy's copy of the host's record: copied again, so that
+ * a command works on a record of its own. */
+template <typename T> T *copyIn(Ptr cmdArgs, T *local)
 {
-    (void)JorvUtils_memcpy(local, host, sizeof(T));
+    (void)JorvUtils_memcpy(local, cmdArgs, sizeof(T));
     return local;
 }
 
-template <typename T> void copyOut(Ptr host, const T *local)
+template <typename T> void copyOut(Ptr cmdArgs, const T *local)
 {
-    (void)JorvUtils_memcpy(host, local, sizeof(T));
+    (void)JorvUtils_memcpy(cmdArgs, local, sizeof(T));
 }
 
 Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
@@ -641,7 +674,11 @@ Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
         if ((NULL == r) || (NULL == r->controlVenc)) {
             return TRLX_EFAIL;
         }
-        return r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+        /* The HD encoder passes the command to its on-chip encoders and
+         * answers TRLX_EUNSUPPORTED_CMD when none took it: the controller
+         * attaches none, so the command has no effect and answers 0. */
+        const Int32 status = r->controlVenc(r->vencHandle, cmd, cmdArgs, NULL);
+        return (TRLX_EUNSUPPORTED_CMD == status) ? TRLX_SOK : status;
     }
     }
 }

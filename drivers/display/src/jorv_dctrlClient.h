@@ -70,7 +70,22 @@ Int32 Dc_updateDescMem(DcClientHandle handle, UInt32 descSet, const Dc_UpdateDes
 Int32 Dc_getPathInfo(DcClientHandle handle, Dc_PathInfo *pathInfo);
 Int32 Dc_setInputFrameSize(DcClientHandle handle, const Dc_RtConfig *rtConfig);
 Int32 Dc_setRtConfig(DcClientHandle handle, UInt32 descSet, UInt32 rtConfigModule, const Dc_RtConfig *rtConfig);
+/* Starts and stops wait at most ten frame periods of the encoder (at least
+ * 200 ticks) for their change to reach the hardware. TRLX_ETIMEOUT: the
+ * change stays with the list and completes at its next frame boundaries;
+ * a timed-out start has started the client, a timed-out stop has stopped
+ * it, but its blocks stay in the hardware's reach until the change has
+ * completed (Dc_settleClient tells). While a change is outstanding, other
+ * starts and stops first wait for it the same time and answer TRLX_EAGAIN,
+ * changing nothing, when it has not completed. */
 Int32 Dc_startClient(DcClientHandle handle);
 Int32 Dc_stopClient(DcClientHandle handle);
+/* TRLX_SOK when no start or stop of the controller is outstanding any more
+ * (the blocks of a client stopped by a timed-out stop are then out of the
+ * hardware's reach, and a list whose last client it stopped has been given
+ * back); TRLX_EAGAIN when the outstanding change has not completed within
+ * ten frame periods (wait TRUE) or at once (wait FALSE: no waiting, not
+ * even for the controller's lock). */
+Int32 Dc_settleClient(DcClientHandle handle, UInt32 wait);
 
 #endif

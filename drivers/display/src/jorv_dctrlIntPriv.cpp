@@ -760,6 +760,95 @@ void setListRecord(const UInt32 *ends, UInt32 numEnds, Bool on, UInt8 listNum, U
     }
 }
 
+/* Waits at most ticks for done() (checked with interrupts masked, before
+ * the wait flag goes up, and after every post of isrWaitSem). */
+template <typename Done>
+Bool waitFor(Done done, UInt32 ticks)
+{
+    Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
+    while (TRUE == Semaphore_pend(dc.isrWaitSem, TARNOS_NO_WAIT)) {
+    }
+    const UInt32 from = Clock_getTicks();
+    for (;;) {
+        {
+            Tarnos_MaskLock mask;
+            if (done()) {
+                dc.isWaiting = FALSE;
+                return TRUE;
+            }
+            dc.isWaiting = TRUE;
+        }
+        const UInt32 spent = Clock_getTicks() - from;
+        if (spent >= ticks) {
+            dc.isWaiting = FALSE;
+            return FALSE;
+        }
+        (void)Semaphore_pend(dc.isrWaitSem, ticks - spent);
+    }
+}
+
+/* The list a last client's stop ended, once the hardware has run it out:
+ * the end records, the list number, field id, sync channel and list
+ * object; the first failure is the result. */
+Int32 releaseList(const UInt32 *ends, UInt32 numEnds, UInt8 listNum, UInt32 lmFid, JorvHal_VpdmaChannel ch)
+{
+    setListRecord(ends, numEnds, FALSE, 0u, 0u, JORVHAL_VPDMA_CHANNEL_INVALID);
+    const Int32 r1 = Jrm_releaseList(listNum);
+    const Int32 r2 = Jrm_releaseLmFid(lmFid);
+    const Int32 r3 = dcReleaseFreeClient(ch);
+    const Int32 r4 = JorvDlm_freeListResource(listNum);
+    const Int32 status = (TRLX_SOK != r1) ? r1 : (TRLX_SOK != r2) ? r2 : (TRLX_SOK != r3) ? r3 : r4;
+    if (TRLX_SOK != status) {
+        DC_INT_LOC();
+        Jorv_printf("%s: Return from JorvDlm_freeListResource %d", "Dc_stopClient", static_cast<int>(status));
+    }
+    return status;
+}
+
+Bool listRunOut(UInt8 listNum) { return (0u == JorvHal_vpdmaIsListBusy(listNum)) ? TRUE : FALSE; }
+
+/* Finishes what a timed-out start or stop left (dc.pending): once the
+ * controller's client is unlinked its request has reached the hardware and
+ * the client's blocks come back; once a list a last client's stop ended
+ * has run out, the list goes back. Waits for each at most ten periods of
+ * the list's encoder (wait FALSE: not at all). TRLX_EAGAIN: still
+ * outstanding, and what is left stays for the next settle. */
+Int32 settlePending(Bool wait)
+{
+    Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
+    JorvDlm_Handle mux = dc.dlmClientCtrlHandle;
+    const auto unlinked = [mux] { return (TRUE != mux->state.isStarted) ? TRUE : FALSE; };
+    if ((TRUE != unlinked()) && (!wait || (TRUE != waitFor(unlinked, dc.pending.ticks)))) {
+        return TRLX_EAGAIN;
+    }
+    if (TRUE == mux->state.isDescMemSet) {
+        (void)JorvDlm_clrDescMem(mux);
+    }
+    if (TRUE == dc.pending.release) {
+        const UInt8 listNum = dc.pending.listNum;
+        const auto runOut = [listNum] { return listRunOut(listNum); };
+        if ((TRUE != runOut()) && (!wait || (TRUE != waitFor(runOut, dc.pending.ticks)))) {
+            return TRLX_EAGAIN;
+        }
+        dc.pending.release = FALSE;
+        (void)releaseList(dc.pending.ends, dc.pending.numEnds, listNum, dc.pending.lmFidNum,
+                          dc.pending.freeClientNum);
+    }
+    return TRLX_SOK;
+}
+
+/* Refuses an operation (nothing changed) while an earlier one is
+ * outstanding. */
+Bool settledFor(const char *who)
+{
+    if (TRLX_SOK != settlePending(TRUE)) {
+        DC_INT_LOC();
+        Jorv_printf("%s: EAGAIN: an earlier start or stop has not reached the hardware\n", who);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 Int32 dcEnableInputPaths(Dc_InputNodeInfo *inputNode, UInt32 *endNodes, UInt32 *numEndNodes, UInt32 isEnable)
@@ -925,6 +1014,9 @@ Int32 Dc_startClient(DcClientHandle handle)
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     Dc_InputNodeInfo *in = handle;
+    if (TRUE != settledFor("Dc_startClient")) {
+        return TRLX_EAGAIN;
+    }
     UInt32 ends[DC_NUM_OUTPUT_NODES] = {};
     /* Refused before anything is taken: no encoder, the HD component
      * encoder (no list record), or an encoder that is not running (its
@@ -1008,33 +1100,22 @@ Int32 Dc_startClient(DcClientHandle handle)
         UInt32 numClients = 0u;
         const JorvDlm_Request req = requestFor(in, TRUE, first, &numClients);
         in->numDlmStartClient = numClients;
+        dc.pending.ticks = waitTicks(first);
         status = submit(&req);
     }
     if (TRLX_SOK == status) {
-        status = waitIsr(waitTicks(first), "Dc_startClient");
+        /* Timed out, the request stays with the list and links the client
+         * at its next frame boundaries: the client is started all the same
+         * (its blocks are the hardware's from now on), and the next
+         * operation settles the rest. */
+        status = waitIsr(dc.pending.ticks, "Dc_startClient");
         dc.isWaiting = FALSE;
-        if (TRLX_ETIMEOUT == status) {
-            if (newList) {
-                /* The list never reached its frame boundaries: stopped and
-                 * given back whole. */
-                JorvHal_vpdmaStopList(listNum);
-                (void)JorvDlm_abortList(listNum);
-                (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
-                (void)JorvDlm_freeListResource(listNum);
-                undoWalk(in);
-                (void)Jrm_releaseList(listNum);
-                (void)Jrm_releaseLmFid(lmFid);
-                (void)dcReleaseFreeClient(ch);
-                setListRecord(ends, numEnds, FALSE, 0u, 0u, JORVHAL_VPDMA_CHANNEL_INVALID);
-            } else {
-                in->isStarted = TRUE;   /* the queued request still links it */
-            }
-            return TRLX_ETIMEOUT;
+        if (TRLX_SOK == status) {
+            (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
         }
-        (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
         in->isStarted = TRUE;
         JorvHal_jorvSetVencUnderflowStatus(first->nodeId & 0xFu);
-        return TRLX_SOK;
+        return status;
     }
     DC_INT_LOC();
     Jorv_printf("%s: Disable all the inputs paths", "Dc_startClient");
@@ -1064,6 +1145,9 @@ Int32 Dc_stopClient(DcClientHandle handle)
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     Dc_InputNodeInfo *in = handle;
+    if (TRUE != settledFor("Dc_stopClient")) {
+        return TRLX_EAGAIN;
+    }
     UInt32 ends[DC_NUM_OUTPUT_NODES] = {};
     const UInt32 found = findEndNodes(in, ends);
     if (!endsUsable(ends, found)) {
@@ -1091,33 +1175,58 @@ Int32 Dc_stopClient(DcClientHandle handle)
     const JorvHal_VpdmaChannel ch = first->freeClientNum;
     UInt32 numClients = 0u;
     const JorvDlm_Request req = requestFor(in, FALSE, first, &numClients);
+    dc.pending.ticks = waitTicks(first);
     status = submit(&req);
     if (TRLX_SOK != status) {
         (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
         undoWalk(in);
         return status;
     }
-    const UInt32 ticks = waitTicks(first);
-    status = waitIsr(ticks, "Dc_stopClient");
-    if ((TRLX_SOK == status) && (0u == JorvDlm_getNumClients(listNum))) {
-        status = waitIsr(ticks, "Dc_stopClient");
-        if (TRLX_SOK == status) {
-            setListRecord(ends, numEnds, FALSE, 0u, 0u, JORVHAL_VPDMA_CHANNEL_INVALID);
-            const Int32 r1 = Jrm_releaseList(listNum);
-            const Int32 r2 = Jrm_releaseLmFid(lmFid);
-            const Int32 r3 = dcReleaseFreeClient(ch);
-            const Int32 r4 = JorvDlm_freeListResource(listNum);
-            /* The first failure is the result. */
-            status = (TRLX_SOK != r1) ? r1 : (TRLX_SOK != r2) ? r2 : (TRLX_SOK != r3) ? r3 : r4;
-            if (TRLX_SOK != status) {
-                DC_INT_LOC();
-                Jorv_printf("%s: Return from JorvDlm_freeListResource %d", "Dc_stopClient", static_cast<int>(status));
-            }
+    /* Only the controller's client left: the list runs out. */
+    const Bool last = (1u == JorvDlm_getNumClients(listNum)) ? TRUE : FALSE;
+    status = waitIsr(dc.pending.ticks, "Dc_stopClient");
+    if ((TRLX_SOK == status) && last) {
+        if (TRUE == waitFor([listNum] { return listRunOut(listNum); }, dc.pending.ticks)) {
+            status = releaseList(ends, numEnds, listNum, lmFid, ch);
+        } else {
+            DC_INT_LOC();
+            Jorv_printf("%s: ETIMEOUT: list %u has not run out\n", "Dc_stopClient", static_cast<unsigned>(listNum));
+            status = TRLX_ETIMEOUT;
         }
     }
     dc.isWaiting = FALSE;
-    (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
+    /* Timed out, the request stays with the list and unlinks the client
+     * at its next frame boundaries: the client is stopped all the same,
+     * its blocks stay the hardware's until the request has completed, and
+     * a list it ended goes back once it has run out (settlePending). */
+    if ((TRLX_ETIMEOUT == status) && last) {
+        dc.pending.release = TRUE;
+        dc.pending.listNum = listNum;
+        dc.pending.lmFidNum = lmFid;
+        dc.pending.freeClientNum = ch;
+        dc.pending.numEnds = numEnds;
+        for (UInt32 k = 0u; k < DC_NUM_OUTPUT_NODES; k++) {
+            dc.pending.ends[k] = ends[k];
+        }
+    }
+    if (TRUE != dc.dlmClientCtrlHandle->state.isStarted) {
+        (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
+    }
     in->isStarted = FALSE;
+    return status;
+}
+
+Int32 Dc_settleClient(DcClientHandle handle, UInt32 wait)
+{
+    if ((NULL == handle) || (TRUE != handle->isRegistered) || (NULL == handle->dcCtrlInfo)) {
+        return TRLX_EINVALID_PARAMS;
+    }
+    Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
+    if (TRUE != Semaphore_pend(dc.sem, (TRUE == wait) ? TARNOS_WAIT_FOREVER : TARNOS_NO_WAIT)) {
+        return TRLX_EAGAIN;
+    }
+    const Int32 status = settlePending((TRUE == wait) ? TRUE : FALSE);
+    Semaphore_post(dc.sem);
     return status;
 }
 

@@ -243,6 +243,18 @@ typedef struct Dc_DisplayCtrlInfo_t {
      * the hardware may still fetch the previous operation's set 1 block 3
      * while the next one is built. */
     UInt32 scratchIdx;
+    /* What a start or stop whose wait timed out left with its list: the
+     * request completes at the list's frame boundaries whenever they come,
+     * and the next start, stop or settle finishes it (Dc_settleClient). */
+    struct {
+        UInt32 ticks;           /* ten periods of the list's encoder */
+        UInt32 release;         /* a last client's stop: the list goes back once run out */
+        UInt8 listNum;
+        UInt32 lmFidNum;
+        JorvHal_VpdmaChannel freeClientNum;
+        UInt32 ends[DC_NUM_OUTPUT_NODES];
+        UInt32 numEnds;
+    } pending;
 } Dc_DisplayCtrlInfo;
 
 extern Dc_DisplayCtrlInfo DcCtrlInfo;

@@ -386,6 +386,7 @@ Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj)
         jorvDlmApplyQueue(l, 1u);
         l->startUpdates = FALSE;
         l->isListRunning = TRUE;
+        l->lastSiSet = 1u; /* the list's first set is 0 */
         const JorvUtils_Node *head = JorvUtils_getHeadNode(l->descListHandle);
         jorvDlmPointReload(l->startRldDesc[0], static_cast<const JorvDlm_Node *>(head->data));
         const Int32 status =
@@ -451,39 +452,5 @@ Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle)
     if (0u != l->numClients) {
         l->numClients--;
     }
-    return TRLX_SOK;
-}
-
-Int32 JorvDlm_abortList(UInt8 listNum)
-{
-    JorvDlm_List *l = jorvDlmGetListObject(listNum);
-    if (NULL == l) {
-        DLM_ERR("Invalid list number\n");
-        return TRLX_EFAIL;
-    }
-    Tarnos_SemLock lock(l->listSem);
-    for (JorvDlm_Client &c : JorvDlmPoolObj.clientPool) {
-        if ((c.listObj != l) || (TRUE != c.state.isStarted)) {
-            continue;
-        }
-        Bool pending = FALSE;
-        for (UInt32 k = 0u; k < l->totalClientCbUpdates; k++) {
-            pending = (l->updateClients[k] == &c) ? TRUE : pending;
-        }
-        if ((TRUE == c.state.isLocalClient) && !pending) {
-            Tarnos_MaskLock mask;
-            JorvUtils_unLinkNode(l->cbListHandle, &c.cbNodeObj);
-        }
-        jorvDlmRemoveClientNow(l, &c);
-        c.state.isStarted = FALSE;
-        c.listObj = NULL;
-        (void)jorvDlmFreeListObject(l);
-    }
-    l->totalClientCbUpdates = 0u;
-    l->numUpdates[0] = 0u;
-    l->numUpdates[1] = 0u;
-    l->totalUpdates = 0u;
-    l->startUpdates = FALSE;
-    l->isListRunning = FALSE;
     return TRLX_SOK;
 }

@@ -99,6 +99,9 @@ typedef struct JorvDlm_List_t {
     UInt32 isListRunning;
     UInt32 siEventNum[DLM_NUM_DESC_SET];
     UInt32 numClients;
+    /* The set of the last send interrupt handled (1 until the first): the
+     * next one of this period is of the other set. */
+    UInt32 lastSiSet;
     volatile UInt32 totalUpdates;
     volatile UInt32 startUpdates;
     volatile UInt32 numUpdates[DLM_NUM_DESC_SET];
@@ -183,9 +186,5 @@ Int32 JorvDlm_updateDescMem(JorvDlm_Handle handle, UInt32 descSet, const JorvDlm
 Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj);
 Int32 JorvDlm_stopClient(JorvDlm_Handle handle);
 Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle);
-/* A list the hardware has stopped (its post never reached a send
- * interrupt): every client taken out at once, the queue dropped, the users
- * given back; the list object stays for JorvDlm_freeListResource. */
-Int32 JorvDlm_abortList(UInt8 listNum);
 
 #endif

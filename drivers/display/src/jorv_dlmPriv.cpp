@@ -271,6 +271,7 @@ JorvDlm_List *jorvDlmAllocListObject(UInt8 listNum, UInt32 lmfid, JorvHal_VpdmaC
     l->listNum = listNum;
     l->isListRunning = FALSE;
     l->numClients = 0u;
+    l->lastSiSet = 1u;
     clearQueue(l);
     buildCtrlDescs(l, lmfid, socChNum);
     jorvDlmLinkListCtrlDesc(l);
@@ -412,6 +413,15 @@ void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
                     static_cast<int>(eventList[1]));
     } else {
         const UInt32 curSet = (eventList[0] == l->siEventNum[1]) ? 1u : 0u;
+        /* The list raises one send interrupt a period, the sets in turn, and
+         * reaches the next only after taking the release given at the last
+         * one. Any other (raised again, or while that release still waits
+         * for the list) is not this period's: it changes nothing, and gives
+         * no release the list would run on through a set not prepared. */
+        if ((curSet == l->lastSiSet) || (0u != JorvHal_vpdmaIsSyncListPending(l->listNum))) {
+            return;
+        }
+        l->lastSiSet = curSet;
         Bool applied = FALSE;
         if (0u != l->totalUpdates) {
             if (1u == curSet) {

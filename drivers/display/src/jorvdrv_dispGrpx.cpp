@@ -4,6 +4,7 @@
  */
 #include "drivers/display/src/jorvdrv_dispGrpx.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
@@ -156,6 +157,7 @@ Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *a
     instObj->state.isOpened = TRUE;
     instObj->state.isStarted = FALSE;
     instObj->state.isMultiRegion = FALSE;
+    instObj->state.isStopPending = FALSE;
     instObj->displayCount = 0U;
     bm.prgmedBuf[0] = NULL;
     bm.prgmedBuf[1] = NULL;
@@ -234,10 +236,17 @@ Int32 JorvDdrv_grpxDelete(Tdrv_Handle handle, Ptr deleteArgs)
     }
     if (TRUE == instObj->state.isStarted) {
         const Int32 status = jorvDdrvGrpxStop(instObj);
-        if (TRLX_SOK != status) {
+        if ((TRLX_SOK != status) && (TRLX_ETIMEOUT != status)) {
             JORVDDRV_GRPX_PRINT("ERROR: Stop Display Failed\n");
             return status;
         }
+    }
+    /* Nothing the hardware may still read is freed: a stop that has not
+     * reached it yet keeps the plane (delete again later). */
+    const Int32 settled = jorvDdrvGrpxSettleStop(instObj, TRUE);
+    if (TRLX_SOK != settled) {
+        JORVDDRV_GRPX_PRINT("EAGAIN: the stop has not reached the hardware\n");
+        return settled;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     JorvDdrv_freeAllLists<JorvDdrv_GrpxQueueObj>(instObj->freeGrpxQ, bm.outQHandle, bm.inQHandle,
@@ -352,16 +361,19 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
         JORVDDRV_GRPX_PRINT("EBADARGS: region parameters not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    /* A scaler record several regions (or the list) name is read once. */
+    JorvDdrv_GrpxReadOnce ro;
+    ro.n = 0U;
     for (UInt32 r = 0U; r < n; r++) {
         const Jorv_GrpxRtParams *taken = NULL;
-        if (!jorvDdrvGrpxTakeRtParams(&list.gParams[r], &regions[r], &regionSc[r], &taken)) {
+        if (!jorvDdrvGrpxTakeRtParams(&list.gParams[r], &regions[r], &regionSc[r], &taken, &ro)) {
             JORVDDRV_GRPX_PRINT("EBADARGS: region %u scaler record not in shared memory\n",
                                 static_cast<unsigned>(r));
             return TRLX_EBADARGS;
         }
     }
     const Jorv_GrpxScParams *sc = NULL;
-    if (!jorvDdrvGrpxTakeScParams(list.scParams, &listSc, &sc)) {
+    if (!jorvDdrvGrpxTakeScParams(list.scParams, &listSc, &sc, &ro)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: scaler record not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -387,29 +399,42 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
     return TRLX_SOK;
 }
 
-Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *hostList)
+Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *args)
 {
-    if (NULL == hostList) {
+    if (NULL == args) {
         JORVDDRV_GRPX_PRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    /* The core fills the host's records through checked pointers only. */
-    Jorv_GrpxParamsList list;
-    memcpy(&list, hostList, sizeof(list));
+    /* The host offers room for the regions of the plane's layout. */
+    const Jorv_GrpxParamsList list = *args;
     const UInt32 room = (instObj->numRegions > 1U) ? instObj->numRegions : 1U;
     if (!Jorv_hostArrayIsValid(list.gParams, room, sizeof(Jorv_GrpxRtParams)) ||
         !Jorv_hostPtrIsValid(list.scParams, sizeof(Jorv_GrpxScParams))) {
         JORVDDRV_GRPX_PRINT("EBADARGS: parameter records not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    /* The core fills the driver's records; the host gets what fits. */
+    Jorv_GrpxRtParams regions[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxScParams sc = {};
+    Jorv_GrpxParamsList fw = {0U, regions, &sc, NULL};
     JORV_assert((NULL != instObj->coreOps->getParams));
-    const Int32 status = instObj->coreOps->getParams(instObj->coreHandle, 0U, &list);
+    const Int32 status = instObj->coreOps->getParams(instObj->coreHandle, 0U, &fw);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRINT("Core get parameters failed\n");
         return status;
     }
-    hostList->numRegions = list.numRegions;
-    hostList->clutPtr = list.clutPtr;
+    /* The core answers its last accepted parameters, which a layout
+     * created since may have outgrown or shrunk. */
+    if ((fw.numRegions > room) || (fw.numRegions > JORV_GRPX_MAX_REGIONS)) {
+        JORVDDRV_GRPX_PRINT("EOUT_OF_RANGE: %u regions, room for %u\n", static_cast<unsigned>(fw.numRegions),
+                            static_cast<unsigned>(room));
+        return TRLX_EOUT_OF_RANGE;
+    }
+    /* The host's coefficient pointer stays its own. */
+    (void)Jorv_hostWriteArray(list.gParams, regions, fw.numRegions, sizeof(Jorv_GrpxRtParams));
+    (void)Jorv_hostWrite(list.scParams, &sc, static_cast<UInt32>(offsetof(Jorv_GrpxScParams, scCoeff)));
+    args->numRegions = fw.numRegions;
+    args->clutPtr = fw.clutPtr;
     return TRLX_SOK;
 }
 
@@ -433,10 +458,13 @@ Int32 createLayoutIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_MultiWinParams
         JORVDDRV_GRPX_PRINT("EFAIL: layout cannot change while the display runs\n");
         return TRLX_EFAIL;
     }
-    if (!Jorv_hostArrayIsValid(prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
+    /* The core reads the driver's copy of the windows. */
+    Jorv_WinFormat win[JORV_GRPX_MAX_REGIONS];
+    if (TRLX_SOK != Jorv_hostReadArray(win, prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
         JORVDDRV_GRPX_PRINT("EBADARGS: window formats not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    prms.winFmt = win;
     status = instObj->coreOps->createLayout(instObj->coreHandle, 0U, &prms, NULL);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRINT("ERROR: Set mosaic format failed\n");
@@ -463,11 +491,15 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
     case TRLX_CMD_START:
         return jorvDdrvGrpxStartIoctl(instObj, cmdArgs);
     case TRLX_CMD_STOP: {
+        Tarnos_SemLock lock(instObj->instSem);
+        /* A stop that timed out is finished by the next one. */
+        if (TRUE == instObj->state.isStopPending) {
+            return jorvDdrvGrpxSettleStop(instObj, TRUE);
+        }
         if (TRUE != instObj->state.isStarted) {
             JORVDDRV_GRPX_PRINT("ERROR: Handled already stopped\n");
             return TRLX_EFAIL;
         }
-        Tarnos_SemLock lock(instObj->instSem);
         return jorvDdrvGrpxStop(instObj);
     }
     case JORV_CMD_SET_GRPX_PARAMS:
@@ -483,34 +515,6 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
 }
 
 /* --------------------------------------------------------- queue, dequeue */
-
-/* The buffers of a copied list as the core will program them: its regions
- * with the list's own region records applied (checked again on the
- * driver's copy when the list is programmed). Before the core has region
- * parameters nothing can be programmed, and nothing is checked here. */
-Int32 checkScanOutBufs(const JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
-{
-    JorvDdrv_GrpxRegions regs;
-    if (TRUE != jorvDdrvGrpxGetRegions(instObj, &regs)) {
-        return TRLX_SOK;
-    }
-    for (UInt32 i = 0U; i < list->numFrames; i++) {
-        Jorv_GrpxRtParams rt;
-        Jorv_GrpxScParams sc;
-        const Jorv_GrpxRtParams *taken = NULL;
-        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(list->frames[i]->perFrameCfg), &rt, &sc,
-                                      &taken)) {
-            JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
-            return TRLX_EBADARGS;
-        }
-        jorvDdrvGrpxApplyRegion(&regs, taken);
-    }
-    if (TRUE != jorvDdrvGrpxScanOutBufsOk(&regs, list)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    return TRLX_SOK;
-}
 
 Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
 {
@@ -529,10 +533,16 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     if (TRLX_SOK != status) {
         return status;
     }
-    status = jorvDdrvGrpxCheckRtRecords(&local);
-    if (TRLX_SOK != status) {
+    /* One door copy of each frame and each run-time record is what the
+     * checks read. */
+    JorvDdrv_GrpxProgCopy checked;
+    if (TRUE != jorvDdrvGrpxTakeListInto(&checked, &local)) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: frame not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    if (TRUE != jorvDdrvGrpxRtTaken(&checked)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
-        return status;
+        return TRLX_EBADARGS;
     }
     /* A list the layout cannot be programmed with would be refused every
      * period. */
@@ -541,9 +551,12 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
                             static_cast<unsigned>(instObj->numRegions));
         return TRLX_EINVALID_PARAMS;
     }
-    status = checkScanOutBufs(instObj, &local);
-    if (TRLX_SOK != status) {
-        return status;
+    /* The buffers as the core will program them: its regions with the
+     * list's own region records applied (checked again on the driver's
+     * copy when the list is programmed). */
+    if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &checked.regions, &checked.list, checked.rt)) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        return TRLX_EBADARGS;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     if (TRUE != instObj->state.isFbMode) {
@@ -604,15 +617,23 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
         JORVDDRV_GRPX_PRINT("deQueue command is not valid when                     operating in Frame Buffer Mode\n");
         return TRLX_EUNSUPPORTED_CMD;
     }
+    /* The answer's record is checked before a list is taken for it. */
+    if (!Jorv_hostPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
+        JORVDDRV_GRPX_PRINT("EBADARGS: frame list not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     Int32 status = TRLX_SOK;
+    /* While a stop is still on its way to the hardware, the lists the sets
+     * hold stay held. */
+    const UInt32 holding = ((TRUE == instObj->state.isStarted) || (TRUE == instObj->state.isStopPending)) ? TRUE : FALSE;
     JorvDdrv_GrpxQueueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_GrpxQueueObj>(
-        bm.outQHandle, bm.inQHandle, instObj->state.isStarted,
-        [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); }, &status);
+        bm.outQHandle, bm.inQHandle, holding, [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); },
+        &status);
     if (NULL == qObj) {
         return status;
     }
-    TRLX_copyFrameList(frameList, &qObj->frameList);
+    (void)JorvDdrv_writeDequeued(frameList, &qObj->frameList);
     Tarnos_MaskLock mask;
     JorvUtils_queue(instObj->freeGrpxQ, &qObj->qElem, qObj);
     return TRLX_SOK;

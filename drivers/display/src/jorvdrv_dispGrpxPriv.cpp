@@ -92,19 +92,13 @@ void dummyClut(JorvDdrv_GrpxInstObj *instObj, UInt32 set)
     instObj->clutSet[set] = FALSE;
 }
 
-/* The region descriptors of one set from the list (field fid). The host's
- * frames are read once: what the core programs is what was checked. */
-Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, UInt32 set, UInt32 fid)
+/* The region descriptors of one set from the taken list (field fid): what
+ * the core programs is what was checked. */
+Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, UInt32 set, UInt32 fid)
 {
     const Jcore_Ops *ops = instObj->coreOps;
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[set];
     JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
-    memcpy(&c.list, list, sizeof(c.list));
-    const UInt32 n = (list->numFrames < JORV_GRPX_MAX_REGIONS) ? list->numFrames : JORV_GRPX_MAX_REGIONS;
-    for (UInt32 i = 0U; i < n; i++) {
-        memcpy(&c.frames[i], list->frames[i], sizeof(c.frames[i]));
-        c.list.frames[i] = &c.frames[i];
-    }
     /* Without region parameters the core refuses the list itself. */
     if ((TRUE == jorvDdrvGrpxGetRegions(instObj, &c.regions)) &&
         (TRUE != jorvDdrvGrpxScanOutBufsOk(&c.regions, &c.list))) {
@@ -120,15 +114,28 @@ Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, 
     return ops->updateDesc(instObj->coreHandle, dm, c.list.frames[0], fid);
 }
 
-/* A buffer plane of lines lines at pitch for the plane's scan type (a
- * field's lines in interlaced mode), checked from the frame's rows. */
+/* The list taken through the door and its region descriptors programmed
+ * into one set. */
+Int32 takeAndProgramBuffers(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, UInt32 set, UInt32 fid)
+{
+    if (NULL == jorvDdrvGrpxTakeList(instObj, list)) {
+        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: frame not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    return programBuffers(instObj, set, fid);
+}
+
+/* A buffer plane of lines lines of width pixels at pitch for the plane's
+ * scan type (a field's lines in interlaced mode), checked from the frame's
+ * rows. */
 Bool regionPlaneOk(const TRLX_Frame *frame, const JorvDdrv_GrpxRegions *regs, UInt32 dataFormat, UInt32 pitch,
-                   UInt32 lines, Bool fields)
+                   UInt32 width, UInt32 lines, Bool fields)
 {
     TRLX_Format f;
     memset(&f, 0, sizeof(f));
     f.dataFormat = dataFormat;
     f.pitch[0] = pitch;
+    f.width = width;
     f.scanFormat = fields ? regs->scanFormat : static_cast<UInt32>(TRLX_SF_PROGRESSIVE);
     f.fieldMerged[0] = regs->fieldMerged;
     /* The format counts a frame's lines: a field of an interlaced picture
@@ -138,45 +145,66 @@ Bool regionPlaneOk(const TRLX_Frame *frame, const JorvDdrv_GrpxRegions *regs, UI
         return FALSE;
     }
     f.height = interlaced ? (2U * lines) : lines;
-    return JorvDdrv_scanOutPlanesOk(frame, &f, 1U, TRUE);
-}
-
-const Jorv_GrpxRtList *rtListOf(const TRLX_FrameList *list)
-{
-    return static_cast<const Jorv_GrpxRtList *>(list->perListCfg);
-}
-
-/* The list brings a palette (read once from host memory). */
-Bool hasClut(const TRLX_FrameList *list)
-{
-    const Jorv_GrpxRtList *h = rtListOf(list);
-    if ((NULL == h) || !Jorv_hostPtrIsValid(h, sizeof(*h))) {
+    /* A line is the region's pixels, whole bytes of them; a format the plane
+     * does not show is measured by its pitch. */
+    const UInt32 bits = bitsPerPixel(dataFormat);
+    const UInt64 bytes = (0U != bits) ? (((static_cast<UInt64>(width) * bits) + 7U) / 8U) : pitch;
+    if (bytes > 0xFFFFFFFFULL) {
         return FALSE;
     }
-    const Ptr clut = h->clutPtr;
-    return (NULL != clut) ? TRUE : FALSE;
+    JorvDdrv_LineBytes lb = {};
+    lb.bytes[0] = static_cast<UInt32>(bytes);
+    return JorvDdrv_scanOutPlanesOk(frame, &f, 1U, TRUE, &lb);
 }
 
-/* Frame-buffer mode: one set programmed with the held list; loads says
- * whether this set carries the list's palette and coefficient loads (the
- * set that runs first), else they are dummied at once. */
-Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, UInt32 set, Bool loads)
+/* The list taken through the door, its buffers checked for its own region
+ * records before any of them is applied (a list refused at its turn
+ * changes nothing of the set); NULL when refused. */
+const JorvDdrv_GrpxProgCopy *takeChecked(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
 {
-    Int32 status = jorvDdrvGrpxUpdateRtParams(instObj, list, set);
+    const JorvDdrv_GrpxProgCopy *prog = jorvDdrvGrpxTakeList(instObj, list);
+    if (NULL == prog) {
+        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: frame not in shared memory\n");
+        return NULL;
+    }
+    JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
+    if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &c.regions, &c.list, c.rt)) {
+        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        return NULL;
+    }
+    return prog;
+}
+
+/* The taken list brings a palette. */
+Bool hasClut(const JorvDdrv_GrpxProgCopy *prog)
+{
+    return ((NULL != prog->rtList) && (NULL != prog->rtList->clutPtr)) ? TRUE : FALSE;
+}
+
+/* Frame-buffer mode: one set programmed with the held list as taken
+ * (prog, NULL: refused); loads says whether this set carries the list's
+ * palette and coefficient loads (the set that runs first), else they are
+ * dummied at once. */
+Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 set, Bool loads)
+{
+    if (NULL == prog) {
+        return TRLX_EBADARGS;
+    }
+    Int32 status = jorvDdrvGrpxUpdateRtParams(instObj, prog, set);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRIV_PRINT("Update RT parameters failed.\n");
         return status;
     }
-    status = programBuffers(instObj, list, set, 0U);
+    status = programBuffers(instObj, set, 0U);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRIV_PRINT("Update Desc failed.\n");
         return status;
     }
-    if (hasClut(list)) {
+    if (hasClut(prog)) {
         instObj->clutSet[set] = TRUE;
     }
-    if (loads && (TRUE == instObj->state.isStarted) && (TRUE == jorvDdrvGrpxCanReCreateConfigDesc(instObj, list)) &&
-        (TRUE != instObj->configSet[set])) {
+    if (loads && (TRUE == instObj->state.isStarted) &&
+        (TRUE == jorvDdrvGrpxCanReCreateConfigDesc(instObj, prog->rtList)) && (TRUE != instObj->configSet[set])) {
         writeConfigDesc(instObj, set);
         instObj->configSet[set] = TRUE;
     }
@@ -527,59 +555,96 @@ Int32 jorvDdrvGrpxDeConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
     return status;
 }
 
-UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList)
+UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxRtList *rtList)
 {
     if (TRUE == jorvDdrvGrpxIsDuplicateQ(instObj)) {
         return FALSE;
     }
-    const Jorv_GrpxRtList *h = rtListOf(frameList);
-    if ((NULL == h) || !Jorv_hostPtrIsValid(h, sizeof(*h))) {
-        return FALSE;
-    }
-    const Jorv_GrpxScParams *sc = h->scParams;
-    return (NULL != sc) ? TRUE : FALSE;
+    return ((NULL != rtList) && (NULL != rtList->scParams)) ? TRUE : FALSE;
 }
 
 /* ------------------------------------------------------ host records */
 
+namespace {
+
+/* The copy of host's first read in ro, or NULL. */
+const void *seenBefore(const JorvDdrv_GrpxReadOnce *ro, const void *host, UInt32 size)
+{
+    for (UInt32 i = 0U; (NULL != ro) && (i < ro->n) && (i < JORVDDRV_GRPX_READ_ONCE); i++) {
+        if ((ro->host[i] == host) && (ro->size[i] == size)) {
+            return ro->copy[i];
+        }
+    }
+    return NULL;
+}
+
+void remember(JorvDdrv_GrpxReadOnce *ro, const void *host, UInt32 size, const void *copy)
+{
+    if ((NULL != ro) && (ro->n < JORVDDRV_GRPX_READ_ONCE)) {
+        ro->host[ro->n] = host;
+        ro->size[ro->n] = size;
+        ro->copy[ro->n] = copy;
+        ro->n++;
+    }
+}
+
+} // namespace
+
 Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *copy,
-                              const Jorv_GrpxScParams **out)
+                              const Jorv_GrpxScParams **out, JorvDdrv_GrpxReadOnce *ro)
 {
     *out = NULL;
     if (NULL == host) {
         return TRUE;
     }
-    if (!Jorv_hostPtrIsValid(host, sizeof(*host))) {
+    const void *first = seenBefore(ro, host, static_cast<UInt32>(sizeof(*copy)));
+    if (NULL != first) {
+        *copy = *static_cast<const Jorv_GrpxScParams *>(first);
+        *out = copy;
+        return TRUE;
+    }
+    if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
         return FALSE;
     }
-    memcpy(copy, host, sizeof(*copy));
     /* The coefficients are read by the scaler set-up, later and again. */
     if (!Jorv_hostOptPtrIsValid(copy->scCoeff, sizeof(Jorv_GrpxScCoeff))) {
         return FALSE;
     }
+    remember(ro, host, static_cast<UInt32>(sizeof(*copy)), copy);
     *out = copy;
     return TRUE;
 }
 
 namespace {
 
-/* A record with a scaler member: one copy, the scaler record copied too. */
+/* A record with a scaler member: one copy, the scaler record copied too
+ * (a record seen before: both from their first copies). */
 template <typename R>
-Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out)
+Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out, JorvDdrv_GrpxReadOnce *ro)
 {
     *out = NULL;
     if (NULL == host) {
         return TRUE;
     }
-    if (!Jorv_hostPtrIsValid(host, sizeof(*host))) {
+    const R *first = static_cast<const R *>(seenBefore(ro, host, static_cast<UInt32>(sizeof(R))));
+    if (NULL != first) {
+        *copy = *first;
+        if (NULL != first->scParams) {
+            *sc = *first->scParams;
+            copy->scParams = sc;
+        }
+        *out = copy;
+        return TRUE;
+    }
+    if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
         return FALSE;
     }
-    memcpy(copy, host, sizeof(*copy));
     const Jorv_GrpxScParams *taken = NULL;
-    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken)) {
+    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken, ro)) {
         return FALSE;
     }
     copy->scParams = const_cast<Jorv_GrpxScParams *>(taken);
+    remember(ro, host, static_cast<UInt32>(sizeof(R)), copy);
     *out = copy;
     return TRUE;
 }
@@ -587,15 +652,15 @@ Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out
 } // namespace
 
 Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
-                              const Jorv_GrpxRtParams **out)
+                              const Jorv_GrpxRtParams **out, JorvDdrv_GrpxReadOnce *ro)
 {
-    return takeWithScaler(host, copy, sc, out);
+    return takeWithScaler(host, copy, sc, out, ro);
 }
 
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
-                            const Jorv_GrpxRtList **out)
+                            const Jorv_GrpxRtList **out, JorvDdrv_GrpxReadOnce *ro)
 {
-    if (!takeWithScaler(host, copy, sc, out)) {
+    if (!takeWithScaler(host, copy, sc, out, ro)) {
         return FALSE;
     }
     /* The palette the new list brings is fetched whole. */
@@ -654,7 +719,8 @@ Bool jorvDdrvGrpxScanOutBufsOk(const JorvDdrv_GrpxRegions *regs, const TRLX_Fram
         const Jorv_GrpxRtParams &g = regs->regions[r];
         const TRLX_Frame *frame = list->frames[r];
         if ((NULL == frame) ||
-            (TRUE != regionPlaneOk(frame, regs, g.format, g.pitch[0], g.regParams.regionHeight, TRUE))) {
+            (TRUE != regionPlaneOk(frame, regs, g.format, g.pitch[0], g.regParams.regionWidth,
+                                   g.regParams.regionHeight, TRUE))) {
             return FALSE;
         }
         /* The stencil is read from one address for both fields. */
@@ -662,8 +728,8 @@ Bool jorvDdrvGrpxScanOutBufsOk(const JorvDdrv_GrpxRegions *regs, const TRLX_Fram
             TRLX_Frame sten;
             memset(&sten, 0, sizeof(sten));
             sten.addr[0][0] = g.stenPtr;
-            if (TRUE != regionPlaneOk(&sten, regs, TRLX_DF_BITMAP1_OFFSET0, g.stenPitch, g.regParams.regionHeight,
-                                      FALSE)) {
+            if (TRUE != regionPlaneOk(&sten, regs, TRLX_DF_BITMAP1_OFFSET0, g.stenPitch, g.regParams.regionWidth,
+                                      g.regParams.regionHeight, FALSE)) {
                 return FALSE;
             }
         }
@@ -678,23 +744,63 @@ Bool jorvDdrvGrpxClutOk(const void *clut)
     return ((NULL == clut) || Jorv_hostArrayIsValid(clut, JORVDDRV_GRPX_CLUT_BYTES, 1U)) ? TRUE : FALSE;
 }
 
-Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList)
+Bool jorvDdrvGrpxListBufsOk(const JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxRegions *regs,
+                            const TRLX_FrameList *list, const Jorv_GrpxRtParams *const *rt)
 {
-    Jorv_GrpxRtList list;
-    Jorv_GrpxRtParams rt;
-    Jorv_GrpxScParams sc;
-    const Jorv_GrpxRtList *l = NULL;
-    const Jorv_GrpxRtParams *r = NULL;
-    if (!jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(frameList->perListCfg), &list, &sc, &l)) {
-        return TRLX_EBADARGS;
+    if (TRUE != jorvDdrvGrpxGetRegions(instObj, regs)) {
+        return TRUE;
     }
-    for (UInt32 i = 0U; i < frameList->numFrames; i++) {
-        if (!jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(frameList->frames[i]->perFrameCfg), &rt,
-                                      &sc, &r)) {
-            return TRLX_EBADARGS;
+    for (UInt32 i = 0U; (i < list->numFrames) && (i < JORV_GRPX_MAX_REGIONS); i++) {
+        jorvDdrvGrpxApplyRegion(regs, rt[i]);
+    }
+    return jorvDdrvGrpxScanOutBufsOk(regs, list);
+}
+
+Bool jorvDdrvGrpxCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames)
+{
+    if (list->numFrames > JORV_GRPX_MAX_REGIONS) {
+        return FALSE;
+    }
+    for (UInt32 i = 0U; i < list->numFrames; i++) {
+        if (TRLX_SOK != Jorv_hostReadFrame(&frames[i], list->frames[i])) {
+            return FALSE;
         }
+        list->frames[i] = &frames[i];
     }
-    return TRLX_SOK;
+    return TRUE;
+}
+
+Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list)
+{
+    c->list = *list;
+    if (TRUE != jorvDdrvGrpxCopyFrames(&c->list, c->frames)) {
+        return FALSE;
+    }
+    /* The run-time records once each: what the flags, the core and the
+     * checks see is one copy, whichever frames name a record. */
+    JorvDdrv_GrpxReadOnce ro;
+    ro.n = 0U;
+    c->rtListOk = jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(c->list.perListCfg), &c->rtListCopy,
+                                         &c->rtListSc, &c->rtList, &ro);
+    for (UInt32 r = 0U; r < c->list.numFrames; r++) {
+        c->rtOk[r] = jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(c->frames[r].perFrameCfg),
+                                              &c->rtCopy[r], &c->rtSc[r], &c->rt[r], &ro);
+    }
+    return TRUE;
+}
+
+Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c)
+{
+    Bool ok = c->rtListOk;
+    for (UInt32 r = 0U; r < c->list.numFrames; r++) {
+        ok = (TRUE == c->rtOk[r]) ? ok : FALSE;
+    }
+    return ok;
+}
+
+const JorvDdrv_GrpxProgCopy *jorvDdrvGrpxTakeList(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list)
+{
+    return (TRUE == jorvDdrvGrpxTakeListInto(&instObj->progCopy, list)) ? &instObj->progCopy : NULL;
 }
 
 /* ------------------------------------------------------------ start, stop */
@@ -706,6 +812,10 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
     if (TRUE == instObj->state.isStarted) {
         JORVDDRV_GRPX_PRIV_PRINT("ERROR: handle already started.\n");
         return TRLX_EFAIL;
+    }
+    if (TRLX_SOK != jorvDdrvGrpxSettleStop(instObj, TRUE)) {
+        JORVDDRV_GRPX_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        return TRLX_EAGAIN;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     instObj->displayCount = 0U;
@@ -737,7 +847,7 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
             } else {
                 bm.sPrgmedBuf = first;
             }
-            status = programBuffers(instObj, &first->frameList, 0U, 0U);
+            status = takeAndProgramBuffers(instObj, &first->frameList, 0U, 0U);
             if (TRLX_SOK != status) {
                 JORVDDRV_GRPX_PRIV_PRINT("ERROR: Update buffer failed\n");
             }
@@ -749,6 +859,12 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
         memset(instObj->descDirty, 0, sizeof(instObj->descDirty));
         instObj->state.isStarted = TRUE;
         status = Dc_startClient(instObj->dcHandle);
+        /* Timed out, the start completes at the encoder's next frames: the
+         * plane is started and its blocks are the hardware's. */
+        if (TRLX_ETIMEOUT == status) {
+            JORVDDRV_GRPX_PRIV_PRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
+            return status;
+        }
         if (TRLX_SOK != status) {
             JORVDDRV_GRPX_PRIV_PRINT("ERROR: Start client failed\n");
         }
@@ -773,15 +889,13 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
     return status;
 }
 
-Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
+namespace {
+
+/* A stop that has reached the hardware: the descriptor memory freed, the
+ * lists the sets held back at the head of the queue. */
+Int32 finishStop(JorvDdrv_GrpxInstObj *instObj)
 {
-    Int32 status = Dc_stopClient(instObj->dcHandle);
-    if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Stop client failed\n");
-        return status;
-    }
-    instObj->state.isStarted = FALSE;
-    status = jorvDdrvGrpxDeConfigDctrl(instObj);
+    const Int32 status = jorvDdrvGrpxDeConfigDctrl(instObj);
     if (TRLX_SOK != status) {
         JORVDDRV_GRPX_PRIV_PRINT("ERROR: Core Deconfig memory failed\n");
         return status;
@@ -805,27 +919,34 @@ Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
     return TRLX_SOK;
 }
 
+} // namespace
+
+Int32 jorvDdrvGrpxSettleStop(JorvDdrv_GrpxInstObj *instObj, UInt32 wait)
+{
+    return JorvDdrv_settleStop(instObj->dcHandle, &instObj->state, wait, [instObj] { return finishStop(instObj); });
+}
+
+Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
+{
+    return JorvDdrv_stopClient(instObj->dcHandle, &instObj->state, [instObj] { return finishStop(instObj); },
+                               "drivers/display/src/jorvdrv_dispGrpxPriv");
+}
+
 /* ------------------------------------------------------ run-time params */
 
-Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frmList, UInt32 descSet)
+Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet)
 {
-    JORV_assert((NULL != instObj) && (NULL != frmList) && (descSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != instObj) && (NULL != prog) && (descSet < JORVDDRV_GRPX_NUM_DESC_SET));
     JORV_assert((NULL != instObj->coreOps) && (NULL != instObj->coreOps->updateRtMem));
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[descSet];
-    const UInt32 n = (frmList->numFrames < JORV_GRPX_MAX_REGIONS) ? frmList->numFrames : JORV_GRPX_MAX_REGIONS;
+    const UInt32 n = (prog->list.numFrames < JORV_GRPX_MAX_REGIONS) ? prog->list.numFrames : JORV_GRPX_MAX_REGIONS;
     Int32 status = TRLX_SOK;
     for (UInt32 r = 0U; r < n; r++) {
-        /* The host may have rewritten its records since queue: one copy
-         * each, checked again, is what the core sees. */
-        Jorv_GrpxRtList list;
-        Jorv_GrpxScParams listSc;
-        Jorv_GrpxRtParams rt;
-        Jorv_GrpxScParams rtSc;
-        Jcore_GrpxRtParams pair = {NULL, NULL};
-        const Ptr hostRt = frmList->frames[r]->perFrameCfg;
-        const Ptr hostList = (0U == r) ? frmList->perListCfg : NULL;
-        if (!jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(hostList), &list, &listSc, &pair.rtList) ||
-            !jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(hostRt), &rt, &rtSc, &pair.rtParams)) {
+        /* The host may have rewritten its records since queue: the copies
+         * taken for this programming, checked again, are what the core
+         * sees. */
+        Jcore_GrpxRtParams pair = {(0U == r) ? prog->rtList : NULL, prog->rt[r]};
+        if (((0U == r) && (TRUE != prog->rtListOk)) || (TRUE != prog->rtOk[r])) {
             JORVDDRV_GRPX_PRIV_PRINT("Update GRPX runtime parameter failed\n");
             status = TRLX_EBADARGS;
             continue;
@@ -861,8 +982,10 @@ Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList
     JORV_assert((NULL != instObj) && (NULL != frameList) && (TRUE == instObj->state.isFbMode));
     /* The set in use does not load the palette and coefficients again. */
     const UInt32 setToDummy = (0U == instObj->bmObj.expectedSet) ? 1U : 0U;
+    /* One take programs both sets: the host's records are read once. */
+    const JorvDdrv_GrpxProgCopy *prog = takeChecked(instObj, frameList);
     for (UInt32 set = 0U; set < JORVDDRV_GRPX_NUM_DESC_SET; set++) {
-        const Int32 status = programFbSet(instObj, frameList, set, (set != setToDummy) ? TRUE : FALSE);
+        const Int32 status = programFbSet(instObj, prog, set, (set != setToDummy) ? TRUE : FALSE);
         if (TRLX_SOK != status) {
             return status;
         }
@@ -998,73 +1121,60 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     if (0U == instObj->displayCount) {
         dummyAborts(instObj);
     }
-    if (prog || (0U == curFid)) {
-        const UInt32 dqSet = prog ? nextSet : 0U;
+    JorvDdrv_GrpxQueueObj *done = NULL;
+    const Bool frameEnd = (prog || (0U == curFid)) ? TRUE : FALSE;
+    if (frameEnd) {
         instObj->displayCount++;
-        JorvDdrv_GrpxQueueObj *done = bm.prgmedBuf[dqSet];
-        Bool release = (NULL != done) ? TRUE : FALSE;
-        for (UInt32 i = 0U; release && (i < bm.numPrgmedReg); i++) {
-            if ((i != dqSet) && (bm.prgmedBuf[i] == done)) {
-                release = FALSE;
-            }
-        }
-        if (release && (bm.sPrgmedBuf == done)) {
-            release = FALSE;
-        }
-        if (release) {
-            for (UInt32 f = 0U; f < done->frameList.numFrames; f++) {
-                done->frameList.frames[f]->timeStamp = timeStamp;
-            }
-            JorvUtils_queue(bm.outQHandle, &done->qElem, done);
-            bm.prgmedBuf[dqSet] = NULL;
-            callHost(instObj);
-        } else if (TRUE == instObj->periodicCallbackEnable) {
-            callHost(instObj);
-        }
+        done = JorvDdrv_frameEndList(bm.prgmedBuf, bm.numPrgmedReg, bm.sPrgmedBuf, prog ? nextSet : 0U);
     }
+    JorvDdrv_GrpxQueueObj *refused = JorvDdrv_takeRefused(&bm.sPrgmedBuf, prog, curFid);
     Bool configToDummy = (TRUE == instObj->configSet[nextSet]) ? TRUE : FALSE;
     Bool clutToDummy = (TRUE == instObj->clutSet[nextSet]) ? TRUE : FALSE;
     Int32 status = TRLX_SOK;
     JorvDdrv_GrpxQueueObj *qObj = jorvDdrvGrpxGetNextBufState(&bm, curSet, nextSet, curFid);
-    if (NULL != qObj) {
-        const TRLX_FrameList *list = &qObj->frameList;
-        if (TRUE == jorvDdrvGrpxCanReCreateConfigDesc(instObj, list)) {
+    const JorvDdrv_GrpxProgCopy *taken = (NULL != qObj) ? takeChecked(instObj, &qObj->frameList) : NULL;
+    if ((NULL != qObj) && (NULL == taken)) {
+        status = TRLX_EBADARGS;
+    }
+    if (NULL != taken) {
+        if (TRUE == jorvDdrvGrpxCanReCreateConfigDesc(instObj, taken->rtList)) {
             configToDummy = FALSE;
             if (TRUE != instObj->configSet[nextSet]) {
                 writeConfigDesc(instObj, nextSet);
                 instObj->configSet[nextSet] = TRUE;
             }
         }
-        if (hasClut(list)) {
+        if (hasClut(taken)) {
             instObj->clutSet[nextSet] = TRUE;
             clutToDummy = (TRUE == jorvDdrvGrpxIsDuplicateQ(instObj)) ? TRUE : FALSE;
         }
-        if (TRLX_SOK != jorvDdrvGrpxUpdateRtParams(instObj, list, nextSet)) {
+        if (TRLX_SOK != jorvDdrvGrpxUpdateRtParams(instObj, taken, nextSet)) {
             JORVDDRV_GRPX_PRIV_PRINT("Update RT parameters failed.\n");
         }
-        status = programBuffers(instObj, list, nextSet, nextFid);
-        if (TRLX_SOK != status) {
-            /* The failed list is not shown: the next set shows the list on
-             * display again, and the failed one goes back to the host. */
-            JorvDdrv_GrpxQueueObj *shown = NULL;
-            Bool giveBack = TRUE;
-            if (prog) {
-                shown = bm.prgmedBuf[curSet];
-                bm.prgmedBuf[nextSet] = shown;
-            } else if (1U == curFid) {
-                shown = bm.prgmedBuf[0];
-                bm.sPrgmedBuf = shown;
-            } else {
-                giveBack = FALSE; /* its first field is on display: it stays held */
-            }
-            if ((NULL != shown) && (shown != qObj)) {
-                if (TRLX_SOK != programBuffers(instObj, &shown->frameList, nextSet, nextFid)) {
-                    JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
-                }
-            }
-            if (giveBack && (shown != qObj)) {
-                JorvDdrv_returnFailedList(bm.outQHandle, &qObj->qElem, qObj, &instObj->tdmCbParams);
-            }
+        status = programBuffers(instObj, nextSet, nextFid);
+    }
+    JorvDdrv_GrpxQueueObj *shown = NULL;
+    Bool repeat = FALSE;
+    JorvDdrv_GrpxQueueObj *failed =
+        JorvDdrv_failedTurn(bm.prgmedBuf, &bm.sPrgmedBuf, prog, curFid, curSet, qObj,
+                            (TRLX_SOK != status) ? TRUE : FALSE, refused, &done, &shown, &repeat);
+    if ((NULL != shown) && (shown != qObj)) {
+        if (TRLX_SOK != takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid)) {
+            JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
+        }
+    }
+    /* Back to the host in the order they left the screen. */
+    if (NULL != done) {
+        JorvDdrv_stampFrames(&done->frameList, timeStamp);
+        JorvUtils_queue(bm.outQHandle, &done->qElem, done);
+    }
+    if (frameEnd && ((NULL != done) || (TRUE == instObj->periodicCallbackEnable))) {
+        callHost(instObj);
+    }
+    JorvDdrv_GrpxQueueObj *const back[2] = {refused, failed};
+    for (JorvDdrv_GrpxQueueObj *q : back) {
+        if (NULL != q) {
+            JorvDdrv_returnFailedList(bm.outQHandle, &q->qElem, q, &instObj->tdmCbParams);
         }
     }
     if (configToDummy) {
@@ -1109,7 +1219,7 @@ Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
          * run; the set that runs first carries its loads. */
         const Bool loads = (TRUE == instObj->fbPending[curSet]) ? TRUE : FALSE;
         instObj->fbPending[nextSet] = FALSE;
-        status = programFbSet(instObj, &bm.fbQObj->frameList, nextSet, loads);
+        status = programFbSet(instObj, takeChecked(instObj, &bm.fbQObj->frameList), nextSet, loads);
     }
     bm.expectedSet = nextSet;
     if (!prog) {

@@ -42,6 +42,10 @@ typedef struct {
     UInt32 isOpened;
     UInt32 isStarted;
     UInt32 isMultiRegion;
+    /* A stop timed out: stopped, but the descriptor memory and the lists the
+     * sets held stay until the stop has reached the hardware
+     * (jorvDdrvGrpxSettleStop). */
+    UInt32 isStopPending;
 } JorvDdrv_GrpxStates;
 
 typedef struct {
@@ -97,12 +101,23 @@ typedef struct {
     Jorv_GrpxScParams sc;
 } JorvDdrv_GrpxRegions;
 
-/* What the descriptor update hands the core: the list with its frames read
- * once, and the regions they were checked for. Used by start and by the
- * callbacks, which never run at the same time. */
+/* A list as it is programmed: its frames and run-time records, one door
+ * copy each, and the regions its buffers were checked for. Used by start,
+ * by the callbacks and by the frame-buffer queue of a stopped plane, which
+ * never run at the same time. */
 typedef struct {
-    TRLX_FrameList list;
+    TRLX_FrameList list; /* its frames name frames[] */
     TRLX_Frame frames[JORV_GRPX_MAX_REGIONS];
+    /* The list's run-time record (NULL: none); FALSE: not in host memory. */
+    Bool rtListOk;
+    const Jorv_GrpxRtList *rtList;
+    Jorv_GrpxRtList rtListCopy;
+    Jorv_GrpxScParams rtListSc;
+    /* Each frame's region record likewise. */
+    Bool rtOk[JORV_GRPX_MAX_REGIONS];
+    const Jorv_GrpxRtParams *rt[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxRtParams rtCopy[JORV_GRPX_MAX_REGIONS];
+    Jorv_GrpxScParams rtSc[JORV_GRPX_MAX_REGIONS];
     JorvDdrv_GrpxRegions regions;
 } JorvDdrv_GrpxProgCopy;
 
@@ -147,26 +162,56 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
 Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
 Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj);
 Int32 jorvDdrvGrpxDeConfigDctrl(JorvDdrv_GrpxInstObj *instObj);
-UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
+/* TRUE when the list's run-time record (a copy, or NULL) brings scaler
+ * parameters whose coefficients the set loads again. */
+UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxRtList *rtList);
 
 Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs);
 Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj);
-Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frmList, UInt32 descSet);
+/* After a timed-out stop: once it has reached the hardware (waiting at
+ * most ten frame periods with wait), the descriptor memory is freed and the
+ * held lists go back to the queue. TRLX_SOK when nothing is pending. */
+Int32 jorvDdrvGrpxSettleStop(JorvDdrv_GrpxInstObj *instObj, UInt32 wait);
+/* The list's frames and run-time records copied through the door into the
+ * instance's programming copy (progCopy); NULL when a frame is not whole in
+ * host memory. */
+const JorvDdrv_GrpxProgCopy *jorvDdrvGrpxTakeList(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list);
+/* The same into *c (a list being checked at queue): FALSE when a frame is
+ * not whole in host memory. Each host record is read once: a run-time,
+ * region or scaler record several frames name is copied from its first
+ * read. */
+Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list);
+/* TRUE when every run-time record of a taken list lies whole in host
+ * memory: the list's, its scaler parameters and their coefficients, each
+ * frame's region record and its scaler parameters. */
+Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c);
+/* The run-time records of a taken list into one set. */
+Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
-/* A queued list's host records beyond its frames, checked whole in host
- * memory: the run-time list, its scaler parameters and their coefficients,
- * each frame's region parameters and their scaler parameters. */
-Int32 jorvDdrvGrpxCheckRtRecords(const TRLX_FrameList *frameList);
+/* The host records one take has read (a list's run-time record, its
+ * frames' region records, their scaler records): a record named again is
+ * copied from the copy of its first read, never read twice, so that every
+ * frame that names it sees the same bytes. */
+#define JORVDDRV_GRPX_READ_ONCE (2U * JORV_GRPX_MAX_REGIONS + 2U)
+typedef struct {
+    const void *host[JORVDDRV_GRPX_READ_ONCE];
+    UInt32 size[JORVDDRV_GRPX_READ_ONCE];
+    const void *copy[JORVDDRV_GRPX_READ_ONCE]; /* the taken copy */
+    UInt32 n;
+} JorvDdrv_GrpxReadOnce;
+
 /* One copy of an optional host record in *copy, its pointers checked whole
  * in host memory (a region's scaler record copied into *sc); *out is the
- * copy, or NULL for a NULL record. FALSE: a record outside host memory. */
+ * copy, or NULL for a NULL record. FALSE: a record outside host memory.
+ * With ro (NULL: none) a record ro has seen is copied from its first copy,
+ * which must stay as it was taken while ro is used. */
 Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *copy,
-                              const Jorv_GrpxScParams **out);
+                              const Jorv_GrpxScParams **out, JorvDdrv_GrpxReadOnce *ro = NULL);
 Bool jorvDdrvGrpxTakeRtParams(const Jorv_GrpxRtParams *host, Jorv_GrpxRtParams *copy, Jorv_GrpxScParams *sc,
-                              const Jorv_GrpxRtParams **out);
+                              const Jorv_GrpxRtParams **out, JorvDdrv_GrpxReadOnce *ro = NULL);
 Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, Jorv_GrpxScParams *sc,
-                            const Jorv_GrpxRtList **out);
+                            const Jorv_GrpxRtList **out, JorvDdrv_GrpxReadOnce *ro = NULL);
 
 /* The core's regions and the plane's scan type into *regs; FALSE when the
  * core has no region parameters yet. */
@@ -180,6 +225,16 @@ void jorvDdrvGrpxApplyRegion(JorvDdrv_GrpxRegions *regs, const Jorv_GrpxRtParams
  * other line of a merged frame, else a field of the region's height), and
  * a stenciled region's stencil, stencil pitch x height. */
 Bool jorvDdrvGrpxScanOutBufsOk(const JorvDdrv_GrpxRegions *regs, const TRLX_FrameList *list);
+/* TRUE when the buffers of list (its frames firmware copies) fit the
+ * regions the core shows once each frame's region record rt[r] (a copy, or
+ * NULL) is applied; regs is the caller's scratch. Without region parameters
+ * nothing can be programmed: TRUE, the core refuses the list itself. */
+Bool jorvDdrvGrpxListBufsOk(const JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxRegions *regs,
+                            const TRLX_FrameList *list, const Jorv_GrpxRtParams *const *rt);
+/* The frames of a list (at most JORV_GRPX_MAX_REGIONS) copied through the
+ * door into frames, and list's entries pointed at the copies; FALSE when a
+ * frame is not whole in host memory. */
+Bool jorvDdrvGrpxCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames);
 /* NULL, or a palette of JORVDDRV_GRPX_CLUT_BYTES whole in host memory. */
 Bool jorvDdrvGrpxClutOk(const void *clut);
 

@@ -181,6 +181,7 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             instObj->state.isOpened = TRUE;
             instObj->state.isStarted = FALSE;
             instObj->state.isMultiWinMode = FALSE;
+            instObj->state.isStopPending = FALSE;
             instObj->queueCount = 0U;
             instObj->dequeueCount = 0U;
             instObj->displayedFrameCount = 0U;
@@ -262,10 +263,17 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
     }
     if (TRUE == instObj->state.isStarted) {
         const Int32 status = jorvDdrvStopIoctl(instObj);
-        if (TRLX_SOK != status) {
+        if ((TRLX_SOK != status) && (TRLX_ETIMEOUT != status)) {
             JORVDDRV_PRINT("Stop display failed\n");
             return status;
         }
+    }
+    /* Nothing the hardware may still read is freed: a stop that has not
+     * reached it yet keeps the channel (delete again later). */
+    const Int32 settled = jorvDdrvSettleStop(instObj, TRUE);
+    if (TRLX_SOK != settled) {
+        JORVDDRV_PRINT("EAGAIN: the stop has not reached the hardware\n");
+        return settled;
     }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
     JorvDdrv_freeAllLists<JorvDdrv_QueObj>(instObj->freeQ, bm.doneQ, bm.reqQ,
@@ -412,11 +420,18 @@ Int32 createLayoutCmd(JorvDdrv_InstObj *instObj, Ptr cmdArgs, Ptr cmdStatusArgs)
          * before the core reads it. */
         Jorv_MultiWinParams prms;
         memcpy(&prms, cmdArgs, sizeof(prms));
+        Jorv_WinFormat win[JORV_CFG_MAX_MULTI_WIN];
         if ((0U == prms.numWindows) ||
             !Jorv_hostArrayIsValid(prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
             JORVDDRV_PRINT("EBADARGS: window formats not in shared memory\n");
             status = TRLX_EBADARGS;
         } else {
+            /* The core reads the driver's copy of the windows; more windows
+             * than a layout can have it refuses before it reads any. */
+            if (prms.numWindows <= JORV_CFG_MAX_MULTI_WIN) {
+                (void)Jorv_hostReadArray(win, prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat));
+            }
+            prms.winFmt = win;
             status = jorvDdrvCreateLayoutIoctl(instObj, &prms, static_cast<Jorv_LayoutId *>(cmdStatusArgs));
         }
     }
@@ -505,52 +520,48 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 
 /* --------------------------------------------------------- queue, dequeue */
 
-/* The checks of a copied list beyond its frames: run-time records whole in
- * shared memory, a layout the instance has. */
+/* The frames of a list checked at queue (3780 bytes): one scratch for all
+ * instances, used masked. */
+TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
+
+/* The checks of a copied list beyond its count: run-time records whole in
+ * shared memory, a layout the instance has, the buffers of one door copy
+ * of each frame. */
 Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
 {
     Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
     /* The layout the list is measured by: its own, else the one in force. */
     const JorvDdrv_MemObj *memObj = &instObj->memObj[instObj->curMemIdx];
-    Jorv_FrameParams inFrm;
-    Bool inFrmGiven = FALSE;
-    if (NULL != list->perListCfg) {
-        if (!Jorv_hostPtrIsValid(list->perListCfg, sizeof(Jorv_DispRtParams))) {
-            JORVDDRV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
-            return TRLX_EBADARGS;
+    JorvDdrv_RtCopy rtCopy;
+    const Jorv_DispRtParams *rt = NULL;
+    const Int32 status = jorvDdrvReadRtParams(list->perListCfg, &rtCopy, &rt);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    if ((NULL != rt) && (NULL != rt->layoutId)) {
+        memObj = jorvDdrvGetMemObjForLayoutId(instObj, rt->layoutId->layoutId);
+        if (NULL == memObj) {
+            JORVDDRV_PRINT("Invalid layout ID\n");
+            JORVDDRV_PRINT("Invalid runtime params\n");
+            return TRLX_EINVALID_PARAMS;
         }
-        Jorv_DispRtParams rt;
-        memcpy(&rt, list->perListCfg, sizeof(rt));
-        if (!Jorv_hostOptPtrIsValid(rt.layoutId, sizeof(Jorv_LayoutId)) ||
-            !Jorv_hostOptPtrIsValid(rt.vcompCropCfg, sizeof(Jorv_CropConfig)) ||
-            !Jorv_hostOptPtrIsValid(rt.vcompPosCfg, sizeof(Jorv_PosConfig)) ||
-            !Jorv_hostOptPtrIsValid(rt.inFrmPrms, sizeof(Jorv_FrameParams)) ||
-            !Jorv_hostOptPtrIsValid(rt.vpdmaPosCfg, sizeof(Jorv_PosConfig))) {
-            JORVDDRV_PRINT("EBADARGS: run-time record not in shared memory\n");
-            return TRLX_EBADARGS;
-        }
-        if (NULL != rt.layoutId) {
-            memObj = jorvDdrvGetMemObjForLayoutId(instObj, rt.layoutId->layoutId);
-            if (NULL == memObj) {
-                JORVDDRV_PRINT("Invalid layout ID\n");
-                JORVDDRV_PRINT("Invalid runtime params\n");
-                return TRLX_EINVALID_PARAMS;
-            }
-            mosaic = TRUE;
-        }
-        if (NULL != rt.inFrmPrms) {
-            memcpy(&inFrm, rt.inFrmPrms, sizeof(inFrm));
-            inFrmGiven = TRUE;
-        }
+        mosaic = TRUE;
+    }
+    const Jorv_FrameParams *inFrm = (NULL != rt) ? rt->inFrmPrms : NULL;
+    Tarnos_MaskLock mask;
+    TRLX_FrameList local = *list;
+    if (TRUE != jorvDdrvCopyFrames(&local, queueFrames, JORVDDRV_MAX_FRAMES)) {
+        JORVDDRV_PRINT("EBADARGS: frame not in shared memory\n");
+        return TRLX_EBADARGS;
     }
     /* A single window scans out the first frame: its buffers must hold what
      * the format says (checked again when it is programmed). */
-    if ((TRUE != mosaic) && (TRUE != jorvDdrvScanOutBufsOk(instObj, list->frames[0], inFrmGiven ? &inFrm : NULL))) {
+    if ((TRUE != mosaic) && (TRUE != jorvDdrvScanOutBufsOk(instObj, local.frames[0], inFrm))) {
         JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* Each window's frame likewise, for the window's size and pitches. */
-    if ((TRUE == mosaic) && (TRUE != jorvDdrvMosaicBufsOk(instObj, memObj->coreLayoutId, list))) {
+    if ((TRUE == mosaic) && (TRUE != jorvDdrvMosaicBufsOk(instObj, memObj->coreLayoutId, &local))) {
         JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -604,16 +615,23 @@ Int32 JorvDdrv_dequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
         JORVDDRV_PRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
+    /* The answer's record is checked before a list is taken for it. */
+    if (!Jorv_hostPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
+        JORVDDRV_PRINT("EBADARGS: frame list not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
     Int32 status = TRLX_SOK;
     JorvDdrv_BufManObj &bm = instObj->bmObj;
+    /* While a stop is still on its way to the hardware, the lists the sets
+     * hold stay held. */
+    const UInt32 holding = ((TRUE == instObj->state.isStarted) || (TRUE == instObj->state.isStopPending)) ? TRUE : FALSE;
     JorvDdrv_QueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_QueObj>(
-        bm.doneQ, bm.reqQ, instObj->state.isStarted, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); },
-        &status);
+        bm.doneQ, bm.reqQ, holding, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); }, &status);
     if (NULL == qObj) {
-        frameList->numFrames = 0U;
+        (void)JORV_HOST_WRITE_FIELD(frameList, TRLX_FrameList, numFrames, 0U);
         return status;
     }
-    TRLX_copyFrameList(frameList, &qObj->frameList);
+    (void)JorvDdrv_writeDequeued(frameList, &qObj->frameList);
     Tarnos_MaskLock mask;
     JorvUtils_queue(instObj->freeQ, &qObj->qElem, qObj);
     instObj->dequeueCount++;

@@ -428,6 +428,67 @@ Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj)
 
 /* ------------------------------------------------------ run-time params */
 
+Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out)
+{
+    *out = NULL;
+    if (NULL == hostCfg) {
+        return TRLX_SOK;
+    }
+    Jorv_DispRtParams &rt = copy->rt;
+    if (TRLX_SOK != Jorv_hostReadRec(&rt, hostCfg)) {
+        JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
+        return TRLX_EBADARGS;
+    }
+    /* Each named record once; the copy's pointer then names the copy. A
+     * record named twice is copied from its first read; one laid over
+     * another record read here (the run-time record itself included) is
+     * refused, so that no host byte is read twice. */
+    struct Read {
+        UInt32 addr;
+        UInt32 size;
+        const void *copy;
+    };
+    Read reads[6] = {{Jorv_ptrToAddr(hostCfg), static_cast<UInt32>(sizeof(rt)), &rt}};
+    UInt32 numReads = 1U;
+    Bool ok = TRUE;
+    const auto take = [&ok, &reads, &numReads](auto *&ptr, auto *dst) {
+        if ((NULL == ptr) || (TRUE != ok)) {
+            return;
+        }
+        const UInt32 addr = Jorv_ptrToAddr(ptr);
+        const UInt32 size = static_cast<UInt32>(sizeof(*dst));
+        const Read *same = NULL;
+        for (UInt32 i = 0U; i < numReads; i++) {
+            const UInt64 end = static_cast<UInt64>(addr) + size;
+            const UInt64 endI = static_cast<UInt64>(reads[i].addr) + reads[i].size;
+            if ((addr == reads[i].addr) && (size == reads[i].size) && (0U != i)) {
+                same = &reads[i];
+            } else if ((addr < endI) && (reads[i].addr < end)) {
+                ok = FALSE;
+                return;
+            }
+        }
+        if (NULL != same) {
+            memcpy(dst, same->copy, size);
+        } else {
+            ok = (TRLX_SOK == Jorv_hostReadRec(dst, ptr)) ? TRUE : FALSE;
+            reads[numReads++] = {addr, size, dst};
+        }
+        ptr = dst;
+    };
+    take(rt.layoutId, &copy->layoutId);
+    take(rt.vcompCropCfg, &copy->vcompCrop);
+    take(rt.vcompPosCfg, &copy->vcompPos);
+    take(rt.inFrmPrms, &copy->inFrm);
+    take(rt.vpdmaPosCfg, &copy->vpdmaPos);
+    if (TRUE != ok) {
+        JORVDDRV_PRIV_PRINT("EBADARGS: run-time record not in shared memory or laid over another\n");
+        return TRLX_EBADARGS;
+    }
+    *out = &rt;
+    return TRLX_SOK;
+}
+
 Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet)
 {
     JORV_assert((descSet < JORVDDRV_NUM_DESC_SET));
@@ -527,8 +588,8 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
     Jcore_SecRtParams secRt = {};
     const void *rec = NULL;
     const Char *kind = "SEC";
-    /* The host's records are read once: what the core applies is what the
-     * scan-out check then measures buffers by. */
+    /* The records are the driver's copies: what the core applies is what
+     * the scan-out check then measures buffers by. */
     Jorv_FrameParams inFrm;
     Jorv_PosConfig pos;
     Jorv_FrameParams *inFrmPrms = NULL;
@@ -579,84 +640,96 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
 
 namespace {
 
-/* The run-time record of a list, read once from host memory and its
- * pointers checked again (the host may have rewritten it since queue). */
-Int32 readRtParams(const JorvDdrv_QueObj *qObj, Jorv_DispRtParams *rt, const Jorv_DispRtParams **out)
+/* One door copy of a list's frames into local (the instance's mosaic
+ * scratch, or single), checked for what the list is shown with: the windows
+ * of the layout (mosaic), else the picture of inFrm (NULL: the format in
+ * force). What the core then programs is what was checked. Only the
+ * instance's start or its per-frame callback (never both at once) takes its
+ * frames, so nothing is masked. */
+Bool takeFrames(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list, Bool mosaic, UInt32 coreLayoutId,
+                const Jorv_FrameParams *inFrm, TRLX_FrameList *local, TRLX_Frame *single)
 {
-    *out = NULL;
-    const Ptr cfg = qObj->frameList.perListCfg;
-    if (NULL == cfg) {
-        return TRLX_SOK;
+    *local = *list;
+    if (TRUE == mosaic) {
+        if ((TRUE != jorvDdrvCopyFrames(local, instObj->mosaicFrames, JORVDDRV_MAX_FRAMES)) ||
+            (TRUE != jorvDdrvMosaicBufsOk(instObj, coreLayoutId, local))) {
+            JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
+            return FALSE;
+        }
+        return TRUE;
     }
-    memcpy(rt, cfg, sizeof(*rt));
-    if (!Jorv_hostOptPtrIsValid(rt->layoutId, sizeof(Jorv_LayoutId)) ||
-        !Jorv_hostOptPtrIsValid(rt->vcompCropCfg, sizeof(Jorv_CropConfig)) ||
-        !Jorv_hostOptPtrIsValid(rt->vcompPosCfg, sizeof(Jorv_PosConfig)) ||
-        !Jorv_hostOptPtrIsValid(rt->inFrmPrms, sizeof(Jorv_FrameParams)) ||
-        !Jorv_hostOptPtrIsValid(rt->vpdmaPosCfg, sizeof(Jorv_PosConfig))) {
-        JORVDDRV_PRINT("EBADARGS: run-time record not in shared memory\n");
-        return TRLX_EBADARGS;
+    if ((TRLX_SOK != Jorv_hostReadFrame(single, list->frames[0])) ||
+        (TRUE != jorvDdrvScanOutBufsOk(instObj, single, inFrm))) {
+        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        return FALSE;
     }
-    *out = rt;
-    return TRLX_SOK;
+    local->frames[0] = single;
+    return TRUE;
 }
 
-/* The frames of the mosaic list being programmed (3780 bytes). */
-TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
-
-/* Buffer addresses of the list into one set. */
-Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
+/* The taken frames' buffer addresses into one set, for the layout in
+ * force. */
+Int32 programFrames(JorvDdrv_InstObj *instObj, TRLX_FrameList *local, UInt32 set, UInt32 fid)
 {
     const JorvDdrv_MemObj &m = instObj->memObj[instObj->curMemIdx];
     if (TRUE == instObj->state.isMultiWinMode) {
         JORV_assert((NULL != instObj->coreOps->updateMultiDesc));
-        /* The frames are the host's: read once into the driver's copies
-         * (one scratch for all instances, so masked), and what the core
-         * programs is what was checked. */
-        Tarnos_MaskLock mask;
-        TRLX_FrameList local = qObj->frameList;
-        for (UInt32 i = 0U; (i < local.numFrames) && (i < JORVDDRV_MAX_FRAMES); i++) {
-            if (NULL != local.frames[i]) {
-                memcpy(&mosaicFrames[i], local.frames[i], sizeof(TRLX_Frame));
-                local.frames[i] = &mosaicFrames[i];
-            }
-        }
-        if (TRUE != jorvDdrvMosaicBufsOk(instObj, m.coreLayoutId, &local)) {
-            JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
-            return TRLX_EBADARGS;
-        }
         UInt32 frmConsumed = 0U;
-        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set], &local,
+        return instObj->coreOps->updateMultiDesc(instObj->coreHandle, m.coreLayoutId, &m.coreDescMem[set], local,
                                                  fid, 0U, &frmConsumed);
     }
     JORV_assert((NULL != instObj->coreOps->updateDesc));
-    /* The frame is the host's: read once, and what the core programs is
-     * what was checked. */
-    TRLX_Frame frame;
-    memcpy(&frame, qObj->frameList.frames[0], sizeof(frame));
-    if (TRUE != jorvDdrvScanOutBufsOk(instObj, &frame, NULL)) {
-        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], &frame, fid);
+    return instObj->coreOps->updateDesc(instObj->coreHandle, &m.coreDescMem[set], local->frames[0], fid);
 }
 
-/* Run-time parameters and buffer addresses of the list into one set. */
+/* Buffer addresses of the list into one set, with the layout and picture
+ * in force. */
+Int32 writeBuffers(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
+{
+    TRLX_FrameList local;
+    TRLX_Frame single;
+    if (TRUE != takeFrames(instObj, &qObj->frameList, instObj->state.isMultiWinMode,
+                           instObj->memObj[instObj->curMemIdx].coreLayoutId, NULL, &local, &single)) {
+        return TRLX_EBADARGS;
+    }
+    return programFrames(instObj, &local, set, fid);
+}
+
+/* Run-time parameters and buffer addresses of the list into one set. The
+ * buffers are checked for the list's own parameters before any of them is
+ * applied: a list refused at its turn changes nothing of the set. */
 Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, UInt32 fid)
 {
-    Jorv_DispRtParams rt;
+    JorvDdrv_RtCopy rt;
     const Jorv_DispRtParams *rtPrms = NULL;
-    Int32 status = readRtParams(qObj, &rt, &rtPrms);
-    if (TRLX_SOK == status) {
-        status = jorvDdrvUpdateRtParams(instObj, rtPrms, set);
-        if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Update RT params failed\n");
+    Int32 status = jorvDdrvReadRtParams(qObj->frameList.perListCfg, &rt, &rtPrms);
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
+    const JorvDdrv_MemObj *m = &instObj->memObj[instObj->curMemIdx];
+    if ((NULL != rtPrms) && (NULL != rtPrms->layoutId)) {
+        m = jorvDdrvGetMemObjForLayoutId(instObj, rtPrms->layoutId->layoutId);
+        if (NULL == m) {
+            JORVDDRV_PRINT("Invalid layout ID\n");
+            return TRLX_EINVALID_PARAMS;
         }
+        mosaic = TRUE;
     }
-    if (TRLX_SOK == status) {
-        status = writeBuffers(instObj, qObj, set, fid);
+    /* A layout's windows have their own sizes: frame parameters size only
+     * a single window. */
+    const Jorv_FrameParams *inFrm = ((NULL != rtPrms) && (TRUE != mosaic)) ? rtPrms->inFrmPrms : NULL;
+    TRLX_FrameList local;
+    TRLX_Frame single;
+    if (TRUE != takeFrames(instObj, &qObj->frameList, mosaic, m->coreLayoutId, inFrm, &local, &single)) {
+        return TRLX_EBADARGS;
     }
-    return status;
+    status = jorvDdrvUpdateRtParams(instObj, rtPrms, set);
+    if (TRLX_SOK != status) {
+        JORVDDRV_PRINT("Update RT params failed\n");
+        return status;
+    }
+    return programFrames(instObj, &local, set, fid);
 }
 
 } // namespace
@@ -666,6 +739,10 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     if (TRUE == instObj->state.isStarted) {
         JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
         return TRLX_EFAIL;
+    }
+    if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
+        JORVDDRV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        return TRLX_EAGAIN;
     }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
     instObj->displayedFrameCount = 0U;
@@ -685,9 +762,9 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
         bm.semiPrgmedBuf = first;
     }
     Bool configured = FALSE;
-    Jorv_DispRtParams rt;
+    JorvDdrv_RtCopy rt;
     const Jorv_DispRtParams *rtPrms = NULL;
-    Int32 status = readRtParams(first, &rt, &rtPrms);
+    Int32 status = jorvDdrvReadRtParams(first->frameList.perListCfg, &rt, &rtPrms);
     if (TRLX_SOK == status) {
         status = jorvDdrvUpdateRtParams(instObj, rtPrms, 0U);
         if (TRLX_SOK != status) {
@@ -722,6 +799,12 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     if (TRLX_SOK == status) {
         instObj->state.isStarted = TRUE;
         status = Dc_startClient(instObj->dcHandle);
+        /* Timed out, the start completes at the encoder's next frames: the
+         * channel is started and its blocks are the hardware's. */
+        if (TRLX_ETIMEOUT == status) {
+            JORVDDRV_PRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
+            return status;
+        }
         if (TRLX_SOK != status) {
             JORVDDRV_PRINT("Start client failed\n");
         }
@@ -741,24 +824,40 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     return status;
 }
 
-Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj)
+namespace {
+
+/* A stop that has reached the hardware: the descriptor memory freed, the
+ * lists the sets held back at the head of the queue. */
+Int32 finishStop(JorvDdrv_InstObj *instObj)
 {
-    Int32 status = Dc_stopClient(instObj->dcHandle);
-    if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Stop client failed\n");
-        return status;
-    }
-    instObj->state.isStarted = FALSE;
-    status = jorvDdrvDeConfigDctrl(instObj);
+    const Int32 status = jorvDdrvDeConfigDctrl(instObj);
     if (TRLX_SOK != status) {
         JORVDDRV_PRINT("Deconfig core memory failed\n");
         return status;
     }
+    Tarnos_MaskLock mask;
     JorvDdrv_QueObj *q = NULL;
     while (NULL != (q = jorvDdrvRemoveBufFromState(&instObj->bmObj, TRUE))) {
         JorvUtils_queueBack(instObj->bmObj.reqQ, &q->qElem, q);
     }
     return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 jorvDdrvSettleStop(JorvDdrv_InstObj *instObj, UInt32 wait)
+{
+    return JorvDdrv_settleStop(instObj->dcHandle, &instObj->state, wait, [instObj] { return finishStop(instObj); });
+}
+
+Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj)
+{
+    /* A stop that timed out is finished by the next one. */
+    if ((TRUE != instObj->state.isStarted) && (TRUE == instObj->state.isStopPending)) {
+        return jorvDdrvSettleStop(instObj, TRUE);
+    }
+    return JorvDdrv_stopClient(instObj->dcHandle, &instObj->state, [instObj] { return finishStop(instObj); },
+                               "drivers/display/src/jorvdrv_displayPriv");
 }
 
 /* ---------------------------------------------------------------- layouts */
@@ -823,6 +922,10 @@ Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId)
         return TRLX_EINVALID_PARAMS;
     }
     const UInt32 idx = memIdxOf(instObj, m);
+    if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
+        JORVDDRV_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        return TRLX_EAGAIN;
+    }
     {
         /* Masked: the per-frame callback switches layouts and sets. */
         Tarnos_MaskLock mask;
@@ -873,7 +976,42 @@ Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *fr
             fmt.pitch[p] = inFrm->pitch[p];
         }
     }
-    return JorvDdrv_scanOutPlanesOk(frame, &fmt, instObj->scanPlanes, (TRUE == instObj->field1Row) ? TRUE : FALSE);
+    /* The bytes of a line: two a pixel of interleaved 4:2:2, one a pixel in
+     * each plane of the semi-planar formats (the chroma plane holds both
+     * chroma samples of a pixel pair); any other format is measured by its
+     * pitch. */
+    JorvDdrv_LineBytes lb;
+    for (UInt32 p = 0U; p < TRLX_MAX_PLANES; p++) {
+        UInt64 bytes = fmt.pitch[p];
+        if (fmt.dataFormat <= TRLX_DF_YUV422I_VYUY) {
+            bytes = 2ULL * fmt.width;
+        } else if ((TRLX_DF_YUV422SP_UV == fmt.dataFormat) || (TRLX_DF_YUV422SP_VU == fmt.dataFormat) ||
+                   (TRLX_DF_YUV420SP_UV == fmt.dataFormat) || (TRLX_DF_YUV420SP_VU == fmt.dataFormat)) {
+            bytes = fmt.width;
+        }
+        if (bytes > 0xFFFFFFFFULL) {
+            return FALSE;
+        }
+        lb.bytes[p] = static_cast<UInt32>(bytes);
+    }
+    return JorvDdrv_scanOutPlanesOk(frame, &fmt, instObj->scanPlanes, (TRUE == instObj->field1Row) ? TRUE : FALSE,
+                                    &lb);
+}
+
+Bool jorvDdrvCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames, UInt32 maxFrames)
+{
+    if (list->numFrames > maxFrames) {
+        return FALSE;
+    }
+    for (UInt32 i = 0U; i < list->numFrames; i++) {
+        if (NULL != list->frames[i]) {
+            if (TRLX_SOK != Jorv_hostReadFrame(&frames[i], list->frames[i])) {
+                return FALSE;
+            }
+            list->frames[i] = &frames[i];
+        }
+    }
+    return TRUE;
 }
 
 Bool jorvDdrvMosaicBufsOk(const JorvDdrv_InstObj *instObj, UInt32 coreLayoutId, const TRLX_FrameList *list)
@@ -1001,61 +1139,45 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
             JorvHal_vpdmaCreateDummyDesc(slot + 16U * i);
         }
     }
-    if (prog || (0U == curFid)) {
-        const UInt32 dqSet = prog ? prevSet : 0U;
+    JorvDdrv_QueObj *done = NULL;
+    const Bool frameEnd = (prog || (0U == curFid)) ? TRUE : FALSE;
+    if (frameEnd) {
         instObj->displayedFrameCount++;
-        JorvDdrv_QueObj *done = bm.prgmedBuf[dqSet];
-        Bool release = (NULL != done) ? TRUE : FALSE;
-        for (UInt32 i = 0U; release && (i < bm.numPrgmedFrm); i++) {
-            if ((i != dqSet) && (bm.prgmedBuf[i] == done)) {
-                release = FALSE;
-            }
-        }
-        if (release && (bm.semiPrgmedBuf == done)) {
-            release = FALSE;
-        }
-        if (release) {
-            for (UInt32 f = 0U; f < done->frameList.numFrames; f++) {
-                done->frameList.frames[f]->timeStamp = timeStamp;
-            }
-            JorvUtils_queue(bm.doneQ, &done->qElem, done);
-            bm.prgmedBuf[dqSet] = NULL;
-        }
-        if ((release || (TRUE == instObj->periodicCallbackEnable)) && (NULL != instObj->tdmCbPrms.tdmCbFxn)) {
-            (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
-        }
+        done = JorvDdrv_frameEndList(bm.prgmedBuf, bm.numPrgmedFrm, bm.semiPrgmedBuf, prog ? prevSet : 0U);
     }
-
+    JorvDdrv_QueObj *refused = JorvDdrv_takeRefused(&bm.semiPrgmedBuf, prog, curFid);
     Int32 status = TRLX_SOK;
     JorvDdrv_QueObj *next = jorvDrvGetNextBufState(instObj, curSet, nextSet, curFid);
     if (NULL != next) {
         status = programSet(instObj, next, nextSet, nextFid);
-        if (TRLX_SOK != status) {
-            /* The failed list is not shown: the next set shows the list on
-             * display again, so no completed buffer stays on screen. */
-            JorvDdrv_QueObj *shown = NULL;
-            Bool giveBack = TRUE;
-            if (prog) {
-                shown = bm.prgmedBuf[curSet];
-                bm.prgmedBuf[nextSet] = shown;
-                instObj->repeatFrameCount++;
-            } else if (1U == curFid) {
-                shown = bm.prgmedBuf[0];
-                bm.semiPrgmedBuf = shown;
-                instObj->repeatFrameCount++;
-            } else {
-                /* Its first field is on display: it stays held. */
-                giveBack = FALSE;
-            }
-            if ((NULL != shown) && (shown != next)) {
-                (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
-                if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
-                    JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
-                }
-            }
-            if (giveBack && (shown != next)) {
-                jorvDdrvRetErrFrameList(instObj, next);
-            }
+    }
+    JorvDdrv_QueObj *shown = NULL;
+    Bool repeat = FALSE;
+    JorvDdrv_QueObj *failed = JorvDdrv_failedTurn(bm.prgmedBuf, &bm.semiPrgmedBuf, prog, curFid, curSet, next,
+                                                  (TRLX_SOK != status) ? TRUE : FALSE, refused, &done, &shown,
+                                                  &repeat);
+    if (TRUE == repeat) {
+        instObj->repeatFrameCount++;
+    }
+    if ((NULL != shown) && (shown != next)) {
+        (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
+        if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
+            JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
+        }
+    }
+    /* Back to the host in the order they left the screen. */
+    if (NULL != done) {
+        JorvDdrv_stampFrames(&done->frameList, timeStamp);
+        JorvUtils_queue(bm.doneQ, &done->qElem, done);
+    }
+    if (frameEnd && ((NULL != done) || (TRUE == instObj->periodicCallbackEnable)) &&
+        (NULL != instObj->tdmCbPrms.tdmCbFxn)) {
+        (void)instObj->tdmCbPrms.tdmCbFxn(instObj->tdmCbPrms.tdmData, NULL);
+    }
+    JorvDdrv_QueObj *const back[2] = {refused, failed};
+    for (JorvDdrv_QueObj *q : back) {
+        if (NULL != q) {
+            jorvDdrvRetErrFrameList(instObj, q);
         }
     }
     bm.expectedSet = nextSet;

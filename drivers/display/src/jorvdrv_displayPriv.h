@@ -41,6 +41,10 @@ typedef struct {
     UInt32 isOpened;
     UInt32 isStarted;
     UInt32 isMultiWinMode;
+    /* A stop timed out: stopped, but the descriptor memory and the lists the
+     * sets held stay until the stop has reached the hardware
+     * (jorvDdrvSettleStop). */
+    UInt32 isStopPending;
 } JorvDdrv_States;
 
 typedef struct {
@@ -107,6 +111,10 @@ typedef struct {
     DcClientHandle dcHandle;
     JorvDdrv_QueObj qObjPool[JORVDDRV_MAX_QOBJS];
     Semaphore_Handle instSem;
+    /* The frames of the mosaic list being programmed, copied from the host
+     * (3780 bytes): each instance its own, so programming one instance's
+     * windows never waits for, nor masks out, another's. */
+    TRLX_Frame mosaicFrames[JORVDDRV_MAX_FRAMES];
 } JorvDdrv_InstObj;
 
 extern JorvDdrv_InstObj JorvDdrvInstObjects[JORVDDRV_NUM_INST_OBJS];
@@ -120,10 +128,32 @@ Int32 jorvDrvFreeCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj);
 Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj);
 Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj);
 
+/* A list's run-time record and the records it names, one door copy each:
+ * rt's pointers name the copies (NULL where the host gave none). */
+typedef struct {
+    Jorv_DispRtParams rt;
+    Jorv_LayoutId layoutId;
+    Jorv_CropConfig vcompCrop;
+    Jorv_PosConfig vcompPos;
+    Jorv_FrameParams inFrm;
+    Jorv_PosConfig vpdmaPos;
+} JorvDdrv_RtCopy;
+
+/* The run-time record at hostCfg (a list's perListCfg) copied through the
+ * door with every record it names; *out is copy->rt, or NULL for a NULL
+ * record. TRLX_EBADARGS (printed) when a record is not whole in host
+ * memory. */
+Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out);
+
+/* rtPrms is a firmware copy (jorvDdrvReadRtParams), or NULL. */
 Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet);
 Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet);
 Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj);
 Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj);
+/* After a timed-out stop: once it has reached the hardware (waiting at
+ * most ten frame periods with wait), the descriptor memory is freed and the
+ * held lists go back to the queue. TRLX_SOK when nothing is pending. */
+Int32 jorvDdrvSettleStop(JorvDdrv_InstObj *instObj, UInt32 wait);
 
 Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinParams *prms, Jorv_LayoutId *id);
 Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId);
@@ -141,6 +171,11 @@ Bool jorvDdrvScanOutBufsOk(const JorvDdrv_InstObj *instObj, const TRLX_Frame *fr
  * frame at the list's index of the window. FALSE for a layout the core does
  * not know. */
 Bool jorvDdrvMosaicBufsOk(const JorvDdrv_InstObj *instObj, UInt32 coreLayoutId, const TRLX_FrameList *list);
+
+/* The frames of a list copied through the door into frames (firmware
+ * memory), and list's entries pointed at the copies; FALSE when a frame is
+ * not whole in host memory any more. */
+Bool jorvDdrvCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames, UInt32 maxFrames);
 
 Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg);
 Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent);

@@ -171,10 +171,18 @@ protected:
         return st;
     }
 
+    /* As the proxy does: the driver is handed a firmware copy of the host's
+     * create record; the records it points to stay the host's. */
     static Tdrv_Handle create(Ptr args, Int32 *status)
     {
+        Jorv_DcCreateConfig copy;
+        Ptr handed = args;
+        if ((nullptr != args) && sim::host::owns(Jorv_ptrToAddr(args), sizeof(copy))) {
+            memcpy(&copy, args, sizeof(copy));
+            handed = &copy;
+        }
         Tdrv_Handle h = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { h = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, args, status, NULL); }));
+        EXPECT_TRUE(sim::runInTask([&] { h = Jorv_dcCreate(JORV_DRVID_DCTRL, 0u, handed, status, NULL); }));
         return h;
     }
 
@@ -546,6 +554,39 @@ TEST_F(DctrlTest, CreateCopiesCscSettingsAndRefusesPointersOutsideHostMemory)
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
 }
 
+/* One CSC setting named for all three compositors is read once and applied
+ * to each; nested records laid over each other are refused. */
+TEST_F(DctrlTest, ASharedCscSettingIsReadOnceAndOverlappingRecordsAreRefused)
+{
+    auto *cfg = sim::host::allocRecord<Jorv_DcCreateConfig>();
+    auto *csc = sim::host::allocRecord<Jorv_CscConfig>();
+    auto *coeff = sim::host::allocRecord<Jorv_CscCoeff>();
+    csc->mode = JORV_CSC_MODE_HDTV_VIDEO_R2Y;
+    csc->coeff = coeff;
+    coeff->mulCoeff[1][2] = 0x2A5;
+    cfg->sdCscConfig = csc;
+    cfg->hdcompCscConfig = csc;
+    cfg->vcompCscConfig = csc;
+    Int32 st = -1;
+    Tdrv_Handle h = create(cfg, &st);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(st, TRLX_SOK);
+    for (const Jorv_CscConfig *c : {&DcCtrlInfo.sdCscConfig, &DcCtrlInfo.hdcompCscConfig, &DcCtrlInfo.vcompCscConfig}) {
+        EXPECT_EQ(c->mode, (UInt32)JORV_CSC_MODE_HDTV_VIDEO_R2Y);
+        ASSERT_NE(c->coeff, nullptr);
+        EXPECT_EQ(c->coeff->mulCoeff[1][2], 0x2A5);
+    }
+    EXPECT_EQ(TRLX_SOK, remove(h));
+
+    /* The compositor record laid over the CSC setting. */
+    cfg->compConfig = reinterpret_cast<Jorv_DcCompConfig *>(reinterpret_cast<UInt8 *>(csc) + 4u);
+    st = -1;
+    EXPECT_EQ(create(cfg, &st), nullptr);
+    EXPECT_EQ(st, TRLX_EBADARGS);
+    EXPECT_TRUE(sim::debugLogContains("or its records overlap"));
+    EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
+}
+
 /* ------------------------------------------------- through the host */
 
 class DctrlHostTest : public SimTest {};
@@ -651,23 +692,23 @@ TEST_F(DctrlControlTest, UnsupportedCodesAnswerWithoutPrintOrLock)
         Semaphore_post(DcCtrlInfo.sem);
     }));
     EXPECT_EQ(sim::debugLogText(), logBefore);
-    /* On-chip encoder commands: HDMI's control answers (what the encoder
-     * layer returns for a command no on-chip encoder takes), the others have
-     * none. */
-    Jorv_DcOnchipEncoderCmd probe = {};
-    probe.vencId = JORV_DC_VENC_HDMI;
-    Int32 hdmiAnswer = 1;
-    ASSERT_TRUE(sim::runInTask(
-        [&] { hdmiAnswer = JorvHal_hdvencIoctl(DcOutputNode[0].vencHandle, 0x10040035u, &probe, NULL); }));
+    /* On-chip encoder commands: HDMI holds no on-chip encoder, so a command
+     * addressed to it answers 0 and writes nothing; DVO2 and SD have no
+     * control, and an id no encoder has is refused. */
     struct OnChip {
         UInt32 venc;
         Int32 expected;
     };
-    for (const OnChip &o : {OnChip{JORV_DC_VENC_HDMI, hdmiAnswer}, OnChip{JORV_DC_VENC_DVO2, TRLX_EFAIL},
-                            OnChip{JORV_DC_VENC_SD, TRLX_EFAIL}, OnChip{0x10u, TRLX_EFAIL}}) {
-        Jorv_DcOnchipEncoderCmd cmd = {};
-        cmd.vencId = o.venc;
-        EXPECT_EQ(o.expected, ctl(0x10040035u, &cmd)) << o.venc;
+    for (UInt32 code : {0x10040035u, 0x10040040u, 0xFFFFFFFFu}) {
+        for (const OnChip &o : {OnChip{JORV_DC_VENC_HDMI, TRLX_SOK}, OnChip{JORV_DC_VENC_DVO2, TRLX_EFAIL},
+                                OnChip{JORV_DC_VENC_SD, TRLX_EFAIL}, OnChip{0x10u, TRLX_EFAIL}}) {
+            Jorv_DcOnchipEncoderCmd cmd = {};
+            cmd.vencId = o.venc;
+            sim::busClearLog();
+            EXPECT_EQ(o.expected, ctl(code, &cmd)) << std::hex << code << " " << o.venc;
+            EXPECT_TRUE(sim::busWritesIn(JORVHAL_HDVENC_HDMI_BASE_ADDRESS, JORVHAL_HDVENC_HDMI_BASE_ADDRESS + 0x100u).empty())
+                << o.venc;
+        }
     }
 }
 

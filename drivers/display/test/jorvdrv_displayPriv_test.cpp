@@ -461,6 +461,52 @@ TEST_F(DdrvPrivTest, EveryScannedPlaneMustLieWholeInHostMemory)
     }
 }
 
+/* A plane spans its pitch for every line but the last, which ends at its
+ * pixels: two bytes a pixel of interleaved 4:2:2, one a pixel in each
+ * plane of a semi-planar format; a field of a merged frame steps two
+ * pitches a line, a separate field holds half the lines. */
+TEST_F(DdrvPrivTest, TheLastLineOfAPlaneEndsAtItsPixels)
+{
+    const UInt32 hostEnd = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    const UInt32 w = 64u, h = 32u, pitch = 256u;
+    const struct {
+        const char *what;
+        Jcore_Name name;
+        UInt32 scan, df, merged, row, plane;
+        UInt32 span;
+    } cases[] = {
+        {"progressive 4:2:2", JCORE_TYPE_BP, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422I_YUYV, TRUE, 0u, 0u,
+         pitch * (h - 1u) + 2u * w},
+        {"field 1 of a merged frame", JCORE_TYPE_BP, TRLX_SF_INTERLACED, TRLX_DF_YUV422I_YUYV, TRUE, 1u, 0u,
+         2u * pitch * (h / 2u - 1u) + 2u * w},
+        {"a separate field", JCORE_TYPE_BP, TRLX_SF_INTERLACED, TRLX_DF_YUV422I_YUYV, FALSE, 1u, 0u,
+         pitch * (h / 2u - 1u) + 2u * w},
+        {"4:2:0 chroma", JCORE_TYPE_SEC, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV420SP_UV, TRUE, 0u, 1u,
+         pitch * (h / 2u - 1u) + w},
+        {"4:2:2 semi-planar luma", JCORE_TYPE_SEC, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422SP_UV, TRUE, 0u, 0u,
+         pitch * (h - 1u) + w},
+    };
+    for (const auto &c : cases) {
+        core = FakeCore();
+        core.name = c.name;
+        TRLX_Format f = picture(w, h, c.scan, c.df);
+        f.pitch[0] = pitch;
+        f.pitch[1] = pitch;
+        f.fieldMerged[0] = f.fieldMerged[1] = c.merged;
+        ASSERT_EQ(TRLX_SOK, configure(&f)) << c.what;
+        TRLX_Frame *fr = sim::host::allocRecord<TRLX_Frame>();
+        UInt8 *buf = static_cast<UInt8 *>(sim::host::alloc(0x8000u, 16u));
+        for (UInt32 row = 0; row < 2u; row++) {
+            fr->addr[row][0] = buf + row * pitch;
+            fr->addr[row][1] = buf + 0x4000u + row * pitch;
+        }
+        fr->addr[c.row][c.plane] = Jorv_addrToPtr(hostEnd - c.span);
+        EXPECT_TRUE(jorvDdrvScanOutBufsOk(&obj, fr, nullptr)) << c.what << ": ending exactly there";
+        fr->addr[c.row][c.plane] = Jorv_addrToPtr(hostEnd - c.span + 16u);
+        EXPECT_FALSE(jorvDdrvScanOutBufsOk(&obj, fr, nullptr)) << c.what << ": 16 bytes on";
+    }
+}
+
 /* A list's own frame parameters replace the format's size and pitch; a NULL
  * or misaligned plane is refused. */
 TEST_F(DdrvPrivTest, TheListsFrameParametersSizeTheBuffers)

@@ -17,6 +17,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/display/test/jorvdrv_dispTestUtil.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "sim/core/bus.h"
@@ -125,7 +126,12 @@ protected:
         args->memType = 0u;
         args->periodicCallbackEnable = periodic;
         Tdrv_Handle h = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, status, &cb); }));
+        {
+            const ProxyRecord a = ProxyRecord::createArgs(JORV_DRVID_DISPLAY, args);
+            const ProxyRecord s = ProxyRecord::createStatus(JORV_DRVID_DISPLAY, status);
+            EXPECT_TRUE(sim::runInTask(
+                [&] { h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, a.view(args), s.view(status), &cb); }));
+        }
         if ((nullptr != h) && !keepFormat) {
             EXPECT_EQ(TRLX_SOK, setSmallFormat(h));
         }
@@ -170,7 +176,10 @@ protected:
     static Int32 ctl(Tdrv_Handle h, UInt32 cmd, void *args, void *status = nullptr)
     {
         Int32 st = -99;
-        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvOps.control(h, cmd, args, status); }, 1, 5000u));
+        const ProxyRecord a = ProxyRecord::cmdArgs(JORV_DRVID_DISPLAY, cmd, args);
+        const ProxyRecord s = ProxyRecord::cmdStatus(JORV_DRVID_DISPLAY, cmd, status);
+        EXPECT_TRUE(
+            sim::runInTask([&] { st = JorvDdrvOps.control(h, cmd, a.view(args), s.view(status)); }, 1, 5000u));
         return st;
     }
     static Int32 queue(Tdrv_Handle h, TRLX_FrameList *l)
@@ -204,6 +213,28 @@ protected:
         return l;
     }
     static UInt32 bufOf(const TRLX_FrameList &l) { return Jorv_ptrToAddr(l.frames[0]->addr[0][0]); }
+
+    /* The BP0 buffers fetched, each run of one buffer once. */
+    static std::vector<UInt32> shownBp0()
+    {
+        std::vector<UInt32> distinct;
+        for (UInt32 a : bp0Fetches()) {
+            if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+        }
+        return distinct;
+    }
+    /* An open BP0 instance with lists 0 to n - 1 queued and started. */
+    Tdrv_Handle streamingBp0(UInt32 n)
+    {
+        EXPECT_EQ(TRLX_SOK, hdmiBp0());
+        Tdrv_Handle h = create(0u, nullptr);
+        EXPECT_NE(h, nullptr);
+        for (UInt32 i = 0; i < n; i++) {
+            EXPECT_EQ(TRLX_SOK, queue(h, hostList(i)));
+        }
+        EXPECT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+        return h;
+    }
 
     /* The BP0 buffers the display list fetched, one per period. */
     static std::vector<UInt32> bp0Fetches()
@@ -743,6 +774,33 @@ TEST_F(DdrvTest, AListThatFailsAtItsTurnComesBackAndTheScreenKeepsTheShownOne)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* Interlaced: the host rewrites a list's frame between its fields, so
+ * that its field 1 cannot be programmed. Its field 0 is on display: it
+ * comes back once set 0 shows another list, and the list before it, whose
+ * field 1 is shown again in its place, stays held meanwhile. No set ever
+ * fetches a list that went back to the host. */
+TEST_F(DdrvTest, AFrameRewrittenBetweenItsFieldsNeverLeavesAReturnedListOnScreen)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {10, 3}, {3, 25}}, true));
+    Tdrv_Handle h = create(2u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    DispChannel c;
+    c.hostList = [](UInt32 id) { return hostList(id); };
+    c.queue = [h](TRLX_FrameList *l) { return queue(h, l); };
+    c.dequeue = [h](TRLX_FrameList *l) { return dequeue(h, l); };
+    c.control = [h](UInt32 cmd) { return ctl(h, cmd, nullptr); };
+    c.halfFirst = [o]() -> TRLX_Frame * {
+        return (nullptr != o->bmObj.semiPrgmedBuf) ? o->bmObj.semiPrgmedBuf->frameList.frames[0] : nullptr;
+    };
+    c.channel = JORVHAL_VPDMA_CHANNEL_SEC1_LUMA;
+    c.base = kBuf0;
+    c.stride = kStride;
+    rewriteBetweenFieldsNeverShowsAReturnedList(c);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
 TEST_F(DdrvTest, DeleteWhileRunningStopsAndReturnsEverything)
 {
     ASSERT_EQ(TRLX_SOK, hdmiBp0());
@@ -1033,10 +1091,7 @@ TEST_F(DdrvTest, ABufferOutsideHostMemoryIsNeverScannedOut)
     frames[1]->addr[0][0] = Jorv_addrToPtr(0x90000000u); /* not host memory */
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(100u);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + 2u * kStride}), distinct);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     EXPECT_EQ(0u, calls.err);
@@ -1094,10 +1149,7 @@ TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     sim::advance(120u);
     EXPECT_EQ(2u * kPicH, static_cast<JorvDdrv_InstObj *>(h)->scanFmt.height);
-    std::vector<UInt32> distinct;
-    for (UInt32 a : bp0Fetches()) {
-        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
-    }
+    const std::vector<UInt32> distinct = shownBp0();
     EXPECT_EQ((std::vector<UInt32>{kBuf0, kBuf0 + kStride, kBuf0 + 3u * kStride}), distinct);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: frame buffers not aligned or not in shared memory"));
     /* Refused at queue when the list's own parameters ask for more. */
@@ -1106,6 +1158,42 @@ TEST_F(DdrvTest, RunTimeFrameParametersResizeTheBuffersLaterListsNeed)
     tooTall->perListCfg = rt;
     EXPECT_EQ(TRLX_EBADARGS, queue(h, tooTall));
     EXPECT_NE(nullptr, tooTall->frames[0]);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* A list's run-time position reaches the bypass core, which refuses a
+ * start whose end wraps past 2^32 back into the frame: the picture keeps
+ * its place and the next lists scan out. */
+TEST_F(DdrvTest, ARunTimePositionWhoseEndWrapsIsRefusedByTheCore)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(h);
+    Jcore_Format before = {};
+    ASSERT_TRUE(sim::runInTask([&] { (void)o->coreOps->getFormat(o->coreHandle, 0u, &before); }));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    TRLX_FrameList *moved = hostList(1u);
+    auto *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->vpdmaPosCfg = sim::host::allocRecord<Jorv_PosConfig>();
+    rt->vpdmaPosCfg->startX = 0u - kPicW; /* startX + width is 0 */
+    moved->perListCfg = rt;
+    ASSERT_EQ(TRLX_SOK, queue(h, moved));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(2u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(120u);
+    EXPECT_TRUE(sim::debugLogContains("Frame Width (1920) less than Width + startX (4294967295)!!\n"));
+    EXPECT_TRUE(sim::debugLogContains("Could not update runtime desc for BP core!\n"));
+    Jcore_Format after = {};
+    ASSERT_TRUE(sim::runInTask([&] { (void)o->coreOps->getFormat(o->coreHandle, 0u, &after); }));
+    EXPECT_EQ(before.startX, after.startX);
+    std::vector<UInt32> distinct;
+    for (UInt32 a : bp0Fetches()) {
+        if (distinct.empty() || distinct.back() != a) distinct.push_back(a);
+    }
+    ASSERT_FALSE(distinct.empty());
+    EXPECT_EQ(kBuf0 + 2u * kStride, distinct.back()) << "the display goes on";
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
@@ -1167,6 +1255,117 @@ TEST_F(DdrvTest, MosaicWindowBuffersMustLieWholeInHostMemory)
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
+/* A mosaic of cols x rows windows of w x h pixels (YUYV, pitch 2 w) in host
+ * memory. */
+Jorv_MultiWinParams *grid(UInt32 cols, UInt32 rows, UInt32 w, UInt32 h)
+{
+    const UInt32 n = cols * rows;
+    auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
+    for (UInt32 i = 0; i < n; i++) {
+        win[i] = Jorv_WinFormat();
+        win[i].winStartX = (i % cols) * w;
+        win[i].winStartY = (i / cols) * h;
+        win[i].winWidth = w;
+        win[i].winHeight = h;
+        win[i].pitch[0] = 2u * w;
+        win[i].dataFormat = TRLX_DF_YUV422I_YUYV;
+        win[i].bpp = TRLX_BPP_BITS16;
+    }
+    auto *m = sim::host::allocRecord<Jorv_MultiWinParams>();
+    m->numWindows = n;
+    m->winFmt = win;
+    return m;
+}
+
+/* Two instances show mosaics of different layouts on one list at once: each
+ * frame period every window of each comes from that instance's own list (all
+ * of one list, never a window of the other instance's), on that instance's
+ * channels, and each instance's lists are shown in the order queued. */
+TEST_F(DdrvTest, TwoInstancesWithMosaicsAtOnceKeepTheirOwnWindows)
+{
+    ASSERT_EQ(TRLX_SOK, config({{5, 1}, {1, 14}, {17, 22}, {6, 2}, {2, 16}, {18, 22}}));
+    struct Inst {
+        UInt32 inst;
+        Jorv_MultiWinParams *layout;
+        UInt32 windows;
+        Tdrv_Handle h;
+    };
+    /* BP0: 2 x 2 windows of 960 x 540; BP1: 3 x 2 of 640 x 540; BP1's
+     * lists 3 to 5. */
+    Inst in[2] = {{0u, quad(), 4u, nullptr}, {1u, grid(3u, 2u, 640u, 540u), 6u, nullptr}};
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    for (UInt32 c = 0; c < 2u; c++) {
+        in[c].h = create(in[c].inst, nullptr);
+        ASSERT_NE(in[c].h, nullptr);
+        ASSERT_EQ(TRLX_SOK, ctl(in[c].h, JORV_CMD_CREATE_LAYOUT, in[c].layout, id)) << sim::debugLogText();
+        ASSERT_EQ(TRLX_SOK, ctl(in[c].h, JORV_CMD_SELECT_LAYOUT, id));
+        for (UInt32 l = 0; l < 3u; l++) {
+            ASSERT_EQ(TRLX_SOK, queue(in[c].h, hostList(3u * c + l, in[c].windows))) << in[c].inst;
+        }
+    }
+    for (Inst &i : in) {
+        ASSERT_EQ(TRLX_SOK, ctl(i.h, TRLX_CMD_START, nullptr)) << i.inst << sim::debugLogText();
+    }
+    sim::advance(100u);
+    /* The channels each instance's windows came on. */
+    std::vector<UInt32> chans[2];
+    std::vector<UInt32> shown[2];
+    const std::vector<sim::VpdmaScanOut> recs = sim::vpdma().scanOutOf(1u);
+    ASSERT_GT(recs.size(), 4u);
+    size_t periods = 0;
+    /* The last list may still be running. */
+    for (size_t p = 0; p + 1u < recs.size(); p++) {
+        const sim::VpdmaScanOut &r = recs[p];
+        std::vector<UInt32> got[2];
+        for (const auto &f : r.fetches) {
+            if (f.address < kBuf0 || f.address >= kBuf0 + 6u * kStride) {
+                continue;
+            }
+            const UInt32 list = (f.address - kBuf0) / kStride;
+            const UInt32 c = list / 3u;
+            got[c].push_back(f.address);
+            if (std::find(chans[c].begin(), chans[c].end(), f.channel) == chans[c].end()) {
+                chans[c].push_back(f.channel);
+            }
+        }
+        for (UInt32 c = 0; c < 2u; c++) {
+            if (got[c].empty()) {
+                continue;
+            }
+            /* One whole list: every window's frame once. */
+            const UInt32 list = (got[c][0] - kBuf0) / kStride;
+            std::vector<UInt32> want;
+            for (UInt32 w = 0; w < in[c].windows; w++) {
+                want.push_back(kBuf0 + list * kStride + w * 0x1000u);
+            }
+            std::sort(got[c].begin(), got[c].end());
+            EXPECT_EQ(want, got[c]) << "instance " << in[c].inst << ", period " << periods;
+            if (shown[c].empty() || shown[c].back() != list) {
+                shown[c].push_back(list);
+            }
+        }
+        periods++;
+    }
+    EXPECT_EQ((std::vector<UInt32>{0u, 1u, 2u}), shown[0]);
+    EXPECT_EQ((std::vector<UInt32>{3u, 4u, 5u}), shown[1]);
+    for (UInt32 a : chans[0]) {
+        EXPECT_EQ(chans[1].end(), std::find(chans[1].begin(), chans[1].end(), a)) << "channel " << a;
+    }
+    EXPECT_NE(chans[0].end(), std::find(chans[0].begin(), chans[0].end(), UInt32(JORVHAL_VPDMA_CHANNEL_BP0)));
+    EXPECT_NE(chans[1].end(), std::find(chans[1].begin(), chans[1].end(), UInt32(JORVHAL_VPDMA_CHANNEL_BP1)));
+    EXPECT_EQ(0u, calls.err);
+    EXPECT_FALSE(sim::debugLogContains("EBADARGS")) << sim::debugLogText();
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    for (UInt32 c = 0; c < 2u; c++) {
+        ASSERT_EQ(TRLX_SOK, ctl(in[c].h, TRLX_CMD_STOP, nullptr));
+        for (UInt32 l = 0; l < 3u; l++) {
+            ASSERT_EQ(TRLX_SOK, dequeue(in[c].h, out)) << in[c].inst;
+            EXPECT_EQ(in[c].windows, out->numFrames);
+        }
+        EXPECT_EQ(TRLX_SOK, remove(in[c].h));
+    }
+}
+
 /* A mosaic list the host rewrites after queue, a window now outside host
  * memory, is never scanned out: it comes back like a list whose update
  * failed, and the lists around it are shown. */
@@ -1211,6 +1410,141 @@ TEST_F(DdrvTest, AMosaicListRewrittenAfterQueueIsNeverScannedOut)
     }
     /* The refused list was done before the one on display. */
     EXPECT_EQ((std::vector<TRLX_Frame *>{firsts[1], firsts[0], firsts[2]}), back);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* The host rewrites its records after queue. The list record itself was
+ * copied at queue: a new count, frame pointer or run-time pointer there
+ * changes nothing. The frame and run-time records are read again, one
+ * checked copy, when the list is programmed: a rewrite that makes them bad
+ * is refused at the list's turn (it comes back, the screen keeps the list
+ * before it); one that keeps them good is shown as rewritten. */
+struct RewriteCase {
+    const char *what;
+    void (*rewrite)(TRLX_FrameList *hostList, TRLX_Frame *frame, Jorv_DispRtParams *rt);
+    bool refused;
+    UInt32 shownId; /* the buffers list 1 shows when taken */
+};
+
+void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.what; }
+
+class DdrvRewrite : public DdrvTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(DdrvRewrite, TheCheckedCopyIsWhatIsProgrammed)
+{
+    const RewriteCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    TRLX_FrameList *lists[3];
+    TRLX_Frame *frames[3];
+    Jorv_DispRtParams *rt = sim::host::allocRecord<Jorv_DispRtParams>();
+    rt->inFrmPrms = sim::host::allocRecord<Jorv_FrameParams>();
+    rt->inFrmPrms->width = kPicW;
+    rt->inFrmPrms->height = kPicH;
+    rt->inFrmPrms->pitch[0] = 2u * kPicW;
+    for (UInt32 i = 0; i < 3u; i++) {
+        lists[i] = hostList(i);
+        frames[i] = lists[i]->frames[0];
+        if (1u == i) {
+            lists[i]->perListCfg = rt;
+        }
+        ASSERT_EQ(TRLX_SOK, queue(h, lists[i]));
+    }
+    EXPECT_EQ(nullptr, lists[1]->frames[0]) << "taken";
+    EXPECT_EQ(nullptr, lists[1]->perListCfg) << "taken";
+    c.rewrite(lists[1], frames[1], rt);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    sim::advance(100u);
+    const std::vector<UInt32> distinct = shownBp0();
+    const std::vector<UInt32> all = {kBuf0, kBuf0 + c.shownId * kStride, kBuf0 + 2u * kStride};
+    const std::vector<UInt32> without = {kBuf0, kBuf0 + 2u * kStride};
+    EXPECT_EQ(c.refused ? without : all, distinct) << c.what;
+    EXPECT_EQ(c.refused, sim::debugLogContains("EBADARGS")) << c.what;
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<TRLX_Frame *> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        EXPECT_EQ(1u, out->numFrames) << c.what;
+        back.push_back(out->frames[0]);
+    }
+    std::vector<TRLX_Frame *> sorted = back;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<TRLX_Frame *> want(frames, frames + 3);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, sorted) << c.what << ": each list comes back once, as it was queued";
+    EXPECT_EQ(0u, calls.err);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterQueue, DdrvRewrite,
+    ::testing::Values(
+        RewriteCase{"the list's count, frame and run-time pointers",
+                    [](TRLX_FrameList *l, TRLX_Frame *, Jorv_DispRtParams *) {
+                        static TRLX_Frame firmwareFrame;
+                        static Jorv_DispRtParams firmwareRt;
+                        l->numFrames = 200u;
+                        l->frames[0] = &firmwareFrame;
+                        l->frames[1] = &firmwareFrame;
+                        l->perListCfg = &firmwareRt;
+                    },
+                    false, 1u},
+        RewriteCase{"the frame's buffer outside host memory",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = Jorv_addrToPtr(0x90000000u);
+                    },
+                    true, 0u},
+        RewriteCase{"the frame's buffer misaligned",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = static_cast<UInt8 *>(f->addr[0][0]) + 4u;
+                    },
+                    true, 0u},
+        RewriteCase{"the run-time record's frame parameters outside host memory",
+                    [](TRLX_FrameList *, TRLX_Frame *, Jorv_DispRtParams *rt) {
+                        static Jorv_FrameParams firmwareParams;
+                        rt->inFrmPrms = &firmwareParams;
+                    },
+                    true, 0u},
+        RewriteCase{"the frame parameters larger than the buffer",
+                    [](TRLX_FrameList *, TRLX_Frame *, Jorv_DispRtParams *rt) {
+                        rt->inFrmPrms->pitch[0] = 0x01000000u;
+                    },
+                    true, 0u},
+        RewriteCase{"the frame's buffer moved to another good one",
+                    [](TRLX_FrameList *, TRLX_Frame *f, Jorv_DispRtParams *) {
+                        f->addr[0][0] = Jorv_addrToPtr(kBuf0 + 5u * kStride);
+                    },
+                    false, 5u}));
+
+/* Every VPDMA send interrupt raised at every tick, one after the other,
+ * while a display streams: a send interrupt that is not of the list's
+ * current period (its set again, or while the release given at the last
+ * one still waits for the list) changes nothing. The hardware never runs a
+ * set rewritten before its release, and the lists are shown in order. */
+TEST_F(DdrvTest, SendInterruptsOfNoPeriodChangeNothing)
+{
+    Tdrv_Handle h = streamingBp0(8u);
+    for (UInt32 t = 0; t < 200u; t++) {
+        for (UInt32 src = 0; src < 16u; src++) {
+            sim::intc().raiseSendInterrupt(src);
+            (void)sim::runUntilQuiet(0u);
+        }
+        sim::advance(1u);
+    }
+    const std::vector<UInt32> distinct = shownBp0();
+    std::vector<UInt32> want;
+    for (UInt32 i = 0; i < 8u; i++) {
+        want.push_back(kBuf0 + i * kStride);
+    }
+    EXPECT_EQ(want, distinct);
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    UInt32 back = 0;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back++;
+    }
+    EXPECT_EQ(8u, back);
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 

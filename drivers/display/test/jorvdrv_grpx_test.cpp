@@ -8,12 +8,15 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
+#include "drivers/display/test/jorvdrv_dispTestUtil.h"
 #include "drivers/init/jorv_init_zerb.h"
 #include "jorv_disp.h"
 #include "sim/core/debuglog.h"
@@ -110,7 +113,10 @@ protected:
         args->drvMode = mode;
         args->periodicCallbackEnable = periodic;
         Tdrv_Handle h = nullptr;
-        EXPECT_TRUE(sim::runInTask([&] { h = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, inst, args, status, &cb); }));
+        const ProxyRecord a = ProxyRecord::createArgs(JORV_DRVID_GRPX_DISPLAY, args);
+        const ProxyRecord s = ProxyRecord::createStatus(JORV_DRVID_GRPX_DISPLAY, status);
+        EXPECT_TRUE(sim::runInTask(
+            [&] { h = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, inst, a.view(args), s.view(status), &cb); }));
         return h;
     }
     static Int32 remove(Tdrv_Handle h)
@@ -122,7 +128,8 @@ protected:
     static Int32 ctl(Tdrv_Handle h, UInt32 cmd, void *args)
     {
         Int32 st = -99;
-        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.control(h, cmd, args, NULL); }, 1, 5000u));
+        const ProxyRecord a = ProxyRecord::cmdArgs(JORV_DRVID_GRPX_DISPLAY, cmd, args);
+        EXPECT_TRUE(sim::runInTask([&] { st = JorvDdrvGrpxOps.control(h, cmd, a.view(args), NULL); }, 1, 5000u));
         return st;
     }
     static Int32 queue(Tdrv_Handle h, TRLX_FrameList *l)
@@ -285,7 +292,11 @@ TEST_F(GrpxTest, RefusedCreatesLeaveTheLockFreeAndTheFirstOpen)
     EXPECT_EQ(nullptr, create(1u, 0u, 0u, s, 2u));
     EXPECT_EQ(TRLX_EINVALID_PARAMS, s->retVal);
     Tdrv_Handle none = nullptr;
-    ASSERT_TRUE(sim::runInTask([&] { none = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, 1u, NULL, s, &cb); }));
+    {
+        const ProxyRecord fs = ProxyRecord::createStatus(JORV_DRVID_GRPX_DISPLAY, s);
+        ASSERT_TRUE(
+            sim::runInTask([&] { none = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, 1u, NULL, fs.view(s), &cb); }));
+    }
     EXPECT_EQ(nullptr, none);
     EXPECT_EQ(TRLX_EBADARGS, s->retVal);
     EXPECT_EQ(TRLX_SOK, remove(h));
@@ -541,6 +552,73 @@ TEST_F(GrpxTest, InterlacedListsCompleteOnlyAtTopFields)
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, dequeue(h, out));
     EXPECT_FALSE(sim::debugLogContains("Expected")) << sim::debugLogText();
     EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* Interlaced: the host rewrites a list's frame between its fields, so
+ * that its bottom field cannot be programmed. Its top field is on display:
+ * it comes back once set 0 shows another list, and the list before it,
+ * whose bottom field is shown again in its place, stays held meanwhile. No
+ * set ever fetches a list that went back to the host. */
+TEST_F(GrpxTest, AFrameRewrittenBetweenItsFieldsNeverLeavesAReturnedListOnScreen)
+{
+    Tdrv_Handle h = streaming(0u, true);
+    DispChannel c;
+    c.hostList = [](UInt32 id) { return hostList(id); };
+    c.queue = [h](TRLX_FrameList *l) { return queue(h, l); };
+    c.dequeue = [h](TRLX_FrameList *l) { return dequeue(h, l); };
+    c.control = [h](UInt32 cmd) { return ctl(h, cmd, nullptr); };
+    c.halfFirst = [h]() -> TRLX_Frame * {
+        const JorvDdrv_GrpxQueueObj *half = obj(h)->bmObj.sPrgmedBuf;
+        return (nullptr != half) ? half->frameList.frames[0] : nullptr;
+    };
+    c.channel = kChGrpx0;
+    c.base = kBuf0;
+    c.stride = kList;
+    rewriteBetweenFieldsNeverShowsAReturnedList(c);
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: region buffers not aligned or not in shared memory"));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* A record the host names more than once in a list (one region record for
+ * two frames, one scaler record for the list and a region) is read once per
+ * take, with the guard on, and every frame that names it gets the same
+ * copy, its scaler record the frame's own. */
+TEST_F(GrpxTest, ARecordNamedTwiceInAListIsReadOnceAndCopiedForEachFrame)
+{
+    TRLX_FrameList *l = hostList(0u, 3u);
+    auto *sc = sim::host::allocRecord<Jorv_GrpxScParams>();
+    *sc = {64u, 32u, 64u, 32u, 0u, 0u, NULL};
+    auto *rl = sim::host::allocRecord<Jorv_GrpxRtList>();
+    *rl = {NULL, sc};
+    l->perListCfg = rl;
+    auto *shared = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *shared = region(0u, 1u);
+    shared->regParams.regionPosX = 208u;
+    shared->scParams = sc;
+    auto *own = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *own = region(1u, 3u);
+    l->frames[0]->perFrameCfg = shared;
+    l->frames[1]->perFrameCfg = own;
+    l->frames[2]->perFrameCfg = shared;
+    static JorvDdrv_GrpxProgCopy c;
+    const TRLX_FrameList list = *l; /* the list itself as queue copies it */
+    Bool taken = FALSE;
+    sim::setHostMemGuard(true);
+    ASSERT_TRUE(sim::runInTask([&] { taken = jorvDdrvGrpxTakeListInto(&c, &list); }));
+    sim::setHostMemGuard(false);
+    ASSERT_EQ(TRUE, taken);
+    EXPECT_EQ(TRUE, jorvDdrvGrpxRtTaken(&c));
+    ASSERT_NE(nullptr, c.rtList);
+    ASSERT_NE(nullptr, c.rtList->scParams);
+    EXPECT_EQ(32u, c.rtList->scParams->inHeight);
+    for (UInt32 f : {0u, 2u}) {
+        ASSERT_EQ(&c.rtCopy[f], c.rt[f]) << "frame " << f;
+        EXPECT_EQ(208u, c.rt[f]->regParams.regionPosX) << "frame " << f;
+        ASSERT_EQ(&c.rtSc[f], c.rt[f]->scParams) << "frame " << f << " has its own scaler copy";
+        EXPECT_EQ(0, memcmp(sc, c.rt[f]->scParams, sizeof(*sc))) << "frame " << f;
+    }
+    EXPECT_EQ(1u, c.rt[1]->regId);
+    EXPECT_EQ(nullptr, c.rt[1]->scParams);
 }
 
 TEST_F(GrpxTest, APaletteAndCoefficientsLoadOnceAndRegionParametersReachBothSets)
@@ -810,17 +888,21 @@ UInt8 gFirmwareBuffer[0x4000] __attribute__((aligned(16))); /* not host memory *
 
 /* A frame the host rewrites after queue: the rewritten buffer is never
  * fetched, the list goes back to the host when its turn comes, and the
- * screen keeps the list it shows. */
+ * screen keeps the list it shows. The frame's region record is read again
+ * too, one checked copy: a record whose region would scan past its buffer
+ * is refused before any of it is applied, so the region stays as it was. */
 struct RewriteCase {
     const char *what;
-    UInt32 (*addr)();
+    UInt32 (*addr)();    /* the frame's new buffer, or NULL: its region record is rewritten */
+    UInt32 regionPitch;  /* the region record's new pitch */
 };
 
 class GrpxRewrite : public GrpxTest, public ::testing::WithParamInterface<RewriteCase> {};
 
 TEST_P(GrpxRewrite, TheRewrittenListComesBackAndTheScreenKeepsTheShownOne)
 {
-    const UInt32 rewritten = GetParam().addr();
+    const RewriteCase &c = GetParam();
+    const UInt32 rewritten = (NULL != c.addr) ? c.addr() : kBuf0 + kList;
     Tdrv_Handle h = streaming();
     ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u)));
     markScan();
@@ -828,8 +910,18 @@ TEST_P(GrpxRewrite, TheRewrittenListComesBackAndTheScreenKeepsTheShownOne)
     runPeriods(2u);
     TRLX_FrameList *bad = hostList(1u);
     TRLX_Frame *frame = bad->frames[0];
+    Jorv_GrpxRtParams *rt = nullptr;
+    if (NULL == c.addr) {
+        rt = sim::host::allocRecord<Jorv_GrpxRtParams>();
+        *rt = region(0u, 1u);
+        frame->perFrameCfg = rt;
+    }
     ASSERT_EQ(TRLX_SOK, queue(h, bad));
-    frame->addr[0][0] = Jorv_addrToPtr(rewritten);
+    if (NULL != rt) {
+        rt->pitch[0] = c.regionPitch;
+    } else {
+        frame->addr[0][0] = Jorv_addrToPtr(rewritten);
+    }
     runPeriods(3u);
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: region buffers not aligned or not in shared memory\n"))
         << sim::debugLogText();
@@ -850,15 +942,20 @@ TEST_P(GrpxRewrite, TheRewrittenListComesBackAndTheScreenKeepsTheShownOne)
     }
     const std::vector<UInt32> order = {rewritten, kBuf0, kBuf0 + 2u * kList};
     EXPECT_EQ(order, back);
+    JorvDdrv_GrpxRegions regs;
+    ASSERT_TRUE(jorvDdrvGrpxGetRegions(obj(h), &regs));
+    EXPECT_EQ(256u, regs.regions[0].pitch[0]) << "the region as it was";
     EXPECT_TRUE(sim::errors().empty());
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrites, GrpxRewrite,
-    ::testing::Values(RewriteCase{"misaligned", [] { return kBuf0 + kList + 4u; }},
-                      RewriteCase{"outside host memory", [] { return Jorv_ptrToAddr(gFirmwareBuffer); }},
-                      RewriteCase{"past the end of host memory", [] { return hostEnd() - 256u * 32u + 16u; }}),
+    ::testing::Values(RewriteCase{"misaligned", [] { return kBuf0 + kList + 4u; }, 0u},
+                      RewriteCase{"outside host memory", [] { return Jorv_ptrToAddr(gFirmwareBuffer); }, 0u},
+                      RewriteCase{"past the end of host memory", [] { return hostEnd() - 256u * 32u + 16u; }, 0u},
+                      /* 32 lines of it lie past host memory */
+                      RewriteCase{"region past its buffer", nullptr, 0x00100000u}),
     [](const ::testing::TestParamInfo<RewriteCase> &i) {
         std::string n = i.param.what;
         for (char &ch : n) {
@@ -1099,5 +1196,49 @@ INSTANTIATE_TEST_SUITE_P(Then, GrpxStopOrder, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "Restart" : "Dequeue");
                          });
+
+/* The parameters are answered into the room the host offers, the regions
+ * of the plane's layout: after a smaller layout the core's last accepted
+ * twelve regions do not fit two, and nothing is written; the host's
+ * coefficient pointer stays its own. */
+TEST_F(GrpxTest, GetParamsWritesOnlyWhatFitsTheRoomOfTheLayout)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(12u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(12u))) << sim::debugLogText();
+    auto *hostCoeff = reinterpret_cast<Jorv_GrpxScCoeff *>(static_cast<uintptr_t>(0x12345670u));
+    const auto answer = [&](UInt32 room, Int32 status) {
+        /* room records and one more behind them, all filled with a mark */
+        auto *g = static_cast<Jorv_GrpxRtParams *>(sim::host::alloc((room + 1u) * sizeof(Jorv_GrpxRtParams), 8u));
+        memset(g, 0xA5, (room + 1u) * sizeof(Jorv_GrpxRtParams));
+        auto *sc = sim::host::allocRecord<Jorv_GrpxScParams>();
+        sc->scCoeff = hostCoeff;
+        auto *l = sim::host::allocRecord<Jorv_GrpxParamsList>();
+        *l = {0u, g, sc, nullptr};
+        EXPECT_EQ(status, ctl(h, JORV_CMD_GET_GRPX_PARAMS, l)) << room;
+        std::vector<UInt8> mark(sizeof(Jorv_GrpxRtParams), 0xA5);
+        EXPECT_EQ(0, memcmp(&g[room], mark.data(), mark.size())) << room << ": nothing past the room";
+        EXPECT_EQ(hostCoeff, sc->scCoeff);
+        return std::make_pair(l, g);
+    };
+    auto full = answer(12u, TRLX_SOK);
+    EXPECT_EQ(12u, full.first->numRegions);
+    EXPECT_EQ(11u, full.second[11].regId);
+    EXPECT_EQ(40u * 11u, full.second[11].regParams.regionPosY);
+
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(2u)));
+    auto small = answer(2u, TRLX_EOUT_OF_RANGE);
+    EXPECT_TRUE(sim::debugLogContains("EOUT_OF_RANGE: 12 regions, room for 2\n"));
+    std::vector<UInt8> mark(sizeof(Jorv_GrpxRtParams), 0xA5);
+    EXPECT_EQ(0, memcmp(&small.second[0], mark.data(), mark.size())) << "a refusal writes nothing";
+
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(2u))) << sim::debugLogText();
+    auto two = answer(2u, TRLX_SOK);
+    EXPECT_EQ(2u, two.first->numRegions);
+    EXPECT_EQ(1u, two.second[1].regId);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
 
 } // namespace

@@ -32,6 +32,7 @@ JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
 };
 
 JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
+JorvMdrv_DeiFrameCopies gJorvMdrvDeiFrameCopies;
 
 const TRLX_DrvOps JorvMdrvDeiOps = {
     JORV_DRVID_M2M_DEI, JorvMdrv_deiCreate,          JorvMdrv_deiDelete,          JorvMdrv_deiControl, NULL,
@@ -96,6 +97,7 @@ Int32 jorvMdrvDeiInit(void)
 {
     memset(JorvMdrvDeiInstObjects, 0, sizeof(JorvMdrvDeiInstObjects));
     memset(&gJorvMdrvDeiPoolObj, 0, sizeof(gJorvMdrvDeiPoolObj));
+    JorvMdrv_frameCopyPoolInit(&gJorvMdrvDeiFrameCopies);
     JorvMdrv_DeiPoolObj *pool = &gJorvMdrvDeiPoolObj;
     JorvUtils_initPool(&pool->handlePoolPrm, pool->handleMemPool, JORVMDRV_DEI_NUM_HANDLE_OBJ,
                        sizeof(JorvMdrv_DeiHandleObj), pool->handleMemFlag);
@@ -217,7 +219,37 @@ JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId)
 
 /* ------------------------------------------------------------ create */
 
-Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId)
+namespace {
+
+template <typename T> Bool readOpt(const T *host, T *own, JorvMdrv_ReadOnce *ro)
+{
+    const T *view = NULL;
+    return JorvMdrv_readOptRec(host, own, &view, ro);
+}
+
+/* One channel record (whole in host memory) and the records it points to,
+ * each read once (channels may share records; a record laid over another
+ * channel's record or its records is refused). */
+void readChRec(const Jorv_M2mDeiChParams *host, JorvMdrv_DeiChRec *r, JorvMdrv_ReadOnce *ro)
+{
+    memset(r, 0, sizeof(*r));
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &r->rec, host, static_cast<UInt32>(sizeof(r->rec)))) {
+        return;
+    }
+    const Jorv_M2mDeiChParams &g = r->rec;
+    r->outFmtVipOk = readOpt(g.outFmtVip, &r->outFmtVip, ro);
+    r->recordsOk = (r->outFmtVipOk && readOpt(g.outFmtDei, &r->outFmtDei, ro) &&
+                    readOpt(g.inFmtFldN_1, &r->inFmtFldN_1, ro) && readOpt(g.deiHqCfg, &r->deiHqCfg, ro) &&
+                    readOpt(g.deiCfg, &r->deiCfg, ro) && readOpt(g.scCfg, &r->scCfg, ro) &&
+                    readOpt(g.vipScCfg, &r->vipScCfg, ro) && readOpt(g.deiCropCfg, &r->deiCropCfg, ro) &&
+                    readOpt(g.vipCropCfg, &r->vipCropCfg, ro) && readOpt(g.subFrameParams, &r->subFrameParams, ro))
+                       ? TRUE
+                       : FALSE;
+}
+
+} // namespace
+
+Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId, JorvMdrv_DeiChRec *recs)
 {
     Int32 retVal = TRLX_SOK;
     const UInt32 numCh = createPrms->numCh;
@@ -228,7 +260,8 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
         retVal = TRLX_EINVALID_PARAMS;
     }
     const Jorv_M2mDeiChParams *chp = createPrms->chParams;
-    /* The records read below lie in host memory: the whole array first. */
+    /* The records lie in host memory: the whole array first, then each is
+     * read once and only the copies are looked at. */
     const UInt32 numRec = (perCh && (TRLX_SOK == retVal)) ? numCh : 1u;
     Bool haveRecords = FALSE;
     if (NULL == chp) {
@@ -239,25 +272,28 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
                       static_cast<unsigned>(Jorv_ptrToAddr(chp)));
         retVal = TRLX_EBADARGS;
     } else {
+        JorvMdrv_ReadOnce ro;
+        JorvMdrv_readOnceInit(&ro);
+        for (UInt32 ch = 0u; ch < numRec; ch++) {
+            readChRec(&chp[ch], &recs[ch], &ro);
+        }
         haveRecords = TRUE;
     }
     if ((TRLX_SOK == retVal) && perCh) {
-        const Bool in0 = is420(chp[0].inFmt.dataFormat);
-        const TRLX_Format *vip0 = chp[0].outFmtVip;
-        Bool vipOk = Jorv_hostOptPtrIsValid(vip0, sizeof(TRLX_Format));
-        const Bool vip0is420 = (vipOk && (NULL != vip0)) ? is420(vip0->dataFormat) : FALSE;
+        const Bool in0 = is420(recs[0].rec.inFmt.dataFormat);
+        Bool vipOk = recs[0].outFmtVipOk;
+        const Bool vip0is420 = (vipOk && (NULL != recs[0].rec.outFmtVip)) ? is420(recs[0].outFmtVip.dataFormat) : FALSE;
         for (UInt32 ch = 1u; ch < numCh; ch++) {
-            if (is420(chp[ch].inFmt.dataFormat) != in0) {
+            if (is420(recs[ch].rec.inFmt.dataFormat) != in0) {
                 JORV_ERRPRINT("YUV422 and YUV420 input data format not supported for different channels of the "
                               "same handle\n");
                 retVal = TRLX_EINVALID_PARAMS;
                 break;
             }
-            const TRLX_Format *vip = chp[ch].outFmtVip;
-            if (!Jorv_hostOptPtrIsValid(vip, sizeof(TRLX_Format))) {
+            if (TRUE != recs[ch].outFmtVipOk) {
                 vipOk = FALSE;
             }
-            if (vipOk && (NULL != vip) && (is420(vip->dataFormat) != vip0is420)) {
+            if (vipOk && (NULL != recs[ch].rec.outFmtVip) && (is420(recs[ch].outFmtVip.dataFormat) != vip0is420)) {
                 JORV_ERRPRINT("YUV422 and YUV420 VIP out data format not supported for different channels of the "
                               "same handle\n");
                 retVal = TRLX_EINVALID_PARAMS;
@@ -271,7 +307,7 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
     }
     if ((TRLX_SOK == retVal) && haveRecords && ((3u == instId) || (4u == instId) || (5u == instId))) {
         for (UInt32 ch = 0u; ch < numRec; ch++) {
-            if ((NULL != chp[ch].deiCfg) || (NULL != chp[ch].deiHqCfg)) {
+            if ((NULL != recs[ch].rec.deiCfg) || (NULL != recs[ch].rec.deiHqCfg)) {
                 JORV_ERRPRINT("DEI config for this instances should be NULL\n");
                 retVal = TRLX_EINVALID_PARAMS;
                 break;
@@ -298,7 +334,6 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
                                const TRLX_DrvCbParams *tdmCbPrms)
 {
     (void)drvId;
-    auto *status = static_cast<Jorv_M2mDeiCreateStatus *>(createStatusArgs);
     JorvMdrv_DeiHandleObj *hObj = NULL;
     JorvMdrv_DeiInstObj *instObj = NULL;
     Int32 retVal = TRLX_SOK;
@@ -307,20 +342,20 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
     Bool resrcTaken = FALSE;
     Bool registered = FALSE;
     Jorv_M2mDeiCreateParams prms;
+    JorvMdrv_DeiChRec recs[JORV_M2M_DEI_MAX_CH_PER_INST];
     do {
         if ((NULL == createArgs) || (NULL == createStatusArgs) || (NULL == tdmCbPrms)) {
             JORV_ERRPRINT("NULL pointer\n");
             retVal = TRLX_EBADARGS;
             break;
         }
-        if (!Jorv_hostPtrIsValid(createArgs, sizeof(Jorv_M2mDeiCreateParams))) {
+        /* Read once; only the copy is checked and used. */
+        if (TRLX_SOK != JorvMdrv_readArgsRec(&prms, createArgs)) {
             JORV_ERRPRINT("EBADARGS: create record at 0x%08x is not in shared memory\n",
                           static_cast<unsigned>(Jorv_ptrToAddr(createArgs)));
             retVal = TRLX_EBADARGS;
             break;
         }
-        /* Read once; only the copy is checked and used. */
-        prms = *static_cast<const Jorv_M2mDeiCreateParams *>(createArgs);
         instObj = jorvMdrvDeiFindInst(instId);
         if (NULL == instObj) {
             JORV_ERRPRINT("Invalid instance ID\n");
@@ -333,11 +368,11 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
             retVal = TRLX_EALLOC;
             break;
         }
-        retVal = jorvMdrvDeiCheckParams(&prms, instId);
+        retVal = jorvMdrvDeiCheckParams(&prms, instId, recs);
         if (TRLX_SOK != retVal) {
             break;
         }
-        hObj = jorvMdrvDeiAllocHandleObj(&prms, instObj, tdmCbPrms, &retVal);
+        hObj = jorvMdrvDeiAllocHandleObj(&prms, recs, instObj, tdmCbPrms, &retVal);
         if (NULL == hObj) {
             JORV_ERRPRINT("Handle allocation failed\n");
             /* A host record outside shared memory or a bad slice size keeps
@@ -427,14 +462,11 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
         (void)jorvMdrvDeiFreeHandleObj(hObj);
         hObj = NULL;
     }
-    if (NULL != status) {
-        status->retVal = retVal;
-        if (TRLX_SOK == retVal) {
-            status->maxHandles = JORVMDRV_DEI_MAX_HANDLES;
-            status->maxChPerHandle = JORV_M2M_DEI_MAX_CH_PER_INST;
-            status->maxSameChPerRequest = 1u;
-            status->maxReqInQueue = JORV_M2M_DEI_MAX_REQ_IN_QUEUE;
-        }
+    if (NULL != createStatusArgs) {
+        /* A refusal answers in the first word only. */
+        const Jorv_M2mDeiCreateStatus st = {retVal, JORVMDRV_DEI_MAX_HANDLES, JORV_M2M_DEI_MAX_CH_PER_INST, 1u,
+                                            JORV_M2M_DEI_MAX_REQ_IN_QUEUE};
+        (void)JorvMdrv_writeArgs(createStatusArgs, &st, (TRLX_SOK == retVal) ? sizeof(st) : sizeof(st.retVal));
     }
     if ((NULL != instObj) && (NULL != createArgs) && (NULL != createStatusArgs) && (NULL != tdmCbPrms)) {
         Semaphore_post(instObj->instSem);
@@ -531,27 +563,49 @@ Bool frameBuffersOk(const TRLX_Frame *f)
     return TRUE;
 }
 
-/* Reads a host frame list once into the request, every frame whole in host
- * memory and its buffers there too. */
+inline JorvMdrv_DeiFrameCopy &frameCopy(UInt16 k) { return gJorvMdrvDeiFrameCopies.copy[k]; }
+inline UInt16 nextCopy(UInt16 k) { return gJorvMdrvDeiFrameCopies.link[k]; }
+
+/* Where a list's frames go in a position's copy: 0 the input, 1 and 2 the
+ * output lists, then the N-1 field. */
+constexpr UInt32 kN1Frame = 1u + JORVMDRV_DEI_MAX_OUT_LIST;
+
+TRLX_Frame *frameOf(JorvMdrv_DeiFrameCopy &c, UInt32 which)
+{
+    return (0u == which) ? &c.in : ((kN1Frame == which) ? &c.fldN1 : &c.out[which - 1u]);
+}
+
+/* Reads a host frame list once into the request: its count and run-time
+ * record, and the frame pointers (the host's frames go back by them). */
 Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames)
 {
-    if (!Jorv_hostPtrIsValid(host, sizeof(TRLX_FrameList))) {
+    TRLX_FrameList l;
+    if (TRLX_SOK != Jorv_hostReadFrameList(&l, host)) {
         JORV_ERRPRINT("EBADARGS: frame list at 0x%08x is not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return TRLX_EBADARGS;
     }
-    const UInt32 n = host->numFrames;
-    if ((0u == n) || (n > maxFrames)) {
+    const UInt32 n = l.numFrames;
+    if ((0u == n) || (n > maxFrames) || (n > JORV_M2M_DEI_MAX_CH_PER_INST)) {
         JORV_ERRPRINT("Number of frames %d out of range!!\n", static_cast<int>(n));
         return TRLX_EOUT_OF_RANGE;
     }
     copy->numFrames = n;
-    copy->perListCfg = host->perListCfg;
-    for (UInt32 i = 0u; i < n; i++) {
-        TRLX_Frame *f = host->frames[i];
-        if (!Jorv_hostPtrIsValid(f, sizeof(TRLX_Frame))) {
+    copy->perListCfg = l.perListCfg;
+    memcpy(copy->frames, l.frames, n * sizeof(l.frames[0]));
+    return TRLX_SOK;
+}
+
+/* Reads the list's frames once into the positions' copies (which: where),
+ * each whole in host memory with its buffers there too. */
+Int32 takeFrames(const JorvMdrv_DeiListCopy &list, UInt16 frames, UInt32 which)
+{
+    UInt16 k = frames;
+    for (UInt32 i = 0u; i < list.numFrames; i++, k = nextCopy(k)) {
+        TRLX_Frame *f = frameOf(frameCopy(k), which);
+        if (TRLX_SOK != Jorv_hostReadFrame(f, list.frames[i])) {
             JORV_ERRPRINT("EBADARGS: frame %d at 0x%08x is not in shared memory\n", static_cast<int>(i),
-                          static_cast<unsigned>(Jorv_ptrToAddr(f)));
+                          static_cast<unsigned>(Jorv_ptrToAddr(list.frames[i])));
             return TRLX_EBADARGS;
         }
         if (!frameBuffersOk(f)) {
@@ -559,49 +613,94 @@ Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 ma
                           static_cast<int>(i));
             return TRLX_EBADARGS;
         }
-        copy->frames[i] = f;
     }
     return TRLX_SOK;
 }
 
-/* The host's run-time record and its records, read once into own copies. */
-struct RtCopy {
-    Jorv_M2mDeiRtParams rt;
-    Jorv_FrameParams deiIn, deiOut, vipOut;
-    Jorv_CropConfig deiCrop, vipCrop;
-    Jorv_ScRtConfig deiSc, vipSc;
-    Jorv_DeiRtConfig dei;
-};
-
-template <typename T> Bool takeRec(const T *host, T *own, const T **dst)
+/* A list of the request, then its frames, as far as the first list's
+ * count (the copies taken for it). */
+Int32 takeListAndFrames(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames, UInt32 count,
+                        UInt16 frames, UInt32 which)
 {
-    if (NULL == host) {
-        *dst = NULL;
-        return TRUE;
+    Int32 st = takeList(host, copy, maxFrames);
+    if ((TRLX_SOK == st) && (copy->numFrames != count)) {
+        JORV_ERRPRINT("Num frames don't match across framelist!!\n");
+        st = TRLX_EINVALID_PARAMS;
     }
-    if (!Jorv_hostPtrIsValid(host, sizeof(T))) {
-        return FALSE;
-    }
-    *own = *host;
-    *dst = own;
-    return TRUE;
+    return (TRLX_SOK == st) ? takeFrames(*copy, frames, which) : st;
 }
 
-Int32 takeRt(const void *host, RtCopy *c)
+/* The host's run-time record and its records, read once into *c. */
+Int32 takeRt(const void *host, JorvMdrv_DeiRtCopy *c, JorvMdrv_ReadOnce *ro)
 {
-    if (!Jorv_hostPtrIsValid(host, sizeof(Jorv_M2mDeiRtParams))) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &c->rt, host, static_cast<UInt32>(sizeof(c->rt)))) {
         JORV_ERRPRINT("EBADARGS: run-time parameters at 0x%08x are not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return TRLX_EBADARGS;
     }
-    const Jorv_M2mDeiRtParams h = *static_cast<const Jorv_M2mDeiRtParams *>(host);
+    const Jorv_M2mDeiRtParams h = c->rt;
     Jorv_M2mDeiRtParams &r = c->rt;
-    if (!takeRec(h.deiInFrmPrms, &c->deiIn, &r.deiInFrmPrms) || !takeRec(h.deiOutFrmPrms, &c->deiOut, &r.deiOutFrmPrms) ||
-        !takeRec(h.vipOutFrmPrms, &c->vipOut, &r.vipOutFrmPrms) || !takeRec(h.deiScCropCfg, &c->deiCrop, &r.deiScCropCfg) ||
-        !takeRec(h.vipScCropCfg, &c->vipCrop, &r.vipScCropCfg) || !takeRec(h.deiScRtCfg, &c->deiSc, &r.deiScRtCfg) ||
-        !takeRec(h.vipScRtCfg, &c->vipSc, &r.vipScRtCfg) || !takeRec(h.deiRtCfg, &c->dei, &r.deiRtCfg)) {
+    if (!JorvMdrv_readOptRec(h.deiInFrmPrms, &c->deiIn, &r.deiInFrmPrms, ro) ||
+        !JorvMdrv_readOptRec(h.deiOutFrmPrms, &c->deiOut, &r.deiOutFrmPrms, ro) ||
+        !JorvMdrv_readOptRec(h.vipOutFrmPrms, &c->vipOut, &r.vipOutFrmPrms, ro) ||
+        !JorvMdrv_readOptRec(h.deiScCropCfg, &c->deiCrop, &r.deiScCropCfg, ro) ||
+        !JorvMdrv_readOptRec(h.vipScCropCfg, &c->vipCrop, &r.vipScCropCfg, ro) ||
+        !JorvMdrv_readOptRec(h.deiScRtCfg, &c->deiSc, &r.deiScRtCfg, ro) ||
+        !JorvMdrv_readOptRec(h.vipScRtCfg, &c->vipSc, &r.vipScRtCfg, ro) ||
+        !JorvMdrv_readOptRec(h.deiRtCfg, &c->dei, &r.deiRtCfg, ro)) {
         JORV_ERRPRINT("EBADARGS: a run-time record is not in shared memory\n");
         return TRLX_EBADARGS;
+    }
+    return TRLX_SOK;
+}
+
+/* A working copy of a held run-time record, its member pointers leading to
+ * its own members (a slice's band goes into it). */
+void rtView(const JorvMdrv_DeiRtCopy &held, JorvMdrv_DeiRtCopy *v)
+{
+    *v = held;
+    const Jorv_M2mDeiRtParams &h = held.rt;
+    Jorv_M2mDeiRtParams &r = v->rt;
+    r.deiInFrmPrms = (NULL != h.deiInFrmPrms) ? &v->deiIn : NULL;
+    r.deiOutFrmPrms = (NULL != h.deiOutFrmPrms) ? &v->deiOut : NULL;
+    r.vipOutFrmPrms = (NULL != h.vipOutFrmPrms) ? &v->vipOut : NULL;
+    r.deiScCropCfg = (NULL != h.deiScCropCfg) ? &v->deiCrop : NULL;
+    r.vipScCropCfg = (NULL != h.vipScCropCfg) ? &v->vipCrop : NULL;
+    r.deiScRtCfg = (NULL != h.deiScRtCfg) ? &v->deiSc : NULL;
+    r.vipScRtCfg = (NULL != h.vipScRtCfg) ? &v->vipSc : NULL;
+    r.deiRtCfg = (NULL != h.deiRtCfg) ? &v->dei : NULL;
+}
+
+/* Each position's run-time records (the frame's, or the list's on the
+ * first position) and a sliced channel's slice records, read once. */
+Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy &in, UInt16 frames)
+{
+    const Bool perCh = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? TRUE : FALSE;
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    JorvMdrv_readOnceInit(&ro);
+    UInt16 k = frames;
+    for (UInt32 i = 0u; i < in.numFrames; i++, k = nextCopy(k)) {
+        JorvMdrv_DeiFrameCopy &c = frameCopy(k);
+        const void *hostRt = perCh ? c.in.perFrameCfg : ((0u == i) ? in.perListCfg : NULL);
+        c.rtPresent = FALSE;
+        if (NULL != hostRt) {
+            const Int32 st = takeRt(hostRt, &c.rt, &ro);
+            if (TRLX_SOK != st) {
+                return st;
+            }
+            c.rtPresent = TRUE;
+        }
+        const UInt32 ch = c.in.channelNum;
+        c.sliced = ((ch < hObj->numCh) && (TRUE == hObj->chObjs[ch]->slcChObj.subFrameMdEnable)) ? TRUE : FALSE;
+        c.answerNum = 0u;
+        c.answerLines = 0u;
+        if ((TRUE == c.sliced) &&
+            ((0u == hObj->instObj->numOutListReq) ||
+             (TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
+             !Jorv_hostPtrIsValid(c.out[0].subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
+            JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
+            return TRLX_EBADARGS;
+        }
     }
     return TRLX_SOK;
 }
@@ -642,22 +741,17 @@ Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *c
     return TRUE;
 }
 
-/* Lines of plane p of a picture of the given lines and data format. */
-UInt64 planeLines(UInt32 p, UInt32 lines, UInt32 dataFormat)
-{
-    const Bool half = ((TRLX_DF_YUV420SP_UV == dataFormat) || (TRLX_DF_YUV420SP_VU == dataFormat)) ? TRUE : FALSE;
-    return ((1u == p) && half) ? ((static_cast<UInt64>(lines) + 1u) / 2u) : lines;
-}
-
 /* A slice's band (moved frame, its record) inside the frame as given
  * (addresses, format) in every plane the format has. */
 Bool bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bp, const Ptr whole[2], const TRLX_Format &fmt)
 {
     for (UInt32 p = 0u; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
         const UInt64 w0 = Jorv_ptrToAddr(whole[p]);
-        const UInt64 w1 = w0 + (static_cast<UInt64>(fmt.pitch[p]) * planeLines(p, fmt.height, fmt.dataFormat));
+        const UInt64 w1 = w0 + Jorv_hostPlaneSpan(fmt.pitch[p], fmt.pitch[p],
+                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, fmt.height), 1u);
         const UInt64 b0 = Jorv_ptrToAddr(band.addr[0][p]);
-        const UInt64 b1 = b0 + (static_cast<UInt64>(bp.pitch[p]) * planeLines(p, bp.height, fmt.dataFormat));
+        const UInt64 b1 = b0 + Jorv_hostPlaneSpan(bp.pitch[p], bp.pitch[p],
+                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, bp.height), 1u);
         if ((b0 < w0) || (b1 > w1)) {
             return FALSE;
         }
@@ -665,19 +759,17 @@ Bool bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bp, const Ptr wh
     return TRUE;
 }
 
-/* A slice of a sliced channel (the frames copied in the handle): its
- * records in host memory, the slice computed, the frames moved to the
- * band and its geometry in the four records of the deinterlacer path
- * (scratch records when the request has none). *outSub: the host's
- * output record, for the progress once the slice is programmed. */
-Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, RtCopy *rt,
-                 const Jorv_M2mDeiRtParams **rtPrms, TRLX_SubFrameInfo **outSub)
+/* A slice of a sliced channel (the frames copied in the handle): the
+ * slice computed from the input slice record read at arrival, the frames
+ * moved to the band and its geometry in the four records of the
+ * deinterlacer path (scratch records when the request has none). */
+Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const JorvMdrv_DeiFrameCopy &fc,
+                 JorvMdrv_DeiRtCopy *rt, const Jorv_M2mDeiRtParams **rtPrms)
 {
     TRLX_Frame &inFrm = hObj->bldFrm[0];
     TRLX_Frame &outFrm = hObj->bldFrm[1];
     JorvMdrv_SubFrameChInst &slc = chObj->slcChObj;
-    if ((0u == hObj->instObj->numOutListReq) || !Jorv_hostPtrIsValid(inFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo)) ||
-        !Jorv_hostPtrIsValid(outFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo))) {
+    if (TRUE != fc.sliced) {
         JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -686,18 +778,17 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, RtCopy *
         JORV_ERRPRINT("EBADARGS: a slice needs all four deinterlacer run-time records\n");
         return TRLX_EBADARGS;
     }
-    const TRLX_SubFrameInfo inSub = *inFrm.subFrameInfo;
+    const TRLX_SubFrameInfo &inSub = fc.inSub;
     if (inSub.subFrameNum >= slc.noOfSlcs) {
         JORV_ERRPRINT("EBADARGS: slice %d of %d\n", static_cast<int>(inSub.subFrameNum),
                       static_cast<int>(slc.noOfSlcs));
         return TRLX_EBADARGS;
     }
-    *outSub = outFrm.subFrameInfo;
     slc.subFrameNum = static_cast<UInt16>(inSub.subFrameNum);
     slc.slcLnsAvailable = static_cast<UInt16>(inSub.numInLines);
     if (0u == slc.subFrameNum) {
         jorvMdrvScSubFrameInitInfo(&slc);
-        (*outSub)->numOutLines = 0u;
+        slc.numOutLines = 0u;
     }
     jorvMdrvScSubFrameCalcInfo(&slc);
     if (NULL == *rtPrms) {
@@ -732,13 +823,16 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, RtCopy *
 }
 
 /* A request that never reached the hardware goes to the done queue with
- * the host's lists as they came (counted, reported like a completion). */
-void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+ * the host's lists as they came (counted, reported like a completion); the
+ * collected process list's drvData carries why (status, never 0). */
+void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, Int32 status)
 {
     if (0u != hObj->numUnProcessedReq) {
         hObj->numUnProcessedReq--;
     }
+    JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObj->frames);
     qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    qObj->procList.drvData = JorvMdrv_statusWord(status);
     JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
     if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
         (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
@@ -747,7 +841,7 @@ void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj
 
 } // namespace
 
-Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, const Ptr addr[2])
+Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt32 curFid, const Ptr addr[2])
 {
     JORV_assert((NULL != chObj) && (NULL != curFrame) && (NULL != addr));
     if (TRUE != chObj->deiCoreCtxInfo.isDeinterlacing) {
@@ -780,7 +874,7 @@ Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, cons
     }
     fifo[0] = {curFrame, 2u, {addr[0], addr[1]}};
     Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
-    UInt32 fid = (TRLX_FID_BOTTOM == curFrame->fid) ? 0u : 1u;
+    UInt32 fid = (TRLX_FID_BOTTOM == curFid) ? 0u : 1u;
     for (UInt32 i = 0u; (i < chObj->deiCoreCtxInfo.numPrevFld) && (i + 1u < JORVMDRV_DEI_MAX_CTX_FLD); i++) {
         const JorvMdrv_DeiCtxBufObj &f = fifo[i + 1u];
         JORV_assert(NULL != f.fieldCtxBuf);
@@ -929,41 +1023,44 @@ Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalar
                                       UInt32 enableFilterSelectModified)
 {
     (void)enableFilterSelectModified;
-    Tarnos_MaskLock mask;
     if ((TRUE != enableLazyLoadingModified) || (scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX)) {
         return TRLX_SOK;
     }
     JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     Int32 status = TRLX_SOK;
-    if (isLazy(instObj, scalarId)) {
-        status = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
-        }
-    } else {
-        /* Slots no longer written per request would repeat their last load:
-         * they become dummies. */
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+    /* Channel by channel, each under its own mask: a request built in
+     * between finds every channel whole, before or after, and the masked
+     * stretch stays one channel's work however many the handle has. */
+    for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
+        Tarnos_MaskLock mask;
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+        if (isLazy(instObj, scalarId)) {
+            const Int32 st = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, ch, 0xFFFFFFFFu);
+            if ((TRLX_SOK != st) && (TRLX_SOK == status)) {
+                JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+                status = st;
+            }
+        } else {
+            /* Slots no longer written per request would repeat their last
+             * load: they become dummies. */
             for (UInt32 k = 2u * scalarId; k < (2u * scalarId) + 2u; k++) {
-                if (NULL != hObj->chObjs[ch]->coeffDescPtr[0][k]) {
-                    JorvHal_vpdmaCreateDummyDesc(hObj->chObjs[ch]->coeffDescPtr[0][k]);
+                if (NULL != chObj->coeffDescPtr[0][k]) {
+                    JorvHal_vpdmaCreateDummyDesc(chObj->coeffDescPtr[0][k]);
                 }
             }
         }
-    }
-    if (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) {
-        for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-            JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
-            if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
-                chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
-            }
-            chObj->firstDesc[0] = chObj->shwCfgDesc[0];
-            for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
-                if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
-                    (NULL != chObj->coeffDescPtr[0][2u * s])) {
-                    chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
-                    break;
-                }
+        if (JORV_M2M_DEI_MODE_PER_CHANNEL != hObj->mode) {
+            continue;
+        }
+        if (isLazy(instObj, 0u) && factorValid(chObj->scFactor[0])) {
+            chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
+        }
+        chObj->firstDesc[0] = chObj->shwCfgDesc[0];
+        for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+            if (isLazy(instObj, s) && factorValid(chObj->scFactor[s]) && (kNoScaler != scCore(hObj, s)) &&
+                (NULL != chObj->coeffDescPtr[0][2u * s])) {
+                chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
+                break;
             }
         }
     }
@@ -1091,7 +1188,16 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
             return st;
         }
     }
-    if ((TRUE == ci.isDeinterlacing) && !hqDone) {
+    /* A picture sent in slices is one field: its first slice rotates the
+     * context and ages the FIFO, the later ones reuse what it set (a later
+     * slice with nothing held starts the history instead). */
+    const Bool sameField = ((TRUE == chObj->slcChObj.subFrameMdEnable) && (0u != chObj->slcChObj.subFrameNum) &&
+                            (TRUE == chObj->isCtxFieldInit))
+                               ? TRUE
+                               : FALSE;
+    if ((TRUE == ci.isDeinterlacing) && !hqDone && sameField) {
+        chObj->dontRotateCtxBuf = FALSE;
+    } else if ((TRUE == ci.isDeinterlacing) && !hqDone) {
         /* The driver holds every context field (the only mode create selects). */
         if (chObj->prevFldState <= ci.numPrevFld) {
             (void)deiOps->updateMode(deiCore, chObj->chNum, deiMem, chObj->prevFldState);
@@ -1121,7 +1227,9 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
         }
         chObj->dontRotateCtxBuf = FALSE;
     }
-    st = hqDone ? TRLX_SOK : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], hObj->bldInAddr);
+    const Bool held = ((TRUE == ci.isDeinterlacing) && sameField) ? TRUE : FALSE;
+    st = (hqDone || held) ? TRLX_SOK
+                          : jorvMdrvDeiAgeCtxBufs(chObj, qObj->inList.frames[frmCnt], inFrm->fid, hObj->bldInAddr);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error ageing context buffers in normal DEI mode!\n");
         return st;
@@ -1170,21 +1278,29 @@ void restoreBuildState(JorvMdrv_DeiChObj *c)
     c->slcChObj = b.slcChObj;
 }
 
-/* The build; *touched: the frames whose channel state it may have moved. */
+/* The build from the request's copies; *touched: the frames whose channel
+ * state it may have moved. */
 Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *touched)
 {
     const UInt32 descSet = qObj->descSetInUse;
     JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
+    if (JORVMDRV_NO_FRAME_COPY == qObj->frames) {
+        return TRLX_EFAIL;
+    }
     Ptr link = hObj->rldDesc[descSet];
     UInt32 reqFlags[JORV_M2M_DEI_SCALAR_ID_MAX] = {FALSE, FALSE};
     const UInt32 numOut = qObj->procList.numOutLists;
-    for (UInt32 i = 0u; i < qObj->inList.numFrames; i++) {
-        /* The host's frames are read once; the cores get the copies. */
+    const JorvMdrv_DeiFrameCopy &first = frameCopy(qObj->frames);
+    UInt16 k = qObj->frames;
+    for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
+        /* The frames as read when the request came; the cores get these. */
+        JorvMdrv_DeiFrameCopy &fc = frameCopy(k);
         TRLX_Frame &inFrm = hObj->bldFrm[0];
-        inFrm = *qObj->inList.frames[i];
+        inFrm = fc.in;
         for (UInt32 l = 0u; l < numOut; l++) {
-            hObj->bldFrm[1u + l] = *qObj->outList[l].frames[i];
+            hObj->bldFrm[1u + l] = fc.out[l];
         }
+        hObj->bldFldN1 = fc.fldN1;
         const UInt32 chNum = inFrm.channelNum;
         if (chNum >= hObj->numCh) {
             JORV_ERRPRINT("Invalid channel number\n");
@@ -1201,15 +1317,11 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *
         }
         hObj->bldInAddr[0] = inFrm.addr[0][0];
         hObj->bldInAddr[1] = inFrm.addr[0][1];
-        const void *hostRt = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? inFrm.perFrameCfg : qObj->inList.perListCfg;
-        RtCopy rt;
+        const JorvMdrv_DeiFrameCopy &rc = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? fc : first;
+        JorvMdrv_DeiRtCopy rt;
         const Jorv_M2mDeiRtParams *rtPrms = NULL;
-        Int32 st = TRLX_SOK;
-        if (NULL != hostRt) {
-            st = takeRt(hostRt, &rt);
-            if (TRLX_SOK != st) {
-                return st;
-            }
+        if (TRUE == rc.rtPresent) {
+            rtView(rc.rt, &rt);
             rtPrms = &rt.rt;
         }
         if (!buildFramesOk(hObj, chObj, numOut, rtPrms)) {
@@ -1218,9 +1330,9 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *
             return TRLX_EBADARGS;
         }
         JorvMdrv_SubFrameChInst &slc = chObj->slcChObj;
-        TRLX_SubFrameInfo *outSub = NULL;
+        Int32 st = TRLX_SOK;
         if (TRUE == slc.subFrameMdEnable) {
-            st = startSlice(hObj, chObj, &rt, &rtPrms, &outSub);
+            st = startSlice(hObj, chObj, fc, &rt, &rtPrms);
             if (TRLX_SOK != st) {
                 return st;
             }
@@ -1247,10 +1359,11 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *
         }
         JorvHal_vpdmaCreateRLCtrlDesc(link, chObj->firstDesc[descSet], size);
         link = chObj->rldDesc[descSet];
-        if (NULL != outSub) {
-            /* The host's output record learns the slice's progress. */
-            outSub->subFrameNum = slc.subFrameNum;
-            outSub->numOutLines += slc.tarH;
+        if (TRUE == slc.subFrameMdEnable) {
+            /* The host learns the slice's progress once the request is taken. */
+            slc.numOutLines += slc.tarH;
+            fc.answerNum = slc.subFrameNum;
+            fc.answerLines = slc.numOutLines;
             jorvMdrvScSubFrameCalcPostProcInfo(&slc);
         }
     }
@@ -1283,9 +1396,87 @@ Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *q
         for (UInt32 i = touched; i > 0u; i--) {
             restoreBuildState(hObj->chObjs[qObj->chNum[i - 1u]]);
         }
+    } else {
+        /* Submitted: its sliced frames' progress goes to the host. */
+        UInt16 k = qObj->frames;
+        for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
+            const JorvMdrv_DeiFrameCopy &c = frameCopy(k);
+            if (TRUE == c.sliced) {
+                (void)JorvMdrv_writeSubFrame(c.out[0].subFrameInfo, c.answerNum, c.answerLines);
+            }
+        }
     }
+    JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObj->frames);
     return st;
 }
+
+namespace {
+
+/* The waiting requests, oldest first, while the descriptor set is free: the
+ * first that builds takes it; one that cannot is handed back unprocessed
+ * and the next is tried (none is left behind a free set). Interrupts
+ * masked or interrupt context. */
+void startWaiting(JorvMdrv_DeiHandleObj *hObj)
+{
+    while (TRUE == hObj->isDescSetFree[0]) {
+        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
+        if (NULL == next) {
+            return;
+        }
+        next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
+        JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
+        const Int32 st = jorvMdrvDeiProcessReq(hObj, next);
+        if (TRLX_SOK != st) {
+            /* Back unprocessed, lists as the host gave them. */
+            hObj->isDescSetFree[next->descSetInUse] = TRUE;
+            handBackUnprocessed(hObj, next, st);
+        }
+    }
+}
+
+/* The request's lists and frames, read once into *stage and its frame
+ * copies (given back on failure). */
+Int32 takeRequest(const JorvMdrv_DeiHandleObj *hObj, const TRLX_ProcessList &pl, UInt32 numInLists,
+                  JorvMdrv_DeiQueueObj *stage)
+{
+    Int32 st = takeList(pl.inFrameList[0], &stage->inList, hObj->numCh);
+    if (TRLX_SOK == st) {
+        stage->frames = JorvMdrv_frameCopyTake(&gJorvMdrvDeiFrameCopies, stage->inList.numFrames);
+        if (JORVMDRV_NO_FRAME_COPY == stage->frames) {
+            JORV_ERRPRINT("EAGAIN: the frames of waiting requests fill the driver's copies\n");
+            return TRLX_EAGAIN;
+        }
+        st = takeFrames(stage->inList, stage->frames, 0u);
+    }
+    const UInt32 n = stage->inList.numFrames;
+    if ((TRLX_SOK == st) && (numInLists > 1u)) {
+        st = takeListAndFrames(pl.inFrameList[1], &stage->fldN1List, hObj->numCh, n, stage->frames, kN1Frame);
+    }
+    for (UInt32 l = 0u; (TRLX_SOK == st) && (l < pl.numOutLists); l++) {
+        st = takeListAndFrames(pl.outFrameList[l], &stage->outList[l], hObj->numCh, n, stage->frames, 1u + l);
+    }
+    if (TRLX_SOK != st) {
+        JORV_ERRPRINT("Error in process list\n");
+        return st;
+    }
+    /* One block per channel in the chain: a channel twice would loop it. */
+    UInt32 seen = 0u;
+    UInt16 k = stage->frames;
+    for (UInt32 i = 0u; i < n; i++, k = nextCopy(k)) {
+        const UInt32 ch = frameCopy(k).in.channelNum;
+        if (ch >= hObj->numCh) {
+            continue; /* refused by the build, with the set given back */
+        }
+        if (0u != (seen & (1u << ch))) {
+            JORV_ERRPRINT("EINVALID_PARAMS: channel %d twice in one request\n", static_cast<int>(ch));
+            return TRLX_EINVALID_PARAMS;
+        }
+        seen |= (1u << ch);
+    }
+    return takeRecords(hObj, stage->inList, stage->frames);
+}
+
+} // namespace
 
 Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
 {
@@ -1295,14 +1486,14 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         return TRLX_EBADARGS;
     }
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
-    /* The process list and everything it points to is the host's: checked
-     * whole, then read once into the request. */
-    if (!Jorv_hostPtrIsValid(procList, sizeof(TRLX_ProcessList))) {
+    /* The process list and everything it points to is the host's: read
+     * once into the request and copies, and only those are checked. */
+    TRLX_ProcessList pl;
+    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, procList)) {
         JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(procList)));
         return TRLX_EBADARGS;
     }
-    const TRLX_ProcessList pl = *procList;
     const UInt32 numInLists = instObj->numInListReq + jorvMdrvDeiHqExtraInLists(hObj);
     if ((pl.numInLists != numInLists) || (pl.numOutLists != instObj->numOutListReq) ||
         (pl.numOutLists > JORVMDRV_DEI_MAX_OUT_LIST)) {
@@ -1315,41 +1506,16 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     memset(&stage.inList, 0, sizeof(stage.inList));
     memset(stage.outList, 0, sizeof(stage.outList));
     stage.fldN1List.numFrames = 0u;
-    Int32 st = takeList(pl.inFrameList[0], &stage.inList, hObj->numCh);
-    if ((TRLX_SOK == st) && (numInLists > 1u)) {
-        st = takeList(pl.inFrameList[1], &stage.fldN1List, hObj->numCh);
-        if ((TRLX_SOK == st) && (stage.fldN1List.numFrames != stage.inList.numFrames)) {
-            JORV_ERRPRINT("Num frames don't match across framelist!!\n");
-            st = TRLX_EINVALID_PARAMS;
-        }
-    }
-    for (UInt32 l = 0u; (TRLX_SOK == st) && (l < pl.numOutLists); l++) {
-        st = takeList(pl.outFrameList[l], &stage.outList[l], hObj->numCh);
-        if ((TRLX_SOK == st) && (stage.outList[l].numFrames != stage.inList.numFrames)) {
-            JORV_ERRPRINT("Num frames don't match across framelist!!\n");
-            st = TRLX_EINVALID_PARAMS;
-        }
-    }
+    stage.frames = JORVMDRV_NO_FRAME_COPY;
+    Int32 st = takeRequest(hObj, pl, numInLists, &stage);
     if (TRLX_SOK != st) {
-        JORV_ERRPRINT("Error in process list\n");
+        JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &stage.frames);
         return st;
-    }
-    /* One block per channel in the chain: a channel twice would loop it. */
-    UInt32 seen = 0u;
-    for (UInt32 i = 0u; i < stage.inList.numFrames; i++) {
-        const UInt32 ch = stage.inList.frames[i]->channelNum;
-        if (ch >= hObj->numCh) {
-            continue; /* refused by the build, with the set given back */
-        }
-        if (0u != (seen & (1u << ch))) {
-            JORV_ERRPRINT("EINVALID_PARAMS: channel %d twice in one request\n", static_cast<int>(ch));
-            return TRLX_EINVALID_PARAMS;
-        }
-        seen |= (1u << ch);
     }
     hObj->isStopped = FALSE;
     auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
     if (NULL == qObj) {
+        JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &stage.frames);
         return TRLX_EAGAIN;
     }
     qObj->inList = stage.inList;
@@ -1358,25 +1524,29 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         qObj->fldN1List = stage.fldN1List;
     }
     memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
-    memset(&qObj->procList, 0, sizeof(qObj->procList));
-    TRLX_copyProcessList(&qObj->procList, procList);
+    qObj->procList = pl;
+    qObj->procList.drvData = NULL; /* run by the hardware, unless it says otherwise */
+    qObj->frames = stage.frames;
     qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+    /* Requests left waiting by a stop run first: the host's order holds. */
+    startWaiting(hObj);
     qObj->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
     if (JORVMDRV_DEI_INVALID_DESC_SET == qObj->descSetInUse) {
         JorvUtils_queue(hObj->reqQ, &qObj->qElem, qObj);
     } else {
         st = jorvMdrvDeiProcessReq(hObj, qObj);
         if (TRLX_SOK != st) {
+            /* The host keeps its lists: nothing of them was written. */
             hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
             qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
-            /* The host keeps its lists. */
-            TRLX_copyProcessList(procList, &qObj->procList);
             JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
             return st;
         }
     }
     hObj->numPendReq++;
     hObj->numUnProcessedReq++;
+    /* Taken: the lists are the driver's until collection. */
+    (void)JorvMdrv_takeHostLists(procList, &pl);
     return TRLX_SOK;
 }
 
@@ -1396,23 +1566,23 @@ Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
     jorvMdrvDeiExtractComprSize(hObj, qObj);
     JORV_assert(qObj->descSetInUse < JORVMDRV_DEI_MAX_DESC_SET);
     hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
-    /* The aged fields go back in the host's first input list (checked whole
+    /* The aged fields go back in the host's first input list (read whole
      * in host memory when the request came), indexed by channel. */
     TRLX_FrameList *list = qObj->procList.inFrameList[0];
     JORV_assert(NULL != list);
-    for (UInt32 c = 0u; c < hObj->numCh; c++) {
-        list->frames[c] = NULL;
-    }
+    TRLX_Frame *aged[JORV_M2M_DEI_MAX_CH_PER_INST] = {};
     qObj->procList.numInLists = 1u;
     if (TRUE != hObj->isStopped) {
         for (UInt32 c = 0u; c < hObj->numCh; c++) {
             Ptr field = NULL;
             if (0 == JorvUtils_queGet(&hObj->chObjs[c]->agedCtxFieldQ, &field, 1u, 0)) {
                 JORV_assert(NULL != field);
-                list->frames[c] = static_cast<TRLX_Frame *>(field);
+                aged[c] = static_cast<TRLX_Frame *>(field);
             }
         }
-        list->numFrames = hObj->numCh;
+        (void)Jorv_hostWriteFrames(list, aged, hObj->numCh);
+    } else {
+        (void)Jorv_hostWriteArray(list, aged, hObj->numCh, static_cast<UInt32>(sizeof(aged[0])));
     }
     if (0u != hObj->numUnProcessedReq) {
         hObj->numUnProcessedReq--;
@@ -1422,16 +1592,7 @@ Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
         (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
     }
     if (TRUE != hObj->isStopped) {
-        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
-        if (NULL != next) {
-            next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
-            JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
-            if (TRLX_SOK != jorvMdrvDeiProcessReq(hObj, next)) {
-                /* Back unprocessed, lists as the host gave them. */
-                hObj->isDescSetFree[next->descSetInUse] = TRUE;
-                handBackUnprocessed(hObj, next);
-            }
-        }
+        startWaiting(hObj);
     }
     return TRLX_SOK;
 }
@@ -1458,7 +1619,7 @@ Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procLis
         /* The stop list: the handle may make the next one. */
         hObj->stopListOut = FALSE;
     }
-    TRLX_copyProcessList(procList, &qObj->procList);
+    (void)JorvMdrv_giveHostLists(procList, &qObj->procList);
     qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
     JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
     if (0u != hObj->numPendReq) {
@@ -1593,28 +1754,36 @@ Int32 ctxCheck(const JorvMdrv_DeiHandleObj *hObj, const void *args, UInt32 chNum
     return TRLX_SOK;
 }
 
-Int32 getCtxInfo(JorvMdrv_DeiHandleObj *hObj, Jorv_DeiCtxInfo *info)
+Int32 getCtxInfo(JorvMdrv_DeiHandleObj *hObj, void *args)
 {
-    const Int32 status = ctxCheck(hObj, info, (NULL != info) ? info->channelNum : 0u);
+    Jorv_DeiCtxInfo info = {};
+    Int32 status = ctxCheck(hObj, args, 0u);
+    if ((TRLX_SOK == status) && (TRLX_SOK != JorvMdrv_readArgsRec(&info, args))) {
+        status = TRLX_EBADARGS;
+    }
+    if (TRLX_SOK == status) {
+        status = ctxCheck(hObj, args, info.channelNum);
+    }
     if (TRLX_SOK != status) {
         return status;
     }
-    const JorvMdrv_DeiChObj *chObj = hObj->chObjs[info->channelNum];
-    *info = chObj->deiCtxInfo;
+    const JorvMdrv_DeiChObj *chObj = hObj->chObjs[info.channelNum];
+    info = chObj->deiCtxInfo;
     if (!jorvMdrvDeiHqUsesFldBuf(hObj, chObj)) {
         /* The previous fields are the host's own input fields. */
-        info->numFld = 0u;
-        info->fldBufSize = 0u;
+        info.numFld = 0u;
+        info.fldBufSize = 0u;
     }
-    return TRLX_SOK;
+    return JorvMdrv_writeArgsRec(args, info);
 }
 
-Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *buf, const char *what)
+/* The record of a context-buffer command, read once into *buf. */
+Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const void *args, Jorv_DeiCtxBuf *buf, const char *what)
 {
     if (!hasDeinterlacer(hObj)) {
         return notForInstance();
     }
-    if (NULL == buf) {
+    if ((NULL == args) || (TRLX_SOK != JorvMdrv_readArgsRec(buf, args))) {
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
@@ -1631,14 +1800,14 @@ Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *buf, const 
     return status;
 }
 
-Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *arg)
+Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const void *args)
 {
     Tarnos_MaskLock mask;
-    Int32 status = ctxBufCheck(hObj, arg, "set");
+    Jorv_DeiCtxBuf buf;
+    Int32 status = ctxBufCheck(hObj, args, &buf, "set");
     if (TRLX_SOK != status) {
         return status;
     }
-    const Jorv_DeiCtxBuf buf = *arg;
     JorvMdrv_DeiChObj *chObj = hObj->chObjs[buf.channelNum];
     const Jorv_DeiCtxInfo &need = chObj->deiCtxInfo;
     for (UInt32 i = 0u; i < need.numMv; i++) {
@@ -1666,15 +1835,18 @@ Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const Jorv_DeiCtxBuf *arg)
     return status;
 }
 
-Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, Jorv_DeiCtxBuf *arg)
+Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, void *args)
 {
     Tarnos_MaskLock mask;
-    const Int32 status = ctxBufCheck(hObj, arg, "get");
+    Jorv_DeiCtxBuf buf;
+    const Int32 status = ctxBufCheck(hObj, args, &buf, "get");
     if (TRLX_SOK != status) {
         return status;
     }
-    JorvMdrv_DeiChObj *chObj = hObj->chObjs[arg->channelNum];
-    *arg = chObj->deiCtxBuf;
+    JorvMdrv_DeiChObj *chObj = hObj->chObjs[buf.channelNum];
+    if (TRLX_SOK != JorvMdrv_writeArgsRec(args, chObj->deiCtxBuf)) {
+        return TRLX_EBADARGS;
+    }
     chObj->isDeiCtxBufSet = FALSE;
     const Jorv_DeiCtxInfo &need = chObj->deiCtxInfo;
     for (UInt32 i = 0u; (i < need.numFld) && (i < JORV_DEI_MAX_CTX_FLD_BUF); i++) {
@@ -1700,11 +1872,27 @@ Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, Jorv_DeiCtxBuf *arg)
  * high-quality kind). */
 Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
 {
-    const Int32 status = ctxCheck(hObj, args, (NULL != args) ? *static_cast<const UInt32 *>(args) : 0u);
+    /* The core sees the driver's copy of the record (the high-quality one
+     * is one word); a read answers in the record. */
+    union {
+        Jorv_DeiRdWrAdvCfg dei;
+        UInt32 chNum;
+    } rec;
+    const UInt32 size = hq ? JORV_M2M_DEIHQ_ADV_CFG_SIZE : JORV_M2M_DEI_ADV_CFG_SIZE;
+    static_assert(sizeof(rec) >= JORV_M2M_DEI_ADV_CFG_SIZE, "the record fits the copy");
+    memset(&rec, 0, sizeof(rec));
+    Int32 status = ctxCheck(hObj, args, 0u);
+    if ((TRLX_SOK == status) && (TRLX_SOK != JorvMdrv_readArgs(&rec, args, size))) {
+        JORV_ERRPRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+        status = TRLX_EBADARGS;
+    }
+    if (TRLX_SOK == status) {
+        status = ctxCheck(hObj, args, rec.chNum);
+    }
     if (TRLX_SOK != status) {
         return status;
     }
-    const UInt32 chNum = *static_cast<const UInt32 *>(args);
+    const UInt32 chNum = rec.chNum;
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     const Jcore_Ops *ops = instObj->coreOps[JORVMDRV_DEI_DEI_CORE_IDX];
     Jcore_Handle core = hObj->coreHandle[JORVMDRV_DEI_DEI_CORE_IDX];
@@ -1720,7 +1908,7 @@ Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
     }
     const UInt32 cmd = hq ? (write ? JCORE_CMD_SET_DEIHQ_ADV_CFG : JCORE_CMD_GET_DEIHQ_ADV_CFG)
                           : (write ? JCORE_CMD_SET_DEI_ADV_CFG : JCORE_CMD_GET_DEI_ADV_CFG);
-    st = ops->control(core, cmd, args);
+    st = ops->control(core, cmd, &rec);
     if (TRLX_SOK != st) {
         if (hq) {
             JORV_ERRPRINT("Get DEIHQ Adv IOCTL failed\n");
@@ -1731,6 +1919,8 @@ Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
     }
     if (write) {
         st = ops->programReg(core, chNum, &hObj->chObjs[chNum]->coreDescMem[0][JORVMDRV_DEI_DEI_CORE_IDX]);
+    } else {
+        st = JorvMdrv_writeArgs(args, &rec, size);
     }
     return st;
 }
@@ -1754,7 +1944,7 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
         if (NULL == w) {
             break;
         }
-        handBackUnprocessed(hObj, w);
+        handBackUnprocessed(hObj, w, TRLX_EAGAIN); /* stopped before it ran: send it again */
     }
     /* One stop list at a time: it is the handle's single tempFrameList. */
     if (TRUE == hObj->stopListOut) {
@@ -1820,28 +2010,30 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
 
 Int32 setScCoeff(JorvMdrv_DeiHandleObj *hObj, const void *args)
 {
-    if (NULL == args) {
+    Jorv_ScCoeffParams p;
+    if ((NULL == args) || (TRLX_SOK != JorvMdrv_readArgsRec(&p, args))) {
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    Jorv_ScCoeffParams p;
-    memcpy(&p, args, sizeof(p));
-    if (!Jorv_hostOptPtrIsValid(p.coeffPtr, sizeof(Jorv_ScCoeff))) {
+    /* The core loads the driver's copy of the host's coefficients. */
+    Jorv_ScCoeff coeff;
+    const Jorv_ScCoeff *hostCoeff = p.coeffPtr;
+    if (!JorvMdrv_readOptRec(hostCoeff, &coeff, &p.coeffPtr)) {
         JORV_ERRPRINT("EBADARGS: coefficients at 0x%08x are not in shared memory\n",
-                      static_cast<unsigned>(Jorv_ptrToAddr(p.coeffPtr)));
+                      static_cast<unsigned>(Jorv_ptrToAddr(hostCoeff)));
         return TRLX_EBADARGS;
     }
     return jorvMdrvDeiSetScCoeffIoctl(hObj, p.scalarId, p.hScalingSet, p.vScalingSet,
                                       const_cast<Jorv_ScCoeff *>(p.coeffPtr));
 }
 
-Int32 setLazyLoading(JorvMdrv_DeiHandleObj *hObj, const Jorv_ScLazyLoadingParams *args)
+Int32 setLazyLoading(JorvMdrv_DeiHandleObj *hObj, const void *args)
 {
-    if (NULL == args) {
+    Jorv_ScLazyLoadingParams p;
+    if ((NULL == args) || (TRLX_SOK != JorvMdrv_readArgsRec(&p, args))) {
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    const Jorv_ScLazyLoadingParams p = *args;
     /* Checked before anything is stored. */
     if ((p.scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX) || (p.enableLazyLoading > 1u) || (p.enableFilterSelect > 1u)) {
         JORV_ERRPRINT("EINVALID_PARAMS: lazy loading %d / %d for scalar %d\n", static_cast<int>(p.enableLazyLoading),
@@ -1867,42 +2059,22 @@ Int32 setLazyLoading(JorvMdrv_DeiHandleObj *hObj, const Jorv_ScLazyLoadingParams
     return st;
 }
 
-Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
+Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, void *args, Bool write)
 {
     if (NULL == args) {
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    if (!Jorv_hostPtrIsValid(args, sizeof(Jorv_ScRdWrAdvCfg))) {
-        JORV_ERRPRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+    /* The core sees the driver's copy. */
+    JorvMdrv_ScAdvCopy copy;
+    if (TRLX_SOK != JorvMdrv_readScAdvCfg(&copy, args)) {
         return TRLX_EBADARGS;
     }
-    /* The core sees a driver copy: the record's peaking and edge-detection
-     * pointers lead to host records, checked whole and copied (a write) or
-     * filled from the copies afterwards (a read). */
-    Jorv_ScRdWrAdvCfg copy = *args;
-    Jorv_ScPeakingConfig *hostPeak = copy.scAdvCfg.peakingCfg;
-    Jorv_ScEdgeDetectConfig *hostEdge = copy.scAdvCfg.edgeDetectCfg;
-    if (!Jorv_hostOptPtrIsValid(hostPeak, sizeof(Jorv_ScPeakingConfig)) ||
-        !Jorv_hostOptPtrIsValid(hostEdge, sizeof(Jorv_ScEdgeDetectConfig))) {
-        JORV_ERRPRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    Jorv_ScPeakingConfig peak = {};
-    Jorv_ScEdgeDetectConfig edge = {};
-    if (NULL != hostPeak) {
-        peak = *hostPeak;
-        copy.scAdvCfg.peakingCfg = &peak;
-    }
-    if (NULL != hostEdge) {
-        edge = *hostEdge;
-        copy.scAdvCfg.edgeDetectCfg = &edge;
-    }
-    if (copy.chNum >= hObj->numCh) {
+    if (copy.rec.chNum >= hObj->numCh) {
         JORV_ERRPRINT("Invalid channel number\n");
         return TRLX_EOUT_OF_RANGE;
     }
-    const UInt32 core = scCore(hObj, copy.scalarId);
+    const UInt32 core = scCore(hObj, copy.rec.scalarId);
     if (kNoScaler == core) {
         JORV_ERRPRINT("Invalid Scalar ID\n");
         return TRLX_EINVALID_PARAMS;
@@ -1913,9 +2085,9 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
     }
     Jcore_ScCfgParams cfg;
     memset(&cfg, 0, sizeof(cfg));
-    cfg.chNum = copy.chNum;
-    cfg.scAdvCfg = &copy.scAdvCfg;
-    cfg.descMem = &hObj->chObjs[copy.chNum]->coreDescMem[0][core];
+    cfg.chNum = copy.rec.chNum;
+    cfg.scAdvCfg = &copy.rec.scAdvCfg;
+    cfg.descMem = &hObj->chObjs[copy.rec.chNum]->coreDescMem[0][core];
     const Int32 st = ops->control(hObj->coreHandle[core], write ? JCORE_CMD_SET_SC_ADV_CFG : JCORE_CMD_GET_SC_ADV_CFG,
                                   &cfg);
     if (TRLX_SOK != st) {
@@ -1927,15 +2099,7 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, Jorv_ScRdWrAdvCfg *args, Bool write)
         return st;
     }
     if (!write) {
-        if (NULL != hostPeak) {
-            *hostPeak = peak;
-        }
-        if (NULL != hostEdge) {
-            *hostEdge = edge;
-        }
-        copy.scAdvCfg.peakingCfg = hostPeak;
-        copy.scAdvCfg.edgeDetectCfg = hostEdge;
-        args->scAdvCfg = copy.scAdvCfg;
+        JorvMdrv_answerScAdvCfg(&copy, args);
     }
     return st;
 }
@@ -1956,17 +2120,17 @@ Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSt
     case JORV_CMD_SET_SC_COEFF:
         return setScCoeff(hObj, cmdArgs);
     case JORV_CMD_SET_SC_LAZY_LOADING:
-        return setLazyLoading(hObj, static_cast<const Jorv_ScLazyLoadingParams *>(cmdArgs));
+        return setLazyLoading(hObj, cmdArgs);
     case JORV_M2M_CMD_READ_SC_ADV_CFG:
-        return scAdvCfg(hObj, static_cast<Jorv_ScRdWrAdvCfg *>(cmdArgs), FALSE);
+        return scAdvCfg(hObj, cmdArgs, FALSE);
     case JORV_M2M_CMD_WRITE_SC_ADV_CFG:
-        return scAdvCfg(hObj, static_cast<Jorv_ScRdWrAdvCfg *>(cmdArgs), TRUE);
+        return scAdvCfg(hObj, cmdArgs, TRUE);
     case JORV_CMD_GET_DEI_CTX_INFO:
-        return getCtxInfo(hObj, static_cast<Jorv_DeiCtxInfo *>(cmdArgs));
+        return getCtxInfo(hObj, cmdArgs);
     case JORV_CMD_SET_DEI_CTX_BUF:
-        return setCtxBuf(hObj, static_cast<const Jorv_DeiCtxBuf *>(cmdArgs));
+        return setCtxBuf(hObj, cmdArgs);
     case JORV_CMD_GET_DEI_CTX_BUF:
-        return getCtxBuf(hObj, static_cast<Jorv_DeiCtxBuf *>(cmdArgs));
+        return getCtxBuf(hObj, cmdArgs);
     case JORV_M2M_CMD_READ_DEI_ADV_CFG:
         return deiAdvCfg(hObj, cmdArgs, FALSE, FALSE);
     case JORV_M2M_CMD_WRITE_DEI_ADV_CFG:

@@ -17,6 +17,7 @@
 #include "core/src/jcore_dei.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
+#include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -42,6 +43,8 @@
 #define JORVMDRV_DEI_MAX_AGED_FLD (11u)   /* aged fields waiting per channel */
 #define JORVMDRV_DEI_MAX_COEFF_DESC (4u)  /* horizontal, vertical per scaler */
 #define JORVMDRV_DEI_MAX_CUR_OUT (2u)
+/* Positions of waiting requests whose frames the driver holds, all handles. */
+#define JORVMDRV_DEI_NUM_FRAME_COPIES (96u)
 
 /* Fixed areas of a handle. */
 #define JORVMDRV_DEI_SHW_OVLY_SIZE (864u)
@@ -187,6 +190,54 @@ typedef struct {
 
 #define JORVMDRV_DEI_MAX_OUT_LIST (2u)
 
+/* The host's run-time record and its records, read once (each member
+ * pointer NULL or leading to its copy here). */
+typedef struct {
+    Jorv_M2mDeiRtParams rt;
+    Jorv_FrameParams deiIn, deiOut, vipOut;
+    Jorv_CropConfig deiCrop, vipCrop;
+    Jorv_ScRtConfig deiSc, vipSc;
+    Jorv_DeiRtConfig dei;
+} JorvMdrv_DeiRtCopy;
+
+/* One position of a request as it arrived: its input field, a frame per
+ * output list and the N-1 field of the application-managed mode, a sliced
+ * channel's input slice record and the run-time records (the frame's in
+ * per-channel mode; the list's, on the first position, in per-handle
+ * mode), and the slice's answer until the request is taken. */
+typedef struct {
+    TRLX_Frame in;
+    TRLX_Frame out[JORVMDRV_DEI_MAX_OUT_LIST];
+    TRLX_Frame fldN1;
+    TRLX_SubFrameInfo inSub;
+    JorvMdrv_DeiRtCopy rt;
+    UInt32 rtPresent;
+    UInt32 sliced;             /* the build uses inSub and answers in out[0].subFrameInfo */
+    UInt32 answerNum;
+    UInt32 answerLines;
+} JorvMdrv_DeiFrameCopy;
+
+typedef JorvMdrv_FrameCopyPool<JorvMdrv_DeiFrameCopy, JORVMDRV_DEI_NUM_FRAME_COPIES> JorvMdrv_DeiFrameCopies;
+extern JorvMdrv_DeiFrameCopies gJorvMdrvDeiFrameCopies;
+
+/* One channel record of a create as read, once: the record as given (its
+ * pointers say which records came) and a copy of each record it points to. */
+typedef struct {
+    Jorv_M2mDeiChParams rec;
+    TRLX_Format outFmtDei;
+    TRLX_Format outFmtVip;
+    TRLX_Format inFmtFldN_1;
+    Jorv_DeiHqConfig deiHqCfg;
+    Jorv_DeiConfig deiCfg;
+    Jorv_ScConfig scCfg;
+    Jorv_ScConfig vipScCfg;
+    Jorv_CropConfig deiCropCfg;
+    Jorv_CropConfig vipCropCfg;
+    Jorv_SubFrameParams subFrameParams;
+    UInt32 recordsOk;          /* every record it points to was whole in host memory */
+    UInt32 outFmtVipOk;        /* the VIP output format was */
+} JorvMdrv_DeiChRec;
+
 typedef struct {
     JorvUtils_QElem qElem;
     struct JorvMdrv_DeiHandleObj_t *hObj;
@@ -200,6 +251,7 @@ typedef struct {
     JorvMdrv_QobjType qObjType;
     UInt32 descSetInUse;
     Mlm_SubmitReqInfo mlmReqInfo;
+    UInt16 frames;   /* the positions' copies until the build (JORVMDRV_NO_FRAME_COPY: none) */
 } JorvMdrv_DeiQueueObj;
 
 typedef struct JorvMdrv_DeiHandleObj_t {
@@ -245,6 +297,7 @@ typedef struct JorvMdrv_DeiHandleObj_t {
      * records and checked: input, then one per output list. The cores
      * read these (a slice moves their addresses, never the host's). */
     TRLX_Frame bldFrm[1u + JORVMDRV_DEI_MAX_OUT_LIST];
+    TRLX_Frame bldFldN1;  /* the application-managed mode's N-1 field */
     Ptr bldInAddr[2];   /* the input's planes as given (the field FIFO's) */
 } JorvMdrv_DeiHandleObj;
 
@@ -291,9 +344,10 @@ Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *ch
                               UInt32 frmCnt, UInt32 descSet);
 Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
                                 const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet);
-/* curFrame: the host's frame; addr: its two planes as checked (what the
- * field FIFO keeps for the previous-field inputs). */
-Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, const Ptr addr[2]);
+/* curFrame: the host's frame (handed back once it ages); fid and addr: its
+ * field and two planes as checked (what the field FIFO keeps for the
+ * previous-field inputs). */
+Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt32 fid, const Ptr addr[2]);
 /* A slice's band: the frames' addresses moved to it and the four records
  * of the deinterlacer path (the driver's own copies: the host's run-time
  * record's deiInFrmPrms, deiOutFrmPrms, deiScCropCfg, deiScRtCfg)
@@ -307,13 +361,18 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
                                  UInt32 vScalingSet, Ptr userCoeff);
 
 /* ------------------------------------------------ create steps (private) */
-Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId);
+/* The create rules, in their order, on the record's copy; the channel
+ * records it names are read once into recs (JORV_M2M_DEI_MAX_CH_PER_INST of
+ * them) on the way, and only the copies are checked. */
+Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId, JorvMdrv_DeiChRec *recs);
 JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *createPrms,
-                                                 JorvMdrv_DeiInstObj *instObj, const TRLX_DrvCbParams *tdmCbPrms,
-                                                 Int32 *retValPtr);
+                                                 const JorvMdrv_DeiChRec *recs, JorvMdrv_DeiInstObj *instObj,
+                                                 const TRLX_DrvCbParams *tdmCbPrms, Int32 *retValPtr);
 Int32 jorvMdrvDeiFreeHandleObj(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj);
-Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChParams *chParams);
+/* The channels' parameters from the channel records as read (one record
+ * for every channel in per-handle mode). */
+Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs);
 Int32 jorvMdrvDeiOpenCores(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiCloseCores(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);

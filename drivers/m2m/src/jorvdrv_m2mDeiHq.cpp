@@ -237,14 +237,15 @@ Int32 jorvMdrvDeiHqCtxStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj
     }
     TRLX_Frame *inFrm = qObj->inList.frames[frmCnt];
     JORV_assert((frmCnt < qObj->fldN1List.numFrames) && (NULL != qObj->fldN1List.frames[frmCnt]));
-    /* The host's N-1 field, read once; the core gets what was checked. */
-    const TRLX_Frame n1 = *qObj->fldN1List.frames[frmCnt];
+    /* The host's N-1 field as read when the request came; the core gets
+     * what was checked. */
+    const TRLX_Frame &n1 = hObj->bldFldN1;
     if (!n1FieldOk(chObj, &n1)) {
         JORV_ERRPRINT("EBADARGS: N-1 field of channel %d: planes missing, not aligned or not in shared memory\n",
                       static_cast<int>(chObj->chNum));
         return TRLX_EBADARGS;
     }
-    Int32 st = jorvMdrvDeiRotateCtxBufMode1(chObj, inFrm->fid, &n1);
+    Int32 st = jorvMdrvDeiRotateCtxBufMode1(chObj, hObj->bldFrm[0].fid, &n1);
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error rotating context buffers in normal DEI mode!\n");
         return st;

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "common/src/jorv_hostMem.h"
 #include "core/src/jorvcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 
@@ -60,26 +59,11 @@ void freeChObj(JorvMdrv_DeiHandleObj *hObj, UInt32 ch)
     hObj->chObjs[ch] = NULL;
 }
 
-/* The host's sub-records of one channel: NULL or whole in host memory. */
-Bool chPtrsInHostMem(const Jorv_M2mDeiChParams *p)
+/* The channel's own copy of a record: the one read when the host gave one,
+ * else the default. */
+template <typename T> const T *keep(const T *given, const T &read, T *own, const T &dflt)
 {
-    return (Jorv_hostOptPtrIsValid(p->outFmtDei, sizeof(TRLX_Format)) &&
-            Jorv_hostOptPtrIsValid(p->outFmtVip, sizeof(TRLX_Format)) &&
-            Jorv_hostOptPtrIsValid(p->inFmtFldN_1, sizeof(TRLX_Format)) &&
-            Jorv_hostOptPtrIsValid(p->deiHqCfg, sizeof(Jorv_DeiHqConfig)) &&
-            Jorv_hostOptPtrIsValid(p->deiCfg, sizeof(Jorv_DeiConfig)) &&
-            Jorv_hostOptPtrIsValid(p->scCfg, sizeof(Jorv_ScConfig)) &&
-            Jorv_hostOptPtrIsValid(p->vipScCfg, sizeof(Jorv_ScConfig)) &&
-            Jorv_hostOptPtrIsValid(p->deiCropCfg, sizeof(Jorv_CropConfig)) &&
-            Jorv_hostOptPtrIsValid(p->vipCropCfg, sizeof(Jorv_CropConfig)) &&
-            Jorv_hostOptPtrIsValid(p->subFrameParams, sizeof(Jorv_SubFrameParams)))
-               ? TRUE
-               : FALSE;
-}
-
-template <typename T> const T *copyOr(const T *host, T *own, const T &dflt)
-{
-    *own = (NULL != host) ? *host : dflt;
+    *own = (NULL != given) ? read : dflt;
     return own;
 }
 
@@ -237,10 +221,11 @@ Int32 getSocCh(JorvMdrv_DeiHandleObj *hObj)
 /* ---------------------------------------------------- handle set-up */
 
 JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *createPrms,
-                                                 JorvMdrv_DeiInstObj *instObj, const TRLX_DrvCbParams *tdmCbPrms,
-                                                 Int32 *retValPtr)
+                                                 const JorvMdrv_DeiChRec *recs, JorvMdrv_DeiInstObj *instObj,
+                                                 const TRLX_DrvCbParams *tdmCbPrms, Int32 *retValPtr)
 {
-    JORV_assert((NULL != createPrms) && (NULL != instObj) && (NULL != tdmCbPrms) && (NULL != retValPtr));
+    JORV_assert((NULL != createPrms) && (NULL != recs) && (NULL != instObj) && (NULL != tdmCbPrms) &&
+                (NULL != retValPtr));
     JORV_assert(createPrms->numCh <= JORV_M2M_DEI_MAX_CH_PER_INST);
     JorvMdrv_DeiPoolObj *pool = &gJorvMdrvDeiPoolObj;
     auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(JorvUtils_alloc(&pool->handlePoolPrm,
@@ -324,6 +309,7 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
             memset(qObj, 0, sizeof(*qObj));
             qObj->hObj = hObj;
             qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+            qObj->frames = JORVMDRV_NO_FRAME_COPY;
             JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
         }
         if (!ok) {
@@ -364,7 +350,7 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
         hObj->tdmCbPrms.tdmErrCbFxn = tdmCbPrms->tdmErrCbFxn;
         hObj->tdmCbPrms.errList = tdmCbPrms->errList;
         hObj->tdmCbPrms.tdmData = tdmCbPrms->tdmData;
-        status = jorvMdrvDeiCopyChPrms(hObj, createPrms->chParams);
+        status = jorvMdrvDeiCopyChPrms(hObj, recs);
     } while (FALSE);
     *retValPtr = status;
     if (TRLX_SOK != status) {
@@ -452,21 +438,18 @@ Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj)
 
 /* --------------------------------------------------- channel parameters */
 
-Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChParams *chParams)
+Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs)
 {
-    JORV_assert((NULL != hObj) && (NULL != chParams));
+    JORV_assert((NULL != hObj) && (NULL != recs));
     const Bool aux = isAuxInst(hObj->instObj);
     Int32 retVal = TRLX_SOK;
-    const Jorv_M2mDeiChParams *src = chParams;
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
         JORV_assert(NULL != chObj);
-        /* Read once; only the copy is used from here on. */
-        Jorv_M2mDeiChParams host = *src;
-        if (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) {
-            src++;
-        }
-        if (!chPtrsInHostMem(&host)) {
+        /* Read once at create; only the copies are used from here on. */
+        const JorvMdrv_DeiChRec &r = recs[(JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? ch : 0u];
+        const Jorv_M2mDeiChParams &host = r.rec;
+        if (TRUE != r.recordsOk) {
             JORV_ERRPRINT("EBADARGS: a record of channel %d is not in shared memory\n", static_cast<int>(ch));
             retVal = TRLX_EBADARGS;
             continue;
@@ -479,29 +462,29 @@ Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const Jorv_M2mDeiChPara
         c.drnEnable = 0u;
         c.comprEnable = 0u;
         c.inFmt = host.inFmt;
-        c.outFmtDei = copyOr(host.outFmtDei, &chObj->outFmtDei, kDefaultFmt);
-        c.outFmtVip = copyOr(host.outFmtVip, &chObj->outFmtVip, kDefaultFmt);
+        c.outFmtDei = keep(host.outFmtDei, r.outFmtDei, &chObj->outFmtDei, kDefaultFmt);
+        c.outFmtVip = keep(host.outFmtVip, r.outFmtVip, &chObj->outFmtVip, kDefaultFmt);
         c.inFmtFldN_1 = NULL;
         if ((JORV_DEIHQ_CTXMODE_APP_N_1 == hObj->deiHqCtxMode) && (NULL != host.inFmtFldN_1)) {
-            c.inFmtFldN_1 = copyOr(host.inFmtFldN_1, &chObj->inFmtFldN_1, kDefaultFmt);
+            c.inFmtFldN_1 = keep(host.inFmtFldN_1, r.inFmtFldN_1, &chObj->inFmtFldN_1, kDefaultFmt);
         }
         c.deiHqCfg = NULL;
         if (NULL != host.deiHqCfg) {
-            c.deiHqCfg = copyOr(host.deiHqCfg, &chObj->deiHqCfg, chObj->deiHqCfg);
+            c.deiHqCfg = keep(host.deiHqCfg, r.deiHqCfg, &chObj->deiHqCfg, r.deiHqCfg);
         }
         c.deiCfg = NULL;
         if (aux) {
             /* The auxiliary path has no deinterlacer: always the default
              * (the create check refused a host record here). */
-            c.deiCfg = copyOr<Jorv_DeiConfig>(NULL, &chObj->deiCfg, kDefaultDeiCfg);
+            c.deiCfg = keep<Jorv_DeiConfig>(NULL, kDefaultDeiCfg, &chObj->deiCfg, kDefaultDeiCfg);
         } else if (NULL != host.deiCfg) {
-            c.deiCfg = copyOr(host.deiCfg, &chObj->deiCfg, kDefaultDeiCfg);
+            c.deiCfg = keep(host.deiCfg, r.deiCfg, &chObj->deiCfg, kDefaultDeiCfg);
         }
-        c.scCfg = copyOr(host.scCfg, &chObj->scCfg, kDefaultScCfg);
-        c.vipScCfg = copyOr(host.vipScCfg, &chObj->vipScCfg, kDefaultScCfg);
-        c.deiCropCfg = copyOr(host.deiCropCfg, &chObj->deiCropCfg, kDefaultCrop);
-        c.vipCropCfg = copyOr(host.vipCropCfg, &chObj->vipCropCfg, kDefaultCrop);
-        c.subFrameParams = copyOr(host.subFrameParams, &chObj->subFrameInitPrms, kDefaultSubFrame);
+        c.scCfg = keep(host.scCfg, r.scCfg, &chObj->scCfg, kDefaultScCfg);
+        c.vipScCfg = keep(host.vipScCfg, r.vipScCfg, &chObj->vipScCfg, kDefaultScCfg);
+        c.deiCropCfg = keep(host.deiCropCfg, r.deiCropCfg, &chObj->deiCropCfg, kDefaultCrop);
+        c.vipCropCfg = keep(host.vipCropCfg, r.vipCropCfg, &chObj->vipCropCfg, kDefaultCrop);
+        c.subFrameParams = keep(host.subFrameParams, r.subFrameParams, &chObj->subFrameInitPrms, kDefaultSubFrame);
         chObj->heldIn = c.inFmt;
         chObj->heldOutDei = chObj->outFmtDei;
         chObj->heldOutVip = chObj->outFmtVip;

@@ -17,8 +17,10 @@ UInt32 JorvMdrv_planesOf(UInt32 dataFormat)
 
 Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
 {
+    /* The cores program each line at the pitch: a plane spans pitch x lines. */
     for (UInt32 p = 0U; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
-        if (FALSE == Jorv_hostPlaneIsValid(f->addr[0][p], &fmt, p, FALSE)) {
+        const UInt32 lines = Jorv_hostPlaneLines(fmt.dataFormat, p, fmt.height);
+        if (FALSE == Jorv_hostPlaneSpanIsValid(Jorv_ptrToAddr(f->addr[0][p]), fmt.pitch[p], fmt.pitch[p], lines, 1U)) {
             return FALSE;
         }
     }

@@ -7,10 +7,12 @@
  * collection); the control operation. One file: these parts call each
  * other both ways.
  *
- * Host records are read through copies: the create record and its channel
- * records once, the frame lists once they are checked, each position's
- * frames and run-time records while it is built, so that nothing the host
- * rewrites meanwhile reaches a table index or a core.
+ * Host records are read once, through the host-memory door, and only the
+ * copies are checked and used: the create record and its channel records
+ * at create; a request's process list, frame lists, frames, run-time and
+ * slice records when it arrives (held in frame copies until it is built),
+ * so that nothing the host rewrites meanwhile reaches a table index or a
+ * core. The host's records are written only to answer.
  */
 #include <string.h>
 
@@ -93,6 +95,15 @@ UInt32 gScRegistered;
 
 const JorvHal_ScFactorConfig kNoScFactor = {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
 
+/* A step's failure is kept unless an earlier step failed: the host gets
+ * the first failure's code (two failures summed would be another code). */
+inline void keepFirst(Int32 *status, Int32 st)
+{
+    if ((TRLX_SOK == *status) && (TRLX_SOK != st)) {
+        *status = st;
+    }
+}
+
 } // namespace
 
 /* ------------------------------------------------------------ lifecycle */
@@ -116,6 +127,7 @@ Int32 JorvMdrv_scInit(void)
     memset(JorvMdrvScNonShadowConfigDescIsAllocated, 0, sizeof(JorvMdrvScNonShadowConfigDescIsAllocated));
     memset(JorvMdrvScCoeffDescIsAllocated, 0, sizeof(JorvMdrvScCoeffDescIsAllocated));
     memset(JorvMdrvScQbjsAllocated, 0, sizeof(JorvMdrvScQbjsAllocated));
+    JorvMdrv_frameCopyPoolInit(&gJorvMdrvScFrameCopies);
 
     Int32 status = TRLX_registerDriver(&JorvMdrv_ScDriverOps);
     if (TRLX_SOK != status) {
@@ -285,19 +297,32 @@ JorvMdrv_ScChParams *allocChParams(void)
     return NULL;
 }
 
-/* Every pointer of the host's records is checked whole before any is read. */
-Bool hostChParamsOk(const Jorv_M2mScChParams *arr, UInt32 n)
+/* One channel record of the host and the records it points to, each read
+ * once through the door: the record as given into *host, the three records
+ * into rec's own members (absent ones take their defaults). FALSE when one
+ * is not whole in host memory or lies over a record read before. */
+Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec,
+                  JorvMdrv_ReadOnce *ro)
 {
-    if (FALSE == Jorv_hostArrayIsValid(arr, n, sizeof(Jorv_M2mScChParams))) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, host, hostRec, static_cast<UInt32>(sizeof(*host)))) {
         return FALSE;
     }
-    for (UInt32 i = 0U; i < n; i++) {
-        const Jorv_M2mScChParams *c = &arr[i];
-        if ((FALSE == Jorv_hostOptPtrIsValid(c->scCfg, sizeof(Jorv_ScConfig))) ||
-            (FALSE == Jorv_hostOptPtrIsValid(c->srcCropCfg, sizeof(Jorv_CropConfig))) ||
-            (FALSE == Jorv_hostOptPtrIsValid(c->subFrameParams, sizeof(Jorv_SubFrameParams)))) {
-            return FALSE;
-        }
+    Jorv_ScConfig *sc = NULL;
+    Jorv_CropConfig *crop = NULL;
+    Jorv_SubFrameParams *sub = NULL;
+    if ((FALSE == JorvMdrv_readOptRec(host->scCfg, &rec->scCfg, &sc, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(host->srcCropCfg, &rec->srcCropCfg, &crop, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(host->subFrameParams, &rec->subFrameParams, &sub, ro))) {
+        return FALSE;
+    }
+    if (NULL == sc) {
+        rec->scCfg = JorvMdrvScDefScCfg;
+    }
+    if (NULL == crop) {
+        rec->srcCropCfg = {0U, 0U, host->inFmt.width, host->inFmt.height};
+    }
+    if (NULL == sub) {
+        rec->subFrameParams = {0U, host->inFmt.height};
     }
     return TRUE;
 }
@@ -313,13 +338,10 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         SC_PRINT("EBADARGS: NULL Pointer in Chparams struct\n");
         return TRLX_EBADARGS;
     }
-    if (FALSE == hostChParamsOk(params->chParams, n)) {
-        SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
-                 static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
-        return TRLX_EBADARGS;
-    }
 
     Int32 status = TRLX_SOK;
+    JorvMdrv_ReadOnce ro;  /* channels may share their records */
+    JorvMdrv_readOnceInit(&ro);
     for (UInt32 i = 0U; i < n; i++) {
         JorvMdrv_ScChParams *rec = allocChParams();
         if (NULL == rec) {
@@ -328,24 +350,19 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
             continue;
         }
         handleObj->chParams[i] = &rec->chParams;
-        /* One read of each host record, into the driver's copy. */
+        /* One read of each host record, into the driver's copy; only the
+         * copy is checked and used. */
         Jorv_M2mScChParams host;
-        memcpy(&host, &params->chParams[i], sizeof(host));
+        if (FALSE == readChParams(&params->chParams[i], &host, rec, &ro)) {
+            SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                     static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+            status = TRLX_EBADARGS;
+            break;
+        }
         rec->chParams.inFmt = host.inFmt;
         rec->chParams.outFmt = host.outFmt;
-        rec->scCfg = (NULL != host.scCfg) ? *host.scCfg : JorvMdrvScDefScCfg;
-        if (NULL != host.srcCropCfg) {
-            rec->srcCropCfg = *host.srcCropCfg;
-        } else {
-            rec->srcCropCfg = {0U, 0U, host.inFmt.width, host.inFmt.height};
-        }
         JorvMdrv_SubFrameChInst *sf = &handleObj->chObjs[i]->subFrameChPrms;
         memset(sf, 0, sizeof(*sf));
-        if (NULL != host.subFrameParams) {
-            rec->subFrameParams = *host.subFrameParams;
-        } else {
-            rec->subFrameParams = {0U, host.inFmt.height};
-        }
         sf->subFrameMdEnable = (NULL != host.subFrameParams) ? rec->subFrameParams.subFrameModeEnable : 0U;
         sf->slcSz = static_cast<UInt16>((NULL != host.subFrameParams) ? rec->subFrameParams.numLinesPerSubFrame
                                                                       : host.inFmt.height);
@@ -482,7 +499,7 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
             outFmt.memType = p->outMemType;
             outFmt.fmt = p->outFmt;
             status = out->setParams(handleObj->outCoreHandle, ch, &sp);
-            status += out->setFormat(handleObj->outCoreHandle, ch, &outFmt);
+            keepFirst(&status, out->setFormat(handleObj->outCoreHandle, ch, &outFmt));
         }
     }
     if ((TRLX_SOK == status) && (TRUE == vip)) {
@@ -970,6 +987,7 @@ Int32 firstOpen(JorvMdrv_ScInstObj *inst)
     }
     for (UInt32 k = 0U; k < JORVMDRV_SC_QOBJS_PER_POOL; k++) {
         JorvMdrv_ScQueueObj *q = &inst->queueObjPoolPtr[k];
+        q->frames = JORVMDRV_NO_FRAME_COPY;
         JorvUtils_queue(inst->freeQ, &q->qNode, q);
     }
     return TRLX_SOK;
@@ -994,15 +1012,12 @@ void writeCreateStatus(Ptr createStatusArgs, Int32 status)
     if (NULL == createStatusArgs) {
         return;
     }
-    Jorv_M2mScCreateStatus *st = static_cast<Jorv_M2mScCreateStatus *>(createStatusArgs);
-    st->retVal = status;
+    const Jorv_M2mScCreateStatus st = {status, JORV_M2M_SC_MAX_HANDLES, JORV_M2M_SC_MAX_CH_PER_HANDLE,
+                                       JORV_M2M_SC_MAX_SAME_CH_PER_REQ, JORV_M2M_SC_MAX_REQ_IN_QUEUE};
     /* A record cut short by the end of the host's memory gets its first
      * word only (the proxy has checked that much). */
-    if (TRUE == Jorv_hostPtrIsValid(createStatusArgs, sizeof(Jorv_M2mScCreateStatus))) {
-        st->maxHandles = JORV_M2M_SC_MAX_HANDLES;
-        st->maxChannelsPerHandle = JORV_M2M_SC_MAX_CH_PER_HANDLE;
-        st->maxSameChPerRequest = JORV_M2M_SC_MAX_SAME_CH_PER_REQ;
-        st->maxReqInQueue = JORV_M2M_SC_MAX_REQ_IN_QUEUE;
+    if (TRLX_SOK != JorvMdrv_writeArgsRec(createStatusArgs, st)) {
+        (void)JorvMdrv_writeArgs(createStatusArgs, &status, static_cast<UInt32>(sizeof(status)));
     }
 }
 
@@ -1020,7 +1035,7 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
         (NULL == tdmCbParams->errList)) {
         SC_PRINT("BADARGS: NULL pointer\n");
         status = TRLX_EBADARGS;
-    } else if (FALSE == Jorv_hostPtrIsValid(createArgs, sizeof(Jorv_M2mScCreateParams))) {
+    } else if (TRLX_SOK != JorvMdrv_readArgsRec(&args, createArgs)) {
         SC_PRINT("EBADARGS: create record 0x%08x is not in shared memory\n",
                  static_cast<unsigned>(Jorv_ptrToAddr(createArgs)));
         status = TRLX_EBADARGS;
@@ -1028,7 +1043,6 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
         SC_PRINT("EINVALID_PARAMS: Invalid Driver Name\n");
         status = TRLX_EINVALID_PARAMS;
     } else {
-        memcpy(&args, createArgs, sizeof(args));
         if ((0U == args.numChannels) || (args.numChannels > JORV_M2M_SC_MAX_CH_PER_HANDLE)) {
             SC_PRINT("EINVALID_PARAMS: More Channels than max supported                   channels %d\n",
                      static_cast<int>(JORV_M2M_SC_MAX_CH_PER_HANDLE));
@@ -1323,112 +1337,194 @@ Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, 
     return result;
 }
 
+namespace {
+
+/* One channel's lists laid out for its lazy-loading state, both objects
+ * and both sets: the head and the size follow the state whatever changed,
+ * so a repeated change leaves the lists as they are. */
+void layLazyChannel(JorvMdrv_ScHandleObj *h, UInt32 ch)
+{
+    JorvMdrv_ScChObj *o = h->chObjs[ch];
+    const Bool lazy = ((TRUE == h->parent->enableLazyLoading) && (JORV_SC_HST_MAX != o->scFactor.hsType) &&
+                       (JORV_SC_VST_MAX != o->scFactor.vsType))
+                          ? TRUE
+                          : FALSE;
+    JorvMdrv_ScChObj *objs[2] = {o, h->sPadChObjs[ch]};
+    for (JorvMdrv_ScChObj *x : objs) {
+        /* Grown or shrunk once: the list head says which it is now. */
+        const Bool atCoeff = (x->firstDescPtr[0] == x->coeffDescPtr[0][0]) ? TRUE : FALSE;
+        for (UInt32 s = 0U; s < 2U; s++) {
+            x->firstDescPtr[s] = (TRUE == lazy) ? x->coeffDescPtr[s][0] : x->configDescPtr[s];
+        }
+        if ((TRUE == lazy) && (FALSE == atCoeff)) {
+            x->descListSize += x->totalCoeffDescMem;
+        } else if ((FALSE == lazy) && (TRUE == atCoeff)) {
+            x->descListSize -= x->totalCoeffDescMem;
+        }
+    }
+    if (TRUE == lazy) {
+        o->subFrameChPrms.filtType = o->scFactor.vsType;
+        h->sPadChObjs[ch]->subFrameChPrms.filtType = o->scFactor.vsType;
+    }
+}
+
+} // namespace
+
 Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
                                      UInt32 enableLazyLoadingModified, UInt32 enableFilterSelectModified)
 {
     (void)scalarId;
     (void)enableFilterSelectModified;
-    Tarnos_MaskLock mask;
     const JorvMdrv_ScInstObj *inst = handleObj->parent;
+    const Bool fetch = ((TRUE == enableLazyLoadingModified) && (TRUE == inst->enableLazyLoading)) ? TRUE : FALSE;
+    const UInt32 fetched = (TRUE == fetch) ? cfgChannels(handleObj) : 0U;
+    const UInt32 laid = (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? handleObj->numChannels : 0U;
     Int32 status = TRLX_SOK;
-    if ((TRUE == enableLazyLoadingModified) && (TRUE == inst->enableLazyLoading)) {
-        status = JorvMdrvScGetScFactorConfig(handleObj, -1, -1);
-        if (TRLX_SOK != status) {
-            SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+    /* One channel at a time with interrupts masked, not the whole handle: a
+     * request built between two channels finds each one whole (its factors
+     * and its layout), and a block decides its coefficient slots only where
+     * its list holds them. A channel the core cannot answer for is
+     * reported (the first failure) and the others are still refreshed. */
+    for (UInt32 ch = 0U; (ch < fetched) || (ch < laid); ch++) {
+        Tarnos_MaskLock mask;
+        if (ch < fetched) {
+            keepFirst(&status, JorvMdrvScGetScFactorConfig(handleObj, static_cast<Int32>(ch), -1));
+        }
+        if (ch < laid) {
+            layLazyChannel(handleObj, ch);
         }
     }
-    if (JORV_M2M_SC_MODE_PER_CHANNEL != handleObj->mode) {
-        return status;
-    }
-    for (UInt32 ch = 0U; ch < handleObj->numChannels; ch++) {
-        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
-        const Bool lazy = ((TRUE == inst->enableLazyLoading) && (JORV_SC_HST_MAX != o->scFactor.hsType) &&
-                           (JORV_SC_VST_MAX != o->scFactor.vsType))
-                              ? TRUE
-                              : FALSE;
-        JorvMdrv_ScChObj *objs[2] = {o, handleObj->sPadChObjs[ch]};
-        for (JorvMdrv_ScChObj *x : objs) {
-            /* Grown or shrunk once: the list head says which it is now. */
-            const Bool atCoeff = (x->firstDescPtr[0] == x->coeffDescPtr[0][0]) ? TRUE : FALSE;
-            for (UInt32 s = 0U; s < 2U; s++) {
-                x->firstDescPtr[s] = (TRUE == lazy) ? x->coeffDescPtr[s][0] : x->configDescPtr[s];
-            }
-            if ((TRUE == lazy) && (FALSE == atCoeff)) {
-                x->descListSize += x->totalCoeffDescMem;
-            } else if ((FALSE == lazy) && (TRUE == atCoeff)) {
-                x->descListSize -= x->totalCoeffDescMem;
-            }
-        }
-        if (TRUE == lazy) {
-            o->subFrameChPrms.filtType = o->scFactor.vsType;
-            handleObj->sPadChObjs[ch]->subFrameChPrms.filtType = o->scFactor.vsType;
-        }
+    if (TRLX_SOK != status) {
+        SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
     }
     return status;
 }
 
 /* ====================================================================== */
 /*
- * Memory-to-memory scaler: the request road. Process frames checks the
- * host's request, copies its lists into a request record, builds the
- * request's descriptors in a free descriptor set and submits it; the list
- * manager's callback completes it and starts a waiting one; get processed
- * frames hands finished requests back.
- *
- * Host records are read through copies: the frame lists once they are
- * checked, each position's frames and run-time records while it is built,
- * so that nothing the host rewrites meanwhile reaches a table index or a
- * core.
+ * Memory-to-memory scaler: the request road. Process frames reads the
+ * host's request once (process list, frame lists, each position's frames,
+ * run-time and slice records) into a request record and frame copies,
+ * checks the copies, and builds the request's descriptors in a free
+ * descriptor set from them and submits it, or queues it; the list
+ * manager's callback completes it and builds a waiting one from its copies;
+ * get processed frames hands finished requests back. The host's records are
+ * written only to answer: the lists a request took, a sliced frame's
+ * progress once its request is submitted, the lists at collection.
  */
 
 UInt32 gJorvMdrvScFailedStarts;
+JorvMdrv_ScFrameCopies gJorvMdrvScFrameCopies;
 
 namespace {
 
-/* A run-time record read once, with its four members. */
-struct RtCopy {
-    Jorv_M2mScRtParams rt;
-    Jorv_FrameParams in, out;
-    Jorv_CropConfig crop;
-    Jorv_ScRtConfig sc;
-};
-
-/* NULL: none; FALSE for a record or member outside host memory. */
-Bool copyRt(const void *hostRt, RtCopy *c, Bool *present)
+/* The host's run-time record and its four members, read once into *c.
+ * NULL: none (*present FALSE); FALSE for a record or member not whole in
+ * host memory. */
+Bool copyRt(const void *hostRt, JorvMdrv_ScRtCopy *c, UInt32 *present, JorvMdrv_ReadOnce *ro)
 {
     *present = FALSE;
     if (NULL == hostRt) {
         return TRUE;
     }
-    if (FALSE == Jorv_hostPtrIsValid(hostRt, sizeof(Jorv_M2mScRtParams))) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &c->rt, hostRt, static_cast<UInt32>(sizeof(c->rt)))) {
         return FALSE;
     }
-    memcpy(&c->rt, hostRt, sizeof(c->rt));
-    if ((FALSE == Jorv_hostOptPtrIsValid(c->rt.inFrmPrms, sizeof(Jorv_FrameParams))) ||
-        (FALSE == Jorv_hostOptPtrIsValid(c->rt.outFrmPrms, sizeof(Jorv_FrameParams))) ||
-        (FALSE == Jorv_hostOptPtrIsValid(c->rt.srcCropCfg, sizeof(Jorv_CropConfig))) ||
-        (FALSE == Jorv_hostOptPtrIsValid(c->rt.scCfg, sizeof(Jorv_ScRtConfig)))) {
+    const Jorv_M2mScRtParams h = c->rt;
+    if ((FALSE == JorvMdrv_readOptRec(h.inFrmPrms, &c->in, &c->rt.inFrmPrms, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(h.outFrmPrms, &c->out, &c->rt.outFrmPrms, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(h.srcCropCfg, &c->crop, &c->rt.srcCropCfg, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(h.scCfg, &c->sc, &c->rt.scCfg, ro))) {
         return FALSE;
-    }
-    if (NULL != c->rt.inFrmPrms) {
-        c->in = *c->rt.inFrmPrms;
-        c->rt.inFrmPrms = &c->in;
-    }
-    if (NULL != c->rt.outFrmPrms) {
-        c->out = *c->rt.outFrmPrms;
-        c->rt.outFrmPrms = &c->out;
-    }
-    if (NULL != c->rt.srcCropCfg) {
-        c->crop = *c->rt.srcCropCfg;
-        c->rt.srcCropCfg = &c->crop;
-    }
-    if (NULL != c->rt.scCfg) {
-        c->sc = *c->rt.scCfg;
-        c->rt.scCfg = &c->sc;
     }
     *present = TRUE;
     return TRUE;
 }
+
+/* A working copy of a held run-time record, its member pointers leading to
+ * its own members (a slice's band goes into it). */
+void rtView(const JorvMdrv_ScRtCopy &held, JorvMdrv_ScRtCopy *v)
+{
+    *v = held;
+    v->rt.inFrmPrms = (NULL != held.rt.inFrmPrms) ? &v->in : NULL;
+    v->rt.outFrmPrms = (NULL != held.rt.outFrmPrms) ? &v->out : NULL;
+    v->rt.srcCropCfg = (NULL != held.rt.srcCropCfg) ? &v->crop : NULL;
+    v->rt.scCfg = (NULL != held.rt.scCfg) ? &v->sc : NULL;
+}
+
+inline JorvMdrv_ScFrameCopy &frameCopy(UInt16 k) { return gJorvMdrvScFrameCopies.copy[k]; }
+inline UInt16 nextCopy(UInt16 k) { return gJorvMdrvScFrameCopies.link[k]; }
+
+/* The frames, then each position's run-time and slice records, in that
+ * order of checks. */
+Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+{
+    const UInt32 n = q->inList.numFrames;
+    UInt16 k = q->frames;
+    for (UInt32 i = 0U; i < n; i++, k = nextCopy(k)) {
+        JorvMdrv_ScFrameCopy &c = frameCopy(k);
+        if ((TRLX_SOK != Jorv_hostReadFrame(&c.in, q->inList.frames[i])) ||
+            (TRLX_SOK != Jorv_hostReadFrame(&c.out, q->outList.frames[i]))) {
+            SC_PRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
+            return TRLX_EBADARGS;
+        }
+        /* The tables of the build are indexed by these numbers. */
+        const UInt32 ci = c.in.channelNum;
+        const UInt32 co = c.out.channelNum;
+        if ((ci >= h->numChannels) || (co != ci)) {
+            SC_PRINT("EINVALID_PARAMS: frame %u names channel %u / %u of %u\n", static_cast<unsigned>(i),
+                     static_cast<unsigned>(ci), static_cast<unsigned>(co), static_cast<unsigned>(h->numChannels));
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    /* A channel's first position runs on its own object, which slices when
+     * the channel does; a repeated one runs whole on a scratch-pad object. */
+    UInt32 seen[(JORV_M2M_SC_MAX_CH_PER_HANDLE + 31U) / 32U] = {};
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    JorvMdrv_readOnceInit(&ro);
+    k = q->frames;
+    for (UInt32 i = 0U; i < n; i++, k = nextCopy(k)) {
+        JorvMdrv_ScFrameCopy &c = frameCopy(k);
+        const UInt32 ch = c.in.channelNum;
+        const Bool first = (0U == (seen[ch / 32U] & (1U << (ch % 32U)))) ? TRUE : FALSE;
+        seen[ch / 32U] |= (1U << (ch % 32U));
+        const void *hostRt = (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? ((0U == i) ? q->inList.perListCfg : NULL)
+                                                                       : c.in.perFrameCfg;
+        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent, &ro)) {
+            SC_PRINT("EBADARGS: run-time parameters of frame %u are not in shared memory\n", static_cast<unsigned>(i));
+            return TRLX_EBADARGS;
+        }
+        c.sliced = ((TRUE == first) && (TRUE == h->chObjs[ch]->subFrameChPrms.subFrameMdEnable)) ? TRUE : FALSE;
+        c.answerNum = 0U;
+        c.answerLines = 0U;
+        if (TRUE == c.sliced) {
+            if ((TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
+                (FALSE == Jorv_hostPtrIsValid(c.out.subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
+                SC_PRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
+                return TRLX_EBADARGS;
+            }
+        }
+    }
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+{
+    queueObj->frames = JorvMdrv_frameCopyTake(&gJorvMdrvScFrameCopies, queueObj->inList.numFrames);
+    if (JORVMDRV_NO_FRAME_COPY == queueObj->frames) {
+        SC_PRINT("EAGAIN: the frames of waiting requests fill the driver's copies\n");
+        return TRLX_EAGAIN;
+    }
+    const Int32 status = copyFrames(handleObj, queueObj);
+    if (TRLX_SOK != status) {
+        JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &queueObj->frames);
+    }
+    return status;
+}
+
+namespace {
 
 /* Lays a scratch-pad object out for the channel it stands in for now (its
  * block was sized for the handle's largest needs) and writes its syncs. */
@@ -1472,9 +1568,39 @@ void relayoutScratch(JorvMdrv_ScChObj *sp, const JorvMdrv_ScChObj *cfg, UInt32 m
 
 Bool sameFactor(UInt32 a, UInt32 b, UInt32 c, UInt32 d) { return ((a == c) && (b == d)) ? TRUE : FALSE; }
 
-} // namespace
-
-namespace {
+/* The coefficient slots of one block of a lazy request: the sets the
+ * channel needs where the scaler holds others at this point of the list
+ * (what it holds follows the list), dummies where they match or where the
+ * scaler needs none, so that a slot never loads sets chosen earlier. */
+void decideCoeffSlots(JorvMdrv_ScInstObj *inst, const JorvMdrv_ScChObj *cfg, Ptr horzSlot, Ptr vertSlot)
+{
+    const Bool lazy = ((TRUE == inst->enableLazyLoading) && (JORV_SC_HST_MAX != cfg->scFactor.hsType) &&
+                       (JORV_SC_VST_MAX != cfg->scFactor.vsType))
+                          ? TRUE
+                          : FALSE;
+    JorvHal_ScFactorConfig *cur = &inst->curScFactor;
+    if ((FALSE == lazy) ||
+        (TRUE == sameFactor(cfg->scFactor.hsType, cfg->scFactor.hScalingSet, cur->hsType, cur->hScalingSet))) {
+        JorvHal_vpdmaCreateDummyDesc(horzSlot);
+    } else {
+        JorvHal_vpdmaCreateConfigDesc(horzSlot, cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                      JORVHAL_VPDMA_CCT_INDIRECT, cfg->horzCoeffOvlySize[0], cfg->horzCoeffMemPtr[0],
+                                      NULL, static_cast<UInt16>(cfg->horzCoeffOvlySize[0]));
+        cur->hsType = cfg->scFactor.hsType;
+        cur->hScalingSet = cfg->scFactor.hScalingSet;
+    }
+    if ((FALSE == lazy) ||
+        (TRUE == sameFactor(cfg->scFactor.vsType, cfg->scFactor.vScalingSet, cur->vsType, cur->vScalingSet))) {
+        JorvHal_vpdmaCreateDummyDesc(vertSlot);
+    } else {
+        JorvHal_vpdmaCreateConfigDesc(vertSlot, cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
+                                      JORVHAL_VPDMA_CCT_INDIRECT, cfg->vertCoeffOvlySize[0], cfg->vertCoeffMemPtr[0],
+                                      Jorv_addrToPtr(cfg->horzCoeffOvlySize[0]),
+                                      static_cast<UInt16>(cfg->vertCoeffOvlySize[0]));
+        cur->vsType = cfg->scFactor.vsType;
+        cur->vScalingSet = cfg->scFactor.vScalingSet;
+    }
+}
 
 Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
@@ -1485,19 +1611,21 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
     const Jcore_Ops *out = handleObj->outCoreOps;
     JORV_assert((NULL != in->setFsEvent));
     const UInt32 s = static_cast<UInt32>(queueObj->descSetInUse);
-    const TRLX_FrameList *inL = &queueObj->inList;
-    const TRLX_FrameList *outL = &queueObj->outList;
-    const UInt32 n = inL->numFrames;
+    const UInt32 n = queueObj->inList.numFrames;
+    if (JORVMDRV_NO_FRAME_COPY == queueObj->frames) {
+        return TRLX_EFAIL;
+    }
 
     for (UInt32 c = 0U; c < handleObj->numChannels; c++) {
         handleObj->chCnt[c][s] = 0U;
         handleObj->sPadChisAllocated[c][s] = 0U;
     }
-    /* The lists were checked: every frame is a host record. The channel
-     * numbers are read again from driver copies and checked again. */
-    TRLX_Frame inFrm;
+    /* The frames as they were checked when the request came; the slices
+     * move the band in these copies only. */
+    const JorvMdrv_ScRtCopy &listRt = frameCopy(queueObj->frames).rt;
+    const UInt32 listRtPresent = frameCopy(queueObj->frames).rtPresent;
+    TRLX_Frame inFrm = frameCopy(queueObj->frames).in;
     TRLX_Frame outFrm;
-    memcpy(&inFrm, inL->frames[0], sizeof(inFrm));
     if (inFrm.channelNum >= handleObj->numChannels) {
         return TRLX_EINVALID_PARAMS;
     }
@@ -1506,9 +1634,11 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
 
     Ptr pendingRld = handleObj->rldDescPtr[s];
     Bool decisionOpen = TRUE;
-    for (UInt32 i = 0U; i < n; i++) {
-        memcpy(&inFrm, inL->frames[i], sizeof(inFrm));
-        memcpy(&outFrm, outL->frames[i], sizeof(outFrm));
+    UInt16 k = queueObj->frames;
+    for (UInt32 i = 0U; i < n; i++, k = nextCopy(k)) {
+        JorvMdrv_ScFrameCopy &fc = frameCopy(k);
+        inFrm = fc.in;
+        outFrm = fc.out;
         const UInt32 ci = inFrm.channelNum;
         const UInt32 co = outFrm.channelNum;
         if ((ci >= handleObj->numChannels) || (co != ci)) {
@@ -1524,13 +1654,13 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             handleObj->chCnt[ci][s] = 1U;
             obj = handleObj->chObjs[ci];
         } else {
-            UInt32 k = 0U;
-            while ((k < handleObj->numChannels) && (0U != handleObj->sPadChisAllocated[k][s])) {
-                k++;
+            UInt32 j = 0U;
+            while ((j < handleObj->numChannels) && (0U != handleObj->sPadChisAllocated[j][s])) {
+                j++;
             }
-            JORV_assert(k < handleObj->numChannels);
-            handleObj->sPadChisAllocated[k][s] = 1U;
-            obj = handleObj->sPadChObjs[k];
+            JORV_assert(j < handleObj->numChannels);
+            handleObj->sPadChisAllocated[j][s] = 1U;
+            obj = handleObj->sPadChObjs[j];
             scratch = TRUE;
         }
         JORV_assert((NULL != obj));
@@ -1539,23 +1669,17 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, co);
         JORV_assert((NULL != cfg));
 
-        RtCopy rtc;
-        Bool rtPresent = FALSE;
-        const void *hostRt = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? inL->perListCfg : inFrm.perFrameCfg;
-        if (FALSE == copyRt(hostRt, &rtc, &rtPresent)) {
-            SC_PRINT("EBADARGS: run-time parameters of frame %u are not in shared memory\n", static_cast<unsigned>(i));
-            return TRLX_EBADARGS;
-        }
+        JorvMdrv_ScRtCopy rtc;
+        const Bool perHandle = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? TRUE : FALSE;
+        rtView((TRUE == perHandle) ? listRt : fc.rt, &rtc);
+        Bool rtPresent = (TRUE == ((TRUE == perHandle) ? listRtPresent : fc.rtPresent)) ? TRUE : FALSE;
 
-        /* Slices: the band's addresses go into the driver's frame copies
-         * (the host's frames keep theirs) and its geometry into the
-         * run-time records, a local set when the request has none. */
+        /* Slices: the band's addresses go into the frame copies and its
+         * geometry into the run-time records, a local set when the request
+         * has none. */
         JorvMdrv_SubFrameChInst *slc = &obj->subFrameChPrms;
-        TRLX_SubFrameInfo *outSub = NULL;
         if (TRUE == slc->subFrameMdEnable) {
-            outSub = outFrm.subFrameInfo;
-            if ((FALSE == Jorv_hostPtrIsValid(inFrm.subFrameInfo, sizeof(TRLX_SubFrameInfo))) ||
-                (FALSE == Jorv_hostPtrIsValid(outSub, sizeof(TRLX_SubFrameInfo)))) {
+            if (TRUE != fc.sliced) {
                 SC_PRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
                 return TRLX_EBADARGS;
             }
@@ -1564,13 +1688,11 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
                 SC_PRINT("EBADARGS: a slice needs all four run-time records\n");
                 return TRLX_EBADARGS;
             }
-            TRLX_SubFrameInfo inSub;
-            memcpy(&inSub, inFrm.subFrameInfo, sizeof(inSub));
-            slc->subFrameNum = static_cast<UInt16>(inSub.subFrameNum);
-            slc->slcLnsAvailable = static_cast<UInt16>(inSub.numInLines);
+            slc->subFrameNum = static_cast<UInt16>(fc.inSub.subFrameNum);
+            slc->slcLnsAvailable = static_cast<UInt16>(fc.inSub.numInLines);
             if (0U == slc->subFrameNum) {
                 jorvMdrvScSubFrameInitInfo(slc);
-                outSub->numOutLines = 0U;
+                slc->numOutLines = 0U;
             }
             jorvMdrvScSubFrameCalcInfo(slc);
             /* A band starts inside its frame: the host's frames lie whole in
@@ -1611,7 +1733,7 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             relayoutScratch(obj, cfg, handleObj->mode, s);
             JORV_assert((NULL != out->programDesc) && (NULL != in->programDesc));
             status = out->programDesc(handleObj->outCoreHandle, ci, 0U, &obj->coreDescMem[0][s]);
-            status += in->programDesc(handleObj->inCoreHandle, ci, 0U, &obj->coreDescMem[1][s]);
+            keepFirst(&status, in->programDesc(handleObj->inCoreHandle, ci, 0U, &obj->coreDescMem[1][s]));
             if (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) {
                 JorvHal_vpdmaCreateConfigDesc(obj->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
                                               JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
@@ -1628,7 +1750,7 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         JORV_assert((NULL != in->updateDesc) && (NULL != out->updateDesc));
         if (0 == status) {
             status = in->updateDesc(handleObj->inCoreHandle, &obj->coreDescMem[1][s], &inFrm, 0U);
-            status += out->updateDesc(handleObj->outCoreHandle, &obj->coreDescMem[0][s], &outFrm, 0U);
+            keepFirst(&status, out->updateDesc(handleObj->outCoreHandle, &obj->coreDescMem[0][s], &outFrm, 0U));
         }
         /* Dirty marks per channel object: every channel's memory of both
          * sets follows the run-time changes it was given. */
@@ -1639,7 +1761,7 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             if ((TRLX_SOK == inSt) && (NULL != inRtPtr)) {
                 own->heldInFmt = inFmt;
             }
-            status += inSt;
+            keepFirst(&status, inSt);
             Int32 outSt = TRLX_SOK;
             if (JCORE_TYPE_VIP == prop.name) {
                 Jcore_VipRtParams vrt = {};
@@ -1660,14 +1782,14 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             if ((TRLX_SOK == outSt) && (TRUE == rtPresent) && (NULL != rtc.rt.outFrmPrms)) {
                 own->heldOutFmt = outFmt;
             }
-            status += outSt;
+            keepFirst(&status, outSt);
             if (TRUE == instObj->enableLazyLoading) {
                 const Int32 chForFetch = (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? static_cast<Int32>(co) : 0;
                 const Int32 st = JorvMdrvScGetScFactorConfig(handleObj, chForFetch, static_cast<Int32>(s));
                 if (0 != st) {
                     SC_PRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
                 }
-                status += st;
+                keepFirst(&status, st);
             }
             if (TRUE == rtPresent) {
                 stateObj->descState[0] = DMEM_DESC_STATE_DIRTY;
@@ -1679,41 +1801,25 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             return status;
         }
 
-        /* Lazy coefficient decision: in per-handle mode once a request, in
-         * per-channel mode at a channel's first occurrence only (a repeated
-         * occurrence's slots stay dummies). */
-        const Bool decide = ((JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? decisionOpen : !scratch);
-        if ((TRUE == instObj->enableLazyLoading) && (TRUE == decide) && (JORV_SC_HST_MAX != cfg->scFactor.hsType) &&
-            (JORV_SC_VST_MAX != cfg->scFactor.vsType)) {
-            JorvHal_ScFactorConfig *cur = &instObj->curScFactor;
-            if (TRUE == sameFactor(cfg->scFactor.hsType, cfg->scFactor.hScalingSet, cur->hsType, cur->hScalingSet)) {
-                JorvHal_vpdmaCreateDummyDesc(cfg->coeffDescPtr[s][0]);
-            } else {
-                JorvHal_vpdmaCreateConfigDesc(cfg->coeffDescPtr[s][0], cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET,
-                                              JORVHAL_VPDMA_CCT_INDIRECT, cfg->horzCoeffOvlySize[0],
-                                              cfg->horzCoeffMemPtr[0], NULL,
-                                              static_cast<UInt16>(cfg->horzCoeffOvlySize[0]));
-                cur->hsType = cfg->scFactor.hsType;
-                cur->hScalingSet = cfg->scFactor.hScalingSet;
-            }
-            if (TRUE == sameFactor(cfg->scFactor.vsType, cfg->scFactor.vScalingSet, cur->vsType, cur->vScalingSet)) {
-                JorvHal_vpdmaCreateDummyDesc(cfg->coeffDescPtr[s][1]);
-            } else {
-                JorvHal_vpdmaCreateConfigDesc(
-                    cfg->coeffDescPtr[s][1], cfg->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-                    cfg->vertCoeffOvlySize[0], cfg->vertCoeffMemPtr[0],
-                    Jorv_addrToPtr(cfg->horzCoeffOvlySize[0]), static_cast<UInt16>(cfg->vertCoeffOvlySize[0]));
-                cur->vsType = cfg->scFactor.vsType;
-                cur->vScalingSet = cfg->scFactor.vScalingSet;
-            }
-            if (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) {
+        /* Coefficient slots: in per-handle mode the handle's, once a request
+         * (one configuration for every position); in per-channel mode each
+         * block's own, where its list holds them (lazy loading laid it out
+         * so), a repeated channel's block too: an earlier block of another
+         * channel may have loaded other sets. */
+        if (TRUE == perHandle) {
+            if (TRUE == decisionOpen) {
+                decideCoeffSlots(instObj, cfg, cfg->coeffDescPtr[s][0], cfg->coeffDescPtr[s][1]);
                 decisionOpen = FALSE;
             }
+        } else if (obj->firstDescPtr[s] == obj->coeffDescPtr[s][0]) {
+            decideCoeffSlots(instObj, cfg, obj->coeffDescPtr[s][0], obj->coeffDescPtr[s][1]);
         }
 
         if (TRUE == slc->subFrameMdEnable) {
-            outSub->subFrameNum = slc->subFrameNum;
-            outSub->numOutLines += slc->tarH;
+            /* The host learns the slice's progress once the request is taken. */
+            slc->numOutLines += slc->tarH;
+            fc.answerNum = slc->subFrameNum;
+            fc.answerLines = slc->numOutLines;
             jorvMdrvScSubFrameCalcPostProcInfo(slc);
         }
 
@@ -1731,9 +1837,11 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
 
 /* A build that fails leaves every position's slice computations as they
  * were (the running-average accumulator, the band), so that the slices
- * can be sent again: each channel object the build of set s took. */
-void restoreSlices(JorvMdrv_ScHandleObj *h, UInt32 s)
+ * can be sent again: each channel object the build of set s took. And the
+ * sets the scaler is remembered to hold: the refused list loads nothing. */
+void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets)
 {
+    h->parent->curScFactor = heldSets;
     for (UInt32 c = 0U; c < h->numChannels; c++) {
         if (0U != h->chCnt[c][s]) {
             h->chObjs[c]->subFrameChPrms = h->chObjs[c]->slcBefore;
@@ -1749,17 +1857,25 @@ void restoreSlices(JorvMdrv_ScHandleObj *h, UInt32 s)
 /* Builds the request's descriptors in its set and fills mlmParams. */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
+    const JorvHal_ScFactorConfig heldSets = handleObj->parent->curScFactor;
     const Int32 status = buildDescList(handleObj, queueObj);
     if (TRLX_SOK != status) {
-        restoreSlices(handleObj, static_cast<UInt32>(queueObj->descSetInUse));
+        undoBuild(handleObj, static_cast<UInt32>(queueObj->descSetInUse), heldSets);
     }
     return status;
 }
 
 namespace {
 
+/* A crop of size from start lies within extent; compared without a sum
+ * that could wrap in 32 bits. */
+Bool spanFits(UInt32 start, UInt32 size, UInt32 extent)
+{
+    return ((start > extent) || (size > (extent - start))) ? FALSE : TRUE;
+}
+
 /* The pitch checks of a run-time record (copied); each fault printed once. */
-Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const RtCopy &rt)
+Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
 {
     Int32 result = TRLX_SOK;
     const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == h->chParams[0]->inFmt.dataFormat) ? 2U : 1U;
@@ -1772,11 +1888,11 @@ Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const RtCopy &rt)
             result = TRLX_EINVALID_PARAMS;
         }
         if (NULL != crop) {
-            if ((crop->cropStartX + crop->cropWidth) > inP->width) {
+            if (FALSE == spanFits(crop->cropStartX, crop->cropWidth, inP->width)) {
                 SC_PRINT("Target width is less than crop width plus horizontal offset\n");
                 result = TRLX_EINVALID_PARAMS;
             }
-            if ((crop->cropStartY + crop->cropHeight) > inP->height) {
+            if (FALSE == spanFits(crop->cropStartY, crop->cropHeight, inP->height)) {
                 SC_PRINT("Target height is less than crop height plus vertical Offset\n");
                 result = TRLX_EINVALID_PARAMS;
             }
@@ -1802,55 +1918,63 @@ void giveBack(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         h->isDescSetFree[q->descSetInUse] = TRUE;
     }
     q->descSetInUse = -1;
+    JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &q->frames);
     JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
 }
 
+/* Builds and submits a request from its copies, which it gives back either
+ * way; a submitted request tells the host of its sliced frames' progress. */
 Int32 buildAndSubmit(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
 {
+    const JorvHal_ScFactorConfig heldSets = h->parent->curScFactor;
     Int32 status = JorvMdrvScUpdtDescList(h, q);
     if (TRLX_SOK == status) {
         status = Mlm_submit(h->parent->mlmHandle, &q->mlmParams);
         if (TRLX_SOK != status) {
-            restoreSlices(h, static_cast<UInt32>(q->descSetInUse));
+            undoBuild(h, static_cast<UInt32>(q->descSetInUse), heldSets);
         }
     }
+    if (TRLX_SOK == status) {
+        UInt16 k = q->frames;
+        for (UInt32 i = 0U; i < q->inList.numFrames; i++, k = nextCopy(k)) {
+            const JorvMdrv_ScFrameCopy &c = frameCopy(k);
+            if (TRUE == c.sliced) {
+                (void)JorvMdrv_writeSubFrame(c.out.subFrameInfo, c.answerNum, c.answerLines);
+            }
+        }
+    }
+    JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &q->frames);
     return status;
 }
 
 } // namespace
 
-Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const TRLX_FrameList *inList)
+Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj)
 {
-    RtCopy last;
-    Bool haveLast = FALSE;
-    for (UInt32 i = 0U; i < inList->numFrames; i++) {
-        TRLX_Frame f;
-        memcpy(&f, inList->frames[i], sizeof(f));
-        RtCopy rt;
-        Bool present = FALSE;
-        if (FALSE == copyRt(f.perFrameCfg, &rt, &present)) {
-            return TRLX_EBADARGS;
+    const JorvMdrv_ScRtCopy *last = NULL;
+    UInt16 k = queueObj->frames;
+    for (UInt32 i = 0U; (i < queueObj->inList.numFrames) && (JORVMDRV_NO_FRAME_COPY != k); i++, k = nextCopy(k)) {
+        const JorvMdrv_ScFrameCopy &f = frameCopy(k);
+        if (TRUE == f.rtPresent) {
+            last = &f.rt;
         }
-        if (TRUE == present) {
-            last = rt;
-            haveLast = TRUE;
-        }
-        if (FALSE == haveLast) {
+        if (NULL == last) {
             continue;
         }
         /* The parameters of the frame's own channel. */
-        if (f.channelNum >= handleObj->numChannels) {
+        if (f.in.channelNum >= handleObj->numChannels) {
             return TRLX_EINVALID_PARAMS;
         }
-        const Jorv_M2mScChParams *p = handleObj->chParams[f.channelNum];
-        const Jorv_FrameParams *inP = last.rt.inFrmPrms;
-        const Jorv_FrameParams *outP = last.rt.outFrmPrms;
-        const Jorv_CropConfig *crop = last.rt.srcCropCfg;
+        const Jorv_M2mScChParams *p = handleObj->chParams[f.in.channelNum];
+        const Jorv_FrameParams *inP = last->rt.inFrmPrms;
+        const Jorv_FrameParams *outP = last->rt.outFrmPrms;
+        const Jorv_CropConfig *crop = last->rt.srcCropCfg;
         if ((NULL != inP) && (FALSE == pitchOk(inP, p->inFmt.dataFormat))) {
             return TRLX_EINVALID_PARAMS;
         }
         if ((NULL != inP) && (NULL != crop) &&
-            (((crop->cropStartX + crop->cropWidth) > inP->width) || ((crop->cropStartY + crop->cropHeight) > inP->height))) {
+            ((FALSE == spanFits(crop->cropStartX, crop->cropWidth, inP->width)) ||
+             (FALSE == spanFits(crop->cropStartY, crop->cropHeight, inP->height)))) {
             return TRLX_EINVALID_PARAMS;
         }
         if ((NULL != outP) && (FALSE == pitchOk(outP, p->outFmt.dataFormat))) {
@@ -1868,60 +1992,50 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
         SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
         return TRLX_EBADARGS;
     }
-    /* The request's lists, whole in host memory, copied once. */
-    TRLX_FrameList inCopy;
-    TRLX_FrameList outCopy;
-    TRLX_ProcessList pl;
-    memcpy(&pl, processList, sizeof(pl));
-    if ((1U != pl.numInLists) || (1U != pl.numOutLists) ||
-        (FALSE == Jorv_hostPtrIsValid(pl.inFrameList[0], sizeof(TRLX_FrameList))) ||
-        (FALSE == Jorv_hostPtrIsValid(pl.outFrameList[0], sizeof(TRLX_FrameList)))) {
+    /* The request as it came, read once: the process list and its two
+     * lists, whole in host memory; then its frames and records. */
+    JorvMdrv_ScQueueObj stage;
+    memset(&stage, 0, sizeof(stage));
+    stage.frames = JORVMDRV_NO_FRAME_COPY;
+    TRLX_ProcessList &pl = stage.procList;
+    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
+        SC_PRINT("EBADARGS: process list not in shared memory\n");
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return TRLX_EBADARGS;
+    }
+    /* Other list counts are refused as the common check refuses them, on
+     * the copy and before any list is read. */
+    if ((1U != pl.numInLists) || (1U != pl.numOutLists)) {
+        const Int32 counts = TRLX_checkProcessList(&pl, 1U, 1U, h->numChannels);
+        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
+        return counts;
+    }
+    if ((TRLX_SOK != Jorv_hostReadFrameList(&stage.inList, pl.inFrameList[0])) ||
+        (TRLX_SOK != Jorv_hostReadFrameList(&stage.outList, pl.outFrameList[0]))) {
         SC_PRINT("EBADARGS: frame lists not in shared memory\n");
         SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
         return TRLX_EBADARGS;
     }
-    memcpy(&inCopy, pl.inFrameList[0], sizeof(inCopy));
-    memcpy(&outCopy, pl.outFrameList[0], sizeof(outCopy));
     TRLX_ProcessList checkPl = pl;
-    checkPl.inFrameList[0] = &inCopy;
-    checkPl.outFrameList[0] = &outCopy;
+    checkPl.inFrameList[0] = &stage.inList;
+    checkPl.outFrameList[0] = &stage.outList;
     Int32 status = TRLX_checkProcessList(&checkPl, 1U, 1U, h->numChannels);
-    if (TRLX_SOK != status) {
-        SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
-        return status;
+    if (TRLX_SOK == status) {
+        status = JorvMdrvScCopyFrames(h, &stage);
     }
-    for (UInt32 i = 0U; i < inCopy.numFrames; i++) {
-        if ((FALSE == Jorv_hostPtrIsValid(inCopy.frames[i], sizeof(TRLX_Frame))) ||
-            (FALSE == Jorv_hostPtrIsValid(outCopy.frames[i], sizeof(TRLX_Frame)))) {
-            SC_PRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
-            SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
-            return TRLX_EBADARGS;
+    if (TRLX_SOK == status) {
+        if (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) {
+            const JorvMdrv_ScFrameCopy &first = frameCopy(stage.frames);
+            status = (TRUE == first.rtPresent) ? checkPerHandle(h, first.rt) : TRLX_SOK;
+        } else if (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) {
+            status = JorvMdrvScCheckPerChParams(h, &stage);
+        } else {
+            SC_PRINT("FAIL:Mode not proper\n");
+            status = TRLX_EFAIL;
         }
-        /* The tables of the build are indexed by these numbers. */
-        const UInt32 ci = inCopy.frames[i]->channelNum;
-        const UInt32 co = outCopy.frames[i]->channelNum;
-        if ((ci >= h->numChannels) || (co != ci)) {
-            SC_PRINT("EINVALID_PARAMS: frame %u names channel %u / %u of %u\n", static_cast<unsigned>(i),
-                     static_cast<unsigned>(ci), static_cast<unsigned>(co), static_cast<unsigned>(h->numChannels));
-            SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
-            return TRLX_EINVALID_PARAMS;
-        }
-    }
-    if (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) {
-        RtCopy rt;
-        Bool present = FALSE;
-        if (FALSE == copyRt(inCopy.perListCfg, &rt, &present)) {
-            status = TRLX_EBADARGS;
-        } else if (TRUE == present) {
-            status = checkPerHandle(h, rt);
-        }
-    } else if (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) {
-        status = JorvMdrvScCheckPerChParams(h, &inCopy);
-    } else {
-        SC_PRINT("FAIL:Mode not proper\n");
-        status = TRLX_EFAIL;
     }
     if (TRLX_SOK != status) {
+        JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &stage.frames);
         SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
         return status;
     }
@@ -1929,12 +2043,13 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     Tarnos_MaskLock mask;
     JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->parent->freeQ));
     if (NULL == q) {
+        JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &stage.frames);
         return TRLX_EAGAIN;
     }
-    memset(&q->procList, 0, sizeof(q->procList));
-    TRLX_copyProcessList(&q->procList, processList);
-    q->inList = inCopy;
-    q->outList = outCopy;
+    q->procList = stage.procList;
+    q->inList = stage.inList;
+    q->outList = stage.outList;
+    q->frames = stage.frames;
     q->handleObj = h;
     q->type = DMEM_Q_OBJ_TYPE_FRAMES;
     q->descSetInUse = -1;
@@ -1947,17 +2062,17 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     }
     if (q->descSetInUse < 0) {
         JorvUtils_queue(h->requestQ, &q->qNode, q);
-        h->reqCnt++;
-        return TRLX_SOK;
-    }
-    status = buildAndSubmit(h, q);
-    if (TRLX_SOK != status) {
-        /* The host keeps its lists. */
-        TRLX_copyProcessList(processList, &q->procList);
-        giveBack(h, q);
-        return status;
+    } else {
+        status = buildAndSubmit(h, q);
+        if (TRLX_SOK != status) {
+            /* The host keeps its lists: nothing of them was written. */
+            giveBack(h, q);
+            return status;
+        }
     }
     h->reqCnt++;
+    /* Taken: the lists are the driver's until collection. */
+    (void)JorvMdrv_takeHostLists(processList, &q->procList);
     return TRLX_SOK;
 }
 
@@ -2008,12 +2123,16 @@ Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processL
         SC_PRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
+    if (FALSE == Jorv_hostPtrIsValid(processList, sizeof(TRLX_ProcessList))) {
+        SC_PRINT("EBADARGS: process list 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(processList)));
+        return TRLX_EBADARGS;
+    }
     Tarnos_MaskLock mask;
     JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->doneQ));
     if (NULL == q) {
         return (0U == h->reqCnt) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
     }
-    TRLX_copyProcessList(processList, &q->procList);
+    (void)JorvMdrv_giveHostLists(processList, &q->procList);
     JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
     h->reqCnt--;
     return TRLX_SOK;
@@ -2123,10 +2242,16 @@ namespace {
 Int32 setCoeff(JorvMdrv_ScHandleObj *h, const void *args)
 {
     Jorv_ScCoeffParams p;
-    memcpy(&p, args, sizeof(p));
-    if (FALSE == Jorv_hostOptPtrIsValid(p.coeffPtr, sizeof(Jorv_ScCoeff))) {
+    if (TRLX_SOK != JorvMdrv_readArgsRec(&p, args)) {
+        SC_PRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+        return TRLX_EBADARGS;
+    }
+    /* The core loads the driver's copy of the host's coefficients. */
+    Jorv_ScCoeff coeff;
+    const Jorv_ScCoeff *hostCoeff = p.coeffPtr;
+    if (FALSE == JorvMdrv_readOptRec(hostCoeff, &coeff, &p.coeffPtr)) {
         SC_PRINT("EBADARGS: coefficients 0x%08x are not in shared memory\n",
-                 static_cast<unsigned>(Jorv_ptrToAddr(p.coeffPtr)));
+                 static_cast<unsigned>(Jorv_ptrToAddr(hostCoeff)));
         return TRLX_EBADARGS;
     }
     const Int32 status = JorvMdrvScProgCoeff(h, &p);
@@ -2143,7 +2268,9 @@ Int32 setCoeff(JorvMdrv_ScHandleObj *h, const void *args)
 Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
 {
     Jorv_ScLazyLoadingParams p;
-    memcpy(&p, args, sizeof(p));
+    if (TRLX_SOK != JorvMdrv_readArgsRec(&p, args)) {
+        return TRLX_EBADARGS;
+    }
     const Bool ok = ((0U == p.enableLazyLoading) && (p.enableFilterSelect <= 1U)) ||
                     ((1U == p.enableLazyLoading) && (1U == p.enableFilterSelect));
     if (FALSE == ok) {
@@ -2175,64 +2302,31 @@ Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
 
 Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
 {
-    /* The write's code is another family's too: its record is checked here. */
-    if (FALSE == Jorv_hostPtrIsValid(args, sizeof(Jorv_ScRdWrAdvCfg))) {
-        SC_PRINT("EBADARGS: record 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(args)));
+    /* The write's code is another family's too: its record is checked here.
+     * The core sees the driver's copy. */
+    JorvMdrv_ScAdvCopy copy;
+    if (TRLX_SOK != JorvMdrv_readScAdvCfg(&copy, args)) {
         return TRLX_EBADARGS;
     }
-    Jorv_ScRdWrAdvCfg *rec = static_cast<Jorv_ScRdWrAdvCfg *>(args);
-    /* The core sees a driver copy: the record's two pointers lead to host
-     * records that are checked whole and copied (a write) or filled from
-     * the copy afterwards (a read). */
-    Jorv_ScRdWrAdvCfg copy;
-    memcpy(&copy, rec, sizeof(copy));
-    Jorv_ScPeakingConfig *hostPeak = copy.scAdvCfg.peakingCfg;
-    Jorv_ScEdgeDetectConfig *hostEdge = copy.scAdvCfg.edgeDetectCfg;
-    if ((FALSE == Jorv_hostOptPtrIsValid(hostPeak, sizeof(Jorv_ScPeakingConfig))) ||
-        (FALSE == Jorv_hostOptPtrIsValid(hostEdge, sizeof(Jorv_ScEdgeDetectConfig)))) {
-        SC_PRINT("EBADARGS: peaking or edge-detection record not in shared memory\n");
-        return TRLX_EBADARGS;
-    }
-    Jorv_ScPeakingConfig peak = {};
-    Jorv_ScEdgeDetectConfig edge = {};
-    if (NULL != hostPeak) {
-        memcpy(&peak, hostPeak, sizeof(peak));
-        copy.scAdvCfg.peakingCfg = &peak;
-    }
-    if (NULL != hostEdge) {
-        memcpy(&edge, hostEdge, sizeof(edge));
-        copy.scAdvCfg.edgeDetectCfg = &edge;
-    }
-    const UInt32 chNum = copy.chNum;
+    const UInt32 chNum = copy.rec.chNum;
     if (chNum >= h->numChannels) {
         return TRLX_EINVALID_PARAMS;
     }
+    const Bool read = (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) ? TRUE : FALSE;
     JorvMdrv_ScChObj *o = JorvMdrvGetCfgChObj(h, chNum);
     JORV_assert((NULL != h->outCoreOps->control));
     Int32 status = TRLX_SOK;
     for (UInt32 s = 0U; s < 2U; s++) {
         Jcore_ScCfgParams cp = {};
         cp.chNum = chNum;
-        cp.scAdvCfg = &copy.scAdvCfg;
+        cp.scAdvCfg = &copy.rec.scAdvCfg;
         cp.ovlyPtr = o->coreDescMem[0][s].shadowOvlyMem;
         cp.descMem = &o->coreDescMem[0][s];
         status += h->outCoreOps->control(h->outCoreHandle,
-                                         (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) ? JCORE_CMD_GET_SC_ADV_CFG
-                                                                               : JCORE_CMD_SET_SC_ADV_CFG,
-                                         &cp);
+                                         (TRUE == read) ? JCORE_CMD_GET_SC_ADV_CFG : JCORE_CMD_SET_SC_ADV_CFG, &cp);
     }
-    if (JORV_M2M_CMD_READ_SC_ADV_CFG == cmd) {
-        const Jorv_ScPeakingConfig *gotPeak = copy.scAdvCfg.peakingCfg;
-        const Jorv_ScEdgeDetectConfig *gotEdge = copy.scAdvCfg.edgeDetectCfg;
-        if ((NULL != hostPeak) && (NULL != gotPeak)) {
-            memcpy(hostPeak, gotPeak, sizeof(*hostPeak));
-        }
-        if ((NULL != hostEdge) && (NULL != gotEdge)) {
-            memcpy(hostEdge, gotEdge, sizeof(*hostEdge));
-        }
-        copy.scAdvCfg.peakingCfg = hostPeak;
-        copy.scAdvCfg.edgeDetectCfg = hostEdge;
-        memcpy(&rec->scAdvCfg, &copy.scAdvCfg, sizeof(rec->scAdvCfg));
+    if (TRUE == read) {
+        JorvMdrv_answerScAdvCfg(&copy, args);
     }
     return status;
 }

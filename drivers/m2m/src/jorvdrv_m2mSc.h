@@ -22,6 +22,7 @@
 #include "core/src/jcore.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
+#include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -48,6 +49,8 @@
 #define JORVMDRV_SC_FIRST_LIST_PER_HANDLE (0x50U)
 #define JORVMDRV_SC_FIRST_LIST_PER_CHANNEL (0x20U)
 #define JORVMDRV_SC_MAX_SOCH (4U)
+/* Positions of waiting requests whose frames the driver holds, all handles. */
+#define JORVMDRV_SC_NUM_FRAME_COPIES (192U)
 
 /* The data-path select values the first open writes (select in bits 31:28). */
 #define JORVMDRV_SC_DPS_WB2 (0x50000000U)
@@ -89,6 +92,7 @@ typedef struct {
     Int32 ravRowAccInit;
     Int32 ravRowAccInitB;
     UInt16 ravMaxSrcHtPerSlc;
+    UInt32 numOutLines;         /* target lines written since slice 0 (the answer) */
 } JorvMdrv_SubFrameChInst;
 
 /* One row of the instance table. */
@@ -202,9 +206,35 @@ typedef struct JorvMdrv_ScHandleObj_t {
     UInt32 isAllocated;
 } JorvMdrv_ScHandleObj;
 
+/* A run-time record read once, with its four members (each member pointer
+ * NULL or leading to its copy here). */
+typedef struct {
+    Jorv_M2mScRtParams rt;
+    Jorv_FrameParams in, out;
+    Jorv_CropConfig crop;
+    Jorv_ScRtConfig sc;
+} JorvMdrv_ScRtCopy;
+
+/* One position of a request as it arrived: its two frames, a sliced
+ * channel's input slice record and the run-time records (the frame's in
+ * per-channel mode; the list's, on the first position, in per-handle
+ * mode), and the slice's answer until the request is taken. */
+typedef struct {
+    TRLX_Frame in;
+    TRLX_Frame out;
+    TRLX_SubFrameInfo inSub;
+    JorvMdrv_ScRtCopy rt;
+    UInt32 rtPresent;
+    UInt32 sliced;             /* the build uses inSub and answers in out.subFrameInfo */
+    UInt32 answerNum;
+    UInt32 answerLines;
+} JorvMdrv_ScFrameCopy;
+
+typedef JorvMdrv_FrameCopyPool<JorvMdrv_ScFrameCopy, JORVMDRV_SC_NUM_FRAME_COPIES> JorvMdrv_ScFrameCopies;
+
 /* One request record. */
 typedef struct JorvMdrv_ScQueueObj_t {
-    TRLX_ProcessList procList;
+    TRLX_ProcessList procList;   /* the host's process list as read: handed back at collection */
     JorvMdrv_ScHandleObj *handleObj;
     JorvMdrv_QueObjType type;
     JorvUtils_QElem qNode;
@@ -213,6 +243,7 @@ typedef struct JorvMdrv_ScQueueObj_t {
     /* The driver's copies of the host's two lists, taken once checked. */
     TRLX_FrameList inList;
     TRLX_FrameList outList;
+    UInt16 frames;               /* the positions' copies until the build (JORVMDRV_NO_FRAME_COPY: none) */
 } JorvMdrv_ScQueueObj;
 
 /* ----------------------------------------------------------- the pools */
@@ -235,6 +266,7 @@ extern UInt8 JorvMdrvScNonShadowConfigDescPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV
 extern UInt32 JorvMdrvScNonShadowConfigDescIsAllocated[JORVMDRV_SC_MAX_HANDLES];
 extern UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF_DESC_MEM];
 extern UInt32 JorvMdrvScCoeffDescIsAllocated[JORVMDRV_SC_NUM_COEFF_DESCS];
+extern JorvMdrv_ScFrameCopies gJorvMdrvScFrameCopies;
 
 extern const TRLX_DrvOps JorvMdrv_ScDriverOps;
 extern const Jorv_ScConfig JorvMdrvScDefScCfg;
@@ -255,7 +287,16 @@ Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr h
                              Ptr vertBilinearCoeffMemPtr);
 Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
 Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
-Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const TRLX_FrameList *inList);
+/* Reads the frames of the record's lists (inList, outList: the checked
+ * copies) into frame copies, once, with the run-time and slice records the
+ * build uses, and checks them: whole in host memory, channels the handle
+ * has, the same on both sides. queueObj->frames is the chain (given back on
+ * failure). TRLX_EAGAIN when too few copies are free. */
+Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
+/* The run-time checks of a per-channel request, on its copies. */
+Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj);
+/* Builds the request's descriptors in its set from its frame copies and
+ * fills mlmParams (the copies stay with the record). */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
 /* Waiting requests that could not be started at a completion (they come
  * back unprocessed through get processed frames). */

@@ -620,10 +620,12 @@ TEST_F(DeiAppCtxTest, CompressedSizesReadBackAtEachCompletionReachTheNextRequest
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
     JorvMdrv_DeiChObj *c = h->chObjs[0];
     /* Compression as a host of that core would ask for it (create keeps it
-     * off); the write-back area is the test's. */
+     * off); the write-back area is the test's, in firmware memory as the
+     * driver's own descriptor memory is (the hardware writes it back, the
+     * host never sees it). */
     c->chPrms.comprEnable = TRUE;
     ASSERT_EQ(TRLX_SOK, jorvMdrvDeiCalcChCtxMem(h, c));
-    auto *area = static_cast<UInt8 *>(sim::host::alloc(64u, 32));
+    alignas(32) static UInt8 area[64];
     c->curOutWriteDesc[0][0] = area;
     c->curOutWriteDesc[0][1] = area + 32u;
     Jorv_DeiCtxInfo info = {};

@@ -22,6 +22,7 @@
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/init/jorv_init_zerb.h"
+#include "drivers/m2m/test/rewriting_host.h"
 #include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_dei.h"
 #include "sim/core/debuglog.h"
@@ -313,7 +314,8 @@ TEST_P(DeiCheckTest, RulesRefuseInOrder)
     }
     sim::clearSystemPrint();
     Int32 st = -99;
-    ASSERT_TRUE(sim::runInTask([&] { st = jorvMdrvDeiCheckParams(&prms, c.inst); }));
+    static JorvMdrv_DeiChRec recs[JORV_M2M_DEI_MAX_CH_PER_INST];
+    ASSERT_TRUE(sim::runInTask([&] { st = jorvMdrvDeiCheckParams(&prms, c.inst, recs); }));
     EXPECT_EQ(c.status, st) << sim::systemPrintText();
     EXPECT_TRUE(printed(c.message)) << sim::systemPrintText();
 }
@@ -351,6 +353,25 @@ TEST_F(DeiDrvTest, RecordsOutsideHostMemoryAreRefusedBeforeTheyAreRead)
         EXPECT_TRUE(printed("is not in shared memory")) << sim::systemPrintText();
     }
     EXPECT_EQ(fresh_, holdings());
+}
+
+/* Channels may share a record (one output format for both is read once);
+ * a record laid over another channel's record would be read twice, as two
+ * records: the create is refused and holds nothing. */
+TEST_F(DeiDrvTest, ChannelsShareRecordsButARecordLaidOverAnotherChannelsRecordIsRefused)
+{
+    Int32 rv = 0;
+    JorvMdrv_DeiHandleObj *h = create(2, JORV_M2M_DEI_MODE_PER_CHANNEL, 2, records({chOf(2), chOf(2)}), 0, &rv);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    EXPECT_EQ(TRLX_SOK, rv);
+
+    static_assert(sizeof(TRLX_Format) <= sizeof(Jorv_M2mDeiChParams), "the format fits in a channel record");
+    Jorv_M2mDeiChParams *chp = records({chOf(2), chOf(2)});
+    chp[0].outFmtVip = reinterpret_cast<TRLX_Format *>(&chp[1]);
+    sim::clearSystemPrint();
+    EXPECT_EQ(nullptr, create(2, JORV_M2M_DEI_MODE_PER_CHANNEL, 2, chp, 0, &rv));
+    EXPECT_EQ(TRLX_EBADARGS, rv);
+    EXPECT_TRUE(printed("overlaps record")) << sim::systemPrintText();
 }
 
 TEST_F(DeiDrvTest, ArgumentsAndInstanceIdAreCheckedFirst)
@@ -1200,6 +1221,50 @@ TEST_F(DeiDrvTest, TheAdvancedDeinterlacerSettingsAreReadAndWrittenThroughTheCor
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv));
 }
 
+/* An advanced write the core refuses changes nothing: the host hears the
+ * refusal, a read gives the settings as they were, the channel's
+ * descriptors and overlays are untouched and the host's record stays as
+ * it wrote it. */
+TEST_F(DeiDrvTest, ARefusedAdvancedWriteChangesNothingThroughTheDriver)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    auto *adv = hostNew<Jorv_DeiRdWrAdvCfg>();
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv)) << sim::systemPrintText();
+    const Jorv_DeiRdWrAdvCfg before = *adv;
+    const JorvMdrv_DeiChObj *c = h->chObjs[0];
+    auto bytes = [](const void *p, UInt32 n) {
+        const auto *b = static_cast<const UInt8 *>(p);
+        return std::vector<UInt8>(b, b + n);
+    };
+    const std::vector<UInt8> desc = bytes(c->descMem, c->totalDescMem);
+    const std::vector<UInt8> ovly = bytes(c->shwOvlyMem, c->totalShwOvlyMem);
+    const struct {
+        const char *what;
+        void (*bad)(Jorv_DeiRdWrAdvCfg *);
+    } cases[] = {
+        {"a width the deinterlacer cannot take", [](Jorv_DeiRdWrAdvCfg *a) { a->width = 4096u; }},
+        {"a film-mode window outside the frame", [](Jorv_DeiRdWrAdvCfg *a) { a->fmdCfg.windowMaxx = a->width + 8u; }},
+        {"temporal chroma without temporal interpolation",
+         [](Jorv_DeiRdWrAdvCfg *a) {
+             a->ediCfg.tempInpEnable = FALSE;
+             a->ediCfg.tempInpChromaEnable = TRUE;
+         }},
+    };
+    for (const auto &k : cases) {
+        *adv = before;
+        k.bad(adv);
+        adv->fieldFlush = before.fieldFlush ^ 1u; /* a valid change riding along */
+        const Jorv_DeiRdWrAdvCfg sent = *adv;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, control(h, JORV_M2M_CMD_WRITE_DEI_ADV_CFG, adv)) << k.what;
+        EXPECT_EQ(0, memcmp(&sent, adv, sizeof(sent))) << k.what << ": the host's record as written";
+        EXPECT_TRUE(desc == bytes(c->descMem, c->totalDescMem)) << k.what;
+        EXPECT_TRUE(ovly == bytes(c->shwOvlyMem, c->totalShwOvlyMem)) << k.what;
+        ASSERT_EQ(TRLX_SOK, control(h, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv)) << k.what;
+        EXPECT_EQ(0, memcmp(&before, adv, sizeof(before))) << k.what << ": the settings as they were";
+    }
+}
+
 TEST_F(DeiDrvTest, TheScalerSettingsFollowOnlyPeakingAndEdgeRecordsInHostMemory)
 {
     JorvMdrv_DeiHandleObj *h = createSimple(2, 1);
@@ -1588,6 +1653,160 @@ TEST_F(DeiReqTest, AWaitingRequestThatCannotStartComesBackUnprocessedAndCounted)
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
     EXPECT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << "the set is free: the next starts at once";
     drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* The status a collected request carries in its process list's drvData. */
+Int32 collectedStatus(const TRLX_ProcessList *pl)
+{
+    return static_cast<Int32>(static_cast<UInt32>(reinterpret_cast<uintptr_t>(pl->drvData)));
+}
+
+/* A stop refused while the first request runs leaves the second waiting;
+ * the host's next request runs behind it, not ahead: completions and the
+ * previous fields follow the order the host sent them in. */
+TEST_F(DeiReqTest, ARequestAfterARefusedStopRunsBehindTheWaitingOnes)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    sim::vpdma().setCompletionDelay(10);
+    Request a = requestOf(1, {0});
+    Request b = requestOf(1, {0}, 1u);
+    Request cc = requestOf(1, {0});
+    ASSERT_EQ(TRLX_SOK, process(h, a.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, b.pl));
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone);
+    ASSERT_EQ(TRLX_SOK, process(h, cc.pl));
+    EXPECT_EQ(b.fields[0]->addr[0][0], c->ctxFieldFifo[0].addr[0]) << "the waiting request is built first";
+    EXPECT_EQ(a.fields[0]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << "its previous field is the one before it";
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, gDone);
+    for (const Request *r : {&a, &b, &cc}) {
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        EXPECT_EQ(r->in, collected_->inFrameList[0]) << "in the order sent";
+        EXPECT_EQ(TRLX_SOK, collectedStatus(collected_));
+    }
+    EXPECT_EQ(b.fields[0]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << "the last one's previous field";
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    ASSERT_EQ(3u, collected_->inFrameList[0]->numFrames);
+    EXPECT_EQ(cc.fields[0], collected_->inFrameList[0]->frames[0]);
+    EXPECT_EQ(b.fields[0], collected_->inFrameList[0]->frames[1]);
+    EXPECT_EQ(a.fields[0], collected_->inFrameList[0]->frames[2]);
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* Requests that never ran come back with their reason in drvData; one
+ * that cannot start does not strand those behind it. */
+TEST_F(DeiReqTest, RequestsThatNeverRanCarryTheirStatusAndTheNextWaitingOneStillStarts)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(10);
+    Request good = requestOf(1, {0});
+    Request bad = requestOf(1, {1});
+    Request next = requestOf(1, {0});
+    good.pl->drvData = reinterpret_cast<Ptr>(0x1234u);
+    ASSERT_EQ(TRLX_SOK, process(h, good.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, bad.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, next.pl));
+    sim::runUntilQuiet();
+    EXPECT_EQ(3u, gDone) << "the third ran without another call";
+    EXPECT_EQ(0u, h->numUnProcessedReq);
+    const struct {
+        const Request *r;
+        Int32 status;
+    } order[] = {{&good, TRLX_SOK}, {&bad, TRLX_EOUT_OF_RANGE}, {&next, TRLX_SOK}};
+    for (const auto &o : order) {
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        EXPECT_EQ(o.r->in, collected_->inFrameList[0]);
+        EXPECT_EQ(o.status, collectedStatus(collected_));
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
+    /* Handed back by a stop before they ran: send again. */
+    Request running = requestOf(1, {0});
+    Request waiting = requestOf(1, {0});
+    ASSERT_EQ(TRLX_SOK, process(h, running.pl));
+    ASSERT_EQ(TRLX_SOK, process(h, waiting.pl));
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(running.in, collected_->inFrameList[0]);
+    EXPECT_EQ(TRLX_SOK, collectedStatus(collected_));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(waiting.in, collected_->inFrameList[0]);
+    EXPECT_EQ(TRLX_EAGAIN, collectedStatus(collected_));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* A deinterlaced picture sent in slices is one field: every slice of a
+ * frame has the same previous fields, the FIFO ages once per frame, and
+ * each field comes back once (at a completion or in the stop list). */
+TEST_F(DeiReqTest, SlicesOfADeinterlacedFieldShareItsPreviousFieldsAndAgeOnce)
+{
+    Jorv_M2mDeiChParams ch = chOf(0);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 60u};
+    ch.subFrameParams = sf;
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({ch}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    ASSERT_EQ(TRUE, c->slcChObj.subFrameMdEnable);
+    ASSERT_EQ(4u, c->slcChObj.noOfSlcs);
+    Jorv_DeiCtxBuf *mv = lend(h, 0);
+    constexpr UInt32 kFrames = 5;
+    std::vector<TRLX_Frame *> fields;
+    std::vector<UInt32> returned(kFrames, 0u);
+    auto count = [&](const TRLX_Frame *f) {
+        for (UInt32 k = 0; k < fields.size(); k++) {
+            if (fields[k] == f) {
+                returned[k]++;
+            }
+        }
+    };
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    /* Previous fields N-1, N-2 of each frame (frame index). */
+    const UInt32 prev[kFrames][2] = {{0, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 2}};
+    for (UInt32 k = 0; k < kFrames; k++) {
+        Request first = requestOf(1, {0}, k % 2u);
+        TRLX_Frame *field = first.fields[0];
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        field->subFrameInfo = inSub;
+        fields.push_back(field);
+        for (UInt32 s = 0; s < 4; s++) {
+            Request r = (0u == s) ? first : requestOf(1, {0}, k % 2u);
+            r.in->frames[0] = field;   /* the same field, slice by slice */
+            *inSub = {s, 60u, 0u};
+            r.outs[0]->frames[0]->subFrameInfo = outSub;
+            ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << k << "/" << s << sim::systemPrintText();
+            EXPECT_EQ(fields[prev[k][0]]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[0][0]) << k << "/" << s;
+            EXPECT_EQ(fields[prev[k][1]]->addr[0][0], c->deiCoreCtxBuf.prevInBuf[1][0]) << k << "/" << s;
+            EXPECT_EQ(std::min(k + 1u, 3u), c->prevFldState) << k << "/" << s;
+            EXPECT_EQ(mv->mvBuf[k % 2u], c->deiCoreCtxBuf.mvInBuf[0]) << k << "/" << s << ": rotated once a frame";
+            sim::runUntilQuiet();
+            ASSERT_EQ(TRLX_SOK, collect(h));
+            count(r.in->frames[0]);
+        }
+    }
+    EXPECT_EQ(1u, returned[0]);
+    EXPECT_EQ(1u, returned[1]);
+    EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    const TRLX_FrameList *stopList = collected_->inFrameList[0];
+    for (UInt32 i = 0; i < stopList->numFrames; i++) {
+        count(stopList->frames[i]);
+    }
+    for (UInt32 k = 0; k < kFrames; k++) {
+        EXPECT_EQ(1u, returned[k]) << "field " << k << " comes back once";
+    }
+    EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 
@@ -2208,6 +2427,190 @@ TEST_F(DeiCoeffTest, TheExplicitLoadReturnsOnceTheRequestsAheadOfItHaveRun)
     EXPECT_EQ(2u, gDone);
     EXPECT_EQ(0u, h->numPendReq);
     EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+}
+
+/* ------------------------------------------------ the host's records, once */
+
+/* Two sliced channels in one request, the second refused when it is built
+ * (its output lies past the end of host memory for its format): the
+ * first's output slice record and the process list stay as they were, and
+ * the slice sent again counts once. */
+TEST_F(DeiSliceTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
+{
+    const TRLX_Format in = fmtOf(64, 32, TRLX_SF_PROGRESSIVE);
+    Jorv_M2mDeiChParams c = scaledChannel(&in, 64u, 16u, 64u, 32u);
+    auto *sf = hostNew<Jorv_SubFrameParams>();
+    *sf = {1u, 8u};
+    c.subFrameParams = sf;
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({c, c}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    UInt8 *ins[2] = {in_, static_cast<UInt8 *>(sim::host::alloc(128u * 32u, 16))};
+    UInt8 *outs[2] = {out_, static_cast<UInt8 *>(sim::host::alloc(128u * 16u, 16))};
+    TRLX_SubFrameInfo *outSub[2] = {hostNew<TRLX_SubFrameInfo>(), hostNew<TRLX_SubFrameInfo>()};
+    auto twoSlices = [&](UInt32 num, UInt8 *secondOut) {
+        Request r = sim::deiHostRequest(1u, {0u, 1u}, 16u, 2u, 4u, 0u, 0u);
+        for (UInt32 i = 0; i < 2u; i++) {
+            r.fields[i]->addr[0][0] = r.fields[i]->addr[0][1] = ins[i];
+            TRLX_Frame *o = r.outs[0]->frames[i];
+            o->addr[0][0] = o->addr[0][1] = (1u == i) ? secondOut : outs[i];
+            auto *inSub = hostNew<TRLX_SubFrameInfo>();
+            *inSub = {num, 8u, 0u};
+            r.fields[i]->subFrameInfo = inSub;
+            o->subFrameInfo = outSub[i];
+        }
+        return r;
+    };
+    Request first = twoSlices(0u, outs[1]);
+    ASSERT_EQ(TRLX_SOK, process(h, first.pl)) << sim::systemPrintText();
+    drain(h);
+    EXPECT_EQ(4u, outSub[0]->numOutLines);
+    UInt8 *pastEnd = const_cast<UInt8 *>(static_cast<const UInt8 *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE - 64u;
+    Request refused = twoSlices(1u, pastEnd);
+    const TRLX_ProcessList sent = *refused.pl;
+    EXPECT_EQ(TRLX_EBADARGS, process(h, refused.pl));
+    EXPECT_EQ(0u, outSub[0]->subFrameNum) << "the slice's answer is not given";
+    EXPECT_EQ(4u, outSub[0]->numOutLines);
+    EXPECT_EQ(0, memcmp(&sent, refused.pl, sizeof(sent))) << "the host keeps its lists";
+    Request again = twoSlices(1u, outs[1]);
+    ASSERT_EQ(TRLX_SOK, process(h, again.pl)) << sim::systemPrintText();
+    for (UInt32 i = 0; i < 2u; i++) {
+        EXPECT_EQ(1u, outSub[i]->subFrameNum) << i;
+        EXPECT_EQ(8u, outSub[i]->numOutLines) << i << ": the slice sent again counts once";
+    }
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* The host rewrites a waiting request's records after it was taken (the
+ * first request holds the descriptor set): the request runs as it was
+ * checked, and the completion and collection answer in the lists it took. */
+struct WaitingRewrite {
+    const char *what;
+    void (*rewrite)(const Request &r);
+};
+
+UInt8 gFirmwareOwn[64] __attribute__((aligned(16)));
+
+const WaitingRewrite kWaitingRewrites[] = {
+    {"the process list's counts", [](const Request &r) { r.pl->numInLists = r.pl->numOutLists = 4u; }},
+    {"the frame list's count", [](const Request &r) { r.in->numFrames = 64u; }},
+    {"the frame list's frames", [](const Request &r) { r.in->frames[0] = reinterpret_cast<TRLX_Frame *>(gFirmwareOwn); }},
+    {"the frame's addresses", [](const Request &r) { r.fields[0]->addr[0][0] = gFirmwareOwn; }},
+    {"the frame's channel", [](const Request &r) { r.fields[0]->channelNum = 1u; }},
+    {"the frame's run-time record", [](const Request &r) { r.fields[0]->perFrameCfg = gFirmwareOwn; }},
+};
+
+/* The input the channel's descriptors read last. */
+UInt32 lastInput(const JorvMdrv_DeiChObj *c)
+{
+    return sim::VpdmaModel::decode(Jorv_ptrToAddr(c->coreDescMem[0][JORVMDRV_DEI_DEI_CORE_IDX].inDataDesc[0]), 32u)[0]
+        .address;
+}
+
+TEST_F(DeiReqTest, AWaitingRequestRunsAsItWasCheckedWhateverTheHostRewrites)
+{
+    for (const WaitingRewrite &k : kWaitingRewrites) {
+        SCOPED_TRACE(k.what);
+        gDone = 0;
+        JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+        ASSERT_NE(nullptr, h) << sim::systemPrintText();
+        sim::vpdma().setCompletionDelay(10);
+        Request a = requestOf(1, {0});
+        Request b = requestOf(1, {0});
+        const UInt32 checkedIn = Jorv_ptrToAddr(b.fields[0]->addr[0][0]);
+        ASSERT_EQ(TRLX_SOK, process(h, a.pl));
+        ASSERT_EQ(TRLX_SOK, process(h, b.pl));
+        ASSERT_EQ(1u, JorvUtils_getNumQElem(h->reqQ)) << "the second waits";
+        EXPECT_EQ(nullptr, b.pl->inFrameList[0]) << "taken";
+        k.rewrite(b);
+        sim::runUntilQuiet();
+        EXPECT_EQ(2u, gDone);
+        EXPECT_EQ(checkedIn, lastInput(h->chObjs[0])) << "built from the field it was checked with";
+        EXPECT_EQ(0u, h->numUnProcessedReq);
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        ASSERT_EQ(TRLX_SOK, collect(h));
+        EXPECT_EQ(b.in, collected_->inFrameList[0]);
+        EXPECT_EQ(1u, collected_->numInLists);
+        EXPECT_EQ(1u, collected_->numOutLists);
+        EXPECT_EQ(b.outs[0], collected_->outFrameList[0]);
+        EXPECT_EQ(1u, b.in->numFrames) << "the completion's answer: one channel";
+        EXPECT_EQ(b.fields[0], b.in->frames[0]) << "its own field back (a bypassed channel)";
+        sim::vpdma().setCompletionDelay(0);
+        EXPECT_EQ(TRLX_SOK, release(h));
+    }
+}
+
+/* A host that rewrites every record right after the driver read it: a
+ * create of two channels sharing their records and a request with a
+ * run-time record work on what was read. */
+TEST_F(DeiReqTest, EachRecordIsReadOnceWhileTheHostRewritesIt)
+{
+    JorvMdrv_DeiHandleObj *h = nullptr;
+    {
+        Jorv_M2mDeiChParams c = chOf(0, FALSE);
+        Jorv_M2mDeiChParams *recs = records({c, c});
+        rewriting_host::Scope rewriting;
+        h = create(0, 1, 2, recs);
+        EXPECT_GT(rewriting_host::rewrites(), 0u);
+    }
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 ch = 0; ch < 2u; ch++) {
+        EXPECT_EQ(720u, h->chObjs[ch]->outFmtDei.width) << ch;
+        EXPECT_EQ(1u, h->chObjs[ch]->deiCfg.bypass) << ch;
+        EXPECT_EQ(240u, h->chObjs[ch]->chPrms.inFmt.height) << ch;
+    }
+    Request r = requestOf(1, {0, 1});
+    auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+    auto *dei = hostNew<Jorv_DeiRtConfig>();
+    dei->resetDei = 1u;
+    rt->deiRtCfg = dei;
+    r.fields[0]->perFrameCfg = rt;
+    r.fields[1]->perFrameCfg = rt;
+    const UInt32 in1 = Jorv_ptrToAddr(r.fields[1]->addr[0][0]);
+    {
+        rewriting_host::Scope rewriting;
+        ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << sim::systemPrintText();
+    }
+    EXPECT_EQ(in1, lastInput(h->chObjs[1]));
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone);
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(r.in, collected_->inFrameList[0]);
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+/* The frames of waiting requests are the driver's copies, a fixed number
+ * of positions for all handles: a request whose frames do not fit waits in
+ * the host (TRLX_EAGAIN), and the copies come back as requests start. */
+TEST_F(DeiReqTest, WaitingRequestsHoldTheirFramesUpToTheDriversCopies)
+{
+    constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
+    std::vector<Jorv_M2mDeiChParams> chs(kCh, chOf(0, FALSE));
+    JorvMdrv_DeiHandleObj *h = create(0, 1, kCh, records(chs));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    std::vector<UInt32> all;
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        all.push_back(ch);
+    }
+    sim::vpdma().setCompletionDelay(10);
+    const UInt32 fit = 1u + (JORVMDRV_DEI_NUM_FRAME_COPIES / kCh); /* one in the hardware */
+    ASSERT_LT(fit, JORV_M2M_DEI_MAX_REQ_IN_QUEUE) << "the copies run out first";
+    for (UInt32 k = 0; k < fit; k++) {
+        ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, all).pl)) << k << sim::systemPrintText();
+    }
+    EXPECT_EQ(0u, gJorvMdrvDeiFrameCopies.numFree);
+    Request extra = requestOf(1, all);
+    const TRLX_ProcessList sent = *extra.pl;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EAGAIN, process(h, extra.pl));
+    EXPECT_TRUE(printed("EAGAIN: the frames of waiting requests fill the driver's copies"));
+    EXPECT_EQ(0, memcmp(&sent, extra.pl, sizeof(sent))) << "the host keeps its lists";
+    sim::runUntilQuiet();
+    EXPECT_EQ(JORVMDRV_DEI_NUM_FRAME_COPIES, gJorvMdrvDeiFrameCopies.numFree) << "every copy back";
+    EXPECT_EQ(fit, gDone);
+    drain(h);
+    sim::vpdma().setCompletionDelay(0);
+    EXPECT_EQ(TRLX_SOK, release(h));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
+#include "drivers/m2m/test/rewriting_host.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_m2mSc.h"
@@ -177,7 +178,8 @@ protected:
         ASSERT_EQ(TRLX_SOK, status);
         gCompletions = 0;
         gCompletionTicks.clear();
-        cb_ = hostNew<TRLX_DrvCbParams>();
+        /* The driver manager's relay record, in the firmware's memory. */
+        cb_ = &cbRec_;
         cb_->tdmCbFxn = nopCb;
         cb_->tdmErrCbFxn = nopErrCb;
         cb_->errList = hostNew<UInt8>(32);
@@ -239,6 +241,7 @@ protected:
 
     bool printed(const std::string &s) const { return sim::systemPrintText().find(s) != std::string::npos; }
 
+    TRLX_DrvCbParams cbRec_ = {};
     TRLX_DrvCbParams *cb_ = nullptr;
     Jorv_M2mScCreateStatus *status_ = nullptr;
     Holdings fresh_ = {};
@@ -333,8 +336,8 @@ TEST_F(ScTest, CreateLimits)
     };
     for (const LimitCase &c : cases) {
         Jorv_M2mScCreateParams *a = args(1u, 2u, chOf(720, 480, 360, 240));
-        TRLX_DrvCbParams *cb = hostNew<TRLX_DrvCbParams>();
-        *cb = *cb_;
+        TRLX_DrvCbParams cbCase = *cb_;
+        TRLX_DrvCbParams *cb = &cbCase;
         UInt32 drvId = JORV_DRVID_M2M_SC;
         if (c.edit) {
             c.edit(a, cb);
@@ -1070,6 +1073,25 @@ Int32 refusingUpdateRtMem(Jcore_Handle h, const Jcore_DescMem *mem, UInt32 ch, c
     return gRealOut->updateRtMem(h, mem, ch, rt, idx);
 }
 
+/* Frame pairs of channels 0 and 1 of a sliced handle, with their slice
+ * records. */
+struct SlicedPairs {
+    Pair p[2];
+    TRLX_SubFrameInfo *inSub[2], *outSub[2];
+};
+
+SlicedPairs slicedPairs(UInt32 ow, UInt32 oh)
+{
+    SlicedPairs x = {{pairOf(0, 64, 1080, ow, oh, 5), pairOf(1, 64, 1080, ow, oh, 6)}, {}, {}};
+    for (UInt32 i = 0; i < 2u; i++) {
+        x.inSub[i] = hostNew<TRLX_SubFrameInfo>();
+        x.outSub[i] = hostNew<TRLX_SubFrameInfo>();
+        x.p[i].in->subFrameInfo = x.inSub[i];
+        x.p[i].out->subFrameInfo = x.outSub[i];
+    }
+    return x;
+}
+
 TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositionsSliceState)
 {
     enum class Fault { LaterBuffers, LaterCoreUpdate, OwnCoreUpdate };
@@ -1078,14 +1100,9 @@ TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositi
         const Jorv_M2mScChParams c = ravSliced();
         JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, c);
         ASSERT_NE(nullptr, h) << sim::systemPrintText();
-        Pair p[2] = {pairOf(0, 64, 1080, 32, 240, 5), pairOf(1, 64, 1080, 32, 240, 6)};
-        TRLX_SubFrameInfo *inSub[2], *outSub[2];
-        for (UInt32 i = 0; i < 2u; i++) {
-            inSub[i] = hostNew<TRLX_SubFrameInfo>();
-            outSub[i] = hostNew<TRLX_SubFrameInfo>();
-            p[i].in->subFrameInfo = inSub[i];
-            p[i].out->subFrameInfo = outSub[i];
-        }
+        SlicedPairs x = slicedPairs(32, 240);
+        Pair *p = x.p;
+        TRLX_SubFrameInfo **inSub = x.inSub;
         auto *back = hostNew<TRLX_ProcessList>();
         JorvMdrv_SubFrameChInst mirror = h->chObjs[0]->subFrameChPrms;
         static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
@@ -1137,6 +1154,217 @@ TEST_F(ScRequestTest, ARequestFailingAfterItsSlicesWereComputedLeavesEveryPositi
         }
         EXPECT_EQ(TRLX_SOK, del(h));
     }
+}
+
+/* A sliced frame in a request refused at a later frame (its buffers, a
+ * core refusing its update) leaves the host's records as they were (its
+ * output slice record, the process list): sent again, the slice counts
+ * once. */
+TEST_F(ScRequestTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
+{
+    enum class Fault { LaterBuffers, LaterCoreUpdate };
+    for (const Fault fault : {Fault::LaterBuffers, Fault::LaterCoreUpdate}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        Jorv_M2mScChParams c = chOf(64, 1080, 32, 720);
+        auto *sf = hostNew<Jorv_SubFrameParams>();
+        *sf = {1u, 120u};
+        c.subFrameParams = sf;
+        JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, c);
+        ASSERT_NE(nullptr, h) << sim::systemPrintText();
+        SlicedPairs x = slicedPairs(32, 720);
+        Pair *p = x.p;
+        TRLX_SubFrameInfo **inSub = x.inSub;
+        TRLX_SubFrameInfo **outSub = x.outSub;
+        for (UInt32 i = 0; i < 2u; i++) {
+            *inSub[i] = {0u, 120u, 0u};
+        }
+        auto *back = hostNew<TRLX_ProcessList>();
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0], &p[1]})));
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h, back));
+        EXPECT_EQ(80u, outSub[0]->numOutLines);
+
+        static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
+        static Jcore_Ops refusing;
+        gRealOut = h->outCoreOps;
+        refusing = *gRealOut;
+        refusing.updateRtMem = refusingUpdateRtMem;
+        if (Fault::LaterBuffers == fault) {
+            p[1].out->addr[0][0] = firmwareOwn;
+        } else {
+            gRefuseCh = 1;
+            h->outCoreOps = &refusing;
+        }
+        for (UInt32 i = 0; i < 2u; i++) {
+            inSub[i]->subFrameNum = 1u;
+        }
+        TRLX_ProcessList *refused = listOf({&p[0], &p[1]});
+        const TRLX_ProcessList sent = *refused;
+        EXPECT_NE(TRLX_SOK, process(h, refused));
+        p[1].out->addr[0][0] = p[1].outBuf;
+        h->outCoreOps = gRealOut;
+        gRefuseCh = -1;
+        EXPECT_EQ(0u, outSub[0]->subFrameNum) << "the slice's answer is not given";
+        EXPECT_EQ(80u, outSub[0]->numOutLines);
+        EXPECT_EQ(0, memcmp(&sent, refused, sizeof(sent))) << "the host keeps its lists";
+
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0], &p[1]}))) << sim::systemPrintText();
+        for (UInt32 i = 0; i < 2u; i++) {
+            EXPECT_EQ(1u, outSub[i]->subFrameNum) << i;
+            EXPECT_EQ(160u, outSub[i]->numOutLines) << i << ": the slice sent again counts once";
+        }
+        sim::runUntilQuiet();
+        ASSERT_EQ(TRLX_SOK, collect(h, back));
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+}
+
+/* The host rewrites a waiting request's records after it was taken (two
+ * requests in the hardware, the third waits for a descriptor set): the
+ * request runs as it was checked, and collection hands back the lists it
+ * took. */
+struct WaitingRewrite {
+    const char *what;
+    void (*rewrite)(TRLX_ProcessList *pl, TRLX_FrameList *in, const Pair &p);
+};
+
+UInt8 gFirmwareOwn[64] __attribute__((aligned(16)));
+
+const WaitingRewrite kWaitingRewrites[] = {
+    {"the process list's counts",
+     [](TRLX_ProcessList *pl, TRLX_FrameList *, const Pair &) { pl->numInLists = pl->numOutLists = 4u; }},
+    {"the frame list's count", [](TRLX_ProcessList *, TRLX_FrameList *in, const Pair &) { in->numFrames = 64u; }},
+    {"the frame list's frames",
+     [](TRLX_ProcessList *, TRLX_FrameList *in, const Pair &) {
+         in->frames[0] = reinterpret_cast<TRLX_Frame *>(gFirmwareOwn);
+     }},
+    {"the frame's addresses",
+     [](TRLX_ProcessList *, TRLX_FrameList *, const Pair &p) { p.in->addr[0][0] = p.inBuf + 4; }},
+    {"the frame's channel",
+     [](TRLX_ProcessList *, TRLX_FrameList *, const Pair &p) { p.in->channelNum = p.out->channelNum = 9u; }},
+    {"the frame's run-time record",
+     [](TRLX_ProcessList *, TRLX_FrameList *, const Pair &p) { p.in->perFrameCfg = gFirmwareOwn; }},
+};
+
+TEST_F(ScRequestTest, AWaitingRequestRunsAsItWasCheckedWhateverTheHostRewrites)
+{
+    for (const WaitingRewrite &k : kWaitingRewrites) {
+        SCOPED_TRACE(k.what);
+        JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h);
+        sim::vpdma().setCompletionDelay(1000u);
+        Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+        TRLX_ProcessList *pl[3];
+        TRLX_FrameList *sent[3];
+        for (UInt32 i = 0; i < 3u; i++) {
+            pl[i] = listOf({&p[i]});
+            sent[i] = pl[i]->inFrameList[0];
+            ASSERT_EQ(TRLX_SOK, process(h, pl[i])) << i;
+        }
+        ASSERT_NE(nullptr, JorvUtils_getHeadNode(h->requestQ)) << "the third waits";
+        EXPECT_EQ(nullptr, pl[2]->inFrameList[0]) << "taken";
+        k.rewrite(pl[2], sent[2], p[2]);
+        const UInt32 failedBefore = gJorvMdrvScFailedStarts;
+        sim::runUntilQuiet();
+        EXPECT_EQ(failedBefore, gJorvMdrvScFailedStarts);
+        EXPECT_EQ(0u, sim::scHostMismatches(p[2])) << "scaled from the buffer it was checked with";
+        auto *back = hostNew<TRLX_ProcessList>();
+        std::vector<TRLX_FrameList *> got;
+        for (UInt32 i = 0; i < 3u; i++) {
+            ASSERT_EQ(TRLX_SOK, collect(h, back)) << i;
+            got.push_back(back->inFrameList[0]);
+            EXPECT_EQ(1u, back->numInLists);
+            EXPECT_EQ(1u, back->numOutLists);
+        }
+        EXPECT_EQ((std::vector<TRLX_FrameList *>{sent[0], sent[1], sent[2]}), got);
+        sim::vpdma().setCompletionDelay(0u);
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+}
+
+/* A host that rewrites every record right after the driver read it: a
+ * create whose channel records carry scaler, crop and slice records, and a
+ * request with run-time records, work on what was read. */
+TEST_F(ScRequestTest, EachRecordIsReadOnceWhileTheHostRewritesIt)
+{
+    Jorv_M2mScChParams c = chOf(64, 32, 32, 16);
+    c.scCfg = hostNew<Jorv_ScConfig>();
+    c.srcCropCfg = hostNew<Jorv_CropConfig>();
+    *c.srcCropCfg = {0u, 0u, 64u, 32u};
+    c.subFrameParams = hostNew<Jorv_SubFrameParams>();
+    *c.subFrameParams = {0u, 32u};
+    JorvMdrv_ScHandleObj *h = nullptr;
+    {
+        rewriting_host::Scope rewriting;
+        h = create(1u, 1u, 2u, c);
+        EXPECT_GT(rewriting_host::rewrites(), 0u);
+    }
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 ch = 0; ch < 2u; ch++) {
+        const Jorv_M2mScChParams *k = h->chParams[ch];
+        EXPECT_EQ(32u, k->outFmt.width) << ch;
+        EXPECT_EQ(64u, k->srcCropCfg->cropWidth) << ch;
+        EXPECT_EQ(32u, k->subFrameParams->numLinesPerSubFrame) << ch;
+        EXPECT_EQ(1u, h->chObjs[ch]->subFrameChPrms.noOfSlcs) << ch;
+    }
+    Pair p[2] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(1, 64, 32, 32, 16, 2)};
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->outFrmPrms = {32u, 16u, {64u, 0u, 0u}, 0u};
+    p[1].in->perFrameCfg = rt;
+    TRLX_ProcessList *pl = listOf({&p[0], &p[1]});
+    TRLX_FrameList *in = pl->inFrameList[0];
+    {
+        rewriting_host::Scope rewriting;
+        ASSERT_EQ(TRLX_SOK, process(h, pl)) << sim::systemPrintText();
+    }
+    sim::runUntilQuiet();
+    for (const Pair &x : p) {
+        EXPECT_EQ(0u, sim::scHostMismatches(x));
+    }
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(in, back->inFrameList[0]);
+}
+
+/* The frames of waiting requests are the driver's copies, a fixed number
+ * of positions for all handles: a request whose frames do not fit waits in
+ * the host (TRLX_EAGAIN), and the copies come back as requests start. */
+TEST_F(ScRequestTest, WaitingRequestsHoldTheirFramesUpToTheDriversCopies)
+{
+    constexpr UInt32 kCh = 64u;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, kCh, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    std::vector<Pair> pairs;
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        pairs.push_back(pairOf(ch, 64, 32, 32, 16, ch));
+    }
+    std::vector<Pair *> all;
+    for (Pair &x : pairs) {
+        all.push_back(&x);
+    }
+    sim::vpdma().setCompletionDelay(1000u);
+    const UInt32 fit = 2u + (JORVMDRV_SC_NUM_FRAME_COPIES / kCh); /* two in the hardware */
+    for (UInt32 k = 0; k < fit; k++) {
+        ASSERT_EQ(TRLX_SOK, process(h, listOf(all))) << k << sim::systemPrintText();
+    }
+    EXPECT_EQ(0u, gJorvMdrvScFrameCopies.numFree);
+    TRLX_ProcessList *extra = listOf(all);
+    const TRLX_ProcessList sent = *extra;
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EAGAIN, process(h, extra));
+    EXPECT_TRUE(printed("EAGAIN: the frames of waiting requests fill the driver's copies"));
+    EXPECT_EQ(0, memcmp(&sent, extra, sizeof(sent))) << "the host keeps its lists";
+    sim::runUntilQuiet();
+    EXPECT_EQ(JORVMDRV_SC_NUM_FRAME_COPIES, gJorvMdrvScFrameCopies.numFree) << "every copy back";
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (UInt32 k = 0; k < fit; k++) {
+        ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
+    }
+    for (const Pair &x : pairs) {
+        EXPECT_EQ(0u, sim::scHostMismatches(x));
+    }
+    sim::vpdma().setCompletionDelay(0u);
 }
 
 /* A band starts inside its frame: a frame starting below host memory is
@@ -1328,19 +1556,23 @@ TEST_F(ScRequestTest, ARepeatedChannelRunsInAScratchPadObjectInItsSet)
     }
 }
 
-/* A waiting request that cannot start at a completion (the host moved a
- * buffer meanwhile) is finished unprocessed: its lists come back through
- * collection and the host is told. */
+/* A waiting request that cannot start at a completion (its run-time record
+ * asks the output core for a pitch off the line grid) is finished
+ * unprocessed: its lists come back through collection and the host is
+ * told. */
 TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
 {
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
     ASSERT_NE(nullptr, h);
     sim::vpdma().setCompletionDelay(1000u);
     Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->outFrmPrms = {32u, 16u, {72u, 0u, 0u}, 0u};
+    p[2].in->perFrameCfg = rt;
     for (Pair &x : p) {
         ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
     }
-    p[2].in->addr[0][0] = p[2].inBuf + 4; /* no longer 16-byte aligned */
     const UInt32 failedBefore = gJorvMdrvScFailedStarts;
     sim::runUntilQuiet();
     EXPECT_EQ(failedBefore + 1u, gJorvMdrvScFailedStarts);
@@ -1382,7 +1614,13 @@ protected:
         q_.type = DMEM_Q_OBJ_TYPE_FRAMES;
         q_.descSetInUse = static_cast<Int32>(s);
         Int32 st = 1;
-        EXPECT_TRUE(sim::runInTask([&] { st = JorvMdrvScUpdtDescList(h, &q_); }));
+        EXPECT_TRUE(sim::runInTask([&] {
+            st = JorvMdrvScCopyFrames(h, &q_);
+            if (TRLX_SOK == st) {
+                st = JorvMdrvScUpdtDescList(h, &q_);
+            }
+            JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &q_.frames);
+        }));
         return st;
     }
     static UInt32 reloadBytes(Ptr slot)
@@ -1864,6 +2102,208 @@ TEST_F(ScRequestTest, PlanesAreCheckedForTheRunTimeSizes)
     p.in->perFrameCfg = rt;
     EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&p}))) << "48 lines of 128 bytes";
     EXPECT_EQ(0u, h->reqCnt);
+}
+
+} // namespace
+
+namespace {
+
+/* ------------------------------------------------ coefficients and status */
+
+class ScCoeffTest : public ScLazyTest {
+protected:
+    /* Channel 1 has the same width ratio as channel 0 and another height
+     * ratio: a block of channel 1 after one of channel 0 loads the vertical
+     * set only. Three channels: a request takes up to three positions. */
+    JorvMdrv_ScHandleObj *twoRatioHandle()
+    {
+        Jorv_M2mScCreateParams *a = args(1u, 3u, chOf(64, 32, 32, 16));
+        a->chParams[1].outFmt = fmtOf(32, 24);
+        JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+        EXPECT_NE(nullptr, h) << sim::systemPrintText();
+        return h;
+    }
+    static bool noSets(const JorvHal_ScFactorConfig &c)
+    {
+        return (static_cast<UInt32>(JORV_SC_HST_MAX) == c.hsType) && (static_cast<UInt32>(JORV_SC_VST_MAX) == c.vsType);
+    }
+};
+
+/* A request refused at its second position (its output buffer is the
+ * firmware's) after the first position chose to load channel 0's sets:
+ * nothing was loaded, so the next request of channel 0 loads both. */
+TEST_F(ScCoeffTest, ARequestRefusedAtALaterPositionLeavesTheRememberedSets)
+{
+    JorvMdrv_ScHandleObj *h = twoRatioHandle();
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    static UInt8 firmwareOwn[2u * 32u * 24u] __attribute__((aligned(16)));
+    Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(1, 64, 32, 32, 24, 2);
+    y.out->addr[0][0] = firmwareOwn;
+    EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&x, &y})));
+    EXPECT_TRUE(noSets(JorvMdrvScInstObjects[1].curScFactor)) << "the refused list loaded nothing";
+    y.out->addr[0][0] = y.outBuf;
+    EXPECT_EQ(2u, run(h, {&x})) << "both sets of channel 0";
+    EXPECT_EQ(0u, run(h, {&x}));
+}
+
+/* Positions 0, 1, 0: the third block (a scratch-pad object) finds channel
+ * 1's vertical set in the scaler and loads channel 0's again. */
+TEST_F(ScCoeffTest, ARepeatedChannelLoadsTheSetsAnEarlierBlockReplaced)
+{
+    JorvMdrv_ScHandleObj *h = twoRatioHandle();
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(1, 64, 32, 32, 24, 2), z = pairOf(0, 64, 32, 32, 16, 3);
+    EXPECT_EQ(4u, run(h, {&x, &y, &z})) << "both sets, channel 1's vertical, channel 0's vertical";
+    const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+    const std::vector<VpdmaDesc> d = decodeAt(h->sPadChObjs[0]->coeffDescPtr[0][0], 32);
+    ASSERT_EQ(2u, d.size());
+    EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind) << "the horizontal set is the same";
+    ASSERT_EQ(VpdmaDesc::Config, d[1].kind);
+    EXPECT_EQ(Jorv_ptrToAddr(c0->vertCoeffMemPtr[0]), d[1].payloadAddress);
+    EXPECT_EQ(c0->scFactor.vScalingSet, JorvMdrvScInstObjects[1].curScFactor.vScalingSet);
+    EXPECT_EQ(0u, run(h, {&x})) << "channel 0's sets are the last loaded";
+    EXPECT_EQ(1u, run(h, {&y}));
+}
+
+/* Per-handle mode: once lazy loading is off, the handle's slots load
+ * nothing, and the host's own load stays in the scaler. */
+TEST_F(ScCoeffTest, PerHandleSlotsLoadNothingOnceLazyLoadingIsOff)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 0u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    lazyOn(h);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    EXPECT_EQ(2u, run(h, {&x}));
+    auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+    *lazy = {0u, 0u, 1u};
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_LAZY_LOADING, lazy));
+    auto *coeff = hostNew<Jorv_ScCoeffParams>();
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, coeff)) << sim::systemPrintText();
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    for (UInt32 k = 0; k < 2u; k++) {
+        EXPECT_EQ(0u, run(h, {&x})) << "request " << k << " keeps the host's coefficients";
+    }
+    for (UInt32 s = 0; s < 2u; s++) {
+        const std::vector<VpdmaDesc> d = decodeAt(h->coeffDescPtr[s][0], 32);
+        ASSERT_EQ(2u, d.size());
+        EXPECT_EQ(VpdmaDesc::Dummy, d[0].kind) << "set " << s;
+        EXPECT_EQ(VpdmaDesc::Dummy, d[1].kind) << "set " << s;
+    }
+    lazyOn(h);
+    EXPECT_EQ(2u, run(h, {&x})) << "on again: the driver's sets, the host's are not remembered";
+}
+
+/* Process lists with other list counts get the common check's code. */
+TEST_F(ScCoeffTest, ListCountsAreRefusedWithTheCommonChecksCode)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    struct Case {
+        UInt32 in, out;
+    };
+    for (const Case &c : {Case{2u, 1u}, Case{1u, 2u}, Case{0u, 1u}, Case{1u, 0u}, Case{5u, 1u}}) {
+        Pair x = pairOf(0, 64, 32, 32, 16, 1), y = pairOf(0, 64, 32, 32, 16, 2);
+        TRLX_ProcessList *pl = listOf({&x});
+        TRLX_ProcessList *second = listOf({&y});
+        pl->inFrameList[1] = second->inFrameList[0];
+        pl->outFrameList[1] = second->outFrameList[0];
+        pl->numInLists = c.in;
+        pl->numOutLists = c.out;
+        const TRLX_ProcessList sent = *pl;
+        EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl)) << c.in << " / " << c.out;
+        EXPECT_EQ(0, memcmp(&sent, pl, sizeof(sent)));
+    }
+    EXPECT_EQ(0u, h->reqCnt);
+}
+
+/* Both cores failing a frame's update: the host gets the first failure's
+ * code, not a sum that names another fault. */
+Int32 gCoreFault = TRLX_SOK;
+const Jcore_Ops *gRealIn = nullptr;
+const Jcore_Ops *gRealOutCore = nullptr;
+Int32 failingInUpdate(Jcore_Handle h, const Jcore_DescMem *mem, const TRLX_Frame *f, UInt32 idx)
+{
+    (void)gRealIn->updateDesc(h, mem, f, idx);
+    return gCoreFault;
+}
+Int32 failingOutUpdate(Jcore_Handle h, const Jcore_DescMem *mem, const TRLX_Frame *f, UInt32 idx)
+{
+    (void)gRealOutCore->updateDesc(h, mem, f, idx);
+    return gCoreFault;
+}
+
+TEST_F(ScCoeffTest, TwoFailingCoreStepsAnswerTheFirstFailure)
+{
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h);
+    static Jcore_Ops in, out;
+    gRealIn = h->inCoreOps;
+    gRealOutCore = h->outCoreOps;
+    in = *gRealIn;
+    out = *gRealOutCore;
+    in.updateDesc = failingInUpdate;
+    out.updateDesc = failingOutUpdate;
+    h->inCoreOps = &in;
+    h->outCoreOps = &out;
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    for (const Int32 fault : {TRLX_EFAIL, TRLX_EINVALID_PARAMS}) {
+        gCoreFault = fault;
+        EXPECT_EQ(fault, process(h, listOf({&x})));
+    }
+    h->inCoreOps = gRealIn;
+    h->outCoreOps = gRealOutCore;
+    gCoreFault = TRLX_SOK;
+    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+}
+
+/* A crop whose start and size wrap past 2^32 to a small sum lies outside
+ * the picture: refused in both modes. */
+TEST_F(ScCoeffTest, ACropThatWrapsIsRefused)
+{
+    struct Case {
+        const char *what;
+        Jorv_CropConfig crop;
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"inside", {8u, 4u, 48u, 16u}, TRLX_SOK},
+        {"to the right edge", {16u, 0u, 48u, 32u}, TRLX_SOK},
+        {"one past the right edge", {17u, 0u, 48u, 32u}, TRLX_EINVALID_PARAMS},
+        {"start wraps", {0xFFFFFFF0u, 0u, 0x20u, 16u}, TRLX_EINVALID_PARAMS},
+        {"width wraps", {8u, 0u, 0xFFFFFFFCu, 16u}, TRLX_EINVALID_PARAMS},
+        {"start past the picture", {65u, 0u, 0u, 16u}, TRLX_EINVALID_PARAMS},
+        {"top wraps", {0u, 0xFFFFFFF8u, 32u, 0x10u}, TRLX_EINVALID_PARAMS},
+        {"height wraps", {0u, 4u, 32u, 0xFFFFFFFEu}, TRLX_EINVALID_PARAMS},
+    };
+    for (UInt32 mode : {0u, 1u}) {
+        JorvMdrv_ScHandleObj *h = create(1u, mode, 1u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h);
+        auto *back = hostNew<TRLX_ProcessList>();
+        for (const Case &c : cases) {
+            Pair x = pairOf(0, 64, 32, 32, 16, 1);
+            auto *rt = hostNew<Jorv_M2mScRtParams>();
+            rt->inFrmPrms = hostNew<Jorv_FrameParams>();
+            *rt->inFrmPrms = {64u, 32u, {128u, 128u, 0u}, 0u};
+            rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+            *rt->srcCropCfg = c.crop;
+            TRLX_ProcessList *pl = listOf({&x});
+            if (0u == mode) {
+                pl->inFrameList[0]->perListCfg = rt;
+            } else {
+                x.in->perFrameCfg = rt;
+            }
+            EXPECT_EQ(c.status, process(h, pl)) << "mode " << mode << ": " << c.what << sim::systemPrintText();
+            sim::runUntilQuiet();
+            if (TRLX_SOK == c.status) {
+                EXPECT_EQ(TRLX_SOK, collect(h, back));
+            }
+        }
+        ASSERT_EQ(TRLX_SOK, del(h));
+    }
 }
 
 } // namespace

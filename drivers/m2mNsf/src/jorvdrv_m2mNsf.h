@@ -66,6 +66,7 @@ typedef struct {
     UInt16 slcSz;
     UInt16 subFrameNum;
     UInt32 numOfSlcs;
+    UInt32 numOutLines;            /* output lines since slice 0 (the answer) */
 } JorvMdrv_NsfSubFrameChInst;
 
 typedef struct {

@@ -7,9 +7,10 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_utils.h"
+#include "common/src/jorv_hostMem.h"
+#include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "drivers/src/jorv_drvSkeleton.h"
-#include "common/src/jorv_hostMem.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/jorv_regaccess.h"
 
@@ -246,54 +247,106 @@ Int32 Jorv_nsfDeInit(void)
     return status;
 }
 
+namespace {
+
+/* The first word of the create status: a refusal's answer. */
+void answerCreate(Ptr createStatusArgs, Int32 retVal)
+{
+    (void)JorvMdrv_writeArgs(createStatusArgs, &retVal, static_cast<UInt32>(sizeof(retVal)));
+}
+
+/* The bytes [addr, addr + size) and [addr2, addr2 + size2) share one. */
+Bool spansOverlap(UInt32 addr, UInt64 size, UInt32 addr2, UInt64 size2)
+{
+    const UInt64 lo = addr;
+    const UInt64 lo2 = addr2;
+    return ((lo < (lo2 + size2)) && (lo2 < (lo + size))) ? TRUE : FALSE;
+}
+
+/* The two channel arrays share bytes with each other, or with the create
+ * record when that lies in host memory (a caller that hands the host's
+ * record on): each byte would be read twice, as two records. */
+Bool arraysOverlap(const Jorv_NsfCreateParams *params, const void *createArgs)
+{
+    const UInt32 fmt = Jorv_ptrToAddr(params->dataFormat);
+    const UInt32 cfg = Jorv_ptrToAddr(params->processingCfg);
+    const UInt64 fmtSize = static_cast<UInt64>(params->numCh) * sizeof(Jorv_NsfDataFormat);
+    const UInt64 cfgSize = static_cast<UInt64>(params->numCh) * sizeof(Jorv_NsfProcessingCfg);
+    if (TRUE == spansOverlap(fmt, fmtSize, cfg, cfgSize)) {
+        return TRUE;
+    }
+    if (FALSE == JorvMdrv_argsInHostMemory(createArgs)) {
+        return FALSE;
+    }
+    const UInt32 rec = Jorv_ptrToAddr(createArgs);
+    return ((TRUE == spansOverlap(rec, sizeof(*params), fmt, fmtSize)) ||
+            (TRUE == spansOverlap(rec, sizeof(*params), cfg, cfgSize)))
+               ? TRUE
+               : FALSE;
+}
+
+} // namespace
+
 Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                            const TRLX_DrvCbParams *cbParams)
 {
-    Jorv_NsfCreateStatus *status = static_cast<Jorv_NsfCreateStatus *>(createStatusArgs);
-    if (NULL == status) {
+    if (NULL == createStatusArgs) {
         return NULL;
     }
-    /* The record lies in host memory: copied once, then its arrays are
-     * checked whole before they are copied. */
+    /* The record is copied once, then its arrays are checked whole and read
+     * once into the handle. */
     Jorv_NsfCreateParams params;
-    if ((TRLX_SOK != Jorv_drvCreateArgs(JORV_DRVID_M2M_NSF, drvId, instanceId, createArgs, &params)) ||
-        (NULL == cbParams)) {
+    /* A create record in host memory goes through the door. */
+    if ((JORV_DRVID_M2M_NSF != drvId) || (0u != instanceId) || (NULL == cbParams) ||
+        (TRLX_SOK != JorvMdrv_readArgsRec(&params, createArgs))) {
         JORV_ERRPRINT("EBADARGS: NULL pointer, instance %u or driver 0x%x\n", static_cast<unsigned>(instanceId),
                       static_cast<unsigned>(drvId));
-        status->retVal = TRLX_EBADARGS;
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
         return NULL;
     }
     if ((0u == params.numCh) || (params.numCh > JORV_NSF_MAX_CH)) {
         JORV_ERRPRINT("EBADARGS: %u channels\n", static_cast<unsigned>(params.numCh));
-        status->retVal = TRLX_EBADARGS;
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
         return NULL;
     }
-    if (!Jorv_hostPtrIsValid(params.dataFormat, params.numCh * sizeof(Jorv_NsfDataFormat)) ||
-        !Jorv_hostPtrIsValid(params.processingCfg, params.numCh * sizeof(Jorv_NsfProcessingCfg))) {
+    if (!Jorv_hostArrayIsValid(params.dataFormat, params.numCh, sizeof(Jorv_NsfDataFormat)) ||
+        !Jorv_hostArrayIsValid(params.processingCfg, params.numCh, sizeof(Jorv_NsfProcessingCfg))) {
         JORV_ERRPRINT("EBADARGS: channel records 0x%08x / 0x%08x are not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(params.dataFormat)),
                       static_cast<unsigned>(Jorv_ptrToAddr(params.processingCfg)));
-        status->retVal = TRLX_EBADARGS;
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
+        return NULL;
+    }
+    if (TRUE == arraysOverlap(&params, createArgs)) {
+        JORV_ERRPRINT("EBADARGS: channel records 0x%08x / 0x%08x overlap each other or the create record\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(params.dataFormat)),
+                      static_cast<unsigned>(Jorv_ptrToAddr(params.processingCfg)));
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
         return NULL;
     }
     Jorv_NsfObj *obj = Jorv_nsfAllocObj();
     if (NULL == obj) {
         JORV_ERRPRINT("EALLOC: all %u handles are open\n", static_cast<unsigned>(JORV_NSF_MAX_HANDLES));
-        status->retVal = TRLX_EALLOC;
+        answerCreate(createStatusArgs, TRLX_EALLOC);
         return NULL;
     }
 
     obj->createArgs.numCh = params.numCh;
     obj->createArgs.dataFormat = obj->dataFormat;
     obj->createArgs.processingCfg = obj->processingCfg;
-    (void)JorvUtils_memcpy(obj->dataFormat, params.dataFormat, params.numCh * sizeof(Jorv_NsfDataFormat));
-    (void)JorvUtils_memcpy(obj->processingCfg, params.processingCfg, params.numCh * sizeof(Jorv_NsfProcessingCfg));
+    if ((TRLX_SOK != Jorv_hostReadArray(obj->dataFormat, params.dataFormat, params.numCh, sizeof(Jorv_NsfDataFormat))) ||
+        (TRLX_SOK !=
+         Jorv_hostReadArray(obj->processingCfg, params.processingCfg, params.numCh, sizeof(Jorv_NsfProcessingCfg)))) {
+        releaseObj(obj, 0u);
+        answerCreate(createStatusArgs, TRLX_EBADARGS);
+        return NULL;
+    }
     obj->cbParams = *cbParams;
     obj->createStatus.retVal = TRLX_SOK;
     obj->createStatus.maxFramesInProcessFrames = JORV_NSF_MAX_REQ_PER_LIST;
     obj->createStatus.maxFramesPerChInQueue = JORV_NSF_MAX_FRAMES_PER_CH_IN_QUEUE;
     obj->createStatus.maxReqInQueue = JORV_NSF_MAX_REQ_IN_QUEUE;
-    *status = obj->createStatus;
+    (void)JorvMdrv_writeArgsRec(createStatusArgs, obj->createStatus);
 
     Int32 result = TRLX_SOK;
     UInt32 reached = 0u;
@@ -306,11 +359,11 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
     }
     if (TRLX_SOK != result) {
         releaseObj(obj, reached);
-        status->retVal = result;
+        answerCreate(createStatusArgs, result);
         return NULL;
     }
 
-    status->retVal = TRLX_SOK;
+    answerCreate(createStatusArgs, TRLX_SOK);
     Jorv_nsfLock();
     gJorv_nsfCommonObj.openCnt++;
     if (1u == gJorv_nsfCommonObj.openCnt) {
@@ -327,7 +380,7 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
             Jorv_nsfUnlock();
             JORV_ERRPRINT("EALLOC: the list manager refused the noise filter\n");
             releaseObj(obj, params.numCh);
-            status->retVal = TRLX_EALLOC;
+            answerCreate(createStatusArgs, TRLX_EALLOC);
             return NULL;
         }
     }
@@ -379,18 +432,27 @@ Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
     Int32 status;
     (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
+    /* One copy of the record, then the setter works on it. */
     if (JORV_NSF_CMD_SET_PROCESSING_CFG == cmd) {
-        /* A host record: one copy, then the setter works on it. */
-        const Jorv_NsfProcessingCfg cfg = *static_cast<const Jorv_NsfProcessingCfg *>(cmdArgs);
-        status = Jorv_nsfChannelSetProcessingCfg(obj, &cfg);
-    } else if (JORV_NSF_CMD_SET_DATA_FORMAT == cmd) {
-        const Jorv_NsfDataFormat format = *static_cast<const Jorv_NsfDataFormat *>(cmdArgs);
-        status = Jorv_nsfChannelSetFormat(obj, &format);
-    } else {
-        Jorv_NsfAdvConfig adv = *static_cast<const Jorv_NsfAdvConfig *>(cmdArgs);
-        status = getAdvConfig(obj, &adv);
+        Jorv_NsfProcessingCfg cfg;
+        status = JorvMdrv_readArgsRec(&cfg, cmdArgs);
         if (TRLX_SOK == status) {
-            *static_cast<Jorv_NsfAdvConfig *>(cmdArgs) = adv;
+            status = Jorv_nsfChannelSetProcessingCfg(obj, &cfg);
+        }
+    } else if (JORV_NSF_CMD_SET_DATA_FORMAT == cmd) {
+        Jorv_NsfDataFormat format;
+        status = JorvMdrv_readArgsRec(&format, cmdArgs);
+        if (TRLX_SOK == status) {
+            status = Jorv_nsfChannelSetFormat(obj, &format);
+        }
+    } else {
+        Jorv_NsfAdvConfig adv;
+        status = JorvMdrv_readArgsRec(&adv, cmdArgs);
+        if (TRLX_SOK == status) {
+            status = getAdvConfig(obj, &adv);
+        }
+        if (TRLX_SOK == status) {
+            status = JorvMdrv_writeArgsRec(cmdArgs, adv);
         }
     }
     Semaphore_post(obj->lock);
@@ -434,6 +496,12 @@ Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processLi
         JORV_ERRPRINT("EBADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
+    /* The answer's record, before a request is taken for it. */
+    if (!Jorv_hostPtrIsValid(processList, sizeof(TRLX_ProcessList))) {
+        JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(processList)));
+        return TRLX_EBADARGS;
+    }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
     {
         /* Nothing outstanding: nothing can arrive, so a wait would never end. */
@@ -454,7 +522,7 @@ Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processLi
         }
     }
     Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
-    TRLX_copyProcessList(processList, &req->processList);
+    (void)JorvMdrv_giveHostLists(processList, &req->processList);
     (void)JorvUtils_quePut(&obj->reqListFreeQue, req, JORVUTILS_QUE_NO_WAIT);
     return TRLX_SOK;
 }

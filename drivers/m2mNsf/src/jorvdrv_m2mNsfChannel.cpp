@@ -103,6 +103,14 @@ Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *forma
                       static_cast<unsigned>(format->outPitch[1]));
         return TRLX_EINVALID_PARAMS;
     }
+    /* The module takes 11-bit sizes while the descriptors read the whole
+     * frame: a larger frame would be read past what is checked. */
+    if ((format->inFrameWidth > JorvHal_NfReg1Width::get(0xFFFFFFFFu)) ||
+        (format->inFrameHeight > JorvHal_NfReg1Height::get(0xFFFFFFFFu))) {
+        JORV_ERRPRINT("EINVALID_PARAMS: frame %u x %u larger than the noise filter takes\n",
+                      static_cast<unsigned>(format->inFrameWidth), static_cast<unsigned>(format->inFrameHeight));
+        return TRLX_EINVALID_PARAMS;
+    }
     const UInt32 ch = format->channelNum;
     obj->dataFormat[ch] = *format;
     Jorv_NsfChObj *chObj = &obj->chObj[ch];

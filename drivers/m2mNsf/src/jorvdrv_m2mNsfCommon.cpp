@@ -48,9 +48,11 @@ Jorv_NsfObj *Jorv_nsfAllocObj(void)
 {
     Jorv_NsfObj *obj = Jorv_drvPoolAlloc(gJorv_nsfCommonObj.lock, gJorv_nsfCommonObj.nsfObj);
     if (NULL != obj) {
-        /* Process frames waits for a request record, never for a set. */
+        /* Process frames never waits: with every request record or a
+         * channel's every set out it answers at once (the host may collect
+         * on the same command task). */
         obj->blockOnChQueFull = FALSE;
-        obj->blockOnReqQueFull = TRUE;
+        obj->blockOnReqQueFull = FALSE;
     }
     return obj;
 }

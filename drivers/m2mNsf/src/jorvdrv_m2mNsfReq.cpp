@@ -6,17 +6,20 @@
  * patches one descriptor set of the frame's channel per frame, chains the
  * sets and hands them to the list manager as one request.
  *
- * The process list and everything it points to lie in host memory. The
- * three frame lists are copied into the request record and every pointer
- * is checked whole against host memory before it is followed; each frame
- * and run-time record is read once. A call that fails after the checks
- * gives the host its lists back, as it gives back the sets and the record.
+ * The process list and everything it points to lie in host memory: the
+ * process list and the three frame lists are read once into the request
+ * record, each position's frames and run-time records once while its set
+ * is built, and only the copies are checked and used. The host's records
+ * are written only once the request is submitted (its output frames' field
+ * ids and slice progress, and the lists it took), so that a call that fails
+ * leaves them as they were; it gives back the sets and the record.
  */
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "common/src/jorv_hostMem.h"
+#include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 
 namespace {
@@ -26,44 +29,40 @@ constexpr UInt32 kOutLists = 1u;
 
 inline UInt32 *word(Ptr set, UInt32 off) { return reinterpret_cast<UInt32 *>(static_cast<UInt8 *>(set) + off); }
 
-Bool hostOptOk(const void *p, UInt32 size) { return (NULL == p) || Jorv_hostPtrIsValid(p, size); }
-
-/* Bytes a plane of lines lines covers from its first byte. */
-UInt64 planeBytes(UInt32 pitch, UInt32 lines, UInt32 lineBytes)
-{
-    if (0u == lines) {
-        return 0u;
-    }
-    return (static_cast<UInt64>(pitch) * (lines - 1u)) + lineBytes;
-}
-
+/* A plane of lines lines of lineBytes bytes each, pitch bytes apart, whole
+ * in host memory. */
 Bool planeOk(UInt32 addr, UInt32 pitch, UInt32 lines, UInt32 lineBytes)
 {
-    const UInt64 bytes = planeBytes(pitch, lines, lineBytes);
+    const UInt64 bytes = Jorv_hostPlaneSpan(pitch, lineBytes, lines, 1u);
     if ((0u == addr) || (bytes > 0xFFFFFFFFull)) {
         return FALSE;
     }
     return Jorv_hostMemIsValid(addr, static_cast<UInt32>(bytes));
 }
 
-/* Checks and copies the three frame lists into the record: counts equal,
- * no NULL frame, every frame whole in host memory. */
-Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, UInt32 n)
+/* The lines of the 4:2:0 output's chroma plane. */
+UInt32 chromaLines(UInt32 lines) { return Jorv_hostPlaneLines(TRLX_DF_YUV420SP_UV, 1u, lines); }
+
+/* The three frame lists into the record: the first as read already, the
+ * others read once; counts equal. */
+Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, const TRLX_FrameList &first, UInt32 n)
 {
     const TRLX_FrameList *lists[3] = {pl->inFrameList[0], pl->inFrameList[1], pl->outFrameList[0]};
     TRLX_FrameList *copies[3] = {&req->inList[0], &req->inList[1], &req->outList};
-    for (UInt32 l = 0u; l < 3u; l++) {
-        if (!Jorv_hostPtrIsValid(lists[l], sizeof(TRLX_FrameList))) {
+    *copies[0] = first;
+    for (UInt32 l = 1u; l < 3u; l++) {
+        if (TRLX_SOK != Jorv_hostReadFrameList(copies[l], lists[l])) {
             JORV_ERRPRINT("EBADARGS: frame list %u at 0x%08x is not in shared memory\n", static_cast<unsigned>(l),
                           static_cast<unsigned>(Jorv_ptrToAddr(lists[l])));
             return TRLX_EBADARGS;
         }
-        *copies[l] = *lists[l];
         if (copies[l]->numFrames != n) {
             JORV_ERRPRINT("EBADARGS: frame list %u has %u frames, not %u\n", static_cast<unsigned>(l),
                           static_cast<unsigned>(copies[l]->numFrames), static_cast<unsigned>(n));
             return TRLX_EBADARGS;
         }
+    }
+    for (UInt32 l = 0u; l < 3u; l++) {
         for (UInt32 i = 0u; i < n; i++) {
             if (!Jorv_hostPtrIsValid(copies[l]->frames[i], sizeof(TRLX_Frame))) {
                 JORV_ERRPRINT("EBADARGS: frame %u of list %u at 0x%08x is not in shared memory\n",
@@ -78,26 +77,25 @@ Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, UInt32 n)
 
 /* A frame's run-time parameters: the record and its two records, each
  * read once; both must name the frame's own channel. */
-Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId)
+Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId, JorvMdrv_ReadOnce *ro)
 {
     if (NULL == perFrameCfg) {
         return TRLX_SOK;
     }
-    if (!Jorv_hostPtrIsValid(perFrameCfg, sizeof(Jorv_M2mNsfRtParams))) {
+    Jorv_M2mNsfRtParams rt;
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &rt, perFrameCfg, static_cast<UInt32>(sizeof(rt)))) {
         JORV_ERRPRINT("EBADARGS: run-time parameters at 0x%08x are not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(perFrameCfg)));
         return TRLX_EBADARGS;
     }
-    const Jorv_M2mNsfRtParams rt = *static_cast<const Jorv_M2mNsfRtParams *>(perFrameCfg);
-    if (!hostOptOk(rt.dataFormat, sizeof(Jorv_NsfDataFormat)) ||
-        !hostOptOk(rt.processingCfg, sizeof(Jorv_NsfProcessingCfg))) {
+    Jorv_NsfDataFormat format;
+    Jorv_NsfProcessingCfg cfg;
+    if (!JorvMdrv_readOptRec(rt.dataFormat, &format, &rt.dataFormat, ro) ||
+        !JorvMdrv_readOptRec(rt.processingCfg, &cfg, &rt.processingCfg, ro)) {
         JORV_ERRPRINT("EBADARGS: run-time records are not in shared memory\n");
         return TRLX_EBADARGS;
     }
-    Jorv_NsfDataFormat format;
-    Jorv_NsfProcessingCfg cfg;
     if (NULL != rt.dataFormat) {
-        format = *rt.dataFormat;
         if (format.channelNum != chId) {
             JORV_ERRPRINT("EINVALID_PARAMS: run-time format for channel %u on a frame of channel %u\n",
                           static_cast<unsigned>(format.channelNum), static_cast<unsigned>(chId));
@@ -105,7 +103,6 @@ Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId)
         }
     }
     if (NULL != rt.processingCfg) {
-        cfg = *rt.processingCfg;
         if (cfg.channelNum != chId) {
             JORV_ERRPRINT("EINVALID_PARAMS: run-time configuration for channel %u on a frame of channel %u\n",
                           static_cast<unsigned>(cfg.channelNum), static_cast<unsigned>(chId));
@@ -133,7 +130,7 @@ struct FramePlanes {
 Bool ioPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 width)
 {
     return (planeOk(p.in, format.inPitch, p.lines, 2u * width) && planeOk(p.outY, format.outPitch[0], p.lines, width) &&
-            planeOk(p.outC, format.outPitch[1], p.lines / 2u, width))
+            planeOk(p.outC, format.outPitch[1], chromaLines(p.lines), width))
                ? TRUE
                : FALSE;
 }
@@ -141,7 +138,7 @@ Bool ioPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 w
 Bool prevPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 width)
 {
     return (planeOk(p.prevY, format.outPitch[0], p.lines, width) &&
-            planeOk(p.prevC, format.outPitch[1], p.lines / 2u, width))
+            planeOk(p.prevC, format.outPitch[1], chromaLines(p.lines), width))
                ? TRUE
                : FALSE;
 }
@@ -157,19 +154,35 @@ UInt32 setBit(const Jorv_NsfChObj *chObj, Ptr set)
     return 0u;
 }
 
-/* One frame into its set. *set is the set taken (NULL when none was). */
-Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry)
-{
-    TRLX_Frame *inFrame = req->inList[0].frames[i];
-    TRLX_Frame *prevFrame = req->inList[1].frames[i];
-    TRLX_Frame *outFrame = req->outList.frames[i];
-    const TRLX_Frame in = *inFrame;
-    const TRLX_Frame prev = *prevFrame;
-    TRLX_SubFrameInfo *const outSubInfo = outFrame->subFrameInfo;
-    const UInt32 outY = Jorv_ptrToAddr(outFrame->addr[0][0]);
-    const UInt32 outC = Jorv_ptrToAddr(outFrame->addr[0][1]);
+/* What a frame answers in the host's records once its request is taken:
+ * the output frame's field id and a slice's progress. */
+struct FrameAnswer {
+    TRLX_Frame *outFrame;
+    UInt32 fid;
+    TRLX_SubFrameInfo *outSub;   /* NULL: not sliced */
+    UInt32 subFrameNum;
+    UInt32 numOutLines;
+};
 
-    outFrame->fid = in.fid;
+/* One frame into its set, from its three frames read once. *entry's set is
+ * the one taken (NULL when none was). */
+Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry, FrameAnswer *answer,
+                   JorvMdrv_ReadOnce *ro)
+{
+    TRLX_Frame in;
+    TRLX_Frame prev;
+    TRLX_Frame out;
+    if ((TRLX_SOK != Jorv_hostReadFrame(&in, req->inList[0].frames[i])) ||
+        (TRLX_SOK != Jorv_hostReadFrame(&prev, req->inList[1].frames[i])) ||
+        (TRLX_SOK != Jorv_hostReadFrame(&out, req->outList.frames[i]))) {
+        JORV_ERRPRINT("EBADARGS: frame %u is not in shared memory\n", static_cast<unsigned>(i));
+        return TRLX_EBADARGS;
+    }
+    TRLX_SubFrameInfo *const outSubInfo = out.subFrameInfo;
+    const UInt32 outY = Jorv_ptrToAddr(out.addr[0][0]);
+    const UInt32 outC = Jorv_ptrToAddr(out.addr[0][1]);
+
+    *answer = {req->outList.frames[i], in.fid, NULL, 0u, 0u};
     const UInt32 chId = in.channelNum;
     entry->chId = chId;
     if (chId >= obj->createArgs.numCh) {
@@ -177,7 +190,7 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
                       static_cast<unsigned>(chId), static_cast<unsigned>(obj->createArgs.numCh));
         return TRLX_EFAIL;
     }
-    Int32 status = applyRtParams(obj, in.perFrameCfg, chId);
+    Int32 status = applyRtParams(obj, in.perFrameCfg, chId, ro);
     if (TRLX_SOK != status) {
         return status;
     }
@@ -193,13 +206,14 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     JorvMdrv_NsfSubFrameChInst *sf = &chObj->subFrameChPrms;
     UInt32 subFrameNum = 0u;
     if (TRUE == sf->subFrameMdEnable) {
-        if (!Jorv_hostPtrIsValid(in.subFrameInfo, sizeof(TRLX_SubFrameInfo)) ||
+        TRLX_SubFrameInfo inSub;
+        if ((TRLX_SOK != JorvMdrv_readOnce(ro, &inSub, in.subFrameInfo, sizeof(inSub))) ||
             !Jorv_hostPtrIsValid(outSubInfo, sizeof(TRLX_SubFrameInfo))) {
             JORV_ERRPRINT("EBADARGS: slice records of frame %u are not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
         sf->slcSz = static_cast<UInt16>(obj->processingCfg[chId].numLinesPerSubFrame);
-        subFrameNum = in.subFrameInfo->subFrameNum & 0xFFFFu;
+        subFrameNum = inSub.subFrameNum & 0xFFFFu;
         sf->subFrameNum = static_cast<UInt16>(subFrameNum);
         sf->numOfSlcs = height / sf->slcSz;
         const UInt32 done = static_cast<UInt32>(sf->slcSz) * subFrameNum;
@@ -262,26 +276,28 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     }
     *word(set, JORV_NSF_OFF_IN + 8u) = p.in;
     if (TRUE == sf->subFrameMdEnable) {
-        if (0u == subFrameNum) {
-            outSubInfo->numOutLines = 0u;
-        }
-        outSubInfo->subFrameNum = subFrameNum;
-        outSubInfo->numOutLines += sf->slcSz;
+        sf->numOutLines = ((0u == subFrameNum) ? 0u : sf->numOutLines) + sf->slcSz;
+        answer->outSub = outSubInfo;
+        answer->subFrameNum = subFrameNum;
+        answer->numOutLines = sf->numOutLines;
     }
     return TRLX_SOK;
 }
 
-/* A failed call: the sets of frames 0 to numTaken - 1, the record and the
- * host's lists go back. */
-void giveBack(Jorv_NsfObj *obj, Jorv_NsfReqList *req, UInt32 numTaken, TRLX_ProcessList *processList)
+/* A failed call: the sets of frames 0 to numTaken - 1 and the record go
+ * back, and the channels' slice progress is what it was (the host's
+ * records were not written). */
+void giveBack(Jorv_NsfObj *obj, Jorv_NsfReqList *req, UInt32 numTaken, const UInt32 *outLines)
 {
     for (UInt32 k = 0u; k < numTaken; k++) {
         const Jorv_NsfReq &e = req->reqObj[k];
         (void)JorvUtils_quePut(&obj->chObj[e.chId].descSetFreeQue, e.descSetMem, JORVUTILS_QUE_NO_WAIT);
         req->reqObj[k].descSetMem = NULL;
     }
-    if (NULL != processList) {
-        TRLX_copyProcessList(processList, &req->processList);
+    if (NULL != outLines) {
+        for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
+            obj->chObj[ch].subFrameChPrms.numOutLines = outLines[ch];
+        }
     }
     (void)JorvUtils_quePut(&obj->reqListFreeQue, req, JORVUTILS_QUE_NO_WAIT);
 }
@@ -297,18 +313,24 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return TRLX_EBADARGS;
     }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
-    if ((kInLists != processList->numInLists) || (kOutLists != processList->numOutLists)) {
-        JORV_ERRPRINT("EBADARGS: %u in / %u out lists, not 2 / 1\n", static_cast<unsigned>(processList->numInLists),
-                      static_cast<unsigned>(processList->numOutLists));
+    TRLX_ProcessList pl;
+    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
+        JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
+                      static_cast<unsigned>(Jorv_ptrToAddr(processList)));
         return TRLX_EBADARGS;
     }
-    const TRLX_FrameList *first = processList->inFrameList[0];
-    if (!Jorv_hostPtrIsValid(first, sizeof(TRLX_FrameList))) {
+    if ((kInLists != pl.numInLists) || (kOutLists != pl.numOutLists)) {
+        JORV_ERRPRINT("EBADARGS: %u in / %u out lists, not 2 / 1\n", static_cast<unsigned>(pl.numInLists),
+                      static_cast<unsigned>(pl.numOutLists));
+        return TRLX_EBADARGS;
+    }
+    TRLX_FrameList first;
+    if (TRLX_SOK != Jorv_hostReadFrameList(&first, pl.inFrameList[0])) {
         JORV_ERRPRINT("EBADARGS: input list at 0x%08x is not in shared memory\n",
-                      static_cast<unsigned>(Jorv_ptrToAddr(first)));
+                      static_cast<unsigned>(Jorv_ptrToAddr(pl.inFrameList[0])));
         return TRLX_EBADARGS;
     }
-    const UInt32 n = first->numFrames;
+    const UInt32 n = first.numFrames;
     if ((n < 1u) || (n > JORV_NSF_MAX_REQ_PER_LIST)) {
         JORV_ERRPRINT("EFAIL: %u frames\n", static_cast<unsigned>(n));
         return TRLX_EFAIL;
@@ -316,33 +338,42 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
 
     Ptr data = NULL;
     if (0 != JorvUtils_queGet(&obj->reqListFreeQue, &data, 1u, static_cast<Int32>(obj->reqListFreeTimeout))) {
-        return TRLX_EFAIL;
+        /* All four are out: collect one and send again. */
+        return TRLX_EAGAIN;
     }
     Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
-    Int32 status = takeFrameLists(req, processList, n);
+    Int32 status = takeFrameLists(req, &pl, first, n);
     if (TRLX_SOK != status) {
         giveBack(obj, req, 0u, NULL);
         return status;
     }
     req->numReq = n;
-    memset(&req->processList, 0, sizeof(req->processList));
-    TRLX_copyProcessList(&req->processList, processList);
+    req->processList = pl;
+    req->processList.drvData = NULL; /* collected: the hardware ran it */
     req->pNsfObj = obj;
 
     UInt32 prepared = 0u;
+    UInt32 outLines[JORV_NSF_MAX_CH];
+    FrameAnswer answers[JORV_NSF_MAX_REQ_PER_LIST];
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    JorvMdrv_readOnceInit(&ro);
     (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
+    for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
+        outLines[ch] = obj->chObj[ch].subFrameChPrms.numOutLines;
+    }
     for (UInt32 i = 0u; (i < n) && (TRLX_SOK == status); i++) {
         req->reqObj[i].descSetMem = NULL;
-        status = prepareFrame(obj, req, i, &req->reqObj[i]);
+        status = prepareFrame(obj, req, i, &req->reqObj[i], &answers[i], &ro);
         if (TRLX_SOK == status) {
             prepared = i + 1u;
         }
     }
-    Semaphore_post(obj->lock);
     if (TRLX_SOK != status) {
-        giveBack(obj, req, prepared, processList);
+        giveBack(obj, req, prepared, outLines);
+        Semaphore_post(obj->lock);
         return status;
     }
+    Semaphore_post(obj->lock);
 
     for (UInt32 k = 1u; k < n; k++) {
         UInt32 *rl = word(req->reqObj[k - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
@@ -365,17 +396,26 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
     mlmReq->numChannels = JORV_NSF_NUM_CLIENT_CHANNELS;
 
     {
+        /* Taken: the answers reach the host before its completion can, and
+         * its lists are the driver's until collection. */
         Tarnos_MaskLock mask;
         obj->numPendSubmission++;
-    }
-    status = Mlm_submit(gJorv_nsfCommonObj.mlmHandle, mlmReq);
-    if (TRLX_SOK != status) {
-        {
-            Tarnos_MaskLock mask;
-            obj->numPendSubmission--;
+        status = Mlm_submit(gJorv_nsfCommonObj.mlmHandle, mlmReq);
+        if (TRLX_SOK == status) {
+            for (UInt32 i = 0u; i < n; i++) {
+                const FrameAnswer &a = answers[i];
+                (void)JORV_HOST_WRITE_FIELD(a.outFrame, TRLX_Frame, fid, a.fid);
+                if (NULL != a.outSub) {
+                    (void)JorvMdrv_writeSubFrame(a.outSub, a.subFrameNum, a.numOutLines);
+                }
+            }
+            (void)JorvMdrv_takeHostLists(processList, &pl);
+            return TRLX_SOK;
         }
-        giveBack(obj, req, n, processList);
-        return status;
+        obj->numPendSubmission--;
     }
-    return TRLX_SOK;
+    (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
+    giveBack(obj, req, n, outLines);
+    Semaphore_post(obj->lock);
+    return status;
 }

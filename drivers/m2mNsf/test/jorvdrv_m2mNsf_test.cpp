@@ -16,6 +16,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/test/rewriting_host.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "drivers/src/jorv_drvSkeleton.h"
 #include "hal/src/jorvhal_nf.h"
@@ -226,6 +227,42 @@ protected:
 
     UInt32 freeSets(Jorv_NsfObj *obj, UInt32 ch) { return obj->chObj[ch].descSetFreeQue.count; }
 
+    /* Collects a request: its three lists come back in the host's record. */
+    void expectCollected(Jorv_NsfObj *obj, TRLX_FrameList *const (&lists)[3])
+    {
+        auto *back = hostNew<TRLX_ProcessList>();
+        ASSERT_EQ(0, collect(obj, back));
+        EXPECT_EQ(lists[0], back->inFrameList[0]);
+        EXPECT_EQ(lists[1], back->inFrameList[1]);
+        EXPECT_EQ(lists[2], back->outFrameList[0]);
+        EXPECT_EQ(2u, back->numInLists);
+        EXPECT_EQ(1u, back->numOutLists);
+    }
+
+    /* A handle of one channel of 32 x 1080 frames in slices of 100 lines,
+     * and a frame of it with both slice records. */
+    struct Sliced {
+        Jorv_NsfObj *obj;
+        Jorv_NsfDataFormat f;
+        Buffers b;
+        TRLX_SubFrameInfo *inSub, *outSub;
+    };
+    Sliced sliced()
+    {
+        Sliced x;
+        x.f = formatOf(0, 32, 1080);
+        Jorv_NsfProcessingCfg c = cfgOf(0, 0, 0);
+        c.subFrameModeEnable = 1;
+        c.numLinesPerSubFrame = 100;
+        x.obj = create({x.f}, {c});
+        x.b = buffers(x.f, 0, 5);
+        x.inSub = hostNew<TRLX_SubFrameInfo>();
+        x.outSub = hostNew<TRLX_SubFrameInfo>();
+        x.b.inFrame->subFrameInfo = x.inSub;
+        x.b.outFrame->subFrameInfo = x.outSub;
+        return x;
+    }
+
     static UInt32 word(Ptr set, UInt32 off) { return *reinterpret_cast<UInt32 *>(static_cast<UInt8 *>(set) + off); }
 
     TRLX_DrvCbParams cb_ = {};
@@ -363,6 +400,55 @@ TEST_F(NsfTest, OneStaticListManagerClientForAllHandles)
     EXPECT_EQ(0, remove(b));
     EXPECT_EQ(FALSE, h->isRegistered) << "unregistered with the last handle";
     EXPECT_EQ(0u, gJorv_nsfCommonObj.openCnt);
+}
+
+/* Channel arrays laid over each other or over the create record would be
+ * read twice, as two records the host may change in between: refused.
+ * Arrays side by side in one block are two records and are taken. */
+TEST_F(NsfTest, ChannelArraysLaidOverEachOtherOrTheCreateRecordAreRefused)
+{
+    const UInt32 fmtBytes = 2u * sizeof(Jorv_NsfDataFormat);
+    const UInt32 cfgBytes = 2u * sizeof(Jorv_NsfProcessingCfg);
+    struct Layout {
+        const char *name;
+        UInt32 cfgAt;      /* processingCfg's offset in the block; dataFormat at 0 */
+        bool inCreateRec;  /* dataFormat starts inside the create record */
+        bool taken;
+    };
+    const Layout layouts[] = {
+        {"side by side", fmtBytes, false, true},
+        {"the same bytes", 0u, false, false},
+        {"one record into the formats", sizeof(Jorv_NsfDataFormat), false, false},
+        {"the last byte of the formats", fmtBytes - 1u, false, false},
+        {"the formats inside the create record", fmtBytes, true, false},
+    };
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(l.name);
+        auto *block = static_cast<UInt8 *>(sim::host::alloc(sizeof(Jorv_NsfCreateParams) + fmtBytes + cfgBytes, 8));
+        auto *args = reinterpret_cast<Jorv_NsfCreateParams *>(block);
+        UInt8 *arrays = block + (l.inCreateRec ? 4u : sizeof(Jorv_NsfCreateParams));
+        const Jorv_NsfDataFormat fmts[2] = {formatOf(0, 64, 32), formatOf(1, 64, 32)};
+        const Jorv_NsfProcessingCfg cfgs[2] = {cfgOf(0, 0), cfgOf(1, 0)};
+        memcpy(arrays, fmts, fmtBytes);
+        memcpy(arrays + l.cfgAt, cfgs, cfgBytes);
+        memset(args, 0, sizeof(*args));
+        args->numCh = 2;
+        args->dataFormat = reinterpret_cast<Jorv_NsfDataFormat *>(arrays);
+        args->processingCfg = reinterpret_cast<Jorv_NsfProcessingCfg *>(arrays + l.cfgAt);
+        const UInt32 openCnt = gJorv_nsfCommonObj.openCnt;
+        Jorv_NsfCreateStatus st = {};
+        Jorv_NsfObj *obj = createWith(args, &st);
+        if (l.taken) {
+            ASSERT_NE(nullptr, obj);
+            EXPECT_EQ(TRLX_SOK, st.retVal);
+            EXPECT_EQ(0, remove(obj));
+        } else {
+            EXPECT_EQ(nullptr, obj);
+            EXPECT_EQ(TRLX_EBADARGS, st.retVal);
+            EXPECT_TRUE(sim::debugLogContains("overlap each other or the create record"));
+            EXPECT_EQ(openCnt, gJorv_nsfCommonObj.openCnt) << "nothing opened";
+        }
+    }
 }
 
 TEST_F(NsfTest, ChannelArraysOutsideHostMemoryAndSliceSizeZeroAreRefused)
@@ -505,13 +591,9 @@ TEST_F(NsfTest, OneFrameRunsThroughTheFilterAndItsOutputMatchesTheRule)
             ASSERT_EQ((top + bot + 1) / 2, b.outC[j * f.outPitch[1] + x]) << x << "," << j;
         }
     }
-    auto *back = hostNew<TRLX_ProcessList>();
-    ASSERT_EQ(0, collect(obj, back));
-    EXPECT_EQ(lists[0], back->inFrameList[0]);
-    EXPECT_EQ(lists[1], back->inFrameList[1]);
-    EXPECT_EQ(lists[2], back->outFrameList[0]);
-    EXPECT_EQ(2u, back->numInLists);
+    expectCollected(obj, lists);
     EXPECT_EQ(4u, freeSets(obj, 0));
+    auto *back = hostNew<TRLX_ProcessList>();
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(obj, back));
     EXPECT_EQ(0, remove(obj));
 }
@@ -676,20 +758,16 @@ TEST_F(NsfTest, RebuildsAfterAChangeAndAFrameNoiseResetLastsOneFrame)
 
 TEST_F(NsfTest, SlicesOfA1080LineFrame)
 {
-    Jorv_NsfDataFormat f = formatOf(0, 32, 1080);
-    Jorv_NsfProcessingCfg c = cfgOf(0, 0, 0);
-    c.subFrameModeEnable = 1;
-    c.numLinesPerSubFrame = 100;
-    Jorv_NsfObj *obj = create({f}, {c});
+    Sliced x = sliced();
+    Jorv_NsfObj *obj = x.obj;
     ASSERT_NE(nullptr, obj);
-    Buffers b = buffers(f, 0, 5);
+    const Jorv_NsfDataFormat &f = x.f;
+    Buffers &b = x.b;
     Buffers prev = buffers(f, 0, 6);
     b.prevFrame->addr[0][0] = prev.outY;
     b.prevFrame->addr[0][1] = prev.outC;
-    auto *inSub = hostNew<TRLX_SubFrameInfo>();
-    auto *outSub = hostNew<TRLX_SubFrameInfo>();
-    b.inFrame->subFrameInfo = inSub;
-    b.outFrame->subFrameInfo = outSub;
+    TRLX_SubFrameInfo *inSub = x.inSub;
+    TRLX_SubFrameInfo *outSub = x.outSub;
     outSub->numOutLines = 77;
     auto *back = hostNew<TRLX_ProcessList>();
     for (UInt32 s = 0; s <= 10; s++) {
@@ -725,7 +803,7 @@ TEST_F(NsfTest, SlicesOfA1080LineFrame)
 
     /* A slice size of 0 would divide the height by zero: refused by the
      * setter and in a run-time configuration. */
-    Jorv_NsfProcessingCfg zero = c;
+    Jorv_NsfProcessingCfg zero = obj->processingCfg[0];
     zero.numLinesPerSubFrame = 0;
     EXPECT_EQ(TRLX_EINVALID_PARAMS, control(obj, JORV_NSF_CMD_SET_PROCESSING_CFG, &zero));
     auto *rt = hostNew<Jorv_M2mNsfRtParams>();
@@ -873,6 +951,7 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(a, back, 0xFFFFFFFFu)) << "nothing outstanding: no endless wait";
     sim::vpdma().setCompletionDelay(20);
     TRLX_ProcessList *pa1 = processList({buffers(f, 0, 1)});
+    pa1->drvData = reinterpret_cast<Ptr>(0x1234u);
     TRLX_ProcessList *pb1 = processList({buffers(f, 0, 2)});
     TRLX_ProcessList *pa2 = processList({buffers(f, 0, 3)});
     std::vector<TRLX_FrameList *> sent = {pa1->inFrameList[0], pb1->inFrameList[0], pa2->inFrameList[0]};
@@ -883,8 +962,10 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     EXPECT_EQ(TRLX_EAGAIN, remove(a));
     sim::runUntilQuiet();
     EXPECT_EQ(3u, gCompletions);
+    back->drvData = reinterpret_cast<Ptr>(0x55u);
     ASSERT_EQ(0, collect(a, back));
     EXPECT_EQ(sent[0], back->inFrameList[0]);
+    EXPECT_EQ(nullptr, back->drvData) << "collected: the hardware ran it";
     ASSERT_EQ(0, collect(a, back));
     EXPECT_EQ(sent[2], back->inFrameList[0]) << "in the order it submitted them";
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(a, back));
@@ -895,7 +976,10 @@ TEST_F(NsfTest, CollectionDeleteAndPendingCounts)
     EXPECT_EQ(0, remove(b));
 }
 
-TEST_F(NsfTest, AFifthCallWaitsForACollection)
+/* A fifth call while four requests wait to be collected is answered at
+ * once (a host that collects on the same command task would wait for ever):
+ * the host keeps its lists, and after a collection the call goes through. */
+TEST_F(NsfTest, AFifthCallIsAnsweredAtOnceUntilTheHostCollects)
 {
     const Jorv_NsfDataFormat f = formatOf(0, 32, 8);
     Jorv_NsfObj *obj = create({f, formatOf(1, 32, 8)}, {cfgOf(0, 0, 0), cfgOf(1, 0, 0)});
@@ -904,18 +988,64 @@ TEST_F(NsfTest, AFifthCallWaitsForACollection)
         ASSERT_EQ(0, process(obj, processList({buffers(f, i % 2, static_cast<UInt8>(i))})));
     }
     sim::runUntilQuiet();
-    static Int32 fifth;
-    static bool done;
-    fifth = 99;
-    done = false;
     TRLX_ProcessList *pl = processList({buffers(f, 0, 9)});
-    EXPECT_FALSE(sim::runInTask([obj, pl] { fifth = Jorv_nsfProcessFrames(obj, pl); done = true; }, 2, 50));
-    EXPECT_FALSE(done) << "waits for a free request record";
+    TRLX_FrameList *in0 = pl->inFrameList[0];
+    EXPECT_EQ(TRLX_EAGAIN, process(obj, pl)) << "no request record free: no wait";
+    EXPECT_EQ(in0, pl->inFrameList[0]) << "the host keeps its lists";
+    EXPECT_EQ(4u, obj->numPendSubmission);
     auto *back = hostNew<TRLX_ProcessList>();
     ASSERT_EQ(0, collect(obj, back));
+    EXPECT_EQ(0, process(obj, pl));
     sim::runUntilQuiet();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(0, fifth);
+    while (0 == collect(obj, back)) {
+    }
+    EXPECT_EQ(0, remove(obj));
+}
+
+/* The module's size fields have 11 bits while the descriptors read the
+ * whole frame: a larger frame is refused wherever a format comes from, so
+ * a 2048-wide frame at the end of host memory is never read past it. */
+TEST_F(NsfTest, FramesTheModulesSizeFieldsCannotHoldAreRefused)
+{
+    const struct {
+        UInt32 w, h;
+        Int32 status;
+    } cases[] = {{2046, 8, TRLX_SOK}, {2047, 8, TRLX_SOK}, {2048, 8, TRLX_EINVALID_PARAMS},
+                 {4096, 8, TRLX_EINVALID_PARAMS}, {32, 2047, TRLX_SOK}, {32, 2048, TRLX_EINVALID_PARAMS}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        Jorv_NsfCreateStatus st = {};
+        Jorv_NsfObj *made = create({formatOf(0, k.w, k.h)}, {cfgOf(0, 0, 0)}, &st);
+        EXPECT_EQ(k.status, st.retVal);
+        EXPECT_EQ(TRLX_SOK == k.status, nullptr != made);
+        if (nullptr != made) {
+            EXPECT_EQ(0, remove(made));
+        }
+        Jorv_NsfObj *obj = create({formatOf(0, 32, 8)}, {cfgOf(0, 0, 0)});
+        ASSERT_NE(nullptr, obj);
+        auto *rec = hostNew<Jorv_NsfDataFormat>();
+        *rec = formatOf(0, k.w, k.h);
+        EXPECT_EQ(k.status, control(obj, JORV_NSF_CMD_SET_DATA_FORMAT, rec));
+        EXPECT_EQ((TRLX_SOK == k.status) ? k.w : 32u, obj->dataFormat[0].inFrameWidth) << "refused: unchanged";
+        EXPECT_EQ(0, remove(obj));
+    }
+    /* A 2048-wide run-time format on a frame whose input ends host memory. */
+    const Jorv_NsfDataFormat f = formatOf(0, 32, 8);
+    Jorv_NsfObj *obj = create({f}, {cfgOf(0, 0, 0)});
+    ASSERT_NE(nullptr, obj);
+    const Jorv_NsfDataFormat wide = formatOf(0, 2048, 8);
+    Buffers b = buffers(f, 0, 1);
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    b.inFrame->addr[0][0] = Jorv_addrToPtr(end - (wide.inPitch * 8u));
+    auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+    auto *rtFmt = hostNew<Jorv_NsfDataFormat>();
+    *rtFmt = wide;
+    rt->dataFormat = rtFmt;
+    b.inFrame->perFrameCfg = rt;
+    EXPECT_EQ(TRLX_EINVALID_PARAMS, process(obj, processList({b})));
+    EXPECT_TRUE(sim::vpdma().posts().empty());
+    EXPECT_EQ(4u, freeSets(obj, 0));
+    EXPECT_EQ(0, remove(obj));
 }
 
 TEST_F(NsfTest, TheEleventhRequestOfTheDriverIsRefusedAndThatHandleEndsWithNothingPending)
@@ -974,6 +1104,159 @@ TEST_F(NsfTest, InitRegistersTheDriverAndProgramsTheNoiseFilterChannels)
     EXPECT_EQ(nullptr, gJorv_nsfCommonObj.lock);
     ASSERT_TRUE(sim::runInTask([&] { s = Jorv_nsfInit(); }));
     EXPECT_EQ(0, s) << "registers again";
+}
+
+/* ---------------------------------------------- the host's records, once */
+
+/* A sliced frame in a request refused at a later frame leaves the host's
+ * records as they were (its output record, its output frame, the process
+ * list): sent again, the slice counts once. */
+struct RefusedCase {
+    const char *what;
+    Int32 status;
+    void (*spoil)(TRLX_Frame *later);
+};
+
+UInt8 gFirmwareOwn[64] __attribute__((aligned(32)));
+
+const RefusedCase kRefused[] = {
+    {"a later frame's input outside host memory", TRLX_EBADARGS, [](TRLX_Frame *f) { f->addr[0][0] = gFirmwareOwn; }},
+    {"a later frame naming no channel", TRLX_EFAIL, [](TRLX_Frame *f) { f->channelNum = 1u; }},
+};
+
+TEST_F(NsfTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
+{
+    for (const RefusedCase &k : kRefused) {
+        SCOPED_TRACE(k.what);
+        Sliced x = sliced();
+        Jorv_NsfObj *obj = x.obj;
+        ASSERT_NE(nullptr, obj);
+        Buffers &b = x.b;
+        TRLX_SubFrameInfo *inSub = x.inSub;
+        TRLX_SubFrameInfo *outSub = x.outSub;
+        auto *back = hostNew<TRLX_ProcessList>();
+        *inSub = {0u, 100u, 0u};
+        ASSERT_EQ(0, process(obj, processList({b})));
+        sim::runUntilQuiet();
+        ASSERT_EQ(0, collect(obj, back));
+        EXPECT_EQ(100u, outSub->numOutLines);
+
+        Buffers later = buffers(x.f, 0, 6);
+        k.spoil(later.inFrame);
+        inSub->subFrameNum = 1u;
+        b.outFrame->fid = 7u;
+        TRLX_ProcessList *refused = processList({b, later});
+        const TRLX_ProcessList sent = *refused;
+        EXPECT_EQ(k.status, process(obj, refused));
+        EXPECT_EQ(0u, outSub->subFrameNum) << "the slice's answer is not given";
+        EXPECT_EQ(100u, outSub->numOutLines);
+        EXPECT_EQ(7u, b.outFrame->fid);
+        EXPECT_EQ(0, memcmp(&sent, refused, sizeof(sent))) << "the host keeps its lists";
+        EXPECT_EQ(4u, freeSets(obj, 0)) << "the sets are back";
+
+        ASSERT_EQ(0, process(obj, processList({b})));
+        EXPECT_EQ(1u, outSub->subFrameNum);
+        EXPECT_EQ(200u, outSub->numOutLines) << "the slice sent again counts once";
+        EXPECT_EQ(1u, b.outFrame->fid) << "the input's field";
+        sim::runUntilQuiet();
+        ASSERT_EQ(0, collect(obj, back));
+        EXPECT_EQ(0, remove(obj));
+    }
+}
+
+/* The host rewrites a taken request's records while it waits for the
+ * hardware: the request runs as it was checked, and collection hands back
+ * the lists it took. */
+struct WaitingRewrite {
+    const char *what;
+    void (*rewrite)(TRLX_ProcessList *pl, TRLX_FrameList *in, const Buffers &b);
+};
+
+const WaitingRewrite kWaitingRewrites[] = {
+    {"the process list's counts",
+     [](TRLX_ProcessList *pl, TRLX_FrameList *, const Buffers &) { pl->numInLists = pl->numOutLists = 4u; }},
+    {"a frame list's count", [](TRLX_ProcessList *, TRLX_FrameList *in, const Buffers &) { in->numFrames = 64u; }},
+    {"a frame list's frames",
+     [](TRLX_ProcessList *, TRLX_FrameList *in, const Buffers &) {
+         in->frames[0] = reinterpret_cast<TRLX_Frame *>(gFirmwareOwn);
+     }},
+    {"a frame's addresses",
+     [](TRLX_ProcessList *, TRLX_FrameList *, const Buffers &b) { b.inFrame->addr[0][0] = gFirmwareOwn; }},
+    {"a frame's channel", [](TRLX_ProcessList *, TRLX_FrameList *, const Buffers &b) { b.inFrame->channelNum = 9u; }},
+};
+
+TEST_F(NsfTest, RewritesWhileARequestWaitsChangeNothing)
+{
+    for (const WaitingRewrite &k : kWaitingRewrites) {
+        SCOPED_TRACE(k.what);
+        const Jorv_NsfDataFormat f = formatOf(0, 32, 16);
+        Jorv_NsfObj *obj = create({f}, {cfgOf(0, 0, 0)});
+        ASSERT_NE(nullptr, obj);
+        Buffers b = buffers(f, 0, 5);
+        TRLX_ProcessList *pl = processList({b});
+        TRLX_FrameList *lists[3] = {pl->inFrameList[0], pl->inFrameList[1], pl->outFrameList[0]};
+        const size_t before = sim::nfPath().frames().size();
+        ASSERT_EQ(0, process(obj, pl));
+        EXPECT_EQ(nullptr, pl->inFrameList[0]) << "taken";
+        k.rewrite(pl, lists[0], b);
+        sim::runUntilQuiet();
+        ASSERT_EQ(before + 1u, sim::nfPath().frames().size());
+        EXPECT_EQ(Jorv_ptrToAddr(b.in), sim::nfPath().frames().back().in) << "the buffer checked";
+        expectCollected(obj, lists);
+        EXPECT_EQ(0, remove(obj));
+    }
+}
+
+/* A host that rewrites every record right after the driver read it: the
+ * create and a request of two sliced frames with run-time records work on
+ * what was read. */
+TEST_F(NsfTest, EachRecordIsReadOnceWhileTheHostRewritesIt)
+{
+    Jorv_NsfDataFormat f = formatOf(0, 32, 200);
+    Jorv_NsfProcessingCfg c = cfgOf(0, 0, 0);
+    c.subFrameModeEnable = 1;
+    c.numLinesPerSubFrame = 100;
+    Jorv_NsfDataFormat f1 = formatOf(1, 32, 16);
+    Jorv_NsfObj *obj = nullptr;
+    {
+        rewriting_host::Scope rewriting;
+        obj = create({f, f1}, {c, cfgOf(1, 0, 0)});
+        EXPECT_GT(rewriting_host::rewrites(), 0u);
+    }
+    ASSERT_NE(nullptr, obj) << sim::systemPrintText();
+    EXPECT_EQ(200u, obj->dataFormat[0].inFrameHeight);
+    EXPECT_EQ(100u, obj->processingCfg[0].numLinesPerSubFrame);
+    Buffers b = buffers(f, 0, 5);
+    Buffers b1 = buffers(f1, 1, 6);
+    auto *inSub = hostNew<TRLX_SubFrameInfo>();
+    auto *outSub = hostNew<TRLX_SubFrameInfo>();
+    *inSub = {0u, 100u, 0u};
+    b.inFrame->subFrameInfo = inSub;
+    b.outFrame->subFrameInfo = outSub;
+    auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+    rt->dataFormat = hostNew<Jorv_NsfDataFormat>();
+    *rt->dataFormat = formatOf(1, 32, 8);
+    b1.inFrame->perFrameCfg = rt;
+    TRLX_ProcessList *pl = processList({b, b1});
+    TRLX_FrameList *in = pl->inFrameList[0];
+    {
+        rewriting_host::Scope rewriting;
+        ASSERT_EQ(0, process(obj, pl)) << sim::systemPrintText();
+    }
+    EXPECT_EQ(8u, obj->dataFormat[1].inFrameHeight) << "the run-time format as read";
+    EXPECT_EQ(0u, outSub->subFrameNum);
+    EXPECT_EQ(100u, outSub->numOutLines);
+    sim::runUntilQuiet();
+    const auto &fr = sim::nfPath().frames();
+    ASSERT_EQ(2u, fr.size());
+    EXPECT_EQ(Jorv_ptrToAddr(b.in), fr[0].in);
+    EXPECT_EQ(100u, fr[0].height);
+    EXPECT_EQ(Jorv_ptrToAddr(b1.in), fr[1].in);
+    EXPECT_EQ(8u, fr[1].height);
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(0, collect(obj, back));
+    EXPECT_EQ(in, back->inFrameList[0]);
+    EXPECT_EQ(0, remove(obj));
 }
 
 } // namespace

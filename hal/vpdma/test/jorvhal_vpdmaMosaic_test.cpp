@@ -159,6 +159,75 @@ TEST_F(MosaicTest, SamePriorityOverlapIsNotCut)
     EXPECT_EQ(p_.isDummyNeeded, 1u);
 }
 
+/* The pieces follow from where the windows are, not from the order they
+ * come in: a 9 x 7 grid (and a 4 x 3 grid with a background behind it and a
+ * window in front) in row order, reversed, by columns and shuffled gives
+ * the same pieces, top row first, right to left, each from the same window. */
+TEST_F(MosaicTest, ThePiecesDoNotDependOnTheOrderOfTheWindows)
+{
+    struct Geometry {
+        UInt32 x, y, w, h, actual, freeChan, bufX, bufY;
+        /* The window's place in the row-order layout. */
+        UInt32 window;
+        bool operator==(const Geometry &o) const
+        {
+            return x == o.x && y == o.y && w == o.w && h == o.h && actual == o.actual &&
+                   (actual != 0u || freeChan == o.freeChan) && bufX == o.bufX && bufY == o.bufY && window == o.window;
+        }
+    };
+    for (const bool layered : {false, true}) {
+        const UInt32 cols = layered ? 4u : 9u;
+        const UInt32 rows = layered ? 3u : 7u;
+        std::vector<Jorv_WinFormat> grid;
+        for (UInt32 k = 0; k < cols * rows; k++) {
+            grid.push_back(win((k % cols) * 212u, (k / cols) * 154u, 212u, 154u, layered ? 1u : 0u));
+        }
+        if (layered) {
+            grid.push_back(win(0, 0, 1920u, 1080u, 2u));
+            grid.push_back(win(300u, 100u, 400u, 300u, 0u));
+        }
+        const UInt32 n = static_cast<UInt32>(grid.size());
+        std::vector<std::vector<UInt32>> orders(4);
+        for (UInt32 k = 0; k < n; k++) {
+            orders[0].push_back(k);
+            orders[1].push_back(n - 1u - k);
+            orders[3].push_back((k * 5u) % n); /* 5 is prime to 63 and 14 */
+        }
+        for (UInt32 c = 0; c < cols; c++) {
+            for (UInt32 r = 0; r < rows; r++) orders[2].push_back(r * cols + c);
+        }
+        for (UInt32 k = cols * rows; k < n; k++) orders[2].push_back(k);
+        std::vector<Geometry> first;
+        for (size_t o = 0; o < orders.size(); o++) {
+            SCOPED_TRACE((layered ? "layered, order " : "grid, order ") + std::to_string(o));
+            std::vector<Jorv_WinFormat> w;
+            for (UInt32 k : orders[o]) w.push_back(grid[k]);
+            ASSERT_EQ(0, split(w, 128u));
+            std::vector<Geometry> got;
+            for (Int32 i = 0; i < p_.numSplitWindows; i++) {
+                const JorvHal_VpdmaMosaicWinFmt &g = pieces_[i];
+                got.push_back({g.startX, g.startY, g.width, g.height, g.isActualChanReq, g.freeChanIndex,
+                               g.bufferOffsetX, g.bufferOffsetY, orders[o][g.frameIndex]});
+                EXPECT_EQ(g.ipWindowFmt, &wins_[g.frameIndex]);
+            }
+            if (0u == o) {
+                first = got;
+                if (!layered) {
+                    /* Row by row from the top, right to left within a row. */
+                    ASSERT_EQ(63u, got.size());
+                    for (UInt32 i = 0; i < 63u; i++) {
+                        EXPECT_EQ((i / 9u) * 9u + (8u - i % 9u), got[i].window) << i;
+                    }
+                    EXPECT_EQ(7, p_.numRows);
+                    EXPECT_EQ(56, p_.numFreeChans); /* eight a row, numbered on */
+                }
+            } else {
+                EXPECT_TRUE(first == got);
+            }
+        }
+    }
+}
+
 TEST_F(MosaicTest, TooManyPiecesForTheCallersArray)
 {
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, split({win(0, 0, 960, 540, 0), win(960, 0, 960, 540, 0),
@@ -192,11 +261,11 @@ TEST(MosaicInit, FailedStartUpLeavesNoListBehind)
     sim::failNth(sim::Resource::Semaphore, 1u);
     ASSERT_TRUE(sim::runInTask([] { EXPECT_EQ(TRLX_EALLOC, JorvHal_vpdmaInitMosaic()); }));
     EXPECT_NE(sim::systemPrintText().find("Could not create semaphore"), std::string::npos);
-    /* The four lists went back to the pool: a second start-up succeeds and all 150 lists remain. */
+    /* A second start-up succeeds, and the splitter takes none of the 150 lists. */
     ASSERT_TRUE(sim::runInTask([] {
         ASSERT_EQ(0, JorvHal_vpdmaInitMosaic());
         std::vector<JorvUtils_Handle> h;
-        for (UInt32 i = 0; i < 146u; i++) {
+        for (UInt32 i = 0; i < 150u; i++) {
             h.push_back(JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM));
             EXPECT_NE(h.back(), nullptr) << i;
         }

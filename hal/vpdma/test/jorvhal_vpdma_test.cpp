@@ -208,6 +208,60 @@ TEST(VpdmaDesc, MisalignedLineStrideIsRefusedAndTheDescriptorUntouched)
     EXPECT_TRUE(sim::debugLogContains("EBADARGS: line stride 1448"));
 }
 
+/* A mosaic piece's descriptor, made from one the builder made for the
+ * mosaic, is the one the builder makes with the piece's fields (its mosaic
+ * mode then set), whatever the slot held: the slot's field id and address
+ * stay, as the builder keeps them. */
+TEST(VpdmaDesc, APieceIsTheBuildersDescriptorWithThePiecesFields)
+{
+    struct Case {
+        const char *what;
+        JorvHal_VpdmaInDescPiece piece;
+        UInt32 oldW0, oldW2;
+    };
+    const Case cases[] = {
+        {"own channel, first row", {JORVHAL_VPDMA_CHANNEL_BP0, JORVHAL_VPDMA_CHANNEL_BP0, 212, 154, 0, 0, 432, 0}, kFill,
+         kFill},
+        {"free channel to the next", {(JorvHal_VpdmaChannel)200, (JorvHal_VpdmaChannel)201, 640, 540, 1280, 540, 1280, 0},
+         0u, 0u},
+        {"mosaic mode, field id set", {JORVHAL_VPDMA_CHANNEL_BP1, (JorvHal_VpdmaChannel)255, 1, 1, 1918, 1079, 16, 1},
+         0x01000000u, 0x80001230u},
+        {"largest fields", {(JorvHal_VpdmaChannel)511, (JorvHal_VpdmaChannel)511, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFF0, 7},
+         0xFEFFFFFFu, 0xFFFFFFF0u},
+    };
+    /* What the pieces share, built from other values of their own fields. */
+    JorvHal_VpdmaInDescParams common = inParams();
+    DescMem shared;
+    ASSERT_EQ(0, JorvHal_vpdmaCreateInBoundDataDesc(shared.p(), &common));
+    for (const Case &c : cases) {
+        JorvHal_VpdmaInDescParams p = common;
+        p.channel = c.piece.channel;
+        p.nextChannel = c.piece.nextChannel;
+        p.transWidth = c.piece.transWidth;
+        p.transHeight = c.piece.transHeight;
+        p.startX = c.piece.startX;
+        p.startY = c.piece.startY;
+        p.lineStride = c.piece.lineStride;
+        DescMem want, got;
+        want.w[0] = got.w[0] = c.oldW0;
+        want.w[2] = got.w[2] = c.oldW2;
+        ASSERT_EQ(0, JorvHal_vpdmaCreateInBoundDataDesc(want.p(), &p)) << c.what;
+        JorvHal_vpdmaSetMosaicMode(want.p(), c.piece.mosaicMode);
+        EXPECT_EQ(0, JorvHal_vpdmaCreateInBoundPieceDesc(got.p(), shared.p(), c.piece)) << c.what;
+        for (UInt32 i = 0; i < 8u; i++) {
+            EXPECT_EQ(want.w[i], got.w[i]) << c.what << ", word " << i;
+        }
+    }
+    /* A misaligned stride: refused as the builder refuses it, the slot untouched. */
+    sim::debugLogClear();
+    JorvHal_VpdmaInDescPiece bad = cases[1].piece;
+    bad.lineStride = 1288;
+    DescMem m;
+    EXPECT_EQ(TRLX_EBADARGS, JorvHal_vpdmaCreateInBoundPieceDesc(m.p(), shared.p(), bad));
+    expectWords(m, std::vector<UInt32>(8u, kFill));
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: line stride 1288 is not a multiple of 16"));
+}
+
 struct ConfigCase {
     const char *name;
     JorvHal_VpdmaConfigDest dest;

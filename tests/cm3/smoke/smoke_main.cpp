@@ -555,28 +555,47 @@ void testNotify()
     Int32 w = Notify_waitClear(3, 0, 13);
     UInt32 waitedClear = Clock_getTicks() - t0;
     Bool leftEmpty = selfBlock()->events[13].flag == 0u && selfBlock()->events[13].payload == 0x2222u;
+    /* A clear watch: posted once the host takes the event (the watch clock
+     * looks once a tick), at once when it has; nobody waits meanwhile. */
+    Semaphore_Handle watchSem = Semaphore_create(0, nullptr);
+    Int32 watchNow = Notify_watchClear(3, 0, 13, watchSem);
+    Bool postedNow = Semaphore_getCount(watchSem) == 1 && Semaphore_pend(watchSem, TARNOS_NO_WAIT);
+    Int32 s3 = Notify_sendEvent(3, 0, 13, 0x3333u, FALSE);
+    Int32 watchLater = Notify_watchClear(3, 0, 13, watchSem);
+    Bool notYet = Semaphore_getCount(watchSem) == 0;
+    Clock_start(take);
+    t0 = Clock_getTicks();
+    Bool watched = Semaphore_pend(watchSem, 10);
+    UInt32 waitedWatch = Clock_getTicks() - t0;
+    Task_sleep(3);
+    Bool usedUp = Semaphore_getCount(watchSem) == 0;
+    Semaphore_delete(&watchSem);
+    Bool watchOk = watchNow == Notify_S_SUCCESS && postedNow && s3 == Notify_S_SUCCESS &&
+                   watchLater == Notify_S_SUCCESS && notYet && watched && waitedWatch >= 3u && waitedWatch <= 5u &&
+                   usedUp;
     Clock_delete(&isrSend);
     Clock_delete(&take);
     Int32 unreg = Notify_unregisterEvent(3, 0, 12, notifyCb, 77);
     Bool maskOff = (selfBlock()->enableMask & (1u << 12)) == 0u;
     Bool ids = MultiProc_getId("HOST") == 3 && MultiProc_self() == 2 && MultiProc_getId("nobody") == MULTIPROC_INVALIDID;
 
-    Char d[200];
+    Char d[256];
     snprintf(d, sizeof d,
              "early %d, attach %d then %d, reserved %d, reg %d dup %d, payload 0x%08x x%u, send %d/%d after %u ticks, "
-             "no-wait %d, isr send %d, wait-clear %d after %u ticks, unreg %d",
+             "no-wait %d, isr send %d, wait-clear %d after %u ticks, watch %u after %u ticks, unreg %d",
              static_cast<int>(early), static_cast<int>(att1), static_cast<int>(att2), static_cast<int>(reserved),
              static_cast<int>(reg), static_cast<int>(dup), static_cast<unsigned>(gNotifyPayload),
              static_cast<unsigned>(gNotifyCalls), static_cast<int>(s1), static_cast<int>(s2),
              static_cast<unsigned>(waited), static_cast<int>(noWait), static_cast<int>(gIsrSendStatus),
-             static_cast<int>(w), static_cast<unsigned>(waitedClear), static_cast<int>(unreg));
+             static_cast<int>(w), static_cast<unsigned>(waitedClear), static_cast<unsigned>(watchOk),
+             static_cast<unsigned>(waitedWatch), static_cast<int>(unreg));
     report("notify_shared_region",
            early == Notify_E_NOTINITIALIZED && att1 == Notify_E_FAIL && selfReady && att2 == Notify_S_SUCCESS &&
                reserved == Notify_E_INVALIDARG && reg == Notify_S_SUCCESS && dup == Notify_E_ALREADYEXISTS &&
                maskBit && got && taken && gNotifyPayload == 0xCAFE0001u && gNotifyCalls == 1u && s1 == 0 && posted &&
                noWait == Notify_E_FAIL &&
                s2 == 0 && waited >= 3u && waited <= 4u && second && gIsrSendStatus == Notify_E_FAIL &&
-               w == Notify_S_SUCCESS && waitedClear >= 3u && waitedClear <= 4u && leftEmpty &&
+               w == Notify_S_SUCCESS && waitedClear >= 3u && waitedClear <= 4u && leftEmpty && watchOk &&
                unreg == Notify_S_SUCCESS && maskOff && ids && gSmokeRingsToHost >= 2u,
            d);
 }
@@ -722,16 +741,136 @@ const PllRate kPllRates[] = {
     {2, 33333}, {3, 148500}, {3, 74250}, {3, 25200}, {0, 54000},
 };
 
+/* The emulator's semihosting command line (-semihosting-config arg=...);
+ * empty when there is none. */
+void semihostCmdline(Char *buf, UInt32 size)
+{
+    struct {
+        Char *text;
+        UInt32 len;
+    } block = {buf, size - 1u};
+    register UInt32 r0 __asm__("r0") = 0x15u; /* SYS_GET_CMDLINE */
+    register void *r1 __asm__("r1") = &block;
+    __asm__ volatile("bkpt 0xab" : "+r"(r0) : "r"(r1) : "memory");
+    buf[(0u == r0) ? block.len : 0u] = '\0';
+}
+
+UInt32 parseNumber(const Char **text)
+{
+    while (' ' == **text) {
+        (*text)++;
+    }
+    UInt32 v = 0u;
+    while ((**text >= '0') && (**text <= '9')) {
+        v = (v * 10u) + static_cast<UInt32>(**text - '0');
+        (*text)++;
+    }
+    return v;
+}
+
+void pllCounted(UInt32 output, UInt32 kHz)
+{
+    Jorv_VideoPllCtrl c = {};
+    benchStart();
+    const Int32 status = Jorv_platformVPllFindDividers(output, kHz, &c);
+    benchEnd();
+    System_printf("PLL output %u %u kHz: status %d N %u M %u M2 %u\n", static_cast<unsigned>(output),
+                  static_cast<unsigned>(kHz), static_cast<int>(status), static_cast<unsigned>(c.__n),
+                  static_cast<unsigned>(c.__m), static_cast<unsigned>(c.__m2));
+}
+
+/* The sweep: every integer rate from first to last on one output, each
+ * timed by the SysTick counter with interrupts off (under the emulator's
+ * instruction counting a count is a fixed number of instructions; the
+ * caller knows how many). The slowest met and the slowest refused rates
+ * (kSweepKeep of each) are printed for exact counting. */
+enum : UInt32 { kSweepKeep = 12u };
+struct SweepBest {
+    UInt32 counts[kSweepKeep];
+    UInt32 kHz[kSweepKeep];
+    UInt32 n;
+};
+
+void sweepKeep(SweepBest *b, UInt32 counts, UInt32 kHz)
+{
+    UInt32 at = b->n;
+    if (b->n < kSweepKeep) {
+        b->n++;
+    } else if (counts <= b->counts[kSweepKeep - 1u]) {
+        return;
+    } else {
+        at = kSweepKeep - 1u;
+    }
+    while ((at > 0u) && (b->counts[at - 1u] < counts)) {
+        b->counts[at] = b->counts[at - 1u];
+        b->kHz[at] = b->kHz[at - 1u];
+        at--;
+    }
+    b->counts[at] = counts;
+    b->kHz[at] = kHz;
+}
+
+void pllSweep(UInt32 output, UInt32 first, UInt32 last)
+{
+    SweepBest best[2] = {};
+    UInt32 total[2] = {0u, 0u};
+    for (UInt32 kHz = first; kHz <= last; kHz++) {
+        Jorv_VideoPllCtrl c = {};
+        const UInt32 key = Hwi_disable();
+        const UInt32 before = Jorv_regRead32(CM3_SYST_CVR);
+        const Int32 status = Jorv_platformVPllFindDividers(output, kHz, &c);
+        const UInt32 after = Jorv_regRead32(CM3_SYST_CVR);
+        Hwi_restore(key);
+        /* The counter counts down and reloads: one wrap at most. */
+        const UInt32 counts = (before >= after) ? (before - after) : (before + CM3_SYSTICK_RELOAD - after);
+        const UInt32 met = (TRLX_SOK == status) ? 0u : 1u;
+        total[met]++;
+        sweepKeep(&best[met], counts, kHz);
+        if (kHz == 0xFFFFFFFFu) {
+            break;
+        }
+    }
+    for (UInt32 m = 0u; m < 2u; m++) {
+        for (UInt32 i = 0u; i < best[m].n; i++) {
+            System_printf("SWEEP %s output %u %u kHz: %u counts\n", (0u == m) ? "met" : "refused",
+                          static_cast<unsigned>(output), static_cast<unsigned>(best[m].kHz[i]),
+                          static_cast<unsigned>(best[m].counts[i]));
+        }
+    }
+    System_printf("SWEEP output %u %u..%u kHz: %u met, %u refused\n", static_cast<unsigned>(output),
+                  static_cast<unsigned>(first), static_cast<unsigned>(last), static_cast<unsigned>(total[0]),
+                  static_cast<unsigned>(total[1]));
+}
+
+/* Without a command line the table; "OUTPUT KHZ ..." those rates, each
+ * counted; "sweep OUTPUT FIRST LAST" the timed sweep. */
 void pllBench(UArg, UArg)
 {
-    for (const PllRate &r : kPllRates) {
-        Jorv_VideoPllCtrl c = {};
-        benchStart();
-        const Int32 status = Jorv_platformVPllFindDividers(r.output, r.kHz, &c);
-        benchEnd();
-        System_printf("PLL output %u %u kHz: status %d N %u M %u M2 %u\n", static_cast<unsigned>(r.output),
-                      static_cast<unsigned>(r.kHz), static_cast<int>(status), static_cast<unsigned>(c.__n),
-                      static_cast<unsigned>(c.__m), static_cast<unsigned>(c.__m2));
+    static Char line[1024];
+    semihostCmdline(line, sizeof line);
+    const Char *p = line;
+    if (0 == strncmp(p, "sweep", 5)) {
+        p += 5;
+        const UInt32 output = parseNumber(&p);
+        const UInt32 first = parseNumber(&p);
+        const UInt32 last = parseNumber(&p);
+        pllSweep(output, first, last);
+    } else if ('\0' != *p) {
+        for (;;) {
+            while ((' ' == *p) || (',' == *p)) {
+                p++;
+            }
+            if ((*p < '0') || (*p > '9')) {
+                break; /* the end, or not a rate */
+            }
+            const UInt32 output = parseNumber(&p);
+            const UInt32 kHz = parseNumber(&p);
+            pllCounted(output, kHz);
+        }
+    } else {
+        for (const PllRate &r : kPllRates) {
+            pllCounted(r.output, r.kHz);
+        }
     }
     System_printf("BENCH DONE\n");
     semihostExit(true);

@@ -1,0 +1,213 @@
+/*
+ * What the memory-to-memory drivers read from and write to the host's
+ * records, all through the host-memory door: the create and control records
+ * they are handed, the nested records those point to, the lists a request
+ * takes and hands back, and the answers of sliced frames.
+ *
+ * A request is copied when it arrives (process list, frame lists, frames,
+ * run-time and sub-frame records) and only the copies are checked and used
+ * from then on; the host's records are written only to answer, once the
+ * whole request is taken (or at collection), never while it may still be
+ * refused.
+ */
+#ifndef JORVDRV_M2MHOSTREC_H
+#define JORVDRV_M2MHOSTREC_H
+
+#include "common/src/jorv_hostMem.h"
+#include "hal/src/jorvhal_sc.h"
+#include "jorv_m2mSc.h"
+#include "tarnos/tarnos.h"
+#include "trlx.h"
+
+/* The create and control records a driver is handed: the proxy's own copy
+ * in firmware memory is read (written) as it is; a record in host memory (a
+ * caller that hands the host's record on) goes whole through the door.
+ * TRLX_EBADARGS, nothing copied: NULL, or a host record not whole in host
+ * memory. */
+Int32 JorvMdrv_readArgs(void *dst, const void *args, UInt32 size);
+/* A create or control record the driver was handed lies in host memory. */
+Bool JorvMdrv_argsInHostMemory(const void *args);
+Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size);
+
+template <typename T>
+static inline Int32 JorvMdrv_readArgsRec(T *dst, const void *args)
+{
+    return JorvMdrv_readArgs(dst, args, static_cast<UInt32>(sizeof(T)));
+}
+
+template <typename T>
+static inline Int32 JorvMdrv_writeArgsRec(void *args, const T &src)
+{
+    return JorvMdrv_writeArgs(args, &src, static_cast<UInt32>(sizeof(T)));
+}
+
+/* The small records one create or one request reads: a record the host
+ * names more than once (one format for every channel, one run-time record
+ * for every frame) is read once, and later copies come from that read. The
+ * first JORVMDRV_READ_ONCE_RECORDS records of up to JORVMDRV_READ_ONCE_BYTES
+ * are kept; a record past them is read each time it is named.
+ * A record laid over another one read before (part of its bytes, not the
+ * same record) is refused: its bytes would be read twice, as two records
+ * the host may have changed in between. The first JORVMDRV_READ_ONCE_SPANS
+ * reads are remembered for this. */
+#define JORVMDRV_READ_ONCE_RECORDS (16U)
+#define JORVMDRV_READ_ONCE_BYTES (96U)
+#define JORVMDRV_READ_ONCE_SPANS (40U)
+
+typedef struct {
+    struct {
+        UInt32 addr;
+        UInt32 size;
+        UInt8 bytes[JORVMDRV_READ_ONCE_BYTES];
+    } rec[JORVMDRV_READ_ONCE_RECORDS];
+    UInt32 n;
+    struct {
+        UInt32 addr;
+        UInt32 size;
+    } span[JORVMDRV_READ_ONCE_SPANS];
+    UInt32 numSpans;
+} JorvMdrv_ReadOnce;
+
+/* Nothing read yet. */
+static inline void JorvMdrv_readOnceInit(JorvMdrv_ReadOnce *ro)
+{
+    ro->n = 0U;
+    ro->numSpans = 0U;
+}
+
+/* size bytes of the host record at host into dst, through the door unless
+ * ro (NULL: none) read the same record before. TRLX_EBADARGS (nothing
+ * read) for a record not whole in host memory or laid over one ro read. */
+Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size);
+
+/* An optional nested record of the host: NULL stays NULL; anything else is
+ * read whole into *own (once for ro) and *view points at it. FALSE (nothing
+ * read, *view unchanged) when it is not whole in host memory. P is T * or
+ * const T *. */
+template <typename P, typename T>
+static inline Bool JorvMdrv_readOptRec(P host, T *own, P *view, JorvMdrv_ReadOnce *ro = NULL)
+{
+    if (NULL == host) {
+        *view = NULL;
+        return TRUE;
+    }
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, own, host, static_cast<UInt32>(sizeof(T)))) {
+        return FALSE;
+    }
+    *view = own;
+    return TRUE;
+}
+
+/* The scaler's advanced record of a read or write control, as the core
+ * sees it: the record read once, its peaking and edge-detection records
+ * (host records) read into the driver's own, which rec.scAdvCfg leads to. */
+typedef struct {
+    Jorv_ScRdWrAdvCfg rec;
+    Jorv_ScPeakingConfig peak;
+    Jorv_ScEdgeDetectConfig edge;
+    Jorv_ScPeakingConfig *hostPeak;
+    Jorv_ScEdgeDetectConfig *hostEdge;
+} JorvMdrv_ScAdvCopy;
+
+/* TRLX_EBADARGS (printed) for a record, or a record it leads to, not whole
+ * in host memory. */
+Int32 JorvMdrv_readScAdvCfg(JorvMdrv_ScAdvCopy *c, const void *args);
+/* A read's answer: the host's peaking and edge-detection records and the
+ * record's scAdvCfg (its pointers the host's again). */
+void JorvMdrv_answerScAdvCfg(JorvMdrv_ScAdvCopy *c, void *args);
+
+/* ------------------------------------------------------------------------ */
+/* Frame copies                                                              */
+/* ------------------------------------------------------------------------ */
+/*
+ * A fixed pool of per-position copies (T: a driver's record of one
+ * position's frames and records). A request takes one per position when it
+ * arrives, chained in order, and gives the chain back once it is built:
+ * a request waiting for the hardware holds its copies, a running one none.
+ * Take and give mask interrupts (task and completion context).
+ */
+#define JORVMDRV_NO_FRAME_COPY (0xFFFFU)
+
+template <typename T, UInt32 N>
+struct JorvMdrv_FrameCopyPool {
+    static_assert(N < JORVMDRV_NO_FRAME_COPY, "the chain's indexes are 16 bits");
+    T copy[N];
+    UInt16 link[N];   /* the next copy of a chain or of the free list */
+    UInt16 freeHead;
+    UInt16 numFree;
+};
+
+template <typename T, UInt32 N>
+void JorvMdrv_frameCopyPoolInit(JorvMdrv_FrameCopyPool<T, N> *pool)
+{
+    for (UInt32 i = 0U; i < N; i++) {
+        pool->link[i] = static_cast<UInt16>(((i + 1U) < N) ? (i + 1U) : JORVMDRV_NO_FRAME_COPY);
+    }
+    pool->freeHead = (0U != N) ? 0U : JORVMDRV_NO_FRAME_COPY;
+    pool->numFree = static_cast<UInt16>(N);
+}
+
+/* A chain of n copies (n > 0), or JORVMDRV_NO_FRAME_COPY (nothing taken)
+ * when fewer are free. */
+template <typename T, UInt32 N>
+UInt16 JorvMdrv_frameCopyTake(JorvMdrv_FrameCopyPool<T, N> *pool, UInt32 n)
+{
+    Tarnos_MaskLock mask;
+    if ((0U == n) || (n > pool->numFree)) {
+        return JORVMDRV_NO_FRAME_COPY;
+    }
+    const UInt16 head = pool->freeHead;
+    UInt16 last = head;
+    for (UInt32 k = 1U; k < n; k++) {
+        last = pool->link[last];
+    }
+    pool->freeHead = pool->link[last];
+    pool->link[last] = JORVMDRV_NO_FRAME_COPY;
+    pool->numFree = static_cast<UInt16>(pool->numFree - n);
+    return head;
+}
+
+/* Gives a chain back (JORVMDRV_NO_FRAME_COPY: nothing) and empties *head. */
+template <typename T, UInt32 N>
+void JorvMdrv_frameCopyGive(JorvMdrv_FrameCopyPool<T, N> *pool, UInt16 *head)
+{
+    Tarnos_MaskLock mask;
+    UInt16 i = *head;
+    while ((JORVMDRV_NO_FRAME_COPY != i) && (i < N)) {
+        const UInt16 next = pool->link[i];
+        pool->link[i] = pool->freeHead;
+        pool->freeHead = i;
+        pool->numFree++;
+        i = next;
+    }
+    *head = JORVMDRV_NO_FRAME_COPY;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Answers                                                                   */
+/* ------------------------------------------------------------------------ */
+
+/* The request took its lists: the host's process list no longer names them
+ * (its first numInLists input and numOutLists output pointers become NULL),
+ * as a process-frames call that succeeds always answered. */
+Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *taken);
+
+/* Collection: the lists of a finished request go back into the host's
+ * process list (its first numInLists and numOutLists pointers, the counts,
+ * drvData and reserved; the other entries stay the host's). */
+Int32 JorvMdrv_giveHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *lists);
+
+/* A request's status in the drvData of the process list the host collects:
+ * NULL for a request the hardware ran, the (negative) status of one handed
+ * back without running. */
+static inline Ptr JorvMdrv_statusWord(Int32 status)
+{
+    return reinterpret_cast<Ptr>(static_cast<uintptr_t>(static_cast<UInt32>(status)));
+}
+
+/* A sliced frame's progress in the host's output record: the slice's
+ * number and the output lines written since the frame's first slice (the
+ * host's numInLines stays as it is). */
+Int32 JorvMdrv_writeSubFrame(TRLX_SubFrameInfo *host, UInt32 subFrameNum, UInt32 numOutLines);
+
+#endif
