@@ -15,8 +15,12 @@
  *
  * The host's memory is not protected page by page: the host-memory guard
  * owns the protection of the firmware's view of it (tarnos_host.h). It is
- * read and put back through the door's view of the same memory: a restore
- * compares every page and copies back those that differ.
+ * read and put back through the door's view of the same memory. After a
+ * take or restore the pages' mappings are dropped (tarnos_host::
+ * hostMemForgetTouches), so a restore compares only the pages mapped again
+ * since (touched) and those in which the two snapshots differ. That also
+ * keeps the guard's protection changes cheap: their cost grows with the
+ * pages mapped.
  */
 #include "sim/core/snapshot.h"
 
@@ -56,6 +60,7 @@ struct Region {
     std::vector<UInt16> idle;     /* per open page: restores it was found unchanged */
     std::vector<UInt8> limit;     /* per page: log2 of the unchanged restores it stays open */
     std::vector<UInt32> closedAt; /* per page: the restore that protected it */
+    std::vector<UInt8> touched;   /* the host's memory: per page, touched since the last restore */
 };
 
 struct Page {
@@ -107,6 +112,7 @@ void addRegion(void *lo, UInt32 bytes, bool door)
     r.idle.assign(r.pages, 0u);
     r.limit.assign(r.pages, kFirstLimit);
     r.closedAt.assign(r.pages, 0u);
+    r.touched.assign(door ? r.pages : 0u, 0u);
     s.regions.push_back(std::move(r));
     UInt32 total = 0u;
     for (const Region &x : s.regions) {
@@ -229,16 +235,31 @@ UInt8 *contents(const Region &r)
     return (view != nullptr) ? view : r.lo;
 }
 
-/* Every page of the host's memory that differs from the snapshot's is
- * copied back (measured: cheaper than following the guard's protection). */
-void restoreDoorRegion(const Region &r, const std::vector<UInt8> &saved)
+/* The pages of the host's memory marked in r.touched (every page, where
+ * the touches are not known) that differ from the snapshot's are copied
+ * back; the touches are forgotten. */
+void restoreDoorRegion(Region &r, const std::vector<UInt8> &saved)
 {
+    const bool known = tarnos_host::hostMemTouched(r.touched.data(), r.pages);
     UInt8 *now = contents(r);
     const size_t bytes = static_cast<size_t>(r.hi - r.lo);
-    for (size_t at = 0; at < bytes; at += kPage) {
+    for (UInt32 i = 0; i < r.pages; i++) {
+        const size_t at = static_cast<size_t>(i) * kPage;
         const size_t n = std::min(static_cast<size_t>(kPage), bytes - at);
-        if (!rawSame(now + at, saved.data() + at, n)) {
+        if ((!known || r.touched[i] != 0u) && !rawSame(now + at, saved.data() + at, n)) {
             rawCopy(now + at, saved.data() + at, n);
+        }
+    }
+    std::fill(r.touched.begin(), r.touched.end(), 0u);
+    tarnos_host::hostMemForgetTouches();
+}
+
+void forgetTouches()
+{
+    for (Region &r : S().regions) {
+        if (r.door) {
+            std::fill(r.touched.begin(), r.touched.end(), 0u);
+            tarnos_host::hostMemForgetTouches();
         }
     }
 }
@@ -274,6 +295,7 @@ void restoreMemory(const Snap &n)
         for (UInt32 r = 0; r < s.regions.size(); r++) {
             rawCopy(contents(s.regions[r]), n.mem[r].data(), n.mem[r].size());
         }
+        forgetTouches();
         protectAll(false);
         return;
     }
@@ -282,7 +304,9 @@ void restoreMemory(const Snap &n)
     if (s.base != n.id) {
         for (const Page &p : diffOf(*findSnap(s.base), n)) {
             Region &r = s.regions[p.region];
-            if (!r.door && r.open[p.index] == 0u && protect(r.firstPage + p.index * kPage, 1u, true)) {
+            if (r.door) {
+                r.touched[p.index] = 1u;
+            } else if (r.open[p.index] == 0u && protect(r.firstPage + p.index * kPage, 1u, true)) {
                 openPage(p.region, p.index);
             }
         }
@@ -339,6 +363,7 @@ UInt32 takeSnapshot()
     }
     s.snaps.push_back(std::move(n));
     protectAll(false);
+    forgetTouches();
     s.base = id;
     return id;
 }

@@ -185,6 +185,15 @@ void resetHostMemGuard();
  * is not whole in the mapped region: for the world only (a snapshot of the
  * simulation reads and puts back host memory through it). */
 UInt8 *hostMemDoorView(const void *p, UInt32 size);
+/* Which pages of the host's memory were touched (read or written, through
+ * either view) since the last hostMemForgetTouches(): touched[i] set to 1
+ * for page i of the region (pages entries, the region's size in pages), the
+ * others left alone. False where that cannot be told (every page may have
+ * been touched). For the world only; cheap: the pages' mappings are read. */
+bool hostMemTouched(UInt8 *touched, UInt32 pages);
+/* Drops both views' mappings of the pages (the contents stay): from now on
+ * a page is mapped again only when touched. */
+void hostMemForgetTouches();
 
 /* Code that plays the world inside a firmware context (the register bus's
  * models, the notify service's host side, a test's own code inside
