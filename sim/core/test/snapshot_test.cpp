@@ -5,10 +5,12 @@
  */
 #include <gtest/gtest.h>
 
+#include "common/src/jorv_hostMem.h"
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/core/snapshot.h"
+#include "sim/host/host_proc.h"
 #include "tarnos/jorv_regaccess.h"
 #include "tarnos/tarnos.h"
 #include "tarnos/test/reset_probe_fw.h"
@@ -202,6 +204,128 @@ TEST_F(SnapshotTest, NoneIsTakenWhileATaskRuns)
     UInt32 id = 1u;
     ASSERT_TRUE(sim::runInTask([&id] { id = sim::takeSnapshot(); }));
     EXPECT_EQ(id, 0u);
+}
+
+/* ------------------------------------------- host memory, with the guard on */
+constexpr UInt32 kDmaBase = 0x48310000u;
+
+/* A DMA engine: +0 the host address, a write to +4 stores the value there. */
+class HostStoreModel : public sim::RegModel {
+public:
+    HostStoreModel() : sim::RegModel("host store", kDmaBase, 0x8u) {}
+    void write(UInt32 offset, UInt32 value) override
+    {
+        if (offset == 4u) {
+            *static_cast<UInt32 *>(Jorv_addrToPtr(peek(0))) = value;
+        }
+        poke(offset, value);
+    }
+};
+
+UInt32 *gHostWords; /* two words on each of two pages */
+
+struct HostWriter {
+    const char *name;
+    void (*write)(UInt32 at, UInt32 value);
+};
+
+const HostWriter kHostWriters[] = {
+    {"the world", [](UInt32 at, UInt32 value) { gHostWords[at] = value; }},
+    {"the door, from a task",
+     [](UInt32 at, UInt32 value) {
+         ASSERT_TRUE(sim::runInTask([at, value] { (void)Jorv_hostWrite(&gHostWords[at], &value, sizeof value); }));
+     }},
+    {"a model the firmware programmed",
+     [](UInt32 at, UInt32 value) {
+         ASSERT_TRUE(sim::runInTask([at, value] {
+             Jorv_regWrite32(kDmaBase, Jorv_ptrToAddr(&gHostWords[at]));
+             Jorv_regWrite32(kDmaBase + 4u, value);
+         }));
+     }},
+};
+
+class SnapshotHostMemTest : public SnapshotTest {
+protected:
+    void SetUp() override
+    {
+        SnapshotTest::SetUp();
+        /* Never destroyed: the bus may be gone when the program ends. */
+        static HostStoreModel *store = new HostStoreModel();
+        sim::busAttach(store);
+        Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
+        gHostWords = static_cast<UInt32 *>(sim::host::alloc(8192u, 4096u));
+        gHostWords[0] = 0x11u;
+        gHostWords[1023] = 0x12u;
+        gHostWords[1024] = 0x13u;
+        sim::setHostMemGuard(true);
+    }
+};
+
+/* Host bytes written after the snapshot come back, also the second time
+ * (the pages then are the ones touched since the first restore). */
+TEST_F(SnapshotHostMemTest, HostMemoryWrittenByAnyoneComesBack)
+{
+    const UInt32 id = sim::takeSnapshot();
+    ASSERT_NE(id, 0u);
+    for (const HostWriter &w : kHostWriters) {
+        SCOPED_TRACE(w.name);
+        for (UInt32 round = 0; round < 2u; round++) {
+            w.write(0u, 0x21u + round);
+            w.write(1024u, 0x22u);
+            w.write(2047u, 0x23u);
+            ASSERT_TRUE(sim::restoreSnapshot(id));
+            EXPECT_EQ(gHostWords[0], 0x11u);
+            EXPECT_EQ(gHostWords[1023], 0x12u);
+            EXPECT_EQ(gHostWords[1024], 0x13u);
+            EXPECT_EQ(gHostWords[2047], 0u);
+            /* The checks touched the pages: forgotten, so that the next
+             * writer's touches alone tell the restore where to look. */
+            ASSERT_TRUE(sim::restoreSnapshot(id));
+        }
+    }
+    /* A restore of the snapshot while nothing was touched changes nothing. */
+    ASSERT_TRUE(sim::restoreSnapshot(id));
+    EXPECT_EQ(gHostWords[1024], 0x13u);
+}
+
+/* Snapshots of two boots differ in host memory: each restore puts back its
+ * own, though neither was touched in between. */
+TEST_F(SnapshotHostMemTest, TwoSnapshotsHostMemoryAlternates)
+{
+    const UInt32 first = sim::takeSnapshot();
+    ASSERT_NE(first, 0u);
+    gHostWords[1024] = 0x31u;
+    const UInt32 second = sim::takeSnapshot();
+    ASSERT_NE(second, 0u);
+    for (UInt32 round = 0; round < 2u; round++) {
+        ASSERT_TRUE(sim::restoreSnapshot(first));
+        EXPECT_EQ(gHostWords[1024], 0x13u);
+        ASSERT_TRUE(sim::restoreSnapshot(second));
+        EXPECT_EQ(gHostWords[1024], 0x31u);
+    }
+}
+
+__attribute__((noinline)) void touchHostAfterRestore()
+{
+    static_cast<volatile UInt32 *>(static_cast<void *>(gHostWords))[1] = 5u;
+}
+
+using SnapshotHostMemDeathTest = SnapshotHostMemTest;
+
+/* The guard still stops firmware that touches host memory after a restore
+ * (the firmware sections' write faults and the guard's share the handler). */
+TEST_F(SnapshotHostMemDeathTest, FirmwareTouchingHostMemoryAfterARestoreIsStopped)
+{
+    const UInt32 id = sim::takeSnapshot();
+    ASSERT_NE(id, 0u);
+    gProbeInit = 3u; /* a firmware page written: open */
+    ASSERT_TRUE(sim::restoreSnapshot(id));
+    EXPECT_DEATH(sim::runInTask([] {
+        gProbeInit = 4u; /* a protected firmware page: its fault is the snapshot's */
+        touchHostAfterRestore();
+    }),
+                 "direct access to host memory: write of 0x[0-9a-f]+ \\(host memory \\+0x[0-9a-f]+\\) by firmware "
+                 "code in task \"runInTask\"");
 }
 
 } // namespace
