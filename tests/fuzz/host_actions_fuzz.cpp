@@ -1688,14 +1688,19 @@ private:
      * after every channel was closed must end with none pending. */
     void clearAll(bool mustEnd = true)
     {
-        drainEvents();
+        /* While a clock that never stops runs, a clear that need not end
+         * answers what is queued in a few rounds instead of taking the
+         * stream's completions for 64 rounds (4096 ticks). */
+        drainEvents((mustEnd || !endless()) ? kDrainRounds : kStreamDrainRounds);
         if (mustEnd && !sim::host::pendingEvents().empty()) {
             fail("the firmware keeps sending completions");
         }
     }
-    void drainEvents()
+    static constexpr UInt32 kDrainRounds = 64u;
+    static constexpr UInt32 kStreamDrainRounds = 4u;
+    void drainEvents(UInt32 rounds = kDrainRounds)
     {
-        for (int round = 0; round < 64 && !sim::host::pendingEvents().empty(); round++) {
+        for (UInt32 round = 0; round < rounds && !sim::host::pendingEvents().empty(); round++) {
             while (sim::host::takeEvent(nullptr)) {
             }
             runQuiet();
