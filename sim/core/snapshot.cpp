@@ -8,7 +8,9 @@
  * unchanged at as many restores in a row as its limit is protected again.
  * A fault and the protection after it cost some 25 compares of a page, so
  * a page that faults again soon after it was protected has its limit
- * doubled, and one that stays protected long has it halved. Pages the held memory shares with other
+ * doubled, and one that stays protected long has it halved (from 8 to 256
+ * restores: on the fuzz target's inputs half the faults of 2 to 32, for
+ * half again as many open pages). Pages the held memory shares with other
  * data (the first and last page of a section) fault like the others, but
  * only the held bytes are compared and copied, without sanitizer checks
  * (the sections hold the globals' redzones).
@@ -42,8 +44,8 @@ namespace {
 
 constexpr uintptr_t kPage = 4096u;
 /* The limits of a page's unchanged restores (powers of two). */
-constexpr UInt8 kFirstLimit = 1u;  /* 2 restores */
-constexpr UInt8 kLastLimit = 5u;   /* 32 */
+constexpr UInt8 kFirstLimit = 3u;  /* 8 restores */
+constexpr UInt8 kLastLimit = 8u;   /* 256 */
 /* A page protected again within this many restores faults "soon". */
 constexpr UInt32 kSoon = 16u;
 
