@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr UInt32 kPerfMonInit = 0x43050000U;
-constexpr UInt32 kPerfMon[] = {0x288U, 0x28CU, 0x298U, 0x29CU};
 constexpr UInt32 kSkipPeriod = 30U;
 /* A delay-line entry whose field was programmed again into the same frame
  * at the next re-arm: the write-back entry then holds the later field, so
@@ -439,8 +437,8 @@ void Jorv_captTskListUpdate(UArg arg0, UArg arg1)
     (void)arg0;
     (void)arg1;
     Jorv_CaptCommonObj *c = &gJorv_captCommonObj;
-    for (const UInt32 off : kPerfMon) {
-        Jorv_regWrite32(VpdmaBaseAddress + off, kPerfMonInit);
+    for (const JorvHal_VpdmaClient client : JORV_CAPT_PERF_MON_CLIENTS) {
+        JorvHal_vpdmaWritePerfMon(client, JORV_CAPT_PERF_MON_INIT);
     }
     for (;;) {
         const Bool ok = Semaphore_pend(c->semListUpdate, TARNOS_WAIT_FOREVER);

@@ -6,7 +6,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "common/src/jorv_hostMem.h"
 #include "hal/src/jorvhal_comp.h"
 
@@ -194,15 +194,14 @@ void keepCsc(const Jorv_CscConfig *hostCfg, const Jorv_CscConfig &copy, const Jo
 
 /* ------------------------------------------------------------- init */
 
-Int32 Dc_init(const Dc_InitParams *initParams)
+namespace {
+
+/* Everything but the registration, on the cleared controller object; a
+ * failure holds nothing. */
+Int32 dcSetUp(const void *arg)
 {
-    JORV_assert(NULL != initParams);
-    if (NULL == initParams) {
-        return TRLX_EBADARGS;
-    }
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
-    (void)JorvUtils_memset(&dc, 0u, sizeof(dc));
-    dc.initParams = *initParams;
+    dc.initParams = *static_cast<const Dc_InitParams *>(arg);
     dcResetResources();
 
     for (Dc_InputNodeInfo &in : DcInputNode) {
@@ -273,11 +272,34 @@ Int32 Dc_init(const Dc_InitParams *initParams)
         dc.predefConfig = DcPreDefConfig;
         JorvDlm_setIsrWaitSem(dc.isrWaitSem);
         JorvDlm_setIsrWaitFlag(&dc.isWaiting);
-        status = TRLX_registerDriver(&DCtrlOps);
-        dc.isRegistered = (TRLX_SOK == status) ? TRUE : FALSE;
     }
     if (TRLX_SOK != status) {
         releaseAll();
+    }
+    return status;
+}
+
+Int32 dcUndoSetUp(void)
+{
+    releaseAll();
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 Dc_init(const Dc_InitParams *initParams)
+{
+    JORV_assert(NULL != initParams);
+    if (NULL == initParams) {
+        return TRLX_EBADARGS;
+    }
+    /* No driver lock of the skeleton's: the set-up makes the controller's
+     * own, after the interrupt wait semaphore. */
+    const Jorv_DrvSetUp setUp = {dcSetUp, dcUndoSetUp, initParams};
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInitWith(&DcCtrlInfo, NULL, NULL, &DCtrlOps, &setUp, &step);
+    if (JORV_DRV_INIT_DONE == step) {
+        DcCtrlInfo.isRegistered = TRUE;
     }
     return status;
 }
@@ -348,7 +370,9 @@ Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr c
 Int32 Jorv_dcDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    JORV_assert(NULL != handle);
+    if (NULL == Jorv_drvSharedFind(&DcCtrlInfo, handle)) {
+        return TRLX_EBADARGS;
+    }
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     if (0u == dc.openCnt) {
@@ -860,7 +884,9 @@ Int32 dcCtrlNodeInput(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcNodeInput *no
 Int32 Jorv_dcControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     (void)cmdStatusArgs;
-    JORV_assert(NULL != handle);
+    if (NULL == Jorv_drvSharedFind(&DcCtrlInfo, handle)) {
+        return TRLX_EBADARGS;
+    }
     if (NULL == cmdArgs) {
         return TRLX_EINVALID_PARAMS;
     }

@@ -17,7 +17,7 @@
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/regs/jorvhal_compRegs.h"
 #include "hal/src/jorvhal_cig.h"
@@ -463,6 +463,43 @@ TEST_F(DctrlTest, DeInitWithAnOpenChannelTearsNothingDown)
     EXPECT_NE(DcCtrlInfo.sem, nullptr);
     EXPECT_EQ(TRLX_SOK, remove(h));
     EXPECT_EQ(TRLX_SOK, deInit());
+}
+
+/* A second initialisation while the controller is registered changes
+ * nothing (before, the object was cleared under the open channel and its
+ * semaphores and memory made again, then taken back). */
+TEST_F(DctrlTest, ASecondInitWithAnOpenChannelKeepsTheController)
+{
+    Int32 st = -1;
+    Tdrv_Handle h = create(nullptr, &st);
+    ASSERT_NE(h, nullptr);
+    const Holdings before = holdings();
+    const Semaphore_Handle sem = DcCtrlInfo.sem;
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, init());
+    EXPECT_EQ(holdings(), before);
+    EXPECT_EQ(DcCtrlInfo.sem, sem);
+    EXPECT_EQ(DcCtrlInfo.openCnt, 1u);
+    EXPECT_EQ(DcCtrlInfo.isRegistered, (UInt32)TRUE);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* Only the controller object is its handle: another is refused and the
+ * open count stays. */
+TEST_F(DctrlTest, AnotherObjectIsNoHandle)
+{
+    Int32 st = -1;
+    Tdrv_Handle h = create(nullptr, &st);
+    ASSERT_NE(h, nullptr);
+    UInt32 foreign = 0u;
+    EXPECT_EQ(TRLX_EBADARGS, remove(&foreign));
+    EXPECT_EQ(TRLX_EBADARGS, remove(nullptr));
+    EXPECT_EQ(DcCtrlInfo.openCnt, 1u);
+    Jorv_DcConfig cfg = {};
+    EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(&foreign, JORV_DCTRL_CMD_SET_CONFIG, &cfg, NULL); }));
+    EXPECT_EQ(TRLX_EBADARGS, st);
+    EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(nullptr, JORV_DCTRL_CMD_SET_CONFIG, &cfg, NULL); }));
+    EXPECT_EQ(TRLX_EBADARGS, st);
+    EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
 /* ------------------------------------------------------ create, delete */

@@ -8,7 +8,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_platform.h"
 
 Jorv_NsfCommonObj gJorv_nsfCommonObj;
@@ -52,7 +52,6 @@ Jorv_NsfObj *Jorv_nsfAllocObj(void)
          * channel's every set out it answers at once (the host may collect
          * on the same command task). */
         obj->blockOnChQueFull = FALSE;
-        obj->blockOnReqQueFull = FALSE;
     }
     return obj;
 }
