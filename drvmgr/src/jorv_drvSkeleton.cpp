@@ -3,7 +3,7 @@
  */
 #include "drvmgr/src/jorv_drvSkeleton.h"
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 
 #include <string.h>
 

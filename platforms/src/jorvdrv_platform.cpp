@@ -13,7 +13,7 @@
 #include "jorv_platform.h"
 
 #include "common/src/jorv_debug.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_zerbRegs.h"
 #include "tarnos/tarnos.h"

@@ -446,7 +446,7 @@ void Jorv_captTskListUpdate(UArg arg0, UArg arg1)
             return;
         }
         if (!ok) {
-            Jorv_printf(" CAPTURE_LM: %s:%d: ERROR !!! \n", "Jorv_captTskListUpdate", __LINE__);
+            JORV_ERRPRINT("CAPTURE_LM: ERROR !!! \n");
             continue;
         }
         (void)Jorv_captLmLock();

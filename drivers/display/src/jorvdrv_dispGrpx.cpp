@@ -11,7 +11,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
 #include "drivers/display/src/jorvdrv_dispShared.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_disp.h"
 
 namespace {
@@ -93,7 +93,11 @@ void undoCreate(JorvDdrv_GrpxInstObj *instObj)
     instObj->state.isFbMode = FALSE;
 }
 
-/* Create under the instance lock (steps 4 to 14). */
+/* Create under the instance lock: refuses an open instance, takes the
+ * plane's path resource, sets up the controller client's callbacks for the
+ * chosen mode, opens the core, registers with the controller, creates the
+ * buffer queues, reads the path's mode and sets the core's format; anything
+ * that fails gives back what was taken. */
 Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *args,
                    const TRLX_DrvCbParams *tdmCbParams)
 {
@@ -513,8 +517,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     /* The host's list is copied once and the copy checked; the host's
      * entries are cleared only when the list is taken. */
     TRLX_FrameList local;
-    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORV_GRPX_MAX_REGIONS,
-                                               "drivers/display/src/jorvdrv_dispGrpx", __LINE__,
+    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORV_GRPX_MAX_REGIONS, __FILE__, __LINE__,
                                                "ERROR: Check frame list error\n");
     if (TRLX_SOK != status) {
         return status;

@@ -30,11 +30,9 @@
 #define JORVDDRV_GRPX_BLK_CONFIG (3U)
 #define JORVDDRV_GRPX_BLK_REGION (4U)
 
-/* Every message carries its source's location prefix. */
-#define JORVDDRV_GRPX_PRINT(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_dispGrpx", __LINE__, ##__VA_ARGS__)
-#define JORVDDRV_GRPX_PRIV_PRINT(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_dispGrpxPriv", __LINE__, ##__VA_ARGS__)
+/* Every message carries the location of its call (source file and line). */
+#define JORVDDRV_GRPX_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
+#define JORVDDRV_GRPX_PRIV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 typedef struct {
     UInt32 isInit;
@@ -157,6 +155,8 @@ extern JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
 Int32 jorvDdrvGrpxPrivInit(void);
 Int32 jorvDdrvGrpxPrivDeInit(void);
 
+/* Bits per pixel of the formats a plane shows; 0 for any other. */
+UInt32 jorvDdrvGrpxBitsPerPixel(UInt32 dataFormat);
 Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt);
 Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
 Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);

@@ -10,7 +10,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/display/src/jorvdrv_dispShared.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 namespace {
 
@@ -570,8 +570,7 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     /* The host's list is copied once and the copy checked; the host's
      * entries are cleared only when the list is taken. */
     TRLX_FrameList local;
-    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORVDDRV_MAX_FRAMES,
-                                               "drivers/display/src/jorvdrv_display", __LINE__,
+    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORVDDRV_MAX_FRAMES, __FILE__, __LINE__,
                                                "Check frame list error\n");
     if (TRLX_SOK == status) {
         status = checkQueuedList(instObj, &local);

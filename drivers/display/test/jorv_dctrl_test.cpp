@@ -377,7 +377,8 @@ TEST_F(DctrlTest, EdgeResourcesAreCountedPerEnd)
         EXPECT_EQ(DcResMngr[0].useCnt, 0u);
         EXPECT_EQ(JrmInfo.resource[JRM_RESOURCE_HD0_PATH], (UInt32)FALSE);
     }));
-    EXPECT_TRUE(sim::debugLogContains("dcAllocEdgeResource: Resource allocate failed for 22 node"));
+    EXPECT_TRUE(sim::debugLogContains("drivers/display/src/jorv_dctrlHalPriv.cpp @ Line "));
+    EXPECT_TRUE(sim::debugLogContains("Resource allocate failed for 22 node"));
 }
 
 /* ------------------------------------------------------- init, de-init */
@@ -398,7 +399,7 @@ const InitFail kInitFails[] = {
          while (JorvDlm_register(DLM_CT_GENERIC, FALSE, NULL, NULL) != NULL) {
          }
      },
-     "dcCreateConfigOverlay: DLM Registration Failed"},
+     "DLM Registration Failed"},
     {"RunTimeClient",
      [] {
          for (UInt32 k = 0; k < DLM_NUM_CLIENTS - 2u; k++) {
@@ -412,7 +413,7 @@ const InitFail kInitFails[] = {
          while (Jem_register(JEM_EG_SI, &ev, 1u, JEM_PRIORITY1, [](const UInt32 *, UInt32, Ptr) {}, nullptr)) {
          }
      },
-     "Dc_init: Cannot register error callback for COMP"},
+     "Cannot register error callback for COMP"},
 };
 
 class DctrlInitFail : public DctrlTest, public ::testing::WithParamInterface<InitFail> {};
@@ -587,7 +588,8 @@ TEST_F(DctrlTest, CreateCopiesCscSettingsAndRefusesPointersOutsideHostMemory)
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
     /* Without a status record: nothing. */
     EXPECT_EQ(create(nullptr, nullptr), nullptr);
-    EXPECT_TRUE(sim::debugLogContains("Jorv_dcCreate: BADARGS: NULL pointer"));
+    EXPECT_TRUE(sim::debugLogContains("drivers/display/src/jorv_dctrl.cpp @ Line "));
+    EXPECT_TRUE(sim::debugLogContains("BADARGS: NULL pointer"));
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
 }
 
@@ -947,7 +949,7 @@ TEST_F(DctrlControlTest, ClockSourcesAreCheckedBeforeTheyAreRecorded)
     }
     Jorv_DcVencClkSrc bad = {JORV_DC_VENC_HDMI, JORV_DC_CLKSRC_VENCA};
     EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &bad));
-    EXPECT_TRUE(sim::debugLogContains("dcSetVencClkSrc: Wrong Source Clock fro HDMI Venc"));
+    EXPECT_TRUE(sim::debugLogContains("Wrong Source Clock fro HDMI Venc"));
     Jorv_DcVencClkSrc sd = {JORV_DC_VENC_SD, JORV_DC_CLKSRC_VENCD_DIV2};
     sim::busClearLog();
     EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &sd));
@@ -1414,7 +1416,7 @@ TEST_F(DctrlClientTest, PathInformationAndRunTimeGeometry)
         EXPECT_EQ(TRLX_EFAIL, Dc_getPathInfo(sec, &none));
         EXPECT_EQ(TRLX_SOK, Dc_unRegisterClient(sec));
     }));
-    EXPECT_TRUE(sim::debugLogContains("Dc_getPathInfo: No End Nodes 0"));
+    EXPECT_TRUE(sim::debugLogContains("No End Nodes 0"));
 }
 
 TEST_F(DctrlClientTest, FreeChannelsAreLentInOrder)
