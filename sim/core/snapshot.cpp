@@ -377,6 +377,10 @@ bool restoreSnapshot(UInt32 id)
     if (n == nullptr || !tarnos_host::snapshotRestore(id)) {
         return false;
     }
+    /* As after a power-on reset: the guard in the environment's mode, and
+     * the door reads it recorded (an activation of the state left behind)
+     * forgotten. */
+    tarnos_host::resetHostMemGuard();
     restoreMemory(*n);
     s.base = id;
     for (const auto &fn : n->restores) {

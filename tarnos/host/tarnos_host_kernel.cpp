@@ -153,6 +153,7 @@ void switchTo(Ctx *to, bool dying)
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
 
 Kernel *gKernel;
+SnapshotKeeper gSnapshotKeeper;
 
 Kernel &makeKernel()
 {

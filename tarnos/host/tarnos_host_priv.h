@@ -346,13 +346,27 @@ void hostMemNoteWrite(UInt32 addr, UInt32 size);
 void semFree(Tarnos_Semaphore *s);
 
 /* -------------------------------------------------- snapshots (snapshot file) */
+/* What snapshots keep, asked by the kernel when it drops an object: the
+ * snapshot file fills the table at its first snapshot (until then nothing
+ * is kept), so that the kernel calls it only through the table. */
+struct SnapshotKeeper {
+    bool (*kept)(UInt32 snapshot);
+    bool (*stackKept)(const void *stack);
+};
+extern SnapshotKeeper gSnapshotKeeper;
 /* An object a snapshot keeps is only retired when the kernel drops it: it
  * leaves the kernel's lists and reads as dead, but its memory (and a task's
  * stack) stays where the snapshot will put it back. True: retired, not to
  * be freed. */
-bool keptBySnapshot(UInt32 snapshot);
+inline bool keptBySnapshot(UInt32 snapshot)
+{
+    return snapshot != 0u && gSnapshotKeeper.kept != nullptr && gSnapshotKeeper.kept(snapshot);
+}
 /* Whether a task stack belongs to a task a snapshot keeps (never pooled). */
-bool stackKept(const void *stack);
+inline bool stackKept(const void *stack)
+{
+    return gSnapshotKeeper.stackKept != nullptr && gSnapshotKeeper.stackKept(stack);
+}
 
 } // namespace tarnos_host_priv
 

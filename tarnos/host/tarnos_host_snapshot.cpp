@@ -235,11 +235,9 @@ void releaseLive(UInt32 keepId)
     }
 }
 
-} // namespace
+bool keptByAny(UInt32 snapshot) { return find(snapshot) != nullptr; }
 
-bool keptBySnapshot(UInt32 snapshot) { return snapshot != 0u && find(snapshot) != nullptr; }
-
-bool stackKept(const void *stack)
+bool stackKeptByAny(const void *stack)
 {
     for (const auto &s : snapshots()) {
         if (keeps(*s, stack)) {
@@ -248,6 +246,8 @@ bool stackKept(const void *stack)
     }
     return false;
 }
+
+} // namespace
 
 } // namespace tarnos_host_priv
 
@@ -287,6 +287,8 @@ UInt32 snapshotTake()
         delete k.bootCtx;
         k.bootCtx = &gBootOver;
     }
+    gSnapshotKeeper.kept = keptByAny;
+    gSnapshotKeeper.stackKept = stackKeptByAny;
     auto s = std::make_unique<Snapshot>();
     s->id = gNextId++;
     for (Tarnos_Task *t : k.tasks) {
@@ -352,9 +354,6 @@ bool snapshotRestore(UInt32 id)
     k.echo = echo;
     gDefaultHeap = s->heap;
     gMainCtx.irq = s->mainIrq;
-    /* As after a power-on reset: the door reads recorded belong to an
-     * activation of the state left behind. */
-    resetHostMemGuard();
     return true;
 }
 
