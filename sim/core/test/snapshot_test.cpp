@@ -10,6 +10,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/core/snapshot.h"
+#include "sim/core/test/host_dma_model.h"
 #include "sim/host/host_proc.h"
 #include "tarnos/jorv_regaccess.h"
 #include "tarnos/tarnos.h"
@@ -207,20 +208,8 @@ TEST_F(SnapshotTest, NoneIsTakenWhileATaskRuns)
 }
 
 /* ------------------------------------------- host memory, with the guard on */
-constexpr UInt32 kDmaBase = 0x48310000u;
-
-/* A DMA engine: +0 the host address, a write to +4 stores the value there. */
-class HostStoreModel : public sim::RegModel {
-public:
-    HostStoreModel() : sim::RegModel("host store", kDmaBase, 0x8u) {}
-    void write(UInt32 offset, UInt32 value) override
-    {
-        if (offset == 4u) {
-            *static_cast<UInt32 *>(Jorv_addrToPtr(peek(0))) = value;
-        }
-        poke(offset, value);
-    }
-};
+using simtest::HostDmaModel;
+constexpr UInt32 kDmaBase = simtest::kHostDmaBase;
 
 UInt32 *gHostWords; /* two words on each of two pages */
 
@@ -250,8 +239,8 @@ protected:
     {
         SnapshotTest::SetUp();
         /* Never destroyed: the bus may be gone when the program ends. */
-        static HostStoreModel *store = new HostStoreModel();
-        sim::busAttach(store);
+        static HostDmaModel *dma = new HostDmaModel();
+        sim::busAttach(dma);
         Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
         gHostWords = static_cast<UInt32 *>(sim::host::alloc(8192u, 4096u));
         gHostWords[0] = 0x11u;
