@@ -547,6 +547,15 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     if ((0U == l.numFrames) || (l.numFrames > TRLX_MAX_TRLV_FRAME_PTR)) {
         return TRLX_EFAIL;
     }
+    /* Each frame is read once: a frame laid over another or over the list
+     * refuses the whole list (a frame named twice is refused below). */
+    if (TRUE != Jorv_hostRecordsApart(reinterpret_cast<const void *const *>(l.frames), l.numFrames,
+                                      static_cast<UInt32>(sizeof(TRLX_Frame)), frameList,
+                                      static_cast<UInt32>(sizeof(TRLX_FrameList)), TRUE)) {
+        Jorv_printf("EBADARGS: capture: queue list at 0x%08x has frames laid over each other or over it\n",
+                    static_cast<unsigned>(Jorv_ptrToAddr(frameList)));
+        return TRLX_EBADARGS;
+    }
     Jorv_CaptObj *own = NULL;
     if (!handleOf(handle, &own)) {
         return TRLX_EFAIL;

@@ -78,12 +78,19 @@ Bool regionPlaneOk(const TRLX_Frame *frame, const JorvDdrv_GrpxRegions *regs, UI
 }
 
 
-/* The copy of host's first read in ro, or NULL. */
-const void *seenBefore(const JorvDdrv_GrpxReadOnce *ro, const void *host, UInt32 size)
+/* The copy of host's first read in ro, or NULL; *laid TRUE when host
+ * shares bytes with another record ro has seen (a frame, another kind of
+ * record, or one at another address). */
+const void *seenBefore(const JorvDdrv_GrpxReadOnce *ro, const void *host, UInt32 size, Bool *laid)
 {
+    *laid = FALSE;
     for (UInt32 i = 0U; (NULL != ro) && (i < ro->n) && (i < JORVDDRV_GRPX_READ_ONCE); i++) {
         if ((ro->host[i] == host) && (ro->size[i] == size)) {
             return ro->copy[i];
+        }
+        const void *one[1] = {host};
+        if (TRUE != Jorv_hostRecordsApart(one, 1U, size, ro->host[i], ro->size[i], FALSE)) {
+            *laid = TRUE;
         }
     }
     return NULL;
@@ -108,7 +115,11 @@ Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *
     if (NULL == host) {
         return TRUE;
     }
-    const void *first = seenBefore(ro, host, static_cast<UInt32>(sizeof(*copy)));
+    Bool laid = FALSE;
+    const void *first = seenBefore(ro, host, static_cast<UInt32>(sizeof(*copy)), &laid);
+    if (TRUE == laid) {
+        return FALSE;
+    }
     if (NULL != first) {
         *copy = *static_cast<const Jorv_GrpxScParams *>(first);
         *out = copy;
@@ -137,7 +148,11 @@ Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out
     if (NULL == host) {
         return TRUE;
     }
-    const R *first = static_cast<const R *>(seenBefore(ro, host, static_cast<UInt32>(sizeof(R))));
+    Bool laid = FALSE;
+    const R *first = static_cast<const R *>(seenBefore(ro, host, static_cast<UInt32>(sizeof(R)), &laid));
+    if (TRUE == laid) {
+        return FALSE;
+    }
     if (NULL != first) {
         *copy = *first;
         if (NULL != first->scParams) {
@@ -150,8 +165,13 @@ Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out
     if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
         return FALSE;
     }
+    /* Its scaler record must not lie over it: its bytes are seen first. */
     const Jorv_GrpxScParams *taken = NULL;
-    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken, ro)) {
+    JorvDdrv_GrpxReadOnce self;
+    self.n = 0U;
+    remember(&self, host, static_cast<UInt32>(sizeof(R)), copy);
+    (void)seenBefore(&self, copy->scParams, static_cast<UInt32>(sizeof(Jorv_GrpxScParams)), &laid);
+    if ((TRUE == laid) || !jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken, ro)) {
         return FALSE;
     }
     copy->scParams = const_cast<Jorv_GrpxScParams *>(taken);
@@ -288,9 +308,13 @@ Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *li
         return FALSE;
     }
     /* The run-time records once each: what the flags, the core and the
-     * checks see is one copy, whichever frames name a record. */
+     * checks see is one copy, whichever frames name a record; one laid
+     * over a frame just read is refused. */
     JorvDdrv_GrpxReadOnce ro;
     ro.n = 0U;
+    for (UInt32 r = 0U; (r < list->numFrames) && (r < JORV_GRPX_MAX_REGIONS); r++) {
+        remember(&ro, list->frames[r], static_cast<UInt32>(sizeof(TRLX_Frame)), &c->frames[r]);
+    }
     c->rtListOk = jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(c->list.perListCfg), &c->rtListCopy,
                                          &c->rtListSc, &c->rtList, &ro);
     for (UInt32 r = 0U; r < c->list.numFrames; r++) {

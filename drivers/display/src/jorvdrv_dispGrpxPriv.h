@@ -189,11 +189,12 @@ Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c);
 Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
-/* The host records one take has read (a list's run-time record, its
- * frames' region records, their scaler records): a record named again is
- * copied from the copy of its first read, never read twice, so that every
- * frame that names it sees the same bytes. */
-#define JORVDDRV_GRPX_READ_ONCE (2U * JORV_GRPX_MAX_REGIONS + 2U)
+/* The host records one take has read (its frames, a list's run-time
+ * record, its frames' region records, their scaler records): a record named
+ * again is copied from the copy of its first read, never read twice, so
+ * that every frame that names it sees the same bytes; one laid over
+ * another is refused. */
+#define JORVDDRV_GRPX_READ_ONCE (3U * JORV_GRPX_MAX_REGIONS + 2U)
 typedef struct {
     const void *host[JORVDDRV_GRPX_READ_ONCE];
     UInt32 size[JORVDDRV_GRPX_READ_ONCE];
