@@ -1574,7 +1574,11 @@ void decideCoeffSlots(JorvMdrv_ScInstObj *inst, const JorvMdrv_ScChObj *cfg, Ptr
     }
 }
 
-Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+/* dry: the checks only, so that whatever the build itself refuses is
+ * refused before a core takes a position's run-time parameters; the
+ * formats the cores would hold are followed in heldInFmt / heldOutFmt
+ * (put back with the slice state by undoBuild). */
+Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj, Bool dry)
 {
     JORV_assert((NULL != handleObj));
     JorvMdrv_ScInstObj *instObj = handleObj->parent;
@@ -1601,8 +1605,10 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
     if (inFrm.channelNum >= handleObj->numChannels) {
         return TRLX_EINVALID_PARAMS;
     }
-    (void)in->setFsEvent(handleObj->inCoreHandle, inFrm.channelNum, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE,
-                         &handleObj->chObjs[inFrm.channelNum]->coreDescMem[1][s]);
+    if (TRUE != dry) {
+        (void)in->setFsEvent(handleObj->inCoreHandle, inFrm.channelNum, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE,
+                             &handleObj->chObjs[inFrm.channelNum]->coreDescMem[1][s]);
+    }
 
     Ptr pendingRld = handleObj->rldDescPtr[s];
     Bool decisionOpen = TRUE;
@@ -1625,6 +1631,9 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         if (0U == handleObj->chCnt[ci][s]) {
             handleObj->chCnt[ci][s] = 1U;
             obj = handleObj->chObjs[ci];
+            /* The formats its cores hold, put back if the build fails. */
+            obj->heldBefore[0] = obj->heldInFmt;
+            obj->heldBefore[1] = obj->heldOutFmt;
         } else {
             UInt32 j = 0U;
             while ((j < handleObj->numChannels) && (0U != handleObj->sPadChisAllocated[j][s])) {
@@ -1727,7 +1736,15 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         /* Dirty marks per channel object: every channel's memory of both
          * sets follows the run-time changes it was given. */
         JorvMdrv_ScChObj *stateObj = (TRUE == scratch) ? handleObj->chObjs[ci] : obj;
-        if ((0 == status) && ((TRUE == rtPresent) || (DMEM_DESC_STATE_DIRTY == stateObj->descState[s]))) {
+        if ((0 == status) && (TRUE == dry)) {
+            /* As the cores would take them. */
+            if ((TRUE == rtPresent) && (NULL != inRtPtr)) {
+                own->heldInFmt = inFmt;
+            }
+            if ((TRUE == rtPresent) && (NULL != rtc.rt.outFrmPrms)) {
+                own->heldOutFmt = outFmt;
+            }
+        } else if ((0 == status) && ((TRUE == rtPresent) || (DMEM_DESC_STATE_DIRTY == stateObj->descState[s]))) {
             JORV_assert((NULL != in->updateRtMem) && (NULL != out->updateRtMem));
             const Int32 inSt = in->updateRtMem(handleObj->inCoreHandle, &obj->coreDescMem[1][s], ci, inRtPtr, 0U);
             if ((TRLX_SOK == inSt) && (NULL != inRtPtr)) {
@@ -1778,7 +1795,9 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
          * block's own, where its list holds them (lazy loading laid it out
          * so), a repeated channel's block too: an earlier block of another
          * channel may have loaded other sets. */
-        if (TRUE == perHandle) {
+        if (TRUE == dry) {
+            /* no coefficient decision */
+        } else if (TRUE == perHandle) {
             if (TRUE == decisionOpen) {
                 decideCoeffSlots(instObj, cfg, cfg->coeffDescPtr[s][0], cfg->coeffDescPtr[s][1]);
                 decisionOpen = FALSE;
@@ -1795,8 +1814,13 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             jorvMdrvScSubFrameCalcPostProcInfo(slc);
         }
 
-        JorvHal_vpdmaCreateRLCtrlDesc(pendingRld, obj->firstDescPtr[s], cfg->descListSize);
+        if (TRUE != dry) {
+            JorvHal_vpdmaCreateRLCtrlDesc(pendingRld, obj->firstDescPtr[s], cfg->descListSize);
+        }
         pendingRld = obj->rldDescPtr[s];
+    }
+    if (TRUE == dry) {
+        return TRLX_SOK;
     }
 
     Mlm_SubmitReqInfo *mlm = &queueObj->req.mlm;
@@ -1810,13 +1834,19 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
 /* A build that fails leaves every position's slice computations as they
  * were (the running-average accumulator, the band), so that the slices
  * can be sent again: each channel object the build of set s took. And the
- * sets the scaler is remembered to hold: the refused list loads nothing. */
-void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets)
+ * sets the scaler is remembered to hold: the refused list loads nothing.
+ * After the checks (heldToo) also the formats they followed; after a build
+ * those stay what the cores took. */
+void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets, Bool heldToo = FALSE)
 {
     h->parent->curScFactor = heldSets;
     for (UInt32 c = 0U; c < h->numChannels; c++) {
         if (0U != h->chCnt[c][s]) {
             h->chObjs[c]->subFrameChPrms = h->chObjs[c]->slcBefore;
+            if (TRUE == heldToo) {
+                h->chObjs[c]->heldInFmt = h->chObjs[c]->heldBefore[0];
+                h->chObjs[c]->heldOutFmt = h->chObjs[c]->heldBefore[1];
+            }
         }
         if (0U != h->sPadChisAllocated[c][s]) {
             h->sPadChObjs[c]->subFrameChPrms = h->sPadChObjs[c]->slcBefore;
@@ -1826,13 +1856,19 @@ void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &
 
 } // namespace
 
-/* Builds the request's descriptors in its set and fills req.mlm. */
+/* Builds the request's descriptors in its set and fills req.mlm: the
+ * checks first, then the build (the cores take the run-time parameters
+ * only once everything the driver checks has passed). */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
     queueObj->heldSets = handleObj->parent->curScFactor;
-    const Int32 status = buildDescList(handleObj, queueObj);
-    if (TRLX_SOK != status) {
-        undoBuild(handleObj, queueObj->req.set, queueObj->heldSets);
+    Int32 status = buildDescList(handleObj, queueObj, TRUE);
+    undoBuild(handleObj, queueObj->req.set, queueObj->heldSets, TRUE);
+    if (TRLX_SOK == status) {
+        status = buildDescList(handleObj, queueObj, FALSE);
+        if (TRLX_SOK != status) {
+            undoBuild(handleObj, queueObj->req.set, queueObj->heldSets);
+        }
     }
     return status;
 }

@@ -167,6 +167,7 @@ typedef struct {
      * checked whole for these. */
     TRLX_Format heldInFmt;
     TRLX_Format heldOutFmt;
+    TRLX_Format heldBefore[2];         /* in, out: as the request build found them */
 } JorvMdrv_ScChObj;
 
 /* The driver's copy of one channel's parameters; the pointers of chParams

@@ -1206,6 +1206,51 @@ TEST_F(ScRequestTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
     }
 }
 
+/* A request refused at a later position (a buffer outside host memory)
+ * after an earlier position carried run-time parameters: the cores never
+ * took them, so the channel's next frame without any is scaled as before
+ * the refused request, and checked for the sizes it had. */
+TEST_F(ScRequestTest, ARefusedRequestsRunTimeParametersReachNoCore)
+{
+    struct Case {
+        const char *what;
+        bool crop;
+        bool outSize;
+    };
+    const Case cases[] = {{"a crop", true, false}, {"another output size", false, true}, {"both", true, true}};
+    static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h);
+        const JorvMdrv_ScChObj *o = h->chObjs[0];
+        const TRLX_Format heldOut = o->heldOutFmt;
+        auto *rt = hostNew<Jorv_M2mScRtParams>();
+        if (k.crop) {
+            rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+            *rt->srcCropCfg = {8u, 4u, 48u, 16u};
+        }
+        if (k.outSize) {
+            rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+            *rt->outFrmPrms = {16u, 8u, {64u, 0u, 0u}, 0u};
+        }
+        Pair a = pairOf(0, 64, 32, 32, 16, 1), b = pairOf(1, 64, 32, 32, 16, 2), c = pairOf(0, 64, 32, 32, 16, 3);
+        a.in->perFrameCfg = rt;
+        b.out->addr[0][0] = firmwareOwn;
+        EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&a, &b})));
+        EXPECT_EQ(heldOut.width, o->heldOutFmt.width);
+        EXPECT_EQ(heldOut.height, o->heldOutFmt.height);
+        EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
+        EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&c}))) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        auto *back = hostNew<TRLX_ProcessList>();
+        ASSERT_EQ(TRLX_SOK, collect(h, back));
+        EXPECT_EQ(0u, sim::scHostMismatches(c)) << "scaled whole, to 32 x 16";
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+}
+
 /* The host rewrites a waiting request's records after it was taken (two
  * requests in the hardware, the third waits for a descriptor set): the
  * request runs as it was checked, and collection hands back the lists it
