@@ -1505,6 +1505,34 @@ TEST_F(ScControlTest, ACoefficientLoadWaitsForItsRequestAndNeedsNothingOutstandi
     EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_COEFF, args));
 }
 
+/* A coefficient load is a request of the driver's own in the instance's
+ * list: behind another handle's request still in the hardware, it runs
+ * after it, comes back to no collection and leaves its record free. */
+TEST_F(ScControlTest, ACoefficientLoadRunsInItsPlaceInTheInstancesList)
+{
+    JorvMdrv_ScHandleObj *a = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    JorvMdrv_ScHandleObj *b = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    const UInt32 freeRecs = JorvMdrv_reqGroupCount(&JorvMdrvScInstObjects[1].reqGroup);
+    sim::vpdma().setCompletionDelay(1000u);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    ASSERT_EQ(TRLX_SOK, process(a, listOf({&x})));
+    EXPECT_EQ(0u, gCompletions);
+    UInt32 *args = hostNew<UInt32>(4);
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, control(b, JORV_CMD_SET_SC_COEFF, args)) << sim::systemPrintText();
+    EXPECT_EQ(1u, gCompletions) << "the request ahead of it finished first";
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    EXPECT_EQ(0u, b->reqs.numOutstanding);
+    auto *back = hostNew<TRLX_ProcessList>();
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(b, back)) << "a load is never collected";
+    ASSERT_EQ(TRLX_SOK, collect(a, back));
+    EXPECT_EQ(0u, sim::scHostMismatches(x));
+    EXPECT_EQ(freeRecs, JorvMdrv_reqGroupCount(&JorvMdrvScInstObjects[1].reqGroup));
+    sim::vpdma().setCompletionDelay(0u);
+}
+
 TEST_F(ScControlTest, LazyLoadingSwitchAdvancedConfigurationAndUnknownCodes)
 {
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
