@@ -21,7 +21,7 @@
 
 #include <stddef.h>
 
-#include "drvmgr/src/jorv_init.h"
+#include "drvmgr/src/trlx_init.h"
 #include "hal/types/jorvhal.h"
 #include "tarnos/tarnos_std.h"
 

@@ -20,7 +20,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "common/src/jorvutils_que.h"
+#include "common/src/jorv_utilsQue.h"
 #include "common/src/jorv_hostMem.h"
 #include "ipc/ipc.h"
 #include "proxyServer/src/jorv_proxyServerFamilies.h"

@@ -12,9 +12,9 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "jorv_platformIds.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 /* Every message: the location of its call, then the reason, in one print. */
 #define DIGITOR_MSG(text) JORV_ERRPRINT("%s", text)

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/digitor/src/jorvdrv_digitor.h"
-#include "devices/test/extdev_test_util.h"
+#include "devices/test/jorv_deviceTestUtil.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/sii9135/src/jorvdrv_sii9135.h"
-#include "devices/test/extdev_test_util.h"
+#include "devices/test/jorv_deviceTestUtil.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"
 #include "sim/host/host_proc.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/tarnos.h"
 
 namespace {
