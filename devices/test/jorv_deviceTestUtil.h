@@ -142,7 +142,6 @@ struct RegListTarget {
     std::function<Int32(UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec)> control; /* runs in a task */
     Semaphore_Handle handleLock;
     UInt32 deviceNum;
-    Int32 nullStatus; /* the driver's code for a NULL array */
 };
 
 /* The register write and read of the case are refused before any lock or
@@ -219,7 +218,7 @@ inline void expectBadRegListRefused(const BadRegListCase &c, const RegListTarget
         Semaphore_post(busLock);
         Semaphore_post(t.handleLock);
 
-        EXPECT_EQ(status, (c.where == Where::Null) ? t.nullStatus : TRLX_EBADARGS);
+        EXPECT_EQ(status, TRLX_EBADARGS);
         EXPECT_TRUE(sim::i2cBus(kBus).log().empty()) << "a transfer reached the bus";
         EXPECT_EQ(std::vector<UInt8>(watched, watched + watchedLen), before) << "written through the bad array";
         EXPECT_EQ(std::vector<UInt8>(goodVals, goodVals + kMaxRegs), std::vector<UInt8>(kMaxRegs, kFill))
@@ -228,6 +227,38 @@ inline void expectBadRegListRefused(const BadRegListCase &c, const RegListTarget
             EXPECT_TRUE(printed("EBADARGS: register list")) << sim::systemPrintText();
         }
     }
+}
+
+/* Records whose list is not one a register command can run: every decoder
+ * answers TRLX_EBADARGS to both commands, prints the refusal and sends
+ * nothing. regs and vals are valid host arrays of two bytes or more. */
+inline void expectMalformedRegRecordsRefused(const RegListTarget &t, UInt8 *regs, UInt8 *vals)
+{
+    struct Bad {
+        const char *what;
+        UInt32 numRegs;
+        UInt8 *regAddr;
+        UInt8 *regValue8;
+    };
+    const Bad bad[] = {
+        {"empty list", 0u, regs, vals},
+        {"empty list without arrays", 0u, nullptr, nullptr},
+        {"NULL register numbers", 2u, nullptr, vals},
+        {"NULL values", 2u, regs, nullptr},
+        {"one register more than a device has", JORV_DEVICE_MAX_HOST_REGS + 1u, regs, vals},
+        {"a count near 4 G", 0xFFFFFFFFu, regs, vals},
+    };
+    sim::i2cBus(kBus).clearLog();
+    for (const Bad &b : bad) {
+        for (UInt32 cmd : {JORV_VIDDEC_CMD_REG_WRITE, JORV_VIDDEC_CMD_REG_READ}) {
+            SCOPED_TRACE(std::string(b.what) + ((cmd == JORV_VIDDEC_CMD_REG_READ) ? ", read" : ", write"));
+            Jorv_VideoDecoderRegRdWrParams rec = {t.deviceNum, b.numRegs, b.regAddr, b.regValue8};
+            sim::clearSystemPrint();
+            EXPECT_EQ(t.control(cmd, &rec), TRLX_EBADARGS);
+            EXPECT_TRUE(printed("EBADARGS: register command")) << sim::systemPrintText();
+        }
+    }
+    EXPECT_TRUE(sim::i2cBus(kBus).log().empty()) << "a transfer reached the bus";
 }
 
 } // namespace extdevtest
