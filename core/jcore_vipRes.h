@@ -191,10 +191,6 @@ void Jcore_vipResetPort(Jcore_VipResObj *pObj, UInt32 enable);
 void Jcore_vipResetModules(Jcore_VipResObj *pObj, UInt32 enable);
 /* The scaler layer's status; 0 without a scaler. */
 Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConfig);
-void Jcore_vipSetParserParams(Jcore_VipResObj *pObj, const JorvHal_VipConfig *vipConfig,
-                              const JorvHal_VipPortConfig *portConfig);
-/* cscConfig NULL: the path's own. */
-void Jcore_vipSetCscParams(Jcore_VipResObj *pObj, const Jorv_CscConfig *cscConfig);
 /* Copies the scaler's horizontal and vertical coefficients (1,024 bytes
  * each) into coeffMem (JCORE_VIP_SC_COEFF_MEM_SIZE bytes); the scaler
  * layer's status, 0 without a scaler. */
@@ -202,9 +198,6 @@ Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoef
 /* 0, or TRLX_EOUT_OF_RANGE with nothing written. */
 Int32 Jcore_vipSetCropCfg(Jcore_VipResObj *pObj, const JorvHal_VipCropConfig *cropCfg);
 Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg);
-UInt32 Jcore_vipIsScAllocated(const Jcore_VipResObj *pObj);
-UInt32 Jcore_vipIsPortComplete(const Jcore_VipResObj *pObj);
-void Jcore_vipClearPortComplete(Jcore_VipResObj *pObj);
 
 /* Overlay of the path's multiplexers: 32 bytes per field set. */
 UInt32 Jcore_vipGetConfigOvlySize(const Jcore_VipResObj *pObj);

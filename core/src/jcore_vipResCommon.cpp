@@ -741,11 +741,6 @@ void portBit(const Jcore_VipResObj *pObj, UInt32 mask, UInt32 enable)
                          (0u != enable) ? mask : 0u);
 }
 
-UInt32 portDoneBit(const JorvHal_VipInfo *port)
-{
-    return isPortA(port) ? kFiqPortADone : kFiqPortBDone;
-}
-
 } // namespace
 
 void Jcore_vipEnablePort(Jcore_VipResObj *pObj, UInt32 enable)
@@ -794,25 +789,6 @@ Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConf
         return JORV_SOK;
     }
     return JorvHal_scSetConfig(pObj->resInfo.scHalHandle, scConfig, NULL);
-}
-
-void Jcore_vipSetParserParams(Jcore_VipResObj *pObj, const JorvHal_VipConfig *vipConfig,
-                              const JorvHal_VipPortConfig *portConfig)
-{
-    JORV_assert(pObj != NULL);
-    if ((NULL == pObj) || (NULL == pObj->resInfo.vipHalHandle)) {
-        return;
-    }
-    (void)JorvHal_vipSetVipConfig(static_cast<JorvHal_VipInst>(vipOf(pObj)), vipConfig);
-    (void)JorvHal_vipSetPortConfig(pObj->resInfo.vipHalHandle, portConfig);
-}
-
-void Jcore_vipSetCscParams(Jcore_VipResObj *pObj, const Jorv_CscConfig *cscConfig)
-{
-    if (NULL == pObj->resInfo.cscHalHandle) {
-        return;
-    }
-    (void)JorvHal_cscSetConfig(pObj->resInfo.cscHalHandle, (NULL != cscConfig) ? cscConfig : &pObj->cscConfig, NULL);
 }
 
 Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoeffParams *scCoeff)
@@ -893,30 +869,4 @@ Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg)
     cropCfg->vipCropCfg.cropStartY = VipCropStart::get(y);
     cropCfg->vipCropCfg.cropHeight = VipCropSize::get(y);
     return JORV_SOK;
-}
-
-UInt32 Jcore_vipIsScAllocated(const Jcore_VipResObj *pObj)
-{
-    return (NULL != pObj->resInfo.scHalHandle) ? TRUE : FALSE;
-}
-
-UInt32 Jcore_vipIsPortComplete(const Jcore_VipResObj *pObj)
-{
-    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
-    if (NULL == port) {
-        return 0u;
-    }
-    return (0u != (Jorv_regRead32(port->regs + JORVHAL_VIP_FIQ_STATUS_OFFSET) & portDoneBit(port))) ? 1u : 0u;
-}
-
-void Jcore_vipClearPortComplete(Jcore_VipResObj *pObj)
-{
-    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
-    if (NULL == port) {
-        return;
-    }
-    const UInt32 reg = port->regs + JORVHAL_VIP_FIQ_CLEAR_OFFSET;
-    const UInt32 bit = portDoneBit(port);
-    Jorv_regWriteField32(reg, bit, bit);
-    Jorv_regWriteField32(reg, bit, 0u);
 }

@@ -596,23 +596,7 @@ TEST_F(VipResCommonTest, PortEnableResetCropAndCompletion)
     EXPECT_EQ(0, Jcore_vipGetCropCfg(&o, &back));
     EXPECT_EQ(0u, back.vipCropEnable);
 
-    /* Completion: port B's bit 21, cleared by a set-then-clear of FIQ_CLEAR. */
-    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&o));
-    vip0.raiseStatus(sim::VipParserModel::PORT_A_DONE);
-    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&o));
-    vip0.raiseStatus(sim::VipParserModel::PORT_B_DONE);
-    EXPECT_EQ(1u, Jcore_vipIsPortComplete(&o));
-    sim::busClearLog();
-    Jcore_vipClearPortComplete(&o);
-    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&o));
-    EXPECT_EQ(sim::VipParserModel::PORT_A_DONE, vip0.status()) << "port A's bit stays";
-    const UInt32 clr = JORVHAL_VIP0_PARSER_BASE_ADDRESS + 0x18u;
-    const auto w = sim::busWritesIn(clr, clr + 4u);
-    ASSERT_EQ(2u, w.size());
-    EXPECT_EQ(1u << 21, w[0].value);
-    EXPECT_EQ(0u, w[1].value);
-
-    /* Without a parser: no access at all, never complete. */
+    /* Without a parser: no access at all. */
     Jcore_VipResObj none = prepared(request(0, 3, {}));
     sim::busClearLog();
     Jcore_vipEnablePort(&none, 1u);
@@ -621,10 +605,7 @@ TEST_F(VipResCommonTest, PortEnableResetCropAndCompletion)
     back = {};
     EXPECT_EQ(0, Jcore_vipGetCropCfg(&none, &back));
     EXPECT_EQ(0u, back.channelNum);
-    EXPECT_EQ(0u, Jcore_vipIsPortComplete(&none));
-    Jcore_vipClearPortComplete(&none);
     EXPECT_TRUE(sim::busWriteLog().empty());
-    EXPECT_FALSE(Jcore_vipIsScAllocated(&none));
 }
 
 TEST_F(VipResCommonTest, ScalerCoefficientsAreCopiedTwoTimesTenTwentyFourBytes)
@@ -636,7 +617,6 @@ TEST_F(VipResCommonTest, ScalerCoefficientsAreCopiedTwoTimesTenTwentyFourBytes)
     Jcore_VipResObj o = prepared(request(1, 3, {}));
     o.resInfo.scHalHandle = JorvHal_scOpen(4u);
     ASSERT_NE(nullptr, o.resInfo.scHalHandle);
-    EXPECT_TRUE(Jcore_vipIsScAllocated(&o));
 
     static Jorv_ScCoeff user;
     UInt16 *words = reinterpret_cast<UInt16 *>(&user);

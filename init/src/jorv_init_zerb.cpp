@@ -5,10 +5,6 @@
  * up flag. A stage that fails takes back what it created, so its flag tells
  * the truth: a retry runs exactly the stages that are down and nothing is
  * created twice, and a de-initialisation releases exactly what is up.
- *
- * Stages of subsystems that are not in this build are entries of the same
- * table marked JORVI_STAGE_NOT_BUILT (they do nothing and succeed); the
- * code that builds such a subsystem fills its entry in.
  */
 #include "init/src/jorv_init_zerb.h"
 
