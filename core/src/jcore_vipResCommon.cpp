@@ -712,8 +712,6 @@ namespace {
 
 /* Bits of the parser port registers. */
 typedef Jorv_RegField<23, 1> VipPortReset;
-constexpr UInt32 kFiqPortADone = 1u << 20;
-constexpr UInt32 kFiqPortBDone = 1u << 21;
 typedef Jorv_RegField<0, 11> VipCropStart;
 typedef Jorv_RegField<15, 1> VipCropEnable;
 typedef Jorv_RegField<16, 11> VipCropSize;
