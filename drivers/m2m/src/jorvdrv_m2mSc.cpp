@@ -18,10 +18,10 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
-#include "core/jorvcore_vipRes.h"
+#include "core/jcore_vipRes.h"
 #include "core/src/jcore_sec.h"
 #include "core/src/jcore_swp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mScPriv.h"

@@ -17,7 +17,7 @@
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_swp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
