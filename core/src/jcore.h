@@ -51,6 +51,16 @@ struct JorvHal_ScFactorConfig;
  * a window past numWindows. */
 #define JCORE_CMD_GET_LAYOUT_WIN (16u)
 
+/* A channel repeating another of the same per-channel handle (control,
+ * argument Jcore_RepeatCh): channel toCh takes what setFormat and setParams
+ * with fromCh's values left in fromCh; with both sets given, also what
+ * programDesc (layout 0) and programReg of toCh write into toMem, copied
+ * from fromMem, where fromCh's were written. Cheaper than the calls it
+ * stands for, and the same in the core and in memory. A core without it,
+ * or a channel it cannot repeat, answers with an error status and changes
+ * nothing; the caller then makes the calls. */
+#define JCORE_CMD_REPEAT_CH (17u)
+
 typedef void *Jcore_Handle;
 
 enum Jcore_OpMode : UInt32 {
@@ -169,6 +179,13 @@ struct Jcore_ScCfgParams {
     Jorv_ScAdvConfig *scAdvCfg;
     Ptr ovlyPtr;                   /* overlay to read or write, NULL for the registers */
     const Jcore_DescMem *descMem;  /* a set of the channel (cores that take the overlay from it) */
+};
+
+struct Jcore_RepeatCh {
+    UInt32 fromCh;
+    UInt32 toCh;
+    const Jcore_DescMem *fromMem;  /* NULL with toMem NULL: the configuration only */
+    const Jcore_DescMem *toMem;
 };
 
 /* ------------------------------------------------------------- operations */

@@ -163,9 +163,10 @@ Jcore_Handle Jcore_bpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32
         return NULL;
     }
 
+    UInt32 from = 0u;
     for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_BpChObj *chObj =
-            static_cast<Jcore_BpChObj *>(JorvUtils_alloc(&JcoreBpPoolObjs.chPoolPrm, sizeof(Jcore_BpChObj)));
+        Jcore_BpChObj *chObj = static_cast<Jcore_BpChObj *>(
+            JorvUtils_allocFrom(&JcoreBpPoolObjs.chPoolPrm, sizeof(Jcore_BpChObj), &from));
         if (NULL == chObj) {
             JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
             (void)jcoreBpFreeChObjs(hObj, ch);
@@ -894,11 +895,47 @@ Int32 Jcore_bpUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_
     return JORV_SOK;
 }
 
+namespace {
+
+/* JCORE_CMD_REPEAT_CH for a memory-mode channel whose plain layout is its
+ * one inbound descriptor (no filler); the channels keep their own layouts. */
+Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
+{
+    if ((NULL == r) || (TRUE != hObj->perChCfg) || (JCORE_OPMODE_MEMORY != hObj->instObj->curMode) ||
+        (r->fromCh >= hObj->numCh) || (r->toCh >= hObj->numCh) || (r->fromCh == r->toCh) ||
+        ((NULL == r->fromMem) != (NULL == r->toMem))) {
+        return TRLX_EBADARGS;
+    }
+    const Jcore_BpChObj *from = hObj->chObjs[r->fromCh];
+    Jcore_BpChObj *to = hObj->chObjs[r->toCh];
+    JORV_assert((NULL != from) && (NULL != to));
+    if ((TRUE != from->state.isFormatSet) || (TRUE == from->isDummyNeeded)) {
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+    if (NULL != r->toMem) {
+        if ((NULL == r->fromMem->inDataDesc[0]) || (NULL == r->toMem->inDataDesc[0])) {
+            return TRLX_EBADARGS;
+        }
+        JorvHal_vpdmaRepeatDataDesc(r->toMem->inDataDesc[0], r->fromMem->inDataDesc[0]);
+    }
+    to->state = from->state;
+    to->coreFmt = from->coreFmt;
+    to->descInfo = from->descInfo;
+    to->numExtraDesc = from->numExtraDesc;
+    to->isDummyNeeded = from->isDummyNeeded;
+    return JORV_SOK;
+}
+
+} // namespace
+
 Int32 Jcore_bpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
 {
     const Jcore_BpHandleObj *hObj = toHandle(handle);
     if (JCORE_CMD_GET_LAYOUT_WIN == cmd) {
         return jcoreGetLayoutWin(hObj, static_cast<Jcore_LayoutWin *>(args), jcoreBpGetLayoutObj);
+    }
+    if (JCORE_CMD_REPEAT_CH == cmd) {
+        return bpRepeatCh(hObj, static_cast<const Jcore_RepeatCh *>(args));
     }
     JORV_ERRPRINT("Unsupported IOCTL\n");
     return TRLX_EUNSUPPORTED_CMD;

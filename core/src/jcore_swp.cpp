@@ -145,12 +145,15 @@ Int32 swpFreeChannelMem(Jcore_SwpChObj *chObj)
     return TRLX_EFAIL;
 }
 
-Jcore_SwpChObj *swpAllocChannelMem(void)
+/* The first free object at or after *from (moved past it): an open takes
+ * its channels in one pass. */
+Jcore_SwpChObj *swpAllocChannelMem(UInt32 *from)
 {
     Tarnos_SemLock lock(SwpPoolSem);
-    for (UInt32 i = 0u; i < JCORE_SWP_NUM_CH_OBJS; i++) {
+    for (UInt32 i = *from; i < JCORE_SWP_NUM_CH_OBJS; i++) {
         if (FALSE == SwpChannelMemPool[i].isAllocated) {
             SwpChannelMemPool[i].isAllocated = TRUE;
+            *from = i + 1u;
             return &SwpChannelMemPool[i];
         }
     }
@@ -232,8 +235,9 @@ Jcore_Handle Jcore_swpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
         JORV_ERRPRINT("Handle allocation failed!!\n");
         return NULL;
     }
+    UInt32 from = 0u;
     for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_SwpChObj *chObj = swpAllocChannelMem();
+        Jcore_SwpChObj *chObj = swpAllocChannelMem(&from);
         if (NULL == chObj) {
             JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
             for (UInt32 k = 0u; k < ch; k++) {
@@ -395,11 +399,49 @@ Int32 Jcore_swpGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
     return JORV_SOK;
 }
 
+/* JCORE_CMD_REPEAT_CH: the channel object but its pool flag; with the sets,
+ * the outbound descriptor and the scaler's overlay as programDesc and
+ * programReg write them. */
+Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
+{
+    if ((TRUE != hObj->perChCfg) || (r->fromCh == r->toCh) || ((NULL == r->fromMem) != (NULL == r->toMem))) {
+        return TRLX_EBADARGS;
+    }
+    const Jcore_SwpChObj *from = swpGetChObj(hObj, r->fromCh);
+    Jcore_SwpChObj *to = swpGetChObj(hObj, r->toCh);
+    if ((NULL == from) || (NULL == to)) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    if (NULL != r->toMem) {
+        const Jcore_DescMem *fm = r->fromMem;
+        const Jcore_DescMem *tm = r->toMem;
+        if ((TRUE != from->state.isFormatSet) || (NULL == fm->outDataDesc[0]) || (NULL == tm->outDataDesc[0]) ||
+            ((0u != from->descInfo.shadowOvlySize) && ((NULL == fm->shadowOvlyMem) || (NULL == tm->shadowOvlyMem)))) {
+            return TRLX_EBADARGS;
+        }
+        JorvHal_vpdmaRepeatDataDesc(tm->outDataDesc[0], fm->outDataDesc[0]);
+        if (NULL != tm->shadowOvlyMem) {
+            const Int32 status =
+                JorvHal_scRepeatConfigOvly(hObj->parent->scHandle, &from->scHalCfg, tm->shadowOvlyMem, fm->shadowOvlyMem);
+            if (JORV_SOK != status) {
+                return status;
+            }
+        }
+    }
+    const UInt32 allocated = to->isAllocated;
+    *to = *from;
+    to->isAllocated = allocated;
+    return JORV_SOK;
+}
+
 Int32 Jcore_swpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
 {
     Jcore_SwpHandleObj *hObj = toHandle(handle);
     JORV_assert(NULL != args);
     JORV_assert(NULL != hObj->parent);
+    if (JCORE_CMD_REPEAT_CH == cmd) {
+        return swpRepeatCh(hObj, static_cast<const Jcore_RepeatCh *>(args));
+    }
     const Jcore_ScCfgParams *prms = static_cast<const Jcore_ScCfgParams *>(args);
     JorvHal_Handle sc = hObj->parent->scHandle;
     if (JCORE_CMD_GET_SC_ADV_CFG == cmd) {

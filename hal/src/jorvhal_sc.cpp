@@ -261,6 +261,33 @@ void scWriteHorz(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
     }
 }
 
+inline UInt32 idxBit(UInt32 idx) { return 1u << idx; }
+
+/* The overlay indexes JorvHal_scSetConfig writes into an overlay for a
+ * configuration it accepts (one bit an index): CFG_SC0 alone in bypass,
+ * else CFG_SC18 and what scWriteRunTime writes. */
+UInt32 scSetConfigWords(const JorvHal_ScConfig *c)
+{
+    UInt32 m = idxBit(SC_CONFIG_OVLY_CFG_SC0_IDX);
+    if (0u != c->bypass) {
+        return m;
+    }
+    m |= idxBit(SC_CONFIG_OVLY_CFG_SC18_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC24_IDX) |
+         idxBit(SC_CONFIG_OVLY_CFG_SC25_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC4_IDX) |
+         idxBit(SC_CONFIG_OVLY_CFG_SC5_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC12_IDX) |
+         idxBit(SC_CONFIG_OVLY_CFG_SC9_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC8_IDX);
+    if (JORV_SC_VST_RAV == c->vsType) {
+        m |= idxBit(SC_CONFIG_OVLY_CFG_SC13_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC6_IDX);
+    } else {
+        m |= idxBit(SC_CONFIG_OVLY_CFG_SC1_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC2_IDX) |
+             idxBit(SC_CONFIG_OVLY_CFG_SC3_IDX);
+    }
+    if (1u == c->nonLinear) {
+        m |= idxBit(SC_CONFIG_OVLY_CFG_SC10_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC11_IDX);
+    }
+    return m;
+}
+
 /* The size and phase registers of a checked configuration into an overlay. */
 void scWriteRunTime(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
 {
@@ -537,6 +564,38 @@ Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, configOvlyPtr);
+}
+
+Int32 JorvHal_scRepeatConfigOvly(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr,
+                                 const void *fromOvly)
+{
+    JORV_assert((NULL != config) && (NULL != ovlyPtr) && (NULL != fromOvly));
+    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == ovlyPtr) || (NULL == fromOvly)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 *virt = static_cast<const Sc_ScalarInfo *>(handle)->virtRegOffset;
+    UInt32 *dst = static_cast<UInt32 *>(ovlyPtr);
+    const UInt32 *src = static_cast<const UInt32 *>(fromOvly);
+    const UInt32 written = scSetConfigWords(config);
+    UInt32 next = 0u; /* the word after the previous register's */
+    for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
+        const UInt32 w = virt[i];
+        /* A register that does not follow its predecessor's word heads a
+         * block: the overlay builder wrote the header words before it. */
+        if ((0u == i) || (w != next)) {
+            static_assert(4u == JORVHAL_VPDMA_OVLY_HEADER_WORDS, "a block header is four words");
+            const UInt32 h = w - JORVHAL_VPDMA_OVLY_HEADER_WORDS;
+            dst[h] = src[h];
+            dst[h + 1u] = src[h + 1u];
+            dst[h + 2u] = src[h + 2u];
+            dst[h + 3u] = src[h + 3u];
+        }
+        if (0u != (written & idxBit(i))) {
+            dst[w] = src[w];
+        }
+        next = w + 1u;
+    }
+    return 0;
 }
 
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle)

@@ -204,6 +204,13 @@ Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *conf
 Int32 JorvHal_scSetRunTimeConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr memPtr);
 UInt32 JorvHal_scGetConfigOvlySize(JorvHal_Handle handle);
 Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr);
+/* The overlay JorvHal_scCreateConfigOvly and then JorvHal_scSetConfig with
+ * config make at ovlyPtr, taken from fromOvly where the same two calls made
+ * it (config accepted): the block headers and the register words set-config
+ * writes for config, copied; every other word stays as it is. 0, or
+ * TRLX_EBADARGS for an invalid handle or a NULL argument. */
+Int32 JorvHal_scRepeatConfigOvly(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr,
+                                 const void *fromOvly);
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle);
 
 Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *config,

@@ -347,6 +347,22 @@ Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDesc
     return 0;
 }
 
+void JorvHal_vpdmaRepeatDataDesc(Ptr dst, const void *src)
+{
+    JORV_assert(NULL != dst);
+    JORV_assert(NULL != src);
+    UInt32 *d = descWords(dst);
+    const UInt32 *s = static_cast<const UInt32 *>(src);
+    const UInt32 keep = (0u == JorvHal_VpdmaDdDirection::get(s[3])) ? JorvHal_VpdmaDdFieldId::MASK : 0u;
+    d[0] = (s[0] & ~keep) | (d[0] & keep);
+    d[1] = s[1];
+    d[3] = s[3];
+    d[4] = s[4];
+    d[5] = s[5];
+    d[6] = s[6];
+    d[7] = s[7];
+}
+
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo)
 {
     JORV_assert(NULL != memPtr);

@@ -665,6 +665,10 @@ Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescPa
  * JORVHAL_VPDMA_LINE_STRIDE_ALIGN: an EBADARGS line, TRLX_EBADARGS. */
 Int32 JorvHal_vpdmaRefuseStride(UInt32 lineStride);
 Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo);
+/* The data descriptor a builder above made at src, as the same builder makes
+ * it at dst: the words it writes copied from src; the address word, and an
+ * inbound descriptor's field id, stay dst's (the builders keep them). */
+void JorvHal_vpdmaRepeatDataDesc(Ptr dst, const void *src);
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo);
 void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, JorvHal_VpdmaConfigPayloadType clss,
                                    JorvHal_VpdmaConfigCmdType direct, UInt32 payloadSize, Ptr payloadAddr,

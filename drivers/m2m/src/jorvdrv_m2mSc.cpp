@@ -224,11 +224,12 @@ void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj)
     handleObj->isAllocated = FALSE;
 }
 
-JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool)
+JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from)
 {
-    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
         if (FALSE == pool[i].isAllocated) {
             pool[i].isAllocated = TRUE;
+            *from = i + 1U;
             /* Whatever a previous handle left: no slices until the
              * parameters say so. */
             pool[i].subFrameChPrms.subFrameMdEnable = FALSE;
@@ -281,11 +282,13 @@ void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
-JorvMdrv_ScChParams *allocChParams(void)
+/* The first free copy at or after *from (moved past it). */
+JorvMdrv_ScChParams *allocChParams(UInt32 *from)
 {
-    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
         if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
             JorvMdrvScChParamsIsAllocated[i] = TRUE;
+            *from = i + 1U;
             JorvMdrv_ScChParams *p = &JorvMdrvScChParams[i];
             memset(p, 0, sizeof(*p));
             p->chParams.scCfg = &p->scCfg;
@@ -304,7 +307,9 @@ JorvMdrv_ScChParams *allocChParams(void)
 Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec,
                   JorvMdrv_ReadOnce *ro)
 {
-    if (TRLX_SOK != JorvMdrv_readOnce(ro, host, hostRec, static_cast<UInt32>(sizeof(*host)))) {
+    /* The channel array is ro's already (one span): its records are read
+     * straight, each once. */
+    if (TRLX_SOK != Jorv_hostReadRec(host, hostRec)) {
         return FALSE;
     }
     Jorv_ScConfig *sc = NULL;
@@ -327,6 +332,21 @@ Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, J
     return TRUE;
 }
 
+/* Two channels' copies hold the same parameters (the records they point
+ * to included). */
+Bool sameChParams(const JorvMdrv_ScChParams *a, const JorvMdrv_ScChParams *b)
+{
+    const Jorv_M2mScChParams &x = a->chParams;
+    const Jorv_M2mScChParams &y = b->chParams;
+    return ((0 == memcmp(&x.inFmt, &y.inFmt, sizeof(x.inFmt))) && (0 == memcmp(&x.outFmt, &y.outFmt, sizeof(x.outFmt))) &&
+            (x.inMemType == y.inMemType) && (x.outMemType == y.outMemType) &&
+            (0 == memcmp(&a->scCfg, &b->scCfg, sizeof(a->scCfg))) &&
+            (0 == memcmp(&a->srcCropCfg, &b->srcCropCfg, sizeof(a->srcCropCfg))) &&
+            (0 == memcmp(&a->subFrameParams, &b->subFrameParams, sizeof(a->subFrameParams))))
+               ? TRUE
+               : FALSE;
+}
+
 } // namespace
 
 Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params)
@@ -342,8 +362,18 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     Int32 status = TRLX_SOK;
     JorvMdrv_ReadOnce ro;  /* channels may share their records */
     JorvMdrv_readOnceInit(&ro);
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        handleObj->chObjs[i]->repeatsPrev = FALSE;
+    }
+    const JorvMdrv_ScChParams *prev = NULL;
+    UInt32 from = 0U;
+    if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
+        SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                 static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+        return TRLX_EBADARGS;
+    }
     for (UInt32 i = 0U; i < n; i++) {
-        JorvMdrv_ScChParams *rec = allocChParams();
+        JorvMdrv_ScChParams *rec = allocChParams(&from);
         if (NULL == rec) {
             SC_PRINT("EALLOC: Allocation of Channel params failed\n");
             status = TRLX_EALLOC;
@@ -391,6 +421,8 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         }
         rec->chParams.inMemType = host.inMemType;
         rec->chParams.outMemType = host.outMemType;
+        handleObj->chObjs[i]->repeatsPrev = ((NULL != prev) && (TRUE == sameChParams(rec, prev))) ? TRUE : FALSE;
+        prev = rec;
     }
     if (TRLX_SOK == status) {
         /* Every channel starts with the sizes it is configured with. */
@@ -435,6 +467,33 @@ Bool isVipCore(const JorvMdrv_ScHandleObj *h)
     return (JCORE_TYPE_VIP == prop.name) ? TRUE : FALSE;
 }
 
+/* Channel ch of both cores repeats channel ch - 1 (JCORE_CMD_REPEAT_CH;
+ * with the sets of descriptor set k, its programming too). FALSE when a core
+ * cannot: the caller makes the calls instead. */
+Bool repeatPrevCh(const JorvMdrv_ScHandleObj *h, UInt32 ch, Int32 set)
+{
+    const Jcore_Ops *in = h->inCoreOps;
+    const Jcore_Ops *out = h->outCoreOps;
+    if ((0U == ch) || (NULL == in->control) || (NULL == out->control)) {
+        return FALSE;
+    }
+    const JorvMdrv_ScChObj *from = h->chObjs[ch - 1U];
+    const JorvMdrv_ScChObj *to = h->chObjs[ch];
+    Jcore_RepeatCh r = {ch - 1U, ch, NULL, NULL};
+    if (set >= 0) {
+        r.fromMem = &from->coreDescMem[1][set];
+        r.toMem = &to->coreDescMem[1][set];
+    }
+    if (TRLX_SOK != in->control(h->inCoreHandle, JCORE_CMD_REPEAT_CH, &r)) {
+        return FALSE;
+    }
+    if (set >= 0) {
+        r.fromMem = &from->coreDescMem[0][set];
+        r.toMem = &to->coreDescMem[0][set];
+    }
+    return (TRLX_SOK == out->control(h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r)) ? TRUE : FALSE;
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------- cores */
@@ -464,6 +523,13 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
 
     Int32 status = TRLX_SOK;
     for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
+        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
+        if ((TRUE == o->repeatsPrev) && ((TRUE == vip) || (FALSE == repeatPrevCh(handleObj, ch, -1)))) {
+            o->repeatsPrev = FALSE;
+        }
+        if (TRUE == o->repeatsPrev) {
+            continue;
+        }
         const Jorv_M2mScChParams *p = handleObj->chParams[ch];
         Jcore_Format inFmt = {};
         inFmt.frameWidth = p->inFmt.width;
@@ -549,18 +615,23 @@ Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
         return TRLX_EFAIL;
     }
     JORV_assert((NULL != handleObj->inCoreOps->getDescInfo) && (NULL != handleObj->outCoreOps->getDescInfo));
+    Jcore_DescInfo inInfo = {};
+    Jcore_DescInfo outInfo = {};
     for (UInt32 i = 0U; i < n; i++) {
-        Jcore_DescInfo inInfo = {};
-        Jcore_DescInfo outInfo = {};
-        Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
-        if (TRLX_SOK != status) {
-            return status;
-        }
-        status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
-        if (TRLX_SOK != status) {
-            return status;
-        }
         JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+        /* A repeated channel's needs are the previous channel's. */
+        if (TRUE != o->repeatsPrev) {
+            inInfo = {};
+            outInfo = {};
+            Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+            status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+        }
         o->numInDataDesc = inInfo.numInDataDesc + outInfo.numInDataDesc;
         o->numOutDataDesc = inInfo.numOutDataDesc + outInfo.numOutDataDesc;
         o->numConfigDesc = 1U;
@@ -594,12 +665,14 @@ Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
+/* The first free block at or after *from (moved past it). */
 template <UInt32 N, UInt32 SIZE>
-UInt8 *takeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N])
+UInt8 *takeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N], UInt32 *from)
 {
-    for (UInt32 i = 0U; i < N; i++) {
+    for (UInt32 i = *from; i < N; i++) {
         if (FALSE == flags[i]) {
             flags[i] = TRUE;
+            *from = i + 1U;
             return pool[i];
         }
     }
@@ -710,7 +783,8 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         SC_PRINT("EALLOC: Descriptor or overlay needs beyond the channel's memory\n");
         return TRLX_EALLOC;
     }
-    UInt8 *first = takeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated);
+    UInt32 from = 0U;
+    UInt8 *first = takeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated, &from);
     if (NULL == first) {
         SC_PRINT("EALLOC: Non shadow config desc alloc ailed\n");
         return TRLX_EALLOC;
@@ -736,7 +810,8 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
                                        ? JORVMDRV_SC_FIRST_LIST_PER_HANDLE
                                        : JORVMDRV_SC_FIRST_LIST_PER_CHANNEL;
 
-    UInt8 *ns = takeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated);
+    from = 0U;
+    UInt8 *ns = takeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated, &from);
     if (NULL == ns) {
         JorvMdrvScFreeNonShadowCfgDesc(first);
         SC_PRINT("EALLOC: Non shadow ovly mem alloc failed\n");
@@ -751,8 +826,9 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         handleObj->chObjs[i]->shadowMemSetPtr = NULL;
     }
     Bool ok = TRUE;
+    from = 0U;
     for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
-        UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated);
+        UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, &from);
         if (NULL == blk) {
             ok = FALSE;
             break;
@@ -760,8 +836,9 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         handleObj->chObjs[i]->descSetPtr = blk;
         handleObj->sPadChObjs[i]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
     }
+    from = 0U;
     for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
-        UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated);
+        UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, &from);
         if (NULL == blk) {
             ok = FALSE;
             break;
@@ -1097,12 +1174,14 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
         /* numChannels first, so that the undo knows how many objects. */
         h->numChannels = args.numChannels;
         chObjsTaken = TRUE;
+        UInt32 from = 0U;
         for (UInt32 ch = 0U; (ch < args.numChannels) && (TRLX_SOK == status); ch++) {
-            h->chObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScChannelObjs);
+            h->chObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScChannelObjs, &from);
             status = (NULL == h->chObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
         }
+        from = 0U;
         for (UInt32 ch = 0U; (ch < args.numChannels) && (TRLX_SOK == status); ch++) {
-            h->sPadChObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScScPadChObjs);
+            h->sPadChObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScScPadChObjs, &from);
             status = (NULL == h->sPadChObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
         }
         if (TRLX_SOK != status) {
@@ -1162,6 +1241,9 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
         for (UInt32 ch = 0U; (ch < h->numChannels) && (TRLX_SOK == status); ch++) {
             JorvMdrv_ScChObj *o = h->chObjs[ch];
             for (UInt32 k = 0U; (k < 2U) && (TRLX_SOK == status); k++) {
+                if ((TRUE == o->repeatsPrev) && (TRUE == repeatPrevCh(h, ch, static_cast<Int32>(k)))) {
+                    continue;
+                }
                 Int32 sum = in->programDesc(h->inCoreHandle, ch, 0U, &o->coreDescMem[1][k]);
                 sum += out->programDesc(h->outCoreHandle, ch, 0U, &o->coreDescMem[0][k]);
                 sum += in->programReg(h->inCoreHandle, ch, &o->coreDescMem[1][k]);
