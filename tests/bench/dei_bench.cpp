@@ -16,6 +16,10 @@
  *   dei_bench lazy16
  *                 the same on a handle of 16 such channels (the most a
  *                 handle takes).
+ *   dei_bench request16
+ *                 one request of 16 fields (one a channel) on a handle of
+ *                 16 channels, process-frames under the masked-section probe
+ *                 (tools/bench.d/70-masked.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -67,8 +71,9 @@ int main(int argc, char **argv)
 {
     const bool lazy16 = (argc > 1) && (0 == strcmp(argv[1], "lazy16"));
     const bool lazy = lazy16 || ((argc > 1) && (0 == strcmp(argv[1], "lazy")));
-    const UInt32 numCh = lazy16 ? JORV_M2M_DEI_MAX_CH_PER_INST : 1u;
-    const UInt32 count = (argc > 1) && !lazy ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
+    const bool request16 = (argc > 1) && (0 == strcmp(argv[1], "request16"));
+    const UInt32 numCh = (lazy16 || request16) ? JORV_M2M_DEI_MAX_CH_PER_INST : 1u;
+    const UInt32 count = (argc > 1) && !lazy && !request16 ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1000u;
     const UInt32 rate = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 0u;
     sim::powerOnReset();
     sim::attachPlatformModels();
@@ -113,13 +118,16 @@ int main(int argc, char **argv)
         fail("create");
     }
     auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(h);
-    auto *mv = hostNew<Jorv_DeiCtxBuf>();
-    for (UInt32 i = 0; i < 2u; i++) {
-        mv->mvBuf[i] = sim::host::alloc(hObj->chObjs[0]->deiCtxInfo.mvBufSize, 16);
-    }
-    (void)sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_DEI_CTX_BUF, mv, NULL); });
-    if (TRLX_SOK != st) {
-        fail("context buffers");
+    for (UInt32 c = 0; c < numCh; c++) {
+        auto *mv = hostNew<Jorv_DeiCtxBuf>();
+        mv->channelNum = c;
+        for (UInt32 i = 0; i < 2u; i++) {
+            mv->mvBuf[i] = sim::host::alloc(hObj->chObjs[c]->deiCtxInfo.mvBufSize, 16);
+        }
+        (void)sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_DEI_CTX_BUF, mv, NULL); });
+        if (TRLX_SOK != st) {
+            fail("context buffers");
+        }
     }
     if (lazy) {
         auto *p = hostNew<Jorv_ScLazyLoadingParams>();
@@ -129,6 +137,37 @@ int main(int argc, char **argv)
                                 [&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); });
         if (TRLX_SOK != st) {
             fail("lazy loading");
+        }
+        return 0;
+    }
+    if (request16) {
+        auto *pl = hostNew<TRLX_ProcessList>();
+        auto *in = hostNew<TRLX_FrameList>();
+        auto *outList = hostNew<TRLX_FrameList>();
+        for (UInt32 c = 0; c < numCh; c++) {
+            TRLX_Frame *f = hostNew<TRLX_Frame>();
+            f->addr[0][0] = sim::host::alloc(16u, 16);
+            f->addr[0][1] = f->addr[0][0];
+            f->channelNum = c;
+            TRLX_Frame *o = hostNew<TRLX_Frame>();
+            o->addr[0][0] = sim::host::alloc(16u, 16);
+            o->channelNum = c;
+            in->frames[c] = f;
+            outList->frames[c] = o;
+        }
+        in->numFrames = outList->numFrames = numCh;
+        pl->inFrameList[0] = in;
+        pl->outFrameList[0] = outList;
+        pl->numInLists = pl->numOutLists = 1u;
+        sim::intc().holdDelivery(true);
+        (void)runUnderMaskProbe("dei_bench", [&] { st = benchProcess(h, pl); });
+        sim::intc().holdDelivery(false);
+        if (TRLX_SOK != st) {
+            fail("process");
+        }
+        (void)sim::runUntilQuiet();
+        if (1u != gDone) {
+            fail("no completion");
         }
         return 0;
     }

@@ -18,6 +18,9 @@
  *   sc_bench coeff        the built-in coefficient sets loaded on a
  *                         one-channel handle: each under the kernel's
  *                         masked-section probe (tools/bench.d/70-masked.sh).
+ *   sc_bench request64    one request of 64 frames (one a channel) on a
+ *                         64-channel handle, process-frames under the
+ *                         masked-section probe (tools/bench.d/70-masked.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -169,6 +172,43 @@ int maskedRun(bool lazy)
     return 0;
 }
 
+/* One request of 64 frames, one per channel of a 64-channel handle, handed
+ * over under the probe. */
+int maskedRequest()
+{
+    constexpr UInt32 kFrames = 64u;
+    boot();
+    /* Small pictures: 64 frame pairs fit the arena (the build's cost does
+     * not depend on the sizes). */
+    Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *in = hostNew<TRLX_FrameList>();
+    auto *out = hostNew<TRLX_FrameList>();
+    for (UInt32 c = 0; c < kFrames; c++) {
+        sim::ScHostPair p = pairOf(64u, 32u, 32u, 16u);
+        p.in->channelNum = c;
+        p.out->channelNum = c;
+        in->frames[c] = p.in;
+        out->frames[c] = p.out;
+    }
+    in->numFrames = out->numFrames = kFrames;
+    pl->inFrameList[0] = in;
+    pl->outFrameList[0] = out;
+    pl->numInLists = pl->numOutLists = 1u;
+    Int32 st = -99;
+    sim::intc().holdDelivery(true);
+    (void)runUnderMaskProbe("sc_bench", [&] { st = benchProcess(h, pl); });
+    sim::intc().holdDelivery(false);
+    if (TRLX_SOK != st) {
+        fail("process");
+    }
+    (void)sim::runUntilQuiet();
+    if (1u != gDone) {
+        fail("no completion");
+    }
+    return 0;
+}
+
 /* One frame pair reused by every request (the frame records are rewritten
  * by nobody: the driver copies them). */
 TRLX_ProcessList *request(const sim::ScHostPair &p)
@@ -284,6 +324,9 @@ int main(int argc, char **argv)
     if ((argc == 2) && ((0 == strcmp(argv[1], "lazy64")) || (0 == strcmp(argv[1], "coeff")))) {
         return maskedRun(0 == strcmp(argv[1], "lazy64"));
     }
-    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff\n");
+    if ((argc == 2) && (0 == strcmp(argv[1], "request64"))) {
+        return maskedRequest();
+    }
+    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64\n");
     return 2;
 }

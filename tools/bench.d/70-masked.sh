@@ -7,7 +7,9 @@
 # coefficient sets loaded on a scaler handle, the frame periods of a
 # 63-window mosaic on bypass 0 (HDMI 1080P60; the host's queue and dequeue
 # calls between the periods left out), lazy loading switched on for a
-# deinterlacer channel. Optimised build without sanitizers. A scenario that
+# deinterlacer channel, a 64-frame request on a 64-channel scaler handle
+# (process-frames, the completion held off), a 16-field request on a
+# 16-channel deinterlacer handle (the same). Optimised build without sanitizers. A scenario that
 # masks nothing (the mosaic periods) counts 0.
 set -eu
 . tools/bench.d/common
@@ -38,6 +40,9 @@ lazy=$(longest sc-lazy must-mask "$b/sc_bench" lazy64)
 coeff=$(longest sc-coeff must-mask "$b/sc_bench" coeff)
 mosaic=$(longest mosaic none-ok "$b/display_bench" mosaic63 20 masked)
 dei=$(longest dei-lazy must-mask "$b/dei_bench" lazy)
+screq=$(longest sc-request must-mask "$b/sc_bench" request64)
+deireq=$(longest dei-request must-mask "$b/dei_bench" request16)
 rm -rf "$tmp"
 v() { echo "$(thousands "$1") ($(frame_pct "$1"))"; }
 echo "| longest masked section (interrupts disabled or masked): scaler lazy-loading switch on a 64-channel handle / scaler coefficient load / 63-window mosaic display period / deinterlacer lazy-loading switch | $X86: $(v "$lazy") / $(v "$coeff") / $(v "$mosaic") / $(v "$dei") of a frame |"
+echo "| longest masked section (interrupts disabled or masked) of a request: 64 frames on a 64-channel scaler handle / 16 fields on a 16-channel deinterlacer handle | $X86: $(v "$screq") / $(v "$deireq") of a frame |"

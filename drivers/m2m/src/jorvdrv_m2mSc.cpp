@@ -2129,6 +2129,7 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return TRLX_EAGAIN;
     }
     q->procList = stage.procList;
+    q->procList.drvData = NULL; /* collected: the hardware ran it, unless it says otherwise */
     q->inList = stage.inList;
     q->outList = stage.outList;
     q->frames = stage.frames;
@@ -2182,11 +2183,13 @@ Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
     if ((NULL != next) && (set >= 0) && (set < 2)) {
         h->isDescSetFree[set] = FALSE;
         next->descSetInUse = set;
-        if (TRLX_SOK != buildAndSubmit(h, next)) {
+        const Int32 st = buildAndSubmit(h, next);
+        if (TRLX_SOK != st) {
             h->isDescSetFree[set] = TRUE;
             /* A request that cannot start is never lost: it is finished
              * with its lists unchanged, and the host is told. */
             next->descSetInUse = -1;
+            next->procList.drvData = JorvMdrv_statusWord(st);
             JorvUtils_queue(h->doneQ, &next->qNode, next);
             gJorvMdrvScFailedStarts++;
             if (NULL != h->cbFxn) {
@@ -2404,8 +2407,9 @@ Int32 advCfg(JorvMdrv_ScHandleObj *h, UInt32 cmd, void *args)
         cp.scAdvCfg = &copy.rec.scAdvCfg;
         cp.ovlyPtr = o->coreDescMem[0][s].shadowOvlyMem;
         cp.descMem = &o->coreDescMem[0][s];
-        status += h->outCoreOps->control(h->outCoreHandle,
-                                         (TRUE == read) ? JCORE_CMD_GET_SC_ADV_CFG : JCORE_CMD_SET_SC_ADV_CFG, &cp);
+        keepFirst(&status, h->outCoreOps->control(h->outCoreHandle,
+                                                  (TRUE == read) ? JCORE_CMD_GET_SC_ADV_CFG : JCORE_CMD_SET_SC_ADV_CFG,
+                                                  &cp));
     }
     if (TRUE == read) {
         JorvMdrv_answerScAdvCfg(&copy, args);

@@ -1722,15 +1722,24 @@ TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
     EXPECT_EQ(3u, gCompletions) << "two completions and the failed start";
     auto *back = hostNew<TRLX_ProcessList>();
     std::vector<TRLX_FrameList *> got;
+    std::vector<Ptr> why;
     for (int k = 0; k < 3; k++) {
+        back->drvData = reinterpret_cast<Ptr>(0x5a5a5a5au); /* the host's leftover */
         ASSERT_EQ(TRLX_SOK, collect(h, back)) << k;
         got.push_back(back->inFrameList[0]);
+        why.push_back(back->drvData);
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h, back));
     /* Finished at the first completion, so collected second. */
     EXPECT_EQ(p[0].in, got[0]->frames[0]);
     EXPECT_EQ(p[2].in, got[1]->frames[0]) << "the unprocessed request's lists, unchanged";
     EXPECT_EQ(p[1].in, got[2]->frames[0]);
+    /* drvData: NULL for the two the hardware ran, the refusal's status for
+     * the one that never started. */
+    EXPECT_EQ(nullptr, why[0]);
+    EXPECT_NE(nullptr, why[1]);
+    EXPECT_GT(0, static_cast<Int32>(Jorv_ptrToAddr(why[1]))) << "a failure status";
+    EXPECT_EQ(nullptr, why[2]);
     EXPECT_EQ(0u, sim::scHostMismatches(p[0]));
     EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
     EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";

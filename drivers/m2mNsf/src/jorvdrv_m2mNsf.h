@@ -10,8 +10,9 @@
  * Up to four handles of 1 to 16 channels share one client of the
  * memory-to-memory list manager, registered by the first create and given
  * up by the last delete. Each channel owns four descriptor sets; each
- * handle four request records. A request of n frames is one chain of n
- * sets that the list manager runs as one request.
+ * handle four request records of the request layer (jorvdrv_m2mReq), which
+ * submits, completes and collects them. A request of n frames is one chain
+ * of n sets that the list manager runs as one request.
  *
  * Locks: the driver lock (pool, frame-noise index table, open count and the
  * list-manager registration; the list manager's lock is taken inside it);
@@ -26,6 +27,7 @@
 
 #include "common/src/jorvutils_que.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mReq.h"
 #include "hal/src/jorvhal_nf.h"
 #include "jorv_m2mNsf.h"
 #include "tarnos/tarnos.h"
@@ -95,15 +97,26 @@ typedef struct {
 
 struct Jorv_NsfObj_t;
 
+/* What a frame answers in the host's records once its request is taken:
+ * the output frame's field id and a slice's progress. */
 typedef struct {
+    TRLX_Frame *outFrame;
+    UInt32 fid;
+    TRLX_SubFrameInfo *outSub;   /* NULL: not sliced */
+    UInt32 subFrameNum;
+    UInt32 numOutLines;
+} Jorv_NsfFrameAnswer;
+
+typedef struct {
+    JorvMdrv_Req req;              /* the request layer's record: the host's lists, the submission */
     Jorv_NsfReq reqObj[JORV_NSF_MAX_REQ_PER_LIST];
     UInt32 numReq;
     struct Jorv_NsfObj_t *pNsfObj;
-    Mlm_SubmitReqInfo mlmReq;
-    TRLX_ProcessList processList;  /* the host's lists, handed back at collection */
     /* The host's frame lists as checked: the request works on these. */
     TRLX_FrameList inList[2];
     TRLX_FrameList outList;
+    Jorv_NsfFrameAnswer answers[JORV_NSF_MAX_REQ_PER_LIST];
+    UInt32 outLinesBefore[JORV_NSF_MAX_CH];  /* the channels' slice progress before the build */
 } Jorv_NsfReqList;
 
 /* A handle: it starts as the driver skeleton's pool objects do. */
@@ -118,17 +131,15 @@ typedef struct Jorv_NsfObj_t {
     TRLX_DrvCbParams cbParams;
     UInt32 descSetSize;
     Jorv_NsfChObj chObj[JORV_NSF_MAX_CH];
-    UInt32 reqListFreeTimeout;
     UInt32 chDescSetFreeTimeout;
     Jorv_NsfReqList reqList[JORV_NSF_NUM_REQ_LISTS];
-    JorvUtils_QueHandle reqListFreeQue;
-    Ptr reqListFreeQueMem[JORV_NSF_NUM_REQ_LISTS];
-    JorvUtils_QueHandle reqListReadyQue;
-    Ptr reqListReadyQueMem[JORV_NSF_NUM_REQ_LISTS];
+    /* The request layer: the four records, each in the hardware or free
+     * (a request never waits), the finished queue and its count. */
+    JorvMdrv_ReqGroup reqGroup;
+    JorvMdrv_ReqHandle reqs;
+    Semaphore_Handle doneSem;
     UInt32 reqIsCreate;
-    UInt32 blockOnReqQueFull;
     UInt32 blockOnChQueFull;
-    UInt32 numPendSubmission;      /* submitted and not yet collected */
 } Jorv_NsfObj;
 
 typedef struct {
@@ -173,6 +184,8 @@ Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr 
 Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 Int32 Jorv_nsfReqComplete(Mlm_SubmitReqInfo *reqInfo);
+/* The driver's steps for the request layer (jorvdrv_m2mNsfReq). */
+extern const JorvMdrv_ReqOps gJorv_nsfReqOps;
 Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
 
 /* ------------------------------------------------------------ channel */

@@ -77,9 +77,12 @@ void releaseObj(Jorv_NsfObj *obj, UInt32 numCh)
         }
     }
     if (TRUE == obj->reqIsCreate) {
-        (void)JorvUtils_queDelete(&obj->reqListFreeQue);
-        (void)JorvUtils_queDelete(&obj->reqListReadyQue);
+        JorvMdrv_reqClose(&obj->reqs);
         obj->reqIsCreate = FALSE;
+    }
+    if (NULL != obj->doneSem) {
+        Semaphore_delete(&obj->doneSem);
+        obj->doneSem = NULL;
     }
     Jorv_drvPoolFree(gJorv_nsfCommonObj.lock, obj);
 }
@@ -130,26 +133,20 @@ Int32 createChannel(Jorv_NsfObj *obj, UInt32 ch)
     return status;
 }
 
+/* The handle's four request records in the request layer, its own group:
+ * four sets, so a request never waits; collection waits on doneSem. */
 Int32 createRequestQueues(Jorv_NsfObj *obj)
 {
-    obj->reqListFreeTimeout = 0u;
-    obj->numPendSubmission = 0u;
-    UInt32 freeFlags = 0u;
-    if (TRUE == obj->blockOnReqQueFull) {
-        obj->reqListFreeTimeout = static_cast<UInt32>(JORVUTILS_QUE_WAIT_FOREVER);
-        freeFlags = JORVUTILS_QUE_FLAG_BLOCK_GET;
-    }
-    if (0 != JorvUtils_queCreate(&obj->reqListFreeQue, JORV_NSF_NUM_REQ_LISTS, obj->reqListFreeQueMem, freeFlags)) {
+    obj->doneSem = Semaphore_create(0, NULL);
+    if (NULL == obj->doneSem) {
         return TRLX_EALLOC;
     }
-    if (0 != JorvUtils_queCreate(&obj->reqListReadyQue, JORV_NSF_NUM_REQ_LISTS, obj->reqListReadyQueMem,
-                                 JORVUTILS_QUE_FLAG_BLOCK_GET)) {
-        (void)JorvUtils_queDelete(&obj->reqListFreeQue);
-        return TRLX_EALLOC;
-    }
+    JorvMdrv_reqGroupInit(&obj->reqGroup);
     for (UInt32 i = 0u; i < JORV_NSF_NUM_REQ_LISTS; i++) {
-        (void)JorvUtils_quePut(&obj->reqListFreeQue, &obj->reqList[i], JORVUTILS_QUE_NO_WAIT);
+        JorvMdrv_reqGroupAdd(&obj->reqGroup, &obj->reqList[i].req, &obj->reqList[i]);
     }
+    JorvMdrv_reqOpen(&obj->reqs, &gJorv_nsfReqOps, obj, &gJorv_nsfCommonObj.mlmHandle, &obj->reqGroup,
+                     JORV_NSF_NUM_REQ_LISTS, obj->doneSem);
     obj->reqIsCreate = TRUE;
     return TRLX_SOK;
 }
@@ -396,12 +393,7 @@ Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs)
         return TRLX_EBADARGS;
     }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
-    UInt32 pending;
-    {
-        Tarnos_MaskLock mask;
-        pending = obj->numPendSubmission;
-    }
-    if (0u != pending) {
+    if (0u != JorvMdrv_reqOutstanding(&obj->reqs)) {
         return TRLX_EAGAIN;
     }
     releaseObj(obj, obj->createArgs.numCh);
@@ -462,31 +454,10 @@ Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
 Int32 Jorv_nsfReqComplete(Mlm_SubmitReqInfo *reqInfo)
 {
     JORV_assert(NULL != reqInfo);
-    Jorv_NsfReqList *req = (NULL != reqInfo) ? static_cast<Jorv_NsfReqList *>(reqInfo->cbArg) : NULL;
-    JORV_assert(NULL != req);
-    if (NULL == req) {
+    if ((NULL == reqInfo) || (NULL == reqInfo->cbArg)) {
         return TRLX_SOK;
     }
-    Jorv_NsfObj *obj = req->pNsfObj;
-    JORV_assert(NULL != obj);
-    JORV_assert((req->numReq >= 1u) && (req->numReq <= JORV_NSF_MAX_REQ_PER_LIST));
-    if ((NULL == obj) || (req->numReq > JORV_NSF_MAX_REQ_PER_LIST)) {
-        return TRLX_SOK;
-    }
-    for (UInt32 i = 0u; i < req->numReq; i++) {
-        const UInt32 ch = req->reqObj[i].chId;
-        JORV_assert(ch < obj->createArgs.numCh);
-        if (ch < obj->createArgs.numCh) {
-            const Int32 put =
-                JorvUtils_quePut(&obj->chObj[ch].descSetFreeQue, req->reqObj[i].descSetMem, JORVUTILS_QUE_NO_WAIT);
-            JORV_assert(0 == put);
-        }
-    }
-    const Int32 put = JorvUtils_quePut(&obj->reqListReadyQue, req, JORVUTILS_QUE_NO_WAIT);
-    JORV_assert(0 == put);
-    if (NULL != obj->cbParams.tdmCbFxn) {
-        (void)obj->cbParams.tdmCbFxn(obj->cbParams.tdmData, obj);
-    }
+    JorvMdrv_reqComplete(static_cast<JorvMdrv_Req *>(reqInfo->cbArg));
     return TRLX_SOK;
 }
 
@@ -503,26 +474,5 @@ Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processLi
         return TRLX_EBADARGS;
     }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
-    {
-        /* Nothing outstanding: nothing can arrive, so a wait would never end. */
-        Tarnos_MaskLock mask;
-        if (0u == obj->numPendSubmission) {
-            return TRLX_ENO_MORE_BUFFERS;
-        }
-    }
-    Ptr data = NULL;
-    if (0 != JorvUtils_queGet(&obj->reqListReadyQue, &data, 1u, static_cast<Int32>(timeout))) {
-        Tarnos_MaskLock mask;
-        return (0u == obj->numPendSubmission) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
-    }
-    {
-        Tarnos_MaskLock mask;
-        if (obj->numPendSubmission > 0u) {
-            obj->numPendSubmission--;
-        }
-    }
-    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
-    (void)JorvMdrv_giveHostLists(processList, &req->processList);
-    (void)JorvUtils_quePut(&obj->reqListFreeQue, req, JORVUTILS_QUE_NO_WAIT);
-    return TRLX_SOK;
+    return JorvMdrv_reqCollect(&obj->reqs, processList, timeout);
 }

@@ -52,7 +52,6 @@ Jorv_NsfObj *Jorv_nsfAllocObj(void)
          * channel's every set out it answers at once (the host may collect
          * on the same command task). */
         obj->blockOnChQueFull = FALSE;
-        obj->blockOnReqQueFull = FALSE;
     }
     return obj;
 }

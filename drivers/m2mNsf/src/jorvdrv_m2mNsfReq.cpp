@@ -9,10 +9,11 @@
  * The process list and everything it points to lie in host memory: the
  * process list and the three frame lists are read once into the request
  * record, each position's frames and run-time records once while its set
- * is built, and only the copies are checked and used. The host's records
- * are written only once the request is submitted (its output frames' field
- * ids and slice progress, and the lists it took), so that a call that fails
- * leaves them as they were; it gives back the sets and the record.
+ * is built, and only the copies are checked and used. The request layer
+ * submits the built chain; the host's records are written only once the
+ * request is submitted (its output frames' field ids and slice progress,
+ * and the lists it took), so that a call that fails leaves them as they
+ * were; it gives back the sets and the record.
  */
 #include <string.h>
 
@@ -154,19 +155,9 @@ UInt32 setBit(const Jorv_NsfChObj *chObj, Ptr set)
     return 0u;
 }
 
-/* What a frame answers in the host's records once its request is taken:
- * the output frame's field id and a slice's progress. */
-struct FrameAnswer {
-    TRLX_Frame *outFrame;
-    UInt32 fid;
-    TRLX_SubFrameInfo *outSub;   /* NULL: not sliced */
-    UInt32 subFrameNum;
-    UInt32 numOutLines;
-};
-
 /* One frame into its set, from its three frames read once. *entry's set is
  * the one taken (NULL when none was). */
-Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry, FrameAnswer *answer,
+Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_NsfReq *entry, Jorv_NsfFrameAnswer *answer,
                    JorvMdrv_ReadOnce *ro)
 {
     TRLX_Frame in;
@@ -284,25 +275,116 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     return TRLX_SOK;
 }
 
-/* A failed call: the sets of frames 0 to numTaken - 1 and the record go
- * back, and the channels' slice progress is what it was (the host's
- * records were not written). */
-void giveBack(Jorv_NsfObj *obj, Jorv_NsfReqList *req, UInt32 numTaken, const UInt32 *outLines)
+/* A build that fails, or one the list manager refuses: the sets of frames
+ * 0 to numTaken - 1 go back and the channels' slice progress is what it
+ * was (the host's records were not written). */
+void giveSets(Jorv_NsfObj *obj, Jorv_NsfReqList *req, UInt32 numTaken)
 {
     for (UInt32 k = 0u; k < numTaken; k++) {
         const Jorv_NsfReq &e = req->reqObj[k];
         (void)JorvUtils_quePut(&obj->chObj[e.chId].descSetFreeQue, e.descSetMem, JORVUTILS_QUE_NO_WAIT);
         req->reqObj[k].descSetMem = NULL;
     }
-    if (NULL != outLines) {
-        for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
-            obj->chObj[ch].subFrameChPrms.numOutLines = outLines[ch];
+    for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
+        obj->chObj[ch].subFrameChPrms.numOutLines = req->outLinesBefore[ch];
+    }
+}
+
+/* The request layer's prepare step: each frame into a set of its channel,
+ * the sets chained into one request. Under the handle lock. */
+Int32 prepareReq(Ptr drv, JorvMdrv_Req *layerReq)
+{
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(drv);
+    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(layerReq->drvReq);
+    const UInt32 n = req->numReq;
+    for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
+        req->outLinesBefore[ch] = obj->chObj[ch].subFrameChPrms.numOutLines;
+    }
+    JorvMdrv_ReadOnce ro;  /* frames may share their records */
+    JorvMdrv_readOnceInit(&ro);
+    Int32 status = TRLX_SOK;
+    UInt32 prepared = 0u;
+    for (UInt32 i = 0u; (i < n) && (TRLX_SOK == status); i++) {
+        req->reqObj[i].descSetMem = NULL;
+        status = prepareFrame(obj, req, i, &req->reqObj[i], &req->answers[i], &ro);
+        if (TRLX_SOK == status) {
+            prepared = i + 1u;
         }
     }
-    (void)JorvUtils_quePut(&obj->reqListFreeQue, req, JORVUTILS_QUE_NO_WAIT);
+    if (TRLX_SOK != status) {
+        giveSets(obj, req, prepared);
+        return status;
+    }
+    for (UInt32 k = 1u; k < n; k++) {
+        UInt32 *rl = word(req->reqObj[k - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
+        rl[0] = Jorv_ptrToAddr(req->reqObj[k].descSetMem);
+        rl[1] = (rl[1] & 0xFFFF0000u) | (JORV_NSF_DESC_SET_LIST_SIZE >> 4);
+    }
+    UInt32 *last = word(req->reqObj[n - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
+    last[0] = 0u;
+    last[1] &= 0xFFFF0000u;
+
+    Mlm_SubmitReqInfo *mlmReq = &layerReq->mlm;
+    mlmReq->reqStartAddr = req->reqObj[0].descSetMem;
+    mlmReq->firstChannelSize = JORV_NSF_DESC_SET_LIST_SIZE;
+    mlmReq->lastRlDescAddr = last;
+    mlmReq->submitReqType = MLM_SRT_NO_SOC;
+    for (UInt32 c = 0u; c < JORV_NSF_NUM_CLIENT_CHANNELS; c++) {
+        mlmReq->channelNum[c] = gJorv_nsfClientChannels[c];
+    }
+    mlmReq->numChannels = JORV_NSF_NUM_CLIENT_CHANNELS;
+    return TRLX_SOK;
+}
+
+void unprepareReq(Ptr drv, JorvMdrv_Req *layerReq)
+{
+    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(layerReq->drvReq);
+    giveSets(static_cast<Jorv_NsfObj *>(drv), req, req->numReq);
+}
+
+/* Submitted: the output frames' field ids and the slices' progress. */
+void answerReq(Ptr drv, JorvMdrv_Req *layerReq)
+{
+    (void)drv;
+    const Jorv_NsfReqList *req = static_cast<const Jorv_NsfReqList *>(layerReq->drvReq);
+    for (UInt32 i = 0u; i < req->numReq; i++) {
+        const Jorv_NsfFrameAnswer &a = req->answers[i];
+        (void)JORV_HOST_WRITE_FIELD(a.outFrame, TRLX_Frame, fid, a.fid);
+        if (NULL != a.outSub) {
+            (void)JorvMdrv_writeSubFrame(a.outSub, a.subFrameNum, a.numOutLines);
+        }
+    }
+}
+
+/* The hardware finished it: its channels' sets are free again. */
+void completeReq(Ptr drv, JorvMdrv_Req *layerReq)
+{
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(drv);
+    const Jorv_NsfReqList *req = static_cast<const Jorv_NsfReqList *>(layerReq->drvReq);
+    JORV_assert((req->numReq >= 1u) && (req->numReq <= JORV_NSF_MAX_REQ_PER_LIST));
+    for (UInt32 i = 0u; (i < req->numReq) && (i < JORV_NSF_MAX_REQ_PER_LIST); i++) {
+        const UInt32 ch = req->reqObj[i].chId;
+        JORV_assert(ch < obj->createArgs.numCh);
+        if (ch < obj->createArgs.numCh) {
+            const Int32 put =
+                JorvUtils_quePut(&obj->chObj[ch].descSetFreeQue, req->reqObj[i].descSetMem, JORVUTILS_QUE_NO_WAIT);
+            JORV_assert(0 == put);
+            (void)put;
+        }
+    }
+}
+
+void notifyHost(Ptr drv)
+{
+    Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(drv);
+    if (NULL != obj->cbParams.tdmCbFxn) {
+        (void)obj->cbParams.tdmCbFxn(obj->cbParams.tdmData, obj);
+    }
 }
 
 } // namespace
+
+const JorvMdrv_ReqOps gJorv_nsfReqOps = {prepareReq, unprepareReq, answerReq, NULL, completeReq, notifyHost};
 
 Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
 {
@@ -336,86 +418,22 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return TRLX_EFAIL;
     }
 
-    Ptr data = NULL;
-    if (0 != JorvUtils_queGet(&obj->reqListFreeQue, &data, 1u, static_cast<Int32>(obj->reqListFreeTimeout))) {
+    JorvMdrv_Req *layerReq = JorvMdrv_reqTake(&obj->reqs);
+    if (NULL == layerReq) {
         /* All four are out: collect one and send again. */
         return TRLX_EAGAIN;
     }
-    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(data);
+    Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(layerReq->drvReq);
     Int32 status = takeFrameLists(req, &pl, first, n);
     if (TRLX_SOK != status) {
-        giveBack(obj, req, 0u, NULL);
+        JorvMdrv_reqGiveUp(&obj->reqs, layerReq);
         return status;
     }
     req->numReq = n;
-    req->processList = pl;
-    req->processList.drvData = NULL; /* collected: the hardware ran it */
     req->pNsfObj = obj;
-
-    UInt32 prepared = 0u;
-    UInt32 outLines[JORV_NSF_MAX_CH];
-    FrameAnswer answers[JORV_NSF_MAX_REQ_PER_LIST];
-    JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    JorvMdrv_readOnceInit(&ro);
+    layerReq->procList = pl;
     (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
-    for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
-        outLines[ch] = obj->chObj[ch].subFrameChPrms.numOutLines;
-    }
-    for (UInt32 i = 0u; (i < n) && (TRLX_SOK == status); i++) {
-        req->reqObj[i].descSetMem = NULL;
-        status = prepareFrame(obj, req, i, &req->reqObj[i], &answers[i], &ro);
-        if (TRLX_SOK == status) {
-            prepared = i + 1u;
-        }
-    }
-    if (TRLX_SOK != status) {
-        giveBack(obj, req, prepared, outLines);
-        Semaphore_post(obj->lock);
-        return status;
-    }
-    Semaphore_post(obj->lock);
-
-    for (UInt32 k = 1u; k < n; k++) {
-        UInt32 *rl = word(req->reqObj[k - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
-        rl[0] = Jorv_ptrToAddr(req->reqObj[k].descSetMem);
-        rl[1] = (rl[1] & 0xFFFF0000u) | (JORV_NSF_DESC_SET_LIST_SIZE >> 4);
-    }
-    UInt32 *last = word(req->reqObj[n - 1u].descSetMem, JORV_NSF_OFF_RELOAD);
-    last[0] = 0u;
-    last[1] &= 0xFFFF0000u;
-
-    Mlm_SubmitReqInfo *mlmReq = &req->mlmReq;
-    mlmReq->reqStartAddr = req->reqObj[0].descSetMem;
-    mlmReq->firstChannelSize = JORV_NSF_DESC_SET_LIST_SIZE;
-    mlmReq->lastRlDescAddr = last;
-    mlmReq->cbArg = req;
-    mlmReq->submitReqType = MLM_SRT_NO_SOC;
-    for (UInt32 c = 0u; c < JORV_NSF_NUM_CLIENT_CHANNELS; c++) {
-        mlmReq->channelNum[c] = gJorv_nsfClientChannels[c];
-    }
-    mlmReq->numChannels = JORV_NSF_NUM_CLIENT_CHANNELS;
-
-    {
-        /* Taken: the answers reach the host before its completion can, and
-         * its lists are the driver's until collection. */
-        Tarnos_MaskLock mask;
-        obj->numPendSubmission++;
-        status = Mlm_submit(gJorv_nsfCommonObj.mlmHandle, mlmReq);
-        if (TRLX_SOK == status) {
-            for (UInt32 i = 0u; i < n; i++) {
-                const FrameAnswer &a = answers[i];
-                (void)JORV_HOST_WRITE_FIELD(a.outFrame, TRLX_Frame, fid, a.fid);
-                if (NULL != a.outSub) {
-                    (void)JorvMdrv_writeSubFrame(a.outSub, a.subFrameNum, a.numOutLines);
-                }
-            }
-            (void)JorvMdrv_takeHostLists(processList, &pl);
-            return TRLX_SOK;
-        }
-        obj->numPendSubmission--;
-    }
-    (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
-    giveBack(obj, req, n, outLines);
+    status = JorvMdrv_reqSubmit(&obj->reqs, layerReq, processList);
     Semaphore_post(obj->lock);
     return status;
 }

@@ -657,8 +657,8 @@ TEST_F(NsfTest, ProcessListShapesAndCounts)
     EXPECT_NE(nullptr, pl->inFrameList[0]);
     EXPECT_NE(nullptr, pl->outFrameList[0]);
     EXPECT_EQ(4u, freeSets(obj, 0));
-    EXPECT_EQ(4u, obj->reqListFreeQue.count);
-    EXPECT_EQ(0u, obj->numPendSubmission);
+    EXPECT_EQ(4u, JorvMdrv_reqGroupCount(&obj->reqGroup));
+    EXPECT_EQ(0u, obj->reqs.numOutstanding);
     b.inFrame->channelNum = 0;
     EXPECT_EQ(0, process(obj, pl));
 }
@@ -679,7 +679,7 @@ TEST_F(NsfTest, AFifthFrameOfOneChannelFailsAndGivesTheCallsSetsBack)
     EXPECT_EQ(4u, freeSets(obj, 0));
     EXPECT_EQ(4u, freeSets(obj, 1));
     EXPECT_EQ(in0, pl->inFrameList[0]) << "the caller's lists are given back";
-    EXPECT_EQ(4u, obj->reqListFreeQue.count);
+    EXPECT_EQ(4u, JorvMdrv_reqGroupCount(&obj->reqGroup));
     EXPECT_TRUE(sim::vpdma().posts().empty());
 }
 
@@ -692,10 +692,10 @@ TEST_F(NsfTest, AChainOfFramesIsOneRequestStartingAtTheFirstSet)
     ASSERT_EQ(0, process(obj, processList(frames)));
     const Jorv_NsfReqList &req = obj->reqList[0];
     EXPECT_EQ(3u, req.numReq);
-    EXPECT_EQ(req.reqObj[0].descSetMem, req.mlmReq.reqStartAddr);
-    EXPECT_EQ(0x100u, req.mlmReq.firstChannelSize);
-    EXPECT_EQ(static_cast<UInt8 *>(req.reqObj[2].descSetMem) + 0xF0, req.mlmReq.lastRlDescAddr);
-    EXPECT_EQ(MLM_SRT_NO_SOC, req.mlmReq.submitReqType);
+    EXPECT_EQ(req.reqObj[0].descSetMem, req.req.mlm.reqStartAddr);
+    EXPECT_EQ(0x100u, req.req.mlm.firstChannelSize);
+    EXPECT_EQ(static_cast<UInt8 *>(req.reqObj[2].descSetMem) + 0xF0, req.req.mlm.lastRlDescAddr);
+    EXPECT_EQ(MLM_SRT_NO_SOC, req.req.mlm.submitReqType);
     EXPECT_EQ(Jorv_ptrToAddr(req.reqObj[1].descSetMem), word(req.reqObj[0].descSetMem, 0xF0));
     EXPECT_EQ(0x10u, word(req.reqObj[0].descSetMem, 0xF4) & 0xFFFFu);
     /* Channel 1 has no reference: its previous-frame slots stay dummies. */
@@ -992,7 +992,7 @@ TEST_F(NsfTest, AFifthCallIsAnsweredAtOnceUntilTheHostCollects)
     TRLX_FrameList *in0 = pl->inFrameList[0];
     EXPECT_EQ(TRLX_EAGAIN, process(obj, pl)) << "no request record free: no wait";
     EXPECT_EQ(in0, pl->inFrameList[0]) << "the host keeps its lists";
-    EXPECT_EQ(4u, obj->numPendSubmission);
+    EXPECT_EQ(4u, obj->reqs.numOutstanding);
     auto *back = hostNew<TRLX_ProcessList>();
     ASSERT_EQ(0, collect(obj, back));
     EXPECT_EQ(0, process(obj, pl));
@@ -1067,7 +1067,7 @@ TEST_F(NsfTest, TheEleventhRequestOfTheDriverIsRefusedAndThatHandleEndsWithNothi
     TRLX_FrameList *in0 = pl->inFrameList[0];
     EXPECT_EQ(TRLX_EFAIL, process(objs[3], pl));
     EXPECT_EQ(in0, pl->inFrameList[0]);
-    EXPECT_EQ(1u, objs[3]->numPendSubmission);
+    EXPECT_EQ(1u, objs[3]->reqs.numOutstanding);
     sim::runUntilQuiet();
     EXPECT_EQ(submitted, gCompletions);
     auto *back = hostNew<TRLX_ProcessList>();
