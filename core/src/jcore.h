@@ -52,13 +52,15 @@ struct JorvHal_ScFactorConfig;
 #define JCORE_CMD_GET_LAYOUT_WIN (16u)
 
 /* A channel repeating another of the same per-channel handle (control,
- * argument Jcore_RepeatCh): channel toCh takes what setFormat and setParams
- * with fromCh's values left in fromCh; with both sets given, also what
- * programDesc (layout 0) and programReg of toCh write into toMem, copied
- * from fromMem, where fromCh's were written. Cheaper than the calls it
- * stands for, and the same in the core and in memory. A core without it,
- * or a channel it cannot repeat, answers with an error status and changes
- * nothing; the caller then makes the calls. */
+ * argument Jcore_RepeatCh). Without sets (numSets 0): channel toCh takes
+ * what setFormat and setParams with fromCh's values left in fromCh, but for
+ * its format's channelNum, which is fmtChannelNum (the number that toCh's
+ * own format carries). With sets, for a toCh that repeats fromCh so: what
+ * programDesc (layout 0) and programReg of toCh write into the numSets sets
+ * toMem, copied from the sets fromMem, where fromCh's were written. Cheaper
+ * than the calls it stands for, and the same in the core and in memory. A
+ * core without it, or a channel it cannot repeat, answers with an error
+ * status and changes nothing; the caller then makes the calls. */
 #define JCORE_CMD_REPEAT_CH (17u)
 
 typedef void *Jcore_Handle;
@@ -184,7 +186,9 @@ struct Jcore_ScCfgParams {
 struct Jcore_RepeatCh {
     UInt32 fromCh;
     UInt32 toCh;
-    const Jcore_DescMem *fromMem;  /* NULL with toMem NULL: the configuration only */
+    UInt32 fmtChannelNum;          /* without sets: toCh's format's channelNum */
+    UInt32 numSets;                /* 0: the configuration; else the sets' programming */
+    const Jcore_DescMem *fromMem;  /* numSets sets each (NULL without) */
     const Jcore_DescMem *toMem;
 };
 

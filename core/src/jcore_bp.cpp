@@ -903,7 +903,7 @@ Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
 {
     if ((NULL == r) || (TRUE != hObj->perChCfg) || (JCORE_OPMODE_MEMORY != hObj->instObj->curMode) ||
         (r->fromCh >= hObj->numCh) || (r->toCh >= hObj->numCh) || (r->fromCh == r->toCh) ||
-        ((NULL == r->fromMem) != (NULL == r->toMem))) {
+        ((0u != r->numSets) && ((NULL == r->fromMem) || (NULL == r->toMem)))) {
         return TRLX_EBADARGS;
     }
     const Jcore_BpChObj *from = hObj->chObjs[r->fromCh];
@@ -912,14 +912,20 @@ Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
     if ((TRUE != from->state.isFormatSet) || (TRUE == from->isDummyNeeded)) {
         return TRLX_EUNSUPPORTED_CMD;
     }
-    if (NULL != r->toMem) {
-        if ((NULL == r->fromMem->inDataDesc[0]) || (NULL == r->toMem->inDataDesc[0])) {
-            return TRLX_EBADARGS;
+    if (0u != r->numSets) {
+        for (UInt32 s = 0u; s < r->numSets; s++) {
+            if ((NULL == r->fromMem[s].inDataDesc[0]) || (NULL == r->toMem[s].inDataDesc[0])) {
+                return TRLX_EBADARGS;
+            }
         }
-        JorvHal_vpdmaRepeatDataDesc(r->toMem->inDataDesc[0], r->fromMem->inDataDesc[0]);
+        for (UInt32 s = 0u; s < r->numSets; s++) {
+            JorvHal_vpdmaRepeatDataDesc(r->toMem[s].inDataDesc[0], r->fromMem[s].inDataDesc[0]);
+        }
+        return JORV_SOK;
     }
     to->state = from->state;
     to->coreFmt = from->coreFmt;
+    to->coreFmt.fmt.channelNum = r->fmtChannelNum;
     to->descInfo = from->descInfo;
     to->numExtraDesc = from->numExtraDesc;
     to->isDummyNeeded = from->isDummyNeeded;

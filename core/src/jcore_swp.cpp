@@ -399,12 +399,14 @@ Int32 Jcore_swpGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
     return JORV_SOK;
 }
 
-/* JCORE_CMD_REPEAT_CH: the channel object but its pool flag; with the sets,
- * the outbound descriptor and the scaler's overlay as programDesc and
- * programReg write them. */
+/* JCORE_CMD_REPEAT_CH: without sets, the channel object but its pool flag
+ * and its format's number; with the sets, the outbound descriptor and the
+ * scaler's overlay as programDesc and programReg write them, and what they
+ * keep in the channel object (descriptor parameters, scaler configuration). */
 Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
 {
-    if ((TRUE != hObj->perChCfg) || (r->fromCh == r->toCh) || ((NULL == r->fromMem) != (NULL == r->toMem))) {
+    if ((TRUE != hObj->perChCfg) || (r->fromCh == r->toCh) ||
+        ((0u != r->numSets) && ((NULL == r->fromMem) || (NULL == r->toMem)))) {
         return TRLX_EBADARGS;
     }
     const Jcore_SwpChObj *from = swpGetChObj(hObj, r->fromCh);
@@ -412,13 +414,25 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
     if ((NULL == from) || (NULL == to)) {
         return TRLX_EOUT_OF_RANGE;
     }
-    if (NULL != r->toMem) {
-        const Jcore_DescMem *fm = r->fromMem;
-        const Jcore_DescMem *tm = r->toMem;
+    if (0u == r->numSets) {
+        const UInt32 allocated = to->isAllocated;
+        *to = *from;
+        to->isAllocated = allocated;
+        to->coreFmt.fmt.channelNum = r->fmtChannelNum;
+        return JORV_SOK;
+    }
+    const Bool ovly = (0u != from->descInfo.shadowOvlySize) ? TRUE : FALSE;
+    for (UInt32 s = 0u; s < r->numSets; s++) {
+        const Jcore_DescMem *fm = &r->fromMem[s];
+        const Jcore_DescMem *tm = &r->toMem[s];
         if ((TRUE != from->state.isFormatSet) || (NULL == fm->outDataDesc[0]) || (NULL == tm->outDataDesc[0]) ||
-            ((0u != from->descInfo.shadowOvlySize) && ((NULL == fm->shadowOvlyMem) || (NULL == tm->shadowOvlyMem)))) {
+            ((TRUE == ovly) && ((NULL == fm->shadowOvlyMem) || (NULL == tm->shadowOvlyMem)))) {
             return TRLX_EBADARGS;
         }
+    }
+    for (UInt32 s = 0u; s < r->numSets; s++) {
+        const Jcore_DescMem *fm = &r->fromMem[s];
+        const Jcore_DescMem *tm = &r->toMem[s];
         JorvHal_vpdmaRepeatDataDesc(tm->outDataDesc[0], fm->outDataDesc[0]);
         if (NULL != tm->shadowOvlyMem) {
             const Int32 status =
@@ -428,9 +442,8 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
             }
         }
     }
-    const UInt32 allocated = to->isAllocated;
-    *to = *from;
-    to->isAllocated = allocated;
+    to->dataDescParam = from->dataDescParam;
+    to->scHalCfg = from->scHalCfg;
     return JORV_SOK;
 }
 

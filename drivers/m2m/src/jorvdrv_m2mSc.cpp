@@ -332,13 +332,22 @@ Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, J
     return TRUE;
 }
 
+/* Two formats alike but for their channel numbers (which program nothing:
+ * a repeated channel keeps its own). */
+Bool sameFormat(const TRLX_Format &a, const TRLX_Format &b)
+{
+    TRLX_Format x = a;
+    x.channelNum = b.channelNum;
+    return (0 == memcmp(&x, &b, sizeof(x))) ? TRUE : FALSE;
+}
+
 /* Two channels' copies hold the same parameters (the records they point
- * to included). */
+ * to included), their channel numbers aside. */
 Bool sameChParams(const JorvMdrv_ScChParams *a, const JorvMdrv_ScChParams *b)
 {
     const Jorv_M2mScChParams &x = a->chParams;
     const Jorv_M2mScChParams &y = b->chParams;
-    return ((0 == memcmp(&x.inFmt, &y.inFmt, sizeof(x.inFmt))) && (0 == memcmp(&x.outFmt, &y.outFmt, sizeof(x.outFmt))) &&
+    return ((TRUE == sameFormat(x.inFmt, y.inFmt)) && (TRUE == sameFormat(x.outFmt, y.outFmt)) &&
             (x.inMemType == y.inMemType) && (x.outMemType == y.outMemType) &&
             (0 == memcmp(&a->scCfg, &b->scCfg, sizeof(a->scCfg))) &&
             (0 == memcmp(&a->srcCropCfg, &b->srcCropCfg, sizeof(a->srcCropCfg))) &&
@@ -467,10 +476,11 @@ Bool isVipCore(const JorvMdrv_ScHandleObj *h)
     return (JCORE_TYPE_VIP == prop.name) ? TRUE : FALSE;
 }
 
-/* Channel ch of both cores repeats channel ch - 1 (JCORE_CMD_REPEAT_CH;
- * with the sets of descriptor set k, its programming too). FALSE when a core
- * cannot: the caller makes the calls instead. */
-Bool repeatPrevCh(const JorvMdrv_ScHandleObj *h, UInt32 ch, Int32 set)
+/* Channel ch of both cores repeats channel ch - 1 (JCORE_CMD_REPEAT_CH):
+ * its configuration, with its own formats' numbers, or (sets TRUE, once the
+ * configuration is repeated) the programming of both descriptor sets.
+ * FALSE when a core cannot: the caller makes the calls instead. */
+Bool repeatPrevCh(const JorvMdrv_ScHandleObj *h, UInt32 ch, Bool sets)
 {
     const Jcore_Ops *in = h->inCoreOps;
     const Jcore_Ops *out = h->outCoreOps;
@@ -479,17 +489,20 @@ Bool repeatPrevCh(const JorvMdrv_ScHandleObj *h, UInt32 ch, Int32 set)
     }
     const JorvMdrv_ScChObj *from = h->chObjs[ch - 1U];
     const JorvMdrv_ScChObj *to = h->chObjs[ch];
-    Jcore_RepeatCh r = {ch - 1U, ch, NULL, NULL};
-    if (set >= 0) {
-        r.fromMem = &from->coreDescMem[1][set];
-        r.toMem = &to->coreDescMem[1][set];
+    const Jorv_M2mScChParams *p = h->chParams[ch];
+    Jcore_RepeatCh r = {ch - 1U, ch, p->inFmt.channelNum, 0U, NULL, NULL};
+    if (TRUE == sets) {
+        r.numSets = 2U;
+        r.fromMem = from->coreDescMem[1];
+        r.toMem = to->coreDescMem[1];
     }
     if (TRLX_SOK != in->control(h->inCoreHandle, JCORE_CMD_REPEAT_CH, &r)) {
         return FALSE;
     }
-    if (set >= 0) {
-        r.fromMem = &from->coreDescMem[0][set];
-        r.toMem = &to->coreDescMem[0][set];
+    r.fmtChannelNum = p->outFmt.channelNum;
+    if (TRUE == sets) {
+        r.fromMem = from->coreDescMem[0];
+        r.toMem = to->coreDescMem[0];
     }
     return (TRLX_SOK == out->control(h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r)) ? TRUE : FALSE;
 }
@@ -524,7 +537,7 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
     Int32 status = TRLX_SOK;
     for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
         JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
-        if ((TRUE == o->repeatsPrev) && ((TRUE == vip) || (FALSE == repeatPrevCh(handleObj, ch, -1)))) {
+        if ((TRUE == o->repeatsPrev) && ((TRUE == vip) || (FALSE == repeatPrevCh(handleObj, ch, FALSE)))) {
             o->repeatsPrev = FALSE;
         }
         if (TRUE == o->repeatsPrev) {
@@ -1240,10 +1253,10 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
                     (NULL != out->programReg));
         for (UInt32 ch = 0U; (ch < h->numChannels) && (TRLX_SOK == status); ch++) {
             JorvMdrv_ScChObj *o = h->chObjs[ch];
+            if ((TRUE == o->repeatsPrev) && (TRUE == repeatPrevCh(h, ch, TRUE))) {
+                continue;
+            }
             for (UInt32 k = 0U; (k < 2U) && (TRLX_SOK == status); k++) {
-                if ((TRUE == o->repeatsPrev) && (TRUE == repeatPrevCh(h, ch, static_cast<Int32>(k)))) {
-                    continue;
-                }
                 Int32 sum = in->programDesc(h->inCoreHandle, ch, 0U, &o->coreDescMem[1][k]);
                 sum += out->programDesc(h->outCoreHandle, ch, 0U, &o->coreDescMem[0][k]);
                 sum += in->programReg(h->inCoreHandle, ch, &o->coreDescMem[1][k]);

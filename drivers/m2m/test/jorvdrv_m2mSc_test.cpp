@@ -697,7 +697,12 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
     UInt32 repeats = 0;
     for (const auto &r : runs) {
         for (UInt32 k = 0; k < r[1]; k++) {
-            a->chParams[n++] = kinds[r[0]];
+            /* Numbered as a host numbers them: the numbers do not keep a
+             * channel from repeating the previous one. */
+            a->chParams[n] = kinds[r[0]];
+            a->chParams[n].inFmt.channelNum = n;
+            a->chParams[n].outFmt.channelNum = n;
+            n++;
         }
         repeats += r[1] - 1u;
     }
