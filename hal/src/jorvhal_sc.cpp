@@ -263,6 +263,23 @@ void scWriteHorz(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
 
 inline UInt32 idxBit(UInt32 idx) { return 1u << idx; }
 
+/* The lowest index whose bit is set in a non-zero mask. */
+inline UInt32 lowestIdx(UInt32 mask) { return static_cast<UInt32>(__builtin_ctz(mask)); }
+
+/* The overlay indexes that head a block (one bit an index): a register whose
+ * word does not follow its predecessor's has the block's header words
+ * before it. */
+UInt32 scBlockHeads(const UInt32 *virt)
+{
+    UInt32 heads = 0u;
+    for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
+        if ((0u == i) || (virt[i] != (virt[i - 1u] + 1u))) {
+            heads |= idxBit(i);
+        }
+    }
+    return heads;
+}
+
 /* The overlay indexes JorvHal_scSetConfig writes into an overlay for a
  * configuration it accepts (one bit an index): CFG_SC0 alone in bypass,
  * else CFG_SC18 and what scWriteRunTime writes. */
@@ -333,6 +350,7 @@ Int32 JorvHal_scInit(const JorvHal_ScInstParams *initParams)
             obj->regOffset[i] = static_cast<UInt32 *>(Jorv_addrToPtr(scRegAddr(obj, kOvlyRegNum[i])));
         }
         obj->regOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, obj->virtRegOffset);
+        obj->blockHeads = scBlockHeads(obj->virtRegOffset);
     }
     if (0 != scCoeffMemInit()) {
         (void)JorvHal_scDeInit(NULL);
@@ -573,27 +591,22 @@ Int32 JorvHal_scRepeatConfigOvly(JorvHal_Handle handle, const JorvHal_ScConfig *
     if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == ovlyPtr) || (NULL == fromOvly)) {
         return TRLX_EBADARGS;
     }
-    const UInt32 *virt = static_cast<const Sc_ScalarInfo *>(handle)->virtRegOffset;
+    const Sc_ScalarInfo *obj = static_cast<const Sc_ScalarInfo *>(handle);
+    const UInt32 *virt = obj->virtRegOffset;
     UInt32 *dst = static_cast<UInt32 *>(ovlyPtr);
     const UInt32 *src = static_cast<const UInt32 *>(fromOvly);
-    const UInt32 written = scSetConfigWords(config);
-    UInt32 next = 0u; /* the word after the previous register's */
-    for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
-        const UInt32 w = virt[i];
-        /* A register that does not follow its predecessor's word heads a
-         * block: the overlay builder wrote the header words before it. */
-        if ((0u == i) || (w != next)) {
-            static_assert(4u == JORVHAL_VPDMA_OVLY_HEADER_WORDS, "a block header is four words");
-            const UInt32 h = w - JORVHAL_VPDMA_OVLY_HEADER_WORDS;
-            dst[h] = src[h];
-            dst[h + 1u] = src[h + 1u];
-            dst[h + 2u] = src[h + 2u];
-            dst[h + 3u] = src[h + 3u];
-        }
-        if (0u != (written & idxBit(i))) {
-            dst[w] = src[w];
-        }
-        next = w + 1u;
+    /* The header words the overlay builder wrote before each block. */
+    for (UInt32 m = obj->blockHeads; 0u != m; m &= (m - 1u)) {
+        static_assert(4u == JORVHAL_VPDMA_OVLY_HEADER_WORDS, "a block header is four words");
+        const UInt32 h = virt[lowestIdx(m)] - JORVHAL_VPDMA_OVLY_HEADER_WORDS;
+        dst[h] = src[h];
+        dst[h + 1u] = src[h + 1u];
+        dst[h + 2u] = src[h + 2u];
+        dst[h + 3u] = src[h + 3u];
+    }
+    for (UInt32 m = scSetConfigWords(config); 0u != m; m &= (m - 1u)) {
+        const UInt32 w = virt[lowestIdx(m)];
+        dst[w] = src[w];
     }
     return 0;
 }

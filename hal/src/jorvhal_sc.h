@@ -138,6 +138,7 @@ struct Sc_ScalarInfo {
     UInt32 virtRegOffset[SC_CONFIG_OVLY_NUM_IDX];
     UInt32 *regOffset[SC_CONFIG_OVLY_NUM_IDX];
     UInt32 regOvlySize;
+    UInt32 blockHeads;           /* one bit an overlay index that heads a block */
 };
 
 /* Result of the ratio rule and the sets a core asks memories for. */
