@@ -282,36 +282,36 @@ void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
-/* The first free copy at or after *from (moved past it). */
+/* The first free copy at or after *from (moved past it), its contents as
+ * they were: the caller fills it whole. */
 JorvMdrv_ScChParams *allocChParams(UInt32 *from)
 {
     for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
         if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
             JorvMdrvScChParamsIsAllocated[i] = TRUE;
             *from = i + 1U;
-            JorvMdrv_ScChParams *p = &JorvMdrvScChParams[i];
-            memset(p, 0, sizeof(*p));
-            p->chParams.scCfg = &p->scCfg;
-            p->chParams.srcCropCfg = &p->srcCropCfg;
-            p->chParams.subFrameParams = &p->subFrameParams;
-            return p;
+            return &JorvMdrvScChParams[i];
         }
     }
     return NULL;
 }
 
-/* One channel record of the host and the records it points to, each read
- * once through the door: the record as given into *host, the three records
- * into rec's own members (absent ones take their defaults). FALSE when one
- * is not whole in host memory or lies over a record read before. */
-Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec,
-                  JorvMdrv_ReadOnce *ro)
+/* chParams' pointers lead to p's own members. */
+void pointAtOwn(JorvMdrv_ScChParams *p)
 {
-    /* The channel array is ro's already (one span): its records are read
-     * straight, each once. */
-    if (TRLX_SOK != Jorv_hostReadRec(host, hostRec)) {
-        return FALSE;
-    }
+    p->chParams.scCfg = &p->scCfg;
+    p->chParams.srcCropCfg = &p->srcCropCfg;
+    p->chParams.subFrameParams = &p->subFrameParams;
+}
+
+/* The records a channel record of the host (read into *host) points to,
+ * each read once through the door into rec's own members (absent ones take
+ * their defaults). FALSE when one is not whole in host memory or lies over
+ * a record read before. */
+Bool readChParams(const Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec, JorvMdrv_ReadOnce *ro)
+{
+    memset(rec, 0, sizeof(*rec));
+    pointAtOwn(rec);
     Jorv_ScConfig *sc = NULL;
     Jorv_CropConfig *crop = NULL;
     Jorv_SubFrameParams *sub = NULL;
@@ -330,6 +330,38 @@ Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, J
         rec->subFrameParams = {0U, host->inFmt.height};
     }
     return TRUE;
+}
+
+/* A host channel record as the words it was read into. */
+static_assert(0U == (sizeof(Jorv_M2mScChParams) % sizeof(UInt32)), "a channel record is whole words");
+constexpr UInt32 kRecWords = static_cast<UInt32>(sizeof(Jorv_M2mScChParams) / sizeof(UInt32));
+constexpr UInt32 kInNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, inFmt.channelNum) / sizeof(UInt32));
+constexpr UInt32 kOutNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, outFmt.channelNum) / sizeof(UInt32));
+static_assert((0U == kInNumWord) && (kInNumWord < kOutNumWord) && (kOutNumWord < kRecWords), "record layout");
+
+/* The bits in which words [FROM, TO) of x and y differ, four at a time. */
+template <UInt32 FROM, UInt32 TO>
+inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
+{
+    constexpr UInt32 kFours = FROM + (((TO - FROM) / 4U) * 4U);
+    UInt32 d = 0U;
+    for (UInt32 k = FROM; k < kFours; k += 4U) {
+        d |= (x[k] ^ y[k]) | (x[k + 1U] ^ y[k + 1U]) | (x[k + 2U] ^ y[k + 2U]) | (x[k + 3U] ^ y[k + 3U]);
+    }
+    for (UInt32 k = kFours; k < TO; k++) {
+        d |= x[k] ^ y[k];
+    }
+    return d;
+}
+
+/* Two host channel records alike but for their formats' channel numbers:
+ * the same parameters, the records they point to being the same records
+ * (read once). */
+Bool sameHostRec(const UInt32 *x, const UInt32 *y)
+{
+    return (0U == (wordsDiffer<kInNumWord + 1U, kOutNumWord>(x, y) | wordsDiffer<kOutNumWord + 1U, kRecWords>(x, y)))
+               ? TRUE
+               : FALSE;
 }
 
 /* Two formats alike but for their channel numbers (which program nothing:
@@ -375,6 +407,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         handleObj->chObjs[i]->repeatsPrev = FALSE;
     }
     const JorvMdrv_ScChParams *prev = NULL;
+    UInt32 hostRecs[2][kRecWords]; /* this channel's host record, and the previous one's */
     UInt32 from = 0U;
     if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
         SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
@@ -390,9 +423,29 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         }
         handleObj->chParams[i] = &rec->chParams;
         /* One read of each host record, into the driver's copy; only the
-         * copy is checked and used. */
+         * copy is checked and used. The channel array is ro's already (one
+         * span): its records are read straight, each once. */
+        UInt32 *words = hostRecs[i & 1U];
+        const Bool readOk =
+            (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i], static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
+                ? TRUE
+                : FALSE;
+        if ((TRUE == readOk) && (TRLX_SOK == status) && (NULL != prev) &&
+            (TRUE == sameHostRec(words, hostRecs[(i - 1U) & 1U]))) {
+            /* The previous channel's record but for the numbers: its checked
+             * copy, taken whole. */
+            *rec = *prev;
+            pointAtOwn(rec);
+            rec->chParams.inFmt.channelNum = words[kInNumWord];
+            rec->chParams.outFmt.channelNum = words[kOutNumWord];
+            handleObj->chObjs[i]->subFrameChPrms = handleObj->chObjs[i - 1U]->subFrameChPrms;
+            handleObj->chObjs[i]->repeatsPrev = TRUE;
+            prev = rec;
+            continue;
+        }
         Jorv_M2mScChParams host;
-        if (FALSE == readChParams(&params->chParams[i], &host, rec, &ro)) {
+        memcpy(&host, words, sizeof(host));
+        if ((FALSE == readOk) || (FALSE == readChParams(&host, rec, &ro))) {
             SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
                      static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
             status = TRLX_EBADARGS;
