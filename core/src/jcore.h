@@ -51,16 +51,19 @@ struct JorvHal_ScFactorConfig;
  * a window past numWindows. */
 #define JCORE_CMD_GET_LAYOUT_WIN (16u)
 
-/* A channel repeating another of the same per-channel handle (control,
- * argument Jcore_RepeatCh). Without sets (numSets 0): channel toCh takes
- * what setFormat and setParams with fromCh's values left in fromCh, but for
- * its format's channelNum, which is fmtChannelNum (the number that toCh's
- * own format carries). With sets, for a toCh that repeats fromCh so: what
- * programDesc (layout 0) and programReg of toCh write into the numSets sets
- * toMem, copied from the sets fromMem, where fromCh's were written. Cheaper
- * than the calls it stands for, and the same in the core and in memory. A
- * core without it, or a channel it cannot repeat, answers with an error
- * status and changes nothing; the caller then makes the calls. */
+/* A run of channels repeating another channel of the same per-channel
+ * handle (control, argument Jcore_RepeatCh): channels toCh to
+ * toCh + numCh - 1 each repeat channel fromCh (outside the run). Without
+ * sets (numSets 0): each takes what setFormat and setParams with fromCh's
+ * values left in fromCh, but for its format's channelNum, which is its
+ * entry of fmtChannelNum (the number its own format carries). With sets,
+ * for channels that repeat fromCh so: what programDesc (layout 0) and
+ * programReg write into each one's numSets sets (toMem, a pointer a
+ * channel), copied from fromCh's sets fromMem, where fromCh's were written.
+ * Cheaper than the calls it stands for, and the same in the core and in
+ * memory. A core without it, or a run it cannot repeat, answers with an
+ * error status; the caller then makes the calls for the run (which write
+ * everything a repeat may have written before it stopped). */
 #define JCORE_CMD_REPEAT_CH (17u)
 
 typedef void *Jcore_Handle;
@@ -185,12 +188,25 @@ struct Jcore_ScCfgParams {
 
 struct Jcore_RepeatCh {
     UInt32 fromCh;
-    UInt32 toCh;
-    UInt32 fmtChannelNum;          /* without sets: toCh's format's channelNum */
-    UInt32 numSets;                /* 0: the configuration; else the sets' programming */
-    const Jcore_DescMem *fromMem;  /* numSets sets each (NULL without) */
-    const Jcore_DescMem *toMem;
+    UInt32 toCh;                       /* the run's first channel */
+    UInt32 numCh;                      /* the run's length */
+    const UInt32 *fmtChannelNum;       /* without sets: numCh format channel numbers */
+    UInt32 numSets;                    /* 0: the configuration; else the sets' programming */
+    const Jcore_DescMem *fromMem;      /* with sets: fromCh's numSets sets */
+    const Jcore_DescMem *const *toMem; /* with sets: numCh pointers, numSets sets each */
 };
+
+/* A Jcore_RepeatCh whose run lies within a handle of numCh channels, does
+ * not hold fromCh and has what its kind needs. */
+static inline Bool Jcore_repeatArgsOk(const Jcore_RepeatCh *r, UInt32 numCh)
+{
+    if ((NULL == r) || (r->fromCh >= numCh) || (r->toCh >= numCh) || (0u == r->numCh) ||
+        (r->numCh > (numCh - r->toCh)) || ((r->fromCh >= r->toCh) && ((r->fromCh - r->toCh) < r->numCh))) {
+        return FALSE;
+    }
+    return (0u == r->numSets) ? ((NULL != r->fmtChannelNum) ? TRUE : FALSE)
+                              : (((NULL != r->fromMem) && (NULL != r->toMem)) ? TRUE : FALSE);
+}
 
 /* ------------------------------------------------------------- operations */
 typedef Int32 (*Jcore_GetProperty)(Jcore_Handle handle, Jcore_Property *property);

@@ -897,38 +897,46 @@ Int32 Jcore_bpUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_
 
 namespace {
 
-/* JCORE_CMD_REPEAT_CH for a memory-mode channel whose plain layout is its
+/* JCORE_CMD_REPEAT_CH for memory-mode channels whose plain layout is their
  * one inbound descriptor (no filler); the channels keep their own layouts. */
 Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
 {
-    if ((NULL == r) || (TRUE != hObj->perChCfg) || (JCORE_OPMODE_MEMORY != hObj->instObj->curMode) ||
-        (r->fromCh >= hObj->numCh) || (r->toCh >= hObj->numCh) || (r->fromCh == r->toCh) ||
-        ((0u != r->numSets) && ((NULL == r->fromMem) || (NULL == r->toMem)))) {
+    if ((TRUE != hObj->perChCfg) || (JCORE_OPMODE_MEMORY != hObj->instObj->curMode) ||
+        (FALSE == Jcore_repeatArgsOk(r, hObj->numCh))) {
         return TRLX_EBADARGS;
     }
     const Jcore_BpChObj *from = hObj->chObjs[r->fromCh];
-    Jcore_BpChObj *to = hObj->chObjs[r->toCh];
-    JORV_assert((NULL != from) && (NULL != to));
+    JORV_assert(NULL != from);
     if ((TRUE != from->state.isFormatSet) || (TRUE == from->isDummyNeeded)) {
         return TRLX_EUNSUPPORTED_CMD;
     }
-    if (0u != r->numSets) {
-        for (UInt32 s = 0u; s < r->numSets; s++) {
-            if ((NULL == r->fromMem[s].inDataDesc[0]) || (NULL == r->toMem[s].inDataDesc[0])) {
-                return TRLX_EBADARGS;
-            }
-        }
-        for (UInt32 s = 0u; s < r->numSets; s++) {
-            JorvHal_vpdmaRepeatDataDesc(r->toMem[s].inDataDesc[0], r->fromMem[s].inDataDesc[0]);
+    Jcore_BpChObj *const *to = &hObj->chObjs[r->toCh];
+    if (0u == r->numSets) {
+        for (UInt32 j = 0u; j < r->numCh; j++) {
+            Jcore_BpChObj *o = to[j];
+            o->state = from->state;
+            o->coreFmt = from->coreFmt;
+            o->coreFmt.fmt.channelNum = r->fmtChannelNum[j];
+            o->descInfo = from->descInfo;
+            o->numExtraDesc = from->numExtraDesc;
+            o->isDummyNeeded = from->isDummyNeeded;
         }
         return JORV_SOK;
     }
-    to->state = from->state;
-    to->coreFmt = from->coreFmt;
-    to->coreFmt.fmt.channelNum = r->fmtChannelNum;
-    to->descInfo = from->descInfo;
-    to->numExtraDesc = from->numExtraDesc;
-    to->isDummyNeeded = from->isDummyNeeded;
+    for (UInt32 s = 0u; s < r->numSets; s++) {
+        if (NULL == r->fromMem[s].inDataDesc[0]) {
+            return TRLX_EBADARGS;
+        }
+    }
+    for (UInt32 j = 0u; j < r->numCh; j++) {
+        const Jcore_DescMem *m = r->toMem[j];
+        for (UInt32 s = 0u; s < r->numSets; s++) {
+            if (NULL == m[s].inDataDesc[0]) {
+                return TRLX_EBADARGS;
+            }
+            JorvHal_vpdmaRepeatDataDesc(m[s].inDataDesc[0], r->fromMem[s].inDataDesc[0]);
+        }
+    }
     return JORV_SOK;
 }
 

@@ -405,45 +405,54 @@ Int32 Jcore_swpGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
  * keep in the channel object (descriptor parameters, scaler configuration). */
 Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
 {
-    if ((TRUE != hObj->perChCfg) || (r->fromCh == r->toCh) ||
-        ((0u != r->numSets) && ((NULL == r->fromMem) || (NULL == r->toMem)))) {
+    if ((TRUE != hObj->perChCfg) || (FALSE == Jcore_repeatArgsOk(r, hObj->numCh))) {
         return TRLX_EBADARGS;
     }
-    const Jcore_SwpChObj *from = swpGetChObj(hObj, r->fromCh);
-    Jcore_SwpChObj *to = swpGetChObj(hObj, r->toCh);
-    if ((NULL == from) || (NULL == to)) {
-        return TRLX_EOUT_OF_RANGE;
-    }
+    const Jcore_SwpChObj *from = hObj->chObjs[r->fromCh];
+    Jcore_SwpChObj *const *to = &hObj->chObjs[r->toCh];
     if (0u == r->numSets) {
-        const UInt32 allocated = to->isAllocated;
-        *to = *from;
-        to->isAllocated = allocated;
-        to->coreFmt.fmt.channelNum = r->fmtChannelNum;
+        for (UInt32 j = 0u; j < r->numCh; j++) {
+            Jcore_SwpChObj *o = to[j];
+            const UInt32 allocated = o->isAllocated;
+            *o = *from;
+            o->isAllocated = allocated;
+            o->coreFmt.fmt.channelNum = r->fmtChannelNum[j];
+        }
         return JORV_SOK;
     }
-    const Bool ovly = (0u != from->descInfo.shadowOvlySize) ? TRUE : FALSE;
+    if (TRUE != from->state.isFormatSet) {
+        return TRLX_EBADARGS;
+    }
     for (UInt32 s = 0u; s < r->numSets; s++) {
-        const Jcore_DescMem *fm = &r->fromMem[s];
-        const Jcore_DescMem *tm = &r->toMem[s];
-        if ((TRUE != from->state.isFormatSet) || (NULL == fm->outDataDesc[0]) || (NULL == tm->outDataDesc[0]) ||
-            ((TRUE == ovly) && ((NULL == fm->shadowOvlyMem) || (NULL == tm->shadowOvlyMem)))) {
+        if ((NULL == r->fromMem[s].outDataDesc[0]) || (NULL == r->fromMem[s].shadowOvlyMem)) {
             return TRLX_EBADARGS;
         }
     }
-    for (UInt32 s = 0u; s < r->numSets; s++) {
-        const Jcore_DescMem *fm = &r->fromMem[s];
-        const Jcore_DescMem *tm = &r->toMem[s];
-        JorvHal_vpdmaRepeatDataDesc(tm->outDataDesc[0], fm->outDataDesc[0]);
-        if (NULL != tm->shadowOvlyMem) {
-            const Int32 status =
-                JorvHal_scRepeatConfigOvly(hObj->parent->scHandle, &from->scHalCfg, tm->shadowOvlyMem, fm->shadowOvlyMem);
-            if (JORV_SOK != status) {
-                return status;
+    /* The overlay words programReg writes, worked out once for the run. */
+    JorvHal_ScOvlyRun runs[JORVHAL_SC_OVLY_RUNS_MAX];
+    const UInt32 numRuns = JorvHal_scConfigOvlyRuns(hObj->parent->scHandle, &from->scHalCfg, runs);
+    if (0u == numRuns) {
+        return TRLX_EBADARGS;
+    }
+    for (UInt32 j = 0u; j < r->numCh; j++) {
+        const Jcore_DescMem *m = r->toMem[j];
+        for (UInt32 s = 0u; s < r->numSets; s++) {
+            if ((NULL == m[s].outDataDesc[0]) || (NULL == m[s].shadowOvlyMem)) {
+                return TRLX_EBADARGS;
+            }
+            JorvHal_vpdmaRepeatDataDesc(m[s].outDataDesc[0], r->fromMem[s].outDataDesc[0]);
+            UInt32 *dst = static_cast<UInt32 *>(m[s].shadowOvlyMem);
+            const UInt32 *src = static_cast<const UInt32 *>(r->fromMem[s].shadowOvlyMem);
+            for (UInt32 k = 0u; k < numRuns; k++) {
+                const UInt32 end = static_cast<UInt32>(runs[k].first) + runs[k].count;
+                for (UInt32 w = runs[k].first; w < end; w++) {
+                    dst[w] = src[w];
+                }
             }
         }
+        to[j]->dataDescParam = from->dataDescParam;
+        to[j]->scHalCfg = from->scHalCfg;
     }
-    to->dataDescParam = from->dataDescParam;
-    to->scHalCfg = from->scHalCfg;
     return JORV_SOK;
 }
 

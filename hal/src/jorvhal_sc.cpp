@@ -263,8 +263,20 @@ void scWriteHorz(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
 
 inline UInt32 idxBit(UInt32 idx) { return 1u << idx; }
 
-/* The lowest index whose bit is set in a non-zero mask. */
-inline UInt32 lowestIdx(UInt32 mask) { return static_cast<UInt32>(__builtin_ctz(mask)); }
+/* count words from word first onto the runs: the last run grows when they
+ * follow it. One call a header and one a register: no more runs than
+ * JORVHAL_SC_OVLY_RUNS_MAX. */
+void addRun(JorvHal_ScOvlyRun *runs, UInt32 *n, UInt32 first, UInt32 count)
+{
+    if ((0u != *n) && ((static_cast<UInt32>(runs[*n - 1u].first) + runs[*n - 1u].count) == first)) {
+        runs[*n - 1u].count = static_cast<UInt16>(runs[*n - 1u].count + count);
+        return;
+    }
+    JORV_assert(*n < JORVHAL_SC_OVLY_RUNS_MAX);
+    runs[*n].first = static_cast<UInt16>(first);
+    runs[*n].count = static_cast<UInt16>(count);
+    (*n)++;
+}
 
 /* The overlay indexes that head a block (one bit an index): a register whose
  * word does not follow its predecessor's has the block's header words
@@ -584,31 +596,26 @@ Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
     return JorvHal_vpdmaCreateRegOverlay(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, configOvlyPtr);
 }
 
-Int32 JorvHal_scRepeatConfigOvly(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr,
-                                 const void *fromOvly)
+UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_ScOvlyRun *runs)
 {
-    JORV_assert((NULL != config) && (NULL != ovlyPtr) && (NULL != fromOvly));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == ovlyPtr) || (NULL == fromOvly)) {
-        return TRLX_EBADARGS;
+    JORV_assert((NULL != config) && (NULL != runs));
+    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == runs)) {
+        return 0u;
     }
     const Sc_ScalarInfo *obj = static_cast<const Sc_ScalarInfo *>(handle);
-    const UInt32 *virt = obj->virtRegOffset;
-    UInt32 *dst = static_cast<UInt32 *>(ovlyPtr);
-    const UInt32 *src = static_cast<const UInt32 *>(fromOvly);
-    /* The header words the overlay builder wrote before each block. */
-    for (UInt32 m = obj->blockHeads; 0u != m; m &= (m - 1u)) {
-        static_assert(4u == JORVHAL_VPDMA_OVLY_HEADER_WORDS, "a block header is four words");
-        const UInt32 h = virt[lowestIdx(m)] - JORVHAL_VPDMA_OVLY_HEADER_WORDS;
-        dst[h] = src[h];
-        dst[h + 1u] = src[h + 1u];
-        dst[h + 2u] = src[h + 2u];
-        dst[h + 3u] = src[h + 3u];
+    const UInt32 written = scSetConfigWords(config);
+    UInt32 n = 0u;
+    for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
+        const UInt32 w = obj->virtRegOffset[i];
+        /* The header words the overlay builder wrote before a block. */
+        if (0u != (obj->blockHeads & idxBit(i))) {
+            addRun(runs, &n, w - JORVHAL_VPDMA_OVLY_HEADER_WORDS, JORVHAL_VPDMA_OVLY_HEADER_WORDS);
+        }
+        if (0u != (written & idxBit(i))) {
+            addRun(runs, &n, w, 1u);
+        }
     }
-    for (UInt32 m = scSetConfigWords(config); 0u != m; m &= (m - 1u)) {
-        const UInt32 w = virt[lowestIdx(m)];
-        dst[w] = src[w];
-    }
-    return 0;
+    return n;
 }
 
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle)

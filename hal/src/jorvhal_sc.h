@@ -205,13 +205,20 @@ Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *conf
 Int32 JorvHal_scSetRunTimeConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr memPtr);
 UInt32 JorvHal_scGetConfigOvlySize(JorvHal_Handle handle);
 Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr);
-/* The overlay JorvHal_scCreateConfigOvly and then JorvHal_scSetConfig with
- * config make at ovlyPtr, taken from fromOvly where the same two calls made
- * it (config accepted): the block headers and the register words set-config
- * writes for config, copied; every other word stays as it is. 0, or
- * TRLX_EBADARGS for an invalid handle or a NULL argument. */
-Int32 JorvHal_scRepeatConfigOvly(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr,
-                                 const void *fromOvly);
+/* A run of overlay words: count words from word first. */
+struct JorvHal_ScOvlyRun {
+    UInt16 first;
+    UInt16 count;
+};
+/* At most one run a block header and one a register. */
+#define JORVHAL_SC_OVLY_RUNS_MAX (2u * SC_CONFIG_OVLY_NUM_IDX)
+/* The words of an overlay that JorvHal_scCreateConfigOvly and then
+ * JorvHal_scSetConfig with config (accepted) write: the block headers and
+ * the register words set-config writes for config, in ascending runs (one
+ * word after another; a repeated overlay is these copied, every other word
+ * left as it is). The number of runs into runs[JORVHAL_SC_OVLY_RUNS_MAX],
+ * or 0 for an invalid handle or a NULL argument. */
+UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_ScOvlyRun *runs);
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle);
 
 Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *config,

@@ -529,35 +529,66 @@ Bool isVipCore(const JorvMdrv_ScHandleObj *h)
     return (JCORE_TYPE_VIP == prop.name) ? TRUE : FALSE;
 }
 
-/* Channel ch of both cores repeats channel ch - 1 (JCORE_CMD_REPEAT_CH):
- * its configuration, with its own formats' numbers, or (sets TRUE, once the
- * configuration is repeated) the programming of both descriptor sets.
- * FALSE when a core cannot: the caller makes the calls instead. */
-Bool repeatPrevCh(const JorvMdrv_ScHandleObj *h, UInt32 ch, Bool sets)
+/* The end of the run of repeated channels that starts at ch (below n). */
+UInt32 runEnd(const JorvMdrv_ScHandleObj *h, UInt32 ch, UInt32 n)
+{
+    UInt32 end = ch;
+    while ((end < n) && (TRUE == h->chObjs[end]->repeatsPrev)) {
+        end++;
+    }
+    return end;
+}
+
+/* Channels first to end - 1 are built by the calls. */
+void notRepeated(const JorvMdrv_ScHandleObj *h, UInt32 first, UInt32 end)
+{
+    for (UInt32 ch = first; ch < end; ch++) {
+        h->chObjs[ch]->repeatsPrev = FALSE;
+    }
+}
+
+/* Channels first to end - 1 of both cores repeat channel first - 1
+ * (JCORE_CMD_REPEAT_CH): their configuration, with their own formats'
+ * numbers, or (sets TRUE, once the configuration is repeated) the
+ * programming of both descriptor sets. FALSE when a core cannot: the
+ * channels are marked as not repeated, and the caller makes their calls. */
+Bool repeatRun(const JorvMdrv_ScHandleObj *h, UInt32 first, UInt32 end, Bool sets)
 {
     const Jcore_Ops *in = h->inCoreOps;
     const Jcore_Ops *out = h->outCoreOps;
-    if ((0U == ch) || (NULL == in->control) || (NULL == out->control)) {
+    if ((0U == first) || (end <= first) || (end > h->numChannels) || (NULL == in->control) || (NULL == out->control)) {
+        notRepeated(h, first, end);
         return FALSE;
     }
-    const JorvMdrv_ScChObj *from = h->chObjs[ch - 1U];
-    const JorvMdrv_ScChObj *to = h->chObjs[ch];
-    const Jorv_M2mScChParams *p = h->chParams[ch];
-    Jcore_RepeatCh r = {ch - 1U, ch, p->inFmt.channelNum, 0U, NULL, NULL};
-    if (TRUE == sets) {
-        r.numSets = 2U;
-        r.fromMem = from->coreDescMem[1];
-        r.toMem = to->coreDescMem[1];
+    Bool ok = TRUE;
+    UInt32 nums[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    const Jcore_DescMem *mems[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    const JorvMdrv_ScChObj *from = h->chObjs[first - 1U];
+    Jcore_RepeatCh r = {first - 1U, first, end - first, nums, 0U, NULL, mems};
+    /* Core 1 (the input's) first, then core 0. */
+    for (UInt32 c = 2U; (c > 0U) && (TRUE == ok); c--) {
+        const UInt32 core = c - 1U;
+        for (UInt32 j = 0U; j < r.numCh; j++) {
+            if (TRUE == sets) {
+                mems[j] = h->chObjs[first + j]->coreDescMem[core];
+            } else {
+                const Jorv_M2mScChParams *p = h->chParams[first + j];
+                nums[j] = (1U == core) ? p->inFmt.channelNum : p->outFmt.channelNum;
+            }
+        }
+        if (TRUE == sets) {
+            r.numSets = 2U;
+            r.fromMem = from->coreDescMem[core];
+        }
+        const Jcore_Ops *ops = (1U == core) ? in : out;
+        ok = (TRLX_SOK == ops->control((1U == core) ? h->inCoreHandle : h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r))
+                 ? TRUE
+                 : FALSE;
     }
-    if (TRLX_SOK != in->control(h->inCoreHandle, JCORE_CMD_REPEAT_CH, &r)) {
-        return FALSE;
+    if (FALSE == ok) {
+        notRepeated(h, first, end);
     }
-    r.fmtChannelNum = p->outFmt.channelNum;
-    if (TRUE == sets) {
-        r.fromMem = from->coreDescMem[0];
-        r.toMem = to->coreDescMem[0];
-    }
-    return (TRLX_SOK == out->control(h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r)) ? TRUE : FALSE;
+    return ok;
 }
 
 } // namespace
@@ -589,12 +620,14 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
 
     Int32 status = TRLX_SOK;
     for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
-        JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
-        if ((TRUE == o->repeatsPrev) && ((TRUE == vip) || (FALSE == repeatPrevCh(handleObj, ch, FALSE)))) {
-            o->repeatsPrev = FALSE;
-        }
-        if (TRUE == o->repeatsPrev) {
-            continue;
+        if (TRUE == handleObj->chObjs[ch]->repeatsPrev) {
+            const UInt32 end = runEnd(handleObj, ch, n);
+            if (TRUE == vip) {
+                notRepeated(handleObj, ch, end);
+            } else if (TRUE == repeatRun(handleObj, ch, end, FALSE)) {
+                ch = end - 1U;
+                continue;
+            }
         }
         const Jorv_M2mScChParams *p = handleObj->chParams[ch];
         Jcore_Format inFmt = {};
@@ -1306,8 +1339,12 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
                     (NULL != out->programReg));
         for (UInt32 ch = 0U; (ch < h->numChannels) && (TRLX_SOK == status); ch++) {
             JorvMdrv_ScChObj *o = h->chObjs[ch];
-            if ((TRUE == o->repeatsPrev) && (TRUE == repeatPrevCh(h, ch, TRUE))) {
-                continue;
+            if (TRUE == o->repeatsPrev) {
+                const UInt32 end = runEnd(h, ch, h->numChannels);
+                if (TRUE == repeatRun(h, ch, end, TRUE)) {
+                    ch = end - 1U;
+                    continue;
+                }
             }
             for (UInt32 k = 0U; (k < 2U) && (TRLX_SOK == status); k++) {
                 Int32 sum = in->programDesc(h->inCoreHandle, ch, 0U, &o->coreDescMem[1][k]);

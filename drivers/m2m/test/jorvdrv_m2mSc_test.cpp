@@ -695,6 +695,7 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
     auto *a = args(1u, 64u, kinds[0]);
     UInt32 n = 0;
     UInt32 repeats = 0;
+    UInt32 repeatRuns = 0;
     for (const auto &r : runs) {
         for (UInt32 k = 0; k < r[1]; k++) {
             /* Numbered as a host numbers them: the numbers do not keep a
@@ -705,6 +706,7 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
             n++;
         }
         repeats += r[1] - 1u;
+        repeatRuns += (r[1] > 1u) ? 1u : 0u;
     }
     ASSERT_EQ(64u, n);
 
@@ -741,7 +743,7 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
         return m;
     };
     const CreateImage byCalls = build(false);
-    EXPECT_EQ(repeats, gRepeatsAsked) << "each repeated channel asks the input core once and falls back";
+    EXPECT_EQ(repeatRuns, gRepeatsAsked) << "each run of repeated channels asks the input core once and falls back";
     const CreateImage byCopy = build(true);
     EXPECT_TRUE(byCalls.desc == byCopy.desc);
     EXPECT_TRUE(byCalls.shadow == byCopy.shadow);
