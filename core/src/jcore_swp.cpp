@@ -444,9 +444,10 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
             UInt32 *dst = static_cast<UInt32 *>(m[s].shadowOvlyMem);
             const UInt32 *src = static_cast<const UInt32 *>(r->fromMem[s].shadowOvlyMem);
             for (UInt32 k = 0u; k < numRuns; k++) {
-                const UInt32 end = static_cast<UInt32>(runs[k].first) + runs[k].count;
-                for (UInt32 w = runs[k].first; w < end; w++) {
-                    dst[w] = src[w];
+                UInt32 *d = dst + runs[k].first;
+                const UInt32 *f = src + runs[k].first;
+                for (UInt32 c = runs[k].count; 0u != c; c--) {
+                    *d++ = *f++;
                 }
             }
         }

@@ -822,33 +822,45 @@ const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
 
 void layoutObj(JorvMdrv_ScChObj *obj, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
 {
+    /* cfg may be obj: its counts are read before any pointer is laid. */
+    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
+    const UInt32 numCoeff = cfg->numCoeffDesc;
+    const UInt32 cfgBytes = 16U * cfg->numConfigDesc;
+    const UInt32 numOut = cfg->numOutDataDesc;
+    const UInt32 numIn = cfg->numInDataDesc;
+    const UInt32 sochBytes = 16U * cfg->numSochDesc;
+    const UInt32 rldBytes = 16U * cfg->numRldDesc;
+    if (TRUE == perCh) {
+        obj->totalCoeffDescMem = 16U * numCoeff;
+    }
     UInt8 *p = obj->descSetPtr;
     for (UInt32 s = 0U; s < 2U; s++) {
-        if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
-            for (UInt32 k = 0U; k < cfg->numCoeffDesc; k++) {
-                obj->coeffDescPtr[s][k] = p + (16U * k);
+        if (TRUE == perCh) {
+            for (UInt32 k = 0U; k < numCoeff; k++) {
+                obj->coeffDescPtr[s][k] = p;
+                p += 16U;
             }
-            obj->totalCoeffDescMem = 16U * cfg->numCoeffDesc;
-            p += obj->totalCoeffDescMem;
             obj->configDescPtr[s] = p;
-            p += 16U * cfg->numConfigDesc;
         }
-        UInt8 *firstOut = p;
-        for (UInt32 k = 0U; k < cfg->numOutDataDesc; k++) {
+        UInt8 *first = p;
+        if (TRUE == perCh) {
+            p += cfgBytes;
+        }
+        for (UInt32 k = 0U; k < numOut; k++) {
             obj->coreDescMem[0][s].outDataDesc[k] = p;
             p += 32U;
         }
-        obj->firstDescPtr[s] = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? obj->configDescPtr[s] : firstOut;
-        for (UInt32 k = 0U; k < cfg->numInDataDesc; k++) {
+        for (UInt32 k = 0U; k < numIn; k++) {
             obj->coreDescMem[1][s].inDataDesc[k] = p;
             p += 32U;
         }
+        obj->firstDescPtr[s] = first;
         obj->sochCtrlDesc[s] = p;
-        p += 16U * cfg->numSochDesc;
+        p += sochBytes;
         obj->rldDescPtr[s] = p;
-        p += 16U * cfg->numRldDesc;
+        p += rldBytes;
         if (TRUE == setListSize) {
-            obj->descListSize = static_cast<UInt32>(p - bytes(obj->firstDescPtr[s]));
+            obj->descListSize = static_cast<UInt32>(p - first);
         }
     }
 }
