@@ -616,21 +616,25 @@ TEST_F(ScTest, ParameterCopies)
 const Jcore_Ops *gCallsIn = nullptr;
 const Jcore_Ops *gCallsOut = nullptr;
 UInt32 gRepeatsAsked = 0;
+bool gRefuseSetsOnly = false; /* the configuration repeated, the programming refused */
+bool refused(UInt32 cmd, Ptr args)
+{
+    if (JCORE_CMD_REPEAT_CH != cmd) {
+        return false;
+    }
+    if (gRefuseSetsOnly && (0u == static_cast<const Jcore_RepeatCh *>(args)->numSets)) {
+        return false;
+    }
+    gRepeatsAsked++;
+    return true;
+}
 Int32 noRepeatIn(Jcore_Handle h, UInt32 cmd, Ptr args)
 {
-    if (JCORE_CMD_REPEAT_CH == cmd) {
-        gRepeatsAsked++;
-        return TRLX_EUNSUPPORTED_CMD;
-    }
-    return gCallsIn->control(h, cmd, args);
+    return refused(cmd, args) ? TRLX_EUNSUPPORTED_CMD : gCallsIn->control(h, cmd, args);
 }
 Int32 noRepeatOut(Jcore_Handle h, UInt32 cmd, Ptr args)
 {
-    if (JCORE_CMD_REPEAT_CH == cmd) {
-        gRepeatsAsked++;
-        return TRLX_EUNSUPPORTED_CMD;
-    }
-    return gCallsOut->control(h, cmd, args);
+    return refused(cmd, args) ? TRLX_EUNSUPPORTED_CMD : gCallsOut->control(h, cmd, args);
 }
 
 struct CreateImage {
@@ -718,7 +722,8 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
     in.control = noRepeatIn;
     out.control = noRepeatOut;
 
-    auto build = [&](bool repeat) {
+    auto build = [&](bool repeat, bool refuseSetsOnly = false) {
+        gRefuseSetsOnly = refuseSetsOnly;
         stale(JorvMdrvScDescSetPool);
         stale(JorvMdrvScShadowMemPool);
         stale(JorvMdrvScNonShadowMemPool);
@@ -734,7 +739,7 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
         if (nullptr != h) {
             UInt32 repeated = 0;
             for (UInt32 ch = 0; ch < 64u; ch++) repeated += h->chObjs[ch]->repeatsPrev;
-            EXPECT_EQ(repeat ? repeats : 0u, repeated);
+            EXPECT_EQ((repeat && !refuseSetsOnly) ? repeats : 0u, repeated);
             m = imageOf(h);
             h->inCoreOps = gCallsIn;
             h->outCoreOps = gCallsOut;
@@ -753,6 +758,12 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
     EXPECT_TRUE(byCalls.sPad == byCopy.sPad);
     EXPECT_TRUE(byCalls.swp == byCopy.swp);
     EXPECT_TRUE(byCalls.bp == byCopy.bp);
+    /* Configurations copied, the programming refused: each run falls back
+     * to the calls after the copy and comes out the same. */
+    const CreateImage halfCopied = build(false, true);
+    EXPECT_EQ(repeatRuns, gRepeatsAsked) << "each run asks the input core for its programming once";
+    gRefuseSetsOnly = false;
+    EXPECT_TRUE(byCalls == halfCopied);
 }
 
 TEST_F(ScTest, ARefusalAtAChannelClosesBothCores)
