@@ -12,7 +12,7 @@
 #ifndef JORVCORE_VIPRES_H
 #define JORVCORE_VIPRES_H
 
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/src/jorvhal_vip.h"

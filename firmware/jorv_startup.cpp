@@ -9,7 +9,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/memory_map.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"

@@ -3,10 +3,10 @@
  * subsystem: no stage at all, both sequences succeed. The start-up installs
  * Jorv_init / Jorv_deInit into the driver manager; programs that carry the
  * subsystem (the images, the simulator, the system tests) link the chip's
- * stage table (jx_init, drivers/init/jorv_init_zerb.cpp) whole, whose
+ * stage table (jx_init, init/src/jorv_init_zerb.cpp) whole, whose
  * definitions take precedence.
  */
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 
 #include "trlx.h"
 

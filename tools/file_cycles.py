@@ -4,8 +4,8 @@
 Reads the firmware archives of a build (libjx_*.a; default build/test), links
 each object file to the object files defining the symbols it uses, and prints
 every group of files that call (or reference data of) each other in a circle.
-Exit status 1 when there is one. Simulation, test and kernel-port libraries
-are left out: the rule is about the firmware's own files.
+Exit status 1 when there is one. The simulation's libraries are read too; the
+test main and the kernel port's reset probe are left out.
 """
 import collections
 import glob
@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 build = sys.argv[1] if len(sys.argv) > 1 else 'build/test'
-skip = {'libjx_sim.a', 'libjx_testmain.a', 'libjx_tarnos_resetprobe.a'}
+skip = {'libjx_testmain.a', 'libjx_tarnos_resetprobe.a'}
 archives = [a for a in glob.glob(os.path.join(build, '**', 'libjx_*.a'), recursive=True)
             if os.path.basename(a) not in skip and '/googletest/' not in a]
 if not archives:

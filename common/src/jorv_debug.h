@@ -24,8 +24,10 @@ void Jorv_assertFailed(const Char *file, Int32 line, const Char *expr);
         }                                                           \
     } while (0)
 
-/* A rejected request's message: "%s @ Line %d: " (source file, line)
- * followed by the reason, in one message. */
+/* A message with its location: "%s @ Line %d: " (source file as the build
+ * names it, line of the call) followed by the text, in one message. Every
+ * message that says where it comes from takes its location from here, never
+ * from a file or function name typed into the text. */
 #define JORV_ERRPRINT(fmt, ...) \
     Jorv_printf("%s @ Line %d: " fmt, __FILE__, __LINE__, ##__VA_ARGS__)
 

@@ -363,7 +363,7 @@ Int32 Jem_init(Ptr arg)
     Hwi_Params_init(&hwiParams);
     gJem_obj.hwiHandle = Hwi_create(JEM_INTERRUPT_LINE, Jem_masterISR, &hwiParams);
     if (NULL == gJem_obj.hwiHandle) {
-        JORV_ERRPRINT("%s: Cannot Register IRQ", "Jem_init");
+        JORV_ERRPRINT("Cannot Register IRQ");
         retVal = -1;
     }
     return retVal;

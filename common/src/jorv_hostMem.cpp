@@ -180,6 +180,38 @@ Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize)
     return Jorv_hostMemIsValid(addr - lead, static_cast<UInt32>(span));
 }
 
+namespace {
+
+Bool rangesMeet(const void *a, UInt32 aSize, const void *b, UInt32 bSize)
+{
+    const UInt64 aLo = Jorv_ptrToAddr(a);
+    const UInt64 bLo = Jorv_ptrToAddr(b);
+    return ((aLo < (bLo + bSize)) && (bLo < (aLo + aSize))) ? TRUE : FALSE;
+}
+
+} // namespace
+
+Bool Jorv_hostRecordsApart(const void *const *recs, UInt32 n, UInt32 size, const void *other, UInt32 otherSize,
+                           Bool twiceOk)
+{
+    for (UInt32 i = 0U; i < n; i++) {
+        if (NULL == recs[i]) {
+            continue;
+        }
+        if ((NULL != other) && (TRUE == rangesMeet(recs[i], size, other, otherSize))) {
+            return FALSE;
+        }
+        for (UInt32 j = 0U; j < i; j++) {
+            const Bool twice = (recs[i] == recs[j]) ? TRUE : FALSE;
+            if ((NULL != recs[j]) && ((TRUE != twice) || (TRUE != twiceOk)) &&
+                (TRUE == rangesMeet(recs[i], size, recs[j], size))) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
 Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size)
 {
     if (0U == size) {

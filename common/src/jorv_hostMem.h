@@ -109,6 +109,15 @@ static inline Bool Jorv_hostOptPtrIsValid(const void *p, UInt32 size)
  * rounding never leaves one). Sizes are computed wide. */
 Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize);
 
+/* TRUE when no two of the n records of size bytes named in recs (NULL
+ * entries skipped) share a byte, and none shares one with the otherSize
+ * bytes at other (NULL: no other record). A command that reads a list and
+ * the records it names then reads each host byte once. A record named
+ * twice shares its bytes with itself: refused, unless twiceOk (the caller
+ * reads it once and refuses or skips the second entry itself). */
+Bool Jorv_hostRecordsApart(const void *const *recs, UInt32 n, UInt32 size, const void *other, UInt32 otherSize,
+                           Bool twiceOk);
+
 /* TRUE when a buffer of size bytes at addr (a frame buffer the hardware
  * reads or writes) is non-NULL, does not wrap past 4 GB and has no byte in
  * memory the firmware owns; size 0 is checked as 1 byte. */

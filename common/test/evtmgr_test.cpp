@@ -479,7 +479,7 @@ TEST_P(EvtMgrInitFailTest, ReportsMinusOne)
 INSTANTIATE_TEST_SUITE_P(
     Kernel, EvtMgrInitFailTest,
     ::testing::Values(InitFailCase{"Semaphore", sim::Resource::Semaphore, nullptr},
-                      InitFailCase{"Interrupt", sim::Resource::Hwi, "Jem_init: Cannot Register IRQ"}),
+                      InitFailCase{"Interrupt", sim::Resource::Hwi, "Cannot Register IRQ"}),
     [](const ::testing::TestParamInfo<InitFailCase> &i) { return std::string(i.param.what); });
 
 TEST_F(EvtMgrTest, DeInitForgetsClientsAndTheInterrupt)

@@ -342,3 +342,30 @@ TEST(HostMemSizeRules, APlaneIsAlignedAndWholeInHostMemory)
     ASSERT_EQ(0, Jorv_hostMemSetRegions(NULL, 0u));
     Jorv_hostMemSetPlatformWindow(0u, 0u);
 }
+
+/* Records a command reads together: apart, or one laid over another (or
+ * over the list that names them), or named twice. */
+TEST(HostRecordsApart, ATableOfLayouts)
+{
+    struct Case {
+        const char *name;
+        UInt32 a, b;      /* two records of 16 bytes (0: NULL) */
+        UInt32 other;     /* a record of 32 bytes (0: none) */
+        Bool twiceOk;
+        Bool apart;
+    } cases[] = {
+        {"side by side", 0x1000u, 0x1010u, 0x2000u, FALSE, TRUE},
+        {"one byte over the next", 0x1000u, 0x100Fu, 0u, FALSE, FALSE},
+        {"inside the list", 0x1000u, 0x2010u, 0x2000u, FALSE, FALSE},
+        {"ending where the list starts", 0x1FF0u, 0x3000u, 0x2000u, FALSE, TRUE},
+        {"the list's last byte", 0x201Fu, 0x3000u, 0x2000u, FALSE, FALSE},
+        {"named twice", 0x1000u, 0x1000u, 0u, FALSE, FALSE},
+        {"named twice, the caller's to refuse", 0x1000u, 0x1000u, 0u, TRUE, TRUE},
+        {"NULL entries", 0u, 0u, 0x2000u, FALSE, TRUE},
+        {"at the top of the address space", 0xFFFFFFF0u, 0xFFFFFFE8u, 0u, FALSE, FALSE},
+    };
+    for (const Case &c : cases) {
+        const void *recs[2] = {Jorv_addrToPtr(c.a), Jorv_addrToPtr(c.b)};
+        EXPECT_EQ(c.apart, Jorv_hostRecordsApart(recs, 2u, 16u, Jorv_addrToPtr(c.other), 32u, c.twiceOk)) << c.name;
+    }
+}

@@ -7,7 +7,7 @@
 #define JCORE_DEI_H
 
 #include "core/src/jcore.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JCORE_DEI_NUM_INST          (2u)
 #define JCORE_DEI_MAX_HANDLES       (4u)

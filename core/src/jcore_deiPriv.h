@@ -105,8 +105,13 @@ extern Jcore_Property JcoreDeiProperty;
 /* Common part. */
 Int32 jcoreDeiCheckParams(const Jcore_DeiInstObj *instObj, const Jcore_DeiParams *corePrms);
 Int32 jcoreDeiFreeFreeCh(Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo);
-Jcore_DeiMosaicInfo *jcoreDeiGetLayoutObj(const Jcore_DeiChObj *chObj, UInt32 layoutId);
 UInt32 jcoreDeiIsDummyNeeded(const Jcore_DeiParams *p);
+/* TRLX_EOUT_OF_RANGE for a channel the handle does not have, TRLX_EFAIL
+ * with notSet printed for one without parameters. */
+Int32 jcoreDeiCheckChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const char *notSet);
+/* The context descriptors of a channel's set. */
+Int32 jcoreDeiProgramContextDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj,
+                                 const Jcore_DescMem *descMem);
 
 /* Descriptor state and descriptors. */
 Int32 jcoreDeiFigureOutState(const Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj, const Jcore_DeiParams *p);
@@ -119,6 +124,14 @@ Int32 jcoreDeiSetDescInfo(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj 
 void jcoreDeiDeriveDescState(const Jcore_DeiInstObj *instObj, Jcore_DeiChObj *chObj);
 Int32 jcoreDeiProgramAllDesc(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj,
                              const Jcore_DescMem *descMem);
+/* Descriptor helpers of the descriptor part that the mosaic layouts use too:
+ * the data-descriptor priority of the instance's mode, the luma and chroma
+ * data types of a format (FALSE for one the path cannot read), the n-th
+ * 16-byte descriptor of a group of extra slots and an inbound descriptor. */
+JorvHal_VpdmaDataDescPrio jcoreDeiDescPrio(const Jcore_DeiInstObj *instObj);
+Bool jcoreDeiDataTypes(UInt32 dataFormat, JorvHal_VpdmaChanDT dt[2], UInt32 *is420);
+Ptr jcoreDeiHalfSlot(const Jcore_DescMem *descMem, UInt32 base, UInt32 n);
+Int32 jcoreDeiCreateInDesc(Ptr desc, const JorvHal_VpdmaInDescParams *prms);
 /* A view of a layout's set in which the context descriptors follow the
  * window descriptors of the first row. */
 void jcoreDeiMosaicContextMem(const Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo,
@@ -155,6 +168,16 @@ Int32 Jcore_deiControl(Jcore_Handle handle, UInt32 cmd, Ptr args);
 Int32 Jcore_deiProgramScCoeff(Jcore_Handle handle, UInt32 chNum, Jcore_ScCoeffParams *coeffPrms);
 Int32 Jcore_deiGetScFactorConfig(Jcore_Handle handle, UInt32 chNum, JorvHal_ScFactorConfig *scFactorConfig,
                                  const Jcore_DescMem *descMem);
+
+/* The layout object of a layout id; NULL for an id out of range or unused. */
+static inline Jcore_DeiMosaicInfo *jcoreDeiGetLayoutObj(const Jcore_DeiChObj *chObj, UInt32 layoutId)
+{
+    JORV_assert(NULL != chObj);
+    if ((layoutId < JCORE_START_VALID_LAYOUT_ID) || (layoutId > JCORE_DEI_MAX_LAYOUTS)) {
+        return NULL;
+    }
+    return chObj->mInfo[layoutId - JCORE_START_VALID_LAYOUT_ID];
+}
 
 static inline Jcore_DeiHandleObj *jcoreDeiHandle(Jcore_Handle handle)
 {

@@ -7,7 +7,7 @@
 #define JCORE_SEC_H
 
 #include "core/src/jcore.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_jorv.h"
 
 #define JCORE_SEC_NUM_INST               (2u)

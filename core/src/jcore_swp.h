@@ -7,7 +7,7 @@
 #define JCORE_SWP_H
 
 #include "core/src/jcore.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JCORE_SWP_NUM_INST               (1u)
 #define JCORE_SWP_MAX_HANDLES            (4u)

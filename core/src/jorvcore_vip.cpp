@@ -1,9 +1,8 @@
 /*
- * VIP path core: instances (one per VIP), handles and channels from static
- * pools, the path each handle allocates through the VIP allocator, and the
- * outbound descriptors, register overlays, run-time updates and scaler
- * operations of each channel. Every operation works on stream 0 of a
- * channel.
+ * VIP path core, instances and channels: instances (one per VIP), handles
+ * and channels from static pools, the path each handle allocates through the
+ * VIP allocator, the parameter check, set and get of a channel's parameters
+ * and control commands. The per-frame work is in jorvcore_vipFrame.cpp.
  *
  * Locks: an instance's handle table changes with interrupts masked; the
  * handle blocks and the channel pool under VipPoolSem; never nested.
@@ -28,32 +27,6 @@ Jcore_VipInstObj VipInstObjects[JCORE_VIP_NUM_INST_OBJ];
 UInt32 VipChMemFlag[JCORE_VIP_NUM_CH_OBJ];
 Jcore_VipHandleObj VipHandleMemPool[JCORE_VIP_NUM_HANDLE_BLOCKS][JCORE_VIP_MAX_HANDLES];
 Jcore_VipChObj VipChMemPool[JCORE_VIP_NUM_CH_OBJ];
-
-const Jcore_Ops VipCoreOps = {
-    Jcore_vipGetProperty,
-    Jcore_vipOpen,
-    Jcore_vipClose,
-    NULL, /* setFormat */
-    NULL, /* getFormat */
-    NULL, /* setMultiWinCfg */
-    NULL, /* createLayout */
-    NULL, /* deleteLayout */
-    Jcore_vipGetDescInfo,
-    Jcore_vipSetFsEvent,
-    Jcore_vipSetParams,
-    Jcore_vipGetParams,
-    Jcore_vipControl,
-    Jcore_vipProgramDesc,
-    Jcore_vipProgramReg,
-    Jcore_vipUpdateDesc,
-    NULL, /* updateMultiDesc */
-    NULL, /* getDeiCtxInfo */
-    NULL, /* updateContext */
-    Jcore_vipUpdateRtMem,
-    Jcore_vipProgramScCoeff,
-    NULL, /* updateMode */
-    Jcore_vipGetScFactorConfig,
-};
 
 namespace {
 
@@ -110,58 +83,6 @@ void jcoreVipSetDefChInfo(Jcore_VipChObj *chObj, UInt32 chNum)
         st.ovlyOffset[0] = 0u;
         st.ovlyOffset[1] = 0u;
     }
-}
-
-/* Every check runs and prints its reason; TRLX_EINVALID_PARAMS when any
- * failed. Pitches are bytes, and must also suit a descriptor's stride. */
-Int32 jcoreVipCheckParams(const Jcore_VipParams *corePrms)
-{
-    const TRLX_Format &f = corePrms->fmt;
-    Int32 ret = TRLX_SOK;
-    const bool yuyv = (TRLX_DF_YUV422I_YUYV == f.dataFormat);
-    const bool yuv420 = (TRLX_DF_YUV420SP_UV == f.dataFormat);
-    const bool rgb = (TRLX_DF_RGB24_888 == f.dataFormat);
-    if (!yuyv && !yuv420 && !rgb) {
-        JORV_ERRPRINT("Data format (%d) not supported!!\n", static_cast<int>(f.dataFormat));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    if (yuyv && ((2u * f.width) > f.pitch[0])) {
-        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[0]),
-                      static_cast<int>(2u * f.width));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    if (yuv420 && (f.width > f.pitch[0])) {
-        JORV_ERRPRINT("Y Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[0]),
-                      static_cast<int>(f.width));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    if (yuv420 && (f.width > f.pitch[1])) {
-        JORV_ERRPRINT("CbCr Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[1]),
-                      static_cast<int>(f.width));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    if (rgb && ((3u * f.width) > f.pitch[0])) {
-        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[0]),
-                      static_cast<int>(3u * f.width));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    if (0u != (f.width & 1u)) {
-        JORV_ERRPRINT("Width(%d) can't be odd!!\n", static_cast<int>(f.width));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    if (yuv420 && (0u != (f.height & 1u))) {
-        JORV_ERRPRINT("Height(%d) can't be odd for YUV420 format!!\n", static_cast<int>(f.height));
-        ret = TRLX_EINVALID_PARAMS;
-    }
-    const UInt32 planes = yuv420 ? 2u : 1u;
-    for (UInt32 p = 0u; p < planes; p++) {
-        if (0u != (f.pitch[p] % kAlign)) {
-            JORV_ERRPRINT("EINVALID_PARAMS: pitch %d (%d) not a multiple of %d bytes!!\n", static_cast<int>(p),
-                          static_cast<int>(f.pitch[p]), static_cast<int>(kAlign));
-            ret = TRLX_EINVALID_PARAMS;
-        }
-    }
-    return ret;
 }
 
 Int32 jcoreVipFreeChMem(Jcore_VipChObj *chObj)
@@ -248,46 +169,6 @@ bool outFormatOf(UInt32 dataFormat, UInt32 *format)
     }
 }
 
-Ptr bytesAt(Ptr base, UInt32 offset)
-{
-    return static_cast<UInt8 *>(base) + offset;
-}
-
-/* The channel of a per-channel operation, or NULL with the range error
- * printed. */
-Jcore_VipChObj *channelOf(Jcore_VipHandleObj *hObj, UInt32 chNum)
-{
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return NULL;
-    }
-    Jcore_VipChObj *chObj = jcoreVipGetChObj(hObj, chNum);
-    JORV_assert((NULL != chObj));
-    return chObj;
-}
-
-/* The common entry of the per-channel operations: the handle's instance
- * and channel (notSet NULL: the channel need not be configured yet), or the
- * status the operation returns (range error, or notSet printed). */
-Int32 enterChannel(Jcore_Handle handle, UInt32 chNum, const Char *notSet, Jcore_VipHandleObj **hObj,
-                   Jcore_VipChObj **chObj)
-{
-    *hObj = static_cast<Jcore_VipHandleObj *>(handle);
-    JORV_assert((NULL != (*hObj)->parent));
-    if (NULL == (*hObj)->parent) {
-        return TRLX_EFAIL;
-    }
-    *chObj = channelOf(*hObj, chNum);
-    if (NULL == *chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    if ((NULL != notSet) && (TRUE != (*chObj)->state.isParamsSet)) {
-        JORV_ERRPRINT("%s", notSet);
-        return TRLX_EFAIL;
-    }
-    return TRLX_SOK;
-}
-
 /* Field correspondence of the advanced configuration record. */
 void advToHal(const Jorv_ScAdvConfig &a, JorvHal_ScConfig &h)
 {
@@ -358,7 +239,7 @@ void halToAdv(const JorvHal_ScConfig &h, Jorv_ScAdvConfig &a)
 /* The scaler block of a descriptor set (NULL: the registers). */
 Ptr scOverlayOf(const Jcore_VipStreamObj &st, const Jcore_DescMem *descMem)
 {
-    return (NULL != descMem) ? bytesAt(descMem->shadowOvlyMem, st.ovlyOffset[JCORE_VIP_HAL_SC]) : NULL;
+    return (NULL != descMem) ? jcoreVipBytesAt(descMem->shadowOvlyMem, st.ovlyOffset[JCORE_VIP_HAL_SC]) : NULL;
 }
 
 /* The scaler channel of commands 4 and 5: its stream through *st, its
@@ -374,7 +255,7 @@ Int32 scChannelOf(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *scCfgPrms, 
     if ((NULL == scCfgPrms->scAdvCfg) || (NULL == instObj)) {
         return TRLX_EBADARGS;
     }
-    Jcore_VipChObj *chObj = channelOf(hObj, scCfgPrms->chNum);
+    Jcore_VipChObj *chObj = jcoreVipChannelOf(hObj, scCfgPrms->chNum);
     if (NULL == chObj) {
         return TRLX_EOUT_OF_RANGE;
     }
@@ -579,6 +460,100 @@ Int32 configureChannel(Jcore_VipHandleObj *hObj, const UInt32 *args)
 }
 
 } // namespace
+
+/* ------------------------------------ shared with the per-frame source */
+
+Ptr jcoreVipBytesAt(Ptr base, UInt32 offset)
+{
+    return static_cast<UInt8 *>(base) + offset;
+}
+
+/* The channel of a per-channel operation, or NULL with the range error
+ * printed. */
+Jcore_VipChObj *jcoreVipChannelOf(Jcore_VipHandleObj *hObj, UInt32 chNum)
+{
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return NULL;
+    }
+    Jcore_VipChObj *chObj = jcoreVipGetChObj(hObj, chNum);
+    JORV_assert((NULL != chObj));
+    return chObj;
+}
+
+/* The common entry of the per-channel operations: the handle's instance
+ * and channel (notSet NULL: the channel need not be configured yet), or the
+ * status the operation returns (range error, or notSet printed). */
+Int32 jcoreVipEnterChannel(Jcore_Handle handle, UInt32 chNum, const Char *notSet, Jcore_VipHandleObj **hObj,
+                           Jcore_VipChObj **chObj)
+{
+    *hObj = static_cast<Jcore_VipHandleObj *>(handle);
+    JORV_assert((NULL != (*hObj)->parent));
+    if (NULL == (*hObj)->parent) {
+        return TRLX_EFAIL;
+    }
+    *chObj = jcoreVipChannelOf(*hObj, chNum);
+    if (NULL == *chObj) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    if ((NULL != notSet) && (TRUE != (*chObj)->state.isParamsSet)) {
+        JORV_ERRPRINT("%s", notSet);
+        return TRLX_EFAIL;
+    }
+    return TRLX_SOK;
+}
+
+/* Every check runs and prints its reason; TRLX_EINVALID_PARAMS when any
+ * failed. Pitches are bytes, and must also suit a descriptor's stride. */
+Int32 jcoreVipCheckParams(const Jcore_VipParams *corePrms)
+{
+    const TRLX_Format &f = corePrms->fmt;
+    Int32 ret = TRLX_SOK;
+    const bool yuyv = (TRLX_DF_YUV422I_YUYV == f.dataFormat);
+    const bool yuv420 = (TRLX_DF_YUV420SP_UV == f.dataFormat);
+    const bool rgb = (TRLX_DF_RGB24_888 == f.dataFormat);
+    if (!yuyv && !yuv420 && !rgb) {
+        JORV_ERRPRINT("Data format (%d) not supported!!\n", static_cast<int>(f.dataFormat));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    if (yuyv && ((2u * f.width) > f.pitch[0])) {
+        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[0]),
+                      static_cast<int>(2u * f.width));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    if (yuv420 && (f.width > f.pitch[0])) {
+        JORV_ERRPRINT("Y Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[0]),
+                      static_cast<int>(f.width));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    if (yuv420 && (f.width > f.pitch[1])) {
+        JORV_ERRPRINT("CbCr Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[1]),
+                      static_cast<int>(f.width));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    if (rgb && ((3u * f.width) > f.pitch[0])) {
+        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(f.pitch[0]),
+                      static_cast<int>(3u * f.width));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    if (0u != (f.width & 1u)) {
+        JORV_ERRPRINT("Width(%d) can't be odd!!\n", static_cast<int>(f.width));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    if (yuv420 && (0u != (f.height & 1u))) {
+        JORV_ERRPRINT("Height(%d) can't be odd for YUV420 format!!\n", static_cast<int>(f.height));
+        ret = TRLX_EINVALID_PARAMS;
+    }
+    const UInt32 planes = yuv420 ? 2u : 1u;
+    for (UInt32 p = 0u; p < planes; p++) {
+        if (0u != (f.pitch[p] % kAlign)) {
+            JORV_ERRPRINT("EINVALID_PARAMS: pitch %d (%d) not a multiple of %d bytes!!\n", static_cast<int>(p),
+                          static_cast<int>(f.pitch[p]), static_cast<int>(kAlign));
+            ret = TRLX_EINVALID_PARAMS;
+        }
+    }
+    return ret;
+}
 
 /* ------------------------------------------------------ init / de-init */
 
@@ -834,7 +809,7 @@ Int32 Jcore_vipGetParams(Jcore_Handle handle, UInt32 chNum, void *params)
         return TRLX_EBADARGS;
     }
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
-    Jcore_VipChObj *chObj = channelOf(hObj, chNum);
+    Jcore_VipChObj *chObj = jcoreVipChannelOf(hObj, chNum);
     if (NULL == chObj) {
         return TRLX_EOUT_OF_RANGE;
     }
@@ -873,375 +848,4 @@ Int32 Jcore_vipControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
     default:
         return TRLX_EUNSUPPORTED_CMD;
     }
-}
-
-/* ------------------------------------------------------- descriptors */
-
-Int32 Jcore_vipGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, Jcore_DescInfo *descInfo)
-{
-    (void)layoutId;
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descInfo));
-    if ((NULL == handle) || (NULL == descInfo)) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry = enterChannel(handle, chNum, "Set the parameter before getting the descriptor info!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    (void)JorvUtils_memcpy(descInfo, &chObj->streamObj[0].descInfo, sizeof(*descInfo));
-    return TRLX_SOK;
-}
-
-Int32 Jcore_vipSetFsEvent(Jcore_Handle handle, UInt32 chNum, JorvHal_VpdmaFSEvent fsEvent, const Jcore_DescMem *descMem)
-{
-    (void)descMem;
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry =
-        enterChannel(handle, chNum, "Set the parameter before setting the frame start event!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    const Jcore_VipStreamObj &st = chObj->streamObj[0];
-    for (UInt32 i = 0u; i < st.numDesc; i++) {
-        JorvHal_vpdmaSetFrameStartEvent(st.vpdmaCh[i], fsEvent, JORVHAL_VPDMA_LM_0, NULL, 0u);
-    }
-    return TRLX_SOK;
-}
-
-Int32 Jcore_vipProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, const Jcore_DescMem *descMem)
-{
-    (void)layoutId;
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descMem));
-    if ((NULL == handle) || (NULL == descMem)) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry =
-        enterChannel(handle, chNum, "Set the parameter before programming the descriptors!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    const Jcore_VipStreamObj &st = chObj->streamObj[0];
-    const Jcore_VipInstObj *instObj = hObj->parent;
-    for (UInt32 i = 0u; i < st.numDesc; i++) {
-        const UInt32 plane = st.bufIndex[i];
-        JorvHal_VpdmaOutDescParams d;
-        d.channel = st.vpdmaCh[plane];
-        d.dataType = st.vpdmaChDataType[plane];
-        d.lineStride = static_cast<UInt16>(st.corePrms.fmt.pitch[plane]);
-        d.lineSkip = ((JCORE_OPMODE_CAPTURE == instObj->curMode) && (TRLX_SF_INTERLACED == st.corePrms.fmt.scanFormat) &&
-                      (TRUE == st.corePrms.fmt.fieldMerged[plane]))
-                         ? JORVHAL_VPDMA_LS_2
-                         : JORVHAL_VPDMA_LS_1;
-        d.notify = 0u;
-        d.priority = JORVHAL_VPDMA_DATADESCPRIO_7;
-        d.memType = static_cast<JorvHal_VpdmaMemoryType>(st.corePrms.memType);
-        d.nextChannel = st.vpdmaCh[plane];
-        d.maxWidth = JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_UNLIMITED;
-        d.maxHeight = JORVHAL_VPDMA_OUTBOUND_MAX_HEIGHT_UNLIMITED;
-        d.is1DMem = 0u;
-        Ptr descPtr = descMem->outDataDesc[i];
-        JORV_assert((NULL != descPtr));
-        if (NULL == descPtr) {
-            return TRLX_EBADARGS;
-        }
-        const Int32 status = JorvHal_vpdmaCreateOutBoundDataDesc(descPtr, &d);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
-            return status;
-        }
-    }
-    return TRLX_SOK;
-}
-
-Int32 Jcore_vipUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, const TRLX_Frame *frame, UInt32 fid)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descMem));
-    JORV_assert((NULL != frame));
-    if ((NULL == handle) || (NULL == descMem) || (NULL == frame)) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry =
-        enterChannel(handle, frame->channelNum, "Set the parameter before updating the descriptors!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    const Jcore_VipStreamObj &st = chObj->streamObj[0];
-    /* The address table has two rows. */
-    const UInt32 row = (1u == fid) ? 1u : 0u;
-    /* Every address is checked before any descriptor changes. */
-    for (UInt32 i = 0u; i < st.numDesc; i++) {
-        const UInt32 addr = Jorv_ptrToAddr(frame->addr[row][st.bufIndex[i]]);
-        if (0u != (addr % JORVHAL_VPDMA_BUF_ADDR_ALIGN)) {
-            JORV_ERRPRINT("EINVALID_PARAMS: buffer address 0x%08x not a multiple of %d bytes!!\n",
-                          static_cast<unsigned>(addr), static_cast<int>(JORVHAL_VPDMA_BUF_ADDR_ALIGN));
-            return TRLX_EINVALID_PARAMS;
-        }
-    }
-    for (UInt32 i = 0u; i < st.numDesc; i++) {
-        Ptr descPtr = descMem->outDataDesc[i];
-        JORV_assert((NULL != descPtr));
-        if (NULL == descPtr) {
-            return TRLX_EBADARGS;
-        }
-        Ptr addr = frame->addr[row][st.bufIndex[i]];
-        JorvHal_vpdmaSetDescAddress(descPtr, 0u, addr);
-        if (NULL == addr) {
-            JorvHal_vpdmaSetDescDropData(descPtr, TRUE);
-            JorvHal_vpdmaSetDescMemType(descPtr, JORVHAL_VPDMA_MT_NONTILEDMEM);
-        } else {
-            JorvHal_vpdmaSetDescDropData(descPtr, FALSE);
-            JorvHal_vpdmaSetDescMemType(descPtr, st.corePrms.memType);
-        }
-    }
-    return TRLX_SOK;
-}
-
-/* ---------------------------------------------------------- registers */
-
-Int32 Jcore_vipProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem *descMem)
-{
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry =
-        enterChannel(handle, chNum, "Set the parameter before programming the overlay memory!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    Jcore_VipInstObj *instObj = hObj->parent;
-    Jcore_VipStreamObj *streamObj = &chObj->streamObj[0];
-    Int32 status;
-    if (NULL != descMem) {
-        JORV_assert(!((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)));
-        JORV_assert(!((0u != streamObj->descInfo.nonShadowOvlySize) && (NULL == descMem->nonShadowOvlyMem)));
-        if (((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)) ||
-            ((0u != streamObj->descInfo.nonShadowOvlySize) && (NULL == descMem->nonShadowOvlyMem))) {
-            return TRLX_EBADARGS;
-        }
-        for (UInt32 halCnt = 0u; halCnt < JCORE_VIP_NUM_HAL; halCnt++) {
-            if (TRUE != streamObj->isModReq[halCnt]) {
-                continue;
-            }
-            JORV_assert((NULL != instObj->createCfgOvly[halCnt]));
-            JORV_assert((instObj->halHandle[halCnt]));
-            if ((NULL == instObj->createCfgOvly[halCnt]) || (NULL == instObj->halHandle[halCnt])) {
-                return TRLX_EFAIL;
-            }
-            status = instObj->createCfgOvly[halCnt](instObj->halHandle[halCnt],
-                                                     bytesAt(descMem->shadowOvlyMem, streamObj->ovlyOffset[halCnt]));
-            if (TRLX_SOK != status) {
-                JORV_ERRPRINT("HAL Create Overlay Failed for HAL Id: %d!!\n", static_cast<int>(halCnt));
-                return status;
-            }
-        }
-    }
-    if (TRUE == streamObj->isModReq[JCORE_VIP_HAL_SC]) {
-        status = JorvHal_scSetConfig(instObj->halHandle[JCORE_VIP_HAL_SC], &streamObj->scHalCfg,
-                                     (NULL != descMem)
-                                         ? bytesAt(descMem->shadowOvlyMem, streamObj->ovlyOffset[JCORE_VIP_HAL_SC])
-                                         : NULL);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("SCALAR HAL Create Overlay Failed!!\n");
-            return status;
-        }
-    }
-    if (TRUE == streamObj->isModReq[JCORE_VIP_HAL_CSC]) {
-        status = JorvHal_cscSetConfig(instObj->halHandle[JCORE_VIP_HAL_CSC], &streamObj->cscHalCfg,
-                                      (NULL != descMem)
-                                          ? bytesAt(descMem->shadowOvlyMem, streamObj->ovlyOffset[JCORE_VIP_HAL_CSC])
-                                          : NULL);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("CSC HAL Create Overlay Failed!!\n");
-            return status;
-        }
-    }
-    if (NULL != descMem) {
-        status = Jcore_vipCreateConfigOvly(&hObj->resObj, descMem->nonShadowOvlyMem);
-        if (TRLX_SOK != status) {
-            return status;
-        }
-        return Jcore_vipSetMux(&hObj->resObj, descMem->nonShadowOvlyMem);
-    }
-    return Jcore_vipSetMux(&hObj->resObj, NULL);
-}
-
-Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
-                           UInt32 frmIdx)
-{
-    (void)frmIdx;
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descMem));
-    if ((NULL == handle) || (NULL == descMem)) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry = enterChannel(handle, chNum, "Set the parameter before updating the descriptors!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    Jcore_VipInstObj *instObj = hObj->parent;
-    Jcore_VipStreamObj *streamObj = &chObj->streamObj[0];
-    const Jcore_VipRtParams *rt = static_cast<const Jcore_VipRtParams *>(rtPrms);
-
-    /* The change is worked out on copies and kept only when the scaler and
-     * the descriptors can take it. */
-    Jcore_VipParams prms = streamObj->corePrms;
-    JorvHal_ScConfig sc = streamObj->scHalCfg;
-    if ((NULL != rt) && (NULL != rt->outFrmPrms)) {
-        const Jorv_FrameParams &out = *rt->outFrmPrms;
-        if ((TRUE != streamObj->isModReq[JCORE_VIP_HAL_SC]) &&
-            ((out.width != prms.fmt.width) || (out.height != prms.fmt.height))) {
-            /* Without a scaler the path delivers its input size. */
-            JORV_ERRPRINT("EINVALID_PARAMS: no scaler to change the output size!!\n");
-            return TRLX_EINVALID_PARAMS;
-        }
-        prms.fmt.width = out.width;
-        prms.fmt.height = out.height;
-        for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
-            prms.fmt.pitch[p] = out.pitch[p];
-        }
-        prms.memType = out.memType;
-        if (TRLX_SOK != jcoreVipCheckParams(&prms)) {
-            JORV_ERRPRINT("Invalid Format!!\n");
-            return TRLX_EINVALID_PARAMS;
-        }
-    }
-    if (TRUE == streamObj->isModReq[JCORE_VIP_HAL_SC]) {
-        JORV_assert(!((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)));
-        if ((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)) {
-            return TRLX_EBADARGS;
-        }
-        if (NULL != rt) {
-            if (NULL != rt->inFrmPrms) {
-                prms.srcWidth = rt->inFrmPrms->width;
-                prms.srcHeight = (TRUE == rt->isDeinterlacing) ? (2u * rt->inFrmPrms->height) : rt->inFrmPrms->height;
-            }
-            if (NULL != rt->scCropCfg) {
-                prms.cropCfg = *rt->scCropCfg;
-            } else if (NULL != rt->inFrmPrms) {
-                prms.cropCfg = {0u, 0u, prms.srcWidth, prms.srcHeight};
-            }
-            if (NULL != rt->scRtCfg) {
-                prms.scCfg.bypass = rt->scRtCfg->scBypass;
-                if (TRUE == rt->scRtCfg->scSetPhInfo) {
-                    sc.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-                    sc.rowAccInc = rt->scRtCfg->rowAccInc;
-                    sc.rowAccOffset = rt->scRtCfg->rowAccOffset;
-                    sc.rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-                    sc.ravScFactor = rt->scRtCfg->ravScFactor;
-                    sc.ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-                    sc.ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-                }
-            }
-            sc.srcWidth = prms.srcWidth;
-            sc.srcHeight = prms.srcHeight;
-            sc.tarWidth = prms.fmt.width;
-            sc.tarHeight = prms.fmt.height;
-            sc.cropStartX = prms.cropCfg.cropStartX;
-            sc.cropStartY = prms.cropCfg.cropStartY;
-            sc.cropWidth = prms.cropCfg.cropWidth;
-            sc.cropHeight = prms.cropCfg.cropHeight;
-            sc.bypass = prms.scCfg.bypass;
-        }
-        /* The scaler layer checks a non-bypassed configuration before it
-         * writes anything, and prints why it refuses. */
-        const Int32 status = JorvHal_scSetConfig(instObj->halHandle[JCORE_VIP_HAL_SC], &sc,
-                                                 bytesAt(descMem->shadowOvlyMem, streamObj->ovlyOffset[JCORE_VIP_HAL_SC]));
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("Runtime SCALAR HAL Config Overlay Failed!!\n");
-            return TRLX_EINVALID_PARAMS;
-        }
-    }
-    streamObj->corePrms = prms;
-    streamObj->scHalCfg = sc;
-
-    for (UInt32 k = 0u; k < streamObj->numDesc; k++) {
-        Ptr descPtr = descMem->outDataDesc[k];
-        JORV_assert((NULL != descPtr));
-        if (NULL == descPtr) {
-            return TRLX_EBADARGS;
-        }
-        UInt32 *w = static_cast<UInt32 *>(descPtr);
-        w[JORVHAL_VPDMA_DESC_W0] = JorvHal_VpdmaDdLineStride::set(
-            w[JORVHAL_VPDMA_DESC_W0], streamObj->corePrms.fmt.pitch[streamObj->bufIndex[k]]);
-        JorvHal_vpdmaSetDescMemType(descPtr, streamObj->corePrms.memType);
-    }
-    return TRLX_SOK;
-}
-
-/* ------------------------------------------------------------ scaler */
-
-Int32 Jcore_vipProgramScCoeff(Jcore_Handle handle, UInt32 chNum, Jcore_ScCoeffParams *coeffPrms)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != coeffPrms));
-    if ((NULL == handle) || (NULL == coeffPrms)) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj;
-    Jcore_VipChObj *chObj;
-    const Int32 entry =
-        enterChannel(handle, chNum, "Set the parameter before programming the overlay memory!!\n", &hObj, &chObj);
-    if (TRLX_SOK != entry) {
-        return entry;
-    }
-    Jcore_VipInstObj *instObj = hObj->parent;
-    if (TRUE != chObj->streamObj[0].isModReq[JCORE_VIP_HAL_SC]) {
-        JORV_ERRPRINT("Scalar is not present to be programmed!!\n");
-        return TRLX_EFAIL;
-    }
-    if (NULL == coeffPrms->userCoeffPtr) {
-        const JorvHal_ScCoeffConfig sets = {coeffPrms->hScalingSet, coeffPrms->vScalingSet};
-        return JorvHal_scCreateCoeffOvly(instObj->halHandle[JCORE_VIP_HAL_SC], &sets, &coeffPrms->horzCoeffMemPtr,
-                                         &coeffPrms->vertCoeffMemPtr, &coeffPrms->vertBilinearCoeffMemPtr);
-    }
-    return JorvHal_scCreateUserCoeffOvly(instObj->halHandle[JCORE_VIP_HAL_SC],
-                                         static_cast<const Jorv_ScCoeff *>(coeffPrms->userCoeffPtr),
-                                         &coeffPrms->horzCoeffMemPtr, &coeffPrms->vertCoeffMemPtr,
-                                         &coeffPrms->vertBilinearCoeffMemPtr);
-}
-
-Int32 Jcore_vipGetScFactorConfig(Jcore_Handle handle, UInt32 chNum, JorvHal_ScFactorConfig *scFactorConfig,
-                                 const Jcore_DescMem *descMem)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != scFactorConfig));
-    JORV_assert((NULL != descMem));
-    if ((NULL == handle) || (NULL == scFactorConfig) || (NULL == descMem)) {
-        return TRLX_EBADARGS;
-    }
-    JORV_assert((NULL != descMem->shadowOvlyMem));
-    if (NULL == descMem->shadowOvlyMem) {
-        return TRLX_EBADARGS;
-    }
-    Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
-    Jcore_VipChObj *chObj = channelOf(hObj, chNum);
-    if (NULL == chObj) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    Jcore_VipStreamObj &st = chObj->streamObj[0];
-    if ((TRUE != st.isModReq[JCORE_VIP_HAL_SC]) || (NULL == hObj->parent)) {
-        JORV_ERRPRINT("Scalar is not present to get the scaling factor!!\n");
-        return TRLX_EFAIL;
-    }
-    return JorvHal_scGetScFactorConfig(hObj->parent->halHandle[JCORE_VIP_HAL_SC], &st.scHalCfg, scFactorConfig,
-                                       bytesAt(descMem->shadowOvlyMem, st.ovlyOffset[JCORE_VIP_HAL_SC]));
 }

@@ -127,6 +127,21 @@ extern Jcore_VipChObj VipChMemPool[JCORE_VIP_NUM_CH_OBJ];
 
 extern const Jcore_Ops VipCoreOps;
 
+/* Shared by the core's two sources (channels and parameters; per-frame
+ * work). */
+/* Every check runs and prints its reason; TRLX_EINVALID_PARAMS when any
+ * failed. */
+Int32 jcoreVipCheckParams(const Jcore_VipParams *corePrms);
+Ptr jcoreVipBytesAt(Ptr base, UInt32 offset);
+/* The channel of a per-channel operation, or NULL with the range error
+ * printed. */
+Jcore_VipChObj *jcoreVipChannelOf(Jcore_VipHandleObj *hObj, UInt32 chNum);
+/* The common entry of the per-channel operations: the handle's instance and
+ * channel (notSet NULL: the channel need not be configured yet), or the
+ * status the operation returns. */
+Int32 jcoreVipEnterChannel(Jcore_Handle handle, UInt32 chNum, const Char *notSet, Jcore_VipHandleObj **hObj,
+                           Jcore_VipChObj **chObj);
+
 /* TRLX_SOK or TRLX_EALLOC (de-initialised again). */
 Int32 Jcore_vipInit(void);
 Int32 Jcore_vipDeInit(Ptr arg);

@@ -108,8 +108,7 @@ Int32 Jorv_deviceI2cInit(const Jorv_DeviceInitParams *pPrm)
         }
         MAVO_I2cHandle handle = MAVO_i2cCreate(inst);
         if (NULL == handle) {
-            Jorv_printf("%s:MAVO_i2cCreate failed at line\n                        %d:\r\n", "Jorv_deviceI2cInit",
-                        __LINE__);
+            JORV_ERRPRINT("MAVO_i2cCreate failed for I2C instance %u\n", static_cast<unsigned>(inst));
             return TRLX_EFAIL;
         }
         Semaphore_Handle lock = busLock();

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "ipc/ipc.h"
 #include "firmware/memory_map.h"

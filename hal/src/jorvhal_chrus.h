@@ -8,7 +8,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_cscRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_videoTypes.h"
 
 #define JORVHAL_CHRUS_MAX_INST (6u)

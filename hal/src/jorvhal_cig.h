@@ -8,7 +8,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_compRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JORVHAL_CIG_MAX_INST           (1u)
 #define JORVHAL_CIG_NUM_REGS           (11u)   /* CIG_REG0..CIG_REG10 */

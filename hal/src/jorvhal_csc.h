@@ -7,7 +7,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_cscRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JORVHAL_CSC_MAX_INST (6u)
 

@@ -9,7 +9,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_deiRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_videoTypes.h"
 
 #define JORVHAL_DEI_MAX_INST              (1u)

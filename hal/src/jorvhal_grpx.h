@@ -9,7 +9,7 @@
 
 #include <stddef.h>
 
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_grpx.h"
 

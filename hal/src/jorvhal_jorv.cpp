@@ -152,6 +152,38 @@ Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_Jorv
     return 0;
 }
 
+Int32 JorvHal_jorvWb2MuxSrcSelect(JorvHal_JorvWb2MuxSrc muxSrc)
+{
+    if (JORVHAL_JORV_WB2_MUX_SRC_SEC1 < muxSrc) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET),
+                    tagged(JORVHAL_JORV_MAIN_DPS_SC_WB2_SELECT, JorvHal_JorvDpsScWb2Src::put(muxSrc)));
+    return 0;
+}
+
+Int32 JorvHal_jorvSecMuxSrcSelect(UInt32 secInst, JorvHal_JorvSecMuxSrc muxSrc)
+{
+    if ((1u < secInst) || (JORVHAL_JORV_SEC_MUX_SRC_SEC < muxSrc)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 word = (0u == secInst)
+                            ? tagged(JORVHAL_JORV_MAIN_DPS_SEC0_SELECT, JorvHal_JorvDpsSec0Select::put(muxSrc))
+                            : tagged(JORVHAL_JORV_MAIN_DPS_SEC1_SELECT, JorvHal_JorvDpsSec1Select::put(muxSrc));
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET), word);
+    return 0;
+}
+
+Int32 JorvHal_jorvNfBypass(UInt32 bypass)
+{
+    if (1u < bypass) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_DPS_OFFSET),
+                    tagged(JORVHAL_JORV_MAIN_DPS_NF_BYPASS, JorvHal_JorvDpsNfBypass::put(bypass)));
+    return 0;
+}
+
 Int32 JorvHal_jorvVencAClkSrcSelect(JorvHal_JorvVencAClkSrc clkSrc)
 {
     const UInt32 clken = Jorv_regRead32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET));

@@ -57,6 +57,8 @@ enum JorvHal_JorvWb2MuxSrc {
     JORVHAL_JORV_WB2_MUX_SRC_VCOMP = 3, JORVHAL_JORV_WB2_MUX_SRC_BP0 = 4, JORVHAL_JORV_WB2_MUX_SRC_BP1 = 5,
     JORVHAL_JORV_WB2_MUX_SRC_SEC1 = 6
 };
+/* Source of a secondary path's multiplexer (CLKC_DPS bit 13 / bit 14). */
+enum JorvHal_JorvSecMuxSrc { JORVHAL_JORV_SEC_MUX_SRC_DEFAULT = 0, JORVHAL_JORV_SEC_MUX_SRC_SEC = 1 };
 enum JorvHal_JorvVencMux {
     JORVHAL_JORV_VENC_MUX_SD = 0, JORVHAL_JORV_VENC_MUX_HDCOMP = 1, JORVHAL_JORV_VENC_MUX_VCOMP = 2,
     JORVHAL_JORV_VENC_MUX_PRI = 3
@@ -117,6 +119,13 @@ Int32 JorvHal_jorvClkcModuleReset(JorvHal_JorvClkcModule module, Bool assertRese
 Int32 JorvHal_jorvClkcVencEnable(UInt32 vencMask, UInt32 isEnabled);
 Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_JorvVencMuxSrc muxSrc, Ptr configOvlyPtr);
 Int32 JorvHal_jorvVencAClkSrcSelect(JorvHal_JorvVencAClkSrc clkSrc);
+/* The data-path selects of the memory-to-memory paths, each one tagged write
+ * of CLKC_DPS that changes only its own select: the write-back 2 mux source,
+ * the secondary mux of secondary path 0 or 1, the noise filter's bypass.
+ * TRLX_EBADARGS for a source, path or flag the select does not have. */
+Int32 JorvHal_jorvWb2MuxSrcSelect(JorvHal_JorvWb2MuxSrc muxSrc);
+Int32 JorvHal_jorvSecMuxSrcSelect(UInt32 secInst, JorvHal_JorvSecMuxSrc muxSrc);
+Int32 JorvHal_jorvNfBypass(UInt32 bypass);
 Int32 JorvHal_jorvVipChrdsMuxSrcSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvChrdsInst chrdsInst,
                                        JorvHal_JorvVipChrdsMuxSrc muxSrc, Ptr configOvlyPtr);
 Int32 JorvHal_jorvVipRgbLowEnable(JorvHal_JorvVipInst vipInst, UInt32 enable, Ptr configOvlyPtr);

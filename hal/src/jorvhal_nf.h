@@ -8,7 +8,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_deiRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "jorv_m2mNsf.h"   /* Jorv_NsfRefFrameConfig */
 
 struct JorvHal_NfInstParams {

@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "jorv_dctrl.h"
 #include "tarnos/tarnos_std.h"
 

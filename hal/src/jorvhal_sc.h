@@ -10,7 +10,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_scRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_videoTypes.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 

@@ -7,7 +7,7 @@
 #include <stddef.h>
 
 #include "hal/regs/jorvhal_compRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JORVHAL_VCOMP_MAX_INST (1u)
 

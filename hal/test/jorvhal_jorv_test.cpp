@@ -12,6 +12,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/soc/vpdma_model.h"
+#include "trlx.h"
 
 namespace {
 
@@ -97,6 +98,46 @@ TEST_F(JorvTest, TaggedWords)
         c.call(ovly);
         EXPECT_EQ(ovly[4], c.word);
         EXPECT_TRUE(sim::busWriteLog().empty());
+    }
+}
+
+/* The memory-to-memory paths' selects: one direct tagged write each, or a
+ * refusal that writes nothing. */
+TEST_F(JorvTest, MemoryToMemorySelects)
+{
+    struct Case {
+        const char *name;
+        std::function<Int32()> call;
+        Int32 status;
+        std::vector<UInt32> words;
+    };
+    const Case cases[] = {
+        {"write-back 2 disabled", [] { return JorvHal_jorvWb2MuxSrcSelect(JORVHAL_JORV_WB2_MUX_SRC_DISABLE); }, 0,
+         {0x50000000u}},
+        {"write-back 2 from BP0", [] { return JorvHal_jorvWb2MuxSrcSelect(JORVHAL_JORV_WB2_MUX_SRC_BP0); }, 0,
+         {0x50000800u}},
+        {"write-back 2 from SEC1", [] { return JorvHal_jorvWb2MuxSrcSelect(JORVHAL_JORV_WB2_MUX_SRC_SEC1); }, 0,
+         {0x50000C00u}},
+        {"write-back 2 source 7", [] { return JorvHal_jorvWb2MuxSrcSelect(static_cast<JorvHal_JorvWb2MuxSrc>(7)); },
+         TRLX_EBADARGS, {}},
+        {"secondary 0 default", [] { return JorvHal_jorvSecMuxSrcSelect(0u, JORVHAL_JORV_SEC_MUX_SRC_DEFAULT); }, 0,
+         {0x60000000u}},
+        {"secondary 0 from SEC", [] { return JorvHal_jorvSecMuxSrcSelect(0u, JORVHAL_JORV_SEC_MUX_SRC_SEC); }, 0,
+         {0x60002000u}},
+        {"secondary 1 default", [] { return JorvHal_jorvSecMuxSrcSelect(1u, JORVHAL_JORV_SEC_MUX_SRC_DEFAULT); }, 0,
+         {0x70000000u}},
+        {"secondary 1 from SEC", [] { return JorvHal_jorvSecMuxSrcSelect(1u, JORVHAL_JORV_SEC_MUX_SRC_SEC); }, 0,
+         {0x70004000u}},
+        {"secondary 2", [] { return JorvHal_jorvSecMuxSrcSelect(2u, JORVHAL_JORV_SEC_MUX_SRC_SEC); }, TRLX_EBADARGS, {}},
+        {"noise filter in the path", [] { return JorvHal_jorvNfBypass(0u); }, 0, {0xA0000000u}},
+        {"noise filter bypassed", [] { return JorvHal_jorvNfBypass(1u); }, 0, {0xA0020000u}},
+        {"noise filter flag 2", [] { return JorvHal_jorvNfBypass(2u); }, TRLX_EBADARGS, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::busClearLog();
+        EXPECT_EQ(c.status, c.call());
+        EXPECT_EQ(values(0x108), c.words);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "common/src/jorv_debug.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 
 #define JORVHAL_VPDMA_BUF_ADDR_ALIGN        (16u)
 #define JORVHAL_VPDMA_LINE_STRIDE_ALIGN     (16u)
@@ -713,6 +713,12 @@ Int32 JorvHal_vpdmaIsValidSize(JorvHal_VpdmaPath vpdmaPath, UInt32 dataFormat, J
                                UInt32 width, UInt32 height);
 /* Busy bit of a list in LIST_STAT_SYNC. */
 UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum);
+/* LIST_STAT_SYNC whole: the busy and sync bits of every list. */
+UInt32 JorvHal_vpdmaReadListStatus(void);
+/* The performance monitor of a client (PERF_MON<client>); a number that
+ * names no client writes nothing and reads 0. */
+void JorvHal_vpdmaWritePerfMon(JorvHal_VpdmaClient client, UInt32 value);
+UInt32 JorvHal_vpdmaReadPerfMon(JorvHal_VpdmaClient client);
 /* 1 while a release written for the list (JorvHal_vpdmaSetSyncList) waits in
  * LIST_STAT_SYNC for the list's next sync-on-register descriptor: the list
  * has not yet reached the wait it was released from. */

@@ -168,6 +168,27 @@ UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum)
     return (0u != (Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET)) & listBusyBit(listNum))) ? 1u : 0u;
 }
 
+UInt32 JorvHal_vpdmaReadListStatus(void)
+{
+    return Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET));
+}
+
+void JorvHal_vpdmaWritePerfMon(JorvHal_VpdmaClient client, UInt32 value)
+{
+    if ((client < 0) || (client >= JORVHAL_VPDMA_CLIENT_MAX)) {
+        return;
+    }
+    Jorv_regWrite32(reg(JORVHAL_VPDMA_PERF_MON_OFFSET(static_cast<UInt32>(client))), value);
+}
+
+UInt32 JorvHal_vpdmaReadPerfMon(JorvHal_VpdmaClient client)
+{
+    if ((client < 0) || (client >= JORVHAL_VPDMA_CLIENT_MAX)) {
+        return 0u;
+    }
+    return Jorv_regRead32(reg(JORVHAL_VPDMA_PERF_MON_OFFSET(static_cast<UInt32>(client))));
+}
+
 Int32 JorvHal_vpdmaPostList(UInt8 listNum, JorvHal_VpdmaListType listType, Ptr listAddr, UInt32 listSize,
                             UInt32 enableCheck)
 {

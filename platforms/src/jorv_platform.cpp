@@ -10,6 +10,7 @@
 #include "jorv_platform.h"
 
 #include "common/src/jorv_debug.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_platformZerb.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
@@ -62,26 +63,19 @@ Int32 Jorv_platformInit(void)
 
 Int32 Jorv_platformDeviceInit(const Jorv_PlatformDeviceInitParams *initPrms)
 {
-    Int32 status = TRLX_SOK;
-
-    Semaphore_Params semPrms;
-    Semaphore_Params_init(&semPrms);
-    semPrms.mode = Semaphore_Mode_BINARY;
-    gPlatformCommonObj.glock = Semaphore_create(1, &semPrms);
-    if (NULL == gPlatformCommonObj.glock) {
+    /* The platform state holds the ids set at start-up: it is not cleared. */
+    static constexpr TRLX_DrvOps kOps = {JORV_DRVID_PLATFORM, Jorv_platformCreate, Jorv_platformDelete,
+                                         Jorv_platformControl, NULL, NULL, NULL, NULL};
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    Int32 status = Jorv_drvInitObj(NULL, 0U, &gPlatformCommonObj.glock, &gPlatformCommonObj.trlvDrvOps, &kOps,
+                                   NULL, &step);
+    if (JORV_DRV_INIT_NO_LOCK == step) {
         JORV_ERRPRINT("EALLOC: platform lock create failed\n");
-        status = TRLX_EALLOC;
-    } else {
-        Jorv_platformFillDrvOps(&gPlatformCommonObj.trlvDrvOps);
+    }
+    if (JORV_DRV_INIT_DONE == step) {
         gPlatformCommonObj.openCnt = 0U;
-        status = TRLX_registerDriver(&gPlatformCommonObj.trlvDrvOps);
-        if (TRLX_SOK != status) {
-            Semaphore_delete(&gPlatformCommonObj.glock);
-            gPlatformCommonObj.glock = NULL;
-        } else {
-            status = setDefaultRate(JORV_SYSTEM_VPLL_OUTPUT_VENC_D, kDefaultVencDKHz);
-            status |= setDefaultRate(JORV_SYSTEM_VPLL_OUTPUT_VENC_RF, kDefaultVencRfKHz);
-        }
+        status = setDefaultRate(JORV_SYSTEM_VPLL_OUTPUT_VENC_D, kDefaultVencDKHz);
+        status |= setDefaultRate(JORV_SYSTEM_VPLL_OUTPUT_VENC_RF, kDefaultVencRfKHz);
     }
 
     /* The board part always runs and never sees NULL: no record asks for

@@ -61,9 +61,6 @@ Tdrv_Handle Jorv_platformCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs,
 Int32 Jorv_platformDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 Jorv_platformControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 
-/* Fills gPlatformCommonObj.trlvDrvOps with the video PLL driver's record. */
-void Jorv_platformFillDrvOps(TRLX_DrvOps *drvOps);
-
 /* Divider search of the video PLL driver for one output and rate (kHz):
  * TRLX_SOK with *ctrl filled, TRLX_EFAIL when no divider set meets the rate,
  * TRLX_EINVALID_PARAMS when the target frequency does not fit 32 bits.

@@ -13,6 +13,7 @@
 #include "jorv_platform.h"
 
 #include "common/src/jorv_debug.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_zerbRegs.h"
 #include "tarnos/tarnos.h"
@@ -21,11 +22,6 @@ namespace {
 
 /* Rate rules (kHz): the RF encoder runs only at 54 MHz, the others never. */
 constexpr UInt32 kRfRateKHz = 54000U;
-
-Bool isOwnHandle(Tdrv_Handle handle)
-{
-    return handle == static_cast<Tdrv_Handle>(&gPlatformCommonObj);
-}
 
 /* The stored rate of an output (HDMI shares the VENC_A PLL). */
 Jorv_SystemVPllClk *storedRate(UInt32 outputVenc)
@@ -125,11 +121,14 @@ Tdrv_Handle Jorv_platformCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs,
 
 Int32 Jorv_platformDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
-    (void)handle;
     (void)deleteArgs;
     JORV_assert(NULL != gPlatformCommonObj.glock);
     if (NULL == gPlatformCommonObj.glock) {
         return TRLX_EFAIL;
+    }
+    if (NULL == Jorv_drvSharedFind(&gPlatformCommonObj, handle)) {
+        JORV_ERRPRINT("EBADARGS: not a handle of the video PLL driver\n");
+        return TRLX_EBADARGS;
     }
     Tarnos_SemLock lock(gPlatformCommonObj.glock);
     if (gPlatformCommonObj.openCnt > 0U) {
@@ -145,7 +144,7 @@ Int32 Jorv_platformControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
         JORV_ERRPRINT("EBADARGS: NULL handle or command arguments\n");
         return TRLX_EBADARGS;
     }
-    if (!isOwnHandle(handle)) {
+    if (NULL == Jorv_drvSharedFind(&gPlatformCommonObj, handle)) {
         JORV_ERRPRINT("EBADARGS: not a handle of the video PLL driver\n");
         return TRLX_EBADARGS;
     }
@@ -167,16 +166,4 @@ Int32 Jorv_platformControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
         JORV_ERRPRINT("UNSUPPORTED_CMD: 0x%x\n", static_cast<unsigned>(cmd));
         return TRLX_EUNSUPPORTED_CMD;
     }
-}
-
-void Jorv_platformFillDrvOps(TRLX_DrvOps *drvOps)
-{
-    drvOps->drvId = JORV_DRVID_PLATFORM;
-    drvOps->create = Jorv_platformCreate;
-    drvOps->deleteFxn = Jorv_platformDelete;
-    drvOps->control = Jorv_platformControl;
-    drvOps->queue = NULL;
-    drvOps->dequeue = NULL;
-    drvOps->processFrames = NULL;
-    drvOps->getProcessedFrames = NULL;
 }

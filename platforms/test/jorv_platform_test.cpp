@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"
@@ -303,6 +303,29 @@ TEST_F(DeviceInitTest, RegistrationFailureDeletesTheLockAndSetsNoRate)
     EXPECT_EQ(gPlatformCommonObj.glock, nullptr);
     EXPECT_TRUE(sim::busWriteLog().empty());
     EXPECT_EQ(gPlatformCommonObj.vpllCfgVencD.outputClk, 0u);
+}
+
+/* A second initialisation leaves the registered driver as it is: its lock,
+ * its open count and the rates (before, the new lock went with the refused
+ * registration and took the driver's lock with it). */
+TEST_F(DeviceInitTest, ASecondInitialisationKeepsTheDriver)
+{
+    const Jorv_PlatformDeviceInitParams prms = {0u, 0u};
+    ASSERT_EQ(inTask([&] { return Jorv_platformDeviceInit(&prms); }), TRLX_SOK);
+    TRLX_Handle h = nullptr;
+    ASSERT_TRUE(sim::runInTask([&] { h = TRLX_create(JORV_DRVID_PLATFORM, 0u, nullptr, nullptr, nullptr); }));
+    ASSERT_NE(h, nullptr);
+    const Semaphore_Handle lock = gPlatformCommonObj.glock;
+    sim::busClearLog();
+    EXPECT_EQ(inTask([&] { return Jorv_platformDeviceInit(&prms); }), TRLX_EDRIVER_INUSE);
+    EXPECT_EQ(gPlatformCommonObj.glock, lock);
+    EXPECT_EQ(gPlatformCommonObj.openCnt, 1u);
+    EXPECT_TRUE(sim::busWritesIn(platformtest::kVideoPllBase[1], platformtest::kVideoPllBase[1] + 0x40u).empty());
+    EXPECT_EQ(gPlatformCommonObj.vpllCfgVencD.outputClk, 297000u);
+    Jorv_SystemVPllClk clk = {JORV_SYSTEM_VPLL_OUTPUT_VENC_D, 0u};
+    EXPECT_EQ(inTask([&] { return TRLX_control(h, JORV_PLATFORM_CMD_GET_VIDEO_PLL, &clk, nullptr); }), TRLX_SOK);
+    EXPECT_EQ(clk.outputClk, 297000u);
+    EXPECT_EQ(inTask([&] { return TRLX_delete(h, nullptr); }), TRLX_SOK);
 }
 
 TEST_F(DeviceInitTest, DefaultRateThatDoesNotLockFailsTheInitialisation)

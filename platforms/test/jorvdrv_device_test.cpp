@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/test/extdev_test_util.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/test/platform_test_util.h"
@@ -324,6 +324,13 @@ TEST_F(VideoPllTest, EveryOpenSharesOneHandle)
     /* A stray delete never wraps the count. */
     EXPECT_EQ(inTask([] { return Jorv_platformDelete(&gPlatformCommonObj, nullptr); }), TRLX_SOK);
     EXPECT_EQ(gPlatformCommonObj.openCnt, 0u);
+    /* Another object is no handle of the driver: the count stays. */
+    ASSERT_TRUE(sim::runInTask([&] { second = TRLX_create(JORV_DRVID_PLATFORM, 0u, nullptr, nullptr, nullptr); }));
+    UInt32 foreign = 0u;
+    EXPECT_EQ(inTask([&] { return Jorv_platformDelete(&foreign, nullptr); }), TRLX_EBADARGS);
+    EXPECT_EQ(inTask([] { return Jorv_platformDelete(nullptr, nullptr); }), TRLX_EBADARGS);
+    EXPECT_EQ(gPlatformCommonObj.openCnt, 1u);
+    ASSERT_EQ(inTask([&] { return TRLX_delete(second, nullptr); }), TRLX_SOK);
 }
 
 /* The lock is held through the PLL programming and its sleeps: a second

@@ -5,7 +5,7 @@
  * record, stamp two of its fields, queue the copy and post the owning task.
  * The control task runs control-event records (init, de-init, create,
  * version); four generic tasks run channel-event records; a relay task sends
- * driver completions back to the host.
+ * driver completions back to the host (jorv_proxyServerRelay.cpp).
  *
  * The host is not trusted and runs at the same time: every record it hands
  * over is read once through the host-memory door (jorv_hostMem.h) and only
@@ -27,22 +27,16 @@
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "tarnos/tarnos.h"
 
-/* Every message of the server carries this location prefix. */
-#define PS_PRINT(fmt, ...) Jorv_printf("%s @ Line %d: " fmt, "src/jorv_proxyServer", __LINE__, ##__VA_ARGS__)
-
 JORV_PSrvTaskObject_t gPSrvTaskObjInstances[JORV_PSRV_NUM_CMD_TASKS];
-JORV_PSrvTaskObject_t gPSrvNtfyClientTaskObj;
 JORV_PSrvNtyNumsPerProcInst_t gPSrvNtyNo4AllCores[JORV_PSRV_MAX_NO_OF_CORES];
 JORV_PSrvChannelObj_t gPSrvChannelObjs[JORV_PSRV_MAX_NO_OF_CORES][JORV_PSRV_MAX_NO_NOTIFY];
 JORV_PSrvQueuedCmd_t gPSrvCmdSlots[JORV_PSRV_NUM_CMD_TASKS][JORV_PSRV_CMD_SLOTS];
-volatile UInt32 gPSrvLostCompletions;
 UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 
 namespace {
 
 constexpr UInt32 kSemDrainTimeout = 500U; /* ticks per take while draining a new semaphore */
 constexpr UInt32 kNoYield = 0x7FFFFFFFU;  /* yieldAfterNCmds 0 */
-constexpr UInt16 kLineId = 0U;
 constexpr UInt32 kNoDriver = 0xFFFFFFFFU; /* a handle that names no channel: no family of its own */
 
 UInt32 state; /* 0 until a set-up succeeded */
@@ -74,15 +68,17 @@ DriverRecords gPSrvDriverRecords[JORV_PSRV_NUM_CMD_TASKS];
 
 void ntyCbCtrl(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 void ntyCbGeneric(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
-Int32 completionCb(TRLX_Handle handle, Ptr appData, Ptr reserved);
-Int32 errorCb(TRLX_Handle handle, Ptr errList, Ptr appData, Ptr reserved);
 
-void noteTaskStart(const JORV_PSrvTaskObject_t *obj)
+} // namespace
+
+void psrvNoteTaskStart(const JORV_PSrvTaskObject_t *obj)
 {
     if ((obj->taskInstance < JORV_PSRV_NUM_TASKS) && (0U == gPSrvTaskStartOrder[obj->taskInstance])) {
         gPSrvTaskStartOrder[obj->taskInstance] = ++gPSrvTaskStartCount;
     }
 }
+
+namespace {
 
 /* ------------------------------------------------------------------ */
 /* Host records                                                        */
@@ -523,8 +519,8 @@ void fillCallbackRecords(const TRLX_CbParams &hostCb, TRLX_CbParams *cbParams, J
     (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, tandrlProcId, procId);
     (void)JORV_HOST_WRITE_FIELD(errCb, JORV_PSrvErrorCallback, cbType, static_cast<UInt32>(JORV_TRLX_ERR_CALLBACK));
 
-    const TRLX_CbFxn relay = completionCb;
-    const TRLX_ErrCbFxn errRelay = errorCb;
+    const TRLX_CbFxn relay = psrvCompletionCb;
+    const TRLX_ErrCbFxn errRelay = psrvErrorCb;
     (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, cbFxn, relay);
     (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, appData, static_cast<Ptr>(ioReqCb));
     (void)JORV_HOST_WRITE_FIELD(cbParams, TRLX_CbParams, errCbFxn, errRelay);
@@ -602,7 +598,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     JORV_PSrvTaskObject_t *taskObj = &gPSrvTaskObjInstances[hostTaskInstance];
     ch->taskObj = taskObj;
 
-    if (Notify_registerEvent(static_cast<UInt16>(procId), kLineId, ntyNo, ntyCbGeneric,
+    if (Notify_registerEvent(static_cast<UInt16>(procId), JORV_PSRV_LINE_ID, ntyNo, ntyCbGeneric,
                              reinterpret_cast<UArg>(taskObj)) < 0) {
         deallocTandrlNtyNumber(procId, ntyNo);
         PS_PRINT("PS : Error - Could not register\n");
@@ -617,8 +613,8 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     if (withCb) {
         fillCallbackRecords(hostCb, cbParams, ioReqCb, errCb, ntyNo, procId);
         ch->ioReqCbAddr = Jorv_ptrToAddr(ioReqCb);
-        relayCb.cbFxn = completionCb;
-        relayCb.errCbFxn = errorCb;
+        relayCb.cbFxn = psrvCompletionCb;
+        relayCb.errCbFxn = psrvErrorCb;
         relayCb.errList = errCb;
         relayCb.appData = ch;
     }
@@ -630,7 +626,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     copyBack(status);
 
     if (NULL == handle) {
-        (void)Notify_unregisterEvent(static_cast<UInt16>(procId), kLineId, ntyNo, ntyCbGeneric,
+        (void)Notify_unregisterEvent(static_cast<UInt16>(procId), JORV_PSRV_LINE_ID, ntyNo, ntyCbGeneric,
                                      reinterpret_cast<UArg>(taskObj));
         ch->ioReqCbAddr = 0U;
         deallocTandrlNtyNumber(procId, ntyNo);
@@ -702,7 +698,7 @@ void psCtrlTask(UArg arg0, UArg arg1)
     if (NULL == obj) {
         return;
     }
-    noteTaskStart(obj);
+    psrvNoteTaskStart(obj);
     for (;;) {
         JORV_PSrvQueuedCmd_t *q = nextRecord(obj, TRUE);
         psControlRecord(*q, recordsOf(obj));
@@ -746,7 +742,7 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
         reopenChannel(ch);
     } else if (NULL != ch) {
         /* The channel is gone: the number goes back with it. */
-        if (0 == Notify_unregisterEvent(static_cast<UInt16>(ch->procId), kLineId, ch->ntyNo, ntyCbGeneric,
+        if (0 == Notify_unregisterEvent(static_cast<UInt16>(ch->procId), JORV_PSRV_LINE_ID, ch->ntyNo, ntyCbGeneric,
                                         reinterpret_cast<UArg>(ch->taskObj))) {
             deallocTandrlNtyNumber(ch->procId, ch->ntyNo);
         } else {
@@ -928,7 +924,7 @@ void psGenericTask(UArg arg0, UArg arg1)
     if (NULL == obj) {
         return;
     }
-    noteTaskStart(obj);
+    psrvNoteTaskStart(obj);
     for (;;) {
         JORV_PSrvQueuedCmd_t *q = nextRecord(obj, FALSE);
         psGenericRecord(*q, recordsOf(obj));
@@ -936,199 +932,8 @@ void psGenericTask(UArg arg0, UArg arg1)
     }
 }
 
-/* ------------------------------------------------------------------ */
-/* Completions                                                         */
-/* ------------------------------------------------------------------ */
-
-/* The relay's lists, linked through the entries: the entries with a
- * completion to send, oldest first, and those parked until the host takes
- * their number's last event. Under the interrupt mask. */
-struct RelayList {
-    JORV_PSrvChannelObj_t *head;
-    JORV_PSrvChannelObj_t *tail;
-};
-RelayList gRelayReady;
-RelayList gRelayParked;
-/* A parked entry got no clear watch: the relay looks at the parked entries
- * once a tick until it has sent or parked them again. */
-Bool gRelayPollParked;
-
-void relayPush(RelayList *l, JORV_PSrvChannelObj_t *ch)
-{
-    ch->relayNext = NULL;
-    if (NULL == l->tail) {
-        l->head = ch;
-    } else {
-        l->tail->relayNext = ch;
-    }
-    l->tail = ch;
-}
-
-JORV_PSrvChannelObj_t *relayPop(RelayList *l)
-{
-    JORV_PSrvChannelObj_t *ch = l->head;
-    if (NULL != ch) {
-        l->head = ch->relayNext;
-        if (NULL == l->head) {
-            l->tail = NULL;
-        }
-        ch->relayNext = NULL;
-    }
-    return ch;
-}
-
-/* From the drivers, in interrupt or task context. A number waits only for
- * its own host: each has its own bound, and one whose host does not clear
- * its events never holds back another's completions. */
-Int32 completionCb(TRLX_Handle handle, Ptr appData, Ptr reserved)
-{
-    (void)handle;
-    (void)reserved;
-    JORV_PSrvChannelObj_t *ch = static_cast<JORV_PSrvChannelObj_t *>(appData);
-    Bool accepted = FALSE;
-    Bool wake = FALSE;
-    if (NULL != ch) {
-        Tarnos_MaskLock mask;
-        if (ch->relayQueued < JORV_PSRV_CB_Q_DEPTH) {
-            ch->relayQueued++;
-            accepted = TRUE;
-            if (JORV_PSRV_RELAY_IDLE == ch->relayState) {
-                ch->relayState = JORV_PSRV_RELAY_READY;
-                relayPush(&gRelayReady, ch);
-                wake = TRUE;
-            }
-        }
-    }
-    if (wake) {
-        Semaphore_post(gPSrvNtfyClientTaskObj.tSem);
-    }
-    if (!accepted) {
-        const UInt32 lost = gPSrvLostCompletions + 1U;
-        gPSrvLostCompletions = lost;
-        PS_PRINT("PS : Error - completion queue full, completion on event %u lost (%u lost)\n",
-                 (NULL != ch) ? static_cast<unsigned>(ch->ntyNo) : 0U, static_cast<unsigned>(lost));
-    }
-    return 0;
-}
-
-Int32 errorCb(TRLX_Handle handle, Ptr errList, Ptr appData, Ptr reserved)
-{
-    /* Driver errors end here: the host is not told. */
-    (void)handle;
-    (void)errList;
-    (void)appData;
-    (void)reserved;
-    return 0;
-}
-
-/* The entry waits until the host has taken its number's last event: a clear
- * watch on the number wakes the relay then. */
-void parkEntry(JORV_PSrvChannelObj_t *ch)
-{
-    {
-        Tarnos_MaskLock mask;
-        ch->relayState = JORV_PSRV_RELAY_PARKED;
-        relayPush(&gRelayParked, ch);
-    }
-    if (Notify_watchClear(static_cast<UInt16>(ch->procId), kLineId, ch->ntyNo, gPSrvNtfyClientTaskObj.tSem) < 0) {
-        PS_PRINT("PS : Error - no clear watch on event %u, looking again every tick\n",
-                 static_cast<unsigned>(ch->ntyNo));
-        Tarnos_MaskLock mask;
-        gRelayPollParked = TRUE;
-    }
-}
-
-/* Sends the entry's next completion, dropping first those of a deleted
- * channel; an entry with more to send goes to the back of the ready list.
- * Whether a completion is stale is decided in one step with a send that does
- * not wait: only a delete makes it stale, and none runs in between (the relay
- * outranks the tasks that delete). So a deleted channel's completion is never
- * sent, neither on its number's next channel nor after the number went back
- * to the pool. The route is the firmware's copy made at create, not the
- * host's record, which the host may have rewritten. */
-void relayEntry(JORV_PSrvChannelObj_t *ch)
-{
-    const UInt32 procId = ch->procId;
-    const UInt32 ntyNo = ch->ntyNo;
-    for (;;) {
-        Bool stale = FALSE;
-        UInt32 payload = 0U;
-        {
-            Tarnos_MaskLock mask;
-            if (0U == ch->relayQueued) {
-                ch->relayState = JORV_PSRV_RELAY_IDLE;
-                return;
-            }
-            if (0U != ch->relayStale) {
-                ch->relayStale--;
-                ch->relayQueued--;
-                stale = TRUE;
-            } else {
-                payload = ch->ioReqCbAddr;
-                if (0U == payload) {
-                    ch->relayQueued--;
-                }
-            }
-        }
-        if (stale) {
-            PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
-            continue;
-        }
-        if (0U == payload) {
-            PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
-                     static_cast<unsigned>(ntyNo));
-            continue;
-        }
-        const Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), kLineId, ntyNo, payload, FALSE);
-        if (Notify_E_FAIL == st) {
-            parkEntry(ch); /* the host has not taken the number's previous event */
-            return;
-        }
-        {
-            Tarnos_MaskLock mask;
-            ch->relayQueued--;
-            if (0U != ch->relayQueued) {
-                relayPush(&gRelayReady, ch);
-            } else {
-                ch->relayState = JORV_PSRV_RELAY_IDLE;
-            }
-        }
-        if (st < 0) {
-            PS_PRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
-                     static_cast<unsigned>(ntyNo), static_cast<int>(st));
-        }
-        return;
-    }
-}
-
-/* One wake-up: the parked entries are looked at again first (a watch may
- * have woken the relay), then every ready entry sends in turn, one
- * completion at a time, until none is left. */
-void relayRound()
-{
-    {
-        Tarnos_MaskLock mask;
-        JORV_PSrvChannelObj_t *ch = NULL;
-        while (NULL != (ch = relayPop(&gRelayParked))) {
-            ch->relayState = JORV_PSRV_RELAY_READY;
-            relayPush(&gRelayReady, ch);
-        }
-        gRelayPollParked = FALSE;
-    }
-    for (;;) {
-        JORV_PSrvChannelObj_t *ch = NULL;
-        {
-            Tarnos_MaskLock mask;
-            ch = relayPop(&gRelayReady);
-        }
-        if (NULL == ch) {
-            return;
-        }
-        relayEntry(ch);
-    }
-}
-
-void psNtfyClientTask(UArg arg0, UArg arg1)
+/* The relay task: runs the relay's rounds (jorv_proxyServerRelay.cpp). */
+void relayTask(UArg arg0, UArg arg1)
 {
     (void)arg1;
     JORV_PSrvTaskObject_t *obj = reinterpret_cast<JORV_PSrvTaskObject_t *>(arg0);
@@ -1136,11 +941,8 @@ void psNtfyClientTask(UArg arg0, UArg arg1)
     if (NULL == obj) {
         return;
     }
-    noteTaskStart(obj);
-    for (;;) {
-        (void)Semaphore_pend(obj->tSem, gRelayPollParked ? 1U : TARNOS_WAIT_FOREVER);
-        relayRound();
-    }
+    psrvNoteTaskStart(obj);
+    psrvRelayRun(obj);
 }
 
 /* ------------------------------------------------------------------ */
@@ -1259,7 +1061,7 @@ void destroyServerTask(JORV_PSrvTaskObject_t *obj)
 Int32 initializeClientNtfyTask(UInt32 priority)
 {
     return createServerTask(&gPSrvNtfyClientTaskObj, JORV_PSRV_RELAY_TASK_INSTANCE, JORV_PSRV_CB_Q_DEPTH, NULL,
-                            psNtfyClientTask, priority, gPSrvNtfyClientTaskStackSpace);
+                            relayTask, priority, gPSrvNtfyClientTaskStackSpace);
 }
 
 Int32 initTandrlNtyShm(const JORV_PSrvInitParams *p)
@@ -1275,14 +1077,14 @@ Int32 initTandrlNtyShm(const JORV_PSrvInitParams *p)
         }
         const UInt16 procId = static_cast<UInt16>(pool->determinedProcId);
         const UInt32 event = p->resTandrlNtyNo[i];
-        if (Notify_registerEvent(procId, kLineId, event, ntyCbCtrl, reinterpret_cast<UArg>(&gPSrvTaskObjInstances[0])) <
+        if (Notify_registerEvent(procId, JORV_PSRV_LINE_ID, event, ntyCbCtrl, reinterpret_cast<UArg>(&gPSrvTaskObjInstances[0])) <
             0) {
             PS_PRINT("PS : Error - Could not attach\n");
             PS_PRINT("PS : handler event %d for core %d\n", static_cast<int>(event), static_cast<int>(i));
             PS_PRINT("PS : Error - Could not register a cb\n");
             PS_PRINT("PS : rsvd event no for core %d\n", static_cast<int>(i));
             for (UInt32 k = i; k > 0U; k--) {
-                (void)Notify_unregisterEvent(gPSrvCtrlProcId[k - 1U], kLineId, gPSrvCtrlEvent[k - 1U], ntyCbCtrl,
+                (void)Notify_unregisterEvent(gPSrvCtrlProcId[k - 1U], JORV_PSRV_LINE_ID, gPSrvCtrlEvent[k - 1U], ntyCbCtrl,
                                              reinterpret_cast<UArg>(&gPSrvTaskObjInstances[0]));
             }
             /* No number of a half-built server may be handed out. */
@@ -1315,9 +1117,7 @@ Int32 JORV_PSrvInit(const JORV_PSrvInitParams *initParams)
 
     memset(gPSrvQSpace, 0, sizeof(gPSrvQSpace));
     memset(gPSrvCmdSlots, 0, sizeof(gPSrvCmdSlots));
-    memset(&gRelayReady, 0, sizeof(gRelayReady));
-    memset(&gRelayParked, 0, sizeof(gRelayParked));
-    gRelayPollParked = FALSE;
+    psrvRelayReset();
     memset(gPSrvTaskObjInstances, 0, sizeof(gPSrvTaskObjInstances));
     memset(&gPSrvNtfyClientTaskObj, 0, sizeof(gPSrvNtfyClientTaskObj));
     memset(gPSrvNtyNo4AllCores, 0xFF, sizeof(gPSrvNtyNo4AllCores));

@@ -97,4 +97,24 @@ extern volatile UInt32 gPSrvLostCompletions;
  * indexed by taskInstance. */
 extern UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 
+/* ------------------------------------------------ between the sources */
+
+/* Every message of the server carries the location of its call. */
+#define PS_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
+
+/* The notify line every event of the server goes on. */
+#define JORV_PSRV_LINE_ID (0U)
+
+/* Records the first run of a server task in gPSrvTaskStartOrder. */
+void psrvNoteTaskStart(const JORV_PSrvTaskObject_t *obj);
+
+/* The completion relay (jorv_proxyServerRelay.cpp): the callbacks the
+ * drivers are handed, the relay task's rounds and the reset of its lists at
+ * set-up. */
+Int32 psrvCompletionCb(TRLX_Handle handle, Ptr appData, Ptr reserved);
+Int32 psrvErrorCb(TRLX_Handle handle, Ptr errList, Ptr appData, Ptr reserved);
+/* The relay task's rounds, for ever. */
+void psrvRelayRun(const JORV_PSrvTaskObject_t *obj);
+void psrvRelayReset(void);
+
 #endif

@@ -1541,7 +1541,7 @@ TEST_P(SetupTest, AnInvalidSetUpRecordFailsWithMinusTwoAndItsLines)
     }, 7));
     EXPECT_EQ(TRLX_EBADARGS, st);
     EXPECT_EQ(1u, count(GetParam().line)) << sim::systemPrintText();
-    EXPECT_EQ(GetParam().lines, count("src/jorv_proxyServer @ Line ")) << "each line with the location prefix";
+    EXPECT_EQ(GetParam().lines, count("proxyServer/src/jorv_proxyServer.cpp @ Line ")) << "each line with the location prefix";
     EXPECT_EQ(0u, sim::liveCount(sim::Resource::Task));
 }
 

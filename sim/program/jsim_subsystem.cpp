@@ -7,7 +7,7 @@
  */
 #include <string>
 
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "sim/host/host_client.h"
 #include "sim/soc/intc_model.h"
 #include "sim/core/sim.h"

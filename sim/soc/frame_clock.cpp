@@ -3,17 +3,11 @@
  */
 #include "sim/soc/frame_clock.h"
 
-#include "hal/regs/jorvhal_hdvencRegs.h"
-#include "hal/regs/jorvhal_sdvencRegs.h"
 #include "sim/core/sim.h"
-#include "sim/soc/vpdma_model.h"
-#include "sim/soc/venc_model.h"
 
 namespace sim {
 
 namespace {
-
-constexpr UInt32 CLKC_VENC_ENA = 0x118u;
 
 /* CLKC_VENC_ENA bit and frame-start event of each encoder. */
 constexpr UInt32 kEnaBit[3] = {0u, 2u, 3u};
@@ -37,6 +31,12 @@ constexpr Timing kTimings[] = {
 
 } // namespace
 
+FrameClockSources &frameClockSources()
+{
+    static FrameClockSources sources;
+    return sources;
+}
+
 void FrameClock::init(Venc v)
 {
     venc_ = v;
@@ -57,19 +57,11 @@ UInt32 FrameClock::periodUs() const
 
 void FrameClock::readMode()
 {
-    UInt32 pixels = 0, lines = 0;
-    bool interlaced = false;
-    if (venc_ == Venc::Sd) {
-        const UInt32 size = vencModels().sd.reg(JORVHAL_SDVENC_SIZE_OFFSET);
-        pixels = JorvHal_SdVencPairLo::get(size);
-        lines = JorvHal_SdVencPairHi::get(size);
-        interlaced = JorvHal_SdVencVmodInterlaced::get(vencModels().sd.reg(JORVHAL_SDVENC_VMOD_OFFSET)) != 0u;
-    } else {
-        HdVencModel &m = (venc_ == Venc::Hdmi) ? vencModels().hdmi : vencModels().dvo2;
-        pixels = JorvHal_HdVencTimA::get(m.cfg(10u));
-        lines = JorvHal_HdVencTimB::get(m.cfg(10u));
-        interlaced = JorvHal_HdVencCfg0Interlaced::get(m.cfg(0u)) != 0u;
-    }
+    const FrameClockSources &src = frameClockSources();
+    const VencTiming timing = (src.encoderTiming != nullptr) ? src.encoderTiming(venc_) : VencTiming{0u, 0u, false};
+    UInt32 pixels = timing.pixels;
+    UInt32 lines = timing.lines;
+    const bool interlaced = timing.interlaced;
     if (pixels == 0u || lines == 0u) {
         pixels = 2200u;   /* an unprogrammed encoder runs 1080P60 timing */
         lines = 1125u;
@@ -153,7 +145,9 @@ void FrameClock::fire(UInt64 gen)
     if (!drop) {
         fid_ ^= 1u;
         toggles_.push_back(ticks());
-        vpdma().sourceChanged(fsEvent_, fid_);
+        if (frameClockSources().frameStart != nullptr) {
+            frameClockSources().frameStart(fsEvent_, fid_);
+        }
     }
 }
 
@@ -197,8 +191,12 @@ void FrameClocks::update()
         return;
     }
     updating_ = true;
-    const UInt32 ena = jorvTop().peek(CLKC_VENC_ENA);
-    const bool blockOn[3] = {vencModels().hdmi.running(), vencModels().dvo2.running(), vencModels().sd.running()};
+    const FrameClockSources &src = frameClockSources();
+    const UInt32 ena = (src.vencEna != nullptr) ? src.vencEna() : 0u;
+    bool blockOn[3] = {false, false, false};
+    for (UInt32 i = 0; (src.encoderOn != nullptr) && (i < 3u); i++) {
+        blockOn[i] = src.encoderOn(static_cast<Venc>(i));
+    }
     const UInt32 now = ticks();
     for (UInt32 i = 0; i < 3u; i++) {
         const bool want = blockOn[i] && ((ena >> kEnaBit[i]) & 1u) != 0u;

@@ -14,6 +14,12 @@
  *
  * Test controls: pause a clock, step it period by period by hand, drop a
  * boundary (no toggle) or delay one by some ticks.
+ *
+ * The clocks call no model: what they read of the encoders and the top-level
+ * block, and where a boundary goes, are the FrameClockSources that those
+ * models install when they are made (an encoder that is not there is off,
+ * an enable register that is not there reads 0, a boundary nobody takes is
+ * dropped). The models call update() on every write to an enable.
  */
 #ifndef SIM_FRAME_CLOCK_H
 #define SIM_FRAME_CLOCK_H
@@ -25,6 +31,21 @@
 namespace sim {
 
 enum class Venc : UInt32 { Hdmi = 0, Dvo2 = 1, Sd = 2 };
+
+/* An encoder's programmed totals (0 x 0: not programmed). */
+struct VencTiming {
+    UInt32 pixels;
+    UInt32 lines;
+    bool interlaced;
+};
+
+struct FrameClockSources {
+    bool (*encoderOn)(Venc v) = nullptr;          /* the encoder block's enable */
+    VencTiming (*encoderTiming)(Venc v) = nullptr;
+    UInt32 (*vencEna)() = nullptr;                /* CLKC_VENC_ENA */
+    void (*frameStart)(UInt32 fsEvent, UInt32 fid) = nullptr;  /* the VPDMA's frame-start sources */
+};
+FrameClockSources &frameClockSources();
 
 class FrameClock {
 public:

@@ -850,6 +850,10 @@ JorvTopModel &jorvTop()
     static JorvTopModel *model = [] {
         JorvTopModel *m = new JorvTopModel();
         busAttach(m);
+        /* The encoder clocks' enables, and the frame-start sources their
+         * boundaries change. */
+        frameClockSources().vencEna = [] { return jorvTop().peek(JorvTopModel::CLKC_VENC_ENA); };
+        frameClockSources().frameStart = [](UInt32 fsEvent, UInt32 fid) { vpdma().sourceChanged(fsEvent, fid); };
         return m;
     }();
     return *model;

@@ -20,7 +20,7 @@
 #include <valgrind/callgrind.h>
 
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/sim.h"
 #include "sim/host/host_client.h"

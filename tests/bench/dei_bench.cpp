@@ -25,7 +25,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "jorv_m2mDei.h"
 #include "sim/core/sim.h"

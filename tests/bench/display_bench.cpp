@@ -35,7 +35,7 @@
 
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"
 #include "sim/core/sim.h"

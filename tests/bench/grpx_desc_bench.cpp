@@ -17,7 +17,7 @@
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"
 #include "sim/core/sim.h"

@@ -27,7 +27,7 @@
 #include <string.h>
 
 #include "common/src/jorv_hostMem.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "core/jorvcore_vipRes.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "jorv_m2mSc.h"

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "firmware/jorv_startup.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"

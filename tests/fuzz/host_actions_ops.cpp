@@ -13,7 +13,7 @@
 #include <map>
 #include <utility>
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "tests/fuzz/host_actions.h"
 
 namespace host_actions {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_m2mDei.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"

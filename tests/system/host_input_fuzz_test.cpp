@@ -39,7 +39,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "jorv_dctrl.h"
 #include "jorv_m2mDei.h"

@@ -20,7 +20,8 @@ echo "| deinterlacer core per memory-mode request (updateDesc + updateContext + 
 echo "| secondary path, scaler write-back, DEI write-back updateDesc | $X86: $(n sec-updateDesc), $(n swp-updateDesc) and $(n dwp-updateDesc) |"
 echo "| write-back updateRtMem (a new output frame) | $X86: scaler write-back $(thousands "$(n swp-updateRtMem)"), DEI write-back $(n dwp-updateRtMem) |"
 echo "| mosaic updateMultiDesc | $X86: bypass 64 windows $(thousands "$(n bp-updateMultiDesc-64)"), deinterlacer 2 x 2 $(n dei-updateMultiDesc-2x2) |"
-sz() { static_bytes "$(bench_dir)/core/libjx_core.a" ":$1\\.cpp\\.o:" '^[bBdD]$'; }
+# A core of several sources (jcore_dei, jcore_deiDesc, ...) counts all of them.
+sz() { static_bytes "$(bench_dir)/core/libjx_core.a" ":$1([A-Z][A-Za-z]*)?\\.cpp\\.o:" '^[bBdD]$'; }
 for c in jcore_bp jcore_dei jcore_sec jcore_swp jcore_dwp; do
     [ "$(sz $c)" -gt 0 ] || { echo "no static memory figure for $c" >&2; exit 1; }
 done

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The layer rule (README, "Layout"): no source includes a header of a layer
-# above its own (tools/layers.py), and no two firmware files call each other
-# in a circle (tools/file_cycles.py, over the host build's libraries: the
-# build is made when it is missing, and a failed build fails the check).
+# above its own (tools/layers.py), and no two files of the firmware or the
+# simulation call each other in a circle (tools/file_cycles.py, over the host
+# build's libraries: the build is made when it is missing, and a failed build
+# fails the check).
 set -u
 status=0
 python3 tools/layers.py || { echo "layers: upward or unresolved includes (above)"; status=1; }

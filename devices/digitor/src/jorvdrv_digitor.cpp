@@ -12,16 +12,12 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_platformIds.h"
 #include "tarnos/jorv_regaccess.h"
 
-/* Every message: the location, then the reason, as two prints. */
-#define DIGITOR_MSG(text)                                       \
-    do {                                                        \
-        Jorv_printf("%s @ Line %d: ", __FILE__, __LINE__);      \
-        Jorv_printf(text);                                      \
-    } while (0)
+/* Every message: the location of its call, then the reason, in one print. */
+#define DIGITOR_MSG(text) JORV_ERRPRINT("%s", text)
 
 Jorv_DigitorObj gJorvDigitorObj;
 

@@ -12,7 +12,7 @@
 #include "common/src/jorv_debug.h"
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 Jorv_QuadecCommonObj gJorv_quadecCommonObj;
 

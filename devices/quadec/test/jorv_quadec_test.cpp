@@ -14,7 +14,7 @@
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
 #include "devices/test/extdev_test_util.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "sim/core/bus.h"
 #include "sim/soc/i2c_model.h"
 #include "sim/board/quadec_model.h"

@@ -12,7 +12,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "tarnos/jorv_regaccess.h"
 
 Jorv_Sii9135CommonObj gJorv_sii9135CommonObj;

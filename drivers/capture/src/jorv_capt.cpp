@@ -13,6 +13,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "common/src/jorv_utils.h"
 #include "drivers/capture/src/jorv_captPriv.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_platform.h"
 
 namespace {
@@ -217,35 +218,42 @@ void deleteLocks()
     }
 }
 
+/* The instance locks and the list task; a failure holds nothing, so that a
+ * retry starts clean. */
+Int32 setUp(const void *arg)
+{
+    (void)arg;
+    Int32 status = TRLX_SOK;
+    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
+        status |= Jorv_captLockCreate(&gJorv_captCommonObj.captureObj[i]);
+    }
+    if (TRLX_SOK == status) {
+        status = Jorv_captInitList(Jorv_captTskListUpdate);
+    }
+    if (TRLX_SOK != status) {
+        deleteLocks();
+    }
+    return status;
+}
+
+Int32 undoSetUp(void)
+{
+    Jorv_captDeInitList();
+    deleteLocks();
+    return TRLX_SOK;
+}
+
 } // namespace
 
 /* ------------------------------------------------------------ life cycle */
 
 Int32 Jorv_captInit(void)
 {
-    memset(&gJorv_captCommonObj, 0, sizeof(gJorv_captCommonObj));
-    Int32 status = TRLX_SOK;
-    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
-        status |= Jorv_captLockCreate(&gJorv_captCommonObj.captureObj[i]);
-    }
-    if (TRLX_SOK != status) {
-        /* A failed initialisation holds nothing: a retry starts clean. */
-        deleteLocks();
-        return status;
-    }
-    status = Jorv_captInitList(Jorv_captTskListUpdate);
-    if (TRLX_SOK != status) {
-        deleteLocks();
-        return status;
-    }
-    gJorv_captCommonObj.trlvDrvOps = kCaptOps;
-    status = TRLX_registerDriver(&gJorv_captCommonObj.trlvDrvOps);
-    if (TRLX_SOK != status) {
-        Jorv_captDeInitList();
-        deleteLocks();
-        return status;
-    }
-    return TRLX_SOK;
+    /* No driver lock: each instance has its own. */
+    static const Jorv_DrvSetUp kSetUp = {setUp, undoSetUp, NULL};
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    return Jorv_drvInitWith(&gJorv_captCommonObj, NULL, &gJorv_captCommonObj.trlvDrvOps, &kCaptOps, &kSetUp,
+                            &step);
 }
 
 Int32 Jorv_captDeInit(void)

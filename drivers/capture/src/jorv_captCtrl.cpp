@@ -15,17 +15,8 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
-#include "tarnos/jorv_regaccess.h"
 
 namespace {
-
-constexpr UInt32 kCropXA = 0xC0U;
-constexpr UInt32 kCropYA = 0xC4U;
-constexpr UInt32 kCropXB = 0xD0U;
-constexpr UInt32 kCropYB = 0xD4U;
-constexpr UInt32 kCropMax = 0x7FFU;
-constexpr UInt32 kCropEnable = 1U << 15;
 
 bool cropSupported(const Jorv_CaptObj *o)
 {
@@ -362,21 +353,12 @@ Int32 Jorv_captSetVipCropCfg(Jorv_CaptObj *pObj, const Jorv_CaptVipCropParams *r
     if (TRLX_SOK != Jorv_captRecRead(&copy, rec, sizeof(copy))) {
         return TRLX_EBADARGS;
     }
-    const Jorv_CaptVipCropParams *prm = &copy;
-    const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
-    if (NULL == h) {
-        return TRLX_SOK;
-    }
-    const Jorv_CropConfig &c = prm->vipCropCfg;
-    if ((c.cropStartX > kCropMax) || (c.cropStartY > kCropMax) || (c.cropWidth > kCropMax) ||
-        (c.cropHeight > kCropMax)) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    const bool portA = (0U == h->portId);
-    Jorv_regWrite32(h->regs + (portA ? kCropXA : kCropXB),
-                    c.cropStartX | (c.cropWidth << 16) | ((1U == prm->vipCropEnable) ? kCropEnable : 0U));
-    Jorv_regWrite32(h->regs + (portA ? kCropYA : kCropYB), c.cropStartY | (c.cropHeight << 16));
-    return TRLX_SOK;
+    /* The parser's crop of the port; the record's channelNum is not used. */
+    JorvHal_VipCropConfig crop;
+    crop.channelNum = 0U;
+    crop.vipCropEnable = copy.vipCropEnable;
+    crop.vipCropCfg = copy.vipCropCfg;
+    return Jcore_vipSetCropCfg(&pObj->resObj, &crop);
 }
 
 Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *rec)
@@ -385,19 +367,13 @@ Int32 Jorv_captGetVipCropCfg(Jorv_CaptObj *pObj, Jorv_CaptVipCropParams *rec)
     if (TRLX_SOK != st) {
         return st;
     }
+    JorvHal_VipCropConfig crop;
+    memset(&crop, 0, sizeof(crop));
+    (void)Jcore_vipGetCropCfg(&pObj->resObj, &crop);
     Jorv_CaptVipCropParams answer;
     memset(&answer, 0, sizeof(answer));
-    const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
-    if (NULL != h) {
-        const bool portA = (0U == h->portId);
-        const UInt32 x = Jorv_regRead32(h->regs + (portA ? kCropXA : kCropXB));
-        const UInt32 y = Jorv_regRead32(h->regs + (portA ? kCropYA : kCropYB));
-        answer.vipCropEnable = (0U != (x & kCropEnable)) ? 1U : 0U;
-        answer.vipCropCfg.cropStartX = x & kCropMax;
-        answer.vipCropCfg.cropWidth = (x >> 16) & kCropMax;
-        answer.vipCropCfg.cropStartY = y & kCropMax;
-        answer.vipCropCfg.cropHeight = (y >> 16) & kCropMax;
-    }
+    answer.vipCropEnable = crop.vipCropEnable;
+    answer.vipCropCfg = crop.vipCropCfg;
     return Jorv_captRecWrite(rec, &answer, sizeof(answer));
 }
 

@@ -33,7 +33,6 @@ Jorv_CaptLmStuckCb gStuckCb = NULL;
 namespace {
 
 constexpr UInt32 kDeadListReq = 0xDEAD0000U;
-constexpr UInt32 kListAttrStop = 1U << 20;
 constexpr UInt32 kDescTypeData = 0xAU;
 
 UInt32 *words(UInt8 *p) { return reinterpret_cast<UInt32 *>(p); }
@@ -155,7 +154,7 @@ UInt32 Jorv_captLmPostDescList(UInt8 *listAddr, UInt16 listSize)
             lm->pidSpecialConditionCount++;
         }
     }
-    Jorv_regWrite32(VpdmaBaseAddress + JORVHAL_VPDMA_LIST_ATTR_OFFSET, ((list & 7U) << 24) | kListAttrStop);
+    JorvHal_vpdmaStopList(static_cast<UInt8>(list));
     /* One look: the stop has ended the list when it is idle or reports
      * completion; if not, the wait below sleeps until it is idle. */
     const bool ended = (0U == JorvHal_vpdmaIsListBusy(static_cast<UInt8>(list))) ||

@@ -5,6 +5,7 @@
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 Jorv_CaptCommonObj gJorv_captCommonObj;
 
@@ -37,13 +38,7 @@ UInt32 Jorv_captMaxOutHeightLines(UInt32 code)
 
 Jorv_CaptObj *Jorv_captInstance(Tdrv_Handle handle)
 {
-    for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
-        Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[i];
-        if (static_cast<Tdrv_Handle>(pObj) == handle) {
-            return pObj;
-        }
-    }
-    return NULL;
+    return Jorv_drvPoolFind(gJorv_captCommonObj.captureObj, handle);
 }
 
 

@@ -10,6 +10,7 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorvutils_que.h"
 #include "core/jorvcore_vipRes.h"
+#include "drivers/capture/src/jorv_captDrv.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/src/jorvhal_vip.h"
@@ -301,6 +302,13 @@ extern Jorv_CaptCommonObj gJorv_captCommonObj;
 /* Looks at a posted list's completion, one a tick. */
 #define JORV_CAPT_LM_COMPLETE_TICKS (2U)
 #define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
+/* The VPDMA performance monitors of the lower VIP clients: the list-update
+ * task loads each with JORV_CAPT_PERF_MON_INIT when it starts, the
+ * statistics print reads them back. */
+constexpr JorvHal_VpdmaClient JORV_CAPT_PERF_MON_CLIENTS[] = {
+    JORVHAL_VPDMA_CLIENT_VIP0_LO_Y, JORVHAL_VPDMA_CLIENT_VIP0_LO_UV, JORVHAL_VPDMA_CLIENT_VIP1_LO_Y,
+    JORVHAL_VPDMA_CLIENT_VIP1_LO_UV};
+#define JORV_CAPT_PERF_MON_INIT (0x43050000U)
 
 typedef void (*Jorv_CaptLmCompleteCb)(void);
 /* Called with the tick count before a post that never finishes stops the task. */
@@ -410,8 +418,6 @@ void Jorv_captLmUnlock(void);
 
 /* ------------------------------------------------------------ driver */
 
-Int32 Jorv_captInit(void);
-Int32 Jorv_captDeInit(void);
 Int32 Jorv_captLockCreate(Jorv_CaptObj *pObj);
 Int32 Jorv_captLock(Jorv_CaptObj *pObj);
 Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,

@@ -4,14 +4,15 @@
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
+#include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "tarnos/jorv_regaccess.h"
 
 namespace {
 
-constexpr UInt32 kVip0FiqStatus = 0x4810551CU;
-constexpr UInt32 kVip1FiqStatus = 0x48105A1CU;
-constexpr UInt32 kVpdmaListBusy = 0x4810D00CU;
-constexpr UInt32 kPerfMon[] = {0x288U, 0x28CU, 0x298U, 0x29CU};
+constexpr UInt32 kVip0FiqStatus = JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_FIQ_STATUS_OFFSET;
+constexpr UInt32 kVip1FiqStatus = JORVHAL_VIP1_PARSER_BASE_ADDRESS + JORVHAL_VIP_FIQ_STATUS_OFFSET;
+constexpr UInt32 kVpdmaListBusy = JORVHAL_VPDMA_BASE_ADDRESS + JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET;
 
 int i32(UInt32 v) { return static_cast<int>(v); }
 
@@ -129,12 +130,12 @@ void Jorv_captPrintAdvancedStatistics(UInt32 totalTimeInMsecs)
     Jorv_printf(" VIP1 : FIQ_STATUS  : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(kVip1FiqStatus),
                 static_cast<unsigned>(Jorv_regRead32(kVip1FiqStatus)));
     Jorv_printf(" VPDMA: LIST_BUSY   : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(kVpdmaListBusy),
-                static_cast<unsigned>(Jorv_regRead32(kVpdmaListBusy)));
+                static_cast<unsigned>(JorvHal_vpdmaReadListStatus()));
     Jorv_printf(" VPDMA: PERF_MON34 = 0x%08x, PERF_MON35 = 0x%08x, PERF_MON38 = 0x%08x, PERF_MON39 = 0x%08x \r\n",
-                static_cast<unsigned>(Jorv_regRead32(VpdmaBaseAddress + kPerfMon[0])),
-                static_cast<unsigned>(Jorv_regRead32(VpdmaBaseAddress + kPerfMon[1])),
-                static_cast<unsigned>(Jorv_regRead32(VpdmaBaseAddress + kPerfMon[2])),
-                static_cast<unsigned>(Jorv_regRead32(VpdmaBaseAddress + kPerfMon[3])));
+                static_cast<unsigned>(JorvHal_vpdmaReadPerfMon(JORV_CAPT_PERF_MON_CLIENTS[0])),
+                static_cast<unsigned>(JorvHal_vpdmaReadPerfMon(JORV_CAPT_PERF_MON_CLIENTS[1])),
+                static_cast<unsigned>(JorvHal_vpdmaReadPerfMon(JORV_CAPT_PERF_MON_CLIENTS[2])),
+                static_cast<unsigned>(JorvHal_vpdmaReadPerfMon(JORV_CAPT_PERF_MON_CLIENTS[3])));
     Jorv_printf(" \r\n");
     Jorv_printf(" \r\n");
 }

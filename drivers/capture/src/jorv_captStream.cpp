@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr UInt32 kPerfMonInit = 0x43050000U;
-constexpr UInt32 kPerfMon[] = {0x288U, 0x28CU, 0x298U, 0x29CU};
 constexpr UInt32 kSkipPeriod = 30U;
 /* A delay-line entry whose field was programmed again into the same frame
  * at the next re-arm: the write-back entry then holds the later field, so
@@ -439,8 +437,8 @@ void Jorv_captTskListUpdate(UArg arg0, UArg arg1)
     (void)arg0;
     (void)arg1;
     Jorv_CaptCommonObj *c = &gJorv_captCommonObj;
-    for (const UInt32 off : kPerfMon) {
-        Jorv_regWrite32(VpdmaBaseAddress + off, kPerfMonInit);
+    for (const JorvHal_VpdmaClient client : JORV_CAPT_PERF_MON_CLIENTS) {
+        JorvHal_vpdmaWritePerfMon(client, JORV_CAPT_PERF_MON_INIT);
     }
     for (;;) {
         const Bool ok = Semaphore_pend(c->semListUpdate, TARNOS_WAIT_FOREVER);
@@ -448,7 +446,7 @@ void Jorv_captTskListUpdate(UArg arg0, UArg arg1)
             return;
         }
         if (!ok) {
-            Jorv_printf(" CAPTURE_LM: %s:%d: ERROR !!! \n", "Jorv_captTskListUpdate", __LINE__);
+            JORV_ERRPRINT("CAPTURE_LM: ERROR !!! \n");
             continue;
         }
         (void)Jorv_captLmLock();
@@ -548,6 +546,15 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     }
     if ((0U == l.numFrames) || (l.numFrames > TRLX_MAX_TRLV_FRAME_PTR)) {
         return TRLX_EFAIL;
+    }
+    /* Each frame is read once: a frame laid over another or over the list
+     * refuses the whole list (a frame named twice is refused below). */
+    if (TRUE != Jorv_hostRecordsApart(reinterpret_cast<const void *const *>(l.frames), l.numFrames,
+                                      static_cast<UInt32>(sizeof(TRLX_Frame)), frameList,
+                                      static_cast<UInt32>(sizeof(TRLX_FrameList)), TRUE)) {
+        Jorv_printf("EBADARGS: capture: queue list at 0x%08x has frames laid over each other or over it\n",
+                    static_cast<unsigned>(Jorv_ptrToAddr(frameList)));
+        return TRLX_EBADARGS;
     }
     Jorv_CaptObj *own = NULL;
     if (!handleOf(handle, &own)) {

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr UInt32 kKeep = 0xFFFFFFFFU;
-constexpr UInt32 kClientCtrlChannelActive = 0x1C00U;
 
 void override(UInt32 *field, UInt32 value)
 {
@@ -137,7 +136,8 @@ Int32 Jorv_captCreateVip(Jorv_CaptObj *pObj)
             const Jorv_CaptChObj *co = &pObj->chObj[s][ch];
             for (UInt32 k = 0U; k < co->vChannelNum; k++) {
                 const UInt32 v = static_cast<UInt32>(co->vChannelId[k]);
-                Jorv_regWrite32(VpdmaBaseAddress + VpdmaChannelInfo[v].clientCtrlReg, kClientCtrlChannelActive);
+                JorvHal_vpdmaSetFrameStartEvent(static_cast<JorvHal_VpdmaChannel>(v), JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE,
+                                                JORVHAL_VPDMA_LM_0, NULL, 0U);
             }
         }
     }

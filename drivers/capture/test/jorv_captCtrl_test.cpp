@@ -186,6 +186,33 @@ TEST_F(CaptCtrlRev21, CropRegistersOfPortA)
     EXPECT_EQ(10u | 0x8000u | (700u << 16), sim::busRead(JORVHAL_VIP0_PARSER_BASE_ADDRESS + 0xC0u));
 }
 
+/* The host record's channelNum is not the parser's: whatever it holds, the
+ * channel field of the X register is written as 0 and read back as 0. */
+TEST_F(CaptCtrlRev21, CropLeavesTheChannelFieldAtZero)
+{
+    Jorv_CaptObj *o = make(0, 3);
+    const UInt32 x = JORVHAL_VIP0_PARSER_BASE_ADDRESS + 0xC0u;
+    for (const UInt32 ch : {0u, 5u, 15u, 16u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(ch);
+        auto *c = sim::host::allocRecord<Jorv_CaptVipCropParams>();
+        c->channelNum = ch;
+        c->vipCropEnable = 1;
+        c->vipCropCfg = {3, 4, 640, 240};
+        EXPECT_EQ(TRLX_SOK, ctl(o, JORV_CAPT_CMD_SET_VIP_CROP_CFG, c));
+        EXPECT_EQ(3u | 0x8000u | (640u << 16), sim::busRead(x));
+        sim::busWrite(x, sim::busRead(x) | (7u << 28));  /* a channel the parser holds */
+        auto *g = sim::host::allocRecord<Jorv_CaptVipCropParams>();
+        g->channelNum = 9;
+        EXPECT_EQ(TRLX_SOK, ctl(o, JORV_CAPT_CMD_GET_VIP_CROP_CFG, g));
+        EXPECT_EQ(0u, g->channelNum);
+        EXPECT_EQ(1u, g->vipCropEnable);
+        EXPECT_EQ(3u, g->vipCropCfg.cropStartX);
+        EXPECT_EQ(4u, g->vipCropCfg.cropStartY);
+        EXPECT_EQ(640u, g->vipCropCfg.cropWidth);
+        EXPECT_EQ(240u, g->vipCropCfg.cropHeight);
+    }
+}
+
 TEST_F(CaptCtrl, CropOnZerb20PrintsTheTrimmerMessage)
 {
     Jorv_CaptObj *o = make(0, 3);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"

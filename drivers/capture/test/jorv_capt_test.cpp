@@ -165,6 +165,26 @@ TEST_F(CaptCreate, SecondCreateIsInUseAndDeleteFreesTheInstance)
     EXPECT_EQ(TRLX_SOK, del(reinterpret_cast<Tdrv_Handle>(0xFFu)));
 }
 
+/* A second initialisation while the driver is registered changes nothing:
+ * the open instance keeps its lock, state and queues (before, the common
+ * object was cleared under it and the new locks deleted again). */
+TEST_F(CaptCreate, ASecondInitialisationKeepsTheOpenInstance)
+{
+    Jorv_CaptCreateStatus *st = status();
+    Tdrv_Handle h = create(3, args(), st);
+    ASSERT_EQ(TRLX_SOK, st->retVal);
+    const Jorv_CaptObj &o = gJorv_captCommonObj.captureObj[3];
+    const Semaphore_Handle lock = o.lock;
+    const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
+    const UInt32 tasks = sim::liveCount(sim::Resource::Task);
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, inTask([] { return Jorv_captInit(); }));
+    EXPECT_EQ(lock, o.lock);
+    EXPECT_EQ(JORV_CAPT_STATE_CREATED, o.state);
+    EXPECT_EQ(sems, sim::liveCount(sim::Resource::Semaphore));
+    EXPECT_EQ(tasks, sim::liveCount(sim::Resource::Task));
+    EXPECT_EQ(TRLX_SOK, del(h));
+}
+
 TEST_F(CaptCreate, ChannelMapsFollowTheMultiplexing)
 {
     struct MapCase {

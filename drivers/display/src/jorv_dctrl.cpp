@@ -6,13 +6,9 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "common/src/jorv_hostMem.h"
 #include "hal/src/jorvhal_comp.h"
-
-#define DC_LOC() Jorv_printf("%s @ Line %d: ", "drivers/display/src/jorv_dctrl", __LINE__)
-#define DC_INT_LOC() Jorv_printf("%s @ Line %d: ", "drivers/display/src/jorv_dctrlIntPriv", __LINE__)
-
 
 const TRLX_DrvOps DCtrlOps = {
     JORV_DRVID_DCTRL, Jorv_dcCreate, Jorv_dcDelete, Jorv_dcControl, NULL, NULL, NULL, NULL,
@@ -194,15 +190,14 @@ void keepCsc(const Jorv_CscConfig *hostCfg, const Jorv_CscConfig &copy, const Jo
 
 /* ------------------------------------------------------------- init */
 
-Int32 Dc_init(const Dc_InitParams *initParams)
+namespace {
+
+/* Everything but the registration, on the cleared controller object; a
+ * failure holds nothing. */
+Int32 dcSetUp(const void *arg)
 {
-    JORV_assert(NULL != initParams);
-    if (NULL == initParams) {
-        return TRLX_EBADARGS;
-    }
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
-    (void)JorvUtils_memset(&dc, 0u, sizeof(dc));
-    dc.initParams = *initParams;
+    dc.initParams = *static_cast<const Dc_InitParams *>(arg);
     dcResetResources();
 
     for (Dc_InputNodeInfo &in : DcInputNode) {
@@ -218,8 +213,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
     Int32 status = TRLX_SOK;
     dc.isrWaitSem = Jorv_drvLockCreate();
     if (NULL == dc.isrWaitSem) {
-        DC_LOC();
-        Jorv_printf("%s: semCreate failed for isrsemwait", "Dc_init");
+        JORV_ERRPRINT("semCreate failed for isrsemwait");
         status = TRLX_EALLOC;
     } else {
         (void)Semaphore_pend(dc.isrWaitSem, TARNOS_WAIT_FOREVER);
@@ -227,8 +221,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
     if (TRLX_SOK == status) {
         dc.sem = Jorv_drvLockCreate();
         if (NULL == dc.sem) {
-            DC_LOC();
-            Jorv_printf("%s: semCreate failed for sem", "Dc_init");
+            JORV_ERRPRINT("semCreate failed for sem");
             status = TRLX_EALLOC;
         }
     }
@@ -245,16 +238,14 @@ Int32 Dc_init(const Dc_InitParams *initParams)
     }
     if (TRLX_SOK == status) {
         if (!allocBlocks()) {
-            DC_INT_LOC();
-            Jorv_printf("Could not allocate descrioptor!\n");
+            JORV_ERRPRINT("Could not allocate descrioptor!\n");
             status = TRLX_EALLOC;
         }
     }
     if (TRLX_SOK == status) {
         dc.dlmClientCtrlHandle = JorvDlm_register(DLM_CT_DCTRL_MUX, FALSE, dcDlmClientCallBack, &dc);
         if (NULL == dc.dlmClientCtrlHandle) {
-            DC_INT_LOC();
-            Jorv_printf("%s: DLM Registration Failed", "dcCreateConfigOverlay");
+            JORV_ERRPRINT("DLM Registration Failed");
             status = TRLX_EFAIL;
         }
         status = dcFirstFailure(status, dcCreateRtConfigOverlay());
@@ -263,8 +254,7 @@ Int32 Dc_init(const Dc_InitParams *initParams)
         const UInt32 event = JEM_EE_COMP;
         dc.vemHandle = Jem_register(JEM_EG_ERROR, &event, 1u, JEM_PRIORITY0, dcCompErrCallback, NULL);
         if (NULL == dc.vemHandle) {
-            DC_LOC();
-            Jorv_printf("%s: Cannot register error callback for COMP", "Dc_init");
+            JORV_ERRPRINT("Cannot register error callback for COMP");
             status = TRLX_EALLOC;
         }
     }
@@ -273,11 +263,34 @@ Int32 Dc_init(const Dc_InitParams *initParams)
         dc.predefConfig = DcPreDefConfig;
         JorvDlm_setIsrWaitSem(dc.isrWaitSem);
         JorvDlm_setIsrWaitFlag(&dc.isWaiting);
-        status = TRLX_registerDriver(&DCtrlOps);
-        dc.isRegistered = (TRLX_SOK == status) ? TRUE : FALSE;
     }
     if (TRLX_SOK != status) {
         releaseAll();
+    }
+    return status;
+}
+
+Int32 dcUndoSetUp(void)
+{
+    releaseAll();
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 Dc_init(const Dc_InitParams *initParams)
+{
+    JORV_assert(NULL != initParams);
+    if (NULL == initParams) {
+        return TRLX_EBADARGS;
+    }
+    /* No driver lock of the skeleton's: the set-up makes the controller's
+     * own, after the interrupt wait semaphore. */
+    const Jorv_DrvSetUp setUp = {dcSetUp, dcUndoSetUp, initParams};
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInitWith(&DcCtrlInfo, NULL, NULL, &DCtrlOps, &setUp, &step);
+    if (JORV_DRV_INIT_DONE == step) {
+        DcCtrlInfo.isRegistered = TRUE;
     }
     return status;
 }
@@ -315,8 +328,7 @@ Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr c
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     if (NULL == createStatusArgs) {
-        DC_LOC();
-        Jorv_printf("%s: BADARGS: NULL pointer", "Jorv_dcCreate");
+        JORV_ERRPRINT("BADARGS: NULL pointer");
         return NULL;
     }
     Int32 status = TRLX_SOK;
@@ -348,7 +360,9 @@ Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr c
 Int32 Jorv_dcDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    JORV_assert(NULL != handle);
+    if (NULL == Jorv_drvSharedFind(&DcCtrlInfo, handle)) {
+        return TRLX_EBADARGS;
+    }
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     if (0u == dc.openCnt) {
@@ -421,8 +435,7 @@ Int32 dcSetConfig(const Jorv_DcConfig *host)
     }
     /* Checked before anything is connected. */
     if (cfg->vencInfo.numVencs > JORV_DC_MAX_VENC) {
-        DC_LOC();
-        Jorv_printf("%s: Wrong number of vencs", "dcSetConfig");
+        JORV_ERRPRINT("Wrong number of vencs");
         return TRLX_EINVALID_PARAMS;
     }
     Int32 status = dcFormMesh(&DcCtrlInfo, cfg->edgeInfo, cfg->numEdges, TRUE);
@@ -431,8 +444,7 @@ Int32 dcSetConfig(const Jorv_DcConfig *host)
         status = vencSetOk(cfg->vencInfo) ? dcConfigVencMode(&cfg->vencInfo) : TRLX_EINVALID_PARAMS;
     }
     if (TRLX_SOK != status) {
-        DC_LOC();
-        Jorv_printf("%s: Error Occured so Clearing out configured paths", "dcSetConfig");
+        JORV_ERRPRINT("Error Occured so Clearing out configured paths");
         if (connected) {
             (void)dcFormMesh(&DcCtrlInfo, cfg->edgeInfo, cfg->numEdges, FALSE);
         }
@@ -448,8 +460,7 @@ Int32 dcClearConfig(const Jorv_DcConfig *host)
     }
     const Jorv_DcVencInfo &v = cfg->vencInfo;
     if (v.numVencs > JORV_DC_MAX_VENC) {
-        DC_LOC();
-        Jorv_printf("%s: Wrong number of vencs", "dcClearConfig");
+        JORV_ERRPRINT("Wrong number of vencs");
         return TRLX_EINVALID_PARAMS;
     }
     UInt32 set = 0u;
@@ -529,14 +540,12 @@ Int32 dcNodeInputGetStatus(Jorv_DcNodeInput *in)
         return TRLX_EINVALID_PARAMS;
     }
     if (isDummy(n)) {
-        DC_LOC();
-        Jorv_printf("%s: Input cannot be disabled on Dummy node", "dcNodeInputGetStatus");
+        JORV_ERRPRINT("Input cannot be disabled on Dummy node");
         return TRLX_EINVALID_PARAMS;
     }
     const Int32 k = dcNodeSetIndex(&n->input, in->inputId);
     if (k < 0) {
-        DC_LOC();
-        Jorv_printf("%s: Wrong Input ID for this node", "dcNodeInputGetStatus");
+        JORV_ERRPRINT("Wrong Input ID for this node");
         return TRLX_EINVALID_PARAMS;
     }
     in->isEnable = n->input.isEnabled[k];
@@ -547,8 +556,7 @@ Int32 dcGetVencClkSrc(Jorv_DcVencClkSrc *c)
 {
     const Dc_OutputNodeInfo *r = dcGetOutputNode(c->venc);
     if ((0u == c->venc) || (NULL == r)) {
-        DC_LOC();
-        Jorv_printf("%s: Wrong Venc", "dcGetVencClkSrc");
+        JORV_ERRPRINT("Wrong Venc");
         return TRLX_EINVALID_PARAMS;
     }
     c->clkSrc = r->vencClkSrc;
@@ -646,8 +654,7 @@ Int32 lockedCommand(UInt32 cmd, Ptr cmdArgs)
     case JORV_DCTRL_CMD_SET_VENC_MODE: {
         Jorv_DcVencInfo *v = copyIn(cmdArgs, &rec.vencInfo);
         if (v->numVencs > JORV_DC_MAX_VENC) {
-            DC_LOC();
-            Jorv_printf("%s: Wrong number of vencs", "dcSetVencMode");
+            JORV_ERRPRINT("Wrong number of vencs");
             return TRLX_EINVALID_PARAMS;
         }
         return vencSetOk(*v) ? dcConfigVencMode(v) : TRLX_EINVALID_PARAMS;
@@ -807,25 +814,21 @@ Int32 dcCtrlNodeInput(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcNodeInput *no
         return TRLX_EINVALID_PARAMS;
     }
     if (isDummy(node)) {
-        DC_LOC();
-        Jorv_printf("%s: Input cannot be enabled on Dummy node", "dcCtrlNodeInput");
+        JORV_ERRPRINT("Input cannot be enabled on Dummy node");
         return TRLX_EINVALID_PARAMS;
     }
     const Int32 k = dcNodeSetIndex(&node->input, nodeInput->inputId);
     if (k < 0) {
-        DC_LOC();
-        Jorv_printf("%s: Wrong Input ID for this node", "dcCtrlNodeInput");
+        JORV_ERRPRINT("Wrong Input ID for this node");
         return TRLX_EINVALID_PARAMS;
     }
     Dc_NodeInfo *input = node->input.node[k];
     if ((JORV_DC_NODETYPE_COMP != node->nodeType) && (TRUE == dcIsInputNodeStarted(node->nodeNum))) {
-        DC_LOC();
-        Jorv_printf("%s: Streaming is on on the start node", "dcCtrlNodeInput");
+        JORV_ERRPRINT("Streaming is on on the start node");
         return TRLX_EDEVICE_INUSE;
     }
     if ((JORV_DC_NODETYPE_COMP != input->nodeType) && (TRUE == dcIsInputNodeStarted(input->nodeNum))) {
-        DC_LOC();
-        Jorv_printf("%s: Streaming is on on the end node", "dcCtrlNodeInput");
+        JORV_ERRPRINT("Streaming is on on the end node");
         return TRLX_EDEVICE_INUSE;
     }
     const UInt32 on = (1u == nodeInput->isEnable) ? 1u : 0u;
@@ -860,7 +863,9 @@ Int32 dcCtrlNodeInput(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcNodeInput *no
 Int32 Jorv_dcControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     (void)cmdStatusArgs;
-    JORV_assert(NULL != handle);
+    if (NULL == Jorv_drvSharedFind(&DcCtrlInfo, handle)) {
+        return TRLX_EBADARGS;
+    }
     if (NULL == cmdArgs) {
         return TRLX_EINVALID_PARAMS;
     }

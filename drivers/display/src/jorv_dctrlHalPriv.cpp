@@ -470,13 +470,13 @@ Int32 dcAllocEdgeResource(const Jorv_DcEdgeInfo *edgeInfo)
         return TRLX_EALLOC;
     }
     if (TRLX_SOK != dcAllocResource(edgeInfo->startNode)) {
-        Jorv_printf("%s: Resource allocate failed for %d node", "dcAllocEdgeResource",
-                    static_cast<int>(edgeInfo->startNode));
+        JORV_ERRPRINT("Resource allocate failed for %d node",
+                      static_cast<int>(edgeInfo->startNode));
         return TRLX_EALLOC;
     }
     if (TRLX_SOK != dcAllocResource(edgeInfo->endNode)) {
-        Jorv_printf("%s: Resource allocate failed for %d node", "dcAllocEdgeResource",
-                    static_cast<int>(edgeInfo->endNode));
+        JORV_ERRPRINT("Resource allocate failed for %d node",
+                      static_cast<int>(edgeInfo->endNode));
         (void)dcDeAllocResource(edgeInfo->startNode);
         return TRLX_EALLOC;
     }
@@ -490,13 +490,13 @@ Int32 dcDeAllocEdgeResource(const Jorv_DcEdgeInfo *edgeInfo)
         return TRLX_EALLOC;
     }
     if (TRLX_SOK != dcDeAllocResource(edgeInfo->startNode)) {
-        Jorv_printf("%s: Resource de-allocate failed for %d node", "dcDeAllocEdgeResource",
-                    static_cast<int>(edgeInfo->startNode));
+        JORV_ERRPRINT("Resource de-allocate failed for %d node",
+                      static_cast<int>(edgeInfo->startNode));
         return TRLX_EALLOC;
     }
     if (TRLX_SOK != dcDeAllocResource(edgeInfo->endNode)) {
-        Jorv_printf("%s: Resource de-allocate failed for %d node", "dcDeAllocEdgeResource",
-                    static_cast<int>(edgeInfo->endNode));
+        JORV_ERRPRINT("Resource de-allocate failed for %d node",
+                      static_cast<int>(edgeInfo->endNode));
         (void)dcAllocResource(edgeInfo->startNode);
         return TRLX_EALLOC;
     }

@@ -1,7 +1,8 @@
 /*
- * Display controller: the input- and output-node records, encoder clock
- * sources, the mux client's per-frame callback, the run-time overlay
- * clients and the walk that hands an encoder's mode along its paths.
+ * Display controller, clients: starting and stopping a client's paths (the
+ * path walk with its undo record, the list submissions and the settling of
+ * pending changes), client registration, descriptor memory, path information
+ * and the run-time configuration and input frame size of a client.
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
@@ -12,613 +13,6 @@
 #include "hal/src/jorvhal_hdvenc.h"
 #include "hal/src/jorvhal_sdvenc.h"
 #include "hal/src/jorvhal_vcomp.h"
-
-#define DC_INT_LOC() Jorv_printf("%s @ Line %d: ", "drivers/display/src/jorv_dctrlIntPriv", __LINE__)
-
-namespace {
-
-/* The records are built at compile time (constant initialisation, no
- * start-up code writes them). */
-constexpr Dc_InputNodeInfo inputRecord(UInt32 node, JorvDlm_ClientType type)
-{
-    Dc_InputNodeInfo r = {};
-    r.node = &DcNodes[node];
-    r.dlmClientType = type;
-    return r;
-}
-
-constexpr Jorv_DcModeInfo defaultMode(UInt32 vencId, UInt32 standard, UInt32 w, UInt32 h, UInt32 scan)
-{
-    Jorv_DcModeInfo m = {};
-    m.vencId = vencId;
-    m.mInfo.standard = standard;
-    m.mInfo.width = w;
-    m.mInfo.height = h;
-    m.mInfo.scanFormat = scan;
-    return m;
-}
-
-constexpr Dc_OutputNodeInfo hdRecord(UInt32 node, UInt32 vencId, JorvHal_JorvClkcModule clk, DcIoctlVenc ioctl,
-                           JorvHal_JorvVencOutPixClk pix)
-{
-    Dc_OutputNodeInfo r = {};
-    r.node = &DcNodes[node];
-    r.nodeId = vencId;
-    r.modeInfo = defaultMode(vencId, TRLX_STD_1080P_60, 1920u, 1080u, TRLX_SF_PROGRESSIVE);
-    r.clkcModule = clk;
-    r.getMode = JorvHal_hdVencGetMode;
-    r.setMode = JorvHal_hdVencSetMode;
-    r.startVenc = JorvHal_hdvencStartVenc;
-    r.stopVenc = JorvHal_hdvencStopVenc;
-    r.controlVenc = ioctl;
-    r.freeClientNum = JORVHAL_VPDMA_CHANNEL_INVALID;
-    r.vencOutPixClk = pix;
-    r.getOutput = JorvHal_hdVencGetOutput;
-    r.setOutput = JorvHal_hdVencSetOutput;
-    r.resetVenc = JorvHal_hdvencResetVenc;
-    r.vencClkSrc = JORV_DC_CLKSRC_VENCD;
-    return r;
-}
-
-constexpr Dc_OutputNodeInfo sdRecord()
-{
-    Dc_OutputNodeInfo r = {};
-    r.node = &DcNodes[DC_NODE_SD_VENC];
-    r.nodeId = JORV_DC_VENC_SD;
-    r.modeInfo = defaultMode(JORV_DC_VENC_SD, TRLX_STD_NTSC, 720u, 480u, TRLX_SF_INTERLACED);
-    r.clkcModule = JORVHAL_JORV_CLKC_SDVENC;
-    r.getMode = JorvHal_sdVencGetMode;
-    r.setMode = JorvHal_sdVencSetMode;
-    r.startVenc = JorvHal_sdvencStartVenc;
-    r.stopVenc = JorvHal_sdvencStopVenc;
-    r.freeClientNum = JORVHAL_VPDMA_CHANNEL_INVALID;
-    r.vencOutPixClk = JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2;
-    r.getOutput = JorvHal_sdvencGetOutput;
-    r.setOutput = JorvHal_sdvencSetOutput;
-    r.resetVenc = JorvHal_sdvencResetVenc;
-    r.vencClkSrc = JORV_DC_CLKSRC_VENCD;
-    return r;
-}
-
-/* CLKC_CLKEN gating bit and CLKC_VENC_CLKSEL source bits per encoder. */
-constexpr UInt32 CLKEN_HDMI = 1u << 9;
-constexpr UInt32 CLKEN_DVO2 = 1u << 11;
-constexpr UInt32 JORV_BASE = JORVHAL_JORV_BASE_ADDRESS;
-
-/* One bit of CLKC_VENC_CLKSEL changed with the encoder's clock gated off; a
- * bit that ends at 1 is written 0 first. */
-void clkselBit(UInt32 clkenBit, UInt32 bit, UInt32 value)
-{
-    const UInt32 clkenAddr = JORV_BASE + JORVHAL_JORV_CLKC_CLKEN_OFFSET;
-    const UInt32 selAddr = JORV_BASE + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET;
-    const UInt32 clken = Jorv_regRead32(clkenAddr);
-    Jorv_regWrite32(clkenAddr, clken & ~clkenBit);
-    UInt32 sel = Jorv_regRead32(selAddr) & ~(1u << bit);
-    Jorv_regWrite32(selAddr, sel);
-    if (0u != value) {
-        Jorv_regWrite32(selAddr, sel | (1u << bit));
-    }
-    Jorv_regWrite32(clkenAddr, clken);
-}
-
-Dc_OutputNodeInfo *outputRecord(UInt32 vencId)
-{
-    for (Dc_OutputNodeInfo &r : DcOutputNode) {
-        if (r.nodeId == vencId) {
-            return &r;
-        }
-    }
-    return NULL;
-}
-
-Bool clkSrcAllowed(UInt32 vencId, UInt32 clkSrc)
-{
-    if (JORV_DC_VENC_HDMI == vencId) {
-        return (clkSrc <= JORV_DC_CLKSRC_VENCD_DIV2_DIFF) ? TRUE : FALSE;
-    }
-    if (JORV_DC_VENC_DVO2 == vencId) {
-        return (clkSrc <= JORV_DC_CLKSRC_VENCA_DIV2_DIFF) ? TRUE : FALSE;
-    }
-    return FALSE;   /* the SD encoder has no selectable source */
-}
-
-} // namespace
-
-Dc_InputNodeInfo DcInputNode[DC_NUM_INPUT_NODES] = {
-    inputRecord(DC_NODE_PRI, DLM_CT_PRI),     inputRecord(DC_NODE_AUX, DLM_CT_AUX),
-    inputRecord(DC_NODE_BP0, DLM_CT_BP0),     inputRecord(DC_NODE_BP1, DLM_CT_BP1),
-    inputRecord(DC_NODE_SEC1, DLM_CT_SD),     inputRecord(DC_NODE_G0, DLM_CT_GRPX0),
-    inputRecord(DC_NODE_G1, DLM_CT_GRPX1),    inputRecord(DC_NODE_G2, DLM_CT_GRPX2),
-};
-
-Dc_OutputNodeInfo DcOutputNode[DC_NUM_OUTPUT_NODES] = {
-    hdRecord(DC_NODE_HDMI_VENC, JORV_DC_VENC_HDMI, JORVHAL_JORV_CLKC_HDMI_DVO1, JorvHal_hdvencIoctl,
-             JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1),
-    hdRecord(DC_NODE_DVO2_VENC, JORV_DC_VENC_DVO2, JORVHAL_JORV_CLKC_DVO2, NULL, JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2),
-    sdRecord(),
-};
-
-/* ----------------------------------------------------------- clock sources */
-
-Int32 dcProgramVencClkSrc(Dc_OutputNodeInfo *outNode, UInt32 clkSrc)
-{
-    JORV_assert(NULL != outNode);
-    if ((NULL == outNode) || !clkSrcAllowed(outNode->nodeId, clkSrc)) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    outNode->vencClkSrc = clkSrc;
-    if (JORV_DC_VENC_HDMI == outNode->nodeId) {
-        static constexpr UInt32 kHdmi[3][2] = {{0u, 1u}, {1u, 0u}, {0u, 0u}};   /* bit 1, bit 0 */
-        clkselBit(CLKEN_HDMI, 1u, kHdmi[clkSrc][0]);
-        clkselBit(CLKEN_HDMI, 0u, kHdmi[clkSrc][1]);
-        return TRLX_SOK;
-    }
-    /* DVO2: bit 17 picks the A clock; bits 18 and 16 the division. */
-    static constexpr UInt32 kDvo2[3][2] = {{0u, 1u}, {1u, 0u}, {0u, 0u}};   /* bit 18, bit 16 */
-    const UInt32 div = clkSrc % 3u;
-    clkselBit(CLKEN_DVO2, 17u, (clkSrc >= JORV_DC_CLKSRC_VENCA) ? 1u : 0u);
-    clkselBit(CLKEN_DVO2, 18u, kDvo2[div][0]);
-    clkselBit(CLKEN_DVO2, 16u, kDvo2[div][1]);
-    return TRLX_SOK;
-}
-
-Int32 dcSetVencClkSrc(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcVencClkSrc *clkSrc)
-{
-    (void)dcCtrlInfo;
-    JORV_assert(NULL != clkSrc);
-    if (NULL == clkSrc) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    if ((JORV_DC_VENC_HDMI == clkSrc->venc) && (clkSrc->clkSrc > JORV_DC_CLKSRC_VENCD_DIV2_DIFF)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Wrong Source Clock fro HDMI Venc", "dcSetVencClkSrc");
-        return TRLX_EINVALID_PARAMS;
-    }
-    Dc_OutputNodeInfo *r = outputRecord(clkSrc->venc);
-    if (NULL == r) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Wrong Venc", "dcSetVencClkSrc");
-        return TRLX_EINVALID_PARAMS;
-    }
-    /* A value the encoder cannot take is neither recorded nor written. */
-    if (!clkSrcAllowed(r->nodeId, clkSrc->clkSrc)) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    if (clkSrc->clkSrc == r->vencClkSrc) {
-        return TRLX_SOK;
-    }
-    return dcProgramVencClkSrc(r, clkSrc->clkSrc);
-}
-
-/* ------------------------------------------------------------ mux client */
-
-Int32 dcDlmClientCallBack(UInt32 curSet, UInt32 timeStamp, Ptr arg)
-{
-    (void)timeStamp;
-    Dc_DisplayCtrlInfo *dc = static_cast<Dc_DisplayCtrlInfo *>(arg);
-    if ((1u != curSet) || (NULL == dc)) {
-        return 0;
-    }
-    const Int32 status = JorvDlm_unLinkDctrlClient(dc->dlmClientCtrlHandle);
-    if (TRLX_SOK != status) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Return from JorvDlm_unLinkDctrlClient %d", "dcDlmClientCallBack", static_cast<int>(status));
-    }
-    if ((NULL != dc->isrWaitSem) && (0u != dc->isWaiting)) {
-        Semaphore_post(dc->isrWaitSem);
-    }
-    return 0;
-}
-
-/* ------------------------------------------------------ run-time overlays */
-
-Int32 dcCreateRtConfigOverlay(void)
-{
-    Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
-    for (UInt32 i = 0u; i < DC_RT_CONFIG_NUM_IDX; i++) {
-        for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
-            dc.ovlyPtr[i][s] = static_cast<UInt8 *>(gDcRtCfgOvlyMem) + 128u * i + 64u * s;
-        }
-        dc.ovlySize[i] = 0u;
-    }
-    Int32 status = TRLX_SOK;
-    JorvHal_Handle vcomp = dc.initParams.halHandle[DC_HAL_VCOMP];
-    if (NULL != vcomp) {
-        static constexpr UInt32 kInputs[2] = {JORVHAL_VCOMP_SOURCE_MAIN, JORVHAL_VCOMP_SOURCE_AUX};
-        for (UInt32 i = 0u; i < 2u; i++) {
-            dc.ovlySize[i] = JorvHal_vcompGetConfigOvlySize(vcomp, kInputs[i]);
-            JORV_assert(dc.ovlySize[i] <= DC_RT_OVLY_SIZE_MAX);
-            for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
-                status = JorvHal_vcompCreateConfigOvly(vcomp, kInputs[i], dc.ovlyPtr[i][s]);
-            }
-        }
-    }
-    JorvHal_Handle cig = dc.initParams.halHandle[DC_HAL_CIG];
-    if (NULL != cig) {
-        dc.ovlySize[DC_RT_CONFIG_CIG_PIP_IDX] = JorvHal_cigGetConfigOvlySize(cig, JORVHAL_COT_RT_CONFIG);
-        for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
-            status = JorvHal_cigCreateConfigOvly(cig, JORVHAL_COT_RT_CONFIG, dc.ovlyPtr[DC_RT_CONFIG_CIG_PIP_IDX][s]);
-        }
-    }
-    for (UInt32 i = 0u; i < DC_RT_CONFIG_NUM_IDX; i++) {
-        if (0u == dc.ovlySize[i]) {
-            dc.ovlyPtr[i][0] = NULL;
-            dc.ovlyPtr[i][1] = NULL;
-        }
-    }
-    for (UInt32 i = 0u; (i < DC_RT_CONFIG_NUM_IDX) && (TRLX_SOK == status); i++) {
-        dc.rtDlmHandle[i] = JorvDlm_register(DLM_CT_DCTRL_RT, FALSE, NULL, NULL);
-        if (NULL == dc.rtDlmHandle[i]) {
-            return TRLX_EFAIL;
-        }
-        JorvDlm_DescInfo d = {};
-        for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
-            UInt8 *desc = static_cast<UInt8 *>(gDcRtCfgDescMem) + 64u * i + 32u * s;
-            d.descAddr[s][0] = desc;
-            d.descSize[s][0] = 32u;
-            d.rldDescAddr[s][0] = desc + 16u;
-            JorvHal_vpdmaCreateConfigDesc(desc, JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
-                                          JORVHAL_VPDMA_CCT_INDIRECT, dc.ovlySize[i], dc.ovlyPtr[i][s], NULL, 0u);
-        }
-        status = JorvDlm_setDescMem(dc.rtDlmHandle[i], &d);
-    }
-    return status;
-}
-
-/* --------------------------------------------------------- the mode walk */
-
-void dcSetModeAlongPath(const Dc_OutputNodeInfo *outNode)
-{
-    JORV_assert((NULL != outNode) && (NULL != outNode->getMode));
-    if ((NULL == outNode) || (NULL == outNode->getMode)) {
-        return;
-    }
-    Jorv_DcModeInfo mode = {};
-    mode.vencId = outNode->nodeId;
-    (void)outNode->getMode(outNode->vencHandle, &mode);
-    const UInt32 scan = mode.mInfo.scanFormat;
-    Bool convertedAt17 = FALSE;
-    dcResetStack();
-    dcStackPush(outNode->node);
-    while (Dc_NodeInfo *n = dcGetNextTraversedNode(0u)) {
-        if (DC_NODE_CIG_0_SPLIT == n->nodeNum) {
-            if ((1 == n->priv) && (TRLX_SF_PROGRESSIVE != mode.mInfo.scanFormat)) {
-                mode.mInfo.scanFormat = TRLX_SF_PROGRESSIVE;
-                convertedAt17 = TRUE;
-            } else if (0 == n->priv) {
-                mode.mInfo.scanFormat = scan;
-            }
-        } else if (DC_NODE_CIG_0 == n->nodeNum) {
-            if (1 == n->priv) {
-                mode.mInfo.scanFormat = TRLX_SF_PROGRESSIVE;
-            } else if (!convertedAt17) {
-                mode.mInfo.scanFormat = scan;
-            }
-        } else if (DC_NODE_CIG_1_SPLIT == n->nodeNum) {
-            mode.mInfo.scanFormat = (1 == n->priv) ? static_cast<UInt32>(TRLX_SF_PROGRESSIVE) : scan;
-        }
-        if (NULL != n->setModeInfo) {
-            (void)n->setModeInfo(n->nodeNum, &mode);
-        }
-    }
-}
-
-/* ------------------------------------------------------------- encoders */
-
-namespace {
-
-constexpr UInt32 VENC_ID_MASK = 0xFu;
-
-/* The blender-to-encoder edge of an output record. */
-Jorv_DcEdgeInfo encoderEdge(const Dc_OutputNodeInfo &r)
-{
-    return Jorv_DcEdgeInfo{r.node->input.node[0]->nodeNum, r.node->nodeNum};
-}
-
-void setEncoderEdge(const Dc_OutputNodeInfo &r, UInt32 on)
-{
-    Dc_NodeInfo *blend = r.node->input.node[0];
-    r.node->input.isEnabled[0] = on;
-    blend->output.isEnabled[0] = on;
-}
-
-UInt32 blenderOf(const Dc_OutputNodeInfo &r)
-{
-    return static_cast<UInt32>(r.node->input.node[0]->priv);
-}
-
-JorvHal_Handle compHandle(void) { return DcCtrlInfo.initParams.halHandle[DC_HAL_COMP]; }
-
-/* Pixel-clock output bit of CLKC_VENC_CLKSEL, 0 for none. */
-UInt32 pixClkBit(const Dc_OutputNodeInfo &r)
-{
-    switch (r.vencOutPixClk) {
-    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1:
-        return 1u << 2;
-    case JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI:
-        return 1u << 3;
-    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2:
-        return 1u << 19;
-    default:
-        return 0u;
-    }
-}
-
-void writePixClk(const Dc_OutputNodeInfo &r, Bool on)
-{
-    const UInt32 bit = pixClkBit(r);
-    if ((JORV_DC_VENC_SD == r.nodeId) || (0u == bit)) {
-        return;
-    }
-    const UInt32 addr = JORV_BASE + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET;
-    const UInt32 v = Jorv_regRead32(addr);
-    Jorv_regWrite32(addr, on ? (v | bit) : (v & ~bit));
-}
-
-/* Everything a started encoder holds, taken back (also the parts of a start
- * that did not get that far: each step is safe to undo twice). */
-void stopEncoder(Dc_OutputNodeInfo &r)
-{
-    if (NULL != compHandle()) {
-        (void)JorvHal_compDisableOutput(compHandle(), blenderOf(r));
-    }
-    (void)r.stopVenc(r.vencHandle);
-    writePixClk(r, FALSE);
-    (void)JorvHal_jorvClkcModuleEnable(r.clkcModule, FALSE);
-    (void)JorvHal_jorvClkcVencEnable(r.nodeId, FALSE);
-    if (0u != r.node->input.isEnabled[0]) {
-        const Jorv_DcEdgeInfo e = encoderEdge(r);
-        setEncoderEdge(r, 0u);
-        (void)dcDeAllocEdgeResource(&e);
-    }
-    r.isVencStarted = FALSE;
-}
-
-/* Sets one encoder's mode. A fresh start that fails leaves everything as
- * before; a running encoder whose new mode is refused keeps its old one,
- * and one that fails after taking the new mode is stopped completely. */
-Int32 setOneMode(Dc_OutputNodeInfo &r, const Jorv_DcModeInfo &req, UInt32 tiedVencs)
-{
-    const Bool running = (TRUE == r.isVencStarted) ? TRUE : FALSE;
-    const Jorv_DcModeInfo old = r.modeInfo;
-    const Jorv_DcEdgeInfo edge = encoderEdge(r);
-    Jorv_DcModeInfo mode = req;
-    Int32 status = TRLX_SOK;
-    if (!running) {
-        status = dcAllocEdgeResource(&edge);
-        if (TRLX_SOK != status) {
-            return status;
-        }
-        (void)JorvHal_jorvClkcModuleEnable(r.clkcModule, TRUE);
-    }
-    status = r.setMode(r.vencHandle, &mode);
-    if (TRLX_SOK != status) {
-        if (!running) {
-            (void)JorvHal_jorvClkcModuleEnable(r.clkcModule, FALSE);
-            (void)dcDeAllocEdgeResource(&edge);
-        }
-        return status;
-    }
-    Jorv_DcModeInfo readBack = req;
-    status = r.getMode(r.vencHandle, &readBack);
-    if (TRLX_SOK == status) {
-        r.modeInfo = readBack;
-        setEncoderEdge(r, 1u);
-        JorvHal_Handle comp = compHandle();
-        status = (NULL != comp) ? JorvHal_compEnableOutput(comp, blenderOf(r),
-                                                          (TRLX_SF_INTERLACED == readBack.mInfo.scanFormat)
-                                                              ? JORVHAL_COMP_MODE_INTERLACED
-                                                              : JORVHAL_COMP_MODE_PROGRESSIVE)
-                                : TRLX_EINVALID_PARAMS;
-    }
-    if (TRLX_SOK == status) {
-        writePixClk(r, FALSE);
-        writePixClk(r, TRUE);
-        status = r.startVenc(r.vencHandle);
-    }
-    if (TRLX_SOK != status) {
-        stopEncoder(r);
-        if (!running) {
-            r.modeInfo = old;
-        }
-        return status;
-    }
-    if (0u == (tiedVencs & r.nodeId)) {
-        (void)JorvHal_jorvClkcVencEnable(r.nodeId, TRUE);
-    }
-    r.isVencStarted = TRUE;
-    return TRLX_SOK;
-}
-
-} // namespace
-
-Dc_OutputNodeInfo *dcGetOutputNode(UInt32 vencId)
-{
-    return outputRecord(vencId);
-}
-
-Int32 dcConfigVencMode(const Jorv_DcVencInfo *vencInfo)
-{
-    JORV_assert(NULL != vencInfo);
-    Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
-    if ((NULL == vencInfo) || (vencInfo->numVencs > JORV_DC_MAX_VENC)) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    UInt32 set = 0u;
-    for (UInt32 i = 0u; i < vencInfo->numVencs; i++) {
-        set |= vencInfo->modeInfo[i].vencId;
-    }
-    if ((0u != (set & ~VENC_ID_MASK)) ||
-        ((0u != dc.tiedVencs) && (0u != (dc.tiedVencs & set)) && (0u != (set & ~dc.tiedVencs)))) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    Int32 status = TRLX_SOK;
-    for (Dc_OutputNodeInfo &r : DcOutputNode) {
-        const Jorv_DcModeInfo *req = NULL;
-        for (UInt32 i = 0u; (i < vencInfo->numVencs) && (NULL == req); i++) {
-            if (vencInfo->modeInfo[i].vencId == r.nodeId) {
-                req = &vencInfo->modeInfo[i];
-            }
-        }
-        if (NULL == req) {
-            continue;
-        }
-        if ((TRUE == r.isVencStarted) && (req->mInfo.standard == r.modeInfo.mInfo.standard) &&
-            (TRLX_STD_CUSTOM != req->mInfo.standard)) {
-            continue;
-        }
-        status = setOneMode(r, *req, vencInfo->tiedVencs);
-        if (TRLX_SOK != status) {
-            return status;
-        }
-    }
-    if ((0u != vencInfo->tiedVencs) && (0u != vencInfo->numVencs)) {
-        for (Dc_OutputNodeInfo &r : DcOutputNode) {
-            if (0u == (vencInfo->tiedVencs & r.nodeId)) {
-                continue;
-            }
-            (void)JorvHal_jorvClkcVencEnable(r.nodeId, TRUE);
-            if (NULL != r.resetVenc) {
-                (void)r.resetVenc(r.vencHandle);
-            }
-            (void)JorvHal_jorvClkcVencEnable(r.nodeId, FALSE);
-            status = r.setMode(r.vencHandle, &r.modeInfo);
-            const Int32 start = r.startVenc(r.vencHandle);
-            status = (TRLX_SOK != status) ? status : start;
-            if (TRLX_SOK != status) {
-                break;
-            }
-        }
-        /* The tied encoders start on one register write. */
-        (void)JorvHal_jorvClkcVencEnable(vencInfo->tiedVencs & VENC_ID_MASK, TRUE);
-        dc.tiedVencs = vencInfo->tiedVencs;
-    }
-    return status;
-}
-
-Int32 dcGetVencMode(Dc_DisplayCtrlInfo *dcCtrlInfo, Jorv_DcVencInfo *vencInfo)
-{
-    (void)dcCtrlInfo;
-    JORV_assert(NULL != vencInfo);
-    /* The host record holds four entries. */
-    if ((NULL == vencInfo) || (vencInfo->numVencs > JORV_DC_MAX_VENC)) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    Int32 status = TRLX_SOK;
-    Bool matched = FALSE;
-    for (Dc_OutputNodeInfo &r : DcOutputNode) {
-        for (UInt32 i = 0u; i < vencInfo->numVencs; i++) {
-            Jorv_DcModeInfo &m = vencInfo->modeInfo[i];
-            if (m.vencId != r.nodeId) {
-                continue;
-            }
-            matched = TRUE;
-            m = r.modeInfo;
-            UInt32 leaves[DC_NUM_INPUT_NODES] = {};
-            UInt32 count = 0u;
-            status = dcFirstFailure(status, dcGetLeafNodes(r.node, leaves, &count));
-            if (TRLX_SOK == status) {
-                m.isVencRunning = r.isVencStarted;
-                m.numInPath = count;
-            }
-        }
-    }
-    return matched ? status : TRLX_EINVALID_PARAMS;
-}
-
-UInt32 dcIsInputNodeStarted(UInt32 nodeNum)
-{
-    Dc_NodeInfo *start = dcGetNodeInfo(nodeNum);
-    JORV_assert(NULL != start);
-    if (NULL == start) {
-        return FALSE;
-    }
-    dcResetStack();
-    dcStackPush(start);
-    while (Dc_NodeInfo *n = dcGetNextTraversedNode(0u)) {
-        if (0u != n->input.numNodes) {
-            continue;
-        }
-        const Dc_InputNodeInfo *in = static_cast<const Dc_InputNodeInfo *>(n->parent);
-        if ((JORV_DC_NODETYPE_INPUT == n->nodeType) && (NULL != in) && (TRUE == in->isStarted)) {
-            DC_INT_LOC();
-            Jorv_printf("%s: Streaming is on on the node %s", "dcIsInputNodeStarted", n->nodeName);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-Int32 dcDisableVenc(Dc_DisplayCtrlInfo *dcCtrlInfo, UInt32 vencs)
-{
-    Dc_DisplayCtrlInfo &dc = (NULL != dcCtrlInfo) ? *dcCtrlInfo : DcCtrlInfo;
-    if (0u != (vencs & ~VENC_ID_MASK)) {
-        return TRLX_EINVALID_PARAMS;
-    }
-    for (Dc_OutputNodeInfo &r : DcOutputNode) {
-        if ((0u != (vencs & r.nodeId)) && (TRUE == r.isVencStarted) && (TRUE == dcIsInputNodeStarted(r.node->nodeNum))) {
-            DC_INT_LOC();
-            Jorv_printf("%s: Streaming is on on the node", "dcDisableVenc");
-            return TRLX_EDEVICE_INUSE;
-        }
-    }
-    Int32 status = TRLX_SOK;
-    for (Dc_OutputNodeInfo &r : DcOutputNode) {
-        if (TRLX_SOK != status) {
-            break;
-        }
-        if ((0u != (vencs & r.nodeId)) && (TRUE == r.isVencStarted)) {
-            const Int32 s1 = (NULL != compHandle()) ? JorvHal_compDisableOutput(compHandle(), blenderOf(r))
-                                                    : TRLX_EINVALID_PARAMS;
-            const Int32 s2 = r.stopVenc(r.vencHandle);
-            writePixClk(r, FALSE);
-            const Jorv_DcEdgeInfo e = encoderEdge(r);
-            setEncoderEdge(r, 0u);
-            const Int32 s3 = JorvHal_jorvClkcModuleEnable(r.clkcModule, FALSE);
-            const Int32 s4 = dcDeAllocEdgeResource(&e);
-            (void)JorvHal_jorvClkcVencEnable(r.nodeId, FALSE);
-            dc.tiedVencs &= ~r.nodeId;
-            /* The first failure is the result. */
-            status = (TRLX_SOK != s1) ? s1 : (TRLX_SOK != s2) ? s2 : (TRLX_SOK != s3) ? s3 : s4;
-            if (TRLX_SOK == status) {
-                r.isVencStarted = FALSE;
-            }
-        }
-        if (0u != (dc.tiedVencs & r.nodeId)) {
-            dc.tiedVencs = 0u;
-        }
-    }
-    return status;
-}
-
-/* ------------------------------------------------------ free-client pool */
-
-const JorvHal_VpdmaChannel DcFreeClientNum[3] = {JORVHAL_VPDMA_CHANNEL_WB0, JORVHAL_VPDMA_CHANNEL_WB1,
-                                                 JORVHAL_VPDMA_CHANNEL_WB2};
-UInt32 DcFreeClientFlag[3];
-
-Int32 dcAllocFreeClient(JorvHal_VpdmaChannel *freeClientNum)
-{
-    for (UInt32 k = 0u; k < 3u; k++) {
-        if (FALSE == DcFreeClientFlag[k]) {
-            DcFreeClientFlag[k] = TRUE;
-            *freeClientNum = DcFreeClientNum[k];
-            return TRLX_SOK;
-        }
-    }
-    return TRLX_EFAIL;
-}
-
-Int32 dcReleaseFreeClient(JorvHal_VpdmaChannel freeClientNum)
-{
-    for (UInt32 k = 0u; k < 3u; k++) {
-        if ((DcFreeClientNum[k] == freeClientNum) && (TRUE == DcFreeClientFlag[k])) {
-            DcFreeClientFlag[k] = FALSE;
-            return TRLX_SOK;
-        }
-    }
-    return TRLX_EFAIL;
-}
 
 /* ------------------------------------------------------------ the walk */
 
@@ -742,8 +136,7 @@ Int32 submit(const JorvDlm_Request *req)
 Int32 waitIsr(UInt32 ticks, const char *who)
 {
     if (TRUE != Semaphore_pend(DcCtrlInfo.isrWaitSem, ticks)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: ETIMEOUT: no frame boundary within %u ticks\n", who, static_cast<unsigned>(ticks));
+        JORV_ERRPRINT("%s: ETIMEOUT: no frame boundary within %u ticks\n", who, static_cast<unsigned>(ticks));
         return TRLX_ETIMEOUT;
     }
     return TRLX_SOK;
@@ -799,8 +192,7 @@ Int32 releaseList(const UInt32 *ends, UInt32 numEnds, UInt8 listNum, UInt32 lmFi
     const Int32 r4 = JorvDlm_freeListResource(listNum);
     const Int32 status = (TRLX_SOK != r1) ? r1 : (TRLX_SOK != r2) ? r2 : (TRLX_SOK != r3) ? r3 : r4;
     if (TRLX_SOK != status) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Return from JorvDlm_freeListResource %d", "Dc_stopClient", static_cast<int>(status));
+        JORV_ERRPRINT("Return from JorvDlm_freeListResource %d", static_cast<int>(status));
     }
     return status;
 }
@@ -842,8 +234,7 @@ Int32 settlePending(Bool wait)
 Bool settledFor(const char *who)
 {
     if (TRLX_SOK != settlePending(TRUE)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: EAGAIN: an earlier start or stop has not reached the hardware\n", who);
+        JORV_ERRPRINT("%s: EAGAIN: an earlier start or stop has not reached the hardware\n", who);
         return FALSE;
     }
     return TRUE;
@@ -1014,7 +405,7 @@ Int32 Dc_startClient(DcClientHandle handle)
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     Dc_InputNodeInfo *in = handle;
-    if (TRUE != settledFor("Dc_startClient")) {
+    if (TRUE != settledFor(__func__)) {
         return TRLX_EAGAIN;
     }
     UInt32 ends[DC_NUM_OUTPUT_NODES] = {};
@@ -1023,14 +414,17 @@ Int32 Dc_startClient(DcClientHandle handle)
      * frame boundaries would never come). */
     const UInt32 found = findEndNodes(in, ends);
     if (!endsUsable(ends, found)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_startClient", static_cast<int>(found),
-                    static_cast<int>(TRLX_EFAIL));
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(found),
+                      static_cast<int>(TRLX_EFAIL));
         return TRLX_EFAIL;
     }
     in->numDlmStartClient = 0u;
     dc.scratchIdx ^= 1u;
     UInt32 numEnds = 0u;
+    /* What this start took, given back by the one undo path below. */
+    Bool listTaken = FALSE;
+    Bool fidTaken = FALSE;
+    Bool clientTaken = FALSE;
     Bool newList = FALSE;
     UInt8 listNum = 0u;
     UInt32 lmFid = 0u;
@@ -1040,9 +434,8 @@ Int32 Dc_startClient(DcClientHandle handle)
      * exit after it takes them back. */
     const Bool descSet = (TRLX_SOK == status) ? TRUE : FALSE;
     if ((TRLX_SOK != status) || (0u == numEnds)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_startClient", static_cast<int>(numEnds),
-                    static_cast<int>(status));
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(numEnds),
+                      static_cast<int>(status));
         status = TRLX_EFAIL;
     }
     if ((TRLX_SOK == status) && (numEnds > 1u)) {
@@ -1069,18 +462,14 @@ Int32 Dc_startClient(DcClientHandle handle)
             }
         } else {
             status = Jrm_allocList(&listNum, JRM_LIST_TYPE_DISPLAY);
+            listTaken = (TRLX_SOK == status) ? TRUE : FALSE;
             if (TRLX_SOK == status) {
                 status = Jrm_allocLmFid(&lmFid);
-                if (TRLX_SOK != status) {
-                    (void)Jrm_releaseList(listNum);
-                }
+                fidTaken = (TRLX_SOK == status) ? TRUE : FALSE;
             }
             if (TRLX_SOK == status) {
                 status = dcAllocFreeClient(&ch);
-                if (TRLX_SOK != status) {
-                    (void)Jrm_releaseList(listNum);
-                    (void)Jrm_releaseLmFid(lmFid);
-                }
+                clientTaken = (TRLX_SOK == status) ? TRUE : FALSE;
             }
             status = (TRLX_SOK == status) ? TRLX_SOK : TRLX_EFAIL;
             if (TRLX_SOK == status) {
@@ -1108,7 +497,7 @@ Int32 Dc_startClient(DcClientHandle handle)
          * at its next frame boundaries: the client is started all the same
          * (its blocks are the hardware's from now on), and the next
          * operation settles the rest. */
-        status = waitIsr(dc.pending.ticks, "Dc_startClient");
+        status = waitIsr(dc.pending.ticks, __func__);
         dc.isWaiting = FALSE;
         if (TRLX_SOK == status) {
             (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
@@ -1117,16 +506,21 @@ Int32 Dc_startClient(DcClientHandle handle)
         JorvHal_jorvSetVencUnderflowStatus(first->nodeId & 0xFu);
         return status;
     }
-    DC_INT_LOC();
-    Jorv_printf("%s: Disable all the inputs paths", "Dc_startClient");
+    JORV_ERRPRINT("Disable all the inputs paths");
     undoWalk(in);
     if (descSet) {
         (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
     }
-    if (newList) {
+    if (listTaken) {
         (void)Jrm_releaseList(listNum);
+    }
+    if (fidTaken) {
         (void)Jrm_releaseLmFid(lmFid);
+    }
+    if (clientTaken) {
         (void)dcReleaseFreeClient(ch);
+    }
+    if (newList) {
         setListRecord(ends, numEnds, FALSE, 0u, 0u, JORVHAL_VPDMA_CHANNEL_INVALID);
         if (NULL != jorvDlmGetListObject(listNum)) {
             (void)JorvDlm_freeListResource(listNum);
@@ -1145,29 +539,34 @@ Int32 Dc_stopClient(DcClientHandle handle)
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     Tarnos_SemLock lock(dc.sem);
     Dc_InputNodeInfo *in = handle;
-    if (TRUE != settledFor("Dc_stopClient")) {
+    if (TRUE != settledFor(__func__)) {
         return TRLX_EAGAIN;
     }
     UInt32 ends[DC_NUM_OUTPUT_NODES] = {};
     const UInt32 found = findEndNodes(in, ends);
     if (!endsUsable(ends, found)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_stopClient", static_cast<int>(found),
-                    static_cast<int>(TRLX_EFAIL));
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(found),
+                      static_cast<int>(TRLX_EFAIL));
         return TRLX_EFAIL;
     }
     dc.scratchIdx ^= 1u;
     UInt32 numEnds = 0u;
     Int32 status = dcEnableInputPaths(in, ends, &numEnds, FALSE);
-    if ((TRLX_SOK != status) || (0u == numEnds)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Error from getLeafNodes NumEnd Nodes %d retVal %d", "Dc_stopClient", static_cast<int>(numEnds),
-                    static_cast<int>(status));
-        if (TRLX_SOK == status) {
-            (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
+    /* The one undo path of a stop that fails before its request is with the
+     * list: the controller's blocks back (once the walk has handed them
+     * over) and the walk undone. */
+    const Bool walked = (TRLX_SOK == status) ? TRUE : FALSE;
+    auto undo = [in, walked](Int32 failure) {
+        if (walked) {
+            (void)JorvDlm_clrDescMem(DcCtrlInfo.dlmClientCtrlHandle);
         }
         undoWalk(in);
-        return TRLX_EFAIL;
+        return failure;
+    };
+    if ((TRLX_SOK != status) || (0u == numEnds)) {
+        JORV_ERRPRINT("Error from getLeafNodes NumEnd Nodes %d retVal %d", static_cast<int>(numEnds),
+                      static_cast<int>(status));
+        return undo(TRLX_EFAIL);
     }
     const Dc_OutputNodeInfo *first = endRecord(ends[0]);
     const UInt8 listNum = first->listNum;
@@ -1178,19 +577,16 @@ Int32 Dc_stopClient(DcClientHandle handle)
     dc.pending.ticks = waitTicks(first);
     status = submit(&req);
     if (TRLX_SOK != status) {
-        (void)JorvDlm_clrDescMem(dc.dlmClientCtrlHandle);
-        undoWalk(in);
-        return status;
+        return undo(status);
     }
     /* Only the controller's client left: the list runs out. */
     const Bool last = (1u == JorvDlm_getNumClients(listNum)) ? TRUE : FALSE;
-    status = waitIsr(dc.pending.ticks, "Dc_stopClient");
+    status = waitIsr(dc.pending.ticks, __func__);
     if ((TRLX_SOK == status) && last) {
         if (TRUE == waitFor([listNum] { return listRunOut(listNum); }, dc.pending.ticks)) {
             status = releaseList(ends, numEnds, listNum, lmFid, ch);
         } else {
-            DC_INT_LOC();
-            Jorv_printf("%s: ETIMEOUT: list %u has not run out\n", "Dc_stopClient", static_cast<unsigned>(listNum));
+            JORV_ERRPRINT("ETIMEOUT: list %u has not run out\n", static_cast<unsigned>(listNum));
             status = TRLX_ETIMEOUT;
         }
     }
@@ -1346,14 +742,12 @@ Int32 Dc_getPathInfo(DcClientHandle handle, Dc_PathInfo *pathInfo)
     pathInfo->isAuxVcompAvail = (p.vcomp && !p.vcompMain) ? TRUE : FALSE;
     pathInfo->isPipCigAvail = p.pipCig ? TRUE : FALSE;
     if (0u == p.numEnds) {
-        DC_INT_LOC();
-        Jorv_printf("%s: No End Nodes %d", "Dc_getPathInfo", 0);
+        JORV_ERRPRINT("No End Nodes %d", 0);
         return TRLX_EFAIL;
     }
     const Dc_OutputNodeInfo *first = endRecord(p.ends[0]);
     if ((NULL == first) || (NULL == first->vencHandle)) {
-        DC_INT_LOC();
-        Jorv_printf("%s: Venc Handle is null", "Dc_getPathInfo");
+        JORV_ERRPRINT("Venc Handle is null");
         return TRLX_EFAIL;
     }
     for (UInt32 k = 0u; k < p.numEnds; k++) {
@@ -1364,8 +758,7 @@ Int32 Dc_getPathInfo(DcClientHandle handle, Dc_PathInfo *pathInfo)
         pathInfo->modeInfo.vencId = r->nodeId;
         const Int32 st = r->getMode(r->vencHandle, &pathInfo->modeInfo);
         if (TRLX_SOK != st) {
-            DC_INT_LOC();
-            Jorv_printf("%s: Error from getMode Venc", "Dc_getPathInfo");
+            JORV_ERRPRINT("Error from getMode Venc");
             return st;
         }
     }

@@ -12,8 +12,9 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "drivers/display/src/jorv_dctrlClient.h"
+#include "drivers/display/src/jorv_dctrlDrv.h"
 #include "drivers/display/src/jorv_dlm.h"
-#include "hal/src/jorvhal.h"
+#include "hal/types/jorvhal.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -26,22 +27,8 @@
 #define DC_NUM_INPUT_NODES (8u)
 #define DC_NUM_OUTPUT_NODES (3u)
 #define DC_NUM_RESOURCES (6u)
-#define DC_NUM_HAL_HANDLES (13u)
 #define DC_NODE_NAME_LEN (20u)
 #define DC_NUM_PREDEF_CONFIG (3u)
-
-/* Slots of Dc_InitParams.halHandle. */
-enum {
-    DC_HAL_CSC_HDCOMP = 0,
-    DC_HAL_CSC_SD = 1,
-    DC_HAL_VCOMP = 2,
-    DC_HAL_CIG = 4,
-    DC_HAL_COMP = 6,
-    DC_HAL_HDMI_VENC = 8,
-    DC_HAL_DVO2_VENC = 10,
-    DC_HAL_SD_VENC = 11,
-    DC_HAL_CSC_VCOMP = 12
-};
 
 /* Sizes of the controller's descriptor-memory blocks. */
 enum {
@@ -200,10 +187,6 @@ extern Dc_InputNodeInfo DcInputNode[DC_NUM_INPUT_NODES];
 extern Dc_OutputNodeInfo DcOutputNode[DC_NUM_OUTPUT_NODES];
 
 /* ------------------------------------------------------ controller */
-typedef struct {
-    JorvHal_Handle halHandle[DC_NUM_HAL_HANDLES];
-} Dc_InitParams;
-
 typedef enum {
     DC_RT_CONFIG_VCOMP_MAIN_IDX = 0,
     DC_RT_CONFIG_VCOMP_AUX_IDX = 1,
@@ -258,15 +241,12 @@ typedef struct Dc_DisplayCtrlInfo_t {
 } Dc_DisplayCtrlInfo;
 
 extern Dc_DisplayCtrlInfo DcCtrlInfo;
-extern const TRLX_DrvOps DCtrlOps;
 extern Ptr gDcShOvlyMem;
 extern Ptr gDcNonShOvlyMem;
 extern Ptr gDcDescMem;
 extern Ptr gDcRtCfgOvlyMem;
 extern Ptr gDcRtCfgDescMem;
 
-Int32 Dc_init(const Dc_InitParams *initParams);
-Int32 Dc_deInit(Ptr arg);
 Tdrv_Handle Jorv_dcCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                           const TRLX_DrvCbParams *cbParams);
 Int32 Jorv_dcDelete(Tdrv_Handle handle, Ptr deleteArgs);

@@ -8,7 +8,7 @@
 #include "drivers/display/src/jorv_dlmPriv.h"
 #include "trlx.h"
 
-#define DLM_ERR(fmt, ...) Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorv_dlm", __LINE__, ##__VA_ARGS__)
+#define DLM_ERR(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 namespace {
 

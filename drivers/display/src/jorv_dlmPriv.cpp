@@ -8,8 +8,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "trlx.h"
 
-#define DLM_PRIV_ERR(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorv_dlmPriv", __LINE__, ##__VA_ARGS__)
+#define DLM_PRIV_ERR(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 JorvDlm_PoolObj JorvDlmPoolObj;
 

@@ -11,6 +11,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
 #include "drivers/display/src/jorvdrv_dispShared.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_disp.h"
 
 namespace {
@@ -31,14 +32,10 @@ const TRLX_DrvOps JorvDdrvGrpxOps = {
 
 Int32 JorvDdrv_grpxInit(void)
 {
-    Int32 status = jorvDdrvGrpxPrivInit();
-    if (TRLX_SOK == status) {
-        status = TRLX_registerDriver(&JorvDdrvGrpxOps);
-        if (TRLX_SOK != status) {
-            (void)jorvDdrvGrpxPrivDeInit();
-        }
-    }
-    return status;
+    /* No driver lock: each instance has its own, made by the set-up. */
+    static const Jorv_DrvSetUp kSetUp = {[](const void *) { return jorvDdrvGrpxPrivInit(); }, jorvDdrvGrpxPrivDeInit, NULL};
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    return Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvDdrvGrpxOps, &kSetUp, &step);
 }
 
 Int32 JorvDdrv_grpxDeInit(void)
@@ -59,12 +56,7 @@ namespace {
 /* The instance the handle is, or NULL. */
 JorvDdrv_GrpxInstObj *instOf(Tdrv_Handle handle)
 {
-    for (JorvDdrv_GrpxInstObj &obj : JorvDdrvGrpxInstObjects) {
-        if (static_cast<Tdrv_Handle>(&obj) == handle) {
-            return &obj;
-        }
-    }
-    return NULL;
+    return Jorv_drvPoolFind(JorvDdrvGrpxInstObjects, handle);
 }
 
 void mustSucceed(Int32 status)
@@ -101,7 +93,11 @@ void undoCreate(JorvDdrv_GrpxInstObj *instObj)
     instObj->state.isFbMode = FALSE;
 }
 
-/* Create under the instance lock (steps 4 to 14). */
+/* Create under the instance lock: refuses an open instance, takes the
+ * plane's path resource, sets up the controller client's callbacks for the
+ * chosen mode, opens the core, registers with the controller, creates the
+ * buffer queues, reads the path's mode and sets the core's format; anything
+ * that fails gives back what was taken. */
 Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *args,
                    const TRLX_DrvCbParams *tdmCbParams)
 {
@@ -175,25 +171,19 @@ Tdrv_Handle JorvDdrv_grpxCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr
     Int32 status = TRLX_SOK;
     JorvDdrv_GrpxInstObj *instObj = NULL;
     Jorv_GrpxCreateParams args = {};
-    if ((NULL == createArgs) || (NULL == tdmCbParams)) {
+    if ((NULL == tdmCbParams) || (TRLX_SOK != Jorv_drvCopyArgs(createArgs, &args))) {
         JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer.\n");
         status = TRLX_EBADARGS;
     } else if (JORV_DRVID_GRPX_DISPLAY != drvId) {
         status = TRLX_EINVALID_PARAMS;
-    } else {
-        memcpy(&args, createArgs, sizeof(args)); /* read once */
-        if (args.memType > static_cast<UInt32>(JORVHAL_VPDMA_MT_TILEDMEM)) {
-            JORVDDRV_GRPX_PRINT("EINVALID_PARAMS: memory type %u\n", static_cast<unsigned>(args.memType));
-            status = TRLX_EINVALID_PARAMS;
-        }
+    } else if (args.memType > static_cast<UInt32>(JORVHAL_VPDMA_MT_TILEDMEM)) {
+        JORVDDRV_GRPX_PRINT("EINVALID_PARAMS: memory type %u\n", static_cast<unsigned>(args.memType));
+        status = TRLX_EINVALID_PARAMS;
     }
     if (TRLX_SOK == status) {
-        for (JorvDdrv_GrpxInstObj &obj : JorvDdrvGrpxInstObjects) {
-            if ((obj.drvInstId == instId) && (TRUE == obj.state.isInit)) {
-                instObj = &obj;
-                break;
-            }
-        }
+        instObj = Jorv_drvPoolFindIf(JorvDdrvGrpxInstObjects, [instId](const JorvDdrv_GrpxInstObj &obj) {
+            return (obj.drvInstId == instId) && (TRUE == obj.state.isInit);
+        });
         if (NULL == instObj) {
             JORVDDRV_GRPX_PRINT("Invalid instance ID\n");
             status = TRLX_EINVALID_PARAMS;
@@ -527,8 +517,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     /* The host's list is copied once and the copy checked; the host's
      * entries are cleared only when the list is taken. */
     TRLX_FrameList local;
-    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORV_GRPX_MAX_REGIONS,
-                                               "drivers/display/src/jorvdrv_dispGrpx", __LINE__,
+    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORV_GRPX_MAX_REGIONS, __FILE__, __LINE__,
                                                "ERROR: Check frame list error\n");
     if (TRLX_SOK != status) {
         return status;

@@ -30,11 +30,9 @@
 #define JORVDDRV_GRPX_BLK_CONFIG (3U)
 #define JORVDDRV_GRPX_BLK_REGION (4U)
 
-/* Every message carries its source's location prefix. */
-#define JORVDDRV_GRPX_PRINT(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_dispGrpx", __LINE__, ##__VA_ARGS__)
-#define JORVDDRV_GRPX_PRIV_PRINT(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_dispGrpxPriv", __LINE__, ##__VA_ARGS__)
+/* Every message carries the location of its call (source file and line). */
+#define JORVDDRV_GRPX_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
+#define JORVDDRV_GRPX_PRIV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 typedef struct {
     UInt32 isInit;
@@ -157,6 +155,8 @@ extern JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
 Int32 jorvDdrvGrpxPrivInit(void);
 Int32 jorvDdrvGrpxPrivDeInit(void);
 
+/* Bits per pixel of the formats a plane shows; 0 for any other. */
+UInt32 jorvDdrvGrpxBitsPerPixel(UInt32 dataFormat);
 Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt);
 Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
 Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams);
@@ -189,11 +189,12 @@ Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c);
 Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
-/* The host records one take has read (a list's run-time record, its
- * frames' region records, their scaler records): a record named again is
- * copied from the copy of its first read, never read twice, so that every
- * frame that names it sees the same bytes. */
-#define JORVDDRV_GRPX_READ_ONCE (2U * JORV_GRPX_MAX_REGIONS + 2U)
+/* The host records one take has read (its frames, a list's run-time
+ * record, its frames' region records, their scaler records): a record named
+ * again is copied from the copy of its first read, never read twice, so
+ * that every frame that names it sees the same bytes; one laid over
+ * another is refused. */
+#define JORVDDRV_GRPX_READ_ONCE (3U * JORV_GRPX_MAX_REGIONS + 2U)
 typedef struct {
     const void *host[JORVDDRV_GRPX_READ_ONCE];
     UInt32 size[JORVDDRV_GRPX_READ_ONCE];

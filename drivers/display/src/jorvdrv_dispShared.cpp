@@ -41,6 +41,15 @@ Int32 JorvDdrv_cloneHostFrameList(TRLX_FrameList *local, const TRLX_FrameList *h
             return TRLX_EBADARGS;
         }
     }
+    /* Each frame is read once: none named twice or laid over another
+     * frame or over the list. */
+    if (TRUE != Jorv_hostRecordsApart(reinterpret_cast<const void *const *>(local->frames), numFrames,
+                                      static_cast<UInt32>(sizeof(TRLX_Frame)), host,
+                                      static_cast<UInt32>(sizeof(TRLX_FrameList)), FALSE)) {
+        Jorv_printf("%s @ Line %d: EBADARGS: frames laid over each other or over their list\n", src,
+                    static_cast<int>(line));
+        return TRLX_EBADARGS;
+    }
     return TRLX_SOK;
 }
 

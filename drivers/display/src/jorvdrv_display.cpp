@@ -10,6 +10,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/display/src/jorvdrv_dispShared.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 namespace {
 
@@ -29,13 +30,12 @@ const TRLX_DrvOps JorvDdrvOps = {
 
 Int32 JorvDdrv_init(void)
 {
-    Int32 status = jorvDdrvPrivInit();
-    if (TRLX_SOK == status) {
-        status = TRLX_registerDriver(&JorvDdrvOps);
-        if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Registering to TRLX driver manager failed\n");
-            (void)jorvDdrvPrivDeInit();
-        }
+    /* No driver lock: each instance has its own, made by the set-up. */
+    static const Jorv_DrvSetUp kSetUp = {[](const void *) { return jorvDdrvPrivInit(); }, jorvDdrvPrivDeInit, NULL};
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvDdrvOps, &kSetUp, &step);
+    if (JORV_DRV_INIT_NO_REGISTER == step) {
+        JORVDDRV_PRINT("Registering to TRLX driver manager failed\n");
     }
     return status;
 }
@@ -54,15 +54,10 @@ Int32 JorvDdrv_deInit(void)
 
 namespace {
 
-/* The open instance the handle is, or NULL. */
+/* The instance the handle is, or NULL. */
 JorvDdrv_InstObj *instOf(Tdrv_Handle handle)
 {
-    for (JorvDdrv_InstObj &obj : JorvDdrvInstObjects) {
-        if (static_cast<Tdrv_Handle>(&obj) == handle) {
-            return &obj;
-        }
-    }
-    return NULL;
+    return Jorv_drvPoolFind(JorvDdrvInstObjects, handle);
 }
 
 void mustSucceed(Int32 status)
@@ -95,18 +90,14 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
     JorvDdrv_InstObj *instObj = NULL;
     Jorv_DispCreateParams args = {};
 
-    if ((NULL == createArgs) || (NULL == tdmCbPrms)) {
+    if ((NULL == tdmCbPrms) || (TRLX_SOK != Jorv_drvCopyArgs(createArgs, &args))) {
         JORVDDRV_PRINT("BADARGS: NULL pointer\n");
         status = TRLX_EBADARGS;
     }
     if (TRLX_SOK == status) {
-        memcpy(&args, createArgs, sizeof(args)); /* read once */
-        for (JorvDdrv_InstObj &obj : JorvDdrvInstObjects) {
-            if ((TRUE == obj.state.isInit) && (obj.drvInstId == instId)) {
-                instObj = &obj;
-                break;
-            }
-        }
+        instObj = Jorv_drvPoolFindIf(JorvDdrvInstObjects, [instId](const JorvDdrv_InstObj &obj) {
+            return (TRUE == obj.state.isInit) && (obj.drvInstId == instId);
+        });
         if (NULL == instObj) {
             JORVDDRV_PRINT("Invalid instance ID\n");
             status = TRLX_EINVALID_PARAMS;
@@ -579,8 +570,7 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     /* The host's list is copied once and the copy checked; the host's
      * entries are cleared only when the list is taken. */
     TRLX_FrameList local;
-    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORVDDRV_MAX_FRAMES,
-                                               "drivers/display/src/jorvdrv_display", __LINE__,
+    Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORVDDRV_MAX_FRAMES, __FILE__, __LINE__,
                                                "Check frame list error\n");
     if (TRLX_SOK == status) {
         status = checkQueuedList(instObj, &local);

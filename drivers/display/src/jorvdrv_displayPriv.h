@@ -30,11 +30,9 @@
 #define JORVDDRV_BLK_OUT (2U)
 #define JORVDDRV_BLK_MOSAIC (4U)
 
-/* Every message carries its source's location prefix. */
-#define JORVDDRV_PRINT(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_display", __LINE__, ##__VA_ARGS__)
-#define JORVDDRV_PRIV_PRINT(fmt, ...) \
-    Jorv_printf("%s @ Line %d: " fmt, "drivers/display/src/jorvdrv_displayPriv", __LINE__, ##__VA_ARGS__)
+/* Every message carries the location of its call (source file and line). */
+#define JORVDDRV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
+#define JORVDDRV_PRIV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 typedef struct {
     UInt32 isInit;

@@ -17,7 +17,7 @@
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/regs/jorvhal_compRegs.h"
 #include "hal/src/jorvhal_cig.h"
@@ -377,7 +377,8 @@ TEST_F(DctrlTest, EdgeResourcesAreCountedPerEnd)
         EXPECT_EQ(DcResMngr[0].useCnt, 0u);
         EXPECT_EQ(JrmInfo.resource[JRM_RESOURCE_HD0_PATH], (UInt32)FALSE);
     }));
-    EXPECT_TRUE(sim::debugLogContains("dcAllocEdgeResource: Resource allocate failed for 22 node"));
+    EXPECT_TRUE(sim::debugLogContains("drivers/display/src/jorv_dctrlHalPriv.cpp @ Line "));
+    EXPECT_TRUE(sim::debugLogContains("Resource allocate failed for 22 node"));
 }
 
 /* ------------------------------------------------------- init, de-init */
@@ -398,7 +399,7 @@ const InitFail kInitFails[] = {
          while (JorvDlm_register(DLM_CT_GENERIC, FALSE, NULL, NULL) != NULL) {
          }
      },
-     "dcCreateConfigOverlay: DLM Registration Failed"},
+     "DLM Registration Failed"},
     {"RunTimeClient",
      [] {
          for (UInt32 k = 0; k < DLM_NUM_CLIENTS - 2u; k++) {
@@ -412,7 +413,7 @@ const InitFail kInitFails[] = {
          while (Jem_register(JEM_EG_SI, &ev, 1u, JEM_PRIORITY1, [](const UInt32 *, UInt32, Ptr) {}, nullptr)) {
          }
      },
-     "Dc_init: Cannot register error callback for COMP"},
+     "Cannot register error callback for COMP"},
 };
 
 class DctrlInitFail : public DctrlTest, public ::testing::WithParamInterface<InitFail> {};
@@ -463,6 +464,43 @@ TEST_F(DctrlTest, DeInitWithAnOpenChannelTearsNothingDown)
     EXPECT_NE(DcCtrlInfo.sem, nullptr);
     EXPECT_EQ(TRLX_SOK, remove(h));
     EXPECT_EQ(TRLX_SOK, deInit());
+}
+
+/* A second initialisation while the controller is registered changes
+ * nothing (before, the object was cleared under the open channel and its
+ * semaphores and memory made again, then taken back). */
+TEST_F(DctrlTest, ASecondInitWithAnOpenChannelKeepsTheController)
+{
+    Int32 st = -1;
+    Tdrv_Handle h = create(nullptr, &st);
+    ASSERT_NE(h, nullptr);
+    const Holdings before = holdings();
+    const Semaphore_Handle sem = DcCtrlInfo.sem;
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, init());
+    EXPECT_EQ(holdings(), before);
+    EXPECT_EQ(DcCtrlInfo.sem, sem);
+    EXPECT_EQ(DcCtrlInfo.openCnt, 1u);
+    EXPECT_EQ(DcCtrlInfo.isRegistered, (UInt32)TRUE);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* Only the controller object is its handle: another is refused and the
+ * open count stays. */
+TEST_F(DctrlTest, AnotherObjectIsNoHandle)
+{
+    Int32 st = -1;
+    Tdrv_Handle h = create(nullptr, &st);
+    ASSERT_NE(h, nullptr);
+    UInt32 foreign = 0u;
+    EXPECT_EQ(TRLX_EBADARGS, remove(&foreign));
+    EXPECT_EQ(TRLX_EBADARGS, remove(nullptr));
+    EXPECT_EQ(DcCtrlInfo.openCnt, 1u);
+    Jorv_DcConfig cfg = {};
+    EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(&foreign, JORV_DCTRL_CMD_SET_CONFIG, &cfg, NULL); }));
+    EXPECT_EQ(TRLX_EBADARGS, st);
+    EXPECT_TRUE(sim::runInTask([&] { st = Jorv_dcControl(nullptr, JORV_DCTRL_CMD_SET_CONFIG, &cfg, NULL); }));
+    EXPECT_EQ(TRLX_EBADARGS, st);
+    EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
 /* ------------------------------------------------------ create, delete */
@@ -550,7 +588,8 @@ TEST_F(DctrlTest, CreateCopiesCscSettingsAndRefusesPointersOutsideHostMemory)
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
     /* Without a status record: nothing. */
     EXPECT_EQ(create(nullptr, nullptr), nullptr);
-    EXPECT_TRUE(sim::debugLogContains("Jorv_dcCreate: BADARGS: NULL pointer"));
+    EXPECT_TRUE(sim::debugLogContains("drivers/display/src/jorv_dctrl.cpp @ Line "));
+    EXPECT_TRUE(sim::debugLogContains("BADARGS: NULL pointer"));
     EXPECT_EQ(DcCtrlInfo.openCnt, 0u);
 }
 
@@ -910,7 +949,7 @@ TEST_F(DctrlControlTest, ClockSourcesAreCheckedBeforeTheyAreRecorded)
     }
     Jorv_DcVencClkSrc bad = {JORV_DC_VENC_HDMI, JORV_DC_CLKSRC_VENCA};
     EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &bad));
-    EXPECT_TRUE(sim::debugLogContains("dcSetVencClkSrc: Wrong Source Clock fro HDMI Venc"));
+    EXPECT_TRUE(sim::debugLogContains("Wrong Source Clock fro HDMI Venc"));
     Jorv_DcVencClkSrc sd = {JORV_DC_VENC_SD, JORV_DC_CLKSRC_VENCD_DIV2};
     sim::busClearLog();
     EXPECT_EQ(TRLX_EINVALID_PARAMS, ctl(JORV_DCTRL_CMD_SET_VENC_CLK_SRC, &sd));
@@ -1377,7 +1416,7 @@ TEST_F(DctrlClientTest, PathInformationAndRunTimeGeometry)
         EXPECT_EQ(TRLX_EFAIL, Dc_getPathInfo(sec, &none));
         EXPECT_EQ(TRLX_SOK, Dc_unRegisterClient(sec));
     }));
-    EXPECT_TRUE(sim::debugLogContains("Dc_getPathInfo: No End Nodes 0"));
+    EXPECT_TRUE(sim::debugLogContains("No End Nodes 0"));
 }
 
 TEST_F(DctrlClientTest, FreeChannelsAreLentInOrder)

@@ -18,7 +18,7 @@
 #include "drivers/display/src/jorv_dlmPriv.h"
 #include "drivers/display/src/jorvdrv_displayPriv.h"
 #include "drivers/display/test/jorvdrv_dispTestUtil.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "sim/core/bus.h"
 #include "sim/core/debuglog.h"
@@ -424,6 +424,29 @@ INSTANTIATE_TEST_SUITE_P(
                       l->perListCfg = rt;
                   },
                   TRLX_EINVALID_PARAMS}));
+
+/* A second initialisation while the driver is registered changes nothing:
+ * the open instance keeps its lock and free lists (before, they were made
+ * again over the live ones and then deleted with the refused registration). */
+TEST_F(DdrvTest, ASecondInitialisationKeepsTheOpenInstance)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    const JorvDdrv_InstObj &o = *static_cast<JorvDdrv_InstObj *>(h);
+    const Semaphore_Handle lock = o.instSem;
+    const JorvUtils_QHandle freeQ = o.freeQ;
+    const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvDdrv_init(); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, st);
+    EXPECT_EQ(lock, o.instSem);
+    EXPECT_EQ(freeQ, o.freeQ);
+    EXPECT_EQ((UInt32)TRUE, o.state.isOpened);
+    EXPECT_EQ(sems, sim::liveCount(sim::Resource::Semaphore));
+    EXPECT_EQ(TRLX_SOK, queue(h, hostList(0u)));
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
 
 TEST_F(DdrvTest, TenListsAtMostAndTheStoppedInstanceGivesEveryOneBack)
 {

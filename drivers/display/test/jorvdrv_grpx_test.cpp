@@ -17,7 +17,7 @@
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
 #include "drivers/display/test/jorvdrv_dispTestUtil.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "jorv_disp.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
@@ -310,6 +310,27 @@ TEST_F(GrpxTest, RefusedCreatesLeaveTheLockFreeAndTheFirstOpen)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(TRLX_SOK, remove(h));
     EXPECT_EQ(1, Semaphore_getCount(obj(h)->instSem));
+}
+
+/* A second initialisation while the driver is registered changes nothing:
+ * the open plane keeps its lock and free list. */
+TEST_F(GrpxTest, ASecondInitialisationKeepsTheOpenPlane)
+{
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    const JorvDdrv_GrpxInstObj &o = *static_cast<JorvDdrv_GrpxInstObj *>(h);
+    const Semaphore_Handle lock = o.instSem;
+    const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvDdrv_grpxInit(); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, st);
+    EXPECT_EQ(lock, o.instSem);
+    EXPECT_NE(nullptr, o.freeGrpxQ);
+    EXPECT_EQ((UInt32)TRUE, o.state.isOpened);
+    EXPECT_EQ((UInt32)TRUE, o.state.isInit);
+    EXPECT_EQ(sems, sim::liveCount(sim::Resource::Semaphore));
+    EXPECT_EQ(TRLX_SOK, remove(h));
 }
 
 TEST_F(GrpxTest, AHeldPathRefusesTheCreateAndReturnsEverything)

@@ -10,11 +10,10 @@
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
 #include "jorv_m2mSc.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/src/jorvhal_jorv.h"
 #include "core/src/jcore_dwp.h"
 #include "core/src/jorvcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
-#include "tarnos/jorv_regaccess.h"
 
 JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
     {0u, 0u, {JRM_RESOURCE_PRI_VIDEO_PATH, JRM_RESOURCE_WB0_PATH, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
@@ -42,8 +41,6 @@ const TRLX_DrvOps JorvMdrvDeiOps = {
 namespace {
 
 constexpr UInt32 kNoScaler = JORVMDRV_DEI_MAX_CORE;
-constexpr UInt32 kDpsPri = 0x60000000u;
-constexpr UInt32 kDpsAux = 0x70000000u;
 
 Bool is420(UInt32 df)
 {
@@ -407,8 +404,8 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
             }
             resrcTaken = TRUE;
             if (TRUE == instObj->isCoreReq[JORVMDRV_DEI_VIP_CORE_IDX]) {
-                Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET,
-                                (0u == instObj->secMuxInstId) ? kDpsPri : kDpsAux);
+                (void)JorvHal_jorvSecMuxSrcSelect((0u == instObj->secMuxInstId) ? 0u : 1u,
+                                                  JORVHAL_JORV_SEC_MUX_SRC_DEFAULT);
             }
             memset(&instObj->mlmInfo, 0, sizeof(instObj->mlmInfo));
             instObj->mlmInfo.reqCompleteCb = JorvMdrv_deiMlmCbFxn;

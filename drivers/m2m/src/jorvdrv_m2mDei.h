@@ -16,6 +16,7 @@
 #include "core/src/jcore.h"
 #include "core/src/jcore_dei.h"
 #include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
@@ -315,17 +316,10 @@ typedef struct {
 
 extern JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
 extern JorvMdrv_DeiPoolObj gJorvMdrvDeiPoolObj;
-extern const TRLX_DrvOps JorvMdrvDeiOps;
 
 /* ------------------------------------------------------------ lifecycle */
 Int32 jorvMdrvDeiInit(void);
 Int32 jorvMdrvDeiDeInit(void);
-
-/* The stage: fills coreOps of the table from the three cores' tables, then
- * initialises and registers the driver; the reverse unregisters and
- * de-initialises. */
-Int32 JorvMdrv_deiInit(const Jcore_Ops *deiOps, const Jcore_Ops *wbOps, const Jcore_Ops *vipOps);
-Int32 JorvMdrv_deiDeInit(void);
 
 Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
                                const TRLX_DrvCbParams *tdmCbPrms);

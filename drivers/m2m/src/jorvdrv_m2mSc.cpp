@@ -26,10 +26,9 @@
 #include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mScPriv.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
-#include "drivers/src/trlx_drvMgr.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
+#include "drvmgr/src/trlx_drvMgr.h"
+#include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sc.h"
-#include "tarnos/jorv_regaccess.h"
 
 /* ====================================================================== */
 /*
@@ -1106,19 +1105,18 @@ void relHandleQueues(JorvMdrv_ScHandleObj *h)
     }
 }
 
-UInt32 dpsValue(const JorvMdrv_ScInstObj *inst)
+/* The instance's data path: the write-back 2 mux (instances 0 to 2) or the
+ * secondary mux of its secondary path (3, 4). */
+void selectPath(const JorvMdrv_ScInstObj *inst)
 {
     if (inst->instId <= 2U) {
-        return JORVMDRV_SC_DPS_WB2 | (static_cast<UInt32>(inst->muxSrc) << JORVMDRV_SC_DPS_WB2_SRC_SHIFT);
+        (void)JorvHal_jorvWb2MuxSrcSelect(static_cast<JorvHal_JorvWb2MuxSrc>(inst->muxSrc));
+        return;
     }
-    const Bool sec = (JORVMDRV_SC_SEC_MUX_SRC_SEC == inst->muxSecSrc) ? TRUE : FALSE;
-    if (3U == inst->instId) {
-        return JORVMDRV_SC_DPS_SEC0 | ((TRUE == sec) ? JORVMDRV_SC_DPS_SEC0_SRC_SEC : 0U);
-    }
-    return JORVMDRV_SC_DPS_SEC1 | ((TRUE == sec) ? JORVMDRV_SC_DPS_SEC1_SRC_SEC : 0U);
+    const JorvHal_JorvSecMuxSrc src =
+        (JORVMDRV_SC_SEC_MUX_SRC_SEC == inst->muxSecSrc) ? JORVHAL_JORV_SEC_MUX_SRC_SEC : JORVHAL_JORV_SEC_MUX_SRC_DEFAULT;
+    (void)JorvHal_jorvSecMuxSrcSelect((3U == inst->instId) ? 0U : 1U, src);
 }
-
-void writeDps(UInt32 value) { Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET, value); }
 
 /* Steps 14.1 to 14.6, the first open of an instance; undoes its own part. */
 Int32 firstOpen(JorvMdrv_ScInstObj *inst)
@@ -1141,7 +1139,7 @@ Int32 firstOpen(JorvMdrv_ScInstObj *inst)
             return st;
         }
     }
-    writeDps(dpsValue(inst));
+    selectPath(inst);
 
     inst->mlmClientInfo.reqCompleteCb = JorvMdrv_scMlmCbFxn;
     inst->mlmHandle = Mlm_register(&inst->mlmClientInfo);
@@ -1193,7 +1191,7 @@ void lastClose(JorvMdrv_ScInstObj *inst)
     inst->mlmHandle = NULL;
     releaseResources(inst);
     if (inst->instId <= 2U) {
-        writeDps(JORVMDRV_SC_DPS_WB2);
+        (void)JorvHal_jorvWb2MuxSrcSelect(JORVHAL_JORV_WB2_MUX_SRC_DISABLE);
     }
     relFreeQ(inst);
 }

@@ -52,14 +52,6 @@
 /* Positions of waiting requests whose frames the driver holds, all handles. */
 #define JORVMDRV_SC_NUM_FRAME_COPIES (192U)
 
-/* The data-path select values the first open writes (select in bits 31:28). */
-#define JORVMDRV_SC_DPS_WB2 (0x50000000U)
-#define JORVMDRV_SC_DPS_SEC0 (0x60000000U)
-#define JORVMDRV_SC_DPS_SEC1 (0x70000000U)
-#define JORVMDRV_SC_DPS_WB2_SRC_SHIFT (9U)
-#define JORVMDRV_SC_DPS_SEC0_SRC_SEC (0x2000U)
-#define JORVMDRV_SC_DPS_SEC1_SRC_SEC (0x4000U)
-
 enum JorvMdrv_QueObjType : UInt32 { DMEM_Q_OBJ_TYPE_FRAMES = 0, DMEM_Q_OBJ_TYPE_COEFF = 1 };
 
 /* A channel's slice state. */

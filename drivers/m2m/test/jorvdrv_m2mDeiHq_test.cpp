@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/src/jcore_dei.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
 #include "hal/src/jorvhal_dei.h"

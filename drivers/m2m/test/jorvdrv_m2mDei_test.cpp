@@ -21,7 +21,7 @@
 #include "core/src/jorvcore_vip.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/test/rewriting_host.h"
 #include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_dei.h"

@@ -20,7 +20,7 @@
 #include "core/src/jcore_swpPriv.h"
 #include "core/src/jcore_swp.h"
 #include "core/src/jorvcore_vip.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"

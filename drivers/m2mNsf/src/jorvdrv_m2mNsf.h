@@ -28,6 +28,7 @@
 #include "common/src/jorvutils_que.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mReq.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
 #include "hal/src/jorvhal_nf.h"
 #include "jorv_m2mNsf.h"
 #include "tarnos/tarnos.h"
@@ -156,9 +157,6 @@ extern Jorv_NsfCommonObj gJorv_nsfCommonObj;
 
 /* The VPDMA client-control value of the noise filter's channels. */
 #define JORV_NSF_CLIENT_CTRL_VALUE (0x1C00U)
-/* CLKC_DPS of a ZERA revision 1.0 board, of every other. */
-#define JORV_NSF_CLKC_DPS_ZERA_1_0 (0xA0020000U)
-#define JORV_NSF_CLKC_DPS_DEFAULT (0xA0000000U)
 
 /* The list manager's static channels of the driver: write luma, write
  * chroma, previous luma, previous chroma, read. */
@@ -175,10 +173,6 @@ Bool Jorv_nsfIsZerb10(void);
 Bool Jorv_nsfIsZera10(void);
 
 /* ---------------------------------------------------------------- api */
-/* Registers the driver (its lock not created: -6), resets the noise
- * filter and programs its data path and VPDMA clients. */
-Int32 Jorv_nsfInit(void);
-Int32 Jorv_nsfDeInit(void);
 Tdrv_Handle Jorv_nsfCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                            const TRLX_DrvCbParams *cbParams);
 Int32 Jorv_nsfDelete(Tdrv_Handle handle, Ptr deleteArgs);

@@ -10,7 +10,8 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drivers/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "tarnos/jorv_regaccess.h"
 
@@ -211,8 +212,7 @@ Int32 Jorv_nsfInit(void)
     if (NULL != common->nsfHalHandle) {
         (void)JorvHal_nfReset(common->nsfHalHandle);
     }
-    Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_DPS_OFFSET,
-                    Jorv_nsfIsZera10() ? JORV_NSF_CLKC_DPS_ZERA_1_0 : JORV_NSF_CLKC_DPS_DEFAULT);
+    (void)JorvHal_jorvNfBypass(Jorv_nsfIsZera10() ? 1u : 0u);
     for (const JorvHal_VpdmaChannel channel : gJorv_nsfClientChannels) {
         Jorv_regWrite32(JorvHal_vpdmaGetClientRegAddr(channel), JORV_NSF_CLIENT_CTRL_VALUE);
     }

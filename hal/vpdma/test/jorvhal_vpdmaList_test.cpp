@@ -226,6 +226,38 @@ TEST_F(VpdmaListTest, StopSyncDeadListAndClientRegisters)
     EXPECT_EQ(data[3], 4u);
 }
 
+/* PERF_MON<n> is 0x200 + 4n for client n; a number outside the clients
+ * touches no register. */
+TEST_F(VpdmaListTest, PerformanceMonitorsByClient)
+{
+    const struct {
+        JorvHal_VpdmaClient client;
+        UInt32 offset;  /* 0: none */
+    } cases[] = {
+        {JORVHAL_VPDMA_CLIENT_DEI_HQ_1_CHROMA, 0x200u},
+        {JORVHAL_VPDMA_CLIENT_VIP0_LO_Y, 0x288u},
+        {JORVHAL_VPDMA_CLIENT_VIP1_LO_UV, 0x29Cu},
+        {JORVHAL_VPDMA_CLIENT_VIP1_ANC_B, 0x2F4u},
+        {JORVHAL_VPDMA_CLIENT_MAX, 0u},
+        {JORVHAL_VPDMA_CLIENT_INVALID, 0u},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.client));
+        sim::busClearLog();
+        JorvHal_vpdmaWritePerfMon(c.client, 0x43050000u);
+        if (0u == c.offset) {
+            EXPECT_TRUE(sim::busWriteLog().empty());
+            EXPECT_EQ(0u, JorvHal_vpdmaReadPerfMon(c.client));
+            continue;
+        }
+        ASSERT_EQ(1u, sim::busWriteLog().size());
+        EXPECT_EQ(VPDMA + c.offset, sim::busWriteLog()[0].addr);
+        EXPECT_EQ(0x43050000u, sim::busWriteLog()[0].value);
+        EXPECT_EQ(sim::busRead(VPDMA + c.offset), JorvHal_vpdmaReadPerfMon(c.client));
+    }
+    EXPECT_EQ(sim::busRead(VPDMA + JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET), JorvHal_vpdmaReadListStatus());
+}
+
 TEST_F(VpdmaListTest, SyncOnRegisterHoldsTheListUntilReleased)
 {
     List l;

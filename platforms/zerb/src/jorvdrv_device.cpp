@@ -272,8 +272,7 @@ UInt8 Jorv_platformZERBGetVidDecI2cAddr(UInt32 vidDecId, UInt32 vipInstId)
             return (vipInstId < kNumVipPorts) ? row.addr[vipInstId] : 0U;
         }
     }
-    Jorv_printf("%s @ Line %d: ", __FILE__, __LINE__);
-    Jorv_printf("Invalid decoder ID\n");
+    JORV_ERRPRINT("Invalid decoder ID\n");
     return 0U;
 }
 

@@ -8,7 +8,9 @@
  *            clears the driver object, creates the driver lock, registers
  *            the operations and undoes both when the registration fails; a
  *            second call changes nothing. The driver prints its own message
- *            for the failed step.
+ *            for the failed step. A driver with more to set up than a lock
+ *            hands its set-up and undo to Jorv_drvInitWith; a driver whose
+ *            objects each have their own lock passes no driver lock.
  *   create:  Jorv_drvCreateArgs(MY_DRVID, drvId, instanceId, createArgs, &copy)
  *            checks the ids and copies the create record into the driver's
  *            own (the proxy hands drivers firmware copies of the host's
@@ -16,7 +18,9 @@
  *            into them); the driver checks its copy, takes a handle object
  *            with Jorv_drvPoolAlloc(gMyObj.lock, gMyObj.pool, &lockFailed)
  *            and keeps the copy in it. Pointers inside the copy are host
- *            addresses: followed only through the host-memory door.
+ *            addresses: followed only through the host-memory door. A driver
+ *            of several instances copies with Jorv_drvCopyArgs and finds the
+ *            instance's object with Jorv_drvPoolFindIf.
  *   control: Jorv_drvPoolCreated(gMyObj.pool, handle) is the created object
  *            the handle names, or NULL.
  *   delete:  Jorv_drvPoolDelete(gMyObj.lock, gMyObj.pool, handle).
@@ -25,6 +29,14 @@
  * fields state (JORV_DRV_OBJ_FREE or _CREATED), handleId (pool index) and
  * lock (the handle's own lock), guarded by the driver lock. The host names a
  * handle by its address: only an object of the pool is ever taken as one.
+ *
+ * Two other shapes of driver use the same lookup:
+ *   - one object per instance (a fixed table made at initialisation, each
+ *     object with its own lock and open state): Jorv_drvPoolFind on the
+ *     table is the object a handle names, Jorv_drvPoolFindIf the object of
+ *     an instance;
+ *   - one shared object every create opens (counted): Jorv_drvSharedFind
+ *     is that object when the handle names it.
  */
 #ifndef JORV_DRVSKELETON_H
 #define JORV_DRVSKELETON_H
@@ -45,25 +57,59 @@ typedef enum : UInt32 {
     JORV_DRV_INIT_DONE = 0,       /* initialised and registered */
     JORV_DRV_INIT_AGAIN = 1,      /* initialised before: nothing changed (TRLX_EDRIVER_INUSE) */
     JORV_DRV_INIT_NO_LOCK = 2,    /* the driver lock cannot be made (TRLX_EALLOC) */
-    JORV_DRV_INIT_NO_REGISTER = 3 /* refused by the driver manager (its status) */
+    JORV_DRV_INIT_NO_REGISTER = 3, /* refused by the driver manager (its status) */
+    JORV_DRV_INIT_NO_SETUP = 4     /* the driver's own set-up failed (its status) */
 } Jorv_DrvInitStep;
+
+/* A driver's own set-up, run after the driver lock is made and before the
+ * registration, and its undo for a refused registration. */
+typedef struct {
+    Int32 (*setUp)(const void *arg); /* TRLX_SOK, or its failure with all it made taken back */
+    Int32 (*undo)(void);             /* takes back a whole set-up (its status is not used) */
+    const void *arg;                 /* handed to setUp (the driver's init record) */
+} Jorv_DrvSetUp;
 
 /* The shared initialisation, on a driver object of size bytes whose driver
  * lock is *lock. A driver whose lock exists is initialised already: its open
  * handles stay intact. Otherwise the object is cleared, the lock created,
- * *ops copied into *opsSlot when opsSlot is given (a record inside the
- * object), and that record (or *ops, which must then outlive the driver)
- * registered. A refused registration deletes the lock and leaves the object
- * cleared. TRLX_SOK, TRLX_EDRIVER_INUSE, TRLX_EALLOC or the registration's
- * status; *step tells which. */
+ * the driver's set-up run (when given), *ops copied into *opsSlot when
+ * opsSlot is given (a record inside the object), and that record (or *ops,
+ * which must then outlive the driver) registered. A refused registration
+ * undoes the set-up, deletes the lock and leaves the object cleared; a failed
+ * set-up deletes the lock. TRLX_SOK, TRLX_EDRIVER_INUSE, TRLX_EALLOC, the
+ * set-up's or the registration's status; *step tells which.
+ *
+ * drvObj NULL: nothing is cleared (an object holding state from before, the
+ * driver's set-up clears what it owns). lock NULL: the driver has no driver
+ * lock (each of its objects has its own, made by its set-up); it is
+ * initialised already while its record is registered. */
 Int32 Jorv_drvInitObj(void *drvObj, UInt32 size, Semaphore_Handle *lock, TRLX_DrvOps *opsSlot,
-                      const TRLX_DrvOps *ops, Jorv_DrvInitStep *step);
+                      const TRLX_DrvOps *ops, const Jorv_DrvSetUp *setUp, Jorv_DrvInitStep *step);
 
 template <typename DrvObj>
 Int32 Jorv_drvInit(DrvObj *drvObj, Semaphore_Handle *lock, TRLX_DrvOps *opsSlot, const TRLX_DrvOps *ops,
                    Jorv_DrvInitStep *step)
 {
-    return Jorv_drvInitObj(drvObj, sizeof(*drvObj), lock, opsSlot, ops, step);
+    return Jorv_drvInitObj(drvObj, sizeof(*drvObj), lock, opsSlot, ops, NULL, step);
+}
+
+template <typename DrvObj>
+Int32 Jorv_drvInitWith(DrvObj *drvObj, Semaphore_Handle *lock, TRLX_DrvOps *opsSlot, const TRLX_DrvOps *ops,
+                       const Jorv_DrvSetUp *setUp, Jorv_DrvInitStep *step)
+{
+    return Jorv_drvInitObj(drvObj, sizeof(*drvObj), lock, opsSlot, ops, setUp, step);
+}
+
+/* The create record copied once into the driver's own: TRLX_SOK, or
+ * TRLX_EBADARGS for no record (nothing read). */
+template <typename Args>
+Int32 Jorv_drvCopyArgs(const void *createArgs, Args *copy)
+{
+    if (NULL == createArgs) {
+        return TRLX_EBADARGS;
+    }
+    memcpy(copy, createArgs, sizeof(*copy));
+    return TRLX_SOK;
 }
 
 /* The first steps of a create: a driver has instance 0 only, and its create
@@ -72,11 +118,10 @@ Int32 Jorv_drvInit(DrvObj *drvObj, Semaphore_Handle *lock, TRLX_DrvOps *opsSlot,
 template <typename Args>
 Int32 Jorv_drvCreateArgs(UInt32 ownDrvId, UInt32 drvId, UInt32 instanceId, const void *createArgs, Args *copy)
 {
-    if ((ownDrvId != drvId) || (0U != instanceId) || (NULL == createArgs)) {
+    if ((ownDrvId != drvId) || (0U != instanceId)) {
         return TRLX_EBADARGS;
     }
-    memcpy(copy, createArgs, sizeof(*copy));
-    return TRLX_SOK;
+    return Jorv_drvCopyArgs(createArgs, copy);
 }
 
 /* The pool object the handle is, or NULL. */
@@ -89,6 +134,26 @@ Obj *Jorv_drvPoolFind(Obj (&pool)[N], Tdrv_Handle handle)
         }
     }
     return NULL;
+}
+
+/* The first pool object that satisfies isWanted (for instance, the object
+ * of an instance id), or NULL. */
+template <typename Obj, UInt32 N, typename Pred>
+Obj *Jorv_drvPoolFindIf(Obj (&pool)[N], Pred isWanted)
+{
+    for (Obj &obj : pool) {
+        if (isWanted(obj)) {
+            return &obj;
+        }
+    }
+    return NULL;
+}
+
+/* The shared object, when the handle is it; else NULL. */
+template <typename Obj>
+Obj *Jorv_drvSharedFind(Obj *shared, Tdrv_Handle handle)
+{
+    return (static_cast<Tdrv_Handle>(shared) == handle) ? shared : NULL;
 }
 
 /* The created pool object the handle is, or NULL. */

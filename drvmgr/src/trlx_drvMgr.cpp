@@ -17,8 +17,8 @@
 #include "trlx.h"
 
 #include "common/src/jorv_debug.h"
-#include "drivers/src/jorv_init.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/jorv_init.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "tarnos/tarnos.h"
 
 /* Channel states kept in Tdm_Channel.isUsed: a channel being deleted is no

@@ -2,7 +2,7 @@
  * The subsystem's initialisation and de-initialisation as the driver manager
  * sees them: TRLX_init and TRLX_deInit run the two functions of the record
  * the program installed. The sequence itself (the stage table,
- * drivers/init) sits above the drivers it starts, so the driver manager
+ * init/) sits above the drivers it starts, so the driver manager
  * never calls it by name; the firmware start-up installs it before its
  * first TRLX_init. Without a record both succeed at once.
  */

@@ -10,7 +10,7 @@
  * table marked JORVI_STAGE_NOT_BUILT (they do nothing and succeed); the
  * code that builds such a subsystem fills its entry in.
  */
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_evtMgr.h"
@@ -24,13 +24,13 @@
 #include "core/src/jcore_sec.h"
 #include "core/src/jcore_swp.h"
 #include "core/src/jorvcore_vip.h"
-#include "drivers/capture/src/jorv_captPriv.h"
-#include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/capture/src/jorv_captDrv.h"
+#include "drivers/display/src/jorv_dctrlDrv.h"
 #include "drivers/display/src/jorv_dlm.h"
 #include "drivers/m2m/src/jorv_mlm.h"
-#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
-#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
 #include "drivers/display/src/jorvdrv_dispGrpx.h"
 #include "drivers/display/src/jorvdrv_display.h"
 #include "tarnos/jorv_regaccess.h"

@@ -21,8 +21,8 @@
 
 #include <stddef.h>
 
-#include "drivers/src/jorv_init.h"
-#include "hal/src/jorvhal.h"
+#include "drvmgr/src/jorv_init.h"
+#include "hal/types/jorvhal.h"
 #include "tarnos/tarnos_std.h"
 
 /* The sequence the driver manager runs (TRLX_init / TRLX_deInit): the

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "drivers/src/jorv_init.h"
-#include "drivers/src/trlx_drvMgr.h"
+#include "drvmgr/src/jorv_init.h"
+#include "drvmgr/src/trlx_drvMgr.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
@@ -391,7 +391,7 @@ TEST_F(TrlxDrvMgrTest, RejectionCarriesLocationPrefix)
     (void)sim::debugLogTake();
     ASSERT_EQ(1u, sim::debugLogMessages().size());
     const std::string &m = sim::debugLogMessages()[0];
-    EXPECT_EQ(0u, m.find("drivers/src/trlx_drvMgr.cpp @ Line ")) << m;
+    EXPECT_EQ(0u, m.find("drvmgr/src/trlx_drvMgr.cpp @ Line ")) << m;
     EXPECT_NE(std::string::npos, m.find(": EBADARGS: NULL pointer!!\n")) << m;
 }
 

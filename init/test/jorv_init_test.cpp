@@ -26,7 +26,7 @@
 #include "core/src/jorvcore_vip.h"
 #include "core/src/jorvcore_vipResCommon.h"
 #include "core/src/jcore_grpxPriv.h"
-#include "drivers/init/jorv_init_zerb.h"
+#include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_dei.h"

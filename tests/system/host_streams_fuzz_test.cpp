@@ -1,0 +1,971 @@
+/*
+ * A hostile host that streams, end to end, in every driver family: video
+ * display, graphics, capture (the VIP input model's source on VIP0 port A),
+ * scaler, noise filter and deinterlacer. For each family the host opens a
+ * channel, sets it up and starts a stream honestly; then, for a fixed
+ * number of steps drawn from a seeded generator, it feeds and takes frames
+ * without waiting for the answers, lets a few ticks pass, and rewrites what
+ * it handed over while the firmware holds it or while the commands that
+ * carry it wait:
+ *  - the command record and its argument block (command code, handle,
+ *    frame or process list pointer, stream id) of commands that wait in a
+ *    command task's queue behind a blocking call on the same task (a
+ *    noise-filter collection with a time-out on a second channel), and of
+ *    the blocking calls themselves (a capture dequeue, a noise-filter
+ *    collection);
+ *  - frame lists (numFrames, frame pointers, per-list records), frames
+ *    (plane addresses moved into firmware memory, past the end of host
+ *    memory, onto other records or misaligned; channelNum 0xABCD, the
+ *    capture drop-frame marker; fid; per-frame and sub-frame records),
+ *    process lists (list pointers and counts) and sub-frame records, while
+ *    the driver holds them queued, programmed or waiting for collection.
+ *
+ * After the run: every command answered within kAnswerBound ticks with a
+ * defined status; the firmware answers a version query; the channel closes
+ * (stop, take back, delete), or is refused with an error status, never a
+ * hang; no DMA model wrote the firmware memory the hostile addresses name
+ * (a buffer outside host memory and an unused firmware coefficient block,
+ * both patterned) nor host memory below the records; and the host-memory
+ * guard, on for the whole run, saw no direct touch or double fetch (it
+ * stops the process at once).
+ *
+ * The records the host rewrites lie in two arenas: the command records and
+ * blocks below, the lists, frames and buffers above, followed by a gap. A
+ * DMA model writes upward from an address the host gave, so a plane moved
+ * onto another record can overwrite only that arena and the gap, never a
+ * status word the test waits on.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/src/jorv_hostMem.h"
+#include "drivers/capture/src/jorv_captPriv.h"
+#include "drvmgr/src/trlx_drvMgr.h"
+#include "firmware/jorv_startup.h"
+#include "jorv_capture.h"
+#include "jorv_dctrl.h"
+#include "jorv_disp.h"
+#include "jorv_grpx.h"
+#include "jorv_m2mDei.h"
+#include "jorv_m2mNsf.h"
+#include "jorv_m2mSc.h"
+#include "proxyServer/src/jorv_proxyServer.h"
+#include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
+#include "sim/host/dei_host.h"
+#include "sim/host/grpx_host.h"
+#include "sim/host/host_client.h"
+#include "sim/host/host_proc.h"
+#include "sim/host/m2msc_host.h"
+#include "sim/host/nsf_host.h"
+#include "sim/soc/dei_path_model.h"
+#include "sim/soc/intc_model.h"
+#include "sim/soc/nf_path_model.h"
+#include "sim/soc/platform_models.h"
+#include "sim/soc/proc_models.h"
+#include "sim/soc/sc_path_model.h"
+#include "sim/soc/venc_model.h"
+#include "sim/soc/vip_input_model.h"
+#include "sim/soc/vip_model.h"
+#include "sim/soc/vpdma_model.h"
+
+namespace {
+
+constexpr UInt32 kSteps = 800u;
+constexpr UInt32 kAnswerBound = 2000u; /* ticks from a send to its answer */
+constexpr UInt32 kGuardBytes = 4096u;
+constexpr UInt32 kCmdArenaBytes = 256u * 1024u;
+constexpr UInt32 kDataArenaBytes = 2048u * 1024u;
+constexpr UInt32 kGapBytes = 64u * 1024u;
+constexpr UInt32 kBlockBytes = 32u; /* every block: the longest one, zero past its fields */
+constexpr UInt32 kBufBytes = 4096u; /* the largest frame of any stream here */
+constexpr UInt32 kNumBufs = 8u;
+constexpr UInt32 kCanary = 0x5A17C0DEu;
+constexpr Int32 kPending = sim::HostClient::kPending;
+
+/* Frames of each stream. */
+constexpr UInt32 kDispW = 64u, kDispH = 32u;
+constexpr UInt32 kGrpxW = 32u, kGrpxH = 16u;
+constexpr UInt32 kCaptPitch = 64u, kCaptLines = 8u, kCaptCh = 5u;
+constexpr UInt32 kScInW = 64u, kScInH = 32u, kScOutW = 32u, kScOutH = 16u;
+constexpr UInt32 kNsfW = 32u, kNsfH = 16u;
+constexpr UInt32 kDeiW = 64u, kDeiLines = 16u;
+
+/* Firmware memory for hostile addresses: outside host memory, patterned. */
+UInt32 gBait[256];
+
+enum class Family { Display, Graphics, Capture, Scaler, NoiseFilter, Deinterlacer };
+
+struct StreamCase {
+    const char *name;
+    Family family;
+    UInt32 seed;
+};
+
+void PrintTo(const StreamCase &c, std::ostream *os) { *os << c.name; }
+
+struct Rng {
+    UInt32 s;
+    UInt32 next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    UInt32 below(UInt32 n) { return next() % n; }
+    bool pct(UInt32 p) { return below(100u) < p; }
+    template <typename T, size_t N>
+    T pick(const T (&a)[N]) { return a[below(static_cast<UInt32>(N))]; }
+};
+
+bool isStatus(Int32 v) { return v <= TRLX_SOK && v >= TRLX_EDRIVER_INUSE; }
+
+/* What the host handed over and may rewrite. */
+enum class Kind { Record, Block, List, Frame, Process, SubFrame, Rt };
+
+struct Hot {
+    UInt8 *p;
+    Kind kind;
+    UInt32 bytes; /* Rt: the record's size */
+};
+
+/* A command sent and not yet answered. */
+struct Waiting {
+    const Int32 *block; /* the block's returnValue */
+    const Int32 *rec;   /* the record's returnValue (a dropped record is answered there) */
+    UInt32 sent;
+    const char *what;
+};
+
+/* The guard on, every model of the subsystem, the firmware booted. */
+void bootWithModels(sim::HostClient **host)
+{
+    sim::setHostMemGuard(true);
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::procModels();
+    (void)sim::nfPath();
+    (void)sim::scPath();
+    (void)sim::deiPath();
+    (void)sim::vipParsers();
+    (void)sim::vipInput();
+    for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
+        sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+    }
+    *host = new sim::HostClient();
+    sim::boot(Jorv_firmwareMain);
+}
+
+class HostileStreams : public SimTest, public ::testing::WithParamInterface<StreamCase> {
+protected:
+    void SetUp() override
+    {
+        bootWithModels(&host_);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        ASSERT_EQ(TRLX_SOK, host_->init()) << sim::systemPrintText();
+        sim::host::setAutoClear(true);
+        /* STREAMS_SEED_XOR=n: another run of the same shape (exploration). */
+        const char *x = getenv("STREAMS_SEED_XOR");
+        seed_ = GetParam().seed ^ ((x != nullptr) ? static_cast<UInt32>(strtoul(x, nullptr, 0)) : 0u);
+        rng_.s = (seed_ != 0u) ? seed_ : 1u;
+
+        guard_ = static_cast<UInt32 *>(sim::host::alloc(kGuardBytes, 4096u));
+        cmdArena_ = static_cast<UInt8 *>(sim::host::alloc(kCmdArenaBytes, 4096u));
+        dataArena_ = static_cast<UInt8 *>(sim::host::alloc(kDataArenaBytes, 4096u));
+        ASSERT_NE(nullptr, sim::host::alloc(kGapBytes, 4096u));
+        fill(guard_, kGuardBytes);
+        fill(gBait, sizeof(gBait));
+        fwPool_ = Jorv_captGetScCoeffMem(1u); /* VIP1's scaler coefficients: no stream here uses them */
+        memset(fwPool_, 0xC3, JORV_CAPT_SC_COEFF_BLOCK);
+        for (UInt8 *&b : bufs_) {
+            b = dataTake(kBufBytes, 16u);
+        }
+    }
+
+    void TearDown() override { delete host_; }
+
+    static void fill(UInt32 *p, UInt32 bytes)
+    {
+        for (UInt32 i = 0; i < bytes / 4u; i++) {
+            p[i] = kCanary ^ i;
+        }
+    }
+    static bool intact(const UInt32 *p, UInt32 bytes)
+    {
+        for (UInt32 i = 0; i < bytes / 4u; i++) {
+            if (p[i] != (kCanary ^ i)) {
+                ADD_FAILURE() << "word at 0x" << std::hex << Jorv_ptrToAddr(&p[i]) << " is 0x" << p[i];
+                return false;
+            }
+        }
+        return true;
+    }
+    bool fwPoolIntact() const
+    {
+        for (UInt32 i = 0; i < JORV_CAPT_SC_COEFF_BLOCK; i++) {
+            if (fwPool_[i] != 0xC3u) {
+                ADD_FAILURE() << "firmware coefficient byte " << i << " is 0x" << std::hex
+                              << static_cast<unsigned>(fwPool_[i]);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /* ------------------------------------------------------ host memory */
+    static UInt8 *take(UInt8 *arena, UInt32 *used, UInt32 size, UInt32 bytes, UInt32 align)
+    {
+        const UInt32 at = (*used + align - 1u) & ~(align - 1u);
+        if (at + bytes > size) {
+            return nullptr;
+        }
+        *used = at + bytes;
+        memset(arena + at, 0, bytes);
+        return arena + at;
+    }
+    UInt8 *cmdTake(UInt32 bytes) { return take(cmdArena_, &cmdUsed_, kCmdArenaBytes, bytes, 8u); }
+    UInt8 *dataTake(UInt32 bytes, UInt32 align = 8u) { return take(dataArena_, &dataUsed_, kDataArenaBytes, bytes, align); }
+    template <typename T> T *record(Kind kind)
+    {
+        T *p = reinterpret_cast<T *>(dataTake(sizeof(T)));
+        if (p != nullptr) {
+            hot_.push_back({reinterpret_cast<UInt8 *>(p), kind, static_cast<UInt32>(sizeof(T))});
+        }
+        return p;
+    }
+    bool roomLeft() const { return (cmdUsed_ + 4096u < kCmdArenaBytes) && (dataUsed_ + 16384u < kDataArenaBytes); }
+    UInt8 *buf() { return bufs_[nextBuf_++ % kNumBufs]; }
+    UInt32 hostEnd() const { return sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE; }
+
+    /* --------------------------------------------------------- commands */
+    /* A zeroed block with command set and returnValue preset. */
+    UInt32 *block(UInt32 command, TRLX_Handle h)
+    {
+        auto *w = reinterpret_cast<UInt32 *>(cmdTake(kBlockBytes));
+        if (w != nullptr) {
+            w[0] = command;
+            w[2] = static_cast<UInt32>(kPending);
+            w[3] = Jorv_ptrToAddr(h);
+            hot_.push_back({reinterpret_cast<UInt8 *>(w), Kind::Block, kBlockBytes});
+        }
+        return w;
+    }
+
+    /* Sends the block in a simplex record on event, without waiting. */
+    void send(UInt32 event, UInt32 *b, const char *what)
+    {
+        auto *rec = reinterpret_cast<JORV_PSrvCommandStruc *>(cmdTake(sizeof(JORV_PSrvCommandStruc)));
+        if ((b == nullptr) || (rec == nullptr)) {
+            return;
+        }
+        rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
+        rec->returnValue = kPending;
+        rec->simplexCmdArg = b;
+        hot_.push_back({reinterpret_cast<UInt8 *>(rec), Kind::Record, static_cast<UInt32>(sizeof(*rec))});
+        sent_++;
+        if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
+            notSent_++; /* the channel's event is gone */
+            return;
+        }
+        waiting_.push_back({reinterpret_cast<const Int32 *>(&b[2]), &rec->returnValue, sim::ticks(), what});
+    }
+
+    static bool answered(const Waiting &w) { return (*w.block != kPending) || (*w.rec != kPending); }
+    bool allAnswered() const
+    {
+        for (const Waiting &w : waiting_) {
+            if (!answered(w)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /* Takes the answers in; a command still waiting past the bound fails. */
+    void reap()
+    {
+        for (size_t i = 0; i < waiting_.size();) {
+            const Waiting &w = waiting_[i];
+            if (answered(w)) {
+                const Int32 v = (*w.block != kPending) ? *w.block : *w.rec;
+                EXPECT_TRUE(isStatus(v)) << w.what << " answered " << v;
+                okAnswers_ += (TRLX_SOK == v) ? 1u : 0u;
+                waiting_.erase(waiting_.begin() + static_cast<long>(i));
+                continue;
+            }
+            if (sim::ticks() - w.sent > kAnswerBound) {
+                ADD_FAILURE() << w.what << " sent at tick " << w.sent << " has not answered at tick " << sim::ticks()
+                              << "\n"
+                              << sim::blockedReport();
+                waiting_.erase(waiting_.begin() + static_cast<long>(i));
+                continue;
+            }
+            i++;
+        }
+    }
+
+    /* Sends and waits for the answer (bounded): the status, kPending if none. */
+    Int32 call(UInt32 event, UInt32 *b, const char *what)
+    {
+        if (b == nullptr) {
+            return kPending;
+        }
+        const size_t before = waiting_.size();
+        send(event, b, what);
+        if (waiting_.size() == before) {
+            return TRLX_EBADARGS; /* not sent: the channel is gone */
+        }
+        const Waiting w = waiting_.back();
+        (void)sim::runUntil([&w] { return answered(w); }, kAnswerBound);
+        EXPECT_TRUE(answered(w)) << what << " did not answer\n" << sim::blockedReport();
+        reap();
+        return (*w.block != kPending) ? *w.block : *w.rec;
+    }
+
+    UInt32 *control(const sim::HostClient::Channel &ch, UInt32 cmd, void *args, void *status)
+    {
+        UInt32 *b = block(JORV_TRLX_CONTROL, ch.handle);
+        if (b != nullptr) {
+            b[4] = cmd;
+            b[5] = sim::host::addrOf(args);
+            b[6] = sim::host::addrOf(status);
+        }
+        return b;
+    }
+    UInt32 *frames(const sim::HostClient::Channel &ch, UInt32 code, const void *list, UInt32 w5 = 0u)
+    {
+        UInt32 *b = block(code, ch.handle);
+        if (b != nullptr) {
+            b[4] = sim::host::addrOf(list);
+            b[5] = w5;
+        }
+        return b;
+    }
+
+    /* --------------------------------------------------------- records */
+    TRLX_SubFrameInfo *subFrame()
+    {
+        auto *s = record<TRLX_SubFrameInfo>(Kind::SubFrame);
+        if (s != nullptr) {
+            s->subFrameNum = 0u;
+        }
+        return s;
+    }
+    TRLX_Frame *frame(UInt32 ch, UInt8 *plane0, UInt8 *plane1 = nullptr)
+    {
+        auto *f = record<TRLX_Frame>(Kind::Frame);
+        if (f != nullptr) {
+            f->channelNum = ch;
+            f->addr[0][0] = plane0;
+            f->addr[0][1] = plane1;
+            f->addr[1][0] = plane0;
+            f->addr[1][1] = plane1;
+            if (rng_.pct(30)) {
+                f->subFrameInfo = subFrame();
+            }
+        }
+        return f;
+    }
+    TRLX_FrameList *list(const std::vector<TRLX_Frame *> &fs)
+    {
+        auto *l = record<TRLX_FrameList>(Kind::List);
+        if (l != nullptr) {
+            for (TRLX_Frame *f : fs) {
+                l->frames[l->numFrames++] = f;
+            }
+        }
+        return l;
+    }
+    TRLX_ProcessList *processList(const std::vector<TRLX_FrameList *> &in, const std::vector<TRLX_FrameList *> &out)
+    {
+        auto *pl = record<TRLX_ProcessList>(Kind::Process);
+        if (pl != nullptr) {
+            for (TRLX_FrameList *l : in) {
+                pl->inFrameList[pl->numInLists++] = l;
+            }
+            for (TRLX_FrameList *l : out) {
+                pl->outFrameList[pl->numOutLists++] = l;
+            }
+        }
+        return pl;
+    }
+
+    /* ------------------------------------------------- the honest stream */
+    bool startStops() const
+    {
+        const Family f = GetParam().family;
+        return (f == Family::Display) || (f == Family::Graphics) || (f == Family::Capture);
+    }
+    bool isM2m() const { return !startStops(); }
+
+    void open()
+    {
+        switch (GetParam().family) {
+        case Family::Display: {
+            dc_ = host_->create(JORV_DRVID_DCTRL, 0u);
+            ASSERT_NE(nullptr, dc_.handle);
+            ASSERT_EQ(TRLX_SOK, host_->control(dc_, JORV_DCTRL_CMD_SET_CONFIG, sim::bp0ToHdmiConfig(), nullptr));
+            sim::HostClient::CreateOpts opts;
+            opts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+            opts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+            opts.callbacks = true;
+            ch_ = host_->create(JORV_DRVID_DISPLAY, 0u, opts);
+            ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
+            ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, ch_, kDispW, kDispH));
+            break;
+        }
+        case Family::Graphics: {
+            dc_ = host_->create(JORV_DRVID_DCTRL, 0u);
+            ASSERT_NE(nullptr, dc_.handle);
+            ASSERT_EQ(TRLX_SOK, host_->control(dc_, JORV_DCTRL_CMD_SET_CONFIG, sim::grpxHdmiConfig(), nullptr));
+            ch_ = sim::grpxHostOpen(*host_, 0u, 0u, 0u);
+            ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
+            Jorv_GrpxParamsList *p = sim::grpxHostParams(1u, kGrpxW, kGrpxH);
+            region_ = p->gParams[0];
+            ASSERT_EQ(TRLX_SOK, host_->control(ch_, JORV_CMD_SET_GRPX_PARAMS, p, nullptr)) << sim::systemPrintText();
+            break;
+        }
+        case Family::Capture: {
+            sim::VipInputModel::Source src;
+            src.periodTicks = 17u;
+            src.width = kCaptPitch / 2u;
+            src.height = kCaptLines;
+            sim::vipInput().setSource(0, src);
+            auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
+            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+            a->inDataFormat = TRLX_DF_YUV422P;
+            a->numCh = 1u;
+            a->numStream = 1u;
+            a->channelNumMap[0][0] = kCaptCh;
+            a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+            a->outStreamInfo[0].pitch[0] = kCaptPitch;
+            sim::HostClient::CreateOpts opts;
+            opts.createArgs = a;
+            opts.callbacks = true;
+            ch_ = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+            ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
+            ASSERT_EQ(TRLX_SOK, ch_.createStatus);
+            break;
+        }
+        case Family::Scaler:
+            ch_ = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
+            ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
+            break;
+        case Family::NoiseFilter:
+            ch_ = sim::nsfHostOpen(*host_, {sim::nsfHostFormat(0u, kNsfW, kNsfH)}, {sim::nsfHostConfig(0u, 0u)});
+            ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
+            break;
+        case Family::Deinterlacer: {
+            ch_ = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kDeiW, kDeiLines, true)}, 0u);
+            ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
+            Int32 st = kPending;
+            (void)sim::deiHostLend(*host_, ch_, 0u, &st);
+            ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+            break;
+        }
+        }
+        /* The blocker: a noise-filter channel on the same command task,
+         * whose collections with a time-out hold the task while the
+         * stream's commands wait behind them. */
+        blocker_ = sim::nsfHostOpen(*host_, {sim::nsfHostFormat(0u, kNsfW, kNsfH)}, {sim::nsfHostConfig(0u, 0u)});
+        ASSERT_NE(nullptr, blocker_.handle) << sim::systemPrintText();
+    }
+
+    /* A queue (display, graphics, capture) or a request (the
+     * memory-to-memory drivers) of fresh records over the buffer pool. */
+    UInt32 *feed()
+    {
+        switch (GetParam().family) {
+        case Family::Display:
+            return frames(ch_, JORV_TRLX_QUEUE, list({frame(0u, buf())}));
+        case Family::Graphics: {
+            TRLX_Frame *f = frame(0u, buf());
+            if ((f != nullptr) && rng_.pct(40)) {
+                auto *r = record<Jorv_GrpxRtParams>(Kind::Rt);
+                if (r != nullptr) {
+                    *r = region_;
+                    r->regParams.regionPosX = rng_.below(64u);
+                }
+                f->perFrameCfg = r;
+            }
+            return frames(ch_, JORV_TRLX_QUEUE, list({f}));
+        }
+        case Family::Capture: {
+            std::vector<TRLX_Frame *> fs;
+            for (UInt32 i = 0, n = 1u + rng_.below(3u); i < n; i++) {
+                TRLX_Frame *f = frame(kCaptCh, buf());
+                if (f != nullptr) {
+                    f->perFrameCfg = record<Jorv_CaptRtParams>(Kind::Rt);
+                }
+                fs.push_back(f);
+            }
+            return frames(ch_, JORV_TRLX_QUEUE, list(fs), 0u);
+        }
+        case Family::Scaler:
+            return frames(ch_, JORV_TRLX_PROCESS_FRAMES,
+                          processList({list({frame(0u, buf())})}, {list({frame(0u, buf())})}));
+        case Family::NoiseFilter: {
+            /* Current input, previous output (the reference), output. */
+            UInt8 *y = buf();
+            UInt8 *c = y + 2048u;
+            return frames(ch_, JORV_TRLX_PROCESS_FRAMES,
+                          processList({list({frame(0u, buf())}), list({frame(0u, y, c)})}, {list({frame(0u, y, c)})}));
+        }
+        case Family::Deinterlacer: {
+            UInt8 *in = buf();
+            TRLX_Frame *field = frame(0u, in, in);
+            if (field != nullptr) {
+                field->fid = fid_++ & 1u;
+            }
+            UInt8 *out = buf();
+            return frames(ch_, JORV_TRLX_PROCESS_FRAMES, processList({list({field})}, {list({frame(0u, out, out)})}));
+        }
+        }
+        return nullptr;
+    }
+
+    /* A dequeue or a collection into fresh records; capture's and the
+     * noise filter's wait up to a few ticks for a frame. */
+    UInt32 *takeBack(UInt32 timeout)
+    {
+        if (isM2m()) {
+            UInt32 *b = frames(ch_, JORV_TRLX_GET_PROCESSED_FRAMES, record<TRLX_ProcessList>(Kind::Process), timeout);
+            return b;
+        }
+        UInt32 *b = frames(ch_, JORV_TRLX_DEQUEUE, record<TRLX_FrameList>(Kind::List), 0u);
+        if (b != nullptr) {
+            b[6] = timeout;
+        }
+        return b;
+    }
+
+    /* A control of the family that reads or writes an argument record
+     * (and capture's a status record): records the host rewrites too. */
+    template <typename T> T *rt(const T &v)
+    {
+        T *p = record<T>(Kind::Rt);
+        if (p != nullptr) {
+            *p = v;
+        }
+        return p;
+    }
+    UInt32 *query()
+    {
+        switch (GetParam().family) {
+        case Family::Display:
+            return rng_.pct(50) ? control(ch_, JORV_DISP_CMD_GET_STATUS, rt(Jorv_DispStatus{}), nullptr)
+                                : control(ch_, TRLX_CMD_GET_FORMAT, rt(TRLX_Format{}), nullptr);
+        case Family::Graphics: {
+            Jorv_GrpxParamsList l = {1u, rt(Jorv_GrpxRtParams{}), rt(Jorv_GrpxScParams{}), nullptr};
+            return control(ch_, JORV_CMD_GET_GRPX_PARAMS, rt(l), nullptr);
+        }
+        case Family::Capture:
+            return control(ch_, JORV_CAPT_CMD_GET_CH_STATUS, rt(Jorv_CaptChGetStatusArgs{kCaptCh, 17u}),
+                           rt(Jorv_CaptChStatus{}));
+        case Family::Scaler:
+            return control(ch_, JORV_M2M_CMD_READ_SC_ADV_CFG, rt(Jorv_ScRdWrAdvCfg{}), nullptr);
+        case Family::NoiseFilter:
+            return control(ch_, JORV_NSF_CMD_GET_ADV_CONFIG, rt(Jorv_NsfAdvConfig{}), nullptr);
+        case Family::Deinterlacer:
+            return control(ch_, JORV_CMD_GET_DEI_CTX_INFO, rt(Jorv_DeiCtxInfo{}), nullptr);
+        }
+        return nullptr;
+    }
+
+    /* ----------------------------------------------------- the hostility */
+    /* A value for a field the host rewrites. */
+    UInt32 hostileValue(bool pointerField)
+    {
+        const UInt32 r = rng_.below(pointerField ? 9u : 11u);
+        switch (r) {
+        case 0:
+            return 0u;
+        case 1: /* firmware memory */
+            return Jorv_ptrToAddr(&gBait[4u * rng_.below(32u)]);
+        case 2:
+            return Jorv_ptrToAddr(fwPool_) + 16u * rng_.below(8u);
+        case 3: /* the last bytes of host memory */
+            return hostEnd() - 4u * (1u + rng_.below(8u));
+        case 4: { /* another list, frame or record the host handed over */
+            for (UInt32 tries = 0; tries < 8u; tries++) {
+                const Hot &h = hot_[rng_.below(static_cast<UInt32>(hot_.size()))];
+                if ((h.kind != Kind::Block) && (h.kind != Kind::Record)) {
+                    return sim::host::addrOf(h.p);
+                }
+            }
+            return 0u;
+        }
+        case 5: /* misaligned, in the records' arena */
+            return sim::host::addrOf(dataArena_) + 1u + 4u * rng_.below(64u);
+        case 6: /* a pool buffer the stream does not own */
+            return sim::host::addrOf(bufs_[rng_.below(kNumBufs)]) + 4u * rng_.below(64u);
+        case 7:
+            return JORV_CAPT_DROP_FRAME_CHANNEL;
+        case 8:
+            return rng_.pick({13u, 64u, 65u, 0x7FFFFFFFu, 0xFFFFFFFFu});
+        default:
+            return rng_.below(4u); /* fid, counts, channel numbers */
+        }
+    }
+
+    /* The host rewrites one field of one of its records: mostly of the
+     * latest ones (those the firmware holds or is about to read). */
+    void rewrite(size_t from = 0u)
+    {
+        if (hot_.size() <= from) {
+            return;
+        }
+        const UInt32 span = static_cast<UInt32>(hot_.size() - from);
+        const Hot &h = rng_.pct(70) ? hot_[hot_.size() - 1u - rng_.below(span < 24u ? span : 24u)]
+                                    : hot_[from + rng_.below(span)];
+        UInt32 off = 0u;
+        bool ptr = true;
+        switch (h.kind) {
+        case Kind::Record: {
+            const UInt32 offs[] = {offsetof(JORV_PSrvCommandStruc, cmdType), offsetof(JORV_PSrvCommandStruc, noOfCommands),
+                                   offsetof(JORV_PSrvCommandStruc, simplexCmdArg),
+                                   offsetof(JORV_PSrvCommandStruc, compositeCmdArgs)};
+            off = rng_.pick(offs);
+            break;
+        }
+        case Kind::Block: {
+            /* Never returnValue (the answer) nor a time-out (a host may ask
+             * to wait for ever); the command code, the handle, the list or
+             * control code, the stream id or control record. */
+            const UInt32 words[] = {0u, 3u, 4u, 4u, 5u};
+            const UInt32 w = rng_.pick(words);
+            off = 4u * w;
+            if (w == 0u) {
+                const UInt32 codes[] = {JORV_TRLX_QUEUE, JORV_TRLX_DEQUEUE, JORV_TRLX_PROCESS_FRAMES,
+                                        JORV_TRLX_GET_PROCESSED_FRAMES, JORV_TRLX_CONTROL, 0x7Fu};
+                const UInt32 v = rng_.pick(codes);
+                memcpy(h.p, &v, 4u);
+                rewrites_++;
+                return;
+            }
+            if (w == 3u) {
+                const UInt32 handles[] = {Jorv_ptrToAddr(blocker_.handle), Jorv_ptrToAddr(ch_.handle) + 4u,
+                                          Jorv_ptrToAddr(&gTdmChannelObjects[rng_.below(TRLX_MAX_CHANNELS)]),
+                                          Jorv_ptrToAddr(gBait), 0u};
+                const UInt32 v = rng_.pick(handles);
+                memcpy(h.p + off, &v, 4u);
+                rewrites_++;
+                return;
+            }
+            /* A GET_PROCESSED_FRAMES block's word 5 is its time-out. */
+            UInt32 code = 0u;
+            memcpy(&code, h.p, 4u);
+            if ((w == 5u) && ((code & 0xFFu) == JORV_TRLX_GET_PROCESSED_FRAMES)) {
+                off = 16u;
+            }
+            break;
+        }
+        case Kind::List: {
+            const UInt32 offs[] = {offsetof(TRLX_FrameList, numFrames), offsetof(TRLX_FrameList, numFrames),
+                                   offsetof(TRLX_FrameList, frames[0]), offsetof(TRLX_FrameList, frames[1]),
+                                   offsetof(TRLX_FrameList, frames[2]), offsetof(TRLX_FrameList, perListCfg),
+                                   offsetof(TRLX_FrameList, drvData)};
+            off = rng_.pick(offs);
+            ptr = off != offsetof(TRLX_FrameList, numFrames);
+            break;
+        }
+        case Kind::Frame: {
+            const UInt32 offs[] = {offsetof(TRLX_Frame, addr[0][0]), offsetof(TRLX_Frame, addr[0][0]),
+                                   offsetof(TRLX_Frame, addr[0][1]), offsetof(TRLX_Frame, addr[1][0]),
+                                   offsetof(TRLX_Frame, addr[1][1]), offsetof(TRLX_Frame, fid),
+                                   offsetof(TRLX_Frame, channelNum), offsetof(TRLX_Frame, channelNum),
+                                   offsetof(TRLX_Frame, perFrameCfg), offsetof(TRLX_Frame, drvData),
+                                   offsetof(TRLX_Frame, subFrameInfo)};
+            off = rng_.pick(offs);
+            ptr = (off != offsetof(TRLX_Frame, fid)) && (off != offsetof(TRLX_Frame, channelNum));
+            break;
+        }
+        case Kind::Process: {
+            const UInt32 offs[] = {offsetof(TRLX_ProcessList, inFrameList[0]), offsetof(TRLX_ProcessList, inFrameList[1]),
+                                   offsetof(TRLX_ProcessList, outFrameList[0]),
+                                   offsetof(TRLX_ProcessList, outFrameList[1]), offsetof(TRLX_ProcessList, numInLists),
+                                   offsetof(TRLX_ProcessList, numOutLists), offsetof(TRLX_ProcessList, drvData)};
+            off = rng_.pick(offs);
+            ptr = (off != offsetof(TRLX_ProcessList, numInLists)) && (off != offsetof(TRLX_ProcessList, numOutLists));
+            break;
+        }
+        case Kind::SubFrame:
+            off = 4u * rng_.below(3u);
+            ptr = false;
+            break;
+        case Kind::Rt:
+            off = 4u * rng_.below(h.bytes / 4u);
+            ptr = rng_.pct(50);
+            break;
+        }
+        const UInt32 v = hostileValue(ptr);
+        memcpy(h.p + off, &v, 4u);
+        rewrites_++;
+    }
+
+    /* A blocking collection on the blocker channel, then stream commands
+     * queued behind it on the same task; between the ticks of the wait the
+     * host rewrites their records, lists and frames. */
+    void waitBehind()
+    {
+        const UInt32 t = 10u + rng_.below(30u);
+        UInt32 *b = frames(blocker_, JORV_TRLX_GET_PROCESSED_FRAMES, record<TRLX_ProcessList>(Kind::Process), t);
+        send(blocker_.event, b, "blocking collection");
+        const size_t mark = hot_.size();
+        for (UInt32 i = 0, n = 1u + rng_.below(3u); i < n; i++) {
+            const UInt32 r = rng_.below(100u);
+            if (r < 55u) {
+                send(ch_.event, feed(), "queued feed");
+            } else if (r < 75u) {
+                send(ch_.event, query(), "queued control");
+            } else {
+                send(ch_.event, takeBack(rng_.below(8u)), "queued take");
+            }
+        }
+        for (UInt32 k = 0; k < t; k += 3u) {
+            sim::advance(1u + rng_.below(3u));
+            if (rng_.pct(60)) {
+                rewrite(mark);
+            }
+        }
+    }
+
+    void toggle()
+    {
+        running_ = !running_;
+        send(ch_.event, control(ch_, running_ ? TRLX_CMD_START : TRLX_CMD_STOP, nullptr, nullptr),
+             running_ ? "start" : "stop");
+    }
+
+    /* ------------------------------------------------------ the closing */
+    /* Stop, take everything back, delete: each answers within the bound. */
+    void close()
+    {
+        if (startStops()) {
+            const Int32 st = call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "closing stop");
+            EXPECT_TRUE(isStatus(st)) << "closing stop " << st;
+        }
+        if (GetParam().family == Family::Deinterlacer) {
+            (void)call(ch_.event, takeBack(0u), "closing collection");
+            (void)call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "closing stop");
+        }
+        for (UInt32 k = 0; k < 200u; k++) {
+            const Int32 st = call(ch_.event, takeBack(0u), "closing take");
+            if (getenv("STREAMS_DEBUG") != nullptr) {
+                printf("closing take %d\n", static_cast<int>(st));
+            }
+            if (st != TRLX_SOK) {
+                break;
+            }
+        }
+        if (GetParam().family == Family::Capture) {
+            (void)call(ch_.event, control(ch_, JORV_CAPT_CMD_FLUSH, nullptr, record<TRLX_FrameList>(Kind::List)),
+                       "closing flush");
+        }
+        deleteStatus_ = call(ch_.event, block(JORV_TRLX_DELETE, ch_.handle), "closing delete");
+        if (deleteStatus_ != TRLX_SOK) {
+            /* A change still on its way to the hardware: give it time. */
+            sim::advance(300u);
+            deleteStatus_ = call(ch_.event, block(JORV_TRLX_DELETE, ch_.handle), "closing delete again");
+        }
+        EXPECT_TRUE(isStatus(deleteStatus_)) << "closing delete " << deleteStatus_;
+        EXPECT_EQ(TRLX_SOK, call(blocker_.event, block(JORV_TRLX_DELETE, blocker_.handle), "blocker delete"));
+        if (dc_.handle != nullptr) {
+            EXPECT_TRUE(isStatus(call(dc_.event, block(JORV_TRLX_DELETE, dc_.handle), "controller delete")));
+        }
+    }
+
+    sim::HostClient *host_ = nullptr;
+    Rng rng_{1u};
+    UInt32 seed_ = 0u;
+    sim::HostClient::Channel ch_;
+    sim::HostClient::Channel blocker_;
+    sim::HostClient::Channel dc_;
+    Jorv_GrpxRtParams region_ = {};
+    UInt32 *guard_ = nullptr;
+    UInt8 *fwPool_ = nullptr;
+    UInt8 *cmdArena_ = nullptr;
+    UInt8 *dataArena_ = nullptr;
+    UInt32 cmdUsed_ = 0u;
+    UInt32 dataUsed_ = 0u;
+    UInt8 *bufs_[kNumBufs] = {};
+    UInt32 nextBuf_ = 0u;
+    UInt32 fid_ = 0u;
+    bool running_ = false;
+    std::vector<Hot> hot_;
+    std::vector<Waiting> waiting_;
+    Int32 deleteStatus_ = kPending;
+    /* What the run did (printed at the end). */
+    UInt32 sent_ = 0u;
+    UInt32 notSent_ = 0u;
+    UInt32 okAnswers_ = 0u;
+    UInt32 rewrites_ = 0u;
+};
+
+TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
+{
+    open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    /* The honest start: frames first, then the stream runs. */
+    for (UInt32 i = 0; i < 3u; i++) {
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "first feed")) << sim::systemPrintText();
+    }
+    if (startStops()) {
+        running_ = true;
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, TRLX_CMD_START, nullptr, nullptr), "start"))
+            << sim::systemPrintText();
+    }
+    const UInt32 okAtStart = okAnswers_;
+    for (UInt32 step = 0; (step < kSteps) && roomLeft(); step++) {
+        const UInt32 r = rng_.below(100u);
+        if (r < 22u) {
+            send(ch_.event, feed(), "feed");
+        } else if (r < 34u) {
+            send(ch_.event, takeBack(rng_.pct(50) ? 0u : rng_.below(25u)), "take");
+        } else if (r < 52u) {
+            waitBehind();
+        } else if (r < 57u) {
+            send(ch_.event, query(), "control");
+        } else if (r < 85u) {
+            rewrite();
+        } else if ((r < 88u) && startStops()) {
+            toggle();
+        }
+        sim::advance(1u + rng_.below(12u));
+        reap();
+        if (HasFailure()) {
+            ADD_FAILURE() << "stopped at step " << step << " (seed 0x" << std::hex << seed_ << ")\n"
+                          << sim::systemPrintText().substr(0, 4000);
+            return;
+        }
+    }
+    (void)sim::runUntil([this] { return allAnswered(); }, kAnswerBound);
+    reap();
+    EXPECT_TRUE(waiting_.empty()) << waiting_.size() << " commands never answered\n" << sim::blockedReport();
+    EXPECT_GT(okAnswers_, okAtStart) << "the stream took nothing";
+
+    const sim::HostClient::Version v = host_->version();
+    EXPECT_TRUE(v.done) << sim::blockedReport();
+    EXPECT_EQ(TRLX_SOK, v.returnValue);
+    EXPECT_EQ(TRLX_VERSION_NUMBER, v.version);
+
+    close();
+    EXPECT_TRUE(intact(gBait, sizeof(gBait))) << "a DMA model wrote firmware memory";
+    EXPECT_TRUE(fwPoolIntact()) << "a DMA model wrote firmware memory";
+    EXPECT_TRUE(intact(guard_, kGuardBytes)) << "host memory below the records was written";
+    EXPECT_TRUE(sim::hostMemGuard());
+    printf("[ streams  ] %u commands sent (%u after their channel closed), %u answered 0, %u rewrites; delete %d\n",
+           static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(okAnswers_),
+           static_cast<unsigned>(rewrites_), static_cast<int>(deleteStatus_));
+}
+
+/* Frames a queue reads together: a frame laid over another or over its
+ * list is refused whole (each host byte is read once), in the capture and
+ * the display drivers; a list of frames apart is taken. */
+class LaidOverFrames : public SimTest {
+protected:
+    void SetUp() override
+    {
+        bootWithModels(&host_);
+        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        ASSERT_EQ(TRLX_SOK, host_->init());
+    }
+    void TearDown() override { delete host_; }
+
+    /* Two frames (the second where layout puts it) in a list; each frame's
+     * plane a buffer of bytes. */
+    static TRLX_FrameList *layout(UInt32 which, UInt32 ch, UInt32 bytes)
+    {
+        auto *l = static_cast<TRLX_FrameList *>(sim::host::alloc(sizeof(TRLX_FrameList) + 2u * sizeof(TRLX_Frame), 8u));
+        auto *f0 = reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(l) + sizeof(TRLX_FrameList));
+        UInt8 *base = reinterpret_cast<UInt8 *>(f0);
+        TRLX_Frame *f1 = (0u == which)   ? reinterpret_cast<TRLX_Frame *>(base + sizeof(TRLX_Frame))
+                         : (1u == which) ? reinterpret_cast<TRLX_Frame *>(base + 8u)
+                                         : reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(l) + 16u);
+        for (TRLX_Frame *f : {f0, f1}) {
+            f->addr[0][0] = sim::host::alloc(bytes, 16u);
+        }
+        /* Written last: a frame over the list or another frame keeps these. */
+        f0->channelNum = ch;
+        f1->channelNum = ch;
+        l->frames[0] = f0;
+        l->frames[1] = f1;
+        l->numFrames = 2u;
+        return l;
+    }
+    sim::HostClient *host_ = nullptr;
+};
+
+TEST_F(LaidOverFrames, AQueueOfFramesLaidOverEachOtherOrTheirListIsRefused)
+{
+    const char *names[] = {"apart", "the second frame 8 bytes into the first", "the second frame inside the list"};
+    /* Capture. */
+    auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    a->inDataFormat = TRLX_DF_YUV422P;
+    a->numCh = 1u;
+    a->numStream = 1u;
+    a->channelNumMap[0][0] = kCaptCh;
+    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    a->outStreamInfo[0].pitch[0] = kCaptPitch;
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = a;
+    const sim::HostClient::Channel capt = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_NE(nullptr, capt.handle);
+    /* Display: bypass 0 to HDMI, a 64 x 32 picture. */
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, sim::bp0ToHdmiConfig(), nullptr));
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    for (UInt32 which = 0u; which < 3u; which++) {
+        SCOPED_TRACE(names[which]);
+        const Int32 expected = (0u == which) ? TRLX_SOK : TRLX_EBADARGS;
+        EXPECT_EQ(expected, host_->queue(capt, layout(which, kCaptCh, kCaptPitch * kCaptLines), 0u));
+        EXPECT_EQ(expected, host_->queue(disp, layout(which, 0u, 2u * kDispW * kDispH), 0u));
+    }
+    auto *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(capt, out, 0u, 0u));
+    EXPECT_EQ(0u, out->numFrames) << "not started: nothing captured";
+    auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_SOK, host_->control(capt, JORV_CAPT_CMD_FLUSH, nullptr, flushed));
+    EXPECT_EQ(2u, flushed->numFrames) << "only the list of frames apart was taken";
+    EXPECT_EQ(TRLX_SOK, host_->remove(capt));
+    EXPECT_EQ(TRLX_SOK, host_->remove(disp));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, HostileStreams,
+    ::testing::Values(StreamCase{"display_a", Family::Display, 0xD15A0001u},
+                      StreamCase{"display_b", Family::Display, 0x0BADD15Au},
+                      StreamCase{"graphics_a", Family::Graphics, 0x62A70001u},
+                      StreamCase{"graphics_b", Family::Graphics, 0x62A7BEEFu},
+                      StreamCase{"capture_a", Family::Capture, 0xCA970001u},
+                      StreamCase{"capture_b", Family::Capture, 0xCA97F00Du},
+                      StreamCase{"scaler_a", Family::Scaler, 0x5CA10001u},
+                      StreamCase{"scaler_b", Family::Scaler, 0x5CA1AB1Eu},
+                      StreamCase{"noise_filter_a", Family::NoiseFilter, 0x25F00001u},
+                      StreamCase{"noise_filter_b", Family::NoiseFilter, 0x25F0C0DEu},
+                      StreamCase{"deinterlacer_a", Family::Deinterlacer, 0xDE100001u},
+                      StreamCase{"deinterlacer_b", Family::Deinterlacer, 0xDE10FACEu}),
+    [](const ::testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+
+} // namespace
