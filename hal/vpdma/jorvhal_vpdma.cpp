@@ -440,6 +440,20 @@ void JorvHal_vpdmaCreateSOCHCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum
     w[3] |= JorvHal_VpdmaCtlSource::put((UInt16)channelNum);
 }
 
+void JorvHal_vpdmaCreateSOCHCtrlDescs(Ptr memPtr, const UInt32 *channels, UInt32 count)
+{
+    JORV_assert((NULL != memPtr) && ((NULL != channels) || (0u == count)));
+    UInt32 *w = descWords(memPtr);
+    const UInt32 head = DescType::put(JORVHAL_VPDMA_DESC_TYPE_CONTROL) | JorvHal_VpdmaCtlType::put(JORVHAL_VPDMA_CDT_SOCH);
+    for (UInt32 k = 0u; k < count; k++) {
+        w[0] = 0u;
+        w[1] = 0u;
+        w[2] = 0u;
+        w[3] = head | JorvHal_VpdmaCtlSource::put(static_cast<UInt16>(channels[k]));
+        w += 4u;
+    }
+}
+
 void JorvHal_vpdmaCreateSORCtrlDesc(Ptr memPtr, UInt32 listNum)
 {
     UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_SOR);

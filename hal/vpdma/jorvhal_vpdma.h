@@ -676,6 +676,10 @@ void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, Jor
 void JorvHal_vpdmaCreateDummyDesc(Ptr memPtr);
 void JorvHal_vpdmaCreateSOCCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum, JorvHal_VpdmaSocEvent event);
 void JorvHal_vpdmaCreateSOCHCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum);
+/* count sync-on-channel descriptors one after another from memPtr, the
+ * k-th for channels[k]: what count JorvHal_vpdmaCreateSOCHCtrlDesc calls
+ * write, in one. */
+void JorvHal_vpdmaCreateSOCHCtrlDescs(Ptr memPtr, const UInt32 *channels, UInt32 count);
 void JorvHal_vpdmaCreateSORCtrlDesc(Ptr memPtr, UInt32 listNum);
 void JorvHal_vpdmaCreateSICtrlDesc(Ptr memPtr, UInt32 source);
 void JorvHal_vpdmaCreateIntrChangeCtrlDesc(Ptr memPtr, JorvHal_VpdmaClient source, JorvHal_VpdmaSocEvent event,

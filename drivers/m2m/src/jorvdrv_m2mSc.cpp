@@ -1024,15 +1024,10 @@ void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannel
     }
     for (UInt32 i = 0U; i < numChannels; i++) {
         const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, i);
-        const UInt32 numSoch = cfg->numSochDesc;
         for (UInt32 s = 0U; s < 2U; s++) {
-            UInt8 *own = bytes(handleObj->chObjs[i]->sochCtrlDesc[s]);
-            UInt8 *pad = bytes(handleObj->sPadChObjs[i]->sochCtrlDesc[s]);
-            for (UInt32 k = 0U; k < numSoch; k++) {
-                const JorvHal_VpdmaChannel ch = static_cast<JorvHal_VpdmaChannel>(cfg->sochChNum[k]);
-                JorvHal_vpdmaCreateSOCHCtrlDesc(own + (16U * k), ch);
-                JorvHal_vpdmaCreateSOCHCtrlDesc(pad + (16U * k), ch);
-            }
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->chObjs[i]->sochCtrlDesc[s], cfg->sochChNum, cfg->numSochDesc);
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->sPadChObjs[i]->sochCtrlDesc[s], cfg->sochChNum,
+                                             cfg->numSochDesc);
         }
     }
 }
