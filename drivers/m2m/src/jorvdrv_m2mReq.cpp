@@ -121,7 +121,7 @@ Int32 start(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 JorvMdrv_Req *nextToStart(JorvMdrv_ReqGroup *g)
 {
     for (JorvMdrv_ReqHandle *rh = g->handles; NULL != rh; rh = rh->nextInGroup) {
-        if (NULL == rh->waitHead) {
+        if ((NULL == rh->waitHead) || (TRUE == rh->held)) {
             continue;
         }
         const UInt32 s = freeSet(rh);
@@ -220,6 +220,7 @@ void JorvMdrv_reqOpen(JorvMdrv_ReqHandle *rh, const JorvMdrv_ReqOps *ops, Ptr dr
     rh->numInHw = 0U;
     rh->failedStarts = 0U;
     rh->doneSem = doneSem;
+    rh->held = FALSE;
     Tarnos_MaskLock mask;
     rh->nextInGroup = g->handles;
     g->handles = rh;
@@ -387,4 +388,51 @@ UInt32 JorvMdrv_reqOutstanding(JorvMdrv_ReqHandle *rh)
 {
     Tarnos_MaskLock mask;
     return rh->numOutstanding;
+}
+
+void JorvMdrv_reqHold(JorvMdrv_ReqHandle *rh)
+{
+    Tarnos_MaskLock mask;
+    rh->held = TRUE;
+}
+
+void JorvMdrv_reqResume(JorvMdrv_ReqHandle *rh)
+{
+    JorvMdrv_ReqGroup *g = rh->group;
+    {
+        Tarnos_MaskLock mask;
+        rh->held = FALSE;
+        if ((NULL == rh->waitHead) || (TRUE == g->building)) {
+            return; /* nothing waits, or the token's holder starts it */
+        }
+        g->building = TRUE;
+    }
+    drainAndRelease(g);
+}
+
+void JorvMdrv_reqDeliver(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
+{
+    Tarnos_MaskLock mask;
+    req->owner = rh;
+    req->set = JORVMDRV_REQ_NO_SET;
+    req->answering = FALSE;
+    req->taken = TRUE;
+    req->finished = TRUE;
+    rh->numOutstanding++;
+    /* The driver's call answers for it: no notification. */
+    pushBack(&rh->doneHead, &rh->doneTail, req);
+    if (NULL != rh->doneSem) {
+        Semaphore_post(rh->doneSem);
+    }
+}
+
+Bool JorvMdrv_reqIsFinished(JorvMdrv_ReqHandle *rh, const JorvMdrv_Req *req)
+{
+    Tarnos_MaskLock mask;
+    for (const JorvMdrv_Req *r = rh->doneHead; NULL != r; r = r->next) {
+        if (r == req) {
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

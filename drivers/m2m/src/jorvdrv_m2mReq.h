@@ -93,6 +93,7 @@ typedef struct JorvMdrv_ReqHandle_t {
     UInt32 numInHw;                /* submitted and not yet finished */
     UInt32 failedStarts;           /* waiting requests that could not start */
     Semaphore_Handle doneSem;      /* optional: collection may wait on it */
+    UInt32 held;                   /* completions start none of its waiting requests */
 } JorvMdrv_ReqHandle;
 
 /* An empty group; adds records to it (task context, no request outstanding). */
@@ -133,5 +134,22 @@ UInt32 JorvMdrv_reqStopWaiting(JorvMdrv_ReqHandle *rh);
 
 /* Requests taken and not collected (under the mask). */
 UInt32 JorvMdrv_reqOutstanding(JorvMdrv_ReqHandle *rh);
+
+/* Optional, for a driver whose stop may be refused while a request runs:
+ * from reqHold on, completions start none of the handle's waiting
+ * requests (they stay in arrival order for a stop to hand back);
+ * reqResume lifts the hold and starts, oldest first, those that have a
+ * free set (task context, under the handle lock). */
+void JorvMdrv_reqHold(JorvMdrv_ReqHandle *rh);
+void JorvMdrv_reqResume(JorvMdrv_ReqHandle *rh);
+
+/* Optional: a record taken (reqTake) that the driver answers itself,
+ * without the hardware, into the finished queue as it is (its procList as
+ * the driver filled it; drvData as set), without the driver's
+ * notification (the driver's call answers for it). Counted outstanding
+ * until collected. */
+void JorvMdrv_reqDeliver(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req);
+/* The record waits in the handle's finished queue (not collected yet). */
+Bool JorvMdrv_reqIsFinished(JorvMdrv_ReqHandle *rh, const JorvMdrv_Req *req);
 
 #endif
