@@ -315,6 +315,57 @@ typedef struct {
 extern JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
 extern JorvMdrv_DeiPoolObj gJorvMdrvDeiPoolObj;
 
+/* A scaler index of no scaler (scalarCoreId, scCore). */
+#define JORVMDRV_DEI_NO_SCALER (JORVMDRV_DEI_MAX_CORE)
+
+inline Bool jorvMdrvDeiIsLazy(const JorvMdrv_DeiInstObj *instObj, UInt32 s)
+{
+    return (TRUE == instObj->enableLazyLoading[s]) ? TRUE : FALSE;
+}
+
+/* A scaling factor the core has given (both directions known). */
+inline Bool jorvMdrvDeiFactorValid(const JorvHal_ScFactorConfig &f)
+{
+    return ((JORV_SC_HST_MAX != f.hsType) && (JORV_SC_VST_MAX != f.vsType)) ? TRUE : FALSE;
+}
+
+/* The scaler's core for the handle, or JORVMDRV_DEI_NO_SCALER. */
+inline UInt32 jorvMdrvDeiScCore(const JorvMdrv_DeiHandleObj *hObj, UInt32 s)
+{
+    if (s >= JORV_M2M_DEI_SCALAR_ID_MAX) {
+        return JORVMDRV_DEI_NO_SCALER;
+    }
+    const UInt32 core = hObj->scalarCoreId[s];
+    if ((core >= JORVMDRV_DEI_MAX_CORE) || (TRUE != hObj->instObj->isCoreReq[core]) ||
+        (NULL == hObj->instObj->coreOps[core])) {
+        return JORVMDRV_DEI_NO_SCALER;
+    }
+    return core;
+}
+
+/* The scaler holds no known set: the next lazy request loads both tables. */
+inline void jorvMdrvDeiForgetScFactor(JorvMdrv_DeiInstObj *instObj, UInt32 s)
+{
+    instObj->curScFactor[s].hsType = JORV_SC_HST_MAX;
+    instObj->curScFactor[s].hScalingSet = JORV_SC_SET_MAX;
+    instObj->curScFactor[s].vsType = JORV_SC_VST_MAX;
+    instObj->curScFactor[s].vScalingSet = 2u;
+}
+
+/* The channel holds context fields of the host (in its FIFO or aged). */
+inline Bool jorvMdrvDeiCtxFieldsHeld(const JorvMdrv_DeiChObj *chObj)
+{
+    return ((TRUE == chObj->isCtxFieldInit) ||
+            (0u == JorvUtils_queIsEmpty(const_cast<JorvUtils_QueHandle *>(&chObj->agedCtxFieldQ))))
+               ? TRUE
+               : FALSE;
+}
+
+inline JorvMdrv_DeiQueueObj *jorvMdrvDeiQObjOf(JorvMdrv_Req *req)
+{
+    return static_cast<JorvMdrv_DeiQueueObj *>(req->drvReq);
+}
+
 /* ------------------------------------------------------------ lifecycle */
 Int32 jorvMdrvDeiInit(void);
 Int32 jorvMdrvDeiDeInit(void);
