@@ -11,6 +11,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 #include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "core/src/jcore_dwp.h"
@@ -157,19 +158,18 @@ Int32 jorvMdrvDeiDeInit(void)
 
 Int32 JorvMdrv_deiInit(const Jcore_Ops *deiOps, const Jcore_Ops *wbOps, const Jcore_Ops *vipOps)
 {
+    /* No driver lock: each instance has its own, made by the set-up. A
+     * second init finds the table registered and changes nothing. */
+    static const Jorv_DrvSetUp kSetUp = {[](const void *) { return jorvMdrvDeiInit(); }, jorvMdrvDeiDeInit, NULL};
     for (UInt32 i = 0u; i < JORVMDRV_DEI_NUM_INST; i++) {
         deiMdrvInitParams[i].coreOps[JORVMDRV_DEI_DEI_CORE_IDX] = deiOps;
         deiMdrvInitParams[i].coreOps[JORVMDRV_DEI_WB_CORE_IDX] = ((1u == i) || (4u == i)) ? NULL : wbOps;
         deiMdrvInitParams[i].coreOps[JORVMDRV_DEI_VIP_CORE_IDX] = ((0u == i) || (3u == i)) ? NULL : vipOps;
     }
-    Int32 status = jorvMdrvDeiInit();
-    if (TRLX_SOK != status) {
-        return status;
-    }
-    status = TRLX_registerDriver(&JorvMdrvDeiOps);
-    if (TRLX_SOK != status) {
+    Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
+    const Int32 status = Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvMdrvDeiOps, &kSetUp, &step);
+    if (JORV_DRV_INIT_NO_REGISTER == step) {
         JORV_ERRPRINT("Registering to TRLX driver manager failed\n");
-        (void)jorvMdrvDeiDeInit();
     }
     return status;
 }
@@ -184,7 +184,8 @@ Int32 JorvMdrv_deiDeInit(void)
     if (TRLX_SOK != status) {
         JORV_ERRPRINT("Unregistering from TRLX driver manager failed\n");
     }
-    return status | jorvMdrvDeiDeInit();
+    const Int32 deInit = jorvMdrvDeiDeInit();
+    return (TRLX_SOK != status) ? status : deInit;
 }
 
 JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId)
@@ -479,9 +480,9 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
 Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    JorvMdrv_DeiHandleObj *hObj = jorvMdrvDeiHandleOf(handle);
     if (NULL == hObj) {
-        JORV_ERRPRINT("NULL pointer\n");
+        JORV_ERRPRINT("EBADARGS: not a handle of the driver\n");
         return TRLX_EBADARGS;
     }
     Int32 retVal = TRLX_SOK;

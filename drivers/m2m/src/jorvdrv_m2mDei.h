@@ -432,6 +432,10 @@ Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
                                       UInt32 enableFilterSelectModified);
 
+/* The allocated handle object the handle names, or NULL (any other value,
+ * a freed object or an address inside one). */
+JorvMdrv_DeiHandleObj *jorvMdrvDeiHandleOf(Tdrv_Handle handle);
+
 /* The instance whose drvInstId is instId, or NULL. */
 JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId);
 

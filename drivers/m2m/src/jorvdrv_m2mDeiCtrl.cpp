@@ -437,9 +437,9 @@ Int32 control(JorvMdrv_DeiHandleObj *hObj, UInt32 cmd, Ptr cmdArgs)
 Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     (void)cmdStatusArgs;
-    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    JorvMdrv_DeiHandleObj *hObj = jorvMdrvDeiHandleOf(handle);
     if (NULL == hObj) {
-        JORV_ERRPRINT("NULL pointer\n");
+        JORV_ERRPRINT("EBADARGS: not a handle of the driver\n");
         return TRLX_EBADARGS;
     }
     (void)Semaphore_pend(hObj->instObj->instSem, TARNOS_WAIT_FOREVER);

@@ -8,10 +8,22 @@
 #include "common/src/jorv_debug.h"
 #include "core/src/jorvcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drvmgr/src/jorv_drvSkeleton.h"
 
 /* The pools the create steps take objects from (initialised by
  * jorvMdrvDeiInit). */
 JorvMdrv_DeiPoolObj gJorvMdrvDeiPoolObj;
+
+JorvMdrv_DeiHandleObj *jorvMdrvDeiHandleOf(Tdrv_Handle handle)
+{
+    JorvMdrv_DeiPoolObj &pool = gJorvMdrvDeiPoolObj;
+    JorvMdrv_DeiHandleObj *hObj = Jorv_drvPoolFind(pool.handleMemPool, handle);
+    if (NULL == hObj) {
+        return NULL;
+    }
+    Tarnos_MaskLock mask;
+    return (TRUE == pool.handleMemFlag[hObj - pool.handleMemPool]) ? hObj : NULL;
+}
 
 namespace {
 

@@ -847,9 +847,9 @@ Int32 takeRequest(const JorvMdrv_DeiHandleObj *hObj, const TRLX_ProcessList &pl,
 
 Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
 {
-    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    JorvMdrv_DeiHandleObj *hObj = jorvMdrvDeiHandleOf(handle);
     if ((NULL == hObj) || (NULL == procList)) {
-        JORV_ERRPRINT("NULL pointer\n");
+        JORV_ERRPRINT("EBADARGS: no process list, or not a handle of the driver\n");
         return TRLX_EBADARGS;
     }
     JorvMdrv_DeiInstObj *instObj = hObj->instObj;
@@ -921,9 +921,9 @@ Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
 Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procList, UInt32 timeout)
 {
     (void)timeout;
-    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    JorvMdrv_DeiHandleObj *hObj = jorvMdrvDeiHandleOf(handle);
     if ((NULL == hObj) || (NULL == procList)) {
-        JORV_ERRPRINT("NULL pointer\n");
+        JORV_ERRPRINT("EBADARGS: no process list, or not a handle of the driver\n");
         return TRLX_EBADARGS;
     }
     if (!Jorv_hostPtrIsValid(procList, sizeof(TRLX_ProcessList))) {

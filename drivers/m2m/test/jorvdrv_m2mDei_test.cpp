@@ -387,6 +387,57 @@ TEST_F(DeiDrvTest, ArgumentsAndInstanceIdAreCheckedFirst)
     EXPECT_TRUE(printed("Invalid instance ID"));
 }
 
+/* Every entry refuses a value that is not an allocated handle object
+ * (the host names handles): nothing of any object is touched. */
+TEST_F(DeiDrvTest, EveryEntryRefusesAValueThatIsNotAnAllocatedHandle)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiHandleObj *gone = create(0, 0u, 1u, records({chOf(0)}), 0u, nullptr, false);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_EQ(TRLX_SOK, del(gone));
+    const Holdings before = holdings();
+    struct Case {
+        const char *what;
+        Tdrv_Handle handle;
+    } cases[] = {
+        {"no handle", nullptr},
+        {"a freed handle object", gone},
+        {"inside a handle object", reinterpret_cast<UInt8 *>(h) + 4},
+        {"a channel object", h->chObjs[0]},
+        {"the instance object", h->instObj},
+        {"host memory", hostNew<JorvMdrv_DeiHandleObj>()},
+    };
+    auto *pl = hostNew<TRLX_ProcessList>();
+    for (const Case &c : cases) {
+        Int32 st[4] = {-99, -99, -99, -99};
+        ASSERT_TRUE(sim::runInTask([&] {
+            st[0] = JorvMdrv_deiControl(c.handle, TRLX_CMD_STOP, NULL, NULL);
+            st[1] = JorvMdrv_deiProcessFrms(c.handle, pl);
+            st[2] = JorvMdrv_deiGetProcessedFrms(c.handle, pl, 0u);
+            st[3] = JorvMdrv_deiDelete(c.handle, NULL);
+        }));
+        for (UInt32 k = 0; k < 4u; k++) {
+            EXPECT_EQ(TRLX_EBADARGS, st[k]) << c.what << ", entry " << k;
+        }
+    }
+    EXPECT_TRUE(before == holdings());
+    EXPECT_EQ(1u, h->instObj->openCnt);
+}
+
+TEST_F(DeiDrvTest, ASecondInitChangesNothingAndTheOpenHandleStaysUsable)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const Holdings before = holdings();
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiInit(&DeiCoreOps, &DwpCoreOps, &VipCoreOps); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, st);
+    EXPECT_TRUE(before == holdings());
+    EXPECT_EQ(1u, h->instObj->openCnt);
+    EXPECT_NE(nullptr, h->instObj->instSem);
+}
+
 /* ------------------------------------------------------------- pools */
 
 TEST_F(DeiDrvTest, AFifthCreateIsRefusedAndTheFourHandlesStayUsable)
