@@ -90,6 +90,7 @@ Int32 jorvMdrvDeiInit(void)
         const JorvMdrv_DeiInitParams &row = deiMdrvInitParams[i];
         JorvMdrv_DeiInstObj *inst = &JorvMdrvDeiInstObjects[i];
         JORV_assert(NULL != row.coreOps[JORVMDRV_DEI_DEI_CORE_IDX]);
+        JorvMdrv_reqGroupInit(&inst->buildGroup);
         inst->instSem = Semaphore_create(1, NULL);
         if (NULL == inst->instSem) {
             JORV_ERRPRINT("Instance semaphore create failed!!\n");
@@ -381,9 +382,11 @@ Int32 createHandle(const Jorv_M2mDeiCreateParams *prms, const JorvMdrv_DeiChRec 
         return (TRLX_EBADARGS == retVal) ? retVal : TRLX_EALLOC;
     }
     JorvMdrv_DeiHandleObj *hObj = t->hObj;
-    /* Its records on the request layer: one group, one descriptor set. */
-    JorvMdrv_reqOpen(&hObj->reqs, &gJorvMdrvDeiReqOps, hObj, &instObj->mlmHandle, &hObj->reqGroup,
+    /* On the request layer: its own records, the instance's build token,
+     * one descriptor set. */
+    JorvMdrv_reqOpen(&hObj->reqs, &gJorvMdrvDeiReqOps, hObj, &instObj->mlmHandle, &instObj->buildGroup,
                      JORVMDRV_DEI_MAX_DESC_SET, NULL);
+    JorvMdrv_reqOwnRecords(&hObj->reqs, &hObj->reqGroup);
     retVal = jorvMdrvDeiOpenCores(hObj);
     if (TRLX_SOK != retVal) {
         JORV_ERRPRINT("Opening of cores failed\n");

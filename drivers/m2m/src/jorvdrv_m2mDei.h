@@ -85,6 +85,11 @@ typedef struct JorvMdrv_DeiInstObj_t {
     UInt32 enableLazyLoading[JORV_M2M_DEI_SCALAR_ID_MAX];
     UInt32 enableFilterSelect[JORV_M2M_DEI_SCALAR_ID_MAX];
     JorvHal_ScFactorConfig curScFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
+    /* The build token of the instance's handles (their records are each
+     * handle's own): the coefficient sets the scalers hold (curScFactor)
+     * are the instance's, so one build at a time, in the list's order,
+     * decides from them. */
+    JorvMdrv_ReqGroup buildGroup;
 } JorvMdrv_DeiInstObj;
 
 /* A field held as context: the host's frame (handed back once it ages)
@@ -252,6 +257,9 @@ typedef struct {
     UInt32 chNum[JORV_M2M_DEI_MAX_CH_PER_INST];
     UInt32 numTouched;   /* the frames whose channel state the build may have moved */
     JorvMdrv_QobjType qObjType;
+    /* The instance's coefficient sets as the build found them: a refused
+     * build puts them back. */
+    JorvHal_ScFactorConfig curScBefore[JORV_M2M_DEI_SCALAR_ID_MAX];
     UInt16 frames;   /* the positions' copies until the build (JORVMDRV_NO_FRAME_COPY: none) */
 } JorvMdrv_DeiQueueObj;
 
@@ -262,8 +270,9 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     UInt32 numCh;
     UInt32 deiHqCtxMode;
     TRLX_DrvCbParams tdmCbPrms;
-    /* The request layer: the handle's ten records (its own group), its
-     * one descriptor set, the waiting and finished queues. */
+    /* The request layer: the handle's ten records (its own group; the
+     * build token is the instance's), its one descriptor set, the waiting
+     * and finished queues. */
     JorvMdrv_ReqGroup reqGroup;
     JorvMdrv_ReqHandle reqs;
     JorvMdrv_DeiQueueObj *qObjs[JORVMDRV_DEI_NUM_QOBJ_PER_HANDLE];

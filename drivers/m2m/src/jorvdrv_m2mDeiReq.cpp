@@ -607,6 +607,7 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
     const UInt32 descSet = qObj->req.set;
     JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
     qObj->numTouched = 0u;
+    memcpy(qObj->curScBefore, hObj->instObj->curScFactor, sizeof(qObj->curScBefore));
     if ((descSet >= JORVMDRV_DEI_MAX_DESC_SET) || (JORVMDRV_NO_FRAME_COPY == qObj->frames)) {
         return TRLX_EFAIL;
     }
@@ -701,14 +702,17 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 }
 
 /* A refused request leaves nothing of itself: its channels' fields stay
- * the host's and the rotations stand where they stood. The channels of one
- * request are distinct. */
+ * the host's, the rotations stand where they stood and the scalers' sets
+ * are those before it. The channels of one request are distinct. */
 void undoBuild(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 {
     for (UInt32 i = qObj->numTouched; i > 0u; i--) {
         restoreBuildState(hObj->chObjs[qObj->chNum[i - 1u]]);
     }
     qObj->numTouched = 0u;
+    /* No build ran since (the instance's token): what this one loaded is
+     * not loaded. */
+    memcpy(hObj->instObj->curScFactor, qObj->curScBefore, sizeof(qObj->curScBefore));
 }
 
 /* ---- the request layer's steps (drv: the handle, req: a record of its group) */

@@ -221,6 +221,7 @@ void JorvMdrv_reqOpen(JorvMdrv_ReqHandle *rh, const JorvMdrv_ReqOps *ops, Ptr dr
     rh->failedStarts = 0U;
     rh->doneSem = doneSem;
     rh->held = FALSE;
+    rh->recs = g;
     Tarnos_MaskLock mask;
     rh->nextInGroup = g->handles;
     g->handles = rh;
@@ -242,10 +243,16 @@ void JorvMdrv_reqClose(JorvMdrv_ReqHandle *rh)
     rh->group = NULL;
 }
 
+void JorvMdrv_reqOwnRecords(JorvMdrv_ReqHandle *rh, JorvMdrv_ReqGroup *recs)
+{
+    Tarnos_MaskLock mask;
+    rh->recs = recs;
+}
+
 JorvMdrv_Req *JorvMdrv_reqTake(JorvMdrv_ReqHandle *rh)
 {
     Tarnos_MaskLock mask;
-    JorvMdrv_ReqGroup *g = rh->group;
+    JorvMdrv_ReqGroup *g = rh->recs;
     JorvMdrv_Req *req = popFront(&g->freeRecs, &g->freeTail);
     if (NULL != req) {
         req->owner = rh;
@@ -258,7 +265,7 @@ void JorvMdrv_reqGiveUp(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 {
     Tarnos_MaskLock mask;
     freeSetOf(rh, req);
-    giveRecord(rh->group, req);
+    giveRecord(rh->recs, req);
 }
 
 Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
@@ -296,7 +303,7 @@ Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_Process
                 Tarnos_MaskLock mask;
                 rh->numOutstanding--;
                 freeSetOf(rh, req);
-                giveRecord(g, req);
+                giveRecord(rh->recs, req);
             }
             drainAndRelease(g);
             return st;
@@ -367,7 +374,7 @@ Int32 JorvMdrv_reqCollect(JorvMdrv_ReqHandle *rh, TRLX_ProcessList *hostPl, UInt
     (void)JorvMdrv_giveHostLists(hostPl, &req->procList);
     Tarnos_MaskLock mask;
     rh->numOutstanding--;
-    giveRecord(rh->group, req);
+    giveRecord(rh->recs, req);
     return TRLX_SOK;
 }
 

@@ -2426,6 +2426,41 @@ TEST_F(DeiCoeffTest, TwoHandlesAtDifferentRatiosReloadEveryRequestAndABypassedSc
 }
 
 
+/* A request refused after its first channel wrote a load leaves the
+ * scaler's sets as they were: the next request loads them. */
+TEST_F(DeiCoeffTest, ARequestRefusedAfterItsFirstChannelLoadedLeavesTheScalersSetsUnloaded)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({scaledCh(360, 120), scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    const JorvHal_ScFactorConfig before = h->instObj->curScFactor[0];
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, requestOf(1, {0, 5}).pl));
+    EXPECT_EQ(0, memcmp(&before, &h->instObj->curScFactor[0], sizeof(before)));
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << sim::systemPrintText();
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(h->chObjs[0]->coeffDescPtr[0][0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(h->chObjs[0]->coeffDescPtr[0][1]));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+}
+
+/* The handles of an instance build one at a time (the scalers' sets are
+ * the instance's), each from its own records. */
+TEST_F(DeiCoeffTest, TheHandlesOfAnInstanceShareTheBuildTokenButNotTheirRecords)
+{
+    JorvMdrv_DeiHandleObj *a = create(0, 1, 1, records({scaledCh(360, 120)}));
+    JorvMdrv_DeiHandleObj *b = create(0, 1, 1, records({scaledCh(176, 60)}));
+    ASSERT_TRUE((nullptr != a) && (nullptr != b)) << sim::systemPrintText();
+    EXPECT_EQ(&a->instObj->buildGroup, a->reqs.group);
+    EXPECT_EQ(a->reqs.group, b->reqs.group);
+    EXPECT_EQ(&a->reqGroup, a->reqs.recs);
+    EXPECT_EQ(&b->reqGroup, b->reqs.recs);
+    ASSERT_EQ(TRLX_SOK, process(a, requestOf(1, {0}).pl));
+    EXPECT_EQ(9u, JorvMdrv_reqGroupCount(&a->reqGroup));
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&b->reqGroup));
+    drain(a);
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&a->reqGroup));
+}
+
 TEST_F(DeiCoeffTest, AChangeOfTheVerticalRatioAloneReloadsOnlyTheVerticalTable)
 {
     JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({scaledCh(360, 120)}));
