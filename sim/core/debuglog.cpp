@@ -3,8 +3,9 @@
  */
 #include "sim/core/debuglog.h"
 
-#include "common/src/remote_debug_server.h"
+#include "common/src/jorv_remoteDebugServer.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -31,6 +32,7 @@ void ensureResetHook()
             reader().text.clear();
             reader().messages.clear();
         });
+        snapshotByCopy(&r);
     }
 }
 

@@ -3,6 +3,8 @@
  */
 #include "drivers/m2m/src/jorvdrv_m2mReq.h"
 
+#include <string.h>
+
 #include "common/src/jorv_debug.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 
@@ -69,6 +71,15 @@ void giveRecord(JorvMdrv_ReqGroup *g, JorvMdrv_Req *req)
 void publishIfReady(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 {
     if ((TRUE != req->finished) || (TRUE != req->taken) || (TRUE == req->answering)) {
+        return;
+    }
+    if (NULL != req->ownDone) {
+        /* The driver's own: told, and its record is free again. */
+        const Int32 status =
+            static_cast<Int32>(static_cast<UInt32>(reinterpret_cast<uintptr_t>(req->procList.drvData)));
+        req->ownDone(rh->drv, req, status);
+        rh->numOutstanding--;
+        giveRecord(rh->group, req);
         return;
     }
     pushBack(&rh->doneHead, &rh->doneTail, req);
@@ -268,7 +279,9 @@ void JorvMdrv_reqGiveUp(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
     giveRecord(rh->recs, req);
 }
 
-Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
+namespace {
+
+Int32 submit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
 {
     JorvMdrv_ReqGroup *g = rh->group;
     req->owner = rh;
@@ -311,7 +324,9 @@ Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_Process
         settleStart(rh, req, TRLX_SOK);
     }
     /* Taken: the lists are the driver's until collection. */
-    (void)JorvMdrv_takeHostLists(hostPl, &req->procList);
+    if (NULL != hostPl) {
+        (void)JorvMdrv_takeHostLists(hostPl, &req->procList);
+    }
     {
         Tarnos_MaskLock mask;
         req->taken = TRUE;
@@ -321,6 +336,22 @@ Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_Process
         drainAndRelease(g);
     }
     return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
+{
+    req->ownDone = NULL;
+    return submit(rh, req, hostPl);
+}
+
+Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
+                            void (*done)(Ptr drv, JorvMdrv_Req *req, Int32 status))
+{
+    req->ownDone = done;
+    memset(&req->procList, 0, sizeof(req->procList));
+    return submit(rh, req, NULL);
 }
 
 void JorvMdrv_reqComplete(JorvMdrv_Req *req)

@@ -48,6 +48,11 @@ typedef struct JorvMdrv_Req_t {
     UInt32 taken;                  /* the host's process list is marked taken */
     UInt32 finished;               /* run, or handed back: published once taken too */
     UInt32 answering;              /* a task writes its answers: published after them */
+    /* A request of the driver's own (JorvMdrv_reqSubmitOwn): called, under
+     * the mask, when it finished (TRLX_SOK: the hardware ran it) or was
+     * handed back (why); its record then goes back to its group. NULL for
+     * a host's request. */
+    void (*ownDone)(Ptr drv, struct JorvMdrv_Req_t *req, Int32 status);
 } JorvMdrv_Req;
 
 /* The driver's steps. drv: the driver's handle. */
@@ -126,6 +131,13 @@ void JorvMdrv_reqGiveUp(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req);
  * is back in its group and nothing was written to the host. Task context,
  * under the caller's handle lock. */
 Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl);
+
+/* As JorvMdrv_reqSubmit, for a request of the driver's own (a coefficient
+ * load): no host lists; it runs in its place in the arrival order, counts
+ * as outstanding until it finished, and is never collected: done is told
+ * how it ended. */
+Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
+                            void (*done)(Ptr drv, JorvMdrv_Req *req, Int32 status));
 
 /* The list manager finished the request (its callback, interrupt context):
  * its set comes free and waiting requests start. */
