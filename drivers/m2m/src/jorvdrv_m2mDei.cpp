@@ -11,7 +11,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiHq.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "core/src/jcore_dwp.h"

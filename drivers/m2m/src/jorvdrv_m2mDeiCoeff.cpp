@@ -13,7 +13,7 @@
 #include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "core/src/jcore_dwp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
 
 Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet)

@@ -8,7 +8,7 @@
 #include "common/src/jorv_debug.h"
 #include "core/src/jcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 
 /* The pools the create steps take objects from (initialised by
  * jorvMdrvDeiInit). */

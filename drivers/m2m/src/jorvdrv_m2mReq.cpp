@@ -79,7 +79,7 @@ void publishIfReady(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
             static_cast<Int32>(static_cast<UInt32>(reinterpret_cast<uintptr_t>(req->procList.drvData)));
         req->ownDone(rh->drv, req, status);
         rh->numOutstanding--;
-        giveRecord(rh->group, req);
+        giveRecord(rh->recs, req);
         return;
     }
     pushBack(&rh->doneHead, &rh->doneTail, req);
