@@ -1110,6 +1110,57 @@ TEST_F(LaidOverList, RunTimeRecordsLaidOverTheirListOrFrameAreRefused)
     EXPECT_EQ(TRLX_SOK, host_->remove(dc));
 }
 
+/* A record the list's run-time record names is read again when the list
+ * is programmed: moved by the host onto the list or the frame while the
+ * list waits, it is refused at its turn (the list comes back), and the
+ * stream goes on. */
+TEST_F(LaidOverList, ARunTimeRecordMovedOverItsListOrFrameWhileQueuedIsRefusedAtItsTurn)
+{
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_NE(nullptr, dc.handle);
+    Jorv_DcConfig *cfg = sim::bp0ToHdmiConfig();
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    /* Where each list's frame parameters go once it is queued: nowhere
+     * (two lists), over the list, over the frame. */
+    const UInt32 movedTo[] = {kNone, kNone, 120u, kFrameAt + 20u, kNone};
+    constexpr UInt32 kN = sizeof(movedTo) / sizeof(movedTo[0]);
+    Jorv_DispRtParams *rts[kN] = {};
+    UInt8 *arenas[kN] = {};
+    for (UInt32 i = 0u; i < kN; i++) {
+        TRLX_FrameList *l = nullptr;
+        TRLX_Frame *f = nullptr;
+        arenas[i] = arena(&l, &f);
+        rts[i] = at<Jorv_DispRtParams>(arenas[i], 832u);
+        memset(rts[i], 0, sizeof(*rts[i]));
+        ASSERT_EQ(TRLX_SOK, host_->queue(disp, finish(l, f, 2u * kDispW * kDispH, nullptr, rts[i]), 0u)) << i;
+    }
+    for (UInt32 i = 0u; i < kN; i++) {
+        rts[i]->inFrmPrms = at<Jorv_FrameParams>(arenas[i], movedTo[i]);
+    }
+    ASSERT_EQ(TRLX_SOK, host_->control(disp, TRLX_CMD_START, nullptr, nullptr));
+    sim::host::setAutoClear(true);
+    sim::advance(300u);
+    sim::host::setAutoClear(false);
+    EXPECT_TRUE(sim::hostMemGuard());
+    ASSERT_EQ(TRLX_SOK, host_->control(disp, TRLX_CMD_STOP, nullptr, nullptr));
+    UInt32 back = 0u;
+    for (UInt32 i = 0u; i < kN; i++) {
+        auto *out = sim::host::allocRecord<TRLX_FrameList>();
+        back += (TRLX_SOK == host_->dequeue(disp, out, 0u)) ? 1u : 0u;
+    }
+    EXPECT_EQ(kN, back) << "every list comes back, the refused ones too";
+    EXPECT_EQ(TRLX_SOK, host_->remove(disp));
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, HostileStreams,
     ::testing::Values(StreamCase{"display_a", Family::Display, 0xD15A0001u},
