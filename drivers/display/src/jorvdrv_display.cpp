@@ -516,8 +516,9 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
 
 /* The checks of a copied list beyond its count: run-time records whole in
- * shared memory, a layout the instance has, the buffers of one door copy
- * of each frame. */
+ * shared memory and apart from the host's list record (hostList) and its
+ * frames, a layout the instance has, the buffers of one door copy of each
+ * frame. */
 Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *hostList, const TRLX_FrameList *list)
 {
     Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
