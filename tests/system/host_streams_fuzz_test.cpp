@@ -1161,6 +1161,75 @@ TEST_F(LaidOverList, ARunTimeRecordMovedOverItsListOrFrameWhileQueuedIsRefusedAt
     EXPECT_EQ(TRLX_SOK, host_->remove(dc));
 }
 
+/* A list refused at its turn whose run-time record the host moved onto
+ * the frame of the list still shown: the period takes the shown list
+ * again, a take of its own, and the stream goes on (the video display and
+ * graphics alike); every list comes back. */
+TEST_F(LaidOverList, AListRefusedOverTheShownListsFrameLeavesTheShownListShown)
+{
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_NE(nullptr, dc.handle);
+    Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+    const sim::HostClient::Channel gfx = sim::grpxHostOpen(*host_, 0u, 0u, 0u);
+    ASSERT_NE(nullptr, gfx.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, kGrpxW, kGrpxH),
+                                       nullptr));
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    struct Plane {
+        const sim::HostClient::Channel *ch;
+        UInt32 bufBytes;
+    };
+    const Plane planes[] = {{&disp, 2u * kDispW * kDispH}, {&gfx, kBufBytes}};
+    constexpr UInt32 kLists = 3u;
+    for (const Plane &p : planes) {
+        TRLX_Frame *frames[kLists] = {};
+        Jorv_DispRtParams *rts[kLists] = {};
+        for (UInt32 i = 0u; i < kLists; i++) {
+            TRLX_FrameList *l = nullptr;
+            UInt8 *a = arena(&l, &frames[i]);
+            rts[i] = at<Jorv_DispRtParams>(a, 832u);
+            memset(rts[i], 0, sizeof(*rts[i]));
+            const bool video = (p.ch == &disp);
+            ASSERT_EQ(TRLX_SOK, host_->queue(*p.ch, finish(l, frames[i], p.bufBytes, nullptr, video ? rts[i] : nullptr),
+                                             0u));
+        }
+        /* The second list's record moved onto the first list's frame. */
+        if (p.ch == &disp) {
+            rts[1]->inFrmPrms = reinterpret_cast<Jorv_FrameParams *>(frames[0]);
+        } else {
+            /* Its buffer moved off the grid: refused at its turn. */
+            frames[1]->perFrameCfg = frames[0];
+            frames[1]->addr[0][0] = static_cast<UInt8 *>(frames[1]->addr[0][0]) + 4u;
+        }
+    }
+    for (const Plane &p : planes) {
+        ASSERT_EQ(TRLX_SOK, host_->control(*p.ch, TRLX_CMD_START, nullptr, nullptr)) << sim::systemPrintText();
+    }
+    sim::host::setAutoClear(true);
+    sim::advance(300u);
+    sim::host::setAutoClear(false);
+    EXPECT_TRUE(sim::hostMemGuard());
+    for (const Plane &p : planes) {
+        ASSERT_EQ(TRLX_SOK, host_->control(*p.ch, TRLX_CMD_STOP, nullptr, nullptr));
+        UInt32 back = 0u;
+        for (UInt32 i = 0u; i < kLists; i++) {
+            auto *out = sim::host::allocRecord<TRLX_FrameList>();
+            back += (TRLX_SOK == host_->dequeue(*p.ch, out, 0u)) ? 1u : 0u;
+        }
+        EXPECT_EQ(kLists, back) << "every list comes back, the refused one too";
+        EXPECT_EQ(TRLX_SOK, host_->remove(*p.ch));
+    }
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, HostileStreams,
     ::testing::Values(StreamCase{"display_a", Family::Display, 0xD15A0001u},

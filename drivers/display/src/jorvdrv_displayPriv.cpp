@@ -1188,6 +1188,9 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
         instObj->repeatFrameCount++;
     }
     if ((NULL != shown) && (shown != next)) {
+        /* The dropped list's copies are done with: the shown list is taken
+         * afresh, whatever host bytes the two share. */
+        Jorv_hostTakeBegins();
         (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
         if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
             JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
