@@ -13,7 +13,7 @@ bench_build core_bench >"build/core_bench.build.log" 2>&1 ||
     { grep -v '^\[' "build/core_bench.build.log" | tail -40; exit 1; }
 bench="$bdir/tests/bench/core_bench"
 # The firmware's source folders that it reaches.
-dirs='drivers|platforms|common|hal|core'
+dirs='drvmgr|init|drivers|platforms|common|hal|core'
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind not installed: no instruction counts"

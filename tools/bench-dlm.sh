@@ -16,7 +16,7 @@ bench_build dlm_bench >"build/dlm_bench.build.log" 2>&1 ||
     { grep -v '^\[' "build/dlm_bench.build.log" | tail -40; exit 1; }
 bench="$bdir/tests/bench/dlm_bench"
 # The firmware's source folders that it reaches.
-dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
+dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind not installed: no instruction counts"

@@ -18,7 +18,7 @@ bench_build proxy_bench >"build/proxy_bench.build.log" 2>&1 ||
     { grep -v '^\[' "build/proxy_bench.build.log" | tail -40; exit 1; }
 bench="$bdir/tests/bench/proxy_bench"
 # The firmware's source folders that it reaches.
-dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
+dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 
 echo "== commands per second ($count commands each)"
 "$bench" both "$count"

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <deque>
+#include <memory>
 
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
@@ -332,5 +333,16 @@ bool take(Event *out)
 void setAutoClear(bool on) { N().autoClear = on; }
 
 void setObserver(const std::function<void(bool, UInt32, UInt32)> &fn) { N().observer = fn; }
+
+std::function<void()> snapshot()
+{
+    auto saved = std::make_shared<const NotifyState>(N());
+    return [saved] {
+        NotifyState &s = N();
+        std::function<void(bool, UInt32, UInt32)> observer = std::move(s.observer);
+        s = *saved;
+        s.observer = std::move(observer);
+    };
+}
 
 } // namespace notify_host

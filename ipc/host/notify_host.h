@@ -42,6 +42,10 @@ void setAutoClear(bool on);
 /* Observer of every crossing (for transcripts): toFirmware true for host sends. */
 void setObserver(const std::function<void(bool toFirmware, UInt32 eventId, UInt32 payload)> &fn);
 
+/* The service's state for a snapshot of the simulation: returns what puts
+ * it back (the observer stays as it is then). */
+std::function<void()> snapshot();
+
 } // namespace notify_host
 
 #endif

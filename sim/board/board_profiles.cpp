@@ -1,6 +1,7 @@
 #include "sim/board/board_profiles.h"
 
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -17,13 +18,19 @@ struct Devices {
     IoExpanderModel exp21{0x21u, "io-expander-21"};
 };
 
+Board gBoard = Board::Empty;
+
 Devices &devices()
 {
     static Devices d;
+    static const bool kept = [] {
+        snapshotByCopy(&d);
+        snapshotByCopy(&gBoard);
+        return true;
+    }();
+    (void)kept;
     return d;
 }
-
-Board gBoard = Board::Empty;
 bool gHooked = false;
 
 void detachAll()

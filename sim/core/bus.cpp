@@ -13,17 +13,30 @@
 
 #include "tarnos/jorv_regaccess.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 #include "tarnos/host/tarnos_host.h"
 
 namespace sim {
 
 namespace {
 
+/* The address space cut at every model's bounds: each piece [lo, hi) has
+ * one owner (or none), so that a lookup is a binary search instead of a
+ * scan of every model. Rebuilt when a model attaches or detaches. */
+struct Segment {
+    UInt64 lo;
+    UInt64 hi;
+    RegModel *owner;
+};
+
 struct BusState {
     std::vector<RegModel *> models;
+    std::vector<Segment> segments;
+    bool segmentsStale = true;
+    const Segment *last = nullptr; /* the piece of the previous lookup */
     std::vector<BusWrite> writes;
     std::vector<UInt32> unmapped;
-    bool hookRegistered = false;
+    UInt32 logEpoch = 0u; /* newLogEpoch() at each clear (snapshot.h) */
 };
 
 BusState &bus()
@@ -42,22 +55,77 @@ void resetAll()
     }
     b.writes.clear();
     b.unmapped.clear();
+    b.logEpoch = newLogEpoch();
 }
 
-/* The hook is registered on first use rather than from a static
- * constructor, so the order of static initialisation does not matter. */
-void ensureResetHook()
+/* A snapshot keeps the attached models and the logs (cut back). */
+std::function<void()> saveBus()
 {
     BusState &b = bus();
-    if (!b.hookRegistered) {
-        b.hookRegistered = true;
+    auto models = std::make_shared<const std::vector<RegModel *>>(b.models);
+    auto writes = std::make_shared<const std::vector<BusWrite>>(b.writes);
+    auto unmapped = std::make_shared<const std::vector<UInt32>>(b.unmapped);
+    const UInt32 epoch = b.logEpoch;
+    return [models, writes, unmapped, epoch] {
+        BusState &s = bus();
+        if (s.models != *models) {
+            s.models = *models;
+            s.segmentsStale = true;
+        }
+        UInt32 writesEpoch = s.logEpoch;
+        putBackLog(&s.writes, &writesEpoch, *writes, epoch);
+        putBackLog(&s.unmapped, &s.logEpoch, *unmapped, epoch);
+    };
+}
+
+/* The hooks are registered on first use rather than from a static
+ * constructor, so the order of static initialisation does not matter. */
+bool gHooked; /* zero before any constructor runs */
+void ensureResetHook()
+{
+    if (!gHooked) {
+        gHooked = true;
         addResetHook(resetAll);
+        addSnapshotState(saveBus);
     }
 }
 
 bool contains(const RegModel *m, UInt32 addr)
 {
     return addr >= m->base() && (addr - m->base()) < m->size();
+}
+
+/* Smallest range wins; among equal sizes the first attached. */
+RegModel *findByScan(const std::vector<RegModel *> &models, UInt32 addr)
+{
+    RegModel *best = nullptr;
+    for (RegModel *m : models) {
+        if (contains(m, addr) && (best == nullptr || m->size() < best->size())) {
+            best = m;
+        }
+    }
+    return best;
+}
+
+void rebuildSegments(BusState &b)
+{
+    std::vector<UInt64> cuts;
+    for (const RegModel *m : b.models) {
+        cuts.push_back(m->base());
+        cuts.push_back(static_cast<UInt64>(m->base()) + m->size());
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    b.segments.clear();
+    for (size_t i = 0; i + 1 < cuts.size(); i++) {
+        /* Every address of a piece has the same owner as its first. */
+        RegModel *owner = findByScan(b.models, static_cast<UInt32>(cuts[i]));
+        if (owner != nullptr) {
+            b.segments.push_back(Segment{cuts[i], cuts[i + 1], owner});
+        }
+    }
+    b.segmentsStale = false;
+    b.last = nullptr;
 }
 
 [[noreturn]] void setupError(const char *what, const RegModel *a, const RegModel *b)
@@ -128,6 +196,7 @@ void busAttach(RegModel *model)
         }
     }
     b.models.push_back(model);
+    b.segmentsStale = true;
     /* Attaching puts the model into its power-on state. */
     model->reset();
 }
@@ -135,45 +204,76 @@ void busAttach(RegModel *model)
 void busDetach(RegModel *model)
 {
     BusState &b = bus();
-    b.models.erase(std::remove(b.models.begin(), b.models.end(), model), b.models.end());
+    const auto end = std::remove(b.models.begin(), b.models.end(), model);
+    if (end != b.models.end()) {
+        b.models.erase(end, b.models.end());
+        b.segmentsStale = true;
+    }
 }
 
 RegModel *busFind(UInt32 addr)
 {
-    RegModel *best = nullptr;
-    for (RegModel *m : bus().models) {
-        /* Smallest range wins; among equal sizes the first attached. */
-        if (contains(m, addr) && (best == nullptr || m->size() < best->size())) {
-            best = m;
-        }
+    BusState &b = bus();
+    if (b.segmentsStale) {
+        rebuildSegments(b);
     }
-    return best;
+    /* Drivers mostly touch one block many times in a row. */
+    if (b.last != nullptr && addr >= b.last->lo && addr < b.last->hi) {
+        return b.last->owner;
+    }
+    auto it = std::upper_bound(b.segments.begin(), b.segments.end(), static_cast<UInt64>(addr),
+                               [](UInt64 a, const Segment &s) { return a < s.lo; });
+    if (it == b.segments.begin()) {
+        return nullptr;
+    }
+    --it;
+    if (addr >= it->hi) {
+        return nullptr;
+    }
+    b.last = &*it;
+    return it->owner;
 }
 
+namespace {
+
+/* Out of line, so that the accessors keep no stack object of their own
+ * (a sanitizer frame at every register access). */
+__attribute__((noinline)) void noteUnmapped(UInt32 addr) { bus().unmapped.push_back(addr); }
+
+__attribute__((noinline)) void noteWrite(UInt32 addr, UInt32 value)
+{
+    bus().writes.push_back(BusWrite{addr, value, ticks()});
+}
+
+} // namespace
+
+/* Every register access passes here: the model's dynamic type is not
+ * checked at each call (the bus holds only attached models). */
+UInt32 busRead(UInt32 addr) __attribute__((no_sanitize("vptr")));
 UInt32 busRead(UInt32 addr)
 {
     ensureResetHook();
     interruptPoint();
     RegModel *m = busFind(addr);
     if (m == nullptr) {
-        bus().unmapped.push_back(addr);
+        noteUnmapped(addr);
         return 0u;
     }
     tarnos_host::WorldScope hardware; /* a model may act on host memory */
     return m->read((addr - m->base()) & ~3u);
 }
 
+void busWrite(UInt32 addr, UInt32 value) __attribute__((no_sanitize("vptr")));
 void busWrite(UInt32 addr, UInt32 value)
 {
     ensureResetHook();
     interruptPoint();
-    BusState &b = bus();
     /* Logged before the behaviour runs, so that anything the write
      * triggers (an interrupt handler's own writes) follows it in the log. */
-    b.writes.push_back(BusWrite{addr, value, ticks()});
+    noteWrite(addr, value);
     RegModel *m = busFind(addr);
     if (m == nullptr) {
-        b.unmapped.push_back(addr);
+        noteUnmapped(addr);
         return;
     }
     tarnos_host::WorldScope hardware; /* a model may act on host memory */
@@ -187,8 +287,10 @@ const std::vector<BusWrite> &busWriteLog()
 
 void busClearLog()
 {
-    bus().writes.clear();
-    bus().unmapped.clear();
+    BusState &b = bus();
+    b.writes.clear();
+    b.unmapped.clear();
+    b.logEpoch = newLogEpoch();
 }
 
 std::vector<BusWrite> busWritesIn(UInt32 lo, UInt32 hi)

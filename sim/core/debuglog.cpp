@@ -5,6 +5,7 @@
 
 #include "common/src/remote_debug_server.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -31,6 +32,7 @@ void ensureResetHook()
             reader().text.clear();
             reader().messages.clear();
         });
+        snapshotByCopy(&r);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "ipc/host/notify_host.h"
+#include "sim/core/snapshot.h"
 #include "tarnos/host/tarnos_host.h"
 
 extern "C" {
@@ -116,7 +117,7 @@ JX_RAW_LOOP void rawPut(UInt32 *dst, const std::pair<UInt32, UInt32> *list, size
     }
 }
 
-void takeSnapshot()
+void takeResetImage()
 {
     Snapshot &s = snap();
     size_t nd = wordCount(__start_jfw_data, __stop_jfw_data);
@@ -135,7 +136,14 @@ void restoreFirmwareData()
 {
     Snapshot &s = snap();
     if (!s.taken) {
-        takeSnapshot();
+        takeResetImage();
+        /* Snapshots of the simulation (snapshot.h) hold the sections too. */
+        addSnapshotMemory(__start_jfw_data, static_cast<UInt32>(4u * wordCount(__start_jfw_data, __stop_jfw_data)));
+        addSnapshotMemory(__start_jfw_bss, static_cast<UInt32>(4u * wordCount(__start_jfw_bss, __stop_jfw_bss)));
+        void *heap = nullptr;
+        UInt32 heapBytes = 0u;
+        tarnos_host::defaultHeapMemory(&heap, &heapBytes);
+        addSnapshotMemory(heap, heapBytes);
         return; /* nothing ran yet */
     }
     if (!s.data.empty()) {
@@ -152,6 +160,9 @@ void restoreFirmwareData()
 
 void powerOnReset()
 {
+    /* Snapshots are kept (their kernel objects retired, not freed); the
+     * memory they hold is rewritten whole here. */
+    snapshotMemoryRewritten();
     tarnos_host::reset();
     notify_host::reset();
     restoreFirmwareData();

@@ -7,6 +7,7 @@
 
 #include "ipc/host/notify_host.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 #include "tarnos/host/tarnos_host.h"
 
 namespace sim {
@@ -33,6 +34,14 @@ void resetMem()
     memset(gHostMem, 0, h.used);
     h.used = 0;
 }
+
+/* The host's memory and its use belong to a snapshot; registered at start-up,
+ * before any snapshot exists. */
+[[maybe_unused]] const bool gInSnapshots = [] {
+    addSnapshotHostMemory(gHostMem, sizeof gHostMem);
+    snapshotByCopy(&H());
+    return true;
+}();
 
 void ensureHook()
 {

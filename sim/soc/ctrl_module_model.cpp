@@ -3,6 +3,8 @@
  */
 #include "sim/soc/ctrl_module_model.h"
 
+#include "sim/core/snapshot.h"
+
 namespace sim {
 
 namespace {
@@ -35,6 +37,7 @@ CtrlModuleModel &ctrlModule()
     static CtrlModuleModel *model = [] {
         CtrlModuleModel *m = new CtrlModuleModel();
         busAttach(m);
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

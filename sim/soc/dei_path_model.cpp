@@ -7,6 +7,7 @@
 
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -167,6 +168,7 @@ DeiPathModel &deiPath()
         DeiPathModel *m = new DeiPathModel();
         vpdma().addPathModel(m);
         addResetHook([m] { m->reset(); });
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

@@ -4,6 +4,7 @@
 #include "sim/soc/frame_clock.h"
 
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -124,12 +125,12 @@ void FrameClock::schedule()
         return;
     }
     UInt32 due = boundaryTick(next_) + delayNext_;
-    const UInt64 gen = gen_;
+    const UInt32 gen = gen_;
     timerId_ = addModelTimer(due, [this, gen] { fire(gen); });
     timerArmed_ = true;
 }
 
-void FrameClock::fire(UInt64 gen)
+void FrameClock::fire(UInt32 gen)
 {
     if (gen != gen_ || !running_) {
         return;
@@ -162,7 +163,7 @@ void FrameClock::step()
     if (!running_) {
         return;
     }
-    const UInt64 gen = gen_;
+    const UInt32 gen = gen_;
     const bool wasManual = manual_;
     manual_ = true;
     fire(gen);
@@ -214,6 +215,7 @@ FrameClocks &frameClocks()
     static FrameClocks *clocks = [] {
         FrameClocks *c = new FrameClocks();
         addResetHook([c] { c->reset(); });
+        snapshotByCopy(c);
         return c;
     }();
     return *clocks;

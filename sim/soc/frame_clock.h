@@ -82,7 +82,7 @@ private:
     void start(UInt32 tick);
     void stop();
     void schedule();
-    void fire(UInt64 gen);
+    void fire(UInt32 gen);
     UInt32 boundaryTick(UInt64 k) const;
     void readMode();
 
@@ -95,7 +95,8 @@ private:
     UInt32 fid_ = 0;
     UInt32 startTick_ = 0;
     UInt64 next_ = 1;            /* index of the next boundary */
-    UInt64 gen_ = 0;             /* stale timers of an earlier run are ignored */
+    UInt32 gen_ = 0;             /* stale timers of an earlier run are ignored (32 bits: the
+                                    boundary timer's function then needs no heap block) */
     UInt64 timerId_ = 0;
     bool timerArmed_ = false;
     UInt64 frameNum_ = 0;        /* pixels per period (total pixels x lines) */

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "sim/core/snapshot.h"
+
 namespace sim {
 
 namespace {
@@ -180,9 +182,29 @@ void I2cBus::arbitrationLost(UInt8 address)
     add(I2cEvent::Kind::ArbitrationLost, address);
 }
 
-void I2cBus::reset()
+void I2cBus::clearLog()
 {
     log_.clear();
+    logEpoch_ = newLogEpoch();
+}
+
+std::function<void()> I2cBus::saveState()
+{
+    auto log = std::make_shared<const std::vector<I2cEvent>>(log_);
+    auto state = std::make_shared<I2cBus>(*this);
+    state->log_.clear();
+    return [this, state, log] {
+        std::vector<I2cEvent> now = std::move(log_);
+        UInt32 epoch = logEpoch_;
+        *this = *state;
+        putBackLog(&now, &epoch, *log, logEpoch_);
+        log_ = std::move(now);
+    };
+}
+
+void I2cBus::reset()
+{
+    clearLog();
     current_ = nullptr;
     held_ = false;
     std::vector<I2cDevice *> devices = devices_;
@@ -459,7 +481,9 @@ I2cBus &i2cBus(UInt32 inst)
 {
     static bool hooked = false;
     if (gBuses[inst] == nullptr) {
-        gBuses[inst] = new I2cBus(inst);
+        I2cBus *bus = new I2cBus(inst);
+        gBuses[inst] = bus;
+        addSnapshotState([bus] { return bus->saveState(); });
     }
     if (!hooked) {
         hooked = true;
@@ -479,6 +503,7 @@ I2cControllerModel &i2cController(UInt32 inst)
     if (gControllers[inst] == nullptr) {
         gControllers[inst] = new I2cControllerModel(inst, &i2cBus(inst));
         busAttach(gControllers[inst]);
+        snapshotByCopy(gControllers[inst]);
     }
     return *gControllers[inst];
 }

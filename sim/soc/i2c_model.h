@@ -39,6 +39,7 @@
 #define SIM_I2C_MODEL_H
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,7 +144,7 @@ public:
 
     /* The transaction log since reset / clearLog(). */
     const std::vector<I2cEvent> &log() const { return log_; }
-    void clearLog() { log_.clear(); }
+    void clearLog();
     /* The log as text: "S 58W+ 08+ Sr 58R+ =12- P" (S start, Sr repeated
      * start, aaW/aaR address and direction, dd written byte, =dd read byte,
      * +/- acknowledged or not, AL arbitration lost, P stop). */
@@ -162,12 +163,17 @@ public:
 
     void reset();
 
+    /* The bus's state for a snapshot of the simulation (sim/core/snapshot.h):
+     * its log is cut back, not copied. */
+    std::function<void()> saveState();
+
 private:
     void add(I2cEvent::Kind kind, UInt8 addr = 0u, bool read = false, UInt8 data = 0u, bool ack = false);
 
     UInt32 id_;
     std::vector<I2cDevice *> devices_;
     std::vector<I2cEvent> log_;
+    UInt32 logEpoch_ = 0u; /* the log only grows until it is cleared */
     I2cDevice *current_ = nullptr;
     bool held_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -237,6 +238,7 @@ IntcModel &intc()
         IntcModel *m = new IntcModel();
         busAttach(&m->wrapperWin_);
         busAttach(&m->vpdmaWin_);   /* the bus resets attached models at power-on reset */
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

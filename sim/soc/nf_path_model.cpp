@@ -6,6 +6,7 @@
 #include "hal/regs/jorvhal_deiRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -106,6 +107,7 @@ NfPathModel &nfPath()
         NfPathModel *m = new NfPathModel();
         vpdma().addPathModel(m);
         addResetHook([m] { m->reset(); });
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

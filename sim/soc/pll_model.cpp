@@ -3,6 +3,8 @@
  */
 #include "sim/soc/pll_model.h"
 
+#include "sim/core/snapshot.h"
+
 namespace sim {
 
 namespace {
@@ -128,6 +130,7 @@ Plls &plls()
         busAttach(&q->video0);
         busAttach(&q->video1);
         busAttach(&q->video2);
+        snapshotByCopy(q);
         return q;
     }();
     return *p;

@@ -3,6 +3,8 @@
  */
 #include "sim/soc/prcm_model.h"
 
+#include "sim/core/snapshot.h"
+
 namespace sim {
 
 namespace {
@@ -91,6 +93,7 @@ PrcmModel &prcm()
     static PrcmModel *model = [] {
         PrcmModel *m = new PrcmModel();
         busAttach(m);
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

@@ -7,6 +7,7 @@
 #include "hal/regs/jorvhal_cscRegs.h"
 #include "hal/regs/jorvhal_deiRegs.h"
 #include "hal/regs/jorvhal_scRegs.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -53,6 +54,8 @@ ProcModels::ProcModels()
 ProcModels &procModels()
 {
     static ProcModels models;
+    static const bool kept = (snapshotByCopy(&models), true);
+    (void)kept;
     return models;
 }
 

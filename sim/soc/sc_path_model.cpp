@@ -5,6 +5,7 @@
 #include "hal/regs/jorvhal_scRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 
 namespace sim {
 
@@ -191,6 +192,7 @@ ScPathModel &scPath()
         ScPathModel *m = new ScPathModel();
         vpdma().addPathModel(m);
         addResetHook([m] { m->reset(); });
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

@@ -5,6 +5,7 @@
 
 #include "hal/regs/jorvhal_hdvencRegs.h"
 #include "hal/regs/jorvhal_sdvencRegs.h"
+#include "sim/core/snapshot.h"
 #include "sim/soc/frame_clock.h"
 
 namespace sim {
@@ -67,6 +68,8 @@ VencModels::VencModels()
 VencModels &vencModels()
 {
     static VencModels models;
+    static const bool kept = (snapshotByCopy(&models), true);
+    (void)kept;
     return models;
 }
 

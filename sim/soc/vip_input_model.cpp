@@ -10,6 +10,7 @@
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/vip_model.h"
 
@@ -321,6 +322,7 @@ VipInputModel &vipInput()
         (void)vipParsers();
         vpdma().setOutboundSink(m);
         addResetHook([m] { m->reset(); });
+        snapshotByCopy(m);
         return m;
     }();
     return *model;

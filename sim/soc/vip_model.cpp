@@ -3,6 +3,8 @@
  */
 #include "sim/soc/vip_model.h"
 
+#include "sim/core/snapshot.h"
+
 namespace sim {
 
 VipParserModel::VipParserModel(const char *name, UInt32 base) : RegModel(name, base, SIZE) {}
@@ -23,6 +25,7 @@ VipParserModels &vipParsers()
         VipParserModels *m = new VipParserModels();
         busAttach(&m->vip0);
         busAttach(&m->vip1);
+        snapshotByCopy(m);
         return m;
     }();
     return *models;

@@ -6,9 +6,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "hal/regs/jorvhal_vpdmaRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
 #include "sim/soc/frame_clock.h"
 #include "sim/soc/intc_model.h"
 #include "tarnos/host/tarnos_host.h"
@@ -34,11 +37,6 @@ constexpr UInt32 DEAD_REQ = 0xDEAD0000u;
 
 inline const UInt32 *mem(UInt32 addr) { return static_cast<const UInt32 *>(Jorv_addrToPtr(addr)); }
 
-std::vector<UInt32> copyWords(UInt32 addr, UInt32 bytes)
-{
-    const UInt32 *w = mem(addr);
-    return std::vector<UInt32>(w, w + bytes / 4u);
-}
 
 /* Words 2 and 3 of a freed block read as the heap's poison. */
 bool isPoison(UInt32 addr)
@@ -183,6 +181,8 @@ void VpdmaModel::reset()
     posts_.clear();
     actions_.clear();
     scanOut_.clear();
+    logEpoch_ = newLogEpoch();
+    recording_ = true;
     for (UInt32 &f : lmFid_) {
         f = 0;
     }
@@ -365,7 +365,8 @@ void VpdmaModel::write(UInt32 offset, UInt32 value)
                 lists_[n].forced = false;
                 lists_[n].waitingSync = false;
                 lists_[n].waitingSoc = false;
-                lists_[n].fetched.clear();
+                lists_[n].fetchedAt.clear();
+                lists_[n].fetchedWords.clear();
                 lists_[n].scanIdx = -1;
                 lists_[n].looped = false;
                 /* A path's time still running ends with the list. */
@@ -425,8 +426,10 @@ void VpdmaModel::post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes)
     p.address = addr;
     p.sizeBytes = bytes;
     p.tick = sim::ticks();
-    p.descs = decode(addr, bytes);
-    posts_.push_back(p);
+    if (recording_) {
+        p.descs = decode(addr, bytes);
+        posts_.push_back(p);
+    }
     l.busy = true;
     l.pc = addr;
     l.end = addr + bytes;
@@ -434,7 +437,8 @@ void VpdmaModel::post(UInt32 n, UInt32 type, UInt32 addr, UInt32 bytes)
     l.descIndex = 0;
     l.waitingSync = false;
     l.waitingSoc = false;
-    l.fetched.clear();
+    l.fetchedAt.clear();
+    l.fetchedWords.clear();
     l.looped = false;
     l.finishing = false;
     l.postSeq++;
@@ -482,7 +486,7 @@ void VpdmaModel::applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes,
             UInt32 addr = SUBSYSTEM_BASE + regOff + 4u * k;
             UInt32 value = h[4 + k];
             writes.push_back({addr, value});
-            actions_.push_back({VpdmaAction::RegWrite, n, addr, value});
+            record({VpdmaAction::RegWrite, n, addr, value});
             if (lists_[n].scanIdx >= 0) {
                 scanOut_[static_cast<UInt32>(lists_[n].scanIdx)].regWrites.push_back({addr, value});
             }
@@ -533,12 +537,12 @@ void VpdmaModel::run(UInt32 n)
         }
         VpdmaDesc d = decodeOne(l.pc, 0);
         if (d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData || d.kind == VpdmaDesc::Config) {
-            l.fetched.push_back({l.pc, copyWords(l.pc, d.size)});
+            noteFetched(l, l.pc, d.size);
             if (d.kind == VpdmaDesc::Config && !d.direct && d.payloadAddress != 0u && d.payloadBytes != 0u) {
                 if (d.payloadBytes >= 16u && isPoison(d.payloadAddress)) {
                     detect("fetches a payload from freed descriptor memory", n, d.payloadAddress);
                 }
-                l.fetched.push_back({d.payloadAddress, copyWords(d.payloadAddress, d.payloadBytes)});
+                noteFetched(l, d.payloadAddress, d.payloadBytes);
             }
         }
         if ((d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData) && l.scanIdx >= 0) {
@@ -558,10 +562,10 @@ void VpdmaModel::run(UInt32 n)
         }
         switch (d.kind) {
         case VpdmaDesc::InData:
-            actions_.push_back({VpdmaAction::DataDesc, n, d.channel, d.address});
+            record({VpdmaAction::DataDesc, n, d.channel, d.address});
             break;
         case VpdmaDesc::OutData:
-            actions_.push_back({VpdmaAction::DataDesc, n, d.channel, d.address});
+            record({VpdmaAction::DataDesc, n, d.channel, d.address});
             if ((nullptr == sink_) && d.writeDesc && d.outDescAddress != 0u) {
                 UInt32 *rec = static_cast<UInt32 *>(Jorv_addrToPtr(d.outDescAddress));
                 Capture c = capture_.count(d.channel) ? capture_[d.channel] : Capture();
@@ -569,20 +573,20 @@ void VpdmaModel::run(UInt32 n)
                 rec[0] = JorvHal_VpdmaDdFieldId::set(rec[0], c.fid & 1u);
                 rec[3] = JorvHal_VpdmaDdChannel::set(rec[3], d.channel);
                 rec[4] = JorvHal_VpdmaDdHigh16::put(c.width) | JorvHal_VpdmaDdLow16::put(c.height);
-                actions_.push_back({VpdmaAction::WriteBack, n, d.outDescAddress, d.channel});
+                record({VpdmaAction::WriteBack, n, d.outDescAddress, d.channel});
             }
             break;
         case VpdmaDesc::Config:
             if (d.cfgClass == 0u && d.destination == 0u) {
                 applyOverlay(n, d.payloadAddress, d.payloadBytes, writes);
             } else {
-                actions_.push_back({VpdmaAction::BlockSet, n, d.destination, d.payloadBytes});
+                record({VpdmaAction::BlockSet, n, d.destination, d.payloadBytes});
             }
             break;
         case VpdmaDesc::Control:
             switch (d.ctrlType) {
             case 2: /* sync on register */
-                actions_.push_back({VpdmaAction::SyncWait, n, d.source, 0});
+                record({VpdmaAction::SyncWait, n, d.source, 0});
                 if (syncBits_ & (1u << (d.source & 7u))) {
                     /* Released before the list got here: a release all the
                      * same, the end of the set as one that waited. */
@@ -596,13 +600,13 @@ void VpdmaModel::run(UInt32 n)
                 }
                 break;
             case 5:
-                actions_.push_back({VpdmaAction::ClientIntChange, n, d.source, d.event});
+                record({VpdmaAction::ClientIntChange, n, d.source, d.event});
                 if (nullptr != sink_) {
                     sink_->clientIntChange(d.source, d.words[1] & 0xFFFFu);
                 }
                 break;
             case 6:
-                actions_.push_back({VpdmaAction::SendInterrupt, n, d.source, 0});
+                record({VpdmaAction::SendInterrupt, n, d.source, 0});
                 sendInts.push_back(d.source & 0xFu);
                 if (l.scanIdx >= 0) {
                     scanOut_[static_cast<UInt32>(l.scanIdx)].siSource = static_cast<Int32>(d.source & 0xFu);
@@ -610,7 +614,7 @@ void VpdmaModel::run(UInt32 n)
                 }
                 break;
             case 7:
-                actions_.push_back({VpdmaAction::Reload, n, d.reloadAddr, d.reloadBytes});
+                record({VpdmaAction::Reload, n, d.reloadAddr, d.reloadBytes});
                 /* A chain back to a list already run in this step is the next frame
                  * of a display list: it continues at the next step (frameTick). A
                  * memory-to-memory list never comes back: that is a loop. */
@@ -641,13 +645,13 @@ void VpdmaModel::run(UInt32 n)
                 }
                 break;
             case 8:
-                actions_.push_back({VpdmaAction::Abort, n, d.source, 0});
+                record({VpdmaAction::Abort, n, d.source, 0});
                 if (nullptr != sink_) {
                     sink_->abort(d.source);
                 }
                 break;
             case 9: {
-                actions_.push_back({VpdmaAction::LmFid, n, d.words[2], 0});
+                record({VpdmaAction::LmFid, n, d.words[2], 0});
                 for (UInt32 k = 0; k < 3u; k++) {
                     const UInt32 ctl = (d.words[2] >> (2u * k)) & 3u;
                     const UInt32 old = lmFid_[k];
@@ -665,7 +669,7 @@ void VpdmaModel::run(UInt32 n)
                 break;
             }
             case 0:
-                actions_.push_back({VpdmaAction::Sync, n, d.ctrlType, d.source});
+                record({VpdmaAction::Sync, n, d.ctrlType, d.source});
                 if (d.event == JORVHAL_VPDMA_SOC_FID_CHANGE01 || d.event == JORVHAL_VPDMA_SOC_FID_CHANGE10) {
                     /* Waits for the next change of the channel's frame-start
                      * source in that direction. */
@@ -679,7 +683,7 @@ void VpdmaModel::run(UInt32 n)
                 break;
             default:
                 /* Sync on client, list, timer or channel: the model's data is always there. */
-                actions_.push_back({VpdmaAction::Sync, n, d.ctrlType, d.ctrlType == 3u ? d.words[0] : d.source});
+                record({VpdmaAction::Sync, n, d.ctrlType, d.ctrlType == 3u ? d.words[0] : d.source});
                 break;
             }
             break;
@@ -769,6 +773,10 @@ void VpdmaModel::sourceChanged(UInt32 fsEvent, UInt32 fid)
 
 void VpdmaModel::openScan(UInt32 n)
 {
+    if (!recording_) {
+        lists_[n].scanIdx = -1;
+        return;
+    }
     VpdmaScanOut rec;
     rec.list = n;
     rec.tick = sim::ticks();
@@ -779,13 +787,24 @@ void VpdmaModel::openScan(UInt32 n)
 void VpdmaModel::checkFetched(UInt32 n)
 {
     ListState &l = lists_[n];
-    for (const auto &f : l.fetched) {
-        if (copyWords(f.first, static_cast<UInt32>(f.second.size() * 4u)) != f.second) {
+    size_t at = 0;
+    for (const auto &f : l.fetchedAt) {
+        const UInt32 *now = mem(f.first);
+        if (!std::equal(now, now + f.second, l.fetchedWords.begin() + static_cast<std::ptrdiff_t>(at))) {
             detect("executing set's descriptor changed before its sync release", n, f.first);
             break;
         }
+        at += f.second;
     }
-    l.fetched.clear();
+    l.fetchedAt.clear();
+    l.fetchedWords.clear();
+}
+
+void VpdmaModel::noteFetched(ListState &l, UInt32 addr, UInt32 bytes)
+{
+    const UInt32 *w = mem(addr);
+    l.fetchedAt.push_back({addr, bytes / 4u});
+    l.fetchedWords.insert(l.fetchedWords.end(), w, w + bytes / 4u);
 }
 
 std::vector<VpdmaScanOut> VpdmaModel::scanOutOf(UInt32 list) const
@@ -834,11 +853,48 @@ void JorvTopModel::write(UInt32 offset, UInt32 value)
     }
 }
 
+std::function<void()> VpdmaModel::saveState()
+{
+    struct Logs {
+        std::vector<VpdmaPostedList> posts;
+        std::vector<VpdmaAction> actions;
+        std::vector<VpdmaScanOut> scanOut;
+    };
+    auto logs = std::make_shared<const Logs>(Logs{posts_, actions_, scanOut_});
+    auto state = std::make_shared<VpdmaModel>(*this);
+    state->posts_.clear();
+    state->actions_.clear();
+    state->scanOut_.clear();
+    return [this, state, logs] {
+        std::vector<VpdmaPostedList> posts = std::move(posts_);
+        std::vector<VpdmaAction> actions = std::move(actions_);
+        std::vector<VpdmaScanOut> scanOut = std::move(scanOut_);
+        const UInt32 epoch = logEpoch_; /* the logs' epoch now; the assignment puts back the saved one */
+        *this = *state;
+        UInt32 e = epoch;
+        putBackLog(&posts, &e, logs->posts, logEpoch_);
+        e = epoch;
+        putBackLog(&actions, &e, logs->actions, logEpoch_);
+        e = epoch;
+        putBackLog(&scanOut, &e, logs->scanOut, logEpoch_);
+        /* A scan record open at the snapshot may have grown since. */
+        for (const ListState &l : lists_) {
+            if (l.scanIdx >= 0 && static_cast<size_t>(l.scanIdx) < scanOut.size()) {
+                scanOut[static_cast<size_t>(l.scanIdx)] = logs->scanOut[static_cast<size_t>(l.scanIdx)];
+            }
+        }
+        posts_ = std::move(posts);
+        actions_ = std::move(actions);
+        scanOut_ = std::move(scanOut);
+    };
+}
+
 VpdmaModel &vpdma()
 {
     static VpdmaModel *model = [] {
         VpdmaModel *m = new VpdmaModel();
         busAttach(m);
+        addSnapshotState([m] { return m->saveState(); });
         (void)intc();
         return m;
     }();
@@ -850,6 +906,7 @@ JorvTopModel &jorvTop()
     static JorvTopModel *model = [] {
         JorvTopModel *m = new JorvTopModel();
         busAttach(m);
+        snapshotByCopy(m);
         /* The encoder clocks' enables, and the frame-start sources their
          * boundaries change. */
         frameClockSources().vencEna = [] { return jorvTop().peek(JorvTopModel::CLKC_VENC_ENA); };

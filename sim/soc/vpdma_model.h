@@ -203,9 +203,16 @@ public:
     bool waitingOnRegister(UInt32 n) const { return lists_[n].waitingSync; }
     /* Path models (not owned; they stay across resets). */
     void addPathModel(VpdmaPathModel *m);
+    /* Off: posts, actions and scan-outs are not recorded (what the model
+     * does is the same; the fuzz target reads none of them). On at power-on. */
+    void setRecording(bool on) { recording_ = on; }
 
     /* Decodes the descriptors in [addr, addr + bytes) of host memory. */
     static std::vector<VpdmaDesc> decode(UInt32 addr, UInt32 bytes);
+
+    /* The model's state for a snapshot of the simulation (sim/core/snapshot.h):
+     * its logs are cut back, not copied. */
+    std::function<void()> saveState();
 
 private:
     struct ListState {
@@ -225,8 +232,11 @@ private:
         bool waitingSoc = false;
         UInt32 socSource = 0;
         UInt32 socFid = 0;
-        /* descriptors (and payloads) fetched since the last sync release */
-        std::vector<std::pair<UInt32, std::vector<UInt32>>> fetched;
+        /* descriptors (and payloads) fetched since the last sync release:
+         * address and word count of each, their words one after another
+         * (one store: a walk allocates nothing once it has grown) */
+        std::vector<std::pair<UInt32, UInt32>> fetchedAt;
+        std::vector<UInt32> fetchedWords;
         Int32 scanIdx = -1;        /* the open scan-out record */
         ListMode mode = ListMode::Display;
         bool looped = false;       /* hangs until stopped or reset */
@@ -247,6 +257,13 @@ private:
     void openScan(UInt32 n);
     UInt32 sourceOf(UInt32 channel);
     void applyOverlay(UInt32 n, UInt32 payload, UInt32 bytes, std::vector<std::pair<UInt32, UInt32>> &writes);
+    void noteFetched(ListState &l, UInt32 addr, UInt32 bytes);
+    void record(const VpdmaAction &a)
+    {
+        if (recording_) {
+            actions_.push_back(a);
+        }
+    }
 
     Timing timing_ = Timing::Immediate;
     UInt32 pollsToComplete_ = 0;
@@ -276,6 +293,8 @@ private:
     std::vector<VpdmaPostedList> posts_;
     std::vector<VpdmaAction> actions_;
     std::vector<VpdmaScanOut> scanOut_;
+    UInt32 logEpoch_ = 0u; /* the three logs only grow until a reset */
+    bool recording_ = true;
     UInt32 lmFid_[3] = {0, 0, 0};
     std::vector<std::pair<UInt32, UInt32>> pendingSources_;   /* LM-FID changes made inside a run */
     std::vector<VpdmaPathModel *> pathModels_;

@@ -128,6 +128,30 @@ void clearSystemPrint();
 /* Echo system print to stdout (the simulator program). */
 void setSystemPrintEcho(bool on);
 
+/* ------------------------------------------------------------- snapshots */
+/* The kernel's state while the outside world runs and no task does (after
+ * a boot): every task (its stack from its stack pointer up), semaphore,
+ * clock, interrupt line, timer, count and the print so far. Returns its id,
+ * or 0 where it cannot be taken soundly (inside the firmware, a boot still
+ * running, AddressSanitizer's fake stacks, a context switch without a
+ * known stack pointer). Its objects keep their addresses while it exists:
+ * a delete only retires them. Hooks and echo are not part of it. */
+UInt32 snapshotTake();
+/* Puts snapshot id back: objects made since are freed (or retired, if
+ * another snapshot keeps them). False for an unknown id. The firmware's
+ * data and the models are the simulation's part (sim/core/snapshot.h). */
+bool snapshotRestore(UInt32 id);
+/* Forgets every snapshot; what they kept that the kernel dropped is freed. */
+void snapshotDropAll();
+/* The default heap's buffer: memory a snapshot of the simulation holds
+ * (the kernel's snapshot keeps only the heap's state). */
+void defaultHeapMemory(void **base, UInt32 *bytes);
+
+/* Copy and compare without the sanitizers' checks, for memory that holds
+ * their redzones (stacks, the firmware's sections). */
+void rawCopy(void *dst, const void *src, size_t n);
+bool rawSame(const void *a, const void *b, size_t n);
+
 /* --------------------------------------------------- host memory guard */
 /* The simulated host's memory (size bytes at base, both page aligned) is
  * made one memory object seen twice: at base, the address every record and
@@ -154,7 +178,22 @@ void mapHostMemory(void *base, UInt32 size);
  * switches between off and on (stop at the first offence). */
 void setHostMemGuard(bool on);
 bool hostMemGuard();
+/* Back to the environment's mode, with no firmware code running and no
+ * door read recorded (a power-on reset, a snapshot's restore). */
 void resetHostMemGuard();
+/* The door's view of [p, p + size) of the host's memory, or NULL where that
+ * is not whole in the mapped region: for the world only (a snapshot of the
+ * simulation reads and puts back host memory through it). */
+UInt8 *hostMemDoorView(const void *p, UInt32 size);
+/* Which pages of the host's memory were touched (read or written, through
+ * either view) since the last hostMemForgetTouches(): touched[i] set to 1
+ * for page i of the region (pages entries, the region's size in pages), the
+ * others left alone. False where that cannot be told (every page may have
+ * been touched). For the world only; cheap: the pages' mappings are read. */
+bool hostMemTouched(UInt8 *touched, UInt32 pages);
+/* Drops both views' mappings of the pages (the contents stay): from now on
+ * a page is mapped again only when touched. */
+void hostMemForgetTouches();
 
 /* Code that plays the world inside a firmware context (the register bus's
  * models, the notify service's host side, a test's own code inside

@@ -59,7 +59,9 @@ void Clock_delete(Clock_Handle *handle)
     inj(tarnos_host::Resource::Clock).live--;
     K().clocks.erase(c);
     c->magic = DEAD_MAGIC;
-    delete c;
+    if (!keptBySnapshot(c->snapshot)) {
+        delete c;
+    }
     *handle = nullptr;
 }
 

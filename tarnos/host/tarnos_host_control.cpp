@@ -18,30 +18,38 @@ void reset()
     for (auto &q : k.ready) {
         q.clear();
     }
+    k.readyMask = 0;
     for (Tarnos_Semaphore *s : std::vector<Tarnos_Semaphore *>(k.sems.begin(), k.sems.end())) {
         semFree(s);
     }
     for (Tarnos_Clock *c : k.clocks) {
         c->magic = DEAD_MAGIC;
-        delete c;
+        if (!keptBySnapshot(c->snapshot)) {
+            delete c;
+        }
     }
     k.clocks.clear();
     for (Line &ln : k.lines) {
         if (ln.hwi != nullptr) {
             ln.hwi->magic = DEAD_MAGIC;
-            delete ln.hwi;
+            if (!keptBySnapshot(ln.hwi->snapshot)) {
+                delete ln.hwi;
+            }
         }
         ln = Line();
+    }
+    for (UInt32 &w : k.activeLines) {
+        w = 0u;
     }
     k.heaps.clear();
     k.timers.clear();
     k.modelTimers.clear();
     k.soft.clear();
-    if (k.bootCtx != nullptr) {
+    if (k.bootCtx != nullptr && k.bootCtx != &gBootOver) {
         giveStack(k.bootCtx->stack);
         delete k.bootCtx;
-        k.bootCtx = nullptr;
     }
+    k.bootCtx = nullptr;
     k.inBoot = false;
     k.bootDead = false;
     k.running = nullptr;
@@ -155,6 +163,7 @@ void raiseInterrupt(UInt32 line)
 {
     if (line < TARNOS_NUM_INTERRUPTS) {
         K().lines[line].pending = true;
+        lineChanged(K(), static_cast<int>(line));
         K().irqHint = true;
     }
 }
@@ -163,11 +172,11 @@ void setInterruptLevel(UInt32 line, bool high)
 {
     if (line < TARNOS_NUM_INTERRUPTS) {
         K().lines[line].level = high;
+        lineChanged(K(), static_cast<int>(line));
         K().irqHint = K().irqHint || high;
     }
 }
 
-void interruptPoint() { tarnos_host_priv::interruptPoint(); }
 
 void failNth(Resource r, UInt32 nth) { inj(r).nth = nth; }
 

@@ -18,6 +18,7 @@
 #include "tarnos/host/tarnos_host_priv.h"
 
 #include <execinfo.h> /* symbols without the sanitizer runtime */
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -643,6 +644,60 @@ void setHostMemGuard(bool on)
 }
 
 bool hostMemGuard() { return gGuardMode != MODE_OFF; }
+
+UInt8 *hostMemDoorView(const void *p, UInt32 size) { return hostMemAlias(Jorv_ptrToAddr(p), size); }
+
+namespace {
+
+int gPageMap = -2; /* the process's page map: -2 not opened yet, -1 not readable */
+
+/* Sets touched[i] for each page of [view, view + pages pages) mapped now. */
+bool readMapped(const UInt8 *view, UInt32 pages, UInt8 *touched)
+{
+    constexpr UInt32 kBatch = 256u;
+    constexpr uint64_t kPresent = 1ull << 63;
+    uint64_t entries[kBatch];
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const off_t first = static_cast<off_t>(reinterpret_cast<uintptr_t>(view) / page) * 8;
+    for (UInt32 done = 0; done < pages;) {
+        const UInt32 n = (pages - done < kBatch) ? pages - done : kBatch;
+        const ssize_t want = static_cast<ssize_t>(n * sizeof entries[0]);
+        if (pread(gPageMap, entries, static_cast<size_t>(want), first + static_cast<off_t>(done) * 8) != want) {
+            return false;
+        }
+        for (UInt32 i = 0; i < n; i++) {
+            if ((entries[i] & kPresent) != 0u) {
+                touched[done + i] = 1u;
+            }
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool hostMemTouched(UInt8 *touched, UInt32 pages)
+{
+    if (gViewBase == nullptr || pages * static_cast<UInt32>(sysconf(_SC_PAGESIZE)) != gViewSize) {
+        return false;
+    }
+    if (gPageMap == -2) {
+        gPageMap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    }
+    return gPageMap >= 0 && readMapped(gViewBase, pages, touched) && readMapped(gAlias, pages, touched);
+}
+
+void hostMemForgetTouches()
+{
+    if (gViewBase == nullptr) {
+        return;
+    }
+    /* Shared mappings of one memory object: the pages' contents stay in it. */
+    if (madvise(gViewBase, gViewSize, MADV_DONTNEED) != 0 || madvise(gAlias, gViewSize, MADV_DONTNEED) != 0) {
+        die("madvise of the host memory's views failed");
+    }
+}
 
 void resetHostMemGuard()
 {

@@ -106,6 +106,7 @@ Hwi_Handle Hwi_create(Int32 intNum, Hwi_FuncPtr fxn, const Hwi_Params *params)
     Line &ln = K().lines[intNum];
     ln.hwi = h;
     ln.enabled = p->enableInt;
+    lineChanged(K(), intNum);
     K().irqHint = true;
     inj(tarnos_host::Resource::Hwi).live++;
     return h;
@@ -126,10 +127,13 @@ void Hwi_delete(Hwi_Handle *handle)
     ln.hwi = nullptr;
     ln.enabled = false;
     ln.pending = false;
+    lineChanged(K(), h->line);
     uncharge(h->charge, tarnos_host::HWI_OBJ_SIZE);
     inj(tarnos_host::Resource::Hwi).live--;
     h->magic = DEAD_MAGIC;
-    delete h;
+    if (!keptBySnapshot(h->snapshot)) {
+        delete h;
+    }
     *handle = nullptr;
 }
 
@@ -137,6 +141,7 @@ void Hwi_clearInterrupt(UInt32 intNum)
 {
     if (intNum < TARNOS_NUM_INTERRUPTS) {
         K().lines[intNum].pending = false;
+        lineChanged(K(), static_cast<int>(intNum));
     }
 }
 
@@ -144,6 +149,7 @@ void Hwi_enableInterrupt(UInt32 intNum)
 {
     if (intNum < TARNOS_NUM_INTERRUPTS) {
         K().lines[intNum].enabled = true;
+        lineChanged(K(), static_cast<int>(intNum));
         K().irqHint = true;
     }
     interruptPoint();
@@ -153,6 +159,7 @@ void Hwi_disableInterrupt(UInt32 intNum)
 {
     if (intNum < TARNOS_NUM_INTERRUPTS) {
         K().lines[intNum].enabled = false;
+        lineChanged(K(), static_cast<int>(intNum));
     }
 }
 

@@ -44,10 +44,12 @@ void *takeStack()
 
 void giveStack(void *s)
 {
-    if (s != nullptr) {
+    if (s != nullptr && !stackKept(s)) {
         gStackPool.push_back(s);
     }
 }
+
+Ctx gBootOver;
 
 /* First code of every coroutine. */
 extern "C" void jxCtxStart(Ctx *c)
@@ -150,10 +152,13 @@ void switchTo(Ctx *to, bool dying)
 
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
 
-Kernel &K()
+Kernel *gKernel;
+SnapshotKeeper gSnapshotKeeper;
+
+Kernel &makeKernel()
 {
-    static Kernel *k = new Kernel();
-    return *k;
+    gKernel = new Kernel();
+    return *gKernel;
 }
 
 alignas(8) UInt8 gDefaultHeapBuf[TARNOS_DEFAULT_HEAP_SIZE];
@@ -179,39 +184,37 @@ bool injectFail(tarnos_host::Resource r)
 
 
 /* --------------------------------------------------------------- helpers */
-Tarnos_Task *current() { return K().inIsr ? nullptr : K().running; }
-
-bool inMainCtx() { return gCur == &gMainCtx; }
 
 int highestReady()
 {
-    Kernel &k = K();
-    for (int p = TARNOS_NUM_PRIORITIES - 1; p >= 0; p--) {
-        if (!k.ready[p].empty()) {
-            return p;
-        }
-    }
-    return -1;
+    const UInt32 mask = K().readyMask;
+    return (mask == 0u) ? -1 : 31 - __builtin_clz(mask);
 }
 
 void makeReady(Tarnos_Task *t, bool atHead)
 {
+    Kernel &k = K();
     t->mode = Task_Mode_READY;
     t->block = Block::None;
     t->waitSem = nullptr;
     if (atHead) {
-        K().ready[t->pri].push_front(t);
+        k.ready[t->pri].push_front(t);
     } else {
-        K().ready[t->pri].push_back(t);
+        k.ready[t->pri].push_back(t);
     }
+    k.readyMask |= 1u << t->pri;
 }
 
 void removeReady(Tarnos_Task *t)
 {
-    auto &q = K().ready[t->pri];
+    Kernel &k = K();
+    auto &q = k.ready[t->pri];
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (*it == t) {
             q.erase(it);
+            if (q.empty()) {
+                k.readyMask &= ~(1u << t->pri);
+            }
             return;
         }
     }
@@ -272,11 +275,6 @@ void runIsr(const std::function<void()> &body)
     }
 }
 
-bool masked(UInt32 prio)
-{
-    const IrqState &s = gCur->irq;
-    return s.disabled || (s.mask != 0 && prio >= s.mask);
-}
 
 /* Runs every deliverable interrupt. */
 void deliverInterrupts()
@@ -291,18 +289,26 @@ void deliverInterrupts()
     if (!k.irqHint) {
         return;
     }
+    /* Interrupts off: nothing is deliverable (the hint stays for the unmask). */
+    if (gCur->irq.disabled) {
+        return;
+    }
     UInt32 lastLine = ~0u;
     UInt32 runs = 0;
     UInt32 total = 0;
     for (;;) {
+        /* The first line (by number) of the most urgent priority, as a scan
+         * of every line would find it. */
         int pick = -1;
         UInt32 pickPrio = ~0u;
-        for (int l = 0; l < TARNOS_NUM_INTERRUPTS; l++) {
-            Line &ln = k.lines[l];
-            if ((ln.pending || ln.level) && ln.enabled && ln.hwi != nullptr && !masked(ln.hwi->prio) &&
-                ln.hwi->prio < pickPrio) {
-                pick = l;
-                pickPrio = ln.hwi->prio;
+        for (UInt32 w = 0; w < LINE_WORDS; w++) {
+            for (UInt32 bits = k.activeLines[w]; bits != 0u; bits &= bits - 1u) {
+                const int l = static_cast<int>(32u * w + static_cast<UInt32>(__builtin_ctz(bits)));
+                const Line &ln = k.lines[l];
+                if (!masked(ln.hwi->prio) && ln.hwi->prio < pickPrio) {
+                    pick = l;
+                    pickPrio = ln.hwi->prio;
+                }
             }
         }
         if (pick >= 0) {
@@ -314,6 +320,7 @@ void deliverInterrupts()
                              runs);
                     tarnos_host::reportError(msg);
                     ln.enabled = false;
+                    lineChanged(k, pick);
                     continue;
                 }
             } else {
@@ -326,10 +333,12 @@ void deliverInterrupts()
                          total, pick);
                 tarnos_host::reportError(msg);
                 ln.enabled = false;
+                lineChanged(k, pick);
                 total = 0;
                 continue;
             }
             ln.pending = false;
+            lineChanged(k, pick);
             Tarnos_Hwi *h = ln.hwi;
             runIsr([h]() { h->fxn(h->arg); });
             continue;
@@ -345,8 +354,8 @@ void deliverInterrupts()
     }
     /* Keep scanning at later points only while something waits for an unmask. */
     bool waiting = !k.soft.empty();
-    for (const Line &ln : k.lines) {
-        waiting = waiting || ((ln.pending || ln.level) && ln.enabled && ln.hwi != nullptr);
+    for (UInt32 w = 0; w < LINE_WORDS; w++) {
+        waiting = waiting || (k.activeLines[w] != 0u);
     }
     k.irqHint = waiting;
 }
@@ -436,9 +445,12 @@ void freeTaskObject(Tarnos_Task *t)
             break;
         }
     }
+    t->magic = DEAD_MAGIC;
+    if (keptBySnapshot(t->snapshot)) {
+        return;
+    }
     giveStack(t->ctx.stack);
     t->ctx.stack = nullptr;
-    t->magic = DEAD_MAGIC;
     delete t;
 }
 
@@ -520,11 +532,19 @@ void dispatch()
         }
         Tarnos_Task *t = k.ready[p].front();
         k.ready[p].pop_front();
+        if (k.ready[p].empty()) {
+            k.readyMask &= ~(1u << p);
+        }
         t->mode = Task_Mode_RUNNING;
         k.running = t;
         k.pointsSinceSwitch = 0;
         switchTo(&t->ctx, false);
         k.running = nullptr;
+#if defined(__i386__)
+        if (t->lowSp == nullptr || t->ctx.sp < t->lowSp) {
+            t->lowSp = t->ctx.sp;
+        }
+#endif
         if (t->mode == Task_Mode_TERMINATED && t->ctx.stack != nullptr) {
             giveStack(t->ctx.stack);
             t->ctx.stack = nullptr;
@@ -695,6 +715,9 @@ void reportError(const std::string &what)
         k.errorHook(what);
     }
 }
+
+/* Here, beside the kernel's own, so that it compiles into one call. */
+void interruptPoint() { tarnos_host_priv::interruptPoint(); }
 
 bool inTask()
 {

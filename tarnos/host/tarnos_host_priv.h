@@ -88,6 +88,7 @@ using namespace tarnos_host_priv;
 
 struct Tarnos_Task {
     UInt32 magic;
+    UInt32 snapshot; /* the snapshot that keeps this object (tarnos_host_snapshot.cpp), 0 none */
     Ctx ctx;
     Task_FuncPtr fxn;
     UArg arg0, arg1;
@@ -107,10 +108,15 @@ struct Tarnos_Task {
     bool hasTimer;
     TimerKey timer;
     UInt64 blockedAt;
+    /* The lowest stack pointer it left the processor at since the last
+     * snapshot take or restore (NULL: it has not run since): how much of
+     * its stack a restore puts back. */
+    const void *lowSp;
 };
 
 struct Tarnos_Semaphore {
     UInt32 magic;
+    UInt32 snapshot;
     Int32 count;
     bool binary;
     bool internal;
@@ -122,6 +128,7 @@ struct Tarnos_Semaphore {
 
 struct Tarnos_Hwi {
     UInt32 magic;
+    UInt32 snapshot;
     Int32 line;
     Hwi_FuncPtr fxn;
     UArg arg;
@@ -131,6 +138,7 @@ struct Tarnos_Hwi {
 
 struct Tarnos_Clock {
     UInt32 magic;
+    UInt32 snapshot;
     Clock_FuncPtr fxn;
     UArg arg;
     UInt32 timeout;
@@ -173,6 +181,8 @@ struct Line {
     bool enabled = false;
 };
 
+constexpr UInt32 LINE_WORDS = (TARNOS_NUM_INTERRUPTS + 31) / 32;
+
 struct Inject {
     UInt32 nth = 0; /* 0: none armed */
     bool always = false;
@@ -183,6 +193,8 @@ struct Kernel {
     UInt64 now = 0;
     UInt64 seq = 0;
     std::deque<Tarnos_Task *> ready[TARNOS_NUM_PRIORITIES];
+    UInt32 readyMask = 0; /* bit p: ready[p] is not empty */
+    static_assert(TARNOS_NUM_PRIORITIES <= 32, "a ready bit per priority");
     std::vector<Tarnos_Task *> tasks; /* every live task, creation order */
     std::set<Tarnos_Semaphore *> sems;
     std::set<Tarnos_Clock *> clocks;
@@ -192,6 +204,9 @@ struct Kernel {
      * before the interrupts and time-outs due at the same tick. */
     std::map<TimerKey, std::function<void()>> modelTimers;
     Line lines[TARNOS_NUM_INTERRUPTS];
+    /* Bit l: line l is raised (pending or high), enabled and has a handler
+     * (lineChanged keeps it), so that delivery looks only at those. */
+    UInt32 activeLines[(TARNOS_NUM_INTERRUPTS + 31) / 32] = {};
     std::deque<std::function<void()>> soft;
     Tarnos_Task *running = nullptr;
     bool inIsr = false;
@@ -217,17 +232,36 @@ struct Kernel {
     std::function<void(const std::string &)> errorHook;
 };
 
+/* After any change of a line's pending, level, enabled or handler. */
+inline void lineChanged(Kernel &k, int l)
+{
+    const Line &ln = k.lines[l];
+    const UInt32 bit = 1u << (static_cast<UInt32>(l) % 32u);
+    if ((ln.pending || ln.level) && ln.enabled && ln.hwi != nullptr) {
+        k.activeLines[static_cast<UInt32>(l) / 32u] |= bit;
+    } else {
+        k.activeLines[static_cast<UInt32>(l) / 32u] &= ~bit;
+    }
+}
+
 extern UInt8 gDefaultHeapBuf[TARNOS_DEFAULT_HEAP_SIZE];
 extern Tarnos_Heap gDefaultHeap;
 
 /* ------------------------------------------------ contexts (kernel file) */
 void *takeStack();
 void giveStack(void *s);
+/* The context of a boot that is over, once a snapshot has let its stack go. */
+extern Ctx gBootOver;
 void initCtx(Ctx *c, void (*entry)(void *), void *arg);
 void switchTo(Ctx *to, bool dying);
 
 /* ------------------------------------------------------ state (kernel file) */
-Kernel &K();
+/* Made on first use (a model's static constructor may reach the kernel
+ * before this file's); inline, as every kernel call and register access
+ * asks for it. */
+extern Kernel *gKernel;
+Kernel &makeKernel();
+inline Kernel &K() { return (gKernel != nullptr) ? *gKernel : makeKernel(); }
 Inject &inj(tarnos_host::Resource r);
 /* Whether the next create of kind r is to fail. */
 bool injectFail(tarnos_host::Resource r);
@@ -243,8 +277,9 @@ void uncharge(Ptr p, UInt32 size);
 Tarnos_Heap *heapOf(Heap_Handle h);
 
 /* --------------------------------------- scheduler helpers (kernel file) */
-Tarnos_Task *current();
-bool inMainCtx();
+/* Inline: every kernel call and register access asks. */
+inline Tarnos_Task *current() { return K().inIsr ? nullptr : K().running; }
+inline bool inMainCtx() { return gCur == &gMainCtx; }
 int highestReady();
 void makeReady(Tarnos_Task *t, bool atHead = false);
 void removeReady(Tarnos_Task *t);
@@ -253,7 +288,11 @@ void cancelTaskTimer(Tarnos_Task *t);
 void yieldToDispatcher();
 void preemptCheck();
 void runIsr(const std::function<void()> &body);
-bool masked(UInt32 prio);
+inline bool masked(UInt32 prio)
+{
+    const IrqState &s = gCur->irq;
+    return s.disabled || (s.mask != 0 && prio >= s.mask);
+}
 void deliverInterrupts();
 /* A point at which pending interrupts run (kernel calls, register accesses). */
 void interruptPoint();
@@ -305,6 +344,29 @@ void hostMemNoteWrite(UInt32 addr, UInt32 size);
 
 /* ------------------------------------------------- semaphores (sem file) */
 void semFree(Tarnos_Semaphore *s);
+
+/* -------------------------------------------------- snapshots (snapshot file) */
+/* What snapshots keep, asked by the kernel when it drops an object: the
+ * snapshot file fills the table at its first snapshot (until then nothing
+ * is kept), so that the kernel calls it only through the table. */
+struct SnapshotKeeper {
+    bool (*kept)(UInt32 snapshot);
+    bool (*stackKept)(const void *stack);
+};
+extern SnapshotKeeper gSnapshotKeeper;
+/* An object a snapshot keeps is only retired when the kernel drops it: it
+ * leaves the kernel's lists and reads as dead, but its memory (and a task's
+ * stack) stays where the snapshot will put it back. True: retired, not to
+ * be freed. */
+inline bool keptBySnapshot(UInt32 snapshot)
+{
+    return snapshot != 0u && gSnapshotKeeper.kept != nullptr && gSnapshotKeeper.kept(snapshot);
+}
+/* Whether a task stack belongs to a task a snapshot keeps (never pooled). */
+inline bool stackKept(const void *stack)
+{
+    return gSnapshotKeeper.stackKept != nullptr && gSnapshotKeeper.stackKept(stack);
+}
 
 } // namespace tarnos_host_priv
 

@@ -35,7 +35,9 @@ void tarnos_host_priv::semFree(Tarnos_Semaphore *s)
 {
     K().sems.erase(s);
     s->magic = DEAD_MAGIC;
-    delete s;
+    if (!keptBySnapshot(s->snapshot)) {
+        delete s;
+    }
 }
 
 void Semaphore_delete(Semaphore_Handle *handle)

@@ -135,8 +135,20 @@ inline const Command &anyCommand(UInt32 selector)
     return JORV_PSRV_FAMILIES[0]->cmds[0];
 }
 
-/* Called after every boot, before the input plays (NULL: nothing). */
+/* Called after every boot, before the input plays (NULL: nothing); with
+ * snapshots, once per board profile (what it does is in the snapshot). */
 void setAfterBoot(void (*fn)());
+
+/* Inputs start from a snapshot of their board's state after boot (on by
+ * default; the first input of each board boots and takes it); off: every
+ * input boots. */
+void setSnapshots(bool on);
+
+/* On: after each input a digest of what the host and the hardware saw
+ * (print, events sent, register writes, host memory, time), to compare
+ * runs of one input. */
+void setDigest(bool on);
+UInt64 lastDigest();
 
 } // namespace host_actions
 

@@ -71,7 +71,10 @@
 #include "sim/soc/sc_path_model.h"
 #include "sim/soc/dei_path_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "sim/core/bus.h"
 #include "sim/core/sim.h"
+#include "sim/core/snapshot.h"
+#include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
 #include "tests/fuzz/host_actions.h"
 #include "tests/fuzz/host_actions_coverage.h"
@@ -81,6 +84,7 @@ namespace {
 using namespace host_actions;
 
 constexpr UInt32 kTickBound = 20000u;
+constexpr UInt32 kMaxHostWait = 500u; /* ticks a frames block may ask to wait */
 constexpr UInt32 kArenaBytes = 1024u * 1024u;
 constexpr UInt32 kTailBytes = 256u;
 constexpr UInt32 kMaxActions = 48u;
@@ -206,11 +210,17 @@ void isr(UArg)
     gExtraCount = 0u;
 }
 
-/* After every boot: registered, its interrupt attached, no channel. */
-void attach()
+/* No channel (the driver's own state, outside the firmware's data). */
+void clear()
 {
     memset(gChans, 0, sizeof(gChans));
     gExtraCount = 0u;
+}
+
+/* After every boot: registered, its interrupt attached, no channel. */
+void attach()
+{
+    clear();
     if (TRLX_registerDriver(&kOps) != TRLX_SOK) {
         fail("the completing driver cannot register");
     }
@@ -253,6 +263,10 @@ void checkCompletion(UInt32 event, UInt32 payload)
 /* HOST_ACTIONS_VERBOSE set: each action and the firmware's print are
  * written to stderr (to see what an input does). */
 bool gVerbose;
+/* Inputs start from their board's snapshot after boot (HOST_ACTIONS_BOOT
+ * set, or setSnapshots(false): every input boots). */
+bool gSnapshots = true;
+void (*gAfterBoot)();
 
 void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void trace(const char *fmt, ...)
@@ -280,9 +294,21 @@ public:
     static UInt32 boardOf(UInt8 setup) { return (setup & 0x07u) % static_cast<UInt32>(sim::allBoards().size()); }
 
     /* Power-on reset and boot with the board profile, the completing
-     * driver attached: the state every input starts from. */
+     * driver attached (and the after-boot hook run): the state every input
+     * starts from. The first input of a board boots; the state then is a
+     * snapshot that the board's later inputs start from instead (the same
+     * state, without the reset and the boot). */
     void bootBoard(UInt32 board)
     {
+        Boot &b = boots_[board];
+        const bool clean = (clean_ == board);
+        clean_ = kNoBoard;
+        if (gSnapshots && b.snapshot != 0u && (clean || sim::restoreSnapshot(b.snapshot))) {
+            completer::clear();
+            board_ = sim::allBoards()[board];
+            memcpy(liveAfterBoot_, b.live, sizeof liveAfterBoot_);
+            return;
+        }
         sim::powerOnReset();
         sim::installHostMemHook();
         sim::attachPlatformModels();
@@ -300,6 +326,8 @@ public:
         for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
             sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
         }
+        /* The target reads none of the lists the model ran. */
+        sim::vpdma().setRecording(false);
         board_ = sim::allBoards()[board];
         if (board_ != sim::Board::Empty) {
             sim::selectBoard(board_);
@@ -311,8 +339,33 @@ public:
             fail("the firmware did not start");
         }
         completer::attach();
+        if (gAfterBoot != nullptr) {
+            gAfterBoot();
+        }
         for (UInt32 r = 0; r < kNumCounted; r++) {
             liveAfterBoot_[r] = sim::liveCount(kCounted[r]);
+        }
+        memcpy(b.live, liveAfterBoot_, sizeof liveAfterBoot_);
+        b.snapshot = gSnapshots ? sim::takeSnapshot() : 0u;
+    }
+
+    /* Every board boots again (its snapshot is gone). */
+    void forgetSnapshots()
+    {
+        clean_ = kNoBoard;
+        for (Boot &b : boots_) {
+            b.snapshot = 0u;
+        }
+    }
+
+    /* After an input: back to its board's snapshot at once, so that what
+     * the input allocated is freed within it (libFuzzer suspects a leak
+     * in an input that allocates more than it frees, and runs it again). */
+    void rewind(UInt8 setup)
+    {
+        const UInt32 board = boardOf(setup);
+        if (gSnapshots && boots_[board].snapshot != 0u && sim::restoreSnapshot(boots_[board].snapshot)) {
+            clean_ = board;
         }
     }
 
@@ -397,6 +450,10 @@ public:
         if (!r.quiet && !captureStarted_) {
             fail("the run does not become quiet");
         }
+        drainEvents();
+        if (!sim::host::pendingEvents().empty()) {
+            fail("the firmware keeps sending completions after the clean-up");
+        }
         for (UInt32 i = 0; i < TRLX_MAX_CHANNELS; i++) {
             if (gTdmChannelObjects[i].isUsed != 0u) {
                 fail("channel object " + std::to_string(i) + " is not free after the clean-up");
@@ -437,6 +494,14 @@ private:
     static constexpr const char *kCountedNames[] = {"tasks", "semaphores", "interrupts", "clocks", "heap blocks"};
     static constexpr UInt32 kNumCounted = 5u;
     UInt32 liveAfterBoot_[kNumCounted] = {};
+    /* Per board profile: its snapshot after boot (0: none yet) and counts. */
+    struct Boot {
+        UInt32 snapshot = 0u;
+        UInt32 live[kNumCounted] = {};
+    };
+    Boot boots_[8];
+    static constexpr UInt32 kNoBoard = 8u;
+    UInt32 clean_ = kNoBoard; /* the board whose snapshot the simulation holds untouched */
 
     /* ----------------------------------------------------- host memory */
     UInt8 *take(UInt32 bytes)
@@ -664,6 +729,14 @@ private:
         w[4] = addressOperand(in, frames ? sizeof(TRLX_FrameList) : sizeof(TRLX_ProcessList));
         w[5] = safeWord(in.word());
         w[6] = safeWord(in.word());
+        /* The wait a dequeue or a collection asks for holds its command
+         * task that long: short ones, so that the clean-up's commands on
+         * that task are served within the run's bound. */
+        if (code == JORV_TRLX_DEQUEUE) {
+            w[6] %= kMaxHostWait;
+        } else if (code == JORV_TRLX_GET_PROCESSED_FRAMES) {
+            w[5] %= kMaxHostWait;
+        }
         return {sim::host::addrOf(w), k.event};
     }
 
@@ -880,6 +953,7 @@ private:
     struct Stream {
         Known k;
         UInt8 family;
+        UInt32 requests; /* memory-to-memory: accepted and not yet collected */
     };
     enum : UInt8 { kHotList, kHotFrame, kHotProcess, kHotRecord };
     struct Hot {
@@ -1075,7 +1149,7 @@ private:
         }
         }
         if (k.handle != nullptr) {
-            streams_.push_back({k, family});
+            streams_.push_back({k, family, 0u});
         }
     }
 
@@ -1107,9 +1181,18 @@ private:
 
     /* Frames for a stream: a queue, or a request of the memory-to-memory
      * drivers. */
-    void streamFrames(const Stream &s, Input &in)
+    void streamFrames(Stream &s, Input &in)
     {
         const UInt8 v = in.byte();
+        /* A noise-filter handle takes four requests; a fifth waits for a
+         * collection that the same command task would have to serve: the
+         * host collects first (and sends none while four are unfinished). */
+        if (s.family == kFamNsf && s.requests >= 4u) {
+            streamTake(s);
+            if (s.requests >= 4u) {
+                return;
+            }
+        }
         switch (s.family) {
         case kFamDisplay:
             (void)frames(s.k, JORV_TRLX_QUEUE, streamList(1u, 2u * kDispW * kDispH, 0u), 0u);
@@ -1137,7 +1220,7 @@ private:
             pl->numInLists = 1u;
             pl->numOutLists = 1u;
             hot(pl, kHotProcess);
-            (void)frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u);
+            s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
             break;
         }
         default: {
@@ -1158,18 +1241,20 @@ private:
             pl->numInLists = 2u;
             pl->numOutLists = 1u;
             hot(pl, kHotProcess);
-            (void)frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u);
+            s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
             break;
         }
         }
     }
 
     /* What a stream gives back: a dequeue, or a collection. */
-    void streamTake(const Stream &s)
+    void streamTake(Stream &s)
     {
         if (s.family == kFamScaler || s.family == kFamNsf) {
             auto *pl = takeRecord<TRLX_ProcessList>();
-            (void)frames(s.k, JORV_TRLX_GET_PROCESSED_FRAMES, pl, 0u);
+            if ((frames(s.k, JORV_TRLX_GET_PROCESSED_FRAMES, pl, 0u) == TRLX_SOK) && (s.requests > 0u)) {
+                s.requests--;
+            }
             return;
         }
         (void)frames(s.k, JORV_TRLX_DEQUEUE, takeRecord<TRLX_FrameList>(), 0u);
@@ -1196,7 +1281,7 @@ private:
             if (mine.empty()) {
                 return;
             }
-            const Stream &s = *mine[which % mine.size()];
+            Stream &s = *mine[which % mine.size()];
             switch (step) {
             case 2:
                 captureStarted_ = captureStarted_ || (s.family == kFamCapture);
@@ -1303,10 +1388,29 @@ private:
         }
     }
 
-    /* Runs until quiet; once a stream started, a bounded stretch instead
-     * (a display's encoder frame clock runs until it is stopped, and after
-     * a capture start the capture list clock until the next boot). */
-    void runQuiet() { (void)sim::runUntilQuiet(streaming_ ? kStreamRunTicks : kTickBound); }
+    /* Runs until quiet; once a clock that never stops by itself runs, a
+     * bounded stretch instead: a started encoder's frame clock runs until
+     * it is stopped (a stream's, or one a display-controller record
+     * started), and after a capture start the capture list clock until the
+     * next boot. */
+    void runQuiet()
+    {
+        const UInt32 start = sim::ticks();
+        (void)tarnos_host::run([this, start] { return endless() && sim::ticks() - start >= kStreamRunTicks; },
+                               kTickBound);
+    }
+    bool endless() const
+    {
+        if (streaming_) {
+            return true;
+        }
+        for (sim::Venc v : {sim::Venc::Hdmi, sim::Venc::Dvo2, sim::Venc::Sd}) {
+            if (sim::frameClocks()[v].running()) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     static constexpr UInt32 kDispW = 64u;
     static constexpr UInt32 kDispH = 32u;
@@ -1584,13 +1688,22 @@ private:
      * after every channel was closed must end with none pending. */
     void clearAll(bool mustEnd = true)
     {
-        for (int round = 0; round < 64 && !sim::host::pendingEvents().empty(); round++) {
+        /* While a clock that never stops runs, a clear that need not end
+         * answers what is queued in a few rounds instead of taking the
+         * stream's completions for 64 rounds (4096 ticks). */
+        drainEvents((mustEnd || !endless()) ? kDrainRounds : kStreamDrainRounds);
+        if (mustEnd && !sim::host::pendingEvents().empty()) {
+            fail("the firmware keeps sending completions");
+        }
+    }
+    static constexpr UInt32 kDrainRounds = 64u;
+    static constexpr UInt32 kStreamDrainRounds = 4u;
+    void drainEvents(UInt32 rounds = kDrainRounds)
+    {
+        for (UInt32 round = 0; round < rounds && !sim::host::pendingEvents().empty(); round++) {
             while (sim::host::takeEvent(nullptr)) {
             }
             runQuiet();
-        }
-        if (mustEnd && !sim::host::pendingEvents().empty()) {
-            fail("the firmware keeps sending completions");
         }
     }
 
@@ -1761,15 +1874,55 @@ private:
 };
 
 Host gHost;
-void (*gAfterBoot)();
 
 } // namespace
 
 void host_actions::setAfterBoot(void (*fn)()) { gAfterBoot = fn; }
 
+namespace {
+bool gDigestOn;
+UInt64 gDigest;
+
+void mix(const void *p, size_t n)
+{
+    const UInt8 *b = static_cast<const UInt8 *>(p);
+    for (size_t i = 0; i < n; i++) {
+        gDigest = (gDigest ^ b[i]) * 0x100000001B3ull;
+    }
+}
+
+/* What the host and the hardware saw of the input: the firmware's print,
+ * the events it sent, the register writes, the host's memory, the time. */
+void digestRun()
+{
+    gDigest = 0xCBF29CE484222325ull;
+    const UInt32 t = sim::ticks();
+    mix(&t, sizeof t);
+    mix(sim::systemPrintText().data(), sim::systemPrintText().size());
+    for (const sim::host::Event &e : sim::host::eventLog()) {
+        mix(&e, sizeof e);
+    }
+    for (const sim::BusWrite &w : sim::busWriteLog()) {
+        mix(&w, sizeof w);
+    }
+    mix(sim::host::memBase(), sim::host::HOST_MEM_SIZE);
+}
+} // namespace
+
+void host_actions::setDigest(bool on) { gDigestOn = on; }
+UInt64 host_actions::lastDigest() { return gDigest; }
+
+void host_actions::setSnapshots(bool on)
+{
+    gSnapshots = on;
+    gHost.forgetSnapshots();
+    sim::dropSnapshots();
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     gVerbose = getenv("HOST_ACTIONS_VERBOSE") != nullptr;
+    gSnapshots = getenv("HOST_ACTIONS_BOOT") == nullptr;
     /* The first reset snapshots the firmware's data before any firmware code runs. */
     sim::powerOnReset();
     sim::setParkHook([](const sim::Park &p) {
@@ -1790,16 +1943,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const UInt8 setup = in.byte();
     gHost.bootBoard(Host::boardOf(setup));
     host_actions::forgetCoverage();
-    if (gAfterBoot != nullptr) {
-        gAfterBoot();
-    }
     gHost.begin(setup);
     gHost.play(in);
     gHost.settle();
+    if (gDigestOn) {
+        digestRun();
+    }
     if (gVerbose) {
         /* What the input did: the firmware's print and the events it sent. */
         fprintf(stderr, "%s--- %u events to the host\n", sim::systemPrintText().c_str(),
                 static_cast<unsigned>(sim::host::eventLog().size()));
     }
+    gHost.rewind(setup);
     return 0;
 }

@@ -649,12 +649,20 @@ int main(int argc, char **argv)
         argv++;
         argc--;
     }
+    /* --check-snapshots: every input does from its board's snapshot exactly
+     * what it does after a boot of its own. */
+    const bool check = argc >= 2 && strcmp(argv[1], "--check-snapshots") == 0;
+    if (check) {
+        argv++;
+        argc--;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s [--ops-reached] INPUT|DIR... | --write-seeds DIR\n", argv[0]);
+        fprintf(stderr, "usage: %s [--ops-reached | --check-snapshots] INPUT|DIR... | --write-seeds DIR\n", argv[0]);
         return 2;
     }
     LLVMFuzzerInitialize(&argc, &argv);
-    unsigned n = 0;
+    std::vector<std::vector<uint8_t>> inputs;
+    std::vector<std::string> names;
     for (int i = 1; i < argc; i++) {
         const std::vector<std::string> files = inputsOf(argv[i]);
         if (files.empty()) {
@@ -673,9 +681,38 @@ int main(int argc, char **argv)
                 data.push_back(static_cast<uint8_t>(c));
             }
             fclose(fp);
-            LLVMFuzzerTestOneInput(data.data(), data.size());
-            n++;
+            inputs.push_back(std::move(data));
+            names.push_back(f);
         }
+    }
+    const unsigned n = static_cast<unsigned>(inputs.size());
+    if (check) {
+        /* Booted for every input, then in order from the snapshots (each
+         * after another input ran, boards changing), then backwards. */
+        host_actions::setDigest(true);
+        host_actions::setSnapshots(false);
+        std::vector<UInt64> booted;
+        for (auto &in : inputs) {
+            LLVMFuzzerTestOneInput(in.data(), in.size());
+            booted.push_back(host_actions::lastDigest());
+        }
+        host_actions::setSnapshots(true);
+        unsigned bad = 0;
+        for (unsigned pass = 0; pass < 2u; pass++) {
+            for (unsigned k = 0; k < n; k++) {
+                const unsigned i = (pass == 0u) ? k : n - 1u - k;
+                LLVMFuzzerTestOneInput(inputs[i].data(), inputs[i].size());
+                if (host_actions::lastDigest() != booted[i]) {
+                    fprintf(stderr, "%s: from the snapshot it does not do what it does after a boot\n", names[i].c_str());
+                    bad++;
+                }
+            }
+        }
+        printf("host_actions_replay: %u inputs from snapshots, %u differ\n", n, bad);
+        return (bad == 0u) ? 0 : 1;
+    }
+    for (auto &in : inputs) {
+        LLVMFuzzerTestOneInput(in.data(), in.size());
     }
     /* A failing input aborts before this line. */
     printf("host_actions_replay: %u inputs, no finding\n", n);

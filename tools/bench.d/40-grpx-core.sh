@@ -15,8 +15,8 @@ percall() {
         valgrind --tool=callgrind --callgrind-out-file="$tmp/$n" "$bench" "$1" "$n" >/dev/null 2>"$tmp/$n.log" ||
             { cat "$tmp/$n.log" >&2; exit 1; }
     done
-    a=$(fwcost "$tmp/1000" . "drivers|platforms|common|hal|core")
-    b=$(fwcost "$tmp/2000" . "drivers|platforms|common|hal|core")
+    a=$(fwcost "$tmp/1000" . "drvmgr|init|drivers|platforms|common|hal|core")
+    b=$(fwcost "$tmp/2000" . "drvmgr|init|drivers|platforms|common|hal|core")
     rm -rf "$tmp"
     echo $(( (b - a) / 1000 ))
 }

@@ -13,7 +13,7 @@ command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit
 
 tmp=$(mktemp -d)
 # The list manager reaches no path core.
-dirs='drivers|common|hal'
+dirs='drvmgr|init|drivers|common|hal'
 count() { # mode runs-of n1 n2 units-per-extra toggle...
     mode=$1 n1=$2 n2=$3 units=$4
     shift 4

@@ -20,7 +20,7 @@ command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit
 
 tmp=$(mktemp -d)
 # The interrupt path runs through the proxy and the platform code too.
-dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
+dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 perPeriod() { # channels|mosaic63
     for n in 200 400; do
         valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Jem_masterISR*' \

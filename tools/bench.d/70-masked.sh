@@ -9,14 +9,16 @@
 # calls between the periods left out), lazy loading switched on for a
 # deinterlacer channel, a 64-frame request on a 64-channel scaler handle
 # (process-frames, the completion held off), a 16-field request on a
-# 16-channel deinterlacer handle (the same). Optimised build without sanitizers. A scenario that
+# 16-channel deinterlacer handle (the same), a 64-frame request on a
+# 16-channel noise filter handle (the same). Optimised build without
+# sanitizers. A scenario that
 # masks nothing (the mosaic periods) counts 0.
 set -eu
 . tools/bench.d/common
-bench_build sc_bench dei_bench display_bench
+bench_build sc_bench dei_bench display_bench nsf_bench
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 b="$(bench_dir)/tests/bench"
-dirs='proxyServer|drivers|platforms|common|firmware|hal|i2c|devices|core'
+dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 tmp=$(mktemp -d)
 longest() { # name none-ok|must-mask command...
     name=$1
@@ -42,7 +44,8 @@ mosaic=$(longest mosaic none-ok "$b/display_bench" mosaic63 20 masked)
 dei=$(longest dei-lazy must-mask "$b/dei_bench" lazy)
 screq=$(longest sc-request must-mask "$b/sc_bench" request64)
 deireq=$(longest dei-request must-mask "$b/dei_bench" request16)
+nsfreq=$(longest nsf-request must-mask "$b/nsf_bench" request64)
 rm -rf "$tmp"
 v() { echo "$(thousands "$1") ($(frame_pct "$1"))"; }
 echo "| longest masked section (interrupts disabled or masked): scaler lazy-loading switch on a 64-channel handle / scaler coefficient load / 63-window mosaic display period / deinterlacer lazy-loading switch | $X86: $(v "$lazy") / $(v "$coeff") / $(v "$mosaic") / $(v "$dei") of a frame |"
-echo "| longest masked section (interrupts disabled or masked) of a request: 64 frames on a 64-channel scaler handle / 16 fields on a 16-channel deinterlacer handle | $X86: $(v "$screq") / $(v "$deireq") of a frame |"
+echo "| longest masked section (interrupts disabled or masked) of a request: 64 frames on a 64-channel scaler handle / 16 fields on a 16-channel deinterlacer handle / 64 frames on a 16-channel noise filter handle | $X86: $(v "$screq") / $(v "$deireq") / $(v "$nsfreq") of a frame |"

@@ -318,15 +318,6 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
     return retVal;
 }
 
-UInt32 jorvMdrvDeiAllocDescSet(JorvMdrv_DeiHandleObj *hObj)
-{
-    if (TRUE == hObj->isDescSetFree[0]) {
-        hObj->isDescSetFree[0] = FALSE;
-        return 0u;
-    }
-    return JORVMDRV_DEI_INVALID_DESC_SET;
-}
-
 Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
                                const TRLX_DrvCbParams *tdmCbPrms)
 {
@@ -379,6 +370,9 @@ Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr 
             }
             break;
         }
+        /* Its records on the request layer: one group, one descriptor set. */
+        JorvMdrv_reqOpen(&hObj->reqs, &gJorvMdrvDeiReqOps, hObj, &instObj->mlmHandle, &hObj->reqGroup,
+                         JORVMDRV_DEI_MAX_DESC_SET, NULL);
         retVal = jorvMdrvDeiOpenCores(hObj);
         if (TRLX_SOK != retVal) {
             JORV_ERRPRINT("Opening of cores failed\n");
@@ -482,8 +476,9 @@ Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs)
         return TRLX_EBADARGS;
     }
     Int32 retVal = TRLX_SOK;
-    if (0u != hObj->numPendReq) {
-        JORV_ERRPRINT("Still %d request pending. Dequeue all before closing!!\n", static_cast<int>(hObj->numPendReq));
+    const UInt32 pending = JorvMdrv_reqOutstanding(&hObj->reqs);
+    if (0u != pending) {
+        JORV_ERRPRINT("Still %d request pending. Dequeue all before closing!!\n", static_cast<int>(pending));
         retVal = TRLX_EAGAIN;
     }
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
@@ -817,23 +812,6 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
         return TRLX_EBADARGS;
     }
     return TRLX_SOK;
-}
-
-/* A request that never reached the hardware goes to the done queue with
- * the host's lists as they came (counted, reported like a completion); the
- * collected process list's drvData carries why (status, never 0). */
-void handBackUnprocessed(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, Int32 status)
-{
-    if (0u != hObj->numUnProcessedReq) {
-        hObj->numUnProcessedReq--;
-    }
-    JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObj->frames);
-    qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
-    qObj->procList.drvData = JorvMdrv_statusWord(status);
-    JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
-    if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
-        (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
-    }
 }
 
 } // namespace
@@ -1275,18 +1253,19 @@ void restoreBuildState(JorvMdrv_DeiChObj *c)
     c->slcChObj = b.slcChObj;
 }
 
-/* The build from the request's copies; *touched: the frames whose channel
- * state it may have moved. */
-Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *touched)
+/* The build from the request's copies into its descriptor set; the
+ * request's numTouched: the frames whose channel state it may have moved. */
+Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 {
-    const UInt32 descSet = qObj->descSetInUse;
+    const UInt32 descSet = qObj->req.set;
     JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
-    if (JORVMDRV_NO_FRAME_COPY == qObj->frames) {
+    qObj->numTouched = 0u;
+    if ((descSet >= JORVMDRV_DEI_MAX_DESC_SET) || (JORVMDRV_NO_FRAME_COPY == qObj->frames)) {
         return TRLX_EFAIL;
     }
     Ptr link = hObj->rldDesc[descSet];
     UInt32 reqFlags[JORV_M2M_DEI_SCALAR_ID_MAX] = {FALSE, FALSE};
-    const UInt32 numOut = qObj->procList.numOutLists;
+    const UInt32 numOut = qObj->req.procList.numOutLists;
     const JorvMdrv_DeiFrameCopy &first = frameCopy(qObj->frames);
     UInt16 k = qObj->frames;
     for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
@@ -1306,7 +1285,7 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[chNum];
         qObj->chNum[i] = chNum;
         keepBuildState(chObj);
-        *touched = i + 1u;
+        qObj->numTouched = i + 1u;
         /* An output frame is the output of its input's channel: the output
          * cores pick their channel by it. */
         for (UInt32 l = 0u; l < numOut; l++) {
@@ -1364,72 +1343,118 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj, UInt32 *
             jorvMdrvScSubFrameCalcPostProcInfo(&slc);
         }
     }
-    Mlm_SubmitReqInfo &m = qObj->mlmReqInfo;
+    Mlm_SubmitReqInfo &m = qObj->req.mlm;
     memset(&m, 0, sizeof(m));
     m.reqStartAddr = hObj->firstDesc[descSet];
     m.firstChannelSize = hObj->totalDescMem;
     m.submitReqType = MLM_SRT_NO_SOC;
     m.numChannels = 0u;
-    m.cbArg = qObj;
     m.lastRlDescAddr = link;
-    const Int32 st = Mlm_submit(hObj->instObj->mlmHandle, &m);
-    if (TRLX_SOK != st) {
-        JORV_ERRPRINT("Submission to MLM failed\n");
-        return TRLX_EFAIL;
-    }
     return TRLX_SOK;
+}
+
+/* A refused request leaves nothing of itself: its channels' fields stay
+ * the host's and the rotations stand where they stood. The channels of one
+ * request are distinct. */
+void undoBuild(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+{
+    for (UInt32 i = qObj->numTouched; i > 0u; i--) {
+        restoreBuildState(hObj->chObjs[qObj->chNum[i - 1u]]);
+    }
+    qObj->numTouched = 0u;
+}
+
+/* ---- the request layer's steps (drv: the handle, req: a record of its group) */
+
+inline JorvMdrv_DeiQueueObj *qObjOf(JorvMdrv_Req *req) { return static_cast<JorvMdrv_DeiQueueObj *>(req->drvReq); }
+
+/* The request built into its set; under the handle lock, or in the
+ * completion. */
+Int32 prepareReq(Ptr drv, JorvMdrv_Req *req)
+{
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(drv);
+    JorvMdrv_DeiQueueObj *qObj = qObjOf(req);
+    const Int32 st = buildReq(hObj, qObj);
+    if (TRLX_SOK != st) {
+        undoBuild(hObj, qObj);
+    }
+    return st;
+}
+
+/* The list manager refused the built request: the host hears a failure. */
+void unprepareReq(Ptr drv, JorvMdrv_Req *req)
+{
+    JORV_ERRPRINT("Submission to MLM failed\n");
+    undoBuild(static_cast<JorvMdrv_DeiHandleObj *>(drv), qObjOf(req));
+}
+
+/* Submitted: its sliced frames' progress goes to the host. */
+void answerReq(Ptr drv, JorvMdrv_Req *req)
+{
+    (void)drv;
+    const JorvMdrv_DeiQueueObj *qObj = qObjOf(req);
+    UInt16 k = qObj->frames;
+    for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
+        const JorvMdrv_DeiFrameCopy &c = frameCopy(k);
+        if (TRUE == c.sliced) {
+            (void)JorvMdrv_writeSubFrame(c.out[0].subFrameInfo, c.answerNum, c.answerLines);
+        }
+    }
+}
+
+/* The positions' copies are needed until the build only. */
+void releaseReq(Ptr drv, JorvMdrv_Req *req)
+{
+    (void)drv;
+    JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObjOf(req)->frames);
+}
+
+/* The hardware ran it (interrupt context): the compressed sizes read back
+ * and the aged fields go back in the host's first input list (read whole in
+ * host memory when the request came), indexed by channel; while a stop
+ * holds the handle they stay for the stop list. */
+void completeReq(Ptr drv, JorvMdrv_Req *req)
+{
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(drv);
+    const JorvMdrv_DeiQueueObj *qObj = qObjOf(req);
+    jorvMdrvDeiExtractComprSize(hObj, qObj);
+    TRLX_FrameList *list = req->procList.inFrameList[0];
+    JORV_assert(NULL != list);
+    TRLX_Frame *aged[JORV_M2M_DEI_MAX_CH_PER_INST] = {};
+    req->procList.numInLists = 1u;
+    if (TRUE != hObj->reqs.held) {
+        for (UInt32 c = 0u; c < hObj->numCh; c++) {
+            Ptr field = NULL;
+            if (0 == JorvUtils_queGet(&hObj->chObjs[c]->agedCtxFieldQ, &field, 1u, 0)) {
+                JORV_assert(NULL != field);
+                aged[c] = static_cast<TRLX_Frame *>(field);
+            }
+        }
+        (void)Jorv_hostWriteFrames(list, aged, hObj->numCh);
+    } else {
+        (void)Jorv_hostWriteArray(list, aged, hObj->numCh, static_cast<UInt32>(sizeof(aged[0])));
+    }
+}
+
+void notifyHost(Ptr drv)
+{
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(drv);
+    if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
+        (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
+    }
 }
 
 } // namespace
 
-Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
+const JorvMdrv_ReqOps gJorvMdrvDeiReqOps = {prepareReq, unprepareReq, answerReq, releaseReq, completeReq, notifyHost};
+
+UInt32 jorvMdrvDeiUnprocessed(JorvMdrv_DeiHandleObj *hObj)
 {
-    UInt32 touched = 0u;
-    const Int32 st = buildReq(hObj, qObj, &touched);
-    if (TRLX_SOK != st) {
-        /* A refused request leaves nothing of itself: its channels' fields
-         * stay the host's and the rotations stand where they stood. The
-         * channels of one request are distinct. */
-        for (UInt32 i = touched; i > 0u; i--) {
-            restoreBuildState(hObj->chObjs[qObj->chNum[i - 1u]]);
-        }
-    } else {
-        /* Submitted: its sliced frames' progress goes to the host. */
-        UInt16 k = qObj->frames;
-        for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
-            const JorvMdrv_DeiFrameCopy &c = frameCopy(k);
-            if (TRUE == c.sliced) {
-                (void)JorvMdrv_writeSubFrame(c.out[0].subFrameInfo, c.answerNum, c.answerLines);
-            }
-        }
-    }
-    JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &qObj->frames);
-    return st;
+    Tarnos_MaskLock mask;
+    return hObj->reqs.numWaiting + hObj->reqs.numInHw;
 }
 
 namespace {
-
-/* The waiting requests, oldest first, while the descriptor set is free: the
- * first that builds takes it; one that cannot is handed back unprocessed
- * and the next is tried (none is left behind a free set). Interrupts
- * masked or interrupt context. */
-void startWaiting(JorvMdrv_DeiHandleObj *hObj)
-{
-    while (TRUE == hObj->isDescSetFree[0]) {
-        auto *next = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
-        if (NULL == next) {
-            return;
-        }
-        next->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
-        JORV_assert(JORVMDRV_DEI_INVALID_DESC_SET != next->descSetInUse);
-        const Int32 st = jorvMdrvDeiProcessReq(hObj, next);
-        if (TRLX_SOK != st) {
-            /* Back unprocessed, lists as the host gave them. */
-            hObj->isDescSetFree[next->descSetInUse] = TRUE;
-            handBackUnprocessed(hObj, next, st);
-        }
-    }
-}
 
 /* The request's lists and frames, read once into *stage and its frame
  * copies (given back on failure). */
@@ -1482,7 +1507,7 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
-    const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     /* The process list and everything it points to is the host's: read
      * once into the request and copies, and only those are checked. */
     TRLX_ProcessList pl;
@@ -1498,7 +1523,6 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         JORV_ERRPRINT("Error in process list\n");
         return TRLX_EINVALID_PARAMS;
     }
-    Tarnos_MaskLock mask;
     JorvMdrv_DeiQueueObj stage;
     memset(&stage.inList, 0, sizeof(stage.inList));
     memset(stage.outList, 0, sizeof(stage.outList));
@@ -1509,88 +1533,43 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
         JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &stage.frames);
         return st;
     }
-    hObj->isStopped = FALSE;
-    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
-    if (NULL == qObj) {
+    JorvMdrv_Req *req = JorvMdrv_reqTake(&hObj->reqs);
+    if (NULL == req) {
         JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &stage.frames);
         return TRLX_EAGAIN;
     }
+    JorvMdrv_DeiQueueObj *qObj = qObjOf(req);
     qObj->inList = stage.inList;
     qObj->fldN1List.numFrames = 0u;
     if (numInLists > 1u) {
         qObj->fldN1List = stage.fldN1List;
     }
     memcpy(qObj->outList, stage.outList, sizeof(qObj->outList));
-    qObj->procList = pl;
-    qObj->procList.drvData = NULL; /* run by the hardware, unless it says otherwise */
     qObj->frames = stage.frames;
+    qObj->numTouched = 0u;
     qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
-    /* Requests left waiting by a stop run first: the host's order holds. */
-    startWaiting(hObj);
-    qObj->descSetInUse = jorvMdrvDeiAllocDescSet(hObj);
-    if (JORVMDRV_DEI_INVALID_DESC_SET == qObj->descSetInUse) {
-        JorvUtils_queue(hObj->reqQ, &qObj->qElem, qObj);
-    } else {
-        st = jorvMdrvDeiProcessReq(hObj, qObj);
-        if (TRLX_SOK != st) {
-            /* The host keeps its lists: nothing of them was written. */
-            hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
-            qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
-            JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
-            return st;
-        }
-    }
-    hObj->numPendReq++;
-    hObj->numUnProcessedReq++;
-    /* Taken: the lists are the driver's until collection. */
-    (void)JorvMdrv_takeHostLists(procList, &pl);
-    return TRLX_SOK;
+    req->procList = pl;
+    /* Built with interrupts on, under the instance's lock (the cores and
+     * the coefficient sets the scalers hold are the instance's). Requests
+     * left waiting by a refused stop run first: the host's order holds. */
+    (void)Semaphore_pend(instObj->instSem, TARNOS_WAIT_FOREVER);
+    JorvMdrv_reqResume(&hObj->reqs);
+    st = JorvMdrv_reqSubmit(&hObj->reqs, req, procList);
+    Semaphore_post(instObj->instSem);
+    return st;
 }
 
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
 {
-    JORV_assert(NULL != reqInfo);
-    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(reqInfo->cbArg);
+    JORV_assert((NULL != reqInfo) && (NULL != reqInfo->cbArg));
+    auto *req = static_cast<JorvMdrv_Req *>(reqInfo->cbArg);
+    JorvMdrv_DeiQueueObj *qObj = qObjOf(req);
     JORV_assert((NULL != qObj) && (NULL != qObj->hObj) && (NULL != qObj->hObj->instObj));
-    JorvMdrv_DeiHandleObj *hObj = qObj->hObj;
     if (JORVMDRV_QOBJ_TYPE_COEFF == qObj->qObjType) {
-        Semaphore_post(hObj->ctrlSem);
+        Semaphore_post(qObj->hObj->ctrlSem);
         return TRLX_SOK;
     }
-    if (JORVMDRV_QOBJ_TYPE_FRAMES != qObj->qObjType) {
-        return TRLX_SOK;
-    }
-    jorvMdrvDeiExtractComprSize(hObj, qObj);
-    JORV_assert(qObj->descSetInUse < JORVMDRV_DEI_MAX_DESC_SET);
-    hObj->isDescSetFree[qObj->descSetInUse] = TRUE;
-    /* The aged fields go back in the host's first input list (read whole
-     * in host memory when the request came), indexed by channel. */
-    TRLX_FrameList *list = qObj->procList.inFrameList[0];
-    JORV_assert(NULL != list);
-    TRLX_Frame *aged[JORV_M2M_DEI_MAX_CH_PER_INST] = {};
-    qObj->procList.numInLists = 1u;
-    if (TRUE != hObj->isStopped) {
-        for (UInt32 c = 0u; c < hObj->numCh; c++) {
-            Ptr field = NULL;
-            if (0 == JorvUtils_queGet(&hObj->chObjs[c]->agedCtxFieldQ, &field, 1u, 0)) {
-                JORV_assert(NULL != field);
-                aged[c] = static_cast<TRLX_Frame *>(field);
-            }
-        }
-        (void)Jorv_hostWriteFrames(list, aged, hObj->numCh);
-    } else {
-        (void)Jorv_hostWriteArray(list, aged, hObj->numCh, static_cast<UInt32>(sizeof(aged[0])));
-    }
-    if (0u != hObj->numUnProcessedReq) {
-        hObj->numUnProcessedReq--;
-    }
-    JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
-    if (NULL != hObj->tdmCbPrms.tdmCbFxn) {
-        (void)hObj->tdmCbPrms.tdmCbFxn(hObj->tdmCbPrms.tdmData, NULL);
-    }
-    if (TRUE != hObj->isStopped) {
-        startWaiting(hObj);
-    }
+    JorvMdrv_reqComplete(req);
     return TRLX_SOK;
 }
 
@@ -1607,22 +1586,7 @@ Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procLis
                       static_cast<unsigned>(Jorv_ptrToAddr(procList)));
         return TRLX_EBADARGS;
     }
-    Tarnos_MaskLock mask;
-    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->doneQ));
-    if (NULL == qObj) {
-        return (0u == hObj->numPendReq) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
-    }
-    if (&hObj->tempFrameList == qObj->procList.inFrameList[0]) {
-        /* The stop list: the handle may make the next one. */
-        hObj->stopListOut = FALSE;
-    }
-    (void)JorvMdrv_giveHostLists(procList, &qObj->procList);
-    qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
-    JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
-    if (0u != hObj->numPendReq) {
-        hObj->numPendReq--;
-    }
-    return TRLX_SOK;
+    return JorvMdrv_reqCollect(&hObj->reqs, procList, 0u);
 }
 
 Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 hScalingSet,
@@ -1635,12 +1599,14 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
     }
     /* The allocation may wait for the heap: before interrupts are masked. */
     Ptr blk = JorvUtils_allocDescMem(4u * JORVMDRV_DEI_CTRL_DESC_SIZE, JORVMDRV_DEI_DESC_ALIGN);
+    JorvMdrv_Req *req = NULL;
     JorvMdrv_DeiQueueObj *qObj = NULL;
     Int32 status = TRLX_SOK;
     Bool submitted = FALSE;
     {
         Tarnos_MaskLock mask;
-        qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
+        req = JorvMdrv_reqTake(&hObj->reqs);
+        qObj = (NULL != req) ? qObjOf(req) : NULL;
         if ((NULL == blk) || (NULL == qObj)) {
             JORV_ERRPRINT("Could not allocate coeff memory/descriptor/queue object\n");
             status = TRLX_EALLOC;
@@ -1676,23 +1642,22 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
             } else {
                 JorvHal_vpdmaCreateDummyDesc(d + 32u);
             }
+            /* Straight to the list manager, outside the request layer's
+             * queues: its completion only wakes this call. */
             qObj->qObjType = JORVMDRV_QOBJ_TYPE_COEFF;
-            qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
-            Mlm_SubmitReqInfo &m = qObj->mlmReqInfo;
+            Mlm_SubmitReqInfo &m = req->mlm;
             memset(&m, 0, sizeof(m));
             m.reqStartAddr = d;
             m.firstChannelSize = 4u * JORVMDRV_DEI_CTRL_DESC_SIZE;
             m.submitReqType = MLM_SRT_NO_SOC;
             m.numChannels = 0u;
-            m.cbArg = qObj;
+            m.cbArg = req;
             m.lastRlDescAddr = d + 48u;
             if (TRLX_SOK != Mlm_submit(hObj->instObj->mlmHandle, &m)) {
                 JORV_ERRPRINT("Submission to MLM failed\n");
                 status = TRLX_EFAIL;
             } else {
                 submitted = TRUE;
-                hObj->numPendReq++;
-                hObj->numUnProcessedReq++;
             }
         }
     }
@@ -1701,14 +1666,12 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
     }
     Tarnos_MaskLock mask;
     if (submitted) {
-        hObj->numPendReq--;
-        hObj->numUnProcessedReq--;
         /* The scaler now holds other sets than the lazy requests believe. */
         resetCurScFactor(hObj->instObj, scalarId);
     }
-    if (NULL != qObj) {
+    if (NULL != req) {
         qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
-        JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
+        JorvMdrv_reqGiveUp(&hObj->reqs, req);
     }
     if (NULL != blk) {
         (void)JorvUtils_freeDescMem(blk, 4u * JORVMDRV_DEI_CTRL_DESC_SIZE);
@@ -1789,9 +1752,9 @@ Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const void *args, Jorv_DeiCtxBuf 
         JORV_ERRPRINT("Invalid channel number\n");
         status = TRLX_EOUT_OF_RANGE;
     }
-    if (0u != hObj->numUnProcessedReq) {
-        JORV_ERRPRINT("Can't %s context buffers when %d request are pending!!", what,
-                      static_cast<int>(hObj->numUnProcessedReq));
+    const UInt32 unprocessed = jorvMdrvDeiUnprocessed(hObj);
+    if (0u != unprocessed) {
+        JORV_ERRPRINT("Can't %s context buffers when %d request are pending!!", what, static_cast<int>(unprocessed));
         status = TRLX_EAGAIN;
     }
     return status;
@@ -1925,29 +1888,29 @@ Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
 /* Hands back the fields the channels hold as context (and those aged and
  * not yet returned), in one list that the host collects like a finished
  * request; requests still waiting come back unprocessed. Nothing goes back
- * while the hardware may still read it. */
+ * while the hardware may still read it: while a request runs the stop is
+ * refused and holds the waiting ones (the next request or stop finds them
+ * in the order sent). Under the instance's lock. */
 Int32 stop(JorvMdrv_DeiHandleObj *hObj)
 {
-    Tarnos_MaskLock mask;
-    if (0u != hObj->numPendReq) {
-        hObj->isStopped = TRUE;
+    JorvMdrv_ReqHandle *rh = &hObj->reqs;
+    if (0u != JorvMdrv_reqOutstanding(rh)) {
+        JorvMdrv_reqHold(rh);
     }
-    if (TRUE != hObj->isDescSetFree[0]) {
-        /* A request of the handle is in the hardware: its fields are in use. */
-        return TRLX_EAGAIN;
-    }
-    for (;;) {
-        auto *w = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->reqQ));
-        if (NULL == w) {
-            break;
+    {
+        Tarnos_MaskLock mask;
+        if (0u != rh->setBusy) {
+            /* A request of the handle is in the hardware: its fields are in use. */
+            return TRLX_EAGAIN;
         }
-        handBackUnprocessed(hObj, w, TRLX_EAGAIN); /* stopped before it ran: send it again */
     }
+    (void)JorvMdrv_reqStopWaiting(rh); /* stopped before they ran: send them again */
     /* One stop list at a time: it is the handle's single tempFrameList. */
-    if (TRUE == hObj->stopListOut) {
+    if ((NULL != hObj->stopReq) && (TRUE == JorvMdrv_reqIsFinished(rh, hObj->stopReq))) {
         JORV_ERRPRINT("Stop list not collected yet\n");
         return TRLX_EAGAIN;
     }
+    hObj->stopReq = NULL;
     Bool held = FALSE;
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
         if (ctxFieldsHeld(hObj->chObjs[ch])) {
@@ -1957,11 +1920,11 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
     if (!held) {
         return TRLX_SOK;
     }
-    auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
-    if (NULL == qObj) {
+    JorvMdrv_Req *req = JorvMdrv_reqTake(rh);
+    if (NULL == req) {
         return TRLX_EAGAIN;
     }
-    qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
+    qObjOf(req)->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
     TRLX_FrameList &list = hObj->tempFrameList;
     memset(&list, 0, sizeof(list));
     UInt32 n = 0u;
@@ -1993,15 +1956,13 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
         }
     }
     list.numFrames = n;
-    memset(&qObj->procList, 0, sizeof(qObj->procList));
-    qObj->procList.inFrameList[0] = &list;
-    qObj->procList.numInLists = 1u;
-    qObj->procList.numOutLists = 0u;
-    qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
+    memset(&req->procList, 0, sizeof(req->procList));
+    req->procList.inFrameList[0] = &list;
+    req->procList.numInLists = 1u;
+    req->procList.numOutLists = 0u;
     /* Counted, so that delete waits until the host has collected it. */
-    hObj->numPendReq++;
-    hObj->stopListOut = TRUE;
-    JorvUtils_queue(hObj->doneQ, &qObj->qElem, qObj);
+    hObj->stopReq = req;
+    JorvMdrv_reqDeliver(rh, req);
     return TRLX_SOK;
 }
 
@@ -2101,16 +2062,9 @@ Int32 scAdvCfg(JorvMdrv_DeiHandleObj *hObj, void *args, Bool write)
     return st;
 }
 
-} // namespace
-
-Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+/* The commands, under the instance's lock. */
+Int32 control(JorvMdrv_DeiHandleObj *hObj, UInt32 cmd, Ptr cmdArgs)
 {
-    (void)cmdStatusArgs;
-    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
-    if (NULL == hObj) {
-        JORV_ERRPRINT("NULL pointer\n");
-        return TRLX_EBADARGS;
-    }
     switch (cmd) {
     case TRLX_CMD_STOP:
         return stop(hObj);
@@ -2140,4 +2094,20 @@ Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSt
         JORV_ERRPRINT("UNSUPPORTED_CMD: IOCTL (%d) not supported\n", static_cast<int>(cmd));
         return TRLX_EUNSUPPORTED_CMD;
     }
+}
+
+} // namespace
+
+Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    (void)cmdStatusArgs;
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(handle);
+    if (NULL == hObj) {
+        JORV_ERRPRINT("NULL pointer\n");
+        return TRLX_EBADARGS;
+    }
+    (void)Semaphore_pend(hObj->instObj->instSem, TARNOS_WAIT_FOREVER);
+    const Int32 st = control(hObj, cmd, cmdArgs);
+    Semaphore_post(hObj->instObj->instSem);
+    return st;
 }

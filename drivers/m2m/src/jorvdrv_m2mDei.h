@@ -19,6 +19,7 @@
 #include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
+#include "drivers/m2m/src/jorvdrv_m2mReq.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -33,7 +34,6 @@
 #define JORVMDRV_DEI_NUM_QOBJ_PER_HANDLE (JORV_M2M_DEI_MAX_REQ_IN_QUEUE)
 #define JORVMDRV_DEI_NUM_QOBJ (88u)
 #define JORVMDRV_DEI_MAX_DESC_SET (1u)
-#define JORVMDRV_DEI_INVALID_DESC_SET (0xFFFFFFFFu)
 #define JORVMDRV_DEI_MAX_CORE (3u)
 #define JORVMDRV_DEI_DEI_CORE_IDX (0u)
 #define JORVMDRV_DEI_WB_CORE_IDX (1u)
@@ -239,19 +239,19 @@ typedef struct {
     UInt32 outFmtVipOk;        /* the VIP output format was */
 } JorvMdrv_DeiChRec;
 
+/* A request record: the request layer's record (the host's process list
+ * as taken, the descriptor set, the submission) and the driver's own. */
 typedef struct {
-    JorvUtils_QElem qElem;
+    JorvMdrv_Req req;
     struct JorvMdrv_DeiHandleObj_t *hObj;
-    TRLX_ProcessList procList;
     JorvMdrv_DeiListCopy inList;
     JorvMdrv_DeiListCopy outList[JORVMDRV_DEI_MAX_OUT_LIST];
     JorvMdrv_DeiListCopy fldN1List; /* the host's N-1 fields (application-managed context) */
     /* Each input frame's channel as the build read it (the completion
      * uses these, never the host's records again). */
     UInt32 chNum[JORV_M2M_DEI_MAX_CH_PER_INST];
+    UInt32 numTouched;   /* the frames whose channel state the build may have moved */
     JorvMdrv_QobjType qObjType;
-    UInt32 descSetInUse;
-    Mlm_SubmitReqInfo mlmReqInfo;
     UInt16 frames;   /* the positions' copies until the build (JORVMDRV_NO_FRAME_COPY: none) */
 } JorvMdrv_DeiQueueObj;
 
@@ -262,12 +262,12 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     UInt32 numCh;
     UInt32 deiHqCtxMode;
     TRLX_DrvCbParams tdmCbPrms;
-    JorvUtils_QHandle reqQ;
-    JorvUtils_Handle doneQ;
-    JorvUtils_QHandle freeQ;
+    /* The request layer: the handle's ten records (its own group), its
+     * one descriptor set, the waiting and finished queues. */
+    JorvMdrv_ReqGroup reqGroup;
+    JorvMdrv_ReqHandle reqs;
+    JorvMdrv_DeiQueueObj *qObjs[JORVMDRV_DEI_NUM_QOBJ_PER_HANDLE];
     Semaphore_Handle ctrlSem;
-    UInt32 numPendReq;
-    UInt32 numUnProcessedReq;
     Ptr descMem;
     Ptr shwOvlyMem;
     Ptr nshwOvlyMem;
@@ -277,7 +277,6 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     UInt32 totalCoeffDescMem;
     UInt32 totalShwOvlyMem;
     UInt32 totalNshwOvlyMem;
-    UInt32 isDescSetFree[JORVMDRV_DEI_MAX_DESC_SET];
     Ptr firstDesc[JORVMDRV_DEI_MAX_DESC_SET];
     JorvHal_VpdmaConfigDesc *coeffDescPtr[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_COEFF_DESC];
     JorvHal_VpdmaConfigDesc *shwCfgDesc[JORVMDRV_DEI_MAX_DESC_SET];
@@ -288,9 +287,8 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     JorvHal_VpdmaChannel socChNum[JORVMDRV_DEI_MAX_SOCH_DESC];
     UInt32 numVpdmaChannels;
     UInt32 sochIdx;
-    UInt32 isStopped;
     TRLX_FrameList tempFrameList;
-    UInt32 stopListOut;     /* the stop list waits in doneQ */
+    JorvMdrv_Req *stopReq;  /* the record of the stop list, while it waits for collection */
     /* The handle's own VIP-scaler choice (the instance's scalarCoreId[1]
      * where the handle asked for the VIP scaler, else none). */
     UInt32 scalarCoreId[JORV_M2M_DEI_SCALAR_ID_MAX];
@@ -333,7 +331,10 @@ Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procLis
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
 
 /* ------------------------------------------------ request steps (private) */
-Int32 jorvMdrvDeiProcessReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj);
+/* The driver's steps for the request layer. */
+extern const JorvMdrv_ReqOps gJorvMdrvDeiReqOps;
+/* Requests taken and not yet run or handed back (waiting or in the hardware). */
+UInt32 jorvMdrvDeiUnprocessed(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, JorvMdrv_DeiQueueObj *qObj,
                               UInt32 frmCnt, UInt32 descSet);
 Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
@@ -376,7 +377,6 @@ Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiFreeChDescMem(JorvMdrv_DeiChObj *chObj);
 Int32 jorvMdrvDeiFreeCoreMem(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiAllocCoreMem(JorvMdrv_DeiHandleObj *hObj);
-UInt32 jorvMdrvDeiAllocDescSet(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
                                       UInt32 enableFilterSelectModified);

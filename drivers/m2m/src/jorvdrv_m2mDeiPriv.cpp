@@ -237,8 +237,6 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
     }
     memset(hObj, 0, sizeof(*hObj));
     hObj->instObj = instObj;
-    hObj->isStopped = FALSE;
-    hObj->isDescSetFree[0] = TRUE;
     /* The VIP scaler is the handle's own choice. */
     hObj->scalarCoreId[0] = instObj->scalarCoreId[0];
     hObj->scalarCoreId[1] = (0u != (createPrms->isVipScReq & 0xFFFFu)) ? JORVMDRV_DEI_VIP_CORE_IDX : kNoScaler;
@@ -285,19 +283,13 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
             cursor += JORVMDRV_DEI_CTRL_DESC_SIZE;
         }
         hObj->rldDesc[0] = reinterpret_cast<JorvHal_VpdmaReloadDesc *>(cursor);
-        hObj->reqQ = JorvUtils_createQ();
-        hObj->doneQ = JorvUtils_createQ();
-        hObj->freeQ = JorvUtils_createQ();
-        if ((NULL == hObj->reqQ) || (NULL == hObj->doneQ) || (NULL == hObj->freeQ)) {
-            JORV_ERRPRINT("Queue creation failed!!\n");
-            break;
-        }
         hObj->ctrlSem = Semaphore_create(0, NULL);
         if (NULL == hObj->ctrlSem) {
             JORV_ERRPRINT("Control semaphore create failed!!\n");
             break;
         }
         Bool ok = TRUE;
+        JorvMdrv_reqGroupInit(&hObj->reqGroup);
         for (UInt32 i = 0u; i < JORVMDRV_DEI_NUM_QOBJ_PER_HANDLE; i++) {
             auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_alloc(&pool->qObjPoolPrm,
                                                                               sizeof(JorvMdrv_DeiQueueObj)));
@@ -308,9 +300,9 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
             }
             memset(qObj, 0, sizeof(*qObj));
             qObj->hObj = hObj;
-            qObj->descSetInUse = JORVMDRV_DEI_INVALID_DESC_SET;
             qObj->frames = JORVMDRV_NO_FRAME_COPY;
-            JorvUtils_queue(hObj->freeQ, &qObj->qElem, qObj);
+            hObj->qObjs[i] = qObj;
+            JorvMdrv_reqGroupAdd(&hObj->reqGroup, &qObj->req, qObj);
         }
         if (!ok) {
             break;
@@ -368,28 +360,17 @@ Int32 jorvMdrvDeiFreeHandleObj(JorvMdrv_DeiHandleObj *hObj)
         freeChObj(hObj, ch);
     }
     hObj->numCh = 0u;
-    if (NULL != hObj->freeQ) {
-        for (;;) {
-            auto *qObj = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(hObj->freeQ));
-            if (NULL == qObj) {
-                break;
-            }
-            qObj->hObj = NULL;
-            const Int32 status = JorvUtils_free(&pool->qObjPoolPrm, qObj);
-            JORV_assert(0 == status);
-            (void)status;
+    JorvMdrv_reqClose(&hObj->reqs);
+    for (JorvMdrv_DeiQueueObj *&qObj : hObj->qObjs) {
+        if (NULL == qObj) {
+            continue;
         }
+        qObj->hObj = NULL;
+        const Int32 status = JorvUtils_free(&pool->qObjPoolPrm, qObj);
+        JORV_assert(0 == status);
+        (void)status;
+        qObj = NULL;
     }
-    if (NULL != hObj->reqQ) {
-        (void)JorvUtils_deleteQ(hObj->reqQ);
-    }
-    if (NULL != hObj->doneQ) {
-        (void)JorvUtils_deleteQ(hObj->doneQ);
-    }
-    if (NULL != hObj->freeQ) {
-        (void)JorvUtils_deleteQ(hObj->freeQ);
-    }
-    hObj->reqQ = hObj->doneQ = hObj->freeQ = NULL;
     if (NULL != hObj->ctrlSem) {
         Semaphore_delete(&hObj->ctrlSem);
         hObj->ctrlSem = NULL;

@@ -3,6 +3,8 @@
  */
 #include "drivers/m2m/src/jorvdrv_m2mReq.h"
 
+#include <string.h>
+
 #include "common/src/jorv_debug.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 
@@ -71,6 +73,15 @@ void publishIfReady(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
     if ((TRUE != req->finished) || (TRUE != req->taken) || (TRUE == req->answering)) {
         return;
     }
+    if (NULL != req->ownDone) {
+        /* The driver's own: told, and its record is free again. */
+        const Int32 status =
+            static_cast<Int32>(static_cast<UInt32>(reinterpret_cast<uintptr_t>(req->procList.drvData)));
+        req->ownDone(rh->drv, req, status);
+        rh->numOutstanding--;
+        giveRecord(rh->group, req);
+        return;
+    }
     pushBack(&rh->doneHead, &rh->doneTail, req);
     if (NULL != rh->doneSem) {
         Semaphore_post(rh->doneSem);
@@ -121,7 +132,7 @@ Int32 start(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 JorvMdrv_Req *nextToStart(JorvMdrv_ReqGroup *g)
 {
     for (JorvMdrv_ReqHandle *rh = g->handles; NULL != rh; rh = rh->nextInGroup) {
-        if (NULL == rh->waitHead) {
+        if ((NULL == rh->waitHead) || (TRUE == rh->held)) {
             continue;
         }
         const UInt32 s = freeSet(rh);
@@ -220,6 +231,7 @@ void JorvMdrv_reqOpen(JorvMdrv_ReqHandle *rh, const JorvMdrv_ReqOps *ops, Ptr dr
     rh->numInHw = 0U;
     rh->failedStarts = 0U;
     rh->doneSem = doneSem;
+    rh->held = FALSE;
     Tarnos_MaskLock mask;
     rh->nextInGroup = g->handles;
     g->handles = rh;
@@ -260,7 +272,9 @@ void JorvMdrv_reqGiveUp(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
     giveRecord(rh->group, req);
 }
 
-Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
+namespace {
+
+Int32 submit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
 {
     JorvMdrv_ReqGroup *g = rh->group;
     req->owner = rh;
@@ -303,7 +317,9 @@ Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_Process
         settleStart(rh, req, TRLX_SOK);
     }
     /* Taken: the lists are the driver's until collection. */
-    (void)JorvMdrv_takeHostLists(hostPl, &req->procList);
+    if (NULL != hostPl) {
+        (void)JorvMdrv_takeHostLists(hostPl, &req->procList);
+    }
     {
         Tarnos_MaskLock mask;
         req->taken = TRUE;
@@ -313,6 +329,22 @@ Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_Process
         drainAndRelease(g);
     }
     return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl)
+{
+    req->ownDone = NULL;
+    return submit(rh, req, hostPl);
+}
+
+Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
+                            void (*done)(Ptr drv, JorvMdrv_Req *req, Int32 status))
+{
+    req->ownDone = done;
+    memset(&req->procList, 0, sizeof(req->procList));
+    return submit(rh, req, NULL);
 }
 
 void JorvMdrv_reqComplete(JorvMdrv_Req *req)
@@ -387,4 +419,51 @@ UInt32 JorvMdrv_reqOutstanding(JorvMdrv_ReqHandle *rh)
 {
     Tarnos_MaskLock mask;
     return rh->numOutstanding;
+}
+
+void JorvMdrv_reqHold(JorvMdrv_ReqHandle *rh)
+{
+    Tarnos_MaskLock mask;
+    rh->held = TRUE;
+}
+
+void JorvMdrv_reqResume(JorvMdrv_ReqHandle *rh)
+{
+    JorvMdrv_ReqGroup *g = rh->group;
+    {
+        Tarnos_MaskLock mask;
+        rh->held = FALSE;
+        if ((NULL == rh->waitHead) || (TRUE == g->building)) {
+            return; /* nothing waits, or the token's holder starts it */
+        }
+        g->building = TRUE;
+    }
+    drainAndRelease(g);
+}
+
+void JorvMdrv_reqDeliver(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
+{
+    Tarnos_MaskLock mask;
+    req->owner = rh;
+    req->set = JORVMDRV_REQ_NO_SET;
+    req->answering = FALSE;
+    req->taken = TRUE;
+    req->finished = TRUE;
+    rh->numOutstanding++;
+    /* The driver's call answers for it: no notification. */
+    pushBack(&rh->doneHead, &rh->doneTail, req);
+    if (NULL != rh->doneSem) {
+        Semaphore_post(rh->doneSem);
+    }
+}
+
+Bool JorvMdrv_reqIsFinished(JorvMdrv_ReqHandle *rh, const JorvMdrv_Req *req)
+{
+    Tarnos_MaskLock mask;
+    for (const JorvMdrv_Req *r = rh->doneHead; NULL != r; r = r->next) {
+        if (r == req) {
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

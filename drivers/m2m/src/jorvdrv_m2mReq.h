@@ -48,6 +48,11 @@ typedef struct JorvMdrv_Req_t {
     UInt32 taken;                  /* the host's process list is marked taken */
     UInt32 finished;               /* run, or handed back: published once taken too */
     UInt32 answering;              /* a task writes its answers: published after them */
+    /* A request of the driver's own (JorvMdrv_reqSubmitOwn): called, under
+     * the mask, when it finished (TRLX_SOK: the hardware ran it) or was
+     * handed back (why); its record then goes back to its group. NULL for
+     * a host's request. */
+    void (*ownDone)(Ptr drv, struct JorvMdrv_Req_t *req, Int32 status);
 } JorvMdrv_Req;
 
 /* The driver's steps. drv: the driver's handle. */
@@ -93,6 +98,7 @@ typedef struct JorvMdrv_ReqHandle_t {
     UInt32 numInHw;                /* submitted and not yet finished */
     UInt32 failedStarts;           /* waiting requests that could not start */
     Semaphore_Handle doneSem;      /* optional: collection may wait on it */
+    UInt32 held;                   /* completions start none of its waiting requests */
 } JorvMdrv_ReqHandle;
 
 /* An empty group; adds records to it (task context, no request outstanding). */
@@ -118,6 +124,13 @@ void JorvMdrv_reqGiveUp(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req);
  * under the caller's handle lock. */
 Int32 JorvMdrv_reqSubmit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl);
 
+/* As JorvMdrv_reqSubmit, for a request of the driver's own (a coefficient
+ * load): no host lists; it runs in its place in the arrival order, counts
+ * as outstanding until it finished, and is never collected: done is told
+ * how it ended. */
+Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
+                            void (*done)(Ptr drv, JorvMdrv_Req *req, Int32 status));
+
 /* The list manager finished the request (its callback, interrupt context):
  * its set comes free and waiting requests start. */
 void JorvMdrv_reqComplete(JorvMdrv_Req *req);
@@ -133,5 +146,22 @@ UInt32 JorvMdrv_reqStopWaiting(JorvMdrv_ReqHandle *rh);
 
 /* Requests taken and not collected (under the mask). */
 UInt32 JorvMdrv_reqOutstanding(JorvMdrv_ReqHandle *rh);
+
+/* Optional, for a driver whose stop may be refused while a request runs:
+ * from reqHold on, completions start none of the handle's waiting
+ * requests (they stay in arrival order for a stop to hand back);
+ * reqResume lifts the hold and starts, oldest first, those that have a
+ * free set (task context, under the handle lock). */
+void JorvMdrv_reqHold(JorvMdrv_ReqHandle *rh);
+void JorvMdrv_reqResume(JorvMdrv_ReqHandle *rh);
+
+/* Optional: a record taken (reqTake) that the driver answers itself,
+ * without the hardware, into the finished queue as it is (its procList as
+ * the driver filled it; drvData as set), without the driver's
+ * notification (the driver's call answers for it). Counted outstanding
+ * until collected. */
+void JorvMdrv_reqDeliver(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req);
+/* The record waits in the handle's finished queue (not collected yet). */
+Bool JorvMdrv_reqIsFinished(JorvMdrv_ReqHandle *rh, const JorvMdrv_Req *req);
 
 #endif

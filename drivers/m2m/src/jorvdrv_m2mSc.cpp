@@ -778,8 +778,6 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         JorvMdrvScFreeNonShadowCfgDesc(first);
         return TRLX_EALLOC;
     }
-    handleObj->isDescSetFree[0] = TRUE;
-    handleObj->isDescSetFree[1] = TRUE;
     return TRLX_SOK;
 }
 
@@ -882,36 +880,26 @@ void releaseResources(const JorvMdrv_ScInstObj *inst)
     }
 }
 
-/* U9 (with U8): the instance's free records and their row. */
+/* U9 (with U8): the instance's request records (its group) and their row. */
 void relFreeQ(JorvMdrv_ScInstObj *inst)
 {
-    while (NULL != JorvUtils_dequeue(inst->freeQ)) {
-    }
+    JorvMdrv_reqGroupInit(&inst->reqGroup);
     for (UInt32 r = 0U; r < JORVMDRV_SC_NUM_QOBJ_POOLS; r++) {
         if (JorvMdrvScQueueObjPool[r] == inst->queueObjPoolPtr) {
             JorvMdrvScQbjsAllocated[r] = FALSE;
         }
     }
     inst->queueObjPoolPtr = NULL;
-    (void)JorvUtils_deleteLinkList(inst->freeQ);
-    inst->freeQ = NULL;
 }
 
-/* U10: the handle's queues and control semaphore. */
+/* U10: the handle's part of the request layer and its control semaphore. */
 void relHandleQueues(JorvMdrv_ScHandleObj *h)
 {
     if (NULL != h->controlSemHandle) {
         Semaphore_delete(&h->controlSemHandle);
         h->controlSemHandle = NULL;
     }
-    if (NULL != h->doneQ) {
-        (void)JorvUtils_deleteLinkList(h->doneQ);
-        h->doneQ = NULL;
-    }
-    if (NULL != h->requestQ) {
-        (void)JorvUtils_deleteLinkList(h->requestQ);
-        h->requestQ = NULL;
-    }
+    JorvMdrv_reqClose(&h->reqs);
 }
 
 /* The instance's data path: the write-back 2 mux (instances 0 to 2) or the
@@ -973,20 +961,11 @@ Int32 firstOpen(JorvMdrv_ScInstObj *inst)
     }
     JorvMdrvScQbjsAllocated[row] = TRUE;
     inst->queueObjPoolPtr = JorvMdrvScQueueObjPool[row];
-    inst->freeQ = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
-    if (NULL == inst->freeQ) {
-        SC_PRINT("EALLOC: Queue creation Failed\n");
-        JorvMdrvScQbjsAllocated[row] = FALSE;
-        inst->queueObjPoolPtr = NULL;
-        (void)Mlm_unRegister(inst->mlmHandle);
-        inst->mlmHandle = NULL;
-        releaseResources(inst);
-        return TRLX_EALLOC;
-    }
+    JorvMdrv_reqGroupInit(&inst->reqGroup);
     for (UInt32 k = 0U; k < JORVMDRV_SC_QOBJS_PER_POOL; k++) {
         JorvMdrv_ScQueueObj *q = &inst->queueObjPoolPtr[k];
         q->frames = JORVMDRV_NO_FRAME_COPY;
-        JorvUtils_queue(inst->freeQ, &q->qNode, q);
+        JorvMdrv_reqGroupAdd(&inst->reqGroup, &q->req, q);
     }
     return TRLX_SOK;
 }
@@ -1186,15 +1165,7 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
                                           c0->nonshadowMemSize[0] + c0->nonshadowMemSize[1], h->nonShadowOvlyPtr[k],
                                           NULL, 0U);
         }
-        h->requestQ = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
-        if (NULL == h->requestQ) {
-            SC_PRINT("EALLOC: Creation of Request Q failed\n");
-            status = TRLX_EALLOC;
-        }
-    }
-    if (TRLX_SOK == status) {
-        h->doneQ = JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
-        status = (NULL == h->doneQ) ? TRLX_EALLOC : TRLX_SOK;
+        JorvMdrv_reqOpen(&h->reqs, &gJorvMdrvScReqOps, h, &inst->mlmHandle, &inst->reqGroup, 2U, NULL);
     }
     if (TRLX_SOK == status) {
         h->controlSemHandle = Semaphore_create(0, NULL);
@@ -1255,7 +1226,7 @@ Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs)
     JorvMdrv_ScInstObj *inst = h->parent;
     JORV_assert((NULL != inst));
     (void)Semaphore_pend(inst->instSemHandle, TARNOS_WAIT_FOREVER);
-    if (0U != h->reqCnt) {
+    if (0U != JorvMdrv_reqOutstanding(&h->reqs)) {
         Semaphore_post(inst->instSemHandle);
         return TRLX_EAGAIN;
     }
@@ -1402,16 +1373,17 @@ Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 sca
 /*
  * Memory-to-memory scaler: the request road. Process frames reads the
  * host's request once (process list, frame lists, each position's frames,
- * run-time and slice records) into a request record and frame copies,
- * checks the copies, and builds the request's descriptors in a free
- * descriptor set from them and submits it, or queues it; the list
- * manager's callback completes it and builds a waiting one from its copies;
- * get processed frames hands finished requests back. The host's records are
- * written only to answer: the lists a request took, a sliced frame's
- * progress once its request is submitted, the lists at collection.
+ * run-time and slice records) into a request record and frame copies and
+ * checks the copies; the request layer (jorvdrv_m2mReq) builds it in a
+ * free descriptor set through the scaler's steps and submits it, or queues
+ * it; the list manager's callback completes it and the layer builds the
+ * waiting ones from their copies; get processed frames collects finished
+ * requests through the layer. The host's records are written only to
+ * answer: the lists a request took, a sliced frame's progress once its
+ * request is submitted, the lists at collection. A coefficient load is a
+ * request of the driver's own on the same layer, in its place in the list.
  */
 
-UInt32 gJorvMdrvScFailedStarts;
 JorvMdrv_ScFrameCopies gJorvMdrvScFrameCopies;
 
 namespace {
@@ -1600,7 +1572,11 @@ void decideCoeffSlots(JorvMdrv_ScInstObj *inst, const JorvMdrv_ScChObj *cfg, Ptr
     }
 }
 
-Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+/* dry: the checks only, so that whatever the build itself refuses is
+ * refused before a core takes a position's run-time parameters; the
+ * formats the cores would hold are followed in heldInFmt / heldOutFmt
+ * (put back with the slice state by undoBuild). */
+Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj, Bool dry)
 {
     JORV_assert((NULL != handleObj));
     JorvMdrv_ScInstObj *instObj = handleObj->parent;
@@ -1608,9 +1584,9 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
     const Jcore_Ops *in = handleObj->inCoreOps;
     const Jcore_Ops *out = handleObj->outCoreOps;
     JORV_assert((NULL != in->setFsEvent));
-    const UInt32 s = static_cast<UInt32>(queueObj->descSetInUse);
+    const UInt32 s = queueObj->req.set;
     const UInt32 n = queueObj->inList.numFrames;
-    if (JORVMDRV_NO_FRAME_COPY == queueObj->frames) {
+    if ((s >= 2U) || (JORVMDRV_NO_FRAME_COPY == queueObj->frames)) {
         return TRLX_EFAIL;
     }
 
@@ -1627,8 +1603,10 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
     if (inFrm.channelNum >= handleObj->numChannels) {
         return TRLX_EINVALID_PARAMS;
     }
-    (void)in->setFsEvent(handleObj->inCoreHandle, inFrm.channelNum, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE,
-                         &handleObj->chObjs[inFrm.channelNum]->coreDescMem[1][s]);
+    if (TRUE != dry) {
+        (void)in->setFsEvent(handleObj->inCoreHandle, inFrm.channelNum, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE,
+                             &handleObj->chObjs[inFrm.channelNum]->coreDescMem[1][s]);
+    }
 
     Ptr pendingRld = handleObj->rldDescPtr[s];
     Bool decisionOpen = TRUE;
@@ -1651,6 +1629,9 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         if (0U == handleObj->chCnt[ci][s]) {
             handleObj->chCnt[ci][s] = 1U;
             obj = handleObj->chObjs[ci];
+            /* The formats its cores hold, put back if the build fails. */
+            obj->heldBefore[0] = obj->heldInFmt;
+            obj->heldBefore[1] = obj->heldOutFmt;
         } else {
             UInt32 j = 0U;
             while ((j < handleObj->numChannels) && (0U != handleObj->sPadChisAllocated[j][s])) {
@@ -1753,7 +1734,15 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
         /* Dirty marks per channel object: every channel's memory of both
          * sets follows the run-time changes it was given. */
         JorvMdrv_ScChObj *stateObj = (TRUE == scratch) ? handleObj->chObjs[ci] : obj;
-        if ((0 == status) && ((TRUE == rtPresent) || (DMEM_DESC_STATE_DIRTY == stateObj->descState[s]))) {
+        if ((0 == status) && (TRUE == dry)) {
+            /* As the cores would take them. */
+            if ((TRUE == rtPresent) && (NULL != inRtPtr)) {
+                own->heldInFmt = inFmt;
+            }
+            if ((TRUE == rtPresent) && (NULL != rtc.rt.outFrmPrms)) {
+                own->heldOutFmt = outFmt;
+            }
+        } else if ((0 == status) && ((TRUE == rtPresent) || (DMEM_DESC_STATE_DIRTY == stateObj->descState[s]))) {
             JORV_assert((NULL != in->updateRtMem) && (NULL != out->updateRtMem));
             const Int32 inSt = in->updateRtMem(handleObj->inCoreHandle, &obj->coreDescMem[1][s], ci, inRtPtr, 0U);
             if ((TRLX_SOK == inSt) && (NULL != inRtPtr)) {
@@ -1804,7 +1793,9 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
          * block's own, where its list holds them (lazy loading laid it out
          * so), a repeated channel's block too: an earlier block of another
          * channel may have loaded other sets. */
-        if (TRUE == perHandle) {
+        if (TRUE == dry) {
+            /* no coefficient decision */
+        } else if (TRUE == perHandle) {
             if (TRUE == decisionOpen) {
                 decideCoeffSlots(instObj, cfg, cfg->coeffDescPtr[s][0], cfg->coeffDescPtr[s][1]);
                 decisionOpen = FALSE;
@@ -1821,28 +1812,39 @@ Int32 buildDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueO
             jorvMdrvScSubFrameCalcPostProcInfo(slc);
         }
 
-        JorvHal_vpdmaCreateRLCtrlDesc(pendingRld, obj->firstDescPtr[s], cfg->descListSize);
+        if (TRUE != dry) {
+            JorvHal_vpdmaCreateRLCtrlDesc(pendingRld, obj->firstDescPtr[s], cfg->descListSize);
+        }
         pendingRld = obj->rldDescPtr[s];
     }
+    if (TRUE == dry) {
+        return TRLX_SOK;
+    }
 
-    queueObj->mlmParams.reqStartAddr = handleObj->nonShadowConfigDescPtr[s];
-    queueObj->mlmParams.firstChannelSize = handleObj->firstDescListSize;
-    queueObj->mlmParams.lastRlDescAddr = pendingRld;
-    queueObj->mlmParams.submitReqType = MLM_SRT_NO_SOC;
-    queueObj->mlmParams.cbArg = queueObj;
+    Mlm_SubmitReqInfo *mlm = &queueObj->req.mlm;
+    mlm->reqStartAddr = handleObj->nonShadowConfigDescPtr[s];
+    mlm->firstChannelSize = handleObj->firstDescListSize;
+    mlm->lastRlDescAddr = pendingRld;
+    mlm->submitReqType = MLM_SRT_NO_SOC;
     return TRLX_SOK;
 }
 
 /* A build that fails leaves every position's slice computations as they
  * were (the running-average accumulator, the band), so that the slices
  * can be sent again: each channel object the build of set s took. And the
- * sets the scaler is remembered to hold: the refused list loads nothing. */
-void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets)
+ * sets the scaler is remembered to hold: the refused list loads nothing.
+ * After the checks (heldToo) also the formats they followed; after a build
+ * those stay what the cores took. */
+void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets, Bool heldToo = FALSE)
 {
     h->parent->curScFactor = heldSets;
     for (UInt32 c = 0U; c < h->numChannels; c++) {
         if (0U != h->chCnt[c][s]) {
             h->chObjs[c]->subFrameChPrms = h->chObjs[c]->slcBefore;
+            if (TRUE == heldToo) {
+                h->chObjs[c]->heldInFmt = h->chObjs[c]->heldBefore[0];
+                h->chObjs[c]->heldOutFmt = h->chObjs[c]->heldBefore[1];
+            }
         }
         if (0U != h->sPadChisAllocated[c][s]) {
             h->sPadChObjs[c]->subFrameChPrms = h->sPadChObjs[c]->slcBefore;
@@ -1852,13 +1854,19 @@ void undoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &
 
 } // namespace
 
-/* Builds the request's descriptors in its set and fills mlmParams. */
+/* Builds the request's descriptors in its set and fills req.mlm: the
+ * checks first, then the build (the cores take the run-time parameters
+ * only once everything the driver checks has passed). */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
-    const JorvHal_ScFactorConfig heldSets = handleObj->parent->curScFactor;
-    const Int32 status = buildDescList(handleObj, queueObj);
-    if (TRLX_SOK != status) {
-        undoBuild(handleObj, static_cast<UInt32>(queueObj->descSetInUse), heldSets);
+    queueObj->heldSets = handleObj->parent->curScFactor;
+    Int32 status = buildDescList(handleObj, queueObj, TRUE);
+    undoBuild(handleObj, queueObj->req.set, queueObj->heldSets, TRUE);
+    if (TRLX_SOK == status) {
+        status = buildDescList(handleObj, queueObj, FALSE);
+        if (TRLX_SOK != status) {
+            undoBuild(handleObj, queueObj->req.set, queueObj->heldSets);
+        }
     }
     return status;
 }
@@ -1909,43 +1917,112 @@ Bool pitchOk(const Jorv_FrameParams *p, UInt32 dataFormat)
     return ((p->width > (pMul * p->pitch[0])) || ((1U == pMul) && (p->width > p->pitch[1]))) ? FALSE : TRUE;
 }
 
-/* Frees a descriptor set and gives the request record back. */
-void giveBack(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+/* The request layer's steps. drv: the handle. Under the instance's lock
+ * (a task's build) or in the completion (interrupt context). */
+
+/* A coefficient load's block: its two or three loads, then the list
+ * manager's reload. From here on in the list the scaler holds the host's
+ * coefficients: the next lazy block loads its sets whatever it finds
+ * remembered. */
+void prepareCoeff(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
 {
-    if ((q->descSetInUse >= 0) && (q->descSetInUse < 2)) {
-        h->isDescSetFree[q->descSetInUse] = TRUE;
+    const JorvMdrv_ScChObj *c0 = h->chObjs[0];
+    UInt8 *blk = static_cast<UInt8 *>(q->coeffDesc);
+    JorvHal_vpdmaCreateConfigDesc(blk, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                  c0->horzCoeffOvlySize[0], q->coeffMem[0], NULL,
+                                  static_cast<UInt16>(c0->horzCoeffOvlySize[0]));
+    JorvHal_vpdmaCreateConfigDesc(blk + 16U, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                  c0->vertCoeffOvlySize[0], q->coeffMem[1], Jorv_addrToPtr(c0->horzCoeffOvlySize[0]),
+                                  static_cast<UInt16>(c0->vertCoeffOvlySize[0]));
+    if (NULL != q->coeffMem[2]) {
+        JorvHal_vpdmaCreateConfigDesc(
+            blk + 32U, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+            c0->vertBilinearCoeffOvlySize[0], q->coeffMem[2],
+            Jorv_addrToPtr(c0->horzCoeffOvlySize[0] + c0->vertCoeffOvlySize[0]),
+            static_cast<UInt16>(c0->vertBilinearCoeffOvlySize[0]));
+    } else {
+        JorvHal_vpdmaCreateDummyDesc(blk + 32U);
     }
-    q->descSetInUse = -1;
-    JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &q->frames);
-    JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
+    Mlm_SubmitReqInfo *mlm = &q->req.mlm;
+    memset(mlm, 0, sizeof(*mlm));
+    mlm->reqStartAddr = blk;
+    mlm->lastRlDescAddr = blk + 48U;
+    mlm->firstChannelSize = 64U;
+    mlm->submitReqType = MLM_SRT_NO_SOC;
+    q->heldSets = h->parent->curScFactor;
+    h->parent->curScFactor = kNoScFactor;
 }
 
-/* Builds and submits a request from its copies, which it gives back either
- * way; a submitted request tells the host of its sliced frames' progress. */
-Int32 buildAndSubmit(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+Int32 scPrepare(Ptr drv, JorvMdrv_Req *req)
 {
-    const JorvHal_ScFactorConfig heldSets = h->parent->curScFactor;
-    Int32 status = JorvMdrvScUpdtDescList(h, q);
-    if (TRLX_SOK == status) {
-        status = Mlm_submit(h->parent->mlmHandle, &q->mlmParams);
-        if (TRLX_SOK != status) {
-            undoBuild(h, static_cast<UInt32>(q->descSetInUse), heldSets);
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(drv);
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
+    if (DMEM_Q_OBJ_TYPE_COEFF == q->type) {
+        prepareCoeff(h, q);
+        return TRLX_SOK;
+    }
+    return JorvMdrvScUpdtDescList(h, q);
+}
+
+/* The list manager refused it: the slices and the coefficient sets
+ * remembered are what they were. */
+void scUnprepare(Ptr drv, JorvMdrv_Req *req)
+{
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(drv);
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
+    if (DMEM_Q_OBJ_TYPE_COEFF == q->type) {
+        h->parent->curScFactor = q->heldSets;
+        return;
+    }
+    undoBuild(h, req->set, q->heldSets);
+}
+
+/* Submitted: the host learns its sliced frames' progress. */
+void scAnswer(Ptr drv, JorvMdrv_Req *req)
+{
+    (void)drv;
+    const JorvMdrv_ScQueueObj *q = static_cast<const JorvMdrv_ScQueueObj *>(req->drvReq);
+    UInt16 k = q->frames;
+    for (UInt32 i = 0U; (i < q->inList.numFrames) && (JORVMDRV_NO_FRAME_COPY != k); i++, k = nextCopy(k)) {
+        const JorvMdrv_ScFrameCopy &c = frameCopy(k);
+        if (TRUE == c.sliced) {
+            (void)JorvMdrv_writeSubFrame(c.out.subFrameInfo, c.answerNum, c.answerLines);
         }
     }
-    if (TRLX_SOK == status) {
-        UInt16 k = q->frames;
-        for (UInt32 i = 0U; i < q->inList.numFrames; i++, k = nextCopy(k)) {
-            const JorvMdrv_ScFrameCopy &c = frameCopy(k);
-            if (TRUE == c.sliced) {
-                (void)JorvMdrv_writeSubFrame(c.out.subFrameInfo, c.answerNum, c.answerLines);
-            }
-        }
-    }
+}
+
+/* Built (or handed back): the frame copies go back. */
+void scRelease(Ptr drv, JorvMdrv_Req *req)
+{
+    (void)drv;
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
     JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &q->frames);
-    return status;
+}
+
+void scNotify(Ptr drv)
+{
+    const JorvMdrv_ScHandleObj *h = static_cast<const JorvMdrv_ScHandleObj *>(drv);
+    if (NULL != h->cbFxn) {
+        (void)h->cbFxn(h->appData, NULL);
+    }
+}
+
+/* A coefficient load ended (run, or handed back unrun): its block is free
+ * and the control call that waits for it goes on. */
+void coeffDone(Ptr drv, JorvMdrv_Req *req, Int32 status)
+{
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(drv);
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
+    JorvMdrvScFreeCoeffDesc(q->coeffDesc);
+    q->coeffDesc = NULL;
+    h->coeffIoctlDescPtr = NULL;
+    h->coeffLoadStatus = status;
+    Semaphore_post(h->controlSemHandle);
 }
 
 } // namespace
+
+const JorvMdrv_ReqOps gJorvMdrvScReqOps = {scPrepare, scUnprepare, scAnswer, scRelease, NULL, scNotify};
 
 Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj)
 {
@@ -1995,7 +2072,7 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     JorvMdrv_ScQueueObj stage;
     memset(&stage, 0, sizeof(stage));
     stage.frames = JORVMDRV_NO_FRAME_COPY;
-    TRLX_ProcessList &pl = stage.procList;
+    TRLX_ProcessList &pl = stage.req.procList;
     if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
         SC_PRINT("EBADARGS: process list not in shared memory\n");
         SC_PRINT("INVALID_PARAMS: Run time params not proper\n");
@@ -2038,81 +2115,29 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return status;
     }
 
-    Tarnos_MaskLock mask;
-    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->parent->freeQ));
-    if (NULL == q) {
+    JorvMdrv_Req *req = JorvMdrv_reqTake(&h->reqs);
+    if (NULL == req) {
         JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &stage.frames);
         return TRLX_EAGAIN;
     }
-    q->procList = stage.procList;
-    q->procList.drvData = NULL; /* collected: the hardware ran it, unless it says otherwise */
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
+    req->procList = stage.req.procList;
     q->inList = stage.inList;
     q->outList = stage.outList;
     q->frames = stage.frames;
-    q->handleObj = h;
     q->type = DMEM_Q_OBJ_TYPE_FRAMES;
-    q->descSetInUse = -1;
-    for (UInt32 k = 0U; k < 2U; k++) {
-        if (TRUE == h->isDescSetFree[k]) {
-            h->isDescSetFree[k] = FALSE;
-            q->descSetInUse = static_cast<Int32>(k);
-            break;
-        }
-    }
-    if (q->descSetInUse < 0) {
-        JorvUtils_queue(h->requestQ, &q->qNode, q);
-    } else {
-        status = buildAndSubmit(h, q);
-        if (TRLX_SOK != status) {
-            /* The host keeps its lists: nothing of them was written. */
-            giveBack(h, q);
-            return status;
-        }
-    }
-    h->reqCnt++;
-    /* Taken: the lists are the driver's until collection. */
-    (void)JorvMdrv_takeHostLists(processList, &q->procList);
-    return TRLX_SOK;
+    /* Built now in a free set (with interrupts on, under the instance's
+     * lock: the builds of its handles follow the list), or queued; on
+     * failure the host keeps its lists: nothing of them was written. */
+    (void)Semaphore_pend(h->parent->instSemHandle, TARNOS_WAIT_FOREVER);
+    status = JorvMdrv_reqSubmit(&h->reqs, req, processList);
+    Semaphore_post(h->parent->instSemHandle);
+    return status;
 }
 
 Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
 {
-    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(reqInfo->cbArg);
-    JorvMdrv_ScHandleObj *h = q->handleObj;
-    if (DMEM_Q_OBJ_TYPE_COEFF == q->type) {
-        JorvMdrvScFreeCoeffDesc(h->coeffIoctlDescPtr);
-        h->coeffIoctlDescPtr = NULL;
-        JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
-        h->reqCnt--;
-        Semaphore_post(h->controlSemHandle);
-        return TRLX_SOK;
-    }
-    JorvUtils_queue(h->doneQ, &q->qNode, q);
-    const Int32 set = q->descSetInUse;
-    if ((set >= 0) && (set < 2)) {
-        h->isDescSetFree[set] = TRUE;
-    }
-    if (NULL != h->cbFxn) {
-        (void)h->cbFxn(h->appData, NULL);
-    }
-    JorvMdrv_ScQueueObj *next = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->requestQ));
-    if ((NULL != next) && (set >= 0) && (set < 2)) {
-        h->isDescSetFree[set] = FALSE;
-        next->descSetInUse = set;
-        const Int32 st = buildAndSubmit(h, next);
-        if (TRLX_SOK != st) {
-            h->isDescSetFree[set] = TRUE;
-            /* A request that cannot start is never lost: it is finished
-             * with its lists unchanged, and the host is told. */
-            next->descSetInUse = -1;
-            next->procList.drvData = JorvMdrv_statusWord(st);
-            JorvUtils_queue(h->doneQ, &next->qNode, next);
-            gJorvMdrvScFailedStarts++;
-            if (NULL != h->cbFxn) {
-                (void)h->cbFxn(h->appData, NULL);
-            }
-        }
-    }
+    JorvMdrv_reqComplete(static_cast<JorvMdrv_Req *>(reqInfo->cbArg));
     return TRLX_SOK;
 }
 
@@ -2128,15 +2153,7 @@ Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processL
         SC_PRINT("EBADARGS: process list 0x%08x is not in shared memory\n", static_cast<unsigned>(Jorv_ptrToAddr(processList)));
         return TRLX_EBADARGS;
     }
-    Tarnos_MaskLock mask;
-    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(h->doneQ));
-    if (NULL == q) {
-        return (0U == h->reqCnt) ? TRLX_ENO_MORE_BUFFERS : TRLX_EAGAIN;
-    }
-    (void)JorvMdrv_giveHostLists(processList, &q->procList);
-    JorvUtils_queue(h->parent->freeQ, &q->qNode, q);
-    h->reqCnt--;
-    return TRLX_SOK;
+    return JorvMdrv_reqCollect(&h->reqs, processList, 0U);
 }
 
 /* ====================================================================== */
@@ -2165,57 +2182,41 @@ void JorvMdrvScFreeCoeffDesc(Ptr descPtr)
 Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr horzCoeffMemPtr, Ptr vertCoeffMemPtr,
                              Ptr vertBilinearCoeffMemPtr)
 {
-    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(JorvUtils_dequeue(handleObj->parent->freeQ));
-    if (NULL == q) {
+    JorvMdrv_Req *req = JorvMdrv_reqTake(&handleObj->reqs);
+    if (NULL == req) {
         return TRLX_EALLOC;
     }
-    const JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
-    UInt8 *blk = static_cast<UInt8 *>(descPtr);
-    q->handleObj = handleObj;
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
     q->type = DMEM_Q_OBJ_TYPE_COEFF;
-    q->descSetInUse = -1;
-    memset(&q->mlmParams, 0, sizeof(q->mlmParams));
-    q->mlmParams.reqStartAddr = blk;
-    q->mlmParams.lastRlDescAddr = blk + 48U;
-    q->mlmParams.firstChannelSize = 64U;
-    q->mlmParams.submitReqType = MLM_SRT_NO_SOC;
-    q->mlmParams.cbArg = q;
-    JorvHal_vpdmaCreateConfigDesc(blk, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-                                  c0->horzCoeffOvlySize[0], horzCoeffMemPtr, NULL,
-                                  static_cast<UInt16>(c0->horzCoeffOvlySize[0]));
-    JorvHal_vpdmaCreateConfigDesc(blk + 16U, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-                                  c0->vertCoeffOvlySize[0], vertCoeffMemPtr, Jorv_addrToPtr(c0->horzCoeffOvlySize[0]),
-                                  static_cast<UInt16>(c0->vertCoeffOvlySize[0]));
-    if (NULL != vertBilinearCoeffMemPtr) {
-        JorvHal_vpdmaCreateConfigDesc(
-            blk + 32U, c0->configDest[0], JORVHAL_VPDMA_CPT_BLOCK_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-            c0->vertBilinearCoeffOvlySize[0], vertBilinearCoeffMemPtr,
-            Jorv_addrToPtr(c0->horzCoeffOvlySize[0] + c0->vertCoeffOvlySize[0]),
-            static_cast<UInt16>(c0->vertBilinearCoeffOvlySize[0]));
-    } else {
-        JorvHal_vpdmaCreateDummyDesc(blk + 32U);
-    }
-    if (TRLX_SOK != Mlm_submit(handleObj->parent->mlmHandle, &q->mlmParams)) {
-        JorvUtils_queue(handleObj->parent->freeQ, &q->qNode, q);
+    q->frames = JORVMDRV_NO_FRAME_COPY;
+    q->inList.numFrames = 0U;
+    q->coeffDesc = descPtr;
+    q->coeffMem[0] = horzCoeffMemPtr;
+    q->coeffMem[1] = vertCoeffMemPtr;
+    q->coeffMem[2] = vertBilinearCoeffMemPtr;
+    handleObj->coeffIoctlDescPtr = descPtr;
+    if (TRLX_SOK != JorvMdrv_reqSubmitOwn(&handleObj->reqs, req, coeffDone)) {
+        handleObj->coeffIoctlDescPtr = NULL;
         return TRLX_EALLOC;
     }
-    handleObj->coeffIoctlDescPtr = descPtr;
-    handleObj->reqCnt++;
     return TRLX_SOK;
 }
 
+/* Under the instance's lock. */
 Int32 JorvMdrvScProgCoeff(JorvMdrv_ScHandleObj *handleObj, const Jorv_ScCoeffParams *params)
 {
-    Tarnos_MaskLock mask;
-    if (0U != handleObj->reqCnt) {
+    if (0U != JorvMdrv_reqOutstanding(&handleObj->reqs)) {
         return TRLX_EAGAIN;
     }
     Ptr blk = NULL;
-    for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_COEFF_DESCS; i++) {
-        if (FALSE == JorvMdrvScCoeffDescIsAllocated[i]) {
-            JorvMdrvScCoeffDescIsAllocated[i] = TRUE;
-            blk = JorvMdrvScCoeffDescs[i];
-            break;
+    {
+        Tarnos_MaskLock mask;
+        for (UInt32 i = 0U; i < JORVMDRV_SC_NUM_COEFF_DESCS; i++) {
+            if (FALSE == JorvMdrvScCoeffDescIsAllocated[i]) {
+                JorvMdrvScCoeffDescIsAllocated[i] = TRUE;
+                blk = JorvMdrvScCoeffDescs[i];
+                break;
+            }
         }
     }
     if (NULL == blk) {
@@ -2255,31 +2256,20 @@ Int32 setCoeff(JorvMdrv_ScHandleObj *h, const void *args)
                  static_cast<unsigned>(Jorv_ptrToAddr(hostCoeff)));
         return TRLX_EBADARGS;
     }
+    Semaphore_Handle lock = h->parent->instSemHandle;
+    (void)Semaphore_pend(lock, TARNOS_WAIT_FOREVER);
     const Int32 status = JorvMdrvScProgCoeff(h, &p);
+    Semaphore_post(lock);
     if (TRLX_SOK != status) {
         return status;
     }
+    /* Loaded, or handed back without running. */
     (void)Semaphore_pend(h->controlSemHandle, TARNOS_WAIT_FOREVER);
-    /* The host's coefficients are in the scaler now: the next lazy request
-     * loads its sets whatever it finds remembered. */
-    h->parent->curScFactor = {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
-    return TRLX_SOK;
+    return h->coeffLoadStatus;
 }
 
-Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
+Int32 setLazyLocked(JorvMdrv_ScHandleObj *h, const Jorv_ScLazyLoadingParams &p)
 {
-    Jorv_ScLazyLoadingParams p;
-    if (TRLX_SOK != JorvMdrv_readArgsRec(&p, args)) {
-        return TRLX_EBADARGS;
-    }
-    const Bool ok = ((0U == p.enableLazyLoading) && (p.enableFilterSelect <= 1U)) ||
-                    ((1U == p.enableLazyLoading) && (1U == p.enableFilterSelect));
-    if (FALSE == ok) {
-        if ((1U == p.enableLazyLoading) && (0U == p.enableFilterSelect)) {
-            SC_PRINT("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!\n");
-        }
-        return TRLX_EBADARGS;
-    }
     JorvMdrv_ScInstObj *inst = h->parent;
     UInt32 lazyMod = FALSE;
     UInt32 filtMod = FALSE;
@@ -2298,6 +2288,28 @@ Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
     if (TRLX_SOK != status) {
         SC_PRINT("Failed to modify lazy loading config!\n");
     }
+    return status;
+}
+
+Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
+{
+    Jorv_ScLazyLoadingParams p;
+    if (TRLX_SOK != JorvMdrv_readArgsRec(&p, args)) {
+        return TRLX_EBADARGS;
+    }
+    const Bool ok = ((0U == p.enableLazyLoading) && (p.enableFilterSelect <= 1U)) ||
+                    ((1U == p.enableLazyLoading) && (1U == p.enableFilterSelect));
+    if (FALSE == ok) {
+        if ((1U == p.enableLazyLoading) && (0U == p.enableFilterSelect)) {
+            SC_PRINT("enableFilterSelect must be set to TRUE if enableLazyLoading is TRUE for the scalar!\n");
+        }
+        return TRLX_EBADARGS;
+    }
+    /* The layouts change under the instance's lock: no task builds
+     * meanwhile (a completion's build finds each channel whole). */
+    (void)Semaphore_pend(h->parent->instSemHandle, TARNOS_WAIT_FOREVER);
+    const Int32 status = setLazyLocked(h, p);
+    Semaphore_post(h->parent->instSemHandle);
     return status;
 }
 

@@ -23,6 +23,7 @@
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
+#include "drivers/m2m/src/jorvdrv_m2mReq.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -101,7 +102,10 @@ typedef struct JorvMdrv_ScInstObj_t {
     UInt32 openCnt;
     UInt32 initDone;
     Mlm_Handle mlmHandle;
-    JorvUtils_QHandle freeQ;
+    /* The request layer's group of the instance: its row of request
+     * records, and the build token that orders what the builds decide from
+     * the coefficient sets the scaler holds (curScFactor). */
+    JorvMdrv_ReqGroup reqGroup;
     struct JorvMdrv_ScQueueObj_t *queueObjPoolPtr;
     Mlm_ClientInfo mlmClientInfo;
     UInt32 instId;
@@ -155,6 +159,7 @@ typedef struct {
      * checked whole for these. */
     TRLX_Format heldInFmt;
     TRLX_Format heldOutFmt;
+    TRLX_Format heldBefore[2];         /* in, out: as the request build found them */
 } JorvMdrv_ScChObj;
 
 /* The driver's copy of one channel's parameters; the pointers of chParams
@@ -175,10 +180,10 @@ typedef struct JorvMdrv_ScHandleObj_t {
     UInt32 numChannels;
     Jcore_Handle inCoreHandle;
     Jcore_Handle outCoreHandle;
-    UInt32 isDescSetFree[2];
-    UInt32 reqCnt;
-    JorvUtils_Handle doneQ;
-    JorvUtils_QHandle requestQ;
+    /* The request layer: the two descriptor sets, the waiting and the
+     * finished requests, what is outstanding (a coefficient load too). */
+    JorvMdrv_ReqHandle reqs;
+    Int32 coeffLoadStatus;      /* how the last coefficient load ended */
     TRLX_TdmCbFxn cbFxn;
     TRLX_TdmErrCbFxn errCbFxn;
     Ptr errProcList;
@@ -224,18 +229,21 @@ typedef struct {
 
 typedef JorvMdrv_FrameCopyPool<JorvMdrv_ScFrameCopy, JORVMDRV_SC_NUM_FRAME_COPIES> JorvMdrv_ScFrameCopies;
 
-/* One request record. */
+/* One request record: the request layer's (the host's process list as
+ * read, the descriptor set, the submission) and the scaler's own part. */
 typedef struct JorvMdrv_ScQueueObj_t {
-    TRLX_ProcessList procList;   /* the host's process list as read: handed back at collection */
-    JorvMdrv_ScHandleObj *handleObj;
+    JorvMdrv_Req req;
     JorvMdrv_QueObjType type;
-    JorvUtils_QElem qNode;
-    Int32 descSetInUse;
-    Mlm_SubmitReqInfo mlmParams;
     /* The driver's copies of the host's two lists, taken once checked. */
     TRLX_FrameList inList;
     TRLX_FrameList outList;
     UInt16 frames;               /* the positions' copies until the build (JORVMDRV_NO_FRAME_COPY: none) */
+    /* The coefficient sets the scaler was remembered to hold before the
+     * build: put back when the list manager refuses it. */
+    JorvHal_ScFactorConfig heldSets;
+    /* A coefficient load: its block and the core's coefficient memory. */
+    Ptr coeffDesc;
+    Ptr coeffMem[3];
 } JorvMdrv_ScQueueObj;
 
 /* ----------------------------------------------------------- the pools */
@@ -272,9 +280,13 @@ Int32 JorvMdrv_scDeInit(void);
 Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
                               const TRLX_DrvCbParams *tdmCbParams);
 Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs);
+/* The list manager's callback: the request layer completes the request. */
 Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
 Int32 JorvMdrv_scControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 void JorvMdrvScFreeCoeffDesc(Ptr descPtr);
+/* Submits a coefficient load (its block descPtr, the core's coefficient
+ * memory) as a request of the driver's own: it runs in its place in the
+ * list, and controlSemHandle is posted when it ended (coeffLoadStatus). */
 Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr horzCoeffMemPtr, Ptr vertCoeffMemPtr,
                              Ptr vertBilinearCoeffMemPtr);
 Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
@@ -287,12 +299,11 @@ Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processL
 Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
 /* The run-time checks of a per-channel request, on its copies. */
 Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj);
-/* Builds the request's descriptors in its set from its frame copies and
- * fills mlmParams (the copies stay with the record). */
+/* Builds the request's descriptors in its set (queueObj->req.set) from its
+ * frame copies and fills req.mlm (the copies stay with the record). */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
-/* Waiting requests that could not be started at a completion (they come
- * back unprocessed through get processed frames). */
-extern UInt32 gJorvMdrvScFailedStarts;
+/* The scaler's steps for the request layer. */
+extern const JorvMdrv_ReqOps gJorvMdrvScReqOps;
 
 JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId);
 JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index);

@@ -146,7 +146,7 @@ protected:
     void TearDown() override
     {
         for (JorvMdrv_DeiHandleObj *h : open_) {
-            h->numPendReq = 0u;
+            h->reqs.numOutstanding = 0u;
             for (UInt32 ch = 0; ch < h->numCh; ch++) {
                 h->chObjs[ch]->isCtxFieldInit = FALSE;
             }
@@ -405,8 +405,8 @@ TEST_F(DeiDrvTest, AFifthCreateIsRefusedAndTheFourHandlesStayUsable)
     EXPECT_EQ(4u, JorvMdrvDeiInstObjects[0].openCnt);
     for (JorvMdrv_DeiHandleObj *h : open_) {
         EXPECT_EQ(&JorvMdrvDeiInstObjects[0], h->instObj);
-        EXPECT_EQ(TRUE, h->isDescSetFree[0]);
-        EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+        EXPECT_EQ(0u, h->reqs.setBusy);
+        EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
     }
 }
 
@@ -817,14 +817,14 @@ TEST_F(DeiDrvTest, DeleteRefusesWhileRequestsOrFieldsAreHeldAndTheLastCloseRelea
     JorvMdrv_DeiHandleObj *b = createSimple(0);
     ASSERT_NE(nullptr, a);
     ASSERT_NE(nullptr, b);
-    a->numPendReq = 2u;
+    a->reqs.numOutstanding = 2u;
     a->chObjs[0]->isCtxFieldInit = TRUE;
     sim::clearSystemPrint();
     EXPECT_EQ(TRLX_EAGAIN, del(a));
     EXPECT_TRUE(printed("Still 2 request pending. Dequeue all before closing!!"));
     EXPECT_TRUE(printed("Context fields are not retrived back. Try TRLX_stop ()                  before closing!!"));
     EXPECT_EQ(2u, JorvMdrvDeiInstObjects[0].openCnt);
-    a->numPendReq = 0u;
+    a->reqs.numOutstanding = 0u;
     EXPECT_EQ(TRLX_EAGAIN, del(a));
     a->chObjs[0]->isCtxFieldInit = FALSE;
     EXPECT_EQ(TRLX_SOK, release(a));
@@ -1176,11 +1176,11 @@ TEST_F(DeiDrvTest, ContextInformationAndBuffers)
     buf->mvBuf[1] = static_cast<UInt8 *>(sim::host::alloc(info.mvBufSize + 16, 16)) + 8;
     EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf)) << "a misaligned buffer";
     buf->mvBuf[1] = sim::host::alloc(info.mvBufSize, 16);
-    h->numUnProcessedReq = 1u;
+    h->reqs.numWaiting = 1u;
     sim::clearSystemPrint();
     EXPECT_EQ(TRLX_EAGAIN, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf));
     EXPECT_TRUE(printed("Can't set context buffers when 1 request are pending!!"));
-    h->numUnProcessedReq = 0u;
+    h->reqs.numWaiting = 0u;
     ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_DEI_CTX_BUF, buf));
     EXPECT_EQ(TRUE, h->chObjs[0]->isDeiCtxBufSet);
     EXPECT_EQ(buf->mvBuf[1], h->chObjs[0]->deiCtxBuf.mvBuf[1]);
@@ -1302,8 +1302,9 @@ TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
     /* Nothing held: nothing to collect, the queue object goes back. */
     EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
-    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
-    EXPECT_EQ(0u, JorvUtils_getNumQElem(h->doneQ));
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
+    auto *back = hostNew<TRLX_ProcessList>();
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, JorvMdrv_deiGetProcessedFrms(h, back, 0u)) << "nothing to collect";
     /* Channel 0 holding f3 (newest), f2, f1 after the aging of f1. */
     TRLX_Frame f[3] = {};
     JorvMdrv_DeiChObj *c = h->chObjs[0];
@@ -1311,20 +1312,54 @@ TEST_F(DeiDrvTest, StopHandsBackTheHeldFieldsNewestFirstInOneList)
     c->ctxFieldFifo[1] = {&f[1], 1u, {}};
     c->ctxFieldFifo[2] = {&f[0], 0xFFFFFFEu, {}};
     c->isCtxFieldInit = TRUE;
-    h->numPendReq = 1u;
+    h->reqs.numOutstanding = 1u;
     EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
-    EXPECT_EQ(TRUE, h->isStopped);
+    EXPECT_EQ(TRUE, h->reqs.held);
     EXPECT_EQ(FALSE, c->isCtxFieldInit);
-    ASSERT_EQ(1u, JorvUtils_getNumQElem(h->doneQ));
-    auto *q = static_cast<JorvMdrv_DeiQueueObj *>(JorvUtils_dequeue(h->doneQ));
-    ASSERT_EQ(&h->tempFrameList, q->procList.inFrameList[0]);
-    EXPECT_EQ(1u, q->procList.numInLists);
-    EXPECT_EQ(0u, q->procList.numOutLists);
+    EXPECT_EQ(2u, JorvMdrv_reqOutstanding(&h->reqs)) << "the stop list waits for collection";
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
+    ASSERT_EQ(&h->tempFrameList, back->inFrameList[0]);
+    EXPECT_EQ(1u, back->numInLists);
+    EXPECT_EQ(0u, back->numOutLists);
     ASSERT_EQ(2u, h->tempFrameList.numFrames);
     EXPECT_EQ(&f[2], h->tempFrameList.frames[0]);
     EXPECT_EQ(&f[1], h->tempFrameList.frames[1]);
-    JorvUtils_queue(h->freeQ, &q->qElem, q);
-    h->numPendReq = 0u;
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
+    h->reqs.numOutstanding = 0u;
+}
+
+/* The stop list is the handle's one list: a second stop before the host
+ * collected the first is refused and the fields stay held; after the
+ * collection the next stop hands them back. */
+TEST_F(DeiDrvTest, AStopBeforeTheLastStopListIsCollectedIsRefused)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    TRLX_Frame f[2] = {};
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    auto hold = [&](TRLX_Frame *fr) {
+        c->ctxFieldFifo[0] = {fr, 2u, {}};
+        c->ctxFieldFifo[1] = {fr, 0xFFFFFFFu, {}};
+        c->ctxFieldFifo[2] = {fr, 0xFFFFFFFu, {}};
+        c->isCtxFieldInit = TRUE;
+    };
+    hold(&f[0]);
+    ASSERT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    hold(&f[1]);
+    sim::clearSystemPrint();
+    EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_TRUE(printed("Stop list not collected yet"));
+    EXPECT_EQ(TRUE, c->isCtxFieldInit) << "the fields stay held";
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
+    ASSERT_EQ(1u, h->tempFrameList.numFrames);
+    EXPECT_EQ(&f[0], h->tempFrameList.frames[0]);
+    ASSERT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
+    EXPECT_EQ(FALSE, c->isCtxFieldInit);
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
+    ASSERT_EQ(1u, h->tempFrameList.numFrames);
+    EXPECT_EQ(&f[1], h->tempFrameList.frames[0]);
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, JorvMdrv_deiGetProcessedFrms(h, back, 0u));
 }
 
 } // namespace
@@ -1580,7 +1615,7 @@ TEST_F(DeiReqTest, RepeatsHoldTheRotationAndAResetRestartsTheFieldHistory)
     r3.fields[0]->perFrameCfg = reinterpret_cast<void *>(0x8F000000u);
     EXPECT_EQ(TRLX_EBADARGS, process(h, r3.pl));
     EXPECT_EQ(r3.in, r3.pl->inFrameList[0]);
-    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    EXPECT_EQ(0u, h->reqs.setBusy);
     EXPECT_EQ(TRLX_SOK, control(h, TRLX_CMD_STOP, nullptr));
     drain(h);
 }
@@ -1611,8 +1646,8 @@ TEST_F(DeiReqTest, RequestsWaitForTheDescriptorSetAndStartInArrivalOrder)
         reqs.push_back(requestOf(1, {0}));
         ASSERT_EQ(TRLX_SOK, process(h, reqs[k].pl)) << k;
     }
-    EXPECT_EQ(9u, JorvUtils_getNumQElem(h->reqQ));
-    EXPECT_EQ(FALSE, h->isDescSetFree[0]);
+    EXPECT_EQ(9u, h->reqs.numWaiting);
+    EXPECT_NE(0u, h->reqs.setBusy);
     EXPECT_EQ(TRLX_EAGAIN, collect(h));
     /* All ten request objects out: the next is refused, its list untouched. */
     Request extra = requestOf(1, {0});
@@ -1641,9 +1676,9 @@ TEST_F(DeiReqTest, AWaitingRequestThatCannotStartComesBackUnprocessedAndCounted)
     ASSERT_EQ(TRLX_SOK, process(h, bad.pl));
     sim::runUntilQuiet();
     EXPECT_EQ(2u, gDone) << "both reported to the host";
-    EXPECT_EQ(0u, h->numUnProcessedReq);
-    EXPECT_EQ(2u, h->numPendReq);
-    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
+    EXPECT_EQ(0u, jorvMdrvDeiUnprocessed(h));
+    EXPECT_EQ(2u, JorvMdrv_reqOutstanding(&h->reqs));
+    EXPECT_EQ(0u, h->reqs.setBusy);
     ASSERT_EQ(TRLX_SOK, collect(h));
     EXPECT_EQ(good.in, collected_->inFrameList[0]);
     ASSERT_EQ(TRLX_SOK, collect(h));
@@ -1717,7 +1752,7 @@ TEST_F(DeiReqTest, RequestsThatNeverRanCarryTheirStatusAndTheNextWaitingOneStill
     ASSERT_EQ(TRLX_SOK, process(h, next.pl));
     sim::runUntilQuiet();
     EXPECT_EQ(3u, gDone) << "the third ran without another call";
-    EXPECT_EQ(0u, h->numUnProcessedReq);
+    EXPECT_EQ(0u, jorvMdrvDeiUnprocessed(h));
     const struct {
         const Request *r;
         Int32 status;
@@ -1817,8 +1852,8 @@ TEST_F(DeiReqTest, BadRequestsAreRefusedAndTheSetIsFreeAgain)
     Request outOfRange = requestOf(1, {2});
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, outOfRange.pl));
     EXPECT_TRUE(printed("Invalid channel number"));
-    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
-    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(0u, h->reqs.setBusy);
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
     EXPECT_EQ(outOfRange.in, outOfRange.pl->inFrameList[0]) << "the host keeps its lists";
     EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, requestOf(1, {1, 1}).pl));
     EXPECT_EQ(TRLX_EFAIL, process(h, requestOf(1, {0}).pl));
@@ -1831,7 +1866,7 @@ TEST_F(DeiReqTest, BadRequestsAreRefusedAndTheSetIsFreeAgain)
     Request noFrames = requestOf(1, {1});
     noFrames.in->numFrames = 0;
     EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, noFrames.pl));
-    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&h->reqs));
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
     EXPECT_EQ(TRLX_SOK, process(h, requestOf(1, {1}).pl));
     drain(h);
@@ -1878,7 +1913,7 @@ TEST_F(DeiReqTest, FrameBuffersOutsideHostMemoryOrMisalignedAreRefusedBeforeAnyt
                                                      : reinterpret_cast<Ptr>(static_cast<uintptr_t>(c.addr));
         EXPECT_EQ(TRLX_EBADARGS, process(h, r.pl)) << c.what;
         EXPECT_EQ(1u, r.in->numFrames) << c.what << ": the host's list is left as given";
-        EXPECT_EQ(0u, h->numUnProcessedReq) << c.what;
+        EXPECT_EQ(0u, jorvMdrvDeiUnprocessed(h)) << c.what;
     }
     EXPECT_TRUE(sim::parks().empty());
 }
@@ -1895,7 +1930,7 @@ TEST_F(DeiReqTest, StopReturnsWaitingRequestsUnprocessedAndWaitsForTheHardware)
     ASSERT_EQ(TRLX_SOK, process(h, b.pl));
     /* The first is in the hardware: nothing comes back yet. */
     EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
-    EXPECT_EQ(TRUE, h->isStopped);
+    EXPECT_EQ(TRUE, h->reqs.held);
     sim::runUntilQuiet();
     EXPECT_EQ(1u, gDone) << "a stopped handle starts no waiting request";
     ASSERT_EQ(TRLX_SOK, collect(h));
@@ -1910,7 +1945,7 @@ TEST_F(DeiReqTest, StopReturnsWaitingRequestsUnprocessedAndWaitsForTheHardware)
     ASSERT_EQ(1u, collected_->inFrameList[0]->numFrames);
     EXPECT_EQ(a.fields[0], collected_->inFrameList[0]->frames[0]);
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(h));
-    EXPECT_EQ(0u, h->numUnProcessedReq);
+    EXPECT_EQ(0u, jorvMdrvDeiUnprocessed(h));
     EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_BUF, mv));
     EXPECT_EQ(TRLX_SOK, release(h));
 }
@@ -1928,8 +1963,8 @@ TEST_F(DeiReqTest, StopWithEveryRequestObjectOutIsRefusedAndMarksTheHandle)
         ASSERT_EQ(TRLX_SOK, process(h, reqs[k].pl)) << k;
     }
     EXPECT_EQ(TRLX_EAGAIN, control(h, TRLX_CMD_STOP, nullptr));
-    EXPECT_EQ(TRUE, h->isStopped);
-    EXPECT_EQ(10u, h->numPendReq);
+    EXPECT_EQ(TRUE, h->reqs.held);
+    EXPECT_EQ(10u, JorvMdrv_reqOutstanding(&h->reqs));
     EXPECT_EQ(TRUE, h->chObjs[0]->isCtxFieldInit) << "the held fields stay held";
     sim::runUntilQuiet();
     EXPECT_EQ(1u, gDone);
@@ -1960,8 +1995,8 @@ TEST_F(DeiReqTest, ADeinterlacedChannelWhoseBuffersWereTakenBackFailsItsRequests
     EXPECT_EQ(TRLX_EFAIL, process(h, r.pl));
     EXPECT_TRUE(printed("DEI context buffers are not set for channel 0!"));
     EXPECT_EQ(r.in, r.pl->inFrameList[0]);
-    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
-    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(0u, h->reqs.setBusy);
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&h->reqs));
 }
 
 TEST_F(DeiReqTest, AnOutputFrameIsItsInputsChannelWhateverChannelItNames)
@@ -2022,7 +2057,7 @@ TEST_F(DeiReqTest, EachPlaneMustLieWholeInHostMemoryForItsPathsFormat)
             EXPECT_EQ(r.in, r.pl->inFrameList[0]) << k.what;
         }
     }
-    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&h->reqs));
     EXPECT_TRUE(sim::parks().empty());
 }
 
@@ -2221,9 +2256,9 @@ TEST_F(DeiSliceTest, ASliceWithoutItsRecordsOrOutsideTheFrameIsRefused)
     Request beyond = slice(4u, in_, out_);
     EXPECT_EQ(TRLX_EBADARGS, process(h, beyond.pl));
     EXPECT_TRUE(printed("EBADARGS: slice 4 of 4"));
-    EXPECT_EQ(TRUE, h->isDescSetFree[0]);
-    EXPECT_EQ(0u, h->numPendReq);
-    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(0u, h->reqs.setBusy);
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&h->reqs));
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
     /* With all four records, the slice's geometry goes into the driver's
      * copies: the host's records are not written. */
     Request four = slice(0u, in_, out_);
@@ -2301,9 +2336,9 @@ TEST_F(DeiCoeffTest, LazyLoadingLoadsOnlyWhatTheScalerDoesNotHold)
     cp->scalarId = 0u;
     const UInt32 heap = descFree();
     EXPECT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, cp)) << sim::systemPrintText();
-    EXPECT_EQ(0u, h->numPendReq);
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&h->reqs));
     EXPECT_EQ(heap, descFree());
-    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
     EXPECT_EQ(JORV_SC_HST_MAX, h->instObj->curScFactor[0].hsType);
     EXPECT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
     ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
@@ -2415,7 +2450,7 @@ TEST_F(DeiCoeffTest, TheExplicitLoadReturnsOnceTheRequestsAheadOfItHaveRun)
     ASSERT_TRUE(sim::runInTask([&] {
         st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_COEFF, cp, NULL);
         doneAtReturn = gDone;
-        pendAtReturn = h->numPendReq;
+        pendAtReturn = JorvMdrv_reqOutstanding(&h->reqs);
     }));
     EXPECT_EQ(TRLX_SOK, st) << sim::systemPrintText();
     /* The running request ran first (the waiting one is chained after the
@@ -2425,8 +2460,8 @@ TEST_F(DeiCoeffTest, TheExplicitLoadReturnsOnceTheRequestsAheadOfItHaveRun)
     EXPECT_EQ(2u, pendAtReturn) << "the load is no longer counted, the requests are";
     drain(h);
     EXPECT_EQ(2u, gDone);
-    EXPECT_EQ(0u, h->numPendReq);
-    EXPECT_EQ(10u, JorvUtils_getNumQElem(h->freeQ));
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&h->reqs));
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
 }
 
 /* ------------------------------------------------ the host's records, once */
@@ -2520,13 +2555,13 @@ TEST_F(DeiReqTest, AWaitingRequestRunsAsItWasCheckedWhateverTheHostRewrites)
         const UInt32 checkedIn = Jorv_ptrToAddr(b.fields[0]->addr[0][0]);
         ASSERT_EQ(TRLX_SOK, process(h, a.pl));
         ASSERT_EQ(TRLX_SOK, process(h, b.pl));
-        ASSERT_EQ(1u, JorvUtils_getNumQElem(h->reqQ)) << "the second waits";
+        ASSERT_EQ(1u, h->reqs.numWaiting) << "the second waits";
         EXPECT_EQ(nullptr, b.pl->inFrameList[0]) << "taken";
         k.rewrite(b);
         sim::runUntilQuiet();
         EXPECT_EQ(2u, gDone);
         EXPECT_EQ(checkedIn, lastInput(h->chObjs[0])) << "built from the field it was checked with";
-        EXPECT_EQ(0u, h->numUnProcessedReq);
+        EXPECT_EQ(0u, jorvMdrvDeiUnprocessed(h));
         ASSERT_EQ(TRLX_SOK, collect(h));
         ASSERT_EQ(TRLX_SOK, collect(h));
         EXPECT_EQ(b.in, collected_->inFrameList[0]);

@@ -255,4 +255,72 @@ TEST_F(ReqLayerTest, ARefusedBuildLeavesNoTrace)
     EXPECT_EQ((std::vector<std::string>{"refused1", "built2@0", "answered2", "ran2"}), gDrv.log);
 }
 
+/* A hold: the completions start none of the waiting requests; a resume
+ * starts them, oldest first, before the request sent with it. */
+TEST_F(ReqLayerTest, AHeldHandleStartsNoWaitingRequestUntilItResumes)
+{
+    TRLX_FrameList *in[6] = {};
+    for (UInt32 id = 1; id <= 4; id++) {
+        ASSERT_EQ(TRLX_SOK, send(id, &in[id])) << id;
+    }
+    ASSERT_TRUE(sim::runInTask([&] { JorvMdrv_reqHold(&gReqs); }));
+    sim::runUntilQuiet();
+    EXPECT_EQ(2u, gReqs.numWaiting) << "held: 3 and 4 wait with both sets free";
+    EXPECT_EQ(0u, gReqs.setBusy);
+    EXPECT_EQ(2u, gDrv.notified);
+    gDrv.log.clear();
+    ASSERT_TRUE(sim::runInTask([&] { JorvMdrv_reqResume(&gReqs); }));
+    EXPECT_EQ(FALSE, gReqs.held);
+    EXPECT_EQ(0u, gReqs.numWaiting);
+    ASSERT_EQ(TRLX_SOK, send(5u, &in[5]));
+    sim::runUntilQuiet();
+    std::vector<std::string> built, ran;
+    for (const std::string &e : gDrv.log) {
+        if (0 == e.rfind("built", 0)) {
+            built.push_back(e.substr(0, 6));
+        } else if (0 == e.rfind("ran", 0)) {
+            ran.push_back(e);
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"built3", "built4", "built5"}), built);
+    EXPECT_EQ((std::vector<std::string>{"ran3", "ran4", "ran5"}), ran);
+    for (UInt32 id = 1; id <= 5; id++) {
+        TRLX_FrameList *got = NULL;
+        Int32 why = 1;
+        ASSERT_EQ(TRLX_SOK, collect(&got, &why)) << id;
+        EXPECT_EQ(in[id], got) << "in the order sent";
+        EXPECT_EQ(TRLX_SOK, why);
+    }
+    EXPECT_EQ(kRecs, JorvMdrv_reqGroupCount(&gGroup));
+}
+
+/* A record the driver answers itself: collected like a finished request,
+ * counted until then, no notification and no hardware. */
+TEST_F(ReqLayerTest, ADeliveredRecordIsCollectedAsTheDriverFilledIt)
+{
+    TRLX_FrameList own = {};
+    JorvMdrv_Req *r = NULL;
+    ASSERT_TRUE(sim::runInTask([&] {
+        r = JorvMdrv_reqTake(&gReqs);
+        ASSERT_NE(nullptr, r);
+        r->procList = {};
+        r->procList.inFrameList[0] = &own;
+        r->procList.numInLists = 1u;
+        r->procList.drvData = NULL;
+        JorvMdrv_reqDeliver(&gReqs, r);
+    }));
+    EXPECT_EQ(1u, JorvMdrv_reqOutstanding(&gReqs));
+    EXPECT_EQ(TRUE, JorvMdrv_reqIsFinished(&gReqs, r));
+    EXPECT_EQ(0u, gDrv.notified);
+    TRLX_FrameList *got = NULL;
+    Int32 why = 1;
+    ASSERT_EQ(TRLX_SOK, collect(&got, &why));
+    EXPECT_EQ(&own, got);
+    EXPECT_EQ(TRLX_SOK, why);
+    EXPECT_EQ(FALSE, JorvMdrv_reqIsFinished(&gReqs, r));
+    EXPECT_EQ(0u, JorvMdrv_reqOutstanding(&gReqs));
+    EXPECT_EQ(kRecs, JorvMdrv_reqGroupCount(&gGroup));
+    EXPECT_TRUE(gDrv.log.empty());
+}
+
 } // namespace

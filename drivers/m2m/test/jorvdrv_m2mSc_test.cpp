@@ -649,9 +649,9 @@ TEST_F(ScTest, Delete)
     JorvMdrv_ScHandleObj *a = create(1u);
     JorvMdrv_ScHandleObj *b = create(1u);
     ASSERT_NE(nullptr, b);
-    b->reqCnt = 1u;
+    b->reqs.numOutstanding = 1u; /* a request not collected */
     EXPECT_EQ(TRLX_EAGAIN, del(b));
-    b->reqCnt = 0u;
+    b->reqs.numOutstanding = 0u;
     ASSERT_EQ(TRLX_SOK, del(a));
     EXPECT_EQ(1u, JorvMdrvScInstObjects[1].openCnt);
     EXPECT_NE(nullptr, JorvMdrvScInstObjects[1].mlmHandle);
@@ -683,21 +683,11 @@ TEST_F(ScTest, ChurnWithAFailureAtEveryStep)
         std::function<void()> take;
         std::function<void()> give;
     };
-    std::vector<JorvUtils_Handle> lists;
     std::vector<Mlm_Handle> clients;
     bool took = false;
     std::vector<Jcore_Handle> cores;
     Mlm_ClientInfo ci = {};
     ci.reqCompleteCb = [](Mlm_SubmitReqInfo *) -> Int32 { return 0; };
-    auto takeLists = [&](UInt32 leave) {
-        return [&, leave] {
-            while (freeLists() > leave) lists.push_back(JorvUtils_createLinkList(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM));
-        };
-    };
-    auto giveLists = [&] {
-        for (auto l : lists) (void)JorvUtils_deleteLinkList(l);
-        lists.clear();
-    };
     /* A pool with only `leave` free entries; what the create takes from
      * them stays taken until it deletes. */
     std::vector<std::vector<UInt32>> saved;
@@ -745,9 +735,6 @@ TEST_F(ScTest, ChurnWithAFailureAtEveryStep)
              for (auto m : clients) (void)Mlm_unRegister(m);
              clients.clear();
          }},
-        {"free-record list", takeLists(0), giveLists},
-        {"request queue", takeLists(1), giveLists},
-        {"done queue", takeLists(2), giveLists},
         {"control semaphore", [] { sim::failNth(sim::Resource::Semaphore, 1); },
          [] { sim::failAlways(sim::Resource::Semaphore, false); }},
         pool("descriptor-set blocks", [](UInt32 i) -> UInt32 & { return JorvMdrvScDescPoolIsAllocated[i]; },
@@ -883,8 +870,8 @@ TEST_F(ScRequestTest, AThirdRequestIsStartedByTheFirstCompletion)
     sim::vpdma().setCompletionDelay(1000u);
     Pair p[3] = {pairOf(0, 64, 32, 32, 16, 1), pairOf(0, 64, 32, 32, 16, 2), pairOf(0, 64, 32, 32, 16, 3)};
     for (Pair &x : p) ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
-    EXPECT_EQ(3u, h->reqCnt);
-    EXPECT_FALSE(h->isDescSetFree[0] || h->isDescSetFree[1]);
+    EXPECT_EQ(3u, h->reqs.numOutstanding);
+    EXPECT_EQ(3u, h->reqs.setBusy) << "both sets held";
     sim::runUntilQuiet();
     EXPECT_EQ(3u, gCompletions);
     auto *back = hostNew<TRLX_ProcessList>();
@@ -894,7 +881,7 @@ TEST_F(ScRequestTest, AThirdRequestIsStartedByTheFirstCompletion)
         const std::vector<UInt8> ref = reference(x);
         EXPECT_EQ(0, memcmp(ref.data(), x.outBuf, ref.size()));
     }
-    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+    EXPECT_EQ(0u, h->reqs.setBusy);
 }
 
 TEST_F(ScRequestTest, SixtyFourUncollectedRequestsExhaustTheRecords)
@@ -924,8 +911,8 @@ TEST_F(ScRequestTest, BadChannelsAreRefusedWithTheListsIntact)
     EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl));
     EXPECT_EQ(in, pl->inFrameList[0]);
     EXPECT_EQ(a.in, in->frames[0]);
-    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
-    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_EQ(0u, h->reqs.setBusy);
+    EXPECT_EQ(0u, h->reqs.numOutstanding);
     EXPECT_TRUE(printed("INVALID_PARAMS: Run time params not proper\n"));
 }
 
@@ -1219,6 +1206,51 @@ TEST_F(ScRequestTest, ARefusedRequestLeavesTheHostsRecordsAsTheyWere)
     }
 }
 
+/* A request refused at a later position (a buffer outside host memory)
+ * after an earlier position carried run-time parameters: the cores never
+ * took them, so the channel's next frame without any is scaled as before
+ * the refused request, and checked for the sizes it had. */
+TEST_F(ScRequestTest, ARefusedRequestsRunTimeParametersReachNoCore)
+{
+    struct Case {
+        const char *what;
+        bool crop;
+        bool outSize;
+    };
+    const Case cases[] = {{"a crop", true, false}, {"another output size", false, true}, {"both", true, true}};
+    static UInt8 firmwareOwn[64] __attribute__((aligned(16)));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        JorvMdrv_ScHandleObj *h = create(1u, 1u, 2u, chOf(64, 32, 32, 16));
+        ASSERT_NE(nullptr, h);
+        const JorvMdrv_ScChObj *o = h->chObjs[0];
+        const TRLX_Format heldOut = o->heldOutFmt;
+        auto *rt = hostNew<Jorv_M2mScRtParams>();
+        if (k.crop) {
+            rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+            *rt->srcCropCfg = {8u, 4u, 48u, 16u};
+        }
+        if (k.outSize) {
+            rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+            *rt->outFrmPrms = {16u, 8u, {64u, 0u, 0u}, 0u};
+        }
+        Pair a = pairOf(0, 64, 32, 32, 16, 1), b = pairOf(1, 64, 32, 32, 16, 2), c = pairOf(0, 64, 32, 32, 16, 3);
+        a.in->perFrameCfg = rt;
+        b.out->addr[0][0] = firmwareOwn;
+        EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&a, &b})));
+        EXPECT_EQ(heldOut.width, o->heldOutFmt.width);
+        EXPECT_EQ(heldOut.height, o->heldOutFmt.height);
+        EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
+        EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+        ASSERT_EQ(TRLX_SOK, process(h, listOf({&c}))) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        auto *back = hostNew<TRLX_ProcessList>();
+        ASSERT_EQ(TRLX_SOK, collect(h, back));
+        EXPECT_EQ(0u, sim::scHostMismatches(c)) << "scaled whole, to 32 x 16";
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+}
+
 /* The host rewrites a waiting request's records after it was taken (two
  * requests in the hardware, the third waits for a descriptor set): the
  * request runs as it was checked, and collection hands back the lists it
@@ -1261,12 +1293,12 @@ TEST_F(ScRequestTest, AWaitingRequestRunsAsItWasCheckedWhateverTheHostRewrites)
             sent[i] = pl[i]->inFrameList[0];
             ASSERT_EQ(TRLX_SOK, process(h, pl[i])) << i;
         }
-        ASSERT_NE(nullptr, JorvUtils_getHeadNode(h->requestQ)) << "the third waits";
+        ASSERT_NE(nullptr, h->reqs.waitHead) << "the third waits";
         EXPECT_EQ(nullptr, pl[2]->inFrameList[0]) << "taken";
         k.rewrite(pl[2], sent[2], p[2]);
-        const UInt32 failedBefore = gJorvMdrvScFailedStarts;
+        const UInt32 failedBefore = h->reqs.failedStarts;
         sim::runUntilQuiet();
-        EXPECT_EQ(failedBefore, gJorvMdrvScFailedStarts);
+        EXPECT_EQ(failedBefore, h->reqs.failedStarts);
         EXPECT_EQ(0u, sim::scHostMismatches(p[2])) << "scaled from the buffer it was checked with";
         auto *back = hostNew<TRLX_ProcessList>();
         std::vector<TRLX_FrameList *> got;
@@ -1460,7 +1492,7 @@ TEST_F(ScControlTest, ACoefficientLoadWaitsForItsRequestAndNeedsNothingOutstandi
     const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
     ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_SET_SC_COEFF, args)) << sim::systemPrintText();
     EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5)) << "ran before the call returned";
-    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_EQ(0u, h->reqs.numOutstanding);
     EXPECT_EQ(0u, countFlags(JorvMdrvScCoeffDescIsAllocated, JORVMDRV_SC_NUM_COEFF_DESCS));
     EXPECT_EQ(4u, JorvMdrvScInstObjects[1].curScFactor.hsType) << "reset after an explicit load";
     /* No block free (three other loads in flight). */
@@ -1471,6 +1503,34 @@ TEST_F(ScControlTest, ACoefficientLoadWaitsForItsRequestAndNeedsNothingOutstandi
     static Jorv_ScCoeff local;
     args[3] = Jorv_ptrToAddr(&local);
     EXPECT_EQ(TRLX_EBADARGS, control(h, JORV_CMD_SET_SC_COEFF, args));
+}
+
+/* A coefficient load is a request of the driver's own in the instance's
+ * list: behind another handle's request still in the hardware, it runs
+ * after it, comes back to no collection and leaves its record free. */
+TEST_F(ScControlTest, ACoefficientLoadRunsInItsPlaceInTheInstancesList)
+{
+    JorvMdrv_ScHandleObj *a = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    JorvMdrv_ScHandleObj *b = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    const UInt32 freeRecs = JorvMdrv_reqGroupCount(&JorvMdrvScInstObjects[1].reqGroup);
+    sim::vpdma().setCompletionDelay(1000u);
+    Pair x = pairOf(0, 64, 32, 32, 16, 1);
+    ASSERT_EQ(TRLX_SOK, process(a, listOf({&x})));
+    EXPECT_EQ(0u, gCompletions);
+    UInt32 *args = hostNew<UInt32>(4);
+    const UInt32 before = sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5);
+    ASSERT_EQ(TRLX_SOK, control(b, JORV_CMD_SET_SC_COEFF, args)) << sim::systemPrintText();
+    EXPECT_EQ(1u, gCompletions) << "the request ahead of it finished first";
+    EXPECT_EQ(before + 2u, sim::scPath().coeffLoads(JORVHAL_VPDMA_CONFIG_DEST_SC5));
+    EXPECT_EQ(0u, b->reqs.numOutstanding);
+    auto *back = hostNew<TRLX_ProcessList>();
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, collect(b, back)) << "a load is never collected";
+    ASSERT_EQ(TRLX_SOK, collect(a, back));
+    EXPECT_EQ(0u, sim::scHostMismatches(x));
+    EXPECT_EQ(freeRecs, JorvMdrv_reqGroupCount(&JorvMdrvScInstObjects[1].reqGroup));
+    sim::vpdma().setCompletionDelay(0u);
 }
 
 TEST_F(ScControlTest, LazyLoadingSwitchAdvancedConfigurationAndUnknownCodes)
@@ -1535,7 +1595,7 @@ TEST_F(ScRequestTest, ARepeatedChannelRunsInAScratchPadObjectInItsSet)
 {
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 6u, chOf(64, 32, 32, 16));
     ASSERT_NE(nullptr, h);
-    h->isDescSetFree[0] = FALSE; /* set 0 held by another request */
+    h->reqs.setBusy |= 1u; /* set 0 held by another request */
     Pair a = pairOf(2, 64, 32, 32, 16, 1), b = pairOf(5, 64, 32, 32, 16, 2), c = pairOf(2, 64, 32, 32, 16, 3);
     sim::vpdma().setCompletionDelay(1000u);
     ASSERT_EQ(TRLX_SOK, process(h, listOf({&a, &b, &c}))) << sim::systemPrintText();
@@ -1548,7 +1608,7 @@ TEST_F(ScRequestTest, ARepeatedChannelRunsInAScratchPadObjectInItsSet)
     EXPECT_EQ(0u, h->sPadChisAllocated[1][1]);
     EXPECT_EQ(0u, h->chCnt[2][0]) << "set 0 untouched";
     sim::runUntilQuiet();
-    h->isDescSetFree[0] = TRUE;
+    h->reqs.setBusy &= ~1u;
     auto *back = hostNew<TRLX_ProcessList>();
     ASSERT_EQ(TRLX_SOK, collect(h, back));
     for (const Pair *p : {&a, &b, &c}) {
@@ -1573,9 +1633,9 @@ TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
     for (Pair &x : p) {
         ASSERT_EQ(TRLX_SOK, process(h, listOf({&x})));
     }
-    const UInt32 failedBefore = gJorvMdrvScFailedStarts;
+    const UInt32 failedBefore = h->reqs.failedStarts;
     sim::runUntilQuiet();
-    EXPECT_EQ(failedBefore + 1u, gJorvMdrvScFailedStarts);
+    EXPECT_EQ(failedBefore + 1u, h->reqs.failedStarts);
     EXPECT_EQ(3u, gCompletions) << "two completions and the failed start";
     auto *back = hostNew<TRLX_ProcessList>();
     std::vector<TRLX_FrameList *> got;
@@ -1600,7 +1660,7 @@ TEST_F(ScRequestTest, AWaitingRequestThatCannotStartComesBackWithItsLists)
     EXPECT_EQ(0u, sim::scHostMismatches(p[0]));
     EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
     EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
-    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+    EXPECT_EQ(0u, h->reqs.setBusy);
 }
 
 } // namespace
@@ -1619,9 +1679,8 @@ protected:
         memset(&q_, 0, sizeof(q_));
         q_.inList = *pl->inFrameList[0];
         q_.outList = *pl->outFrameList[0];
-        q_.handleObj = h;
         q_.type = DMEM_Q_OBJ_TYPE_FRAMES;
-        q_.descSetInUse = static_cast<Int32>(s);
+        q_.req.set = s;
         Int32 st = 1;
         EXPECT_TRUE(sim::runInTask([&] {
             st = JorvMdrvScCopyFrames(h, &q_);
@@ -1657,11 +1716,10 @@ TEST_F(ScDescTest, AOnePositionRequest)
     const JorvMdrv_ScChObj *o = h->chObjs[1];
     EXPECT_EQ(Jorv_ptrToAddr(o->firstDescPtr[0]), reloadTarget(h->rldDescPtr[0]));
     EXPECT_EQ(o->descListSize, reloadBytes(h->rldDescPtr[0]));
-    EXPECT_EQ(o->rldDescPtr[0], q_.mlmParams.lastRlDescAddr);
-    EXPECT_EQ(h->nonShadowConfigDescPtr[0], q_.mlmParams.reqStartAddr);
-    EXPECT_EQ(h->firstDescListSize, q_.mlmParams.firstChannelSize);
-    EXPECT_EQ(MLM_SRT_NO_SOC, q_.mlmParams.submitReqType);
-    EXPECT_EQ(static_cast<Ptr>(&q_), q_.mlmParams.cbArg);
+    EXPECT_EQ(o->rldDescPtr[0], q_.req.mlm.lastRlDescAddr);
+    EXPECT_EQ(h->nonShadowConfigDescPtr[0], q_.req.mlm.reqStartAddr);
+    EXPECT_EQ(h->firstDescListSize, q_.req.mlm.firstChannelSize);
+    EXPECT_EQ(MLM_SRT_NO_SOC, q_.req.mlm.submitReqType);
     EXPECT_EQ(Jorv_ptrToAddr(a.inBuf), inAddr(o, 0u));
     EXPECT_EQ(Jorv_ptrToAddr(a.outBuf), outAddr(o, 0u));
     EXPECT_EQ(1u, h->chCnt[1][0]);
@@ -1687,7 +1745,7 @@ TEST_F(ScDescTest, PositionsNamingChannelsZeroOneTwoChainTheirOwnBlocks)
         EXPECT_EQ(0u, h->sPadChisAllocated[c][1]);
         slot = o->rldDescPtr[1];
     }
-    EXPECT_EQ(h->chObjs[2]->rldDescPtr[1], q_.mlmParams.lastRlDescAddr);
+    EXPECT_EQ(h->chObjs[2]->rldDescPtr[1], q_.req.mlm.lastRlDescAddr);
 }
 
 /* One channel three times: positions 1 and 2 in scratch-pad objects 0 and
@@ -1953,9 +2011,9 @@ TEST_F(ScRequestTest, EveryPlaneMustLieWholeInHostMemory)
         } else {
             EXPECT_TRUE(printed("EBADARGS: frame 0: buffers not aligned or not in shared memory\n")) << k.what;
             EXPECT_EQ(in, pl->inFrameList[0]) << k.what << ": the host keeps its lists";
-            EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]) << k.what;
+            EXPECT_EQ(0u, h->reqs.setBusy) << k.what;
         }
-        EXPECT_EQ(0u, h->reqCnt) << k.what;
+        EXPECT_EQ(0u, h->reqs.numOutstanding) << k.what;
     }
 }
 
@@ -1991,7 +2049,7 @@ TEST_F(ScRequestTest, SemiPlanarFourTwoTwoChromaIsCheckedForEveryLine)
         if (TRLX_SOK == k.status) {
             EXPECT_EQ(TRLX_SOK, collect(h, back)) << k.what;
         }
-        EXPECT_EQ(0u, h->reqCnt) << k.what;
+        EXPECT_EQ(0u, h->reqs.numOutstanding) << k.what;
     }
 }
 
@@ -2110,7 +2168,7 @@ TEST_F(ScRequestTest, PlanesAreCheckedForTheRunTimeSizes)
     p.in->addr[0][0] = Jorv_addrToPtr(end - 4096u);
     p.in->perFrameCfg = rt;
     EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&p}))) << "48 lines of 128 bytes";
-    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_EQ(0u, h->reqs.numOutstanding);
 }
 
 } // namespace
@@ -2225,7 +2283,7 @@ TEST_F(ScCoeffTest, ListCountsAreRefusedWithTheCommonChecksCode)
         EXPECT_EQ(TRLX_EINVALID_PARAMS, process(h, pl)) << c.in << " / " << c.out;
         EXPECT_EQ(0, memcmp(&sent, pl, sizeof(sent)));
     }
-    EXPECT_EQ(0u, h->reqCnt);
+    EXPECT_EQ(0u, h->reqs.numOutstanding);
 }
 
 /* Both cores failing a frame's update: the host gets the first failure's
@@ -2265,8 +2323,8 @@ TEST_F(ScCoeffTest, TwoFailingCoreStepsAnswerTheFirstFailure)
     h->inCoreOps = gRealIn;
     h->outCoreOps = gRealOutCore;
     gCoreFault = TRLX_SOK;
-    EXPECT_EQ(0u, h->reqCnt);
-    EXPECT_TRUE(h->isDescSetFree[0] && h->isDescSetFree[1]);
+    EXPECT_EQ(0u, h->reqs.numOutstanding);
+    EXPECT_EQ(0u, h->reqs.setBusy);
 }
 
 /* A crop whose start and size wrap past 2^32 to a small sum lies outside

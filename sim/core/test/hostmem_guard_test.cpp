@@ -14,6 +14,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "sim/core/bus.h"
 #include "sim/core/sim.h"
+#include "sim/core/test/host_dma_model.h"
 #include "sim/host/host_proc.h"
 #include "tarnos/jorv_regaccess.h"
 #include "tarnos/tarnos.h"
@@ -25,7 +26,8 @@ struct Rec {
 };
 
 constexpr Int32 kLine = 7;
-constexpr UInt32 kDmaBase = 0x48300000u;
+using simtest::HostDmaModel;
+constexpr UInt32 kDmaBase = simtest::kHostDmaBase;
 
 Rec *gRec;
 volatile UInt32 gSink;
@@ -45,24 +47,6 @@ __attribute__((noinline)) void writeHostDirectly(UArg)
 {
     static_cast<volatile UInt32 *>(static_cast<void *>(gRec))[1] = 5u;
 }
-
-/* A DMA engine in one register block: +0 the host address, a write to +4
- * stores the value there; a read of +8 reads the word back. */
-class HostDmaModel : public sim::RegModel {
-public:
-    HostDmaModel() : sim::RegModel("host dma", kDmaBase, 0x10u) {}
-    void write(UInt32 offset, UInt32 value) override
-    {
-        if (offset == 4u) {
-            *static_cast<UInt32 *>(Jorv_addrToPtr(peek(0))) = value;
-        }
-        poke(offset, value);
-    }
-    UInt32 read(UInt32 offset) override
-    {
-        return offset == 8u ? *static_cast<const UInt32 *>(Jorv_addrToPtr(peek(0))) : peek(offset);
-    }
-};
 
 class HostMemGuardTest : public ::testing::Test {
 protected:
