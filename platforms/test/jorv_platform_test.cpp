@@ -9,7 +9,7 @@
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
-#include "platforms/test/platform_test_util.h"
+#include "platforms/test/jorv_platformTestUtil.h"
 #include "sim/board/board_profiles.h"
 
 using platformtest::inTask;

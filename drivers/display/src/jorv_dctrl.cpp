@@ -6,7 +6,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "common/src/jorv_hostMem.h"
 #include "hal/src/jorvhal_comp.h"
 

@@ -406,22 +406,6 @@ Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj)
     return TRLX_SOK;
 }
 
-Int32 JorvDlm_stopClient(JorvDlm_Handle handle)
-{
-    JORV_assert((NULL != handle) && (NULL != handle->listObj));
-    if ((NULL == handle) || (NULL == handle->listObj)) {
-        return TRLX_EFAIL;
-    }
-    JorvDlm_Request req = {};
-    req.numStart = 0u;
-    req.numStop = 1u;
-    req.stopClients[0] = handle;
-    req.listNum = handle->listObj->listNum;
-    req.lmfid = 0u;
-    req.socChNum = static_cast<JorvHal_VpdmaChannel>(0);
-    return JorvDlm_startStopClients(&req);
-}
-
 Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle)
 {
     JORV_assert(NULL != handle);

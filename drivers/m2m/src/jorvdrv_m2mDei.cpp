@@ -12,7 +12,7 @@
 #include "jorv_m2mSc.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "core/src/jcore_dwp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
 
 JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {

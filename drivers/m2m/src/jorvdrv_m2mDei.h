@@ -12,7 +12,7 @@
 
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
-#include "common/src/jorvutils_que.h"
+#include "common/src/jorv_utilsQue.h"
 #include "core/src/jcore.h"
 #include "core/src/jcore_dei.h"
 #include "drivers/m2m/src/jorv_mlm.h"

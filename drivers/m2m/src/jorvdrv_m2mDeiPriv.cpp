@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 
 /* The pools the create steps take objects from (initialised by

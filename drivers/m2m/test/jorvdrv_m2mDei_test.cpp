@@ -18,7 +18,7 @@
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_deiPriv.h"
 #include "core/src/jcore_dwp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "init/src/jorv_init_zerb.h"

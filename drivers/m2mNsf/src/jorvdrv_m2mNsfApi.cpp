@@ -10,10 +10,10 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "drivers/m2m/src/jorv_mlm.h"
 #include "drivers/m2m/test/rewriting_host.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "hal/src/jorvhal_nf.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/host/host_client.h"
