@@ -227,7 +227,7 @@ Int32 JorvHal_jorvVipCreateConfigOvly(JorvHal_JorvVipInst vipInst, Ptr configOvl
 {
     JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
     JORV_assert(NULL != configOvlyPtr);
-    if (((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) || (NULL == configOvlyPtr)) {
+    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
         return TRLX_EBADARGS;
     }
     gJorvHal_regOvly.vipMuxRegOffset[0] = static_cast<UInt32 *>(regPtr(vipDpsOffset(vipInst)));
