@@ -163,8 +163,9 @@ static inline void JorvUtils_initPool(JorvUtils_PoolParams *params, Ptr mem, UIn
     }
 }
 
-/* Lowest free element first; NULL when all are taken. */
-static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
+/* The lowest free element at or after index *from, which moves past it (a
+ * run of elements taken in one pass); NULL when none is free there. */
+static inline Ptr JorvUtils_allocFrom(JorvUtils_PoolParams *params, UInt32 size, UInt32 *from)
 {
     JORV_assert((NULL != params));
     if (NULL == params) {
@@ -176,16 +177,24 @@ static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
     }
     Ptr allocMem = NULL;
     Tarnos_MaskLock lock;
-    for (UInt32 cnt = 0u; cnt < params->numElem; cnt++) {
+    for (UInt32 cnt = *from; cnt < params->numElem; cnt++) {
         if (FALSE == params->flag[cnt]) {
             JORV_assert((0u != params->numFreeElem));
             params->flag[cnt] = TRUE;
             params->numFreeElem--;
             allocMem = static_cast<UInt8 *>(params->mem) + (cnt * params->elemSize);
+            *from = cnt + 1u;
             break;
         }
     }
     return allocMem;
+}
+
+/* Lowest free element first; NULL when all are taken. */
+static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
+{
+    UInt32 from = 0u;
+    return JorvUtils_allocFrom(params, size, &from);
 }
 
 /* 0, or -1 when mem is not the start of an element of this pool. */

@@ -223,11 +223,12 @@ void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj)
     handleObj->isAllocated = FALSE;
 }
 
-JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool)
+JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from)
 {
-    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
         if (FALSE == pool[i].isAllocated) {
             pool[i].isAllocated = TRUE;
+            *from = i + 1U;
             /* Whatever a previous handle left: no slices until the
              * parameters say so. */
             pool[i].subFrameChPrms.subFrameMdEnable = FALSE;
@@ -280,32 +281,36 @@ void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
-JorvMdrv_ScChParams *allocChParams(void)
+/* The first free copy at or after *from (moved past it), its contents as
+ * they were: the caller fills it whole. */
+JorvMdrv_ScChParams *allocChParams(UInt32 *from)
 {
-    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
         if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
             JorvMdrvScChParamsIsAllocated[i] = TRUE;
-            JorvMdrv_ScChParams *p = &JorvMdrvScChParams[i];
-            memset(p, 0, sizeof(*p));
-            p->chParams.scCfg = &p->scCfg;
-            p->chParams.srcCropCfg = &p->srcCropCfg;
-            p->chParams.subFrameParams = &p->subFrameParams;
-            return p;
+            *from = i + 1U;
+            return &JorvMdrvScChParams[i];
         }
     }
     return NULL;
 }
 
-/* One channel record of the host and the records it points to, each read
- * once through the door: the record as given into *host, the three records
- * into rec's own members (absent ones take their defaults). FALSE when one
- * is not whole in host memory or lies over a record read before. */
-Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec,
-                  JorvMdrv_ReadOnce *ro)
+/* chParams' pointers lead to p's own members. */
+void pointAtOwn(JorvMdrv_ScChParams *p)
 {
-    if (TRLX_SOK != JorvMdrv_readOnce(ro, host, hostRec, static_cast<UInt32>(sizeof(*host)))) {
-        return FALSE;
-    }
+    p->chParams.scCfg = &p->scCfg;
+    p->chParams.srcCropCfg = &p->srcCropCfg;
+    p->chParams.subFrameParams = &p->subFrameParams;
+}
+
+/* The records a channel record of the host (read into *host) points to,
+ * each read once through the door into rec's own members (absent ones take
+ * their defaults). FALSE when one is not whole in host memory or lies over
+ * a record read before. */
+Bool readChParams(const Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec, JorvMdrv_ReadOnce *ro)
+{
+    memset(rec, 0, sizeof(*rec));
+    pointAtOwn(rec);
     Jorv_ScConfig *sc = NULL;
     Jorv_CropConfig *crop = NULL;
     Jorv_SubFrameParams *sub = NULL;
@@ -326,6 +331,62 @@ Bool readChParams(const Jorv_M2mScChParams *hostRec, Jorv_M2mScChParams *host, J
     return TRUE;
 }
 
+/* A host channel record as the words it was read into. */
+static_assert(0U == (sizeof(Jorv_M2mScChParams) % sizeof(UInt32)), "a channel record is whole words");
+constexpr UInt32 kRecWords = static_cast<UInt32>(sizeof(Jorv_M2mScChParams) / sizeof(UInt32));
+constexpr UInt32 kInNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, inFmt.channelNum) / sizeof(UInt32));
+constexpr UInt32 kOutNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, outFmt.channelNum) / sizeof(UInt32));
+static_assert((0U == kInNumWord) && (kInNumWord < kOutNumWord) && (kOutNumWord < kRecWords), "record layout");
+
+/* The bits in which words [FROM, TO) of x and y differ, four at a time. */
+template <UInt32 FROM, UInt32 TO>
+inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
+{
+    constexpr UInt32 kFours = FROM + (((TO - FROM) / 4U) * 4U);
+    UInt32 d = 0U;
+    for (UInt32 k = FROM; k < kFours; k += 4U) {
+        d |= (x[k] ^ y[k]) | (x[k + 1U] ^ y[k + 1U]) | (x[k + 2U] ^ y[k + 2U]) | (x[k + 3U] ^ y[k + 3U]);
+    }
+    for (UInt32 k = kFours; k < TO; k++) {
+        d |= x[k] ^ y[k];
+    }
+    return d;
+}
+
+/* Two host channel records alike but for their formats' channel numbers:
+ * the same parameters, the records they point to being the same records
+ * (read once). */
+Bool sameHostRec(const UInt32 *x, const UInt32 *y)
+{
+    return (0U == (wordsDiffer<kInNumWord + 1U, kOutNumWord>(x, y) | wordsDiffer<kOutNumWord + 1U, kRecWords>(x, y)))
+               ? TRUE
+               : FALSE;
+}
+
+/* Two formats alike but for their channel numbers (which program nothing:
+ * a repeated channel keeps its own). */
+Bool sameFormat(const TRLX_Format &a, const TRLX_Format &b)
+{
+    TRLX_Format x = a;
+    x.channelNum = b.channelNum;
+    return (0 == memcmp(&x, &b, sizeof(x))) ? TRUE : FALSE;
+}
+
+/* Two channels' copies hold the same parameters (the records they point
+ * to included), their channel numbers aside. */
+Bool sameChParams(const JorvMdrv_ScChParams *a, const JorvMdrv_ScChParams *b)
+{
+    const Jorv_M2mScChParams &x = a->chParams;
+    const Jorv_M2mScChParams &y = b->chParams;
+    return ((TRUE == sameFormat(x.inFmt, y.inFmt)) && (TRUE == sameFormat(x.outFmt, y.outFmt)) &&
+            (x.inMemType == y.inMemType) && (x.outMemType == y.outMemType) &&
+            (0 == memcmp(&a->scCfg, &b->scCfg, sizeof(a->scCfg))) &&
+            (0 == memcmp(&a->srcCropCfg, &b->srcCropCfg, sizeof(a->srcCropCfg))) &&
+            (0 == memcmp(&a->subFrameParams, &b->subFrameParams, sizeof(a->subFrameParams))))
+               ? TRUE
+               : FALSE;
+}
+
 } // namespace
 
 Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params)
@@ -341,8 +402,19 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     Int32 status = TRLX_SOK;
     JorvMdrv_ReadOnce ro;  /* channels may share their records */
     JorvMdrv_readOnceInit(&ro);
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        handleObj->chObjs[i]->repeatsPrev = FALSE;
+    }
+    const JorvMdrv_ScChParams *prev = NULL;
+    UInt32 hostRecs[2][kRecWords]; /* this channel's host record, and the previous one's */
+    UInt32 from = 0U;
+    if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
+        SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                 static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+        return TRLX_EBADARGS;
+    }
     for (UInt32 i = 0U; i < n; i++) {
-        JorvMdrv_ScChParams *rec = allocChParams();
+        JorvMdrv_ScChParams *rec = allocChParams(&from);
         if (NULL == rec) {
             SC_PRINT("EALLOC: Allocation of Channel params failed\n");
             status = TRLX_EALLOC;
@@ -350,9 +422,29 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         }
         handleObj->chParams[i] = &rec->chParams;
         /* One read of each host record, into the driver's copy; only the
-         * copy is checked and used. */
+         * copy is checked and used. The channel array is ro's already (one
+         * span): its records are read straight, each once. */
+        UInt32 *words = hostRecs[i & 1U];
+        const Bool readOk =
+            (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i], static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
+                ? TRUE
+                : FALSE;
+        if ((TRUE == readOk) && (TRLX_SOK == status) && (NULL != prev) &&
+            (TRUE == sameHostRec(words, hostRecs[(i - 1U) & 1U]))) {
+            /* The previous channel's record but for the numbers: its checked
+             * copy, taken whole. */
+            *rec = *prev;
+            pointAtOwn(rec);
+            rec->chParams.inFmt.channelNum = words[kInNumWord];
+            rec->chParams.outFmt.channelNum = words[kOutNumWord];
+            handleObj->chObjs[i]->subFrameChPrms = handleObj->chObjs[i - 1U]->subFrameChPrms;
+            handleObj->chObjs[i]->repeatsPrev = TRUE;
+            prev = rec;
+            continue;
+        }
         Jorv_M2mScChParams host;
-        if (FALSE == readChParams(&params->chParams[i], &host, rec, &ro)) {
+        memcpy(&host, words, sizeof(host));
+        if ((FALSE == readOk) || (FALSE == readChParams(&host, rec, &ro))) {
             SC_PRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
                      static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
             status = TRLX_EBADARGS;
@@ -390,6 +482,8 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         }
         rec->chParams.inMemType = host.inMemType;
         rec->chParams.outMemType = host.outMemType;
+        handleObj->chObjs[i]->repeatsPrev = ((NULL != prev) && (TRUE == sameChParams(rec, prev))) ? TRUE : FALSE;
+        prev = rec;
     }
     if (TRLX_SOK == status) {
         /* Every channel starts with the sizes it is configured with. */
@@ -434,6 +528,68 @@ Bool isVipCore(const JorvMdrv_ScHandleObj *h)
     return (JCORE_TYPE_VIP == prop.name) ? TRUE : FALSE;
 }
 
+/* The end of the run of repeated channels that starts at ch (below n). */
+UInt32 runEnd(const JorvMdrv_ScHandleObj *h, UInt32 ch, UInt32 n)
+{
+    UInt32 end = ch;
+    while ((end < n) && (TRUE == h->chObjs[end]->repeatsPrev)) {
+        end++;
+    }
+    return end;
+}
+
+/* Channels first to end - 1 are built by the calls. */
+void notRepeated(const JorvMdrv_ScHandleObj *h, UInt32 first, UInt32 end)
+{
+    for (UInt32 ch = first; ch < end; ch++) {
+        h->chObjs[ch]->repeatsPrev = FALSE;
+    }
+}
+
+/* Channels first to end - 1 of both cores repeat channel first - 1
+ * (JCORE_CMD_REPEAT_CH): their configuration, with their own formats'
+ * numbers, or (sets TRUE, once the configuration is repeated) the
+ * programming of both descriptor sets. FALSE when a core cannot: the
+ * channels are marked as not repeated, and the caller makes their calls. */
+Bool repeatRun(const JorvMdrv_ScHandleObj *h, UInt32 first, UInt32 end, Bool sets)
+{
+    const Jcore_Ops *in = h->inCoreOps;
+    const Jcore_Ops *out = h->outCoreOps;
+    if ((0U == first) || (end <= first) || (end > h->numChannels) || (NULL == in->control) || (NULL == out->control)) {
+        notRepeated(h, first, end);
+        return FALSE;
+    }
+    Bool ok = TRUE;
+    UInt32 nums[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    const Jcore_DescMem *mems[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    const JorvMdrv_ScChObj *from = h->chObjs[first - 1U];
+    Jcore_RepeatCh r = {first - 1U, first, end - first, nums, 0U, NULL, mems};
+    /* Core 1 (the input's) first, then core 0. */
+    for (UInt32 c = 2U; (c > 0U) && (TRUE == ok); c--) {
+        const UInt32 core = c - 1U;
+        for (UInt32 j = 0U; j < r.numCh; j++) {
+            if (TRUE == sets) {
+                mems[j] = h->chObjs[first + j]->coreDescMem[core];
+            } else {
+                const Jorv_M2mScChParams *p = h->chParams[first + j];
+                nums[j] = (1U == core) ? p->inFmt.channelNum : p->outFmt.channelNum;
+            }
+        }
+        if (TRUE == sets) {
+            r.numSets = 2U;
+            r.fromMem = from->coreDescMem[core];
+        }
+        const Jcore_Ops *ops = (1U == core) ? in : out;
+        ok = (TRLX_SOK == ops->control((1U == core) ? h->inCoreHandle : h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r))
+                 ? TRUE
+                 : FALSE;
+    }
+    if (FALSE == ok) {
+        notRepeated(h, first, end);
+    }
+    return ok;
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------- cores */
@@ -463,6 +619,15 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
 
     Int32 status = TRLX_SOK;
     for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
+        if (TRUE == handleObj->chObjs[ch]->repeatsPrev) {
+            const UInt32 end = runEnd(handleObj, ch, n);
+            if (TRUE == vip) {
+                notRepeated(handleObj, ch, end);
+            } else if (TRUE == repeatRun(handleObj, ch, end, FALSE)) {
+                ch = end - 1U;
+                continue;
+            }
+        }
         const Jorv_M2mScChParams *p = handleObj->chParams[ch];
         Jcore_Format inFmt = {};
         inFmt.frameWidth = p->inFmt.width;
@@ -548,18 +713,23 @@ Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
         return TRLX_EFAIL;
     }
     JORV_assert((NULL != handleObj->inCoreOps->getDescInfo) && (NULL != handleObj->outCoreOps->getDescInfo));
+    Jcore_DescInfo inInfo = {};
+    Jcore_DescInfo outInfo = {};
     for (UInt32 i = 0U; i < n; i++) {
-        Jcore_DescInfo inInfo = {};
-        Jcore_DescInfo outInfo = {};
-        Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
-        if (TRLX_SOK != status) {
-            return status;
-        }
-        status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
-        if (TRLX_SOK != status) {
-            return status;
-        }
         JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+        /* A repeated channel's needs are the previous channel's. */
+        if (TRUE != o->repeatsPrev) {
+            inInfo = {};
+            outInfo = {};
+            Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+            status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+        }
         o->numInDataDesc = inInfo.numInDataDesc + outInfo.numInDataDesc;
         o->numOutDataDesc = inInfo.numOutDataDesc + outInfo.numOutDataDesc;
         o->numConfigDesc = 1U;
@@ -593,12 +763,14 @@ Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
+/* The first free block at or after *from (moved past it). */
 template <UInt32 N, UInt32 SIZE>
-UInt8 *takeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N])
+UInt8 *takeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N], UInt32 *from)
 {
-    for (UInt32 i = 0U; i < N; i++) {
+    for (UInt32 i = *from; i < N; i++) {
         if (FALSE == flags[i]) {
             flags[i] = TRUE;
+            *from = i + 1U;
             return pool[i];
         }
     }
@@ -649,33 +821,45 @@ const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
 
 void layoutObj(JorvMdrv_ScChObj *obj, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
 {
+    /* cfg may be obj: its counts are read before any pointer is laid. */
+    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
+    const UInt32 numCoeff = cfg->numCoeffDesc;
+    const UInt32 cfgBytes = 16U * cfg->numConfigDesc;
+    const UInt32 numOut = cfg->numOutDataDesc;
+    const UInt32 numIn = cfg->numInDataDesc;
+    const UInt32 sochBytes = 16U * cfg->numSochDesc;
+    const UInt32 rldBytes = 16U * cfg->numRldDesc;
+    if (TRUE == perCh) {
+        obj->totalCoeffDescMem = 16U * numCoeff;
+    }
     UInt8 *p = obj->descSetPtr;
     for (UInt32 s = 0U; s < 2U; s++) {
-        if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
-            for (UInt32 k = 0U; k < cfg->numCoeffDesc; k++) {
-                obj->coeffDescPtr[s][k] = p + (16U * k);
+        if (TRUE == perCh) {
+            for (UInt32 k = 0U; k < numCoeff; k++) {
+                obj->coeffDescPtr[s][k] = p;
+                p += 16U;
             }
-            obj->totalCoeffDescMem = 16U * cfg->numCoeffDesc;
-            p += obj->totalCoeffDescMem;
             obj->configDescPtr[s] = p;
-            p += 16U * cfg->numConfigDesc;
         }
-        UInt8 *firstOut = p;
-        for (UInt32 k = 0U; k < cfg->numOutDataDesc; k++) {
+        UInt8 *first = p;
+        if (TRUE == perCh) {
+            p += cfgBytes;
+        }
+        for (UInt32 k = 0U; k < numOut; k++) {
             obj->coreDescMem[0][s].outDataDesc[k] = p;
             p += 32U;
         }
-        obj->firstDescPtr[s] = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? obj->configDescPtr[s] : firstOut;
-        for (UInt32 k = 0U; k < cfg->numInDataDesc; k++) {
+        for (UInt32 k = 0U; k < numIn; k++) {
             obj->coreDescMem[1][s].inDataDesc[k] = p;
             p += 32U;
         }
+        obj->firstDescPtr[s] = first;
         obj->sochCtrlDesc[s] = p;
-        p += 16U * cfg->numSochDesc;
+        p += sochBytes;
         obj->rldDescPtr[s] = p;
-        p += 16U * cfg->numRldDesc;
+        p += rldBytes;
         if (TRUE == setListSize) {
-            obj->descListSize = static_cast<UInt32>(p - bytes(obj->firstDescPtr[s]));
+            obj->descListSize = static_cast<UInt32>(p - first);
         }
     }
 }
@@ -709,7 +893,8 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         SC_PRINT("EALLOC: Descriptor or overlay needs beyond the channel's memory\n");
         return TRLX_EALLOC;
     }
-    UInt8 *first = takeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated);
+    UInt32 from = 0U;
+    UInt8 *first = takeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated, &from);
     if (NULL == first) {
         SC_PRINT("EALLOC: Non shadow config desc alloc ailed\n");
         return TRLX_EALLOC;
@@ -735,7 +920,8 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
                                        ? JORVMDRV_SC_FIRST_LIST_PER_HANDLE
                                        : JORVMDRV_SC_FIRST_LIST_PER_CHANNEL;
 
-    UInt8 *ns = takeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated);
+    from = 0U;
+    UInt8 *ns = takeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated, &from);
     if (NULL == ns) {
         JorvMdrvScFreeNonShadowCfgDesc(first);
         SC_PRINT("EALLOC: Non shadow ovly mem alloc failed\n");
@@ -750,8 +936,9 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         handleObj->chObjs[i]->shadowMemSetPtr = NULL;
     }
     Bool ok = TRUE;
+    from = 0U;
     for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
-        UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated);
+        UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, &from);
         if (NULL == blk) {
             ok = FALSE;
             break;
@@ -759,8 +946,9 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
         handleObj->chObjs[i]->descSetPtr = blk;
         handleObj->sPadChObjs[i]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
     }
+    from = 0U;
     for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
-        UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated);
+        UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, &from);
         if (NULL == blk) {
             ok = FALSE;
             break;
@@ -835,11 +1023,9 @@ void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannel
     for (UInt32 i = 0U; i < numChannels; i++) {
         const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, i);
         for (UInt32 s = 0U; s < 2U; s++) {
-            for (UInt32 k = 0U; k < cfg->numSochDesc; k++) {
-                const JorvHal_VpdmaChannel ch = static_cast<JorvHal_VpdmaChannel>(cfg->sochChNum[k]);
-                JorvHal_vpdmaCreateSOCHCtrlDesc(bytes(handleObj->chObjs[i]->sochCtrlDesc[s]) + (16U * k), ch);
-                JorvHal_vpdmaCreateSOCHCtrlDesc(bytes(handleObj->sPadChObjs[i]->sochCtrlDesc[s]) + (16U * k), ch);
-            }
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->chObjs[i]->sochCtrlDesc[s], cfg->sochChNum, cfg->numSochDesc);
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->sPadChObjs[i]->sochCtrlDesc[s], cfg->sochChNum,
+                                             cfg->numSochDesc);
         }
     }
 }
@@ -1074,12 +1260,14 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
         /* numChannels first, so that the undo knows how many objects. */
         h->numChannels = args.numChannels;
         chObjsTaken = TRUE;
+        UInt32 from = 0U;
         for (UInt32 ch = 0U; (ch < args.numChannels) && (TRLX_SOK == status); ch++) {
-            h->chObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScChannelObjs);
+            h->chObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScChannelObjs, &from);
             status = (NULL == h->chObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
         }
+        from = 0U;
         for (UInt32 ch = 0U; (ch < args.numChannels) && (TRLX_SOK == status); ch++) {
-            h->sPadChObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScScPadChObjs);
+            h->sPadChObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScScPadChObjs, &from);
             status = (NULL == h->sPadChObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
         }
         if (TRLX_SOK != status) {
@@ -1138,6 +1326,13 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
                     (NULL != out->programReg));
         for (UInt32 ch = 0U; (ch < h->numChannels) && (TRLX_SOK == status); ch++) {
             JorvMdrv_ScChObj *o = h->chObjs[ch];
+            if (TRUE == o->repeatsPrev) {
+                const UInt32 end = runEnd(h, ch, h->numChannels);
+                if (TRUE == repeatRun(h, ch, end, TRUE)) {
+                    ch = end - 1U;
+                    continue;
+                }
+            }
             for (UInt32 k = 0U; (k < 2U) && (TRLX_SOK == status); k++) {
                 Int32 sum = in->programDesc(h->inCoreHandle, ch, 0U, &o->coreDescMem[1][k]);
                 sum += out->programDesc(h->outCoreHandle, ch, 0U, &o->coreDescMem[0][k]);

@@ -160,6 +160,10 @@ typedef struct {
     TRLX_Format heldInFmt;
     TRLX_Format heldOutFmt;
     TRLX_Format heldBefore[2];         /* in, out: as the request build found them */
+    /* Create: the channel's parameters are the previous channel's, so its
+     * cores' configuration, descriptors and overlays are copied from that
+     * channel's (JCORE_CMD_REPEAT_CH) instead of being built again. */
+    UInt32 repeatsPrev;
 } JorvMdrv_ScChObj;
 
 /* The driver's copy of one channel's parameters; the pointers of chParams

@@ -13,6 +13,8 @@
 #define JORVMDRV_SC_SEC_MUX_SRC_SEC (1U)   /* JORVHAL_JORV_SEC_MUX_SRC_SEC */
 
 JorvMdrv_ScHandleObj *JorvMdrvScAllocHandleObj(void);
-JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool);
+/* The first free object of pool at or after *from (moved past it): a
+ * handle's objects are taken in one pass. */
+JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from);
 
 #endif
