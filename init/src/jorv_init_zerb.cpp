@@ -23,7 +23,7 @@
 #include "drivers/capture/src/jorv_captDrv.h"
 #include "drivers/display/src/jorv_dctrlDrv.h"
 #include "drivers/display/src/jorv_dlm.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/src/jorvdrv_m2mScDrv.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"

@@ -21,7 +21,7 @@
 #include "core/src/jcore_swp.h"
 #include "core/src/jcore_vip.h"
 #include "init/src/jorv_init_zerb.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "drivers/m2m/test/rewriting_host.h"
