@@ -620,10 +620,10 @@ void restoreBuildState(JorvMdrv_DeiChObj *c)
 Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 {
     const UInt32 descSet = qObj->req.set;
-    JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
+    JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET); /* the request layer's set of the handle */
     qObj->numTouched = 0u;
     memcpy(qObj->curScBefore, hObj->instObj->curScFactor, sizeof(qObj->curScBefore));
-    if ((descSet >= JORVMDRV_DEI_MAX_DESC_SET) || (JORVMDRV_NO_FRAME_COPY == qObj->frames)) {
+    if (JORVMDRV_NO_FRAME_COPY == qObj->frames) {
         return TRLX_EFAIL;
     }
     Ptr link = hObj->rldDesc[descSet];
