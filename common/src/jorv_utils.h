@@ -75,7 +75,7 @@ typedef struct {
     JorvUtils_Node *headNode;
     JorvUtils_Node *tailNode;   /* always NULL in a circular list */
     UInt32 numElements;         /* kept by the counted operations */
-    UInt32 priorityCnt;         /* running priority of top/bottom unique inserts */
+    UInt32 priorityCnt;         /* reset with the list; no operation reads it */
 } JorvUtilsLinkListObj;
 
 static_assert(sizeof(JorvUtilsLinkListObj) == 24, "list object layout");
@@ -88,17 +88,13 @@ static_assert(offsetof(JorvUtilsLinkListObj, priorityCnt) == 20, "list object la
 
 JorvUtils_Handle JorvUtils_createLinkList(JorvUtils_LinkListType listType, JorvUtils_LinkAddMode addMode);
 Int32 JorvUtils_deleteLinkList(JorvUtils_Handle handle);
-Int32 JorvUtils_unLinkAllNodes(JorvUtils_Handle handle);
 void JorvUtils_linkNodeToHead(JorvUtils_Handle handle, JorvUtils_Node *node);
 void JorvUtils_linkNodeToTail(JorvUtils_Handle handle, JorvUtils_Node *node);
 void JorvUtils_unLinkNode(JorvUtils_Handle handle, const JorvUtils_Node *node);
 JorvUtils_Node *JorvUtils_unLinkNodeFromHead(JorvUtils_Handle handle);
 void JorvUtils_linkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32 priority);
-/* 0 when linked; -2 when a double list already holds that priority. */
-Int32 JorvUtils_linkUniqePriNode(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32 priority);
 void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node);
 UInt32 JorvUtils_getNumNodes(JorvUtils_Handle handle);
-UInt32 JorvUtils_getNodeCnt(JorvUtils_Handle handle);
 UInt32 JorvUtils_isListEmpty(JorvUtils_Handle handle);
 JorvUtils_Node *JorvUtils_getHeadNode(JorvUtils_Handle handle);
 

@@ -16,7 +16,7 @@ static UInt32 queWaitTicks(Int32 timeout)
 Int32 JorvUtils_queCreate(JorvUtils_QueHandle *handle, UInt32 maxElements, Ptr queueMem, UInt32 flags)
 {
     JORV_assert(queueMem != NULL);
-    if ((NULL == handle) || (NULL == queueMem)) {
+    if (NULL == handle) {
         return -1;
     }
     if (0u == maxElements) {

@@ -64,6 +64,9 @@ protected:
         return out;
     }
 
+    /* The list's own count of its nodes (kept by every link and unlink). */
+    static UInt32 counted(JorvUtils_Handle h) { return static_cast<const JorvUtilsLinkListObj *>(h)->numElements; }
+
     static constexpr UInt32 kNodes = 8;
     JorvUtils_Node nodes[kNodes];
     int payload[kNodes];
@@ -87,7 +90,7 @@ TEST_P(LinkListTypeTest, PriorityInsertIsAscendingAndStableAmongEquals)
     EXPECT_EQ((V{3, 1, 0, 2}), order(h));
     EXPECT_EQ(&nodes[3], JorvUtils_getHeadNode(h));
     EXPECT_EQ(4u, JorvUtils_getNumNodes(h));
-    EXPECT_EQ(4u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(4u, counted(h));
 
     /* Largest priority last; equal to the last one goes after it. */
     JorvUtils_linkNodePri(h, &nodes[4], 0xFFFFFFFFu);
@@ -109,7 +112,7 @@ TEST_P(LinkListTypeTest, PriorityUnlinkKeepsTheListWhole)
     JorvUtils_unLinkNodePri(h, &nodes[2]);            /* the only one */
     EXPECT_EQ(V{}, order(h));
     EXPECT_EQ(1u, JorvUtils_isListEmpty(h));
-    EXPECT_EQ(0u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(0u, counted(h));
     EXPECT_EQ(nullptr, nodes[2].next);
     EXPECT_EQ(nullptr, nodes[2].prev);
     EXPECT_EQ(0, destroy(h));
@@ -134,7 +137,7 @@ TEST_F(LinkListTest, RemovingTheLastNodeMakesItsPredecessorTheTail)
     EXPECT_EQ((V{0, 1, 3}), order(h));
     JorvUtils_linkNodePri(h, &nodes[4], 9u);
     EXPECT_EQ((V{0, 1, 3, 4}), order(h));
-    EXPECT_EQ(4u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(4u, counted(h));
 }
 
 TEST_F(LinkListTest, RingKeepsItsHeadAndEmpties)
@@ -155,54 +158,6 @@ TEST_F(LinkListTest, RingKeepsItsHeadAndEmpties)
     EXPECT_EQ(2u, JorvUtils_getNumNodes(h));
 }
 
-/* ------------------------------------------------- unique priorities */
-TEST_F(LinkListTest, UniquePriorityRefusesADuplicateInADoubleList)
-{
-    JorvUtils_Handle h = create(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_PRIORITY);
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[0], 3u));
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[1], 1u));
-    EXPECT_EQ(-2, JorvUtils_linkUniqePriNode(h, &nodes[2], 3u));
-    EXPECT_EQ((V{1, 0}), order(h));
-    EXPECT_EQ(2u, JorvUtils_getNodeCnt(h));
-}
-
-TEST_F(LinkListTest, UniquePriorityIntoARingLinksTheDuplicate)
-{
-    JorvUtils_Handle h = create(JORVUTILS_LLT_CIRCULAR, JORVUTILS_LAM_PRIORITY);
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[0], 3u));
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[1], 3u));
-    EXPECT_EQ((V{0, 1}), order(h));
-}
-
-struct ModeCase {
-    const char *what;
-    JorvUtils_LinkAddMode mode;
-    V expectOrder;
-    std::vector<UInt32> expectPri;   /* of nodes 0, 1, 2 */
-};
-
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.what; }
-
-class LinkListModeTest : public LinkListTest, public ::testing::WithParamInterface<ModeCase> {};
-
-TEST_P(LinkListModeTest, AddModeDecidesThePlaceWhateverThePriority)
-{
-    const ModeCase &c = GetParam();
-    JorvUtils_Handle h = create(JORVUTILS_LLT_DOUBLE, c.mode);
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[0], 7u));
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[1], 7u));
-    EXPECT_EQ(0, JorvUtils_linkUniqePriNode(h, &nodes[2], 0u));
-    EXPECT_EQ(c.expectOrder, order(h));
-    EXPECT_EQ(c.expectPri, (std::vector<UInt32>{nodes[0].priority, nodes[1].priority, nodes[2].priority}));
-    EXPECT_EQ(3u, JorvUtils_getNodeCnt(h));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, LinkListModeTest,
-    ::testing::Values(ModeCase{"Bottom", JORVUTILS_LAM_BOTTOM, V{0, 1, 2}, {1u, 2u, 3u}},
-                      ModeCase{"Top", JORVUTILS_LAM_TOP, V{2, 1, 0}, {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu}}),
-    [](const ::testing::TestParamInfo<ModeCase> &i) { return std::string(i.param.what); });
-
 /* ------------------------------------------------------------ the pool */
 TEST_F(LinkListTest, CircularListNeedsPriorityMode)
 {
@@ -220,19 +175,6 @@ TEST_F(LinkListTest, PoolHolds150Lists)
     EXPECT_EQ(nullptr, create(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM));
     EXPECT_EQ(0, destroy(lists[42]));
     EXPECT_EQ(lists[42], create(JORVUTILS_LLT_CIRCULAR, JORVUTILS_LAM_PRIORITY));
-}
-
-TEST_F(LinkListTest, UnlinkAllForgetsNodesAndDeleteThenSucceeds)
-{
-    JorvUtils_Handle h = create(JORVUTILS_LLT_DOUBLE, JORVUTILS_LAM_BOTTOM);
-    JorvUtils_linkNodeToTail(h, &nodes[0]);
-    JorvUtils_linkNodeToTail(h, &nodes[1]);
-    Int32 status = 1;
-    ASSERT_TRUE(sim::runInTask([&] { status = JorvUtils_unLinkAllNodes(h); }));
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(1u, JorvUtils_isListEmpty(h));
-    EXPECT_EQ(0u, JorvUtils_getNodeCnt(h));
-    EXPECT_EQ(0, destroy(h));
 }
 
 TEST_F(LinkListTest, DeletingANonEmptyListIsAFirmwareFault)
@@ -257,18 +199,18 @@ TEST_F(LinkListTest, HeadAndTailLinksAreCounted)
     JorvUtils_linkNodeToHead(h, &nodes[1]);
     JorvUtils_linkNodeToTail(h, &nodes[2]);
     EXPECT_EQ((V{1, 0, 2}), order(h));
-    EXPECT_EQ(3u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(3u, counted(h));
     EXPECT_EQ(&payload[1], nodes[1].data);
 
     JorvUtils_unLinkNode(h, &nodes[0]);           /* a middle node */
     EXPECT_EQ((V{1, 2}), order(h));
     JorvUtils_unLinkNode(h, &nodes[5]);           /* not in the list */
     EXPECT_EQ((V{1, 2}), order(h));
-    EXPECT_EQ(2u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(2u, counted(h));
     EXPECT_EQ(&nodes[1], JorvUtils_unLinkNodeFromHead(h));
     EXPECT_EQ(&nodes[2], JorvUtils_unLinkNodeFromHead(h));
     EXPECT_EQ(nullptr, JorvUtils_unLinkNodeFromHead(h));
-    EXPECT_EQ(0u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(0u, counted(h));
     EXPECT_EQ(0, destroy(h));
 }
 
@@ -279,12 +221,12 @@ TEST_F(LinkListTest, CountStaysExactOverPriorityOperations)
     JorvUtils_linkNodePri(h, &nodes[1], 1u);
     JorvUtils_linkNodePri(h, &nodes[2], 3u);
     EXPECT_EQ(3u, JorvUtils_getNumNodes(h));
-    EXPECT_EQ(3u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(3u, counted(h));
     /* A node linked by priority is found by the plain unlink too. */
     JorvUtils_unLinkNode(h, &nodes[2]);
     EXPECT_EQ((V{1, 0}), order(h));
     JorvUtils_unLinkNodePri(h, &nodes[1]);
-    EXPECT_EQ(1u, JorvUtils_getNodeCnt(h));
+    EXPECT_EQ(1u, counted(h));
     EXPECT_EQ(1u, JorvUtils_getNumNodes(h));
 }
 
@@ -304,7 +246,7 @@ TEST_F(LinkListTest, NodeQueueIsFifoWithPutBackInFront)
     EXPECT_EQ(&e1, JorvUtils_dequeue(q));
     EXPECT_EQ(&e2, JorvUtils_dequeue(q));
     EXPECT_EQ(nullptr, JorvUtils_dequeue(q));
-    EXPECT_EQ(0u, JorvUtils_getNodeCnt(q));
+    EXPECT_EQ(0u, counted(q));
     Int32 status = 1;
     ASSERT_TRUE(sim::runInTask([&] { status = JorvUtils_deleteQ(q); }));
     EXPECT_EQ(0, status);

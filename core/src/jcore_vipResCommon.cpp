@@ -688,9 +688,6 @@ Int32 Jcore_vipCreateConfigOvly(const Jcore_VipResObj *pObj, Ptr configOvlyPtr)
 {
     JORV_assert(NULL != pObj);
     JORV_assert(NULL != configOvlyPtr);
-    if ((NULL == pObj) || (NULL == configOvlyPtr)) {
-        return TRLX_EBADARGS;
-    }
     const UInt32 vip = vipOf(pObj);
     UInt8 *slot = static_cast<UInt8 *>(configOvlyPtr);
     Int32 status = JORV_SOK;
@@ -783,7 +780,7 @@ void Jcore_vipResetModules(Jcore_VipResObj *pObj, UInt32 enable)
 Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConfig)
 {
     JORV_assert(scConfig != NULL);
-    if ((NULL == scConfig) || (NULL == pObj->resInfo.scHalHandle)) {
+    if (NULL == pObj->resInfo.scHalHandle) {
         return JORV_SOK;
     }
     return JorvHal_scSetConfig(pObj->resInfo.scHalHandle, scConfig, NULL);

@@ -28,9 +28,6 @@ Int32 Jcore_vipResAllocPath(Jcore_VipResObj *pObj, const Jcore_VipResAllocParams
 {
     JORV_assert(pObj != NULL);
     JORV_assert(pParams != NULL);
-    if ((NULL == pObj) || (NULL == pParams)) {
-        return TRLX_EBADARGS;
-    }
     /* Refused before anything is taken; the tables and channel blocks have
      * room for two VIPs and four outputs. */
     if ((pParams->vipInstId < 0) || (pParams->vipInstId >= JCORE_VIP_RES_NUM_VIP) ||

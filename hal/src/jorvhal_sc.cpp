@@ -331,9 +331,6 @@ void scWriteRunTime(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovl
 Int32 JorvHal_scCheckConfig(const JorvHal_ScConfig *config)
 {
     JORV_assert(NULL != config);
-    if (NULL == config) {
-        return TRLX_EFAIL;
-    }
     return scCheckParams(config);
 }
 

@@ -642,10 +642,11 @@ TEST_F(HdVencTest, PairedEncoderReceivesTheCallsAndItsErrorsComeBack)
     JorvHal_Handle h = JorvHal_hdvencOpen(DC_HDVENC_HDMI_HANDLE_IDX);
     ASSERT_NE(h, nullptr);
 
-    Jorv_OnChipEncoderOps ops = {8u, NULL, fakeGetMode, fakeSetMode, fakeStart, fakeStop, fakeControl};
-    EXPECT_EQ(JorvHal_hdvencAttachEncoder(h, &ops), TRLX_EBADARGS); /* no paired encoder 8 */
-    ops.encId = 7u;
-    ASSERT_EQ(JorvHal_hdvencAttachEncoder(h, &ops), 0);
+    /* The paired encoder's operations, filled in its slot of the object. */
+    HdVenc_Obj *obj = static_cast<HdVenc_Obj *>(h);
+    ASSERT_EQ(obj->noOfEncs, 1u);
+    ASSERT_EQ(obj->enc[0].encId, 7u);
+    obj->enc[0] = Jorv_OnChipEncoderOps{7u, NULL, fakeGetMode, fakeSetMode, fakeStart, fakeStop, fakeControl};
 
     Jorv_DcModeInfo m = modeOf(TRLX_STD_720P_50, 0x1u);
     EXPECT_EQ(JorvHal_hdVencSetMode(h, &m), 0);

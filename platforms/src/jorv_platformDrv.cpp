@@ -110,7 +110,6 @@ Tdrv_Handle Jorv_platformCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs,
     (void)createArgs;
     (void)createStatusArgs;
     (void)tdmCbParams;
-    JORV_assert(NULL != gPlatformCommonObj.glock);
     if (NULL == gPlatformCommonObj.glock) {
         return NULL;
     }
@@ -122,7 +121,6 @@ Tdrv_Handle Jorv_platformCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs,
 Int32 Jorv_platformDelete(Tdrv_Handle handle, Ptr deleteArgs)
 {
     (void)deleteArgs;
-    JORV_assert(NULL != gPlatformCommonObj.glock);
     if (NULL == gPlatformCommonObj.glock) {
         return TRLX_EFAIL;
     }
@@ -148,7 +146,6 @@ Int32 Jorv_platformControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
         JORV_ERRPRINT("EBADARGS: not a handle of the video PLL driver\n");
         return TRLX_EBADARGS;
     }
-    JORV_assert(NULL != gPlatformCommonObj.glock);
     if (NULL == gPlatformCommonObj.glock) {
         return TRLX_EFAIL;
     }

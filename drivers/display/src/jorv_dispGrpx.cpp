@@ -525,7 +525,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     /* One door copy of each frame and each run-time record is what the
      * checks read. */
     JorvDdrv_GrpxProgCopy checked;
-    if (TRUE != jorvDdrvGrpxTakeListInto(&checked, &local)) {
+    if (TRUE != jorvDdrvGrpxTakeListInto(&checked, &local, frameList)) {
         JORVDDRV_GRPX_PRINT("EBADARGS: frame not in shared memory\n");
         return TRLX_EBADARGS;
     }

@@ -301,7 +301,7 @@ Bool jorvDdrvGrpxCopyFrames(TRLX_FrameList *list, TRLX_Frame *frames)
     return TRUE;
 }
 
-Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list)
+Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list, const TRLX_FrameList *hostList)
 {
     c->list = *list;
     if (TRUE != jorvDdrvGrpxCopyFrames(&c->list, c->frames)) {
@@ -312,6 +312,9 @@ Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *li
      * over a frame just read is refused. */
     JorvDdrv_GrpxReadOnce ro;
     ro.n = 0U;
+    if (NULL != hostList) {
+        remember(&ro, hostList, static_cast<UInt32>(sizeof(TRLX_FrameList)), &c->list);
+    }
     for (UInt32 r = 0U; (r < list->numFrames) && (r < JORV_GRPX_MAX_REGIONS); r++) {
         remember(&ro, list->frames[r], static_cast<UInt32>(sizeof(TRLX_Frame)), &c->frames[r]);
     }

@@ -857,6 +857,9 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
         JorvDdrv_failedTurn(bm.prgmedBuf, &bm.sPrgmedBuf, prog, curFid, curSet, qObj,
                             (TRLX_SOK != status) ? TRUE : FALSE, refused, &done, &shown, &repeat);
     if ((NULL != shown) && (shown != qObj)) {
+        /* The dropped list's copies are done with: the shown list is taken
+         * afresh, whatever host bytes the two share. */
+        Jorv_hostTakeBegins();
         if (TRLX_SOK != takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid)) {
             JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
         }

@@ -179,8 +179,11 @@ const JorvDdrv_GrpxProgCopy *jorvDdrvGrpxTakeList(JorvDdrv_GrpxInstObj *instObj,
 /* The same into *c (a list being checked at queue): FALSE when a frame is
  * not whole in host memory. Each host record is read once: a run-time,
  * region or scaler record several frames name is copied from its first
- * read. */
-Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list);
+ * read; one laid over a frame, over another record or over hostList (the
+ * host's list record when it was read in this activation; NULL: not) is
+ * refused. */
+Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *list,
+                              const TRLX_FrameList *hostList = NULL);
 /* TRUE when every run-time record of a taken list lies whole in host
  * memory: the list's, its scaler parameters and their coefficients, each
  * frame's region record and its scaler parameters. */
@@ -189,12 +192,12 @@ Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c);
 Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
-/* The host records one take has read (its frames, a list's run-time
- * record, its frames' region records, their scaler records): a record named
- * again is copied from the copy of its first read, never read twice, so
- * that every frame that names it sees the same bytes; one laid over
- * another is refused. */
-#define JORVDDRV_GRPX_READ_ONCE (3U * JORV_GRPX_MAX_REGIONS + 2U)
+/* The host records one take has read (the host's list at queue, its
+ * frames, a list's run-time record and its scaler record, its frames'
+ * region records, their scaler records): a record named again is copied
+ * from the copy of its first read, never read twice, so that every frame
+ * that names it sees the same bytes; one laid over another is refused. */
+#define JORVDDRV_GRPX_READ_ONCE (3U * JORV_GRPX_MAX_REGIONS + 3U)
 typedef struct {
     const void *host[JORVDDRV_GRPX_READ_ONCE];
     UInt32 size[JORVDDRV_GRPX_READ_ONCE];

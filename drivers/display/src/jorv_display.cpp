@@ -516,16 +516,17 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
 
 /* The checks of a copied list beyond its count: run-time records whole in
- * shared memory, a layout the instance has, the buffers of one door copy
- * of each frame. */
-Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list)
+ * shared memory and apart from the host's list record (hostList) and its
+ * frames, a layout the instance has, the buffers of one door copy of each
+ * frame. */
+Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *hostList, const TRLX_FrameList *list)
 {
     Bool mosaic = (TRUE == instObj->state.isMultiWinMode) ? TRUE : FALSE;
     /* The layout the list is measured by: its own, else the one in force. */
     const JorvDdrv_MemObj *memObj = &instObj->memObj[instObj->curMemIdx];
     JorvDdrv_RtCopy rtCopy;
     const Jorv_DispRtParams *rt = NULL;
-    const Int32 status = jorvDdrvReadRtParams(list->perListCfg, &rtCopy, &rt);
+    const Int32 status = jorvDdrvReadRtParams(list->perListCfg, hostList, list, &rtCopy, &rt);
     if (TRLX_SOK != status) {
         return status;
     }
@@ -573,7 +574,7 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     Int32 status = JorvDdrv_cloneHostFrameList(&local, frameList, JORVDDRV_MAX_FRAMES, __FILE__, __LINE__,
                                                "Check frame list error\n");
     if (TRLX_SOK == status) {
-        status = checkQueuedList(instObj, &local);
+        status = checkQueuedList(instObj, frameList, &local);
     }
     if (TRLX_SOK != status) {
         return status;

@@ -428,13 +428,37 @@ Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj)
 
 /* ------------------------------------------------------ run-time params */
 
-Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out)
+Int32 jorvDdrvReadRtParams(Ptr hostCfg, const TRLX_FrameList *hostList, const TRLX_FrameList *list,
+                           JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out)
 {
     *out = NULL;
     if (NULL == hostCfg) {
         return TRLX_SOK;
     }
+    /* The list and its frames are read in the same activation: a run-time
+     * record laid over one of them is refused before it is read. */
+    const auto overList = [hostList, list](const void *rec, UInt32 size) {
+        const void *one[1] = {rec};
+        if (TRUE != Jorv_hostRecordsApart(one, 1U, size, hostList, static_cast<UInt32>(sizeof(TRLX_FrameList)),
+                                          FALSE)) {
+            return TRUE;
+        }
+        const UInt32 n = (NULL == list) ? 0U
+                         : (list->numFrames < TRLX_MAX_TRLV_FRAME_PTR) ? list->numFrames
+                                                                       : TRLX_MAX_TRLV_FRAME_PTR;
+        for (UInt32 i = 0U; i < n; i++) {
+            if (TRUE != Jorv_hostRecordsApart(one, 1U, size, list->frames[i],
+                                              static_cast<UInt32>(sizeof(TRLX_Frame)), FALSE)) {
+                return TRUE;
+            }
+        }
+        return FALSE;
+    };
     Jorv_DispRtParams &rt = copy->rt;
+    if (TRUE == overList(hostCfg, static_cast<UInt32>(sizeof(rt)))) {
+        JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters laid over the frame list or a frame\n");
+        return TRLX_EBADARGS;
+    }
     if (TRLX_SOK != Jorv_hostReadRec(&rt, hostCfg)) {
         JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
         return TRLX_EBADARGS;
@@ -451,12 +475,16 @@ Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRt
     Read reads[6] = {{Jorv_ptrToAddr(hostCfg), static_cast<UInt32>(sizeof(rt)), &rt}};
     UInt32 numReads = 1U;
     Bool ok = TRUE;
-    const auto take = [&ok, &reads, &numReads](auto *&ptr, auto *dst) {
+    const auto take = [&ok, &reads, &numReads, &overList](auto *&ptr, auto *dst) {
         if ((NULL == ptr) || (TRUE != ok)) {
             return;
         }
         const UInt32 addr = Jorv_ptrToAddr(ptr);
         const UInt32 size = static_cast<UInt32>(sizeof(*dst));
+        if (TRUE == overList(ptr, size)) {
+            ok = FALSE;
+            return;
+        }
         const Read *same = NULL;
         for (UInt32 i = 0U; i < numReads; i++) {
             const UInt64 end = static_cast<UInt64>(addr) + size;
@@ -702,7 +730,7 @@ Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, U
 {
     JorvDdrv_RtCopy rt;
     const Jorv_DispRtParams *rtPrms = NULL;
-    Int32 status = jorvDdrvReadRtParams(qObj->frameList.perListCfg, &rt, &rtPrms);
+    Int32 status = jorvDdrvReadRtParams(qObj->frameList.perListCfg, NULL, &qObj->frameList, &rt, &rtPrms);
     if (TRLX_SOK != status) {
         return status;
     }
@@ -764,7 +792,7 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     Bool configured = FALSE;
     JorvDdrv_RtCopy rt;
     const Jorv_DispRtParams *rtPrms = NULL;
-    Int32 status = jorvDdrvReadRtParams(first->frameList.perListCfg, &rt, &rtPrms);
+    Int32 status = jorvDdrvReadRtParams(first->frameList.perListCfg, NULL, &first->frameList, &rt, &rtPrms);
     if (TRLX_SOK == status) {
         status = jorvDdrvUpdateRtParams(instObj, rtPrms, 0U);
         if (TRLX_SOK != status) {
@@ -1160,6 +1188,9 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
         instObj->repeatFrameCount++;
     }
     if ((NULL != shown) && (shown != next)) {
+        /* The dropped list's copies are done with: the shown list is taken
+         * afresh, whatever host bytes the two share. */
+        Jorv_hostTakeBegins();
         (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
         if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
             JORVDDRV_PRINT("Reprogramming the shown frame failed\n");

@@ -140,8 +140,11 @@ typedef struct {
 /* The run-time record at hostCfg (a list's perListCfg) copied through the
  * door with every record it names; *out is copy->rt, or NULL for a NULL
  * record. TRLX_EBADARGS (printed) when a record is not whole in host
- * memory. */
-Int32 jorvDdrvReadRtParams(Ptr hostCfg, JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out);
+ * memory, or laid over the host's frame list record hostList (NULL: not
+ * read in this activation) or over a frame list names (list: a copy whose
+ * entries are the host's frames; NULL: none). */
+Int32 jorvDdrvReadRtParams(Ptr hostCfg, const TRLX_FrameList *hostList, const TRLX_FrameList *list,
+                           JorvDdrv_RtCopy *copy, const Jorv_DispRtParams **out);
 
 /* rtPrms is a firmware copy (jorvDdrvReadRtParams), or NULL. */
 Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams *rtPrms, UInt32 descSet);

@@ -134,9 +134,6 @@ void probeAllAddresses()
 Int32 Jorv_platformZERBDeviceInit(const Jorv_PlatformDeviceInitParams *initPrms)
 {
     JORV_assert(NULL != initPrms);
-    if (NULL == initPrms) {
-        return TRLX_EBADARGS;
-    }
 
     /* 1. The daughter-card record, under its own lock. */
     if (NULL == gZerbBoardVer.ioExpLock) {
