@@ -377,8 +377,9 @@ inline JorvMdrv_DeiQueueObj *jorvMdrvDeiQObjOf(JorvMdrv_Req *req)
     return static_cast<JorvMdrv_DeiQueueObj *>(req->drvReq);
 }
 
-/* ------------------------------------ the driver table's entries (jorvdrv_m2mDei.cpp,
- * jorvdrv_m2mDeiCtrl.cpp, jorvdrv_m2mDeiReq.cpp) */
+/* ------------------------------------------------- the driver table's entries */
+/* Create and delete in jorvdrv_m2mDei.cpp, control in jorvdrv_m2mDeiCtrl.cpp,
+ * the process and collection entries in jorvdrv_m2mDeiReq.cpp. */
 Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
                                const TRLX_DrvCbParams *tdmCbPrms);
 Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs);
@@ -390,8 +391,8 @@ Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procLis
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
 
 /* --------------------------------------------- create and delete (jorvdrv_m2mDei.cpp) */
-/* Frees the instances' semaphores and resources (the reverse of the init the
- * registration runs). */
+/* Takes the instances down (the reverse of the init the registration runs):
+ * TRLX_EDRIVER_INUSE while an instance has open handles. */
 Int32 jorvMdrvDeiDeInit(void);
 /* The create checks on the record's copy; the channel records it names are
  * read once into recs (JORV_M2M_DEI_MAX_CH_PER_INST of them) on the way, and
