@@ -175,7 +175,9 @@ void mapHostMemory(void *base, UInt32 size);
  * unset off, "survey" on but reporting each offending place once and letting
  * the access through (a count at exit), to list every offender in one run;
  * resetHostMemGuard() (the power-on reset) returns to it. setHostMemGuard
- * switches between off and on (stop at the first offence). */
+ * switches between off and on (stop at the first offence). The view is
+ * closed by a protection key of its own where the processor has them
+ * (JORVEX_HOSTMEM_KEYS=0: by the pages' protection, slower). */
 void setHostMemGuard(bool on);
 bool hostMemGuard();
 /* Back to the environment's mode, with no firmware code running and no
