@@ -180,6 +180,11 @@ void mapHostMemory(void *base, UInt32 size);
  * (JORVEX_HOSTMEM_KEYS=0: by the pages' protection, slower). */
 void setHostMemGuard(bool on);
 bool hostMemGuard();
+/* The view is closed by its protection key (else by the pages' protection). */
+bool hostMemKeyed();
+/* The view gets a protection key: the processor has them and
+ * JORVEX_HOSTMEM_KEYS is not 0. */
+bool hostMemKeysOffered();
 /* Back to the environment's mode, with no firmware code running and no
  * door read recorded (a power-on reset, a snapshot's restore). */
 void resetHostMemGuard();

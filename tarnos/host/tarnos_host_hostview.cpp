@@ -29,10 +29,11 @@ volatile sig_atomic_t gFirmwareRuns;
 volatile sig_atomic_t gViewOpen = 1;
 UInt32 gActivation;
 
-namespace {
-
 /* The view's protection key; -1: none, the pages' protection is switched. */
 int gViewKey = -1;
+
+namespace {
+
 /* Where the key rights lie in a signal frame's extended state. */
 UInt32 gRightsOffset;
 
@@ -66,7 +67,7 @@ void writeRights(UInt32 rights)
     __asm__ volatile(".byte 0x0f, 0x01, 0xef" : : "a"(rights), "c"(0u), "d"(0u) : "memory"); /* wrpkru */
 }
 
-bool keysUsable()
+bool cpuKeys()
 {
     unsigned a = 0;
     unsigned b = 0;
@@ -83,7 +84,7 @@ bool keysUsable()
 #else
 UInt32 readRights() { return 0u; }
 void writeRights(UInt32) {}
-bool keysUsable() { return false; }
+bool cpuKeys() { return false; }
 #endif
 
 /* rights with the view's key closed (no access) or open. */
@@ -144,6 +145,8 @@ void dropKey()
 
 } // namespace
 
+bool keysUsable() { return cpuKeys(); }
+
 void protectView(bool open)
 {
     if (gViewKey >= 0) {
@@ -173,11 +176,8 @@ int hostViewProtection()
 
 void hostViewMapped(bool first)
 {
-    if (first) {
-        const char *v = getenv("JORVEX_HOSTMEM_KEYS");
-        if ((v == nullptr || strcmp(v, "0") != 0) && keysUsable()) {
-            gViewKey = pkey_alloc(0u, 0u);
-        }
+    if (first && tarnos_host::hostMemKeysOffered()) {
+        gViewKey = pkey_alloc(0u, 0u);
     }
     if (gViewKey >= 0 && pkey_mprotect(gViewBase, gViewSize, PROT_READ | PROT_WRITE, gViewKey) != 0) {
         (void)pkey_free(gViewKey);
@@ -223,6 +223,14 @@ void hostGuardOpenForWorld()
 } // namespace tarnos_host_priv
 
 namespace tarnos_host {
+
+bool hostMemKeyed() { return tarnos_host_priv::gViewKey >= 0; }
+
+bool hostMemKeysOffered()
+{
+    const char *v = getenv("JORVEX_HOSTMEM_KEYS");
+    return (v == nullptr || strcmp(v, "0") != 0) && tarnos_host_priv::keysUsable();
+}
 
 WorldScope::WorldScope() : firmware_(hostGuardSetFirmware(false, false)) {}
 

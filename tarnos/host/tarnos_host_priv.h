@@ -327,6 +327,9 @@ void protectView(bool open);
 /* The same from a fault handler: the interrupted code resumes with the
  * view open or closed. */
 void protectViewOnReturn(void *uctx, bool open);
+extern int gViewKey; /* the view's protection key, -1: none */
+/* The processor and the system offer protection keys. */
+bool keysUsable();
 /* The pages' protection a mapping of the view gets now. */
 int hostViewProtection();
 /* After the view was mapped (first: the first time, else mapped again over
