@@ -7,8 +7,8 @@
 #   jorvex_test(<name> SOURCES ... [DEPS ...])
 #       a GoogleTest program registered with CTest; host build only.
 #   jorvex_tests(SOURCES <test files> [DEPS ...])
-#       one such program per file, named after it (test/queue_test.cpp:
-#       queue_test), all linked with the same libraries: one call per folder
+#       one such program per file, named after it (test/jorv_utilsQue_test.cpp:
+#       jorv_utilsQue_test), all linked with the same libraries: one call per folder
 #       (or per set of libraries) lists its tests.
 #
 # A test source that is not there fails the configuration, on every machine.

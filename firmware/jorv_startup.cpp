@@ -10,7 +10,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "init/src/jorv_init_zerb.h"
-#include "firmware/memory_map.h"
+#include "firmware/jorv_memoryMap.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
 #include "trlx.h"

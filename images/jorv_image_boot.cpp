@@ -5,15 +5,15 @@
  *
  * Both images carry the same code; the map number is a symbol of the link
  * map (__jorv_memmap_id), and the pages with their policy words are the
- * data of firmware/memory_map.cpp. The loader must already have mapped the
+ * data of firmware/jorv_memoryMap.cpp. The loader must already have mapped the
  * code and data pages before it released the core (the boot stub jumps
  * into the code region); rewriting them with the same values is harmless.
  * The unit's register layout is not known to this firmware yet: the block
  * below (a placeholder) holds per page kind an address, a translated
  * address and a policy register per page.
  */
-#include "firmware/memory_map.h"
-#include "tarnos/jorv_regaccess.h"
+#include "firmware/jorv_memoryMap.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/cm3/tarnos_cm3.h"
 
 extern "C" {

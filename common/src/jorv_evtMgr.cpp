@@ -14,7 +14,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
  */
 #include "common/src/jorv_hostMem.h"
 
-#include "tarnos/jorv_hostaccess.h"
+#include "tarnos/tarnos_hostaccess.h"
 
 namespace {
 

@@ -160,6 +160,15 @@ Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plan
  * once, and what an earlier command read may be read again. */
 void Jorv_hostCommandBegins(void);
 
+/* Marks, within one activation, the start of a take of its own: a period
+ * that drops the list it took and takes the list still shown again uses
+ * nothing of the dropped take afterwards, so what that take read may be
+ * read again. */
+static inline void Jorv_hostTakeBegins(void)
+{
+    Jorv_hostCommandBegins();
+}
+
 /* size bytes of the host record at host into dst. */
 Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size);
 

@@ -110,22 +110,9 @@ static JorvUtils_Node *dutilsUnLinkDouble(JorvUtilsLinkListObj *llobj, JorvUtils
 }
 
 /* Priority insert into a double list: after every node of lower or equal
- * priority. In unique mode a node of the same priority refuses the insert
- * with -2. Counts the node when linked. */
-static void dutilsLinkDoublePri(JorvUtilsLinkListObj *llobj, JorvUtils_Node *node, Ptr data,
-                                UInt32 priority, Bool linkUniqePriNodes, Int32 *status)
+ * priority. Counts the node. */
+static void dutilsLinkDoublePri(JorvUtilsLinkListObj *llobj, JorvUtils_Node *node, Ptr data, UInt32 priority)
 {
-    Int32 localStatus = 0;
-    if (NULL == status) {
-        status = &localStatus;
-    }
-    *status = 0;
-
-    JORV_assert((NULL != node));
-    if (NULL == node) {
-        *status = -1;
-        return;
-    }
     node->priority = priority;
     node->data = data;
 
@@ -134,11 +121,6 @@ static void dutilsLinkDoublePri(JorvUtilsLinkListObj *llobj, JorvUtils_Node *nod
     while ((NULL != cur) && (cur->priority <= priority)) {
         prev = cur;
         cur = cur->next;
-    }
-
-    if (linkUniqePriNodes && (NULL != prev) && (prev->priority == priority)) {
-        *status = -2;
-        return;
     }
 
     node->prev = prev;
@@ -154,7 +136,6 @@ static void dutilsLinkDoublePri(JorvUtilsLinkListObj *llobj, JorvUtils_Node *nod
         cur->prev = node;
     }
     llobj->numElements++;
-    *status = 0;
 }
 
 /* Priority insert into a ring; returns the (possibly new) head and tells
@@ -266,22 +247,6 @@ Int32 JorvUtils_deleteLinkList(JorvUtils_Handle handle)
     return 0;
 }
 
-Int32 JorvUtils_unLinkAllNodes(JorvUtils_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return -1;
-    }
-    JorvUtilsLinkListObj *llobj = dutilsObj(handle);
-    JORV_assert((JORVUTILS_MEM_FLAG_FREE != llobj->used));
-    if (JORVUTILS_MEM_FLAG_FREE == llobj->used) {
-        return -1;
-    }
-
-    Tarnos_SemLock lock(gJorvUtilsObjects.poolSem);
-    dutilsEmptyList(llobj);
-    return 0;
-}
 
 void JorvUtils_linkNodeToHead(JorvUtils_Handle handle, JorvUtils_Node *node)
 {
@@ -331,7 +296,7 @@ void JorvUtils_linkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32
     }
     JorvUtilsLinkListObj *llobj = dutilsObj(handle);
     if (JORVUTILS_LLT_DOUBLE == llobj->listType) {
-        dutilsLinkDoublePri(llobj, node, node->data, priority, FALSE, NULL);
+        dutilsLinkDoublePri(llobj, node, node->data, priority);
     } else if (JORVUTILS_LLT_CIRCULAR == llobj->listType) {
         Bool linked = FALSE;
         llobj->headNode = dutilsLinkCircularPri(llobj->headNode, node, node->data, priority, &linked);
@@ -341,36 +306,6 @@ void JorvUtils_linkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32
     }
 }
 
-Int32 JorvUtils_linkUniqePriNode(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32 priority)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != node));
-    if ((NULL == handle) || (NULL == node)) {
-        return -1;
-    }
-    JorvUtilsLinkListObj *llobj = dutilsObj(handle);
-
-    UInt32 nodePriority = priority;
-    if (JORVUTILS_LAM_TOP == llobj->addMode) {
-        llobj->priorityCnt--;
-        nodePriority = llobj->priorityCnt;
-    } else if (JORVUTILS_LAM_BOTTOM == llobj->addMode) {
-        llobj->priorityCnt++;
-        nodePriority = llobj->priorityCnt;
-    }
-
-    Int32 status = 0;
-    if (JORVUTILS_LLT_CIRCULAR == llobj->listType) {
-        Bool linked = FALSE;
-        llobj->headNode = dutilsLinkCircularPri(llobj->headNode, node, node->data, nodePriority, &linked);
-        if (linked) {
-            llobj->numElements++;
-        }
-    } else {
-        dutilsLinkDoublePri(llobj, node, node->data, nodePriority, TRUE, &status);
-    }
-    return status;
-}
 
 void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node)
 {
@@ -442,11 +377,6 @@ UInt32 JorvUtils_getNumNodes(JorvUtils_Handle handle)
     return numNodes;
 }
 
-UInt32 JorvUtils_getNodeCnt(JorvUtils_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    return (NULL == handle) ? 0u : dutilsObj(handle)->numElements;
-}
 
 UInt32 JorvUtils_isListEmpty(JorvUtils_Handle handle)
 {

@@ -75,7 +75,7 @@ typedef struct {
     JorvUtils_Node *headNode;
     JorvUtils_Node *tailNode;   /* always NULL in a circular list */
     UInt32 numElements;         /* kept by the counted operations */
-    UInt32 priorityCnt;         /* running priority of top/bottom unique inserts */
+    UInt32 priorityCnt;         /* reset with the list; no operation reads it */
 } JorvUtilsLinkListObj;
 
 static_assert(sizeof(JorvUtilsLinkListObj) == 24, "list object layout");
@@ -88,17 +88,13 @@ static_assert(offsetof(JorvUtilsLinkListObj, priorityCnt) == 20, "list object la
 
 JorvUtils_Handle JorvUtils_createLinkList(JorvUtils_LinkListType listType, JorvUtils_LinkAddMode addMode);
 Int32 JorvUtils_deleteLinkList(JorvUtils_Handle handle);
-Int32 JorvUtils_unLinkAllNodes(JorvUtils_Handle handle);
 void JorvUtils_linkNodeToHead(JorvUtils_Handle handle, JorvUtils_Node *node);
 void JorvUtils_linkNodeToTail(JorvUtils_Handle handle, JorvUtils_Node *node);
 void JorvUtils_unLinkNode(JorvUtils_Handle handle, const JorvUtils_Node *node);
 JorvUtils_Node *JorvUtils_unLinkNodeFromHead(JorvUtils_Handle handle);
 void JorvUtils_linkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32 priority);
-/* 0 when linked; -2 when a double list already holds that priority. */
-Int32 JorvUtils_linkUniqePriNode(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32 priority);
 void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node);
 UInt32 JorvUtils_getNumNodes(JorvUtils_Handle handle);
-UInt32 JorvUtils_getNodeCnt(JorvUtils_Handle handle);
 UInt32 JorvUtils_isListEmpty(JorvUtils_Handle handle);
 JorvUtils_Node *JorvUtils_getHeadNode(JorvUtils_Handle handle);
 
@@ -167,8 +163,9 @@ static inline void JorvUtils_initPool(JorvUtils_PoolParams *params, Ptr mem, UIn
     }
 }
 
-/* Lowest free element first; NULL when all are taken. */
-static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
+/* The lowest free element at or after index *from, which moves past it (a
+ * run of elements taken in one pass); NULL when none is free there. */
+static inline Ptr JorvUtils_allocFrom(JorvUtils_PoolParams *params, UInt32 size, UInt32 *from)
 {
     JORV_assert((NULL != params));
     if (NULL == params) {
@@ -180,16 +177,24 @@ static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
     }
     Ptr allocMem = NULL;
     Tarnos_MaskLock lock;
-    for (UInt32 cnt = 0u; cnt < params->numElem; cnt++) {
+    for (UInt32 cnt = *from; cnt < params->numElem; cnt++) {
         if (FALSE == params->flag[cnt]) {
             JORV_assert((0u != params->numFreeElem));
             params->flag[cnt] = TRUE;
             params->numFreeElem--;
             allocMem = static_cast<UInt8 *>(params->mem) + (cnt * params->elemSize);
+            *from = cnt + 1u;
             break;
         }
     }
     return allocMem;
+}
+
+/* Lowest free element first; NULL when all are taken. */
+static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
+{
+    UInt32 from = 0u;
+    return JorvUtils_allocFrom(params, size, &from);
 }
 
 /* 0, or -1 when mem is not the start of an element of this pool. */

@@ -1,7 +1,7 @@
 /*
  * The check of addresses from the host: non-NULL, 4-byte aligned, wholly
  * inside an installed host-shared region or inside memory the platform hook
- * declares shared. (The image's own regions: firmware/test/memory_map_test.)
+ * declares shared. (The image's own regions: firmware/test/jorv_memoryMap_test.)
  */
 #include <gtest/gtest.h>
 

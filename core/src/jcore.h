@@ -51,6 +51,21 @@ struct JorvHal_ScFactorConfig;
  * a window past numWindows. */
 #define JCORE_CMD_GET_LAYOUT_WIN (16u)
 
+/* A run of channels repeating another channel of the same per-channel
+ * handle (control, argument Jcore_RepeatCh): channels toCh to
+ * toCh + numCh - 1 each repeat channel fromCh (outside the run). Without
+ * sets (numSets 0): each takes what setFormat and setParams with fromCh's
+ * values left in fromCh, but for its format's channelNum, which is its
+ * entry of fmtChannelNum (the number its own format carries). With sets,
+ * for channels that repeat fromCh so: what programDesc (layout 0) and
+ * programReg write into each one's numSets sets (toMem, a pointer a
+ * channel), copied from fromCh's sets fromMem, where fromCh's were written.
+ * Cheaper than the calls it stands for, and the same in the core and in
+ * memory. A core without it, or a run it cannot repeat, answers with an
+ * error status; the caller then makes the calls for the run (which write
+ * everything a repeat may have written before it stopped). */
+#define JCORE_CMD_REPEAT_CH (17u)
+
 typedef void *Jcore_Handle;
 
 enum Jcore_OpMode : UInt32 {
@@ -170,6 +185,28 @@ struct Jcore_ScCfgParams {
     Ptr ovlyPtr;                   /* overlay to read or write, NULL for the registers */
     const Jcore_DescMem *descMem;  /* a set of the channel (cores that take the overlay from it) */
 };
+
+struct Jcore_RepeatCh {
+    UInt32 fromCh;
+    UInt32 toCh;                       /* the run's first channel */
+    UInt32 numCh;                      /* the run's length */
+    const UInt32 *fmtChannelNum;       /* without sets: numCh format channel numbers */
+    UInt32 numSets;                    /* 0: the configuration; else the sets' programming */
+    const Jcore_DescMem *fromMem;      /* with sets: fromCh's numSets sets */
+    const Jcore_DescMem *const *toMem; /* with sets: numCh pointers, numSets sets each */
+};
+
+/* A Jcore_RepeatCh whose run lies within a handle of numCh channels, does
+ * not hold fromCh and has what its kind needs. */
+static inline Bool Jcore_repeatArgsOk(const Jcore_RepeatCh *r, UInt32 numCh)
+{
+    if ((NULL == r) || (r->fromCh >= numCh) || (r->toCh >= numCh) || (0u == r->numCh) ||
+        (r->numCh > (numCh - r->toCh)) || ((r->fromCh >= r->toCh) && ((r->fromCh - r->toCh) < r->numCh))) {
+        return FALSE;
+    }
+    return (0u == r->numSets) ? ((NULL != r->fmtChannelNum) ? TRUE : FALSE)
+                              : (((NULL != r->fromMem) && (NULL != r->toMem)) ? TRUE : FALSE);
+}
 
 /* ------------------------------------------------------------- operations */
 typedef Int32 (*Jcore_GetProperty)(Jcore_Handle handle, Jcore_Property *property);

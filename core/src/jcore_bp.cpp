@@ -163,9 +163,10 @@ Jcore_Handle Jcore_bpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32
         return NULL;
     }
 
+    UInt32 from = 0u;
     for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_BpChObj *chObj =
-            static_cast<Jcore_BpChObj *>(JorvUtils_alloc(&JcoreBpPoolObjs.chPoolPrm, sizeof(Jcore_BpChObj)));
+        Jcore_BpChObj *chObj = static_cast<Jcore_BpChObj *>(
+            JorvUtils_allocFrom(&JcoreBpPoolObjs.chPoolPrm, sizeof(Jcore_BpChObj), &from));
         if (NULL == chObj) {
             JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
             (void)jcoreBpFreeChObjs(hObj, ch);
@@ -894,11 +895,61 @@ Int32 Jcore_bpUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcore_
     return JORV_SOK;
 }
 
+namespace {
+
+/* JCORE_CMD_REPEAT_CH for memory-mode channels whose plain layout is their
+ * one inbound descriptor (no filler); the channels keep their own layouts. */
+Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
+{
+    if ((TRUE != hObj->perChCfg) || (JCORE_OPMODE_MEMORY != hObj->instObj->curMode) ||
+        (FALSE == Jcore_repeatArgsOk(r, hObj->numCh))) {
+        return TRLX_EBADARGS;
+    }
+    const Jcore_BpChObj *from = hObj->chObjs[r->fromCh];
+    JORV_assert(NULL != from);
+    if ((TRUE != from->state.isFormatSet) || (TRUE == from->isDummyNeeded)) {
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+    Jcore_BpChObj *const *to = &hObj->chObjs[r->toCh];
+    if (0u == r->numSets) {
+        for (UInt32 j = 0u; j < r->numCh; j++) {
+            Jcore_BpChObj *o = to[j];
+            o->state = from->state;
+            o->coreFmt = from->coreFmt;
+            o->coreFmt.fmt.channelNum = r->fmtChannelNum[j];
+            o->descInfo = from->descInfo;
+            o->numExtraDesc = from->numExtraDesc;
+            o->isDummyNeeded = from->isDummyNeeded;
+        }
+        return JORV_SOK;
+    }
+    for (UInt32 s = 0u; s < r->numSets; s++) {
+        if (NULL == r->fromMem[s].inDataDesc[0]) {
+            return TRLX_EBADARGS;
+        }
+    }
+    for (UInt32 j = 0u; j < r->numCh; j++) {
+        const Jcore_DescMem *m = r->toMem[j];
+        for (UInt32 s = 0u; s < r->numSets; s++) {
+            if (NULL == m[s].inDataDesc[0]) {
+                return TRLX_EBADARGS;
+            }
+            JorvHal_vpdmaRepeatDataDesc(m[s].inDataDesc[0], r->fromMem[s].inDataDesc[0]);
+        }
+    }
+    return JORV_SOK;
+}
+
+} // namespace
+
 Int32 Jcore_bpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
 {
     const Jcore_BpHandleObj *hObj = toHandle(handle);
     if (JCORE_CMD_GET_LAYOUT_WIN == cmd) {
         return jcoreGetLayoutWin(hObj, static_cast<Jcore_LayoutWin *>(args), jcoreBpGetLayoutObj);
+    }
+    if (JCORE_CMD_REPEAT_CH == cmd) {
+        return bpRepeatCh(hObj, static_cast<const Jcore_RepeatCh *>(args));
     }
     JORV_ERRPRINT("Unsupported IOCTL\n");
     return TRLX_EUNSUPPORTED_CMD;

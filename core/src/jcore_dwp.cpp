@@ -93,9 +93,6 @@ Int32 jcoreDwpFreeChObj(Jcore_DwpChObj **chObjs, UInt32 numCh)
     Int32 retVal = JORV_SOK;
     for (UInt32 ch = 0u; ch < numCh; ch++) {
         JORV_assert(NULL != chObjs[ch]);
-        if (NULL == chObjs[ch]) {
-            continue;
-        }
         JorvUtils_memset(chObjs[ch], 0u, sizeof(Jcore_DwpChObj));
         if ((JORV_SOK != JorvUtils_free(&JcoreDwpPoolObjs.chPoolPrm, chObjs[ch])) && (JORV_SOK == retVal)) {
             retVal = TRLX_EFAIL;

@@ -143,7 +143,7 @@ Int32 jcoreGrpxRtProgramOvlyMem(const Jcore_GrpxHandleObj *hObj, const Jorv_Grpx
                                 const Jcore_DescMem *descMem)
 {
     JORV_assert(NULL != descMem->coeffOvlyMem);
-    if ((NULL == descMem->coeffOvlyMem) || !scAttrsOk(sc)) {
+    if (!scAttrsOk(sc)) {
         return TRLX_EINVALID_PARAMS;
     }
     return JorvHal_grpxSetScParams(hObj->instObj->grpxHandle, sc, descMem->coeffOvlyMem);
@@ -203,9 +203,6 @@ Int32 Jcore_grpxGetProperty(Jcore_Handle handle, Jcore_Property *property)
 {
     (void)handle;
     JORV_assert(NULL != property);
-    if (NULL == property) {
-        return TRLX_EBADARGS;
-    }
     *property = GrpxProperty;
     return TRLX_SOK;
 }
@@ -303,9 +300,6 @@ Int32 Jcore_grpxSetFormat(Jcore_Handle handle, UInt32 chNum, const Jcore_Format 
         JORV_ERRPRINT("Invalid channel number!! \n");
         return TRLX_EOUT_OF_RANGE;
     }
-    if (NULL == coreFmt) {
-        return TRLX_EBADARGS;
-    }
     const TRLX_Format &f = coreFmt->fmt;
     Int32 status = TRLX_SOK;
     if (!jcoreGrpxIsFormatSupported(f.dataFormat)) {
@@ -377,9 +371,6 @@ Int32 Jcore_grpxGetFormat(Jcore_Handle handle, UInt32 chNum, Jcore_Format *coreF
         JORV_ERRPRINT("Invalid channel number!! \n");
         return TRLX_EOUT_OF_RANGE;
     }
-    if (NULL == coreFmt) {
-        return TRLX_EBADARGS;
-    }
     *coreFmt = jcoreGrpxGetChannelObj(hObj, chNum)->coreFmt;
     return TRLX_SOK;
 }
@@ -393,9 +384,6 @@ Int32 Jcore_grpxCreateLayout(Jcore_Handle handle, UInt32 chNum, const Jorv_Multi
     if (chNum >= hObj->numCh) {
         JORV_ERRPRINT("Invalid channel number!! \n");
         return TRLX_EOUT_OF_RANGE;
-    }
-    if (NULL == multiWinPrms) {
-        return TRLX_EBADARGS;
     }
     const UInt32 n = multiWinPrms->numWindows;
     if (n > JCORE_GRPX_MAX_REGIONS) {
@@ -560,9 +548,6 @@ Int32 Jcore_grpxGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, 
     if (TRLX_SOK != status) {
         return status;
     }
-    if (NULL == descInfo) {
-        return TRLX_EBADARGS;
-    }
     *descInfo = chObj->descInfo;
     return TRLX_SOK;
 }
@@ -595,9 +580,6 @@ Int32 Jcore_grpxProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, 
     if (TRLX_SOK != status) {
         return status;
     }
-    if (NULL == descMem) {
-        return TRLX_EBADARGS;
-    }
     Ptr clutSlot = descMem->inDataDesc[JCORE_GRPX_CLUT_SLOT];
     if (NULL != chObj->clutData) {
         jcoreGrpxCreateClutDataDesc(hObj, clutSlot, chObj->clutData);
@@ -624,10 +606,7 @@ Int32 Jcore_grpxProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMe
         JORV_ERRPRINT("Frame attribute get failed.!!\n");
         return TRLX_EFAIL;
     }
-    JORV_assert(NULL != descMem->coeffOvlyMem);
-    if ((NULL == descMem) || (NULL == descMem->coeffOvlyMem)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assert((NULL != descMem) && (NULL != descMem->coeffOvlyMem));
     const JorvHal_GrpxFrmDispAttr frm = {chObj->coreFmt.frameHeight, chObj->coreFmt.frameWidth,
                                          (TRLX_SF_PROGRESSIVE != chObj->coreFmt.fmt.scanFormat) ? 1u : 0u};
     status = JorvHal_grpxSetFrameAttr(hObj->instObj->grpxHandle, &frm, descMem->coeffOvlyMem);
@@ -753,9 +732,6 @@ Int32 Jcore_grpxUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, U
         paramsChannel(hObj, chNum, kChMsg, " Set the parameters before updating!\n", TRLX_EINVALID_PARAMS, &chObj);
     if (TRLX_SOK != chStatus) {
         return rtFail(chStatus);
-    }
-    if (NULL == descMem) {
-        return TRLX_EBADARGS;
     }
     const UInt32 n = jcoreGrpxNumRegions(chObj);
     if (regIdx >= n) {

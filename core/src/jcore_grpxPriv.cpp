@@ -172,7 +172,7 @@ Int32 jcoreGrpxPrivInit(UInt32 numInst, const Jcore_GrpxInitParams *initParams)
 {
     JORV_assert(NULL != initParams);
     JORV_assert(JCORE_GRPX_NUM_INST == numInst);
-    if ((NULL == initParams) || (JCORE_GRPX_NUM_INST != numInst)) {
+    if (JCORE_GRPX_NUM_INST != numInst) {
         return TRLX_EBADARGS;
     }
     JorvUtils_initPool(&GrpxChanPoolParams, GrpxChannelMemPool, JCORE_GRPX_NUM_CH_OBJS, sizeof(Jcore_GrpxChObj),
@@ -284,7 +284,6 @@ Int32 jcoreGrpxFreeHandleObj(Jcore_GrpxHandleObj *hObj)
 {
     JORV_assert(NULL != hObj);
     Jcore_GrpxInstObj *instObj = hObj->instObj;
-    JORV_assert(NULL != instObj);
     if (NULL == instObj) {
         return TRLX_EFAIL;
     }

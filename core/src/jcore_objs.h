@@ -61,7 +61,6 @@ Int32 jcoreFreeHandle(Handle *hObj, Semaphore_Handle lockSem)
 {
     JORV_assert(NULL != hObj);
     auto *instObj = hObj->instObj;
-    JORV_assert(NULL != instObj);
     if (NULL == instObj) {
         return TRLX_EFAIL;
     }
@@ -133,9 +132,6 @@ Int32 jcoreFreeChObjs(Handle *hObj, UInt32 numCh, Pools &pools, FreeFreeCh freeF
     for (UInt32 ch = 0u; ch < numCh; ch++) {
         auto *chObj = hObj->chObjs[ch];
         JORV_assert(NULL != chObj);
-        if (NULL == chObj) {
-            continue;
-        }
         for (UInt32 l = 0u; l < MaxLayouts; l++) {
             auto *mInfo = chObj->mInfo[l];
             if (NULL == mInfo) {

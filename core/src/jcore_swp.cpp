@@ -145,12 +145,15 @@ Int32 swpFreeChannelMem(Jcore_SwpChObj *chObj)
     return TRLX_EFAIL;
 }
 
-Jcore_SwpChObj *swpAllocChannelMem(void)
+/* The first free object at or after *from (moved past it): an open takes
+ * its channels in one pass. */
+Jcore_SwpChObj *swpAllocChannelMem(UInt32 *from)
 {
     Tarnos_SemLock lock(SwpPoolSem);
-    for (UInt32 i = 0u; i < JCORE_SWP_NUM_CH_OBJS; i++) {
+    for (UInt32 i = *from; i < JCORE_SWP_NUM_CH_OBJS; i++) {
         if (FALSE == SwpChannelMemPool[i].isAllocated) {
             SwpChannelMemPool[i].isAllocated = TRUE;
+            *from = i + 1u;
             return &SwpChannelMemPool[i];
         }
     }
@@ -232,8 +235,9 @@ Jcore_Handle Jcore_swpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
         JORV_ERRPRINT("Handle allocation failed!!\n");
         return NULL;
     }
+    UInt32 from = 0u;
     for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_SwpChObj *chObj = swpAllocChannelMem();
+        Jcore_SwpChObj *chObj = swpAllocChannelMem(&from);
         if (NULL == chObj) {
             JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
             for (UInt32 k = 0u; k < ch; k++) {
@@ -395,11 +399,72 @@ Int32 Jcore_swpGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
     return JORV_SOK;
 }
 
+/* JCORE_CMD_REPEAT_CH: without sets, the channel object but its pool flag
+ * and its format's number; with the sets, the outbound descriptor and the
+ * scaler's overlay as programDesc and programReg write them, and what they
+ * keep in the channel object (descriptor parameters, scaler configuration). */
+Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
+{
+    if ((TRUE != hObj->perChCfg) || (FALSE == Jcore_repeatArgsOk(r, hObj->numCh))) {
+        return TRLX_EBADARGS;
+    }
+    const Jcore_SwpChObj *from = hObj->chObjs[r->fromCh];
+    Jcore_SwpChObj *const *to = &hObj->chObjs[r->toCh];
+    if (0u == r->numSets) {
+        for (UInt32 j = 0u; j < r->numCh; j++) {
+            Jcore_SwpChObj *o = to[j];
+            const UInt32 allocated = o->isAllocated;
+            *o = *from;
+            o->isAllocated = allocated;
+            o->coreFmt.fmt.channelNum = r->fmtChannelNum[j];
+        }
+        return JORV_SOK;
+    }
+    if (TRUE != from->state.isFormatSet) {
+        return TRLX_EBADARGS;
+    }
+    for (UInt32 s = 0u; s < r->numSets; s++) {
+        if ((NULL == r->fromMem[s].outDataDesc[0]) || (NULL == r->fromMem[s].shadowOvlyMem)) {
+            return TRLX_EBADARGS;
+        }
+    }
+    /* The overlay words programReg writes, worked out once for the run. */
+    JorvHal_ScOvlyRun runs[JORVHAL_SC_OVLY_RUNS_MAX];
+    const UInt32 numRuns = JorvHal_scConfigOvlyRuns(hObj->parent->scHandle, &from->scHalCfg, runs);
+    if (0u == numRuns) {
+        return TRLX_EBADARGS;
+    }
+    for (UInt32 j = 0u; j < r->numCh; j++) {
+        const Jcore_DescMem *m = r->toMem[j];
+        for (UInt32 s = 0u; s < r->numSets; s++) {
+            if ((NULL == m[s].outDataDesc[0]) || (NULL == m[s].shadowOvlyMem)) {
+                return TRLX_EBADARGS;
+            }
+            JorvHal_vpdmaRepeatDataDesc(m[s].outDataDesc[0], r->fromMem[s].outDataDesc[0]);
+            UInt32 *dst = static_cast<UInt32 *>(m[s].shadowOvlyMem);
+            const UInt32 *src = static_cast<const UInt32 *>(r->fromMem[s].shadowOvlyMem);
+            for (UInt32 k = 0u; k < numRuns; k++) {
+                UInt32 *d = dst + runs[k].first;
+                const UInt32 *f = src + runs[k].first;
+                for (UInt32 c = runs[k].count; 0u != c; c--) {
+                    *d++ = *f++;
+                }
+            }
+        }
+        to[j]->dataDescParam = from->dataDescParam;
+        to[j]->scHalCfg = from->scHalCfg;
+    }
+    return JORV_SOK;
+}
+
 Int32 Jcore_swpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
 {
     Jcore_SwpHandleObj *hObj = toHandle(handle);
     JORV_assert(NULL != args);
     JORV_assert(NULL != hObj->parent);
+    if (JCORE_CMD_REPEAT_CH == cmd) {
+        return swpRepeatCh(hObj, static_cast<const Jcore_RepeatCh *>(args));
+    }
     const Jcore_ScCfgParams *prms = static_cast<const Jcore_ScCfgParams *>(args);
     JorvHal_Handle sc = hObj->parent->scHandle;
     if (JCORE_CMD_GET_SC_ADV_CFG == cmd) {

@@ -220,4 +220,25 @@ TEST_F(DwpTest, AFifthOpenIsRefusedAndAnOpenBeyondThePoolGivesBackWhatItTook)
     EXPECT_EQ(3u, JcoreDwpPoolObjs.chPoolPrm.numFreeElem);
 }
 
+/* A handle closed once is no handle of the instance any more: a second
+ * close is refused with a status and leaves the other opens as they are. */
+TEST_F(DwpTest, ASecondCloseIsRefusedAndKeepsTheOtherOpens)
+{
+    ASSERT_NE(nullptr, open(0u, JCORE_OPMODE_MEMORY, 2u));
+    Jcore_Handle h = NULL;
+    ASSERT_TRUE(sim::runInTask([&] { h = ops().open(0u, JCORE_OPMODE_MEMORY, 3u, FALSE); }));
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(2u, DwpInstObjects[0].openCnt);
+    Int32 first = 99, second = 99;
+    ASSERT_TRUE(sim::runInTask([&] {
+        first = ops().close(h);
+        second = ops().close(h);
+    }));
+    EXPECT_EQ(JORV_SOK, first);
+    EXPECT_EQ(TRLX_EFAIL, second);
+    EXPECT_EQ(1u, DwpInstObjects[0].openCnt);
+    EXPECT_EQ(JCORE_OPMODE_MEMORY, DwpInstObjects[0].curMode);
+    EXPECT_EQ(JCORE_DWP_NUM_CH_OBJS - 2u, JcoreDwpPoolObjs.chPoolPrm.numFreeElem);
+}
+
 } // namespace

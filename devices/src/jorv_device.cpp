@@ -278,6 +278,18 @@ Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, U
     return refuseHostRegList(regAddr, regValue, numRegs);
 }
 
+Int32 Jorv_deviceCheckRegCmd(const Jorv_VideoDecoderRegRdWrParams *regs)
+{
+    if (hostListIsEmpty(regs->regAddr, regs->regValue8, regs->numRegs) ||
+        (regs->numRegs > JORV_DEVICE_MAX_HOST_REGS)) {
+        JORV_ERRPRINT("EBADARGS: register command with %u registers, list 0x%08x / values 0x%08x\n",
+                      (unsigned)regs->numRegs, (unsigned)Jorv_ptrToAddr(regs->regAddr),
+                      (unsigned)Jorv_ptrToAddr(regs->regValue8));
+        return TRLX_EBADARGS;
+    }
+    return Jorv_deviceCheckHostRegList(regs->regAddr, regs->regValue8, regs->numRegs);
+}
+
 Int32 Jorv_deviceHostRead8(UInt32 instId, UInt32 devAddr, const UInt8 *hostRegAddr, UInt8 *hostRegValue,
                            UInt32 numRegs)
 {

@@ -10,6 +10,7 @@
 #define JORV_DEVICE_H
 
 #include "i2c/src/jorv_i2c.h"
+#include "jorv_videoDecoder.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -67,6 +68,14 @@ Int32 Jorv_deviceI2cProbeDevice(UInt16 i2cInstId, UInt8 slaveAddr);
  * with an "EBADARGS: " line. Byte arrays need no alignment. No lock, no
  * register access: drivers call it before either. */
 Int32 Jorv_deviceCheckHostRegList(const UInt8 *regAddr, const UInt8 *regValue, UInt32 numRegs);
+
+/* The register list of a decoder's register read or write command, from the
+ * driver's copy of the host record (the device number is the driver's to
+ * check): TRLX_SOK when it names 1 to JORV_DEVICE_MAX_HOST_REGS registers
+ * whose two arrays pass Jorv_deviceCheckHostRegList; an empty list, a NULL
+ * array or a longer list gets TRLX_EBADARGS with an "EBADARGS: " line. No
+ * lock, no register access. */
+Int32 Jorv_deviceCheckRegCmd(const Jorv_VideoDecoderRegRdWrParams *regs);
 
 /* Jorv_deviceRead8 / Jorv_deviceWrite8 on a register list that lies in host
  * memory: the arrays are copied through the host-memory door, once each,

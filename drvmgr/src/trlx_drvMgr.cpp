@@ -17,7 +17,7 @@
 #include "trlx.h"
 
 #include "common/src/jorv_debug.h"
-#include "drvmgr/src/jorv_init.h"
+#include "drvmgr/src/trlx_init.h"
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "tarnos/tarnos.h"
 
@@ -51,7 +51,7 @@ struct TdmState {
 };
 
 TdmState gTdmState;
-/* The subsystem's sequence, installed by the program (jorv_init.h). */
+/* The subsystem's sequence, installed by the program (trlx_init.h). */
 const Jorv_SubsystemOps *gTdmSubsystemOps = NULL;
 
 Int32 tdmDriverCbFxn(Ptr tdmData, Ptr reserved);

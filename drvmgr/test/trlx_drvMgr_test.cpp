@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "drvmgr/src/jorv_init.h"
+#include "drvmgr/src/trlx_init.h"
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"

@@ -5,7 +5,7 @@
 #ifndef JORVHAL_COMP_REGS_H
 #define JORVHAL_COMP_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 #define JORVHAL_VCOMP_BASE_ADDRESS (0x48100E00u)
 #define JORVHAL_VCOMP_NUM_REGS     (13u)

@@ -5,7 +5,7 @@
 #ifndef JORVHAL_CSC_REGS_H
 #define JORVHAL_CSC_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 #define JORVHAL_CSC0_BASE_ADDRESS (0x48100C00u)
 #define JORVHAL_CSC1_BASE_ADDRESS (0x48100D00u)

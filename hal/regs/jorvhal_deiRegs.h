@@ -5,7 +5,7 @@
 #ifndef JORVHAL_DEI_REGS_H
 #define JORVHAL_DEI_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 #define JORVHAL_DEI_BASE_ADDRESS (0x48100600u)
 #define JORVHAL_DEI_NUM_REGS     (15u)

@@ -9,7 +9,7 @@
 
 #include <stddef.h>
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 /* Register blocks of the two HD encoders and their extent. The HDMI block
  * ends where the DVO2 block begins; the DVO2 block ends below the noise

@@ -5,7 +5,7 @@
 #ifndef JORVHAL_JORV_REGS_H
 #define JORVHAL_JORV_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 /* Subsystem register base and module blocks. */
 #define JORVHAL_JORV_BASE_ADDRESS        (0x48100000u)

@@ -4,7 +4,7 @@
 #ifndef JORVHAL_SC_REGS_H
 #define JORVHAL_SC_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 #define JORVHAL_SC0_BASE_ADDRESS (0x48100700u)
 #define JORVHAL_SC1_BASE_ADDRESS (0x48100B00u)

@@ -4,7 +4,7 @@
 #ifndef JORVHAL_SDVENC_REGS_H
 #define JORVHAL_SDVENC_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 #define JORVHAL_SDVENC_BASE_ADDRESS (0x48105E00u)
 #define JORVHAL_SDVENC_BLOCK_SIZE (0x200u)

@@ -4,7 +4,7 @@
 #ifndef JORVHAL_VPDMA_REGS_H
 #define JORVHAL_VPDMA_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 /* Register offsets from the VPDMA block base. */
 #define JORVHAL_VPDMA_PID_OFFSET                 (0x000u)

@@ -723,16 +723,3 @@ Int32 JorvHal_hdvencIoctl(JorvHal_Handle handle, UInt32 cmd, Ptr args, Ptr cmdSt
     }
     return TRLX_SOK;
 }
-
-Int32 JorvHal_hdvencAttachEncoder(JorvHal_Handle handle, const Jorv_OnChipEncoderOps *encOps)
-{
-    HdVenc_Obj *obj = hdVencObj(handle);
-    JORV_assert((NULL != encOps));
-    for (UInt32 i = 0u; i < obj->noOfEncs; i++) {
-        if (obj->enc[i].encId == encOps->encId) {
-            obj->enc[i] = *encOps;
-            return TRLX_SOK;
-        }
-    }
-    return TRLX_EBADARGS;
-}

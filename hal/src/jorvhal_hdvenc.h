@@ -283,8 +283,4 @@ Int32 JorvHal_hdvencIoctl(JorvHal_Handle handle, UInt32 cmd, Ptr args, Ptr cmdSt
  * the encoder stopped. */
 Int32 JorvHal_hdVencSetConfig(JorvHal_Handle handle, const JorvHal_HdVencConfig *vencCfg);
 
-/* Fills the operations of the paired encoder whose id the instance table
- * gave; TRLX_EBADARGS when the instance has no paired encoder of that id. */
-Int32 JorvHal_hdvencAttachEncoder(JorvHal_Handle handle, const Jorv_OnChipEncoderOps *encOps);
-
 #endif

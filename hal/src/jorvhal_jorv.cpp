@@ -184,20 +184,6 @@ Int32 JorvHal_jorvNfBypass(UInt32 bypass)
     return 0;
 }
 
-Int32 JorvHal_jorvVencAClkSrcSelect(JorvHal_JorvVencAClkSrc clkSrc)
-{
-    const UInt32 clken = Jorv_regRead32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET));
-    /* The A clock is gated while its source changes. */
-    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET), JorvHal_JorvClkenVencA::set(clken, 0u));
-    Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JorvHal_JorvClkselAClkSrc::MASK, 0u);
-    if (JORVHAL_JORV_VENC_A_CLK_SRC_VENC_D_CLK == clkSrc) {
-        Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JorvHal_JorvClkselAClkSrc::MASK,
-                             JorvHal_JorvClkselAClkSrc::MASK);
-    }
-    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET), clken);
-    return 0;
-}
-
 Int32 JorvHal_jorvVipChrdsMuxSrcSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvChrdsInst chrdsInst,
                                        JorvHal_JorvVipChrdsMuxSrc muxSrc, Ptr configOvlyPtr)
 {
@@ -227,7 +213,7 @@ Int32 JorvHal_jorvVipCreateConfigOvly(JorvHal_JorvVipInst vipInst, Ptr configOvl
 {
     JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
     JORV_assert(NULL != configOvlyPtr);
-    if (((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) || (NULL == configOvlyPtr)) {
+    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
         return TRLX_EBADARGS;
     }
     gJorvHal_regOvly.vipMuxRegOffset[0] = static_cast<UInt32 *>(regPtr(vipDpsOffset(vipInst)));

@@ -72,7 +72,6 @@ enum JorvHal_JorvVencOutPixClk : UInt8 {
     JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1 = 0, JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI = 1,
     JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2 = 2, JORVHAL_JORV_VENC_OUT_PIX_CLK_INVALID = 3
 };
-enum JorvHal_JorvVencAClkSrc { JORVHAL_JORV_VENC_A_CLK_SRC_VENC_D_CLK = 0, JORVHAL_JORV_VENC_A_CLK_SRC_VENC_A_CLK = 1 };
 enum JorvHal_JorvVipInst { JORVHAL_JORV_VIP_INST_VIP0 = 0, JORVHAL_JORV_VIP_INST_VIP1 = 1, JORVHAL_JORV_VIP_INST_MAX = 2 };
 enum JorvHal_JorvChrdsInst { JORVHAL_JORV_CHRDS_INST_0 = 0, JORVHAL_JORV_CHRDS_INST_1 = 1 };
 enum JorvHal_JorvVipChrdsMuxSrc {
@@ -118,7 +117,6 @@ Int32 JorvHal_jorvClkcModuleReset(JorvHal_JorvClkcModule module, Bool assertRese
 /* Several encoder clocks at once: mask of CLKC_VENC_ENA bits 0..3. */
 Int32 JorvHal_jorvClkcVencEnable(UInt32 vencMask, UInt32 isEnabled);
 Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_JorvVencMuxSrc muxSrc, Ptr configOvlyPtr);
-Int32 JorvHal_jorvVencAClkSrcSelect(JorvHal_JorvVencAClkSrc clkSrc);
 /* The data-path selects of the memory-to-memory paths, each one tagged write
  * of CLKC_DPS that changes only its own select: the write-back 2 mux source,
  * the secondary mux of secondary path 0 or 1, the noise filter's bypass.

@@ -261,6 +261,62 @@ void scWriteHorz(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
     }
 }
 
+inline UInt32 idxBit(UInt32 idx) { return 1u << idx; }
+
+/* count words from word first onto the runs: the last run grows when they
+ * follow it. One call a header and one a register: no more runs than
+ * JORVHAL_SC_OVLY_RUNS_MAX. */
+void addRun(JorvHal_ScOvlyRun *runs, UInt32 *n, UInt32 first, UInt32 count)
+{
+    if ((0u != *n) && ((static_cast<UInt32>(runs[*n - 1u].first) + runs[*n - 1u].count) == first)) {
+        runs[*n - 1u].count = static_cast<UInt16>(runs[*n - 1u].count + count);
+        return;
+    }
+    JORV_assert(*n < JORVHAL_SC_OVLY_RUNS_MAX);
+    runs[*n].first = static_cast<UInt16>(first);
+    runs[*n].count = static_cast<UInt16>(count);
+    (*n)++;
+}
+
+/* The overlay indexes that head a block (one bit an index): a register whose
+ * word does not follow its predecessor's has the block's header words
+ * before it. */
+UInt32 scBlockHeads(const UInt32 *virt)
+{
+    UInt32 heads = 0u;
+    for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
+        if ((0u == i) || (virt[i] != (virt[i - 1u] + 1u))) {
+            heads |= idxBit(i);
+        }
+    }
+    return heads;
+}
+
+/* The overlay indexes JorvHal_scSetConfig writes into an overlay for a
+ * configuration it accepts (one bit an index): CFG_SC0 alone in bypass,
+ * else CFG_SC18 and what scWriteRunTime writes. */
+UInt32 scSetConfigWords(const JorvHal_ScConfig *c)
+{
+    UInt32 m = idxBit(SC_CONFIG_OVLY_CFG_SC0_IDX);
+    if (0u != c->bypass) {
+        return m;
+    }
+    m |= idxBit(SC_CONFIG_OVLY_CFG_SC18_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC24_IDX) |
+         idxBit(SC_CONFIG_OVLY_CFG_SC25_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC4_IDX) |
+         idxBit(SC_CONFIG_OVLY_CFG_SC5_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC12_IDX) |
+         idxBit(SC_CONFIG_OVLY_CFG_SC9_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC8_IDX);
+    if (JORV_SC_VST_RAV == c->vsType) {
+        m |= idxBit(SC_CONFIG_OVLY_CFG_SC13_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC6_IDX);
+    } else {
+        m |= idxBit(SC_CONFIG_OVLY_CFG_SC1_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC2_IDX) |
+             idxBit(SC_CONFIG_OVLY_CFG_SC3_IDX);
+    }
+    if (1u == c->nonLinear) {
+        m |= idxBit(SC_CONFIG_OVLY_CFG_SC10_IDX) | idxBit(SC_CONFIG_OVLY_CFG_SC11_IDX);
+    }
+    return m;
+}
+
 /* The size and phase registers of a checked configuration into an overlay. */
 void scWriteRunTime(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
 {
@@ -275,9 +331,6 @@ void scWriteRunTime(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovl
 Int32 JorvHal_scCheckConfig(const JorvHal_ScConfig *config)
 {
     JORV_assert(NULL != config);
-    if (NULL == config) {
-        return TRLX_EFAIL;
-    }
     return scCheckParams(config);
 }
 
@@ -306,6 +359,7 @@ Int32 JorvHal_scInit(const JorvHal_ScInstParams *initParams)
             obj->regOffset[i] = static_cast<UInt32 *>(Jorv_addrToPtr(scRegAddr(obj, kOvlyRegNum[i])));
         }
         obj->regOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, obj->virtRegOffset);
+        obj->blockHeads = scBlockHeads(obj->virtRegOffset);
     }
     if (0 != scCoeffMemInit()) {
         (void)JorvHal_scDeInit(NULL);
@@ -537,6 +591,28 @@ Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, configOvlyPtr);
+}
+
+UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_ScOvlyRun *runs)
+{
+    JORV_assert((NULL != config) && (NULL != runs));
+    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == runs)) {
+        return 0u;
+    }
+    const Sc_ScalarInfo *obj = static_cast<const Sc_ScalarInfo *>(handle);
+    const UInt32 written = scSetConfigWords(config);
+    UInt32 n = 0u;
+    for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
+        const UInt32 w = obj->virtRegOffset[i];
+        /* The header words the overlay builder wrote before a block. */
+        if (0u != (obj->blockHeads & idxBit(i))) {
+            addRun(runs, &n, w - JORVHAL_VPDMA_OVLY_HEADER_WORDS, JORVHAL_VPDMA_OVLY_HEADER_WORDS);
+        }
+        if (0u != (written & idxBit(i))) {
+            addRun(runs, &n, w, 1u);
+        }
+    }
+    return n;
 }
 
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle)

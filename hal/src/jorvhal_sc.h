@@ -138,6 +138,7 @@ struct Sc_ScalarInfo {
     UInt32 virtRegOffset[SC_CONFIG_OVLY_NUM_IDX];
     UInt32 *regOffset[SC_CONFIG_OVLY_NUM_IDX];
     UInt32 regOvlySize;
+    UInt32 blockHeads;           /* one bit an overlay index that heads a block */
 };
 
 /* Result of the ratio rule and the sets a core asks memories for. */
@@ -204,6 +205,20 @@ Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *conf
 Int32 JorvHal_scSetRunTimeConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr memPtr);
 UInt32 JorvHal_scGetConfigOvlySize(JorvHal_Handle handle);
 Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr);
+/* A run of overlay words: count words from word first. */
+struct JorvHal_ScOvlyRun {
+    UInt16 first;
+    UInt16 count;
+};
+/* At most one run a block header and one a register. */
+#define JORVHAL_SC_OVLY_RUNS_MAX (2u * SC_CONFIG_OVLY_NUM_IDX)
+/* The words of an overlay that JorvHal_scCreateConfigOvly and then
+ * JorvHal_scSetConfig with config (accepted) write: the block headers and
+ * the register words set-config writes for config, in ascending runs (one
+ * word after another; a repeated overlay is these copied, every other word
+ * left as it is). The number of runs into runs[JORVHAL_SC_OVLY_RUNS_MAX],
+ * or 0 for an invalid handle or a NULL argument. */
+UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_ScOvlyRun *runs);
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle);
 
 Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *config,

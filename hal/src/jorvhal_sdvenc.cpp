@@ -678,16 +678,3 @@ Int32 JorvHal_sdvencResetVenc(JorvHal_Handle handle)
     (void)sdVencObj(handle);
     return TRLX_SOK;
 }
-
-Int32 JorvHal_sdvencAttachEncoder(JorvHal_Handle handle, const Jorv_OnChipEncoderOps *encOps)
-{
-    SdVenc_Obj *obj = sdVencObj(handle);
-    JORV_assert((NULL != encOps));
-    for (UInt32 i = 0u; i < obj->noOfEncs; i++) {
-        if (obj->enc[i].encId == encOps->encId) {
-            obj->enc[i] = *encOps;
-            return TRLX_SOK;
-        }
-    }
-    return TRLX_EBADARGS;
-}

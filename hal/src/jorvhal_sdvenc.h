@@ -326,8 +326,4 @@ Int32 JorvHal_sdvencStartVenc(JorvHal_Handle handle);
 Int32 JorvHal_sdvencStopVenc(JorvHal_Handle handle);
 Int32 JorvHal_sdvencResetVenc(JorvHal_Handle handle);
 
-/* Fills the operations of the paired encoder whose id the instance table
- * gave; TRLX_EBADARGS when the instance has no paired encoder of that id. */
-Int32 JorvHal_sdvencAttachEncoder(JorvHal_Handle handle, const Jorv_OnChipEncoderOps *encOps);
-
 #endif

@@ -179,7 +179,7 @@ Int32 vcompSetVideoMain(JorvHal_Handle handle, const JorvHal_VcompInputPathConfi
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != mainConfig);
-    if (!validHandle(handle) || (NULL == mainConfig)) {
+    if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
     VcompWords w;
@@ -196,7 +196,7 @@ Int32 vcompSetVideoAux(JorvHal_Handle handle, const JorvHal_VcompInputPathConfig
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != auxConfig);
-    if (!validHandle(handle) || (NULL == auxConfig)) {
+    if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
     VcompWords w;
@@ -213,7 +213,7 @@ Int32 vcompGetVideoMain(JorvHal_Handle handle, JorvHal_VcompInputPathConfig *mai
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != mainConfig);
-    if (!validHandle(handle) || (NULL == mainConfig)) {
+    if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
     vcompReadInput(o, kMainRegs, mainConfig);
@@ -227,7 +227,7 @@ Int32 vcompGetVideoAux(JorvHal_Handle handle, JorvHal_VcompInputPathConfig *auxC
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != auxConfig);
-    if (!validHandle(handle) || (NULL == auxConfig)) {
+    if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
     vcompReadInput(o, kAuxRegs, auxConfig);
@@ -244,7 +244,7 @@ Int32 vcompSetDisplayConfig(JorvHal_Handle handle, const JorvHal_VcompOutputDspl
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != config);
-    if (!validHandle(handle) || (NULL == config)) {
+    if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
     wr(o, 6u, pair(config->dsplyNumlines, config->dsplyNumPix));
@@ -260,7 +260,7 @@ Int32 vcompGetDisplayConfig(JorvHal_Handle handle, JorvHal_VcompOutputDsplyConfi
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != config);
-    if (!validHandle(handle) || (NULL == config)) {
+    if (!validHandle(handle)) {
         return TRLX_EBADARGS;
     }
     const UInt32 r6 = rd(o, 6u);
@@ -291,9 +291,6 @@ Int32 JorvHal_vcompGetOutputDisplayConfig(JorvHal_Handle handle, JorvHal_VcompOu
 Int32 JorvHal_vcompSetConfig(JorvHal_Handle handle, const JorvHal_VcompConfig *config)
 {
     JORV_assert(NULL != config);
-    if (NULL == config) {
-        return TRLX_EBADARGS;
-    }
     Int32 ret = vcompSetVideoAux(handle, &config->auxVideo, &config->dwnStrmSrcFid, &config->dwnStrmEncoderFid, NULL);
     if (0 == ret) {
         ret = vcompSetVideoMain(handle, &config->mainVideo, &config->nfHandling, NULL);
@@ -307,9 +304,6 @@ Int32 JorvHal_vcompSetConfig(JorvHal_Handle handle, const JorvHal_VcompConfig *c
 Int32 JorvHal_vcompGetConfig(JorvHal_Handle handle, JorvHal_VcompConfig *config)
 {
     JORV_assert(NULL != config);
-    if (NULL == config) {
-        return TRLX_EBADARGS;
-    }
     Int32 ret = vcompGetVideoAux(handle, &config->auxVideo, &config->dwnStrmSrcFid, &config->dwnStrmEncoderFid);
     if (0 == ret) {
         ret = vcompGetVideoMain(handle, &config->mainVideo, &config->nfHandling);
@@ -325,7 +319,7 @@ Int32 JorvHal_vcompSetInputConfig(JorvHal_Handle handle, UInt32 input, const Jor
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != config);
-    if (!validHandle(handle) || (NULL == config) || !validInput(input)) {
+    if (!validHandle(handle) || !validInput(input)) {
         return TRLX_EBADARGS;
     }
     VcompWords w;
@@ -343,7 +337,7 @@ Int32 JorvHal_vcompGetInputConfig(JorvHal_Handle handle, UInt32 input, JorvHal_V
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != config);
-    if (!validHandle(handle) || (NULL == config) || !validInput(input)) {
+    if (!validHandle(handle) || !validInput(input)) {
         return TRLX_EBADARGS;
     }
     vcompReadInput(o, ((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? kMainRegs : kAuxRegs, config);
@@ -382,7 +376,7 @@ Int32 JorvHal_vcompCreateConfigOvly(JorvHal_Handle handle, UInt32 input, Ptr ovl
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != ovlyPtr);
-    if (!validHandle(handle) || !validInput(input) || (NULL == ovlyPtr)) {
+    if (!validHandle(handle) || !validInput(input)) {
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? o->mainRegOffset : o->auxRegOffset,
@@ -402,7 +396,7 @@ Int32 JorvHal_vcompCreateEnableConfigOvly(JorvHal_Handle handle, UInt32 input, P
 {
     Vcomp_Obj *o = vcompObj(handle);
     JORV_assert(NULL != ovlyPtr);
-    if (!validHandle(handle) || !validInput(input) || (NULL == ovlyPtr)) {
+    if (!validHandle(handle) || !validInput(input)) {
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(

@@ -90,9 +90,6 @@ JorvHal_VipHandle JorvHal_vipOpen(JorvHal_VipInst instId, JorvHal_VipPort portId
 Int32 JorvHal_vipClose(JorvHal_VipHandle handle)
 {
     JORV_assert(NULL != handle);
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
     Tarnos_MaskLock lock;
     if (handle->openCnt > 0u) {
         handle->openCnt--;
@@ -103,7 +100,7 @@ Int32 JorvHal_vipClose(JorvHal_VipHandle handle)
 Int32 JorvHal_vipSetVipConfig(JorvHal_VipInst vipInst, const JorvHal_VipConfig *vipConfig)
 {
     JORV_assert(NULL != vipConfig);
-    if (!validInst(vipInst) || (NULL == vipConfig)) {
+    if (!validInst(vipInst)) {
         return TRLX_EBADARGS;
     }
     Jorv_regWrite32(gVipBase[vipInst] + JORVHAL_VIP_MAIN_OFFSET,
@@ -117,9 +114,6 @@ Int32 JorvHal_vipSetPortConfig(JorvHal_VipHandle handle, const JorvHal_VipPortCo
 {
     JORV_assert(NULL != handle);
     JORV_assert(NULL != portConfig);
-    if ((NULL == handle) || (NULL == portConfig)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_VipPortConfig &c = *portConfig;
     UInt32 port = JorvHal_VipPortSyncType::put(c.syncType) | JorvHal_VipPortCtrlChanSel::put(c.ctrlChanSel) |
                   JorvHal_VipPortClrAsyncFifoWr::put(c.clrAsyncFifoWr) |
@@ -190,7 +184,7 @@ Int32 JorvHal_vipInstPortIsOverflow(JorvHal_VipInst vipInstId, volatile UInt32 *
 {
     JORV_assert(NULL != isOverflowPortA);
     JORV_assert(NULL != isOverflowPortB);
-    if (!validInst(vipInstId) || (NULL == isOverflowPortA) || (NULL == isOverflowPortB)) {
+    if (!validInst(vipInstId)) {
         return TRLX_EBADARGS;
     }
     *isOverflowPortA = 0u;

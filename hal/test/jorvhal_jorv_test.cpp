@@ -170,19 +170,6 @@ TEST_F(JorvTest, ResetReleaseClearsOnlyTheReleasedModule)
     EXPECT_EQ(sim::jorvTop().peek(0x104), 1u << 17);
 }
 
-TEST_F(JorvTest, AClockSourceIsChangedWhileGated)
-{
-    JorvHal_jorvVencAClkSrcSelect(JORVHAL_JORV_VENC_A_CLK_SRC_VENC_D_CLK);
-    EXPECT_EQ(values(0x100), std::vector<UInt32>({0x01031BFFu, 0x01031FFFu}));
-    std::vector<UInt32> sel = values(0x114);
-    ASSERT_EQ(sel.size(), 2u);
-    EXPECT_EQ(sel[0] & 0x400u, 0u);
-    EXPECT_EQ(sel[1] & 0x400u, 0x400u);
-    sim::busClearLog();
-    JorvHal_jorvVencAClkSrcSelect(JORVHAL_JORV_VENC_A_CLK_SRC_VENC_A_CLK);
-    EXPECT_EQ(sim::jorvTop().peek(0x114) & 0x400u, 0u);
-}
-
 TEST_F(JorvTest, UnderflowStatusAndVipOverlayHeaders)
 {
     sim::jorvTop().poke(0x120, 0x2u);

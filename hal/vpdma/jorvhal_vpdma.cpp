@@ -347,6 +347,22 @@ Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDesc
     return 0;
 }
 
+void JorvHal_vpdmaRepeatDataDesc(Ptr dst, const void *src)
+{
+    JORV_assert(NULL != dst);
+    JORV_assert(NULL != src);
+    UInt32 *d = descWords(dst);
+    const UInt32 *s = static_cast<const UInt32 *>(src);
+    const UInt32 keep = (0u == JorvHal_VpdmaDdDirection::get(s[3])) ? JorvHal_VpdmaDdFieldId::MASK : 0u;
+    d[0] = (s[0] & ~keep) | (d[0] & keep);
+    d[1] = s[1];
+    d[3] = s[3];
+    d[4] = s[4];
+    d[5] = s[5];
+    d[6] = s[6];
+    d[7] = s[7];
+}
+
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo)
 {
     JORV_assert(NULL != memPtr);
@@ -422,6 +438,20 @@ void JorvHal_vpdmaCreateSOCHCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum
 {
     UInt32 *w = ctrlDesc(memPtr, JORVHAL_VPDMA_CDT_SOCH);
     w[3] |= JorvHal_VpdmaCtlSource::put((UInt16)channelNum);
+}
+
+void JorvHal_vpdmaCreateSOCHCtrlDescs(Ptr memPtr, const UInt32 *channels, UInt32 count)
+{
+    JORV_assert((NULL != memPtr) && ((NULL != channels) || (0u == count)));
+    UInt32 *w = descWords(memPtr);
+    const UInt32 head = DescType::put(JORVHAL_VPDMA_DESC_TYPE_CONTROL) | JorvHal_VpdmaCtlType::put(JORVHAL_VPDMA_CDT_SOCH);
+    for (UInt32 k = 0u; k < count; k++) {
+        w[0] = 0u;
+        w[1] = 0u;
+        w[2] = 0u;
+        w[3] = head | JorvHal_VpdmaCtlSource::put(static_cast<UInt16>(channels[k]));
+        w += 4u;
+    }
 }
 
 void JorvHal_vpdmaCreateSORCtrlDesc(Ptr memPtr, UInt32 listNum)

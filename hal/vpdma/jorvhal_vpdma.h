@@ -665,6 +665,10 @@ Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescPa
  * JORVHAL_VPDMA_LINE_STRIDE_ALIGN: an EBADARGS line, TRLX_EBADARGS. */
 Int32 JorvHal_vpdmaRefuseStride(UInt32 lineStride);
 Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo);
+/* The data descriptor a builder above made at src, as the same builder makes
+ * it at dst: the words it writes copied from src; the address word, and an
+ * inbound descriptor's field id, stay dst's (the builders keep them). */
+void JorvHal_vpdmaRepeatDataDesc(Ptr dst, const void *src);
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo);
 void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, JorvHal_VpdmaConfigPayloadType clss,
                                    JorvHal_VpdmaConfigCmdType direct, UInt32 payloadSize, Ptr payloadAddr,
@@ -672,6 +676,10 @@ void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, Jor
 void JorvHal_vpdmaCreateDummyDesc(Ptr memPtr);
 void JorvHal_vpdmaCreateSOCCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum, JorvHal_VpdmaSocEvent event);
 void JorvHal_vpdmaCreateSOCHCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum);
+/* count sync-on-channel descriptors one after another from memPtr, the
+ * k-th for channels[k]: what count JorvHal_vpdmaCreateSOCHCtrlDesc calls
+ * write, in one. */
+void JorvHal_vpdmaCreateSOCHCtrlDescs(Ptr memPtr, const UInt32 *channels, UInt32 count);
 void JorvHal_vpdmaCreateSORCtrlDesc(Ptr memPtr, UInt32 listNum);
 void JorvHal_vpdmaCreateSICtrlDesc(Ptr memPtr, UInt32 source);
 void JorvHal_vpdmaCreateIntrChangeCtrlDesc(Ptr memPtr, JorvHal_VpdmaClient source, JorvHal_VpdmaSocEvent event,

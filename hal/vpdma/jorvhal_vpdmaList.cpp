@@ -301,7 +301,7 @@ void JorvHal_vpdmaReadClientRegs(UInt32 clientNum, UInt32 data[4])
 {
     JORV_assert(clientNum <= JORVHAL_VPDMA_MAX_CLIENT_NUM);
     JORV_assert(NULL != data);
-    if ((clientNum > JORVHAL_VPDMA_MAX_CLIENT_NUM) || (NULL == data)) {
+    if (clientNum > JORVHAL_VPDMA_MAX_CLIENT_NUM) {
         return;
     }
     Jorv_regWrite32(reg(JORVHAL_VPDMA_VPI_CTL_ADDRESS_OFFSET),

@@ -585,16 +585,9 @@ Int32 JorvHal_vpdmaSetupMosaicCfg(const Jorv_MultiWinParams *multiWindows,
 {
     JORV_assert(NULL != splitWinParam);
     JORV_assert(NULL != multiWindows);
-    if ((NULL == splitWinParam) || (NULL == multiWindows)) {
-        return TRLX_EBADARGS;
-    }
     JORV_assert(splitWinParam->splitWindows != NULL);
     JORV_assert((0u == multiWindows->numWindows) || (NULL != multiWindows->winFmt));
     JORV_assert((0u == splitWinParam->getNoWinsPerRow) || (splitWinParam->numWindowsPerRow != NULL));
-    if ((NULL == splitWinParam->splitWindows) || ((0u != multiWindows->numWindows) && (NULL == multiWindows->winFmt)) ||
-        ((0u != splitWinParam->getNoWinsPerRow) && (NULL == splitWinParam->numWindowsPerRow))) {
-        return TRLX_EBADARGS;
-    }
     /* Before the lock: without initialisation there is no guard to take. */
     if (0u == isInitialized) {
         JORV_ERRPRINT("Not Initialized ");

@@ -12,7 +12,7 @@
 #ifndef JORV_I2C_H
 #define JORV_I2C_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 

@@ -5,10 +5,6 @@
  * up flag. A stage that fails takes back what it created, so its flag tells
  * the truth: a retry runs exactly the stages that are down and nothing is
  * created twice, and a de-initialisation releases exactly what is up.
- *
- * Stages of subsystems that are not in this build are entries of the same
- * table marked JORVI_STAGE_NOT_BUILT (they do nothing and succeed); the
- * code that builds such a subsystem fills its entry in.
  */
 #include "init/src/jorv_init_zerb.h"
 
@@ -17,23 +13,23 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_grpx.h"
-#include "core/jorvcore_vipRes.h"
+#include "core/jcore_vipRes.h"
 #include "core/src/jcore_bp.h"
 #include "core/src/jcore_dei.h"
 #include "core/src/jcore_dwp.h"
 #include "core/src/jcore_sec.h"
 #include "core/src/jcore_swp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "drivers/capture/src/jorv_captDrv.h"
 #include "drivers/display/src/jorv_dctrlDrv.h"
 #include "drivers/display/src/jorv_dlm.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
-#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/src/jorvdrv_m2mScDrv.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
-#include "drivers/display/src/jorvdrv_dispGrpx.h"
-#include "drivers/display/src/jorvdrv_display.h"
-#include "tarnos/jorv_regaccess.h"
+#include "drivers/display/src/jorv_dispGrpx.h"
+#include "drivers/display/src/jorv_display.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
 #include "hal/src/jorvhal_comp.h"
@@ -287,11 +283,7 @@ Int32 mdrvScInit(void)
                                                                &SecCoreOps, &SecCoreOps};
     static const Jcore_Ops *const kOut[JORV_M2M_SC_INST_MAX] = {&SwpCoreOps, &SwpCoreOps, &SwpCoreOps,
                                                                 &VipCoreOps, &VipCoreOps};
-    for (UInt32 i = 0u; i < JORV_M2M_SC_INST_MAX; i++) {
-        scwbInitParams[i].inCoreOps = kIn[i];
-        scwbInitParams[i].outCoreOps = kOut[i];
-    }
-    const Int32 status = JorvMdrv_scInit();
+    const Int32 status = JorvMdrv_scInit(kIn, kOut);
     if (TRLX_SOK != status) {
         failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
     }

@@ -9,19 +9,13 @@
  * retry continues where the failure was and nothing is created twice.
  * Jorv_deInit takes down, in its own fixed order, exactly the stages that
  * are up.
- *
- * Stages whose subsystem is not part of this build are entries of the same
- * table marked JORVI_STAGE_NOT_BUILT: they do nothing and succeed. The code
- * that builds such a subsystem puts its init / de-init into the entry (a
- * wrapper that prints the group's failure lines and takes back whatever a
- * failed init created) and drops the mark; the order stays.
  */
 #ifndef JORV_INIT_ZERB_H
 #define JORV_INIT_ZERB_H
 
 #include <stddef.h>
 
-#include "drvmgr/src/jorv_init.h"
+#include "drvmgr/src/trlx_init.h"
 #include "hal/types/jorvhal.h"
 #include "tarnos/tarnos_std.h"
 
@@ -89,8 +83,6 @@ typedef enum {
 
 /* Stage flags. */
 enum : UInt32 {
-    /* Placeholder: the subsystem is not in this build; does nothing, succeeds. */
-    JORVI_STAGE_NOT_BUILT = 0x1u,
     /* The de-init's status does not enter Jorv_deInit's result. */
     JORVI_STAGE_DEINIT_NOT_IN_RESULT = 0x2u,
     /* A failed de-init leaves the rest of its group up. */

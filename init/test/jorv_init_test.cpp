@@ -17,14 +17,14 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
-#include "core/jorvcore_vipRes.h"
+#include "core/jcore_vipRes.h"
 #include "core/src/jcore_bpPriv.h"
 #include "core/src/jcore_deiPriv.h"
 #include "core/src/jcore_dwpPriv.h"
 #include "core/src/jcore_secPriv.h"
 #include "core/src/jcore_swpPriv.h"
-#include "core/src/jorvcore_vip.h"
-#include "core/src/jorvcore_vipResCommon.h"
+#include "core/src/jcore_vip.h"
+#include "core/src/jcore_vipResCommon.h"
 #include "core/src/jcore_grpxPriv.h"
 #include "init/src/jorv_init_zerb.h"
 #include "firmware/jorv_startup.h"
@@ -272,18 +272,12 @@ TEST_F(JorvInitTest, InitRunsEveryStageInOrderAndDeInitTakesThemDownInItsOrder)
     EXPECT_TRUE(stagesUp().empty());
 }
 
-TEST_F(JorvInitTest, TheTableNamesEveryStageOnceAndMarksThePlaceholders)
+TEST_F(JorvInitTest, TheTableNamesEveryStageOnceInInitOrder)
 {
     ASSERT_EQ(kInitOrder.size(), static_cast<size_t>(JORVI_STAGE_MAX));
-    std::vector<std::string> notBuilt;
     for (UInt32 id = 0; id < JORVI_STAGE_MAX; id++) {
         EXPECT_EQ(kInitOrder[id], gJorviStages[id].name);
-        if (0u != (gJorviStages[id].flags & JORVI_STAGE_NOT_BUILT)) {
-            notBuilt.push_back(gJorviStages[id].name);
-        }
     }
-    /* Every subsystem is in this build. */
-    EXPECT_TRUE(notBuilt.empty()) << notBuilt.front();
 }
 
 TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTheSubsystem)

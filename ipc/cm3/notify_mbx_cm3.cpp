@@ -23,7 +23,7 @@
  */
 #include "ipc/cm3/notify_mbx_cm3.h"
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "ipc/ipc.h"
 
 namespace {

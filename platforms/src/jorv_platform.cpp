@@ -10,7 +10,7 @@
 #include "jorv_platform.h"
 
 #include "common/src/jorv_debug.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_platformZerb.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"

@@ -1,6 +1,6 @@
 /*
  * The one platform state and its accessors. A leaf: the set-up
- * (jorv_platform.cpp), the video PLL driver (jorvdrv_platform.cpp) and the
+ * (jorv_platform.cpp), the video PLL driver (jorv_platformDrv.cpp) and the
  * board side (zerb/) all read it, and it calls none of them.
  */
 #include "platforms/src/jorv_platformCommon.h"

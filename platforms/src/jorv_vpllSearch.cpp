@@ -191,9 +191,6 @@ Bool firstMatchOfRef(const Search &s, UInt32 ref, UInt32 *mOut, UInt32 *m2Out)
 Int32 Jorv_platformVPllFindDividers(UInt32 outputVenc, UInt32 outputClkKHz, Jorv_VideoPllCtrl *ctrl)
 {
     JORV_assert(NULL != ctrl);
-    if (NULL == ctrl) {
-        return TRLX_EBADARGS;
-    }
 
     /* Target in Hz, computed wide: a rate whose target does not fit 32 bits
      * is refused rather than programmed as a wrapped, different rate. */

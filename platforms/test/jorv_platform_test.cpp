@@ -9,7 +9,7 @@
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "jorv_platform.h"
 #include "platforms/src/jorv_platformCommon.h"
-#include "platforms/test/platform_test_util.h"
+#include "platforms/test/jorv_platformTestUtil.h"
 #include "sim/board/board_profiles.h"
 
 using platformtest::inTask;
@@ -288,6 +288,19 @@ TEST_F(DeviceInitTest, LockCreateFailureSkipsTheDriver)
     EXPECT_EQ(inTask([&] { return Jorv_platformDeviceInit(&prms); }), TRLX_EALLOC);
     EXPECT_EQ(registered(JORV_DRVID_PLATFORM), nullptr);
     EXPECT_TRUE(sim::busWriteLog().empty());
+    /* Without its lock the driver refuses every call with a status (no
+     * assertion, no wait), and the open count stays. */
+    UInt32 id = 0u;
+    EXPECT_TRUE(sim::runInTask([] {
+        EXPECT_EQ(Jorv_platformCreate(JORV_DRVID_PLATFORM, 0u, nullptr, nullptr, nullptr), nullptr);
+    }));
+    EXPECT_EQ(inTask([] { return Jorv_platformDelete(&gPlatformCommonObj, nullptr); }), TRLX_EFAIL);
+    EXPECT_EQ(inTask([&] {
+                  return Jorv_platformControl(&gPlatformCommonObj, JORV_PLATFORM_CMD_GET_PLATFORM_ID, &id, nullptr);
+              }),
+              TRLX_EFAIL);
+    EXPECT_EQ(gPlatformCommonObj.openCnt, 0u);
+    EXPECT_EQ(id, 0u);
 }
 
 TEST_F(DeviceInitTest, RegistrationFailureDeletesTheLockAndSetsNoRate)

@@ -20,7 +20,7 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "common/src/jorvutils_que.h"
+#include "common/src/jorv_utilsQue.h"
 #include "common/src/jorv_hostMem.h"
 #include "ipc/ipc.h"
 #include "proxyServer/src/jorv_proxyServerFamilies.h"
@@ -695,9 +695,6 @@ void psCtrlTask(UArg arg0, UArg arg1)
     (void)arg1;
     JORV_PSrvTaskObject_t *obj = reinterpret_cast<JORV_PSrvTaskObject_t *>(arg0);
     JORV_assert(obj != NULL); /* taskArgs != NULL */
-    if (NULL == obj) {
-        return;
-    }
     psrvNoteTaskStart(obj);
     for (;;) {
         JORV_PSrvQueuedCmd_t *q = nextRecord(obj, TRUE);
@@ -921,9 +918,6 @@ void psGenericTask(UArg arg0, UArg arg1)
     (void)arg1;
     JORV_PSrvTaskObject_t *obj = reinterpret_cast<JORV_PSrvTaskObject_t *>(arg0);
     JORV_assert(obj != NULL); /* taskArgs != NULL */
-    if (NULL == obj) {
-        return;
-    }
     psrvNoteTaskStart(obj);
     for (;;) {
         JORV_PSrvQueuedCmd_t *q = nextRecord(obj, FALSE);
@@ -938,9 +932,6 @@ void relayTask(UArg arg0, UArg arg1)
     (void)arg1;
     JORV_PSrvTaskObject_t *obj = reinterpret_cast<JORV_PSrvTaskObject_t *>(arg0);
     JORV_assert(obj != NULL); /* taskArgs != NULL */
-    if (NULL == obj) {
-        return;
-    }
     psrvNoteTaskStart(obj);
     psrvRelayRun(obj);
 }

@@ -5,7 +5,7 @@
 #ifndef JORV_PROXYSERVERPRIV_H
 #define JORV_PROXYSERVERPRIV_H
 
-#include "common/src/jorvutils_que.h"
+#include "common/src/jorv_utilsQue.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "tarnos/tarnos.h"
 

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "sim/core/sim.h"
 #include "sim/core/snapshot.h"
 #include "tarnos/host/tarnos_host.h"

@@ -3,7 +3,7 @@
  */
 #include "sim/core/debuglog.h"
 
-#include "common/src/remote_debug_server.h"
+#include "common/src/jorv_remoteDebugServer.h"
 #include "sim/core/sim.h"
 #include "sim/core/snapshot.h"
 

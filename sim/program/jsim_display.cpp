@@ -9,7 +9,7 @@
  * BP0 channel). Then it stops, dequeues every list with its time stamp,
  * deletes the channel, clears the configuration and deletes the controller.
  */
-#include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/display/src/jorv_displayPriv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"

@@ -11,7 +11,7 @@
  */
 #include <stdio.h>
 
-#include "firmware/memory_map.h"
+#include "firmware/jorv_memoryMap.h"
 #include "jorv_platform.h"
 #include "sim/host/host_client.h"
 #include "sim/soc/platform_models.h"

@@ -34,9 +34,8 @@ void sayStages(UInt32 from)
     for (UInt32 k = from; k < gJorviObj.numTrace; k++) {
         const Jorvi_TraceEntry &e = gJorviObj.trace[k % JORVI_TRACE_DEPTH];
         const Jorvi_Stage &s = gJorviStages[e.stage];
-        jsim::say("stage", "%-6s %-34s %d%s", e.op == JORVI_OP_INIT ? "init" : "deinit",
-                  e.op == JORVI_OP_INIT ? s.name : s.deInitName, static_cast<int>(e.status),
-                  (0u != (s.flags & JORVI_STAGE_NOT_BUILT)) ? "  (not built)" : "");
+        jsim::say("stage", "%-6s %-34s %d", e.op == JORVI_OP_INIT ? "init" : "deinit",
+                  e.op == JORVI_OP_INIT ? s.name : s.deInitName, static_cast<int>(e.status));
     }
 }
 

@@ -18,7 +18,7 @@
 #ifndef TARNOS_CM3_H
 #define TARNOS_CM3_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/tarnos.h"
 
 /* System control space registers used by the port (ARMv7-M architecture). */

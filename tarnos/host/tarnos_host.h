@@ -156,7 +156,7 @@ bool rawSame(const void *a, const void *b, size_t n);
 /* The simulated host's memory (size bytes at base, both page aligned) is
  * made one memory object seen twice: at base, the address every record and
  * buffer of the host has, and at a second address only the host-memory
- * door's copies use (tarnos/jorv_hostaccess.h). Once, from the outside world;
+ * door's copies use (tarnos/tarnos_hostaccess.h). Once, from the outside world;
  * the contents are kept. */
 void mapHostMemory(void *base, UInt32 size);
 

@@ -1,10 +1,10 @@
 /*
  * The firmware's copies to and from the simulated host's memory (the host
- * build's side of tarnos/jorv_hostaccess.h): through the door's own view of
+ * build's side of tarnos/tarnos_hostaccess.h): through the door's own view of
  * the host's region (tarnos_host_hostmem.cpp), which the guard never closes,
  * with the double-fetch record of the activation.
  */
-#include "tarnos/jorv_hostaccess.h"
+#include "tarnos/tarnos_hostaccess.h"
 
 #include "tarnos/host/tarnos_host_priv.h"
 

@@ -15,7 +15,7 @@
 #include "sim/core/sim_test.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
-#include "tarnos/test/reset_probe_fw.h"
+#include "tarnos/test/tarnos_resetProbeFw.h"
 
 #if JX_ASAN
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

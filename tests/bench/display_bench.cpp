@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drivers/display/src/jorvdrv_displayPriv.h"
+#include "drivers/display/src/jorv_displayPriv.h"
 #include "init/src/jorv_init_zerb.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"

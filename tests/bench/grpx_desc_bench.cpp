@@ -16,7 +16,7 @@
 
 #include "common/src/jorv_utils.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drivers/display/src/jorvdrv_dispGrpxPriv.h"
+#include "drivers/display/src/jorv_dispGrpxPriv.h"
 #include "init/src/jorv_init_zerb.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"

@@ -13,7 +13,7 @@
 
 #include "sim/core/sim.h"
 #include "tarnos/tarnos.h"
-#include "tarnos/test/reset_probe_fw.h"
+#include "tarnos/test/tarnos_resetProbeFw.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 
 #include "common/src/jorv_hostMem.h"
 #include "init/src/jorv_init_zerb.h"
-#include "core/jorvcore_vipRes.h"
+#include "core/jcore_vipRes.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "jorv_m2mSc.h"
 #include "sim/core/sim.h"
@@ -127,8 +127,11 @@ Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 channels = 1
     args->numChannels = channels;
     args->chParams = hostNew<Jorv_M2mScChParams>(channels);
     for (UInt32 c = 0; c < channels; c++) {
+        /* A host numbers its channels. */
         args->chParams[c].inFmt = sim::scHostFormat(iw, ih);
+        args->chParams[c].inFmt.channelNum = c;
         args->chParams[c].outFmt = sim::scHostFormat(ow, oh);
+        args->chParams[c].outFmt.channelNum = c;
     }
     auto *status = hostNew<Jorv_M2mScCreateStatus>();
     static TRLX_DrvCbParams cbRec; /* the driver manager's relay, firmware memory */

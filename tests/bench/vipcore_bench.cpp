@@ -12,7 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "core/test/jorvcore_vipTestSetup.h"
+#include "core/test/jcore_vipTestSetup.h"
 #include "sim/core/sim.h"
 
 namespace {

@@ -26,7 +26,7 @@
 
 #include "common/src/jorv_hostMem.h"
 #include "firmware/jorv_startup.h"
-#include "firmware/memory_map.h"
+#include "firmware/jorv_memoryMap.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
 #include "proxyServer/src/jorv_proxyServer.h"

@@ -952,6 +952,284 @@ TEST_F(LaidOverFrames, AQueueOfFramesLaidOverEachOtherOrTheirListIsRefused)
     EXPECT_EQ(TRLX_SOK, host_->remove(dc));
 }
 
+/* Run-time records a queue reads with the list and its frames: in the
+ * video display a list's run-time record and the records it names, in
+ * graphics a frame's region record, a list's run-time record and their
+ * scaler records. One laid over the list, over the frame or over the
+ * record that names it is refused whole before it is read (each host byte
+ * of a queue is read once); the same records apart are taken. Offsets are
+ * into one arena holding the list at 0 and the frame at kFrameAt. */
+constexpr UInt32 kNone = 0xFFFFFFFFu;
+constexpr UInt32 kFrameAt = 320u;
+
+struct GrpxLaid {
+    const char *name;
+    UInt32 regionAt, regionScAt, rtListAt, rtListScAt;
+    Int32 expected;
+};
+
+struct DispLaid {
+    const char *name;
+    UInt32 rtAt, inFrmAt;
+    Int32 expected;
+};
+
+/* The frame's own bytes, the list's, and others apart from both. */
+const GrpxLaid kGrpxLaid[] = {
+    {"region and scaler records apart", 512u, 640u, 704u, 768u, TRLX_SOK},
+    {"region record over the frame", kFrameAt + 8u, kNone, kNone, kNone, TRLX_EBADARGS},
+    {"region record over the list", 16u, kNone, kNone, kNone, TRLX_EBADARGS},
+    {"region's scaler record over the frame", 512u, kFrameAt + 4u, kNone, kNone, TRLX_EBADARGS},
+    {"region's scaler record over the list", 512u, 100u, kNone, kNone, TRLX_EBADARGS},
+    {"region's scaler record over its region record", 512u, 512u + 40u, kNone, kNone, TRLX_EBADARGS},
+    {"list's run-time record over the list", kNone, kNone, 200u, kNone, TRLX_EBADARGS},
+    {"list's run-time record over the frame", kNone, kNone, kFrameAt + 36u, kNone, TRLX_EBADARGS},
+    {"list's scaler record over the list", kNone, kNone, 704u, 240u, TRLX_EBADARGS},
+    {"list's scaler record over the frame", kNone, kNone, 704u, kFrameAt + 12u, TRLX_EBADARGS},
+    {"list's scaler record over the region record", 512u, kNone, 704u, 512u + 60u, TRLX_EBADARGS},
+};
+
+const DispLaid kDispLaid[] = {
+    {"run-time records apart", 832u, 896u, TRLX_SOK},
+    {"run-time record over the list", 200u, kNone, TRLX_EBADARGS},
+    {"run-time record over the frame", kFrameAt + 16u, kNone, TRLX_EBADARGS},
+    {"frame parameters over the list", 832u, 120u, TRLX_EBADARGS},
+    {"frame parameters over the frame", 832u, kFrameAt + 20u, TRLX_EBADARGS},
+    {"frame parameters over their run-time record", 832u, 832u + 12u, TRLX_EBADARGS},
+};
+
+class LaidOverList : public LaidOverFrames {
+protected:
+    static constexpr UInt32 kArenaBytes = 1024u;
+
+    /* The list at 0 and its one frame at kFrameAt, in a fresh arena. */
+    static UInt8 *arena(TRLX_FrameList **l, TRLX_Frame **f)
+    {
+        auto *a = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 16u));
+        memset(a, 0, kArenaBytes);
+        *l = reinterpret_cast<TRLX_FrameList *>(a);
+        *f = reinterpret_cast<TRLX_Frame *>(a + kFrameAt);
+        return a;
+    }
+    template <typename T> static T *at(UInt8 *a, UInt32 offset)
+    {
+        return (kNone == offset) ? nullptr : reinterpret_cast<T *>(a + offset);
+    }
+    /* The list's and the frame's own fields written last: a record laid
+     * over them keeps these. */
+    static TRLX_FrameList *finish(TRLX_FrameList *l, TRLX_Frame *f, UInt32 bufBytes, Ptr perFrame, Ptr perList)
+    {
+        f->addr[0][0] = sim::host::alloc(bufBytes, 16u);
+        f->perFrameCfg = perFrame;
+        f->subFrameInfo = nullptr;
+        l->numFrames = 1u;
+        l->frames[0] = f;
+        l->perListCfg = perList;
+        return l;
+    }
+};
+
+TEST_F(LaidOverList, RunTimeRecordsLaidOverTheirListOrFrameAreRefused)
+{
+    /* One controller carrying a video and a graphics plane. */
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_NE(nullptr, dc.handle);
+    Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+    const sim::HostClient::Channel gfx = sim::grpxHostOpen(*host_, 0u, 0u, 0u);
+    ASSERT_NE(nullptr, gfx.handle) << sim::systemPrintText();
+    Jorv_GrpxParamsList *p = sim::grpxHostParams(1u, kGrpxW, kGrpxH);
+    const Jorv_GrpxRtParams region = p->gParams[0];
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, p, nullptr)) << sim::systemPrintText();
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+
+    UInt32 taken = 0u;
+    for (const GrpxLaid &c : kGrpxLaid) {
+        SCOPED_TRACE(c.name);
+        TRLX_FrameList *l = nullptr;
+        TRLX_Frame *f = nullptr;
+        UInt8 *a = arena(&l, &f);
+        auto *r = at<Jorv_GrpxRtParams>(a, c.regionAt);
+        auto *rs = at<Jorv_GrpxScParams>(a, c.regionScAt);
+        auto *rl = at<Jorv_GrpxRtList>(a, c.rtListAt);
+        auto *ls = at<Jorv_GrpxScParams>(a, c.rtListScAt);
+        if (r != nullptr) {
+            *r = region;
+        }
+        if (rl != nullptr) {
+            *rl = {nullptr, nullptr};
+        }
+        for (Jorv_GrpxScParams *sc : {rs, ls}) {
+            if (sc != nullptr) {
+                *sc = {kGrpxW, kGrpxH, kGrpxW, kGrpxH, 0u, 0u, nullptr};
+            }
+        }
+        if (r != nullptr) {
+            r->scParams = rs;
+        }
+        if (rl != nullptr) {
+            rl->scParams = ls;
+        }
+        finish(l, f, kBufBytes, r, rl);
+        EXPECT_EQ(c.expected, host_->queue(gfx, l, 0u)) << sim::systemPrintText();
+        taken += (TRLX_SOK == c.expected) ? 1u : 0u;
+    }
+    for (const DispLaid &c : kDispLaid) {
+        SCOPED_TRACE(c.name);
+        TRLX_FrameList *l = nullptr;
+        TRLX_Frame *f = nullptr;
+        UInt8 *a = arena(&l, &f);
+        auto *rt = at<Jorv_DispRtParams>(a, c.rtAt);
+        auto *in = at<Jorv_FrameParams>(a, c.inFrmAt);
+        if (rt != nullptr) {
+            memset(rt, 0, sizeof(*rt));
+        }
+        if (in != nullptr) {
+            memset(in, 0, sizeof(*in));
+            in->width = kDispW;
+            in->height = kDispH;
+            in->pitch[0] = 2u * kDispW;
+        }
+        if (rt != nullptr) {
+            rt->inFrmPrms = in;
+        }
+        EXPECT_EQ(c.expected, host_->queue(disp, finish(l, f, 2u * kDispW * kDispH, nullptr, rt), 0u))
+            << sim::systemPrintText();
+    }
+    EXPECT_EQ(1u, taken);
+    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
+    EXPECT_EQ(TRLX_SOK, host_->remove(disp));
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+}
+
+/* A record the list's run-time record names is read again when the list
+ * is programmed: moved by the host onto the list or the frame while the
+ * list waits, it is refused at its turn (the list comes back), and the
+ * stream goes on. */
+TEST_F(LaidOverList, ARunTimeRecordMovedOverItsListOrFrameWhileQueuedIsRefusedAtItsTurn)
+{
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_NE(nullptr, dc.handle);
+    Jorv_DcConfig *cfg = sim::bp0ToHdmiConfig();
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    /* Where each list's frame parameters go once it is queued: nowhere
+     * (two lists), over the list, over the frame. */
+    const UInt32 movedTo[] = {kNone, kNone, 120u, kFrameAt + 20u, kNone};
+    constexpr UInt32 kN = sizeof(movedTo) / sizeof(movedTo[0]);
+    Jorv_DispRtParams *rts[kN] = {};
+    UInt8 *arenas[kN] = {};
+    for (UInt32 i = 0u; i < kN; i++) {
+        TRLX_FrameList *l = nullptr;
+        TRLX_Frame *f = nullptr;
+        arenas[i] = arena(&l, &f);
+        rts[i] = at<Jorv_DispRtParams>(arenas[i], 832u);
+        memset(rts[i], 0, sizeof(*rts[i]));
+        ASSERT_EQ(TRLX_SOK, host_->queue(disp, finish(l, f, 2u * kDispW * kDispH, nullptr, rts[i]), 0u)) << i;
+    }
+    for (UInt32 i = 0u; i < kN; i++) {
+        rts[i]->inFrmPrms = at<Jorv_FrameParams>(arenas[i], movedTo[i]);
+    }
+    ASSERT_EQ(TRLX_SOK, host_->control(disp, TRLX_CMD_START, nullptr, nullptr));
+    sim::host::setAutoClear(true);
+    sim::advance(300u);
+    sim::host::setAutoClear(false);
+    EXPECT_TRUE(sim::hostMemGuard());
+    ASSERT_EQ(TRLX_SOK, host_->control(disp, TRLX_CMD_STOP, nullptr, nullptr));
+    UInt32 back = 0u;
+    for (UInt32 i = 0u; i < kN; i++) {
+        auto *out = sim::host::allocRecord<TRLX_FrameList>();
+        back += (TRLX_SOK == host_->dequeue(disp, out, 0u)) ? 1u : 0u;
+    }
+    EXPECT_EQ(kN, back) << "every list comes back, the refused ones too";
+    EXPECT_EQ(TRLX_SOK, host_->remove(disp));
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+}
+
+/* A list refused at its turn whose run-time record the host moved onto
+ * the frame of the list still shown: the period takes the shown list
+ * again, a take of its own, and the stream goes on (the video display and
+ * graphics alike); every list comes back. */
+TEST_F(LaidOverList, AListRefusedOverTheShownListsFrameLeavesTheShownListShown)
+{
+    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
+    ASSERT_NE(nullptr, dc.handle);
+    Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
+    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+    const sim::HostClient::Channel gfx = sim::grpxHostOpen(*host_, 0u, 0u, 0u);
+    ASSERT_NE(nullptr, gfx.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, kGrpxW, kGrpxH),
+                                       nullptr));
+    sim::HostClient::CreateOpts dopts;
+    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+    dopts.callbacks = true;
+    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    struct Plane {
+        const sim::HostClient::Channel *ch;
+        UInt32 bufBytes;
+    };
+    const Plane planes[] = {{&disp, 2u * kDispW * kDispH}, {&gfx, kBufBytes}};
+    constexpr UInt32 kLists = 3u;
+    for (const Plane &p : planes) {
+        TRLX_Frame *frames[kLists] = {};
+        Jorv_DispRtParams *rts[kLists] = {};
+        for (UInt32 i = 0u; i < kLists; i++) {
+            TRLX_FrameList *l = nullptr;
+            UInt8 *a = arena(&l, &frames[i]);
+            rts[i] = at<Jorv_DispRtParams>(a, 832u);
+            memset(rts[i], 0, sizeof(*rts[i]));
+            const bool video = (p.ch == &disp);
+            ASSERT_EQ(TRLX_SOK, host_->queue(*p.ch, finish(l, frames[i], p.bufBytes, nullptr, video ? rts[i] : nullptr),
+                                             0u));
+        }
+        /* The second list's record moved onto the first list's frame. */
+        if (p.ch == &disp) {
+            rts[1]->inFrmPrms = reinterpret_cast<Jorv_FrameParams *>(frames[0]);
+        } else {
+            /* Its buffer moved off the grid: refused at its turn. */
+            frames[1]->perFrameCfg = frames[0];
+            frames[1]->addr[0][0] = static_cast<UInt8 *>(frames[1]->addr[0][0]) + 4u;
+        }
+    }
+    for (const Plane &p : planes) {
+        ASSERT_EQ(TRLX_SOK, host_->control(*p.ch, TRLX_CMD_START, nullptr, nullptr)) << sim::systemPrintText();
+    }
+    sim::host::setAutoClear(true);
+    sim::advance(300u);
+    sim::host::setAutoClear(false);
+    EXPECT_TRUE(sim::hostMemGuard());
+    for (const Plane &p : planes) {
+        ASSERT_EQ(TRLX_SOK, host_->control(*p.ch, TRLX_CMD_STOP, nullptr, nullptr));
+        UInt32 back = 0u;
+        for (UInt32 i = 0u; i < kLists; i++) {
+            auto *out = sim::host::allocRecord<TRLX_FrameList>();
+            back += (TRLX_SOK == host_->dequeue(*p.ch, out, 0u)) ? 1u : 0u;
+        }
+        EXPECT_EQ(kLists, back) << "every list comes back, the refused one too";
+        EXPECT_EQ(TRLX_SOK, host_->remove(*p.ch));
+    }
+    EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, HostileStreams,
     ::testing::Values(StreamCase{"display_a", Family::Display, 0xD15A0001u},

@@ -8,7 +8,7 @@ out=build/bench.d/vipcore.txt
 sh tools/bench-vipcore.sh >"$out"
 cat "$out"
 instr=$(awk '/firmware instructions per request/ { print $(NF - 4) }' "$out")
-bss=$(static_bytes "$(bench_dir)/core/libjx_core.a" ':jorvcore_vip\.cpp\.o:' '^[bB]$')
+bss=$(static_bytes "$(bench_dir)/core/libjx_core.a" ':jcore_vip\.cpp\.o:' '^[bB]$')
 [ -n "$instr" ] && [ "$bss" -gt 0 ] || { echo "no VIP core figures in $out" >&2; exit 1; }
 echo "| VIP path core request (updateDesc + programReg into descriptor memory, a scaled 4:2:0 channel) | $X86: $(thousands "$instr") a request |"
 echo "| VIP path core static memory (its objects in the 32-bit host build) | $(thousands "$bss") bytes zero-initialised (256 channel objects, 16 handle objects) |"

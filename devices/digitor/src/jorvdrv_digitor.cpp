@@ -12,9 +12,9 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "jorv_platformIds.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 /* Every message: the location of its call, then the reason, in one print. */
 #define DIGITOR_MSG(text) JORV_ERRPRINT("%s", text)
@@ -106,7 +106,6 @@ constexpr UInt8 kOldSiliconSyncValues[4] = {0x00U, 0x00U, 0x01U, 0x01U};
 constexpr UInt32 kStatusWaitTicks = 100U;
 constexpr UInt32 kPixelClockMHz = 27U; /* clocks per line are counted at 27 MHz */
 constexpr UInt32 kMaxDevices = 2U;
-constexpr UInt32 kMaxRegList = JORV_DEVICE_MAX_HOST_REGS;
 /* Discrete-sync capture (active video and vsync). */
 constexpr UInt32 kCaptureModeDiscreteSync = 6U;
 
@@ -238,12 +237,11 @@ Int32 checkRegRecord(const Jorv_DigitorHandleObj *obj, const void *hostPrm, Jorv
     }
     /* Read once: the count checked is the count cleared and transferred. */
     memcpy(prm, hostPrm, sizeof(*prm));
-    if ((NULL == prm->regAddr) || (NULL == prm->regValue8) ||
-        (0U == prm->numRegs) || (prm->numRegs > kMaxRegList) || !validDevice(obj, prm->deviceNum)) {
+    if (!validDevice(obj, prm->deviceNum)) {
         DIGITOR_MSG("Null pointer/Invalid arguments\n");
         return TRLX_EBADARGS;
     }
-    return Jorv_deviceCheckHostRegList(prm->regAddr, prm->regValue8, prm->numRegs);
+    return Jorv_deviceCheckRegCmd(prm);
 }
 
 /* The list's arrays are the host's: the device layer copies them through

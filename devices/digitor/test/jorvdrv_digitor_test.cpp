@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/digitor/src/jorvdrv_digitor.h"
-#include "devices/test/extdev_test_util.h"
+#include "devices/test/jorv_deviceTestUtil.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
 
@@ -457,8 +457,19 @@ TEST_P(DigitorBadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
     t.control = [this](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(cmd, rec); };
     t.handleLock = static_cast<Jorv_DigitorHandleObj *>(h_)->lock;
     t.deviceNum = 0u;
-    t.nullStatus = TRLX_EBADARGS;
     extdevtest::expectBadRegListRefused(GetParam(), t);
+    EXPECT_TRUE(dev().regWrites().empty());
+}
+
+TEST_F(DigitorTest, MalformedRegisterRecordsAreBadArguments)
+{
+    dev().clearRegWrites();
+    extdevtest::RegListTarget t;
+    t.control = [this](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(cmd, rec); };
+    t.handleLock = static_cast<Jorv_DigitorHandleObj *>(h_)->lock;
+    t.deviceNum = 0u;
+    extdevtest::expectMalformedRegRecordsRefused(t, extdevtest::hostBytes({0x00u, 0x17u}),
+                                                 extdevtest::hostBytes({0x01u, 0x13u}));
     EXPECT_TRUE(dev().regWrites().empty());
 }
 

@@ -12,7 +12,7 @@
 #include "common/src/jorv_debug.h"
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 
 Jorv_QuadecCommonObj gJorv_quadecCommonObj;
 
@@ -22,7 +22,6 @@ static_assert((JORV_QUADEC_OBJ_FREE == JORV_DRV_OBJ_FREE) && (JORV_QUADEC_OBJ_CR
 namespace {
 
 /* Largest register list of a host register command (the device has 256). */
-constexpr UInt32 kMaxHostRegs = JORV_DEVICE_MAX_HOST_REGS;
 
 /* The command's records, copied from the host once they are checked. */
 union CmdRecord {
@@ -119,19 +118,10 @@ Int32 checkCommand(const Jorv_QuadecObj *obj, UInt32 cmd, const void *cmdArgs, v
             memcpy(&rec->regs, cmdArgs, sizeof(rec->regs));
             status = checkDevice(obj, rec->regs.deviceNum);
         }
-        if ((TRLX_SOK == status) &&
-            ((NULL == rec->regs.regAddr) || (NULL == rec->regs.regValue8) || (0U == rec->regs.numRegs))) {
-            JORV_ERRPRINT("EFAIL: empty register list\n");
-            status = TRLX_EFAIL;
-        }
-        if ((TRLX_SOK == status) && (rec->regs.numRegs > kMaxHostRegs)) {
-            JORV_ERRPRINT("EBADARGS: %u registers in one list\n", (unsigned)rec->regs.numRegs);
-            status = TRLX_EBADARGS;
-        }
         /* The arrays are the host's: checked here, copied through the door
          * when the command runs. */
         if (TRLX_SOK == status) {
-            status = Jorv_deviceCheckHostRegList(rec->regs.regAddr, rec->regs.regValue8, rec->regs.numRegs);
+            status = Jorv_deviceCheckRegCmd(&rec->regs);
         }
         break;
     case JORV_QUADEC_CMD_SET_VIDEO_NF:

@@ -6,7 +6,7 @@
 #define JORV_QUADECPRIV_H
 
 #include "devices/quadec/src/jorv_quadec.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "jorv_videoDecoder.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"

@@ -13,7 +13,7 @@
 
 #include "devices/quadec/src/jorv_quadecPriv.h"
 #include "devices/src/jorv_device.h"
-#include "devices/test/extdev_test_util.h"
+#include "devices/test/jorv_deviceTestUtil.h"
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "sim/core/bus.h"
 #include "sim/soc/i2c_model.h"
@@ -740,10 +740,10 @@ TEST_F(QuadecTest, RegisterReadAndWriteUseTheLayersCodes)
     EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_READ, &p), TRLX_EBADARGS);
     p.deviceNum = 0u;
     p.numRegs = 0u;
-    EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_WRITE, &p), TRLX_EFAIL);
+    EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_WRITE, &p), TRLX_EBADARGS);
     p.numRegs = 1u;
     p.regAddr = nullptr;
-    EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_READ, &p), TRLX_EFAIL);
+    EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_READ, &p), TRLX_EBADARGS);
     p.regAddr = regs;
     p.numRegs = 257u;
     EXPECT_EQ(control(h, JORV_VIDDEC_CMD_REG_READ, &p), TRLX_EBADARGS);
@@ -777,7 +777,7 @@ TEST_F(QuadecTest, UnsupportedCodesAndRefusalsTakeNoLock)
 }
 
 /* A register list outside host memory is refused before the handle lock,
- * the bus lock or the bus; a NULL array keeps its own code. */
+ * the bus lock or the bus. */
 class QuadecBadRegListTest : public QuadecTest, public ::testing::WithParamInterface<extdevtest::BadRegListCase> {};
 
 TEST_P(QuadecBadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
@@ -787,9 +787,20 @@ TEST_P(QuadecBadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
     t.control = [h](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(h, cmd, rec); };
     t.handleLock = static_cast<Jorv_QuadecObj *>(h)->lock;
     t.deviceNum = 1u;
-    t.nullStatus = TRLX_EFAIL;
     extdevtest::expectBadRegListRefused(GetParam(), t);
     EXPECT_TRUE(q0_.regWrites().empty());
+    EXPECT_TRUE(q1_.regWrites().empty());
+}
+
+TEST_F(QuadecTest, MalformedRegisterRecordsAreBadArguments)
+{
+    Tdrv_Handle h = create(2u);
+    extdevtest::RegListTarget t;
+    t.control = [h](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(h, cmd, rec); };
+    t.handleLock = static_cast<Jorv_QuadecObj *>(h)->lock;
+    t.deviceNum = 1u;
+    extdevtest::expectMalformedRegRecordsRefused(t, extdevtest::hostBytes({0x90u, 0x91u}),
+                                                 extdevtest::hostBytes({0x12u, 0x34u}));
     EXPECT_TRUE(q1_.regWrites().empty());
 }
 

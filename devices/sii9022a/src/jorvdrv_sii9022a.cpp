@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
-#include "tarnos/jorv_regaccess.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
+#include "tarnos/tarnos_regaccess.h"
 
 Jorv_Sii9022aCommonObj gJorvSii9022aCommonObj;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/sii9022a/src/jorvdrv_sii9022a.h"
-#include "devices/test/extdev_test_util.h"
+#include "devices/test/jorv_deviceTestUtil.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
-#include "tarnos/jorv_regaccess.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
+#include "tarnos/tarnos_regaccess.h"
 
 Jorv_Sii9135CommonObj gJorv_sii9135CommonObj;
 
@@ -83,7 +83,6 @@ constexpr UInt32 kMaxPixelRepeat = 3U;
 constexpr UInt64 kXclkScale = 55296000ULL;
 
 constexpr UInt32 kMaxDevices = 2U; /* entries of the create record's address array */
-constexpr UInt32 kMaxRegList = JORV_DEVICE_MAX_HOST_REGS; /* a device has 256 registers */
 
 struct ColourRule {
     UInt32 colorSpace;
@@ -167,8 +166,7 @@ Int32 chipId(Jorv_Sii9135Obj *obj, const Jorv_VideoDecoderChipIdParams *hostPrm,
 
 /* The host's register record, checked and copied before the handle lock
  * is taken: a refused list takes no lock and touches no register. */
-Int32 checkRegRecord(const Jorv_Sii9135Obj *obj, const void *hostPrm, Bool isRead,
-                     Jorv_VideoDecoderRegRdWrParams *prm)
+Int32 checkRegRecord(const Jorv_Sii9135Obj *obj, const void *hostPrm, Jorv_VideoDecoderRegRdWrParams *prm)
 {
     if (NULL == hostPrm) {
         JORV_ERRPRINT("EBADARGS: NULL register record\n");
@@ -176,20 +174,11 @@ Int32 checkRegRecord(const Jorv_Sii9135Obj *obj, const void *hostPrm, Bool isRea
     }
     /* Read once: the device number and count checked are the ones used. */
     memcpy(prm, hostPrm, sizeof(*prm));
-    if (!validDevice(obj, prm->deviceNum) || (prm->numRegs > kMaxRegList)) {
-        JORV_ERRPRINT("EBADARGS: device %u, %u registers\n", static_cast<unsigned>(prm->deviceNum),
-                      static_cast<unsigned>(prm->numRegs));
+    if (!validDevice(obj, prm->deviceNum)) {
+        JORV_ERRPRINT("EBADARGS: device %u\n", static_cast<unsigned>(prm->deviceNum));
         return TRLX_EBADARGS;
     }
-    if (isRead && ((NULL == prm->regAddr) || (NULL == prm->regValue8) || (0U == prm->numRegs))) {
-        JORV_ERRPRINT("EBADARGS: register read without registers\n");
-        return TRLX_EBADARGS;
-    }
-    /* An empty write touches no memory; the device layer refuses it. */
-    if (0U == prm->numRegs) {
-        return TRLX_SOK;
-    }
-    return Jorv_deviceCheckHostRegList(prm->regAddr, prm->regValue8, prm->numRegs);
+    return Jorv_deviceCheckRegCmd(prm);
 }
 
 /* The list's arrays are the host's: the device layer copies them through
@@ -352,7 +341,7 @@ Int32 Jorv_sii9135Control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdSt
     Jorv_VideoDecoderRegRdWrParams regs;
     memset(&regs, 0, sizeof(regs));
     if ((JORV_VIDDEC_CMD_REG_WRITE == cmd) || (JORV_VIDDEC_CMD_REG_READ == cmd)) {
-        const Int32 status = checkRegRecord(obj, cmdArgs, JORV_VIDDEC_CMD_REG_READ == cmd, &regs);
+        const Int32 status = checkRegRecord(obj, cmdArgs, &regs);
         if (TRLX_SOK != status) {
             return status;
         }

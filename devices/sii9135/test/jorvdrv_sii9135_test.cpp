@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/sii9135/src/jorvdrv_sii9135.h"
-#include "devices/test/extdev_test_util.h"
+#include "devices/test/jorv_deviceTestUtil.h"
 
 namespace {
 
@@ -329,10 +329,21 @@ TEST_P(Sii9135BadRegListTest, IsRefusedBeforeAnyLockOrTransfer)
     t.control = [this](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(cmd, rec); };
     t.handleLock = static_cast<Jorv_Sii9135Obj *>(h_)->lock;
     t.deviceNum = 0u;
-    t.nullStatus = TRLX_EBADARGS;
     extdevtest::expectBadRegListRefused(GetParam(), t);
     EXPECT_TRUE(rx().page0().regWrites().empty());
     EXPECT_TRUE(rx().page1().regWrites().empty());
+}
+
+TEST_F(Sii9135Test, MalformedRegisterRecordsAreBadArguments)
+{
+    clearWrites();
+    extdevtest::RegListTarget t;
+    t.control = [this](UInt32 cmd, Jorv_VideoDecoderRegRdWrParams *rec) { return control(cmd, rec); };
+    t.handleLock = static_cast<Jorv_Sii9135Obj *>(h_)->lock;
+    t.deviceNum = 0u;
+    extdevtest::expectMalformedRegRecordsRefused(t, extdevtest::hostBytes({0x4Au, 0x49u}),
+                                                 extdevtest::hostBytes({0x11u, 0x22u}));
+    EXPECT_TRUE(rx().page0().regWrites().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sii9135BadRegListTest, ::testing::ValuesIn(extdevtest::kBadRegListCases));

@@ -13,7 +13,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "common/src/jorv_utils.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "jorv_platform.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 Jorv_CaptLmObj gJorv_captLmObj;
 

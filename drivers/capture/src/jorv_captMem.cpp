@@ -5,7 +5,7 @@
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 
 Jorv_CaptCommonObj gJorv_captCommonObj;
 

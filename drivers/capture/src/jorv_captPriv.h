@@ -8,8 +8,8 @@
 #define JORV_CAPTPRIV_H
 
 #include "common/src/jorv_evtMgr.h"
-#include "common/src/jorvutils_que.h"
-#include "core/jorvcore_vipRes.h"
+#include "common/src/jorv_utilsQue.h"
+#include "core/jcore_vipRes.h"
 #include "drivers/capture/src/jorv_captDrv.h"
 #include "hal/src/jorvhal_csc.h"
 #include "hal/src/jorvhal_sc.h"

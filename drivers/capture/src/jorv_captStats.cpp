@@ -6,7 +6,7 @@
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_vip.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 Jorv_CaptSubFrameQObj gJorv_captSubFrameQObj[JORV_CAPT_INST_MAX][JORV_CAPT_STREAM_MAX][JORV_CAPT_SUBFRAME_QOBJS];
 UInt32 gJorv_captSubFrameQIndex;

@@ -11,7 +11,7 @@
 #include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "jorv_platform.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "common/src/jorv_hostMem.h"
 #include "hal/src/jorvhal_comp.h"
 
@@ -281,9 +281,6 @@ Int32 dcUndoSetUp(void)
 Int32 Dc_init(const Dc_InitParams *initParams)
 {
     JORV_assert(NULL != initParams);
-    if (NULL == initParams) {
-        return TRLX_EBADARGS;
-    }
     /* No driver lock of the skeleton's: the set-up makes the controller's
      * own, after the interrupt wait semaphore. */
     const Jorv_DrvSetUp setUp = {dcSetUp, dcUndoSetUp, initParams};
@@ -780,7 +777,7 @@ Bool isLocked(UInt32 cmd)
 Int32 dcFormMesh(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcEdgeInfo *edgeInfo, UInt32 numEdges, UInt32 isEnabled)
 {
     JORV_assert(NULL != edgeInfo);
-    if ((NULL == edgeInfo) || (0u == numEdges)) {
+    if (0u == numEdges) {
         return TRLX_SOK;
     }
     JORV_assert(numEdges <= JORV_DC_MAX_EDGES);

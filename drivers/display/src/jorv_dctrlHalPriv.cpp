@@ -134,9 +134,6 @@ Int32 dcMuxSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     JORV_assert(NULL != memInfo);
     const Dc_NodeInfo *node = dcGetNodeInfo(nodeInfo->nodeId);
     JORV_assert(NULL != node);
-    if ((NULL == node) || (NULL == memInfo)) {
-        return TRLX_EINVALID_PARAMS;
-    }
     const Int32 p = dcNodeSetIndex(&node->input, nodeInfo->inputId);
     if (p < 0) {
         return TRLX_EINVALID_PARAMS;
@@ -154,7 +151,7 @@ Int32 dcVcompSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     JORV_assert(NULL != nodeInfo);
     JORV_assert(NULL != memInfo);
     JorvHal_Handle h = hal(DC_HAL_VCOMP);
-    if ((NULL == h) || (NULL == memInfo)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     const UInt32 input = (DC_NODE_PRI_MUX == nodeInfo->inputId) ? JORVHAL_VCOMP_SOURCE_MAIN : JORVHAL_VCOMP_SOURCE_AUX;
@@ -173,7 +170,7 @@ Int32 dcCigSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     JORV_assert(NULL != nodeInfo);
     JORV_assert(NULL != memInfo);
     JorvHal_Handle h = hal(DC_HAL_CIG);
-    if ((NULL == h) || (NULL == memInfo)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     const Bool enable = (1u == nodeInfo->isEnable) ? TRUE : FALSE;
@@ -194,7 +191,7 @@ Int32 dcCompSetInput(const Jorv_DcNodeInput *nodeInfo, Dc_MemInfo *memInfo)
     JORV_assert(NULL != memInfo);
     JorvHal_Handle h = hal(DC_HAL_COMP);
     const Dc_NodeInfo *node = dcGetNodeInfo(nodeInfo->nodeId);
-    if ((NULL == h) || (NULL == node) || (NULL == memInfo) || (0u == node->input.numNodes)) {
+    if ((NULL == h) || (NULL == node) || (0u == node->input.numNodes)) {
         return TRLX_EINVALID_PARAMS;
     }
     const Int32 p = dcNodeSetIndex(&node->input, nodeInfo->inputId);
@@ -245,7 +242,7 @@ Int32 dcVcompSetModeInfo(UInt32, const Jorv_DcModeInfo *modeInfo)
 {
     JORV_assert(NULL != modeInfo);
     JorvHal_Handle h = hal(DC_HAL_VCOMP);
-    if ((NULL == h) || (NULL == modeInfo)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     JorvHal_VcompOutputDsplyConfig d = {};
@@ -265,7 +262,7 @@ Int32 dcCigSetModeInfo(UInt32 nodeNum, const Jorv_DcModeInfo *modeInfo)
 {
     JORV_assert(NULL != modeInfo);
     JorvHal_Handle h = hal(DC_HAL_CIG);
-    if ((NULL == h) || (NULL == modeInfo)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     Tarnos_MaskLock mask; /* the CIG copy is read by the run-time commands too */
@@ -295,7 +292,7 @@ Int32 dcCompSetModeInfo(UInt32 nodeNum, const Jorv_DcModeInfo *modeInfo)
     JORV_assert(NULL != modeInfo);
     JorvHal_Handle h = hal(DC_HAL_COMP);
     const Dc_NodeInfo *node = dcGetNodeInfo(nodeNum);
-    if ((NULL == h) || (NULL == node) || (NULL == modeInfo)) {
+    if ((NULL == h) || (NULL == node)) {
         return TRLX_EINVALID_PARAMS;
     }
     const UInt32 mode =
@@ -309,7 +306,7 @@ Int32 dcConfigVcomp(const Jorv_DcVcompConfig *vConfig)
 {
     JORV_assert(NULL != vConfig);
     JorvHal_Handle h = hal(DC_HAL_VCOMP);
-    if ((NULL == h) || (NULL == vConfig)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     JorvHal_VcompConfig c = {};
@@ -329,7 +326,7 @@ Int32 dcConfigCigMain(const Jorv_DcCigMainConfig *cigMainConfig)
 {
     JORV_assert(NULL != cigMainConfig);
     JorvHal_Handle h = hal(DC_HAL_CIG);
-    if ((NULL == h) || (NULL == cigMainConfig)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     Int32 status;
@@ -356,7 +353,7 @@ Int32 dcConfigCigAux(const Jorv_DcCigPipConfig *cigPipConfig)
 {
     JORV_assert(NULL != cigPipConfig);
     JorvHal_Handle h = hal(DC_HAL_CIG);
-    if ((NULL == h) || (NULL == cigPipConfig)) {
+    if (NULL == h) {
         return TRLX_EINVALID_PARAMS;
     }
     Int32 status;
@@ -378,9 +375,6 @@ Int32 dcConfigCigAux(const Jorv_DcCigPipConfig *cigPipConfig)
 Int32 dcConfigHal(const Jorv_DcCreateConfig *createConfig)
 {
     JORV_assert(NULL != createConfig);
-    if (NULL == createConfig) {
-        return TRLX_EINVALID_PARAMS;
-    }
     Bool isVcompAllocated = FALSE;
     Bool isPipCigAllocated = FALSE;
     Int32 status = TRLX_SOK;
@@ -466,9 +460,6 @@ Int32 dcDeAllocResource(UInt32 nodeNum)
 Int32 dcAllocEdgeResource(const Jorv_DcEdgeInfo *edgeInfo)
 {
     JORV_assert(NULL != edgeInfo);
-    if (NULL == edgeInfo) {
-        return TRLX_EALLOC;
-    }
     if (TRLX_SOK != dcAllocResource(edgeInfo->startNode)) {
         JORV_ERRPRINT("Resource allocate failed for %d node",
                       static_cast<int>(edgeInfo->startNode));
@@ -486,9 +477,6 @@ Int32 dcAllocEdgeResource(const Jorv_DcEdgeInfo *edgeInfo)
 Int32 dcDeAllocEdgeResource(const Jorv_DcEdgeInfo *edgeInfo)
 {
     JORV_assert(NULL != edgeInfo);
-    if (NULL == edgeInfo) {
-        return TRLX_EALLOC;
-    }
     if (TRLX_SOK != dcDeAllocResource(edgeInfo->startNode)) {
         JORV_ERRPRINT("Resource de-allocate failed for %d node",
                       static_cast<int>(edgeInfo->startNode));

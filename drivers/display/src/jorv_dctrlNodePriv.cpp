@@ -7,7 +7,7 @@
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "hal/src/jorvhal_cig.h"
 #include "hal/src/jorvhal_comp.h"
 #include "hal/src/jorvhal_hdvenc.h"
@@ -142,7 +142,7 @@ Dc_OutputNodeInfo DcOutputNode[DC_NUM_OUTPUT_NODES] = {
 Int32 dcProgramVencClkSrc(Dc_OutputNodeInfo *outNode, UInt32 clkSrc)
 {
     JORV_assert(NULL != outNode);
-    if ((NULL == outNode) || !clkSrcAllowed(outNode->nodeId, clkSrc)) {
+    if (!clkSrcAllowed(outNode->nodeId, clkSrc)) {
         return TRLX_EINVALID_PARAMS;
     }
     outNode->vencClkSrc = clkSrc;
@@ -165,9 +165,6 @@ Int32 dcSetVencClkSrc(Dc_DisplayCtrlInfo *dcCtrlInfo, const Jorv_DcVencClkSrc *c
 {
     (void)dcCtrlInfo;
     JORV_assert(NULL != clkSrc);
-    if (NULL == clkSrc) {
-        return TRLX_EINVALID_PARAMS;
-    }
     if ((JORV_DC_VENC_HDMI == clkSrc->venc) && (clkSrc->clkSrc > JORV_DC_CLKSRC_VENCD_DIV2_DIFF)) {
         JORV_ERRPRINT("Wrong Source Clock fro HDMI Venc");
         return TRLX_EINVALID_PARAMS;
@@ -437,7 +434,7 @@ Int32 dcConfigVencMode(const Jorv_DcVencInfo *vencInfo)
 {
     JORV_assert(NULL != vencInfo);
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
-    if ((NULL == vencInfo) || (vencInfo->numVencs > JORV_DC_MAX_VENC)) {
+    if (vencInfo->numVencs > JORV_DC_MAX_VENC) {
         return TRLX_EINVALID_PARAMS;
     }
     UInt32 set = 0u;
@@ -497,7 +494,7 @@ Int32 dcGetVencMode(Dc_DisplayCtrlInfo *dcCtrlInfo, Jorv_DcVencInfo *vencInfo)
     (void)dcCtrlInfo;
     JORV_assert(NULL != vencInfo);
     /* The host record holds four entries. */
-    if ((NULL == vencInfo) || (vencInfo->numVencs > JORV_DC_MAX_VENC)) {
+    if (vencInfo->numVencs > JORV_DC_MAX_VENC) {
         return TRLX_EINVALID_PARAMS;
     }
     Int32 status = TRLX_SOK;
@@ -526,9 +523,6 @@ UInt32 dcIsInputNodeStarted(UInt32 nodeNum)
 {
     Dc_NodeInfo *start = dcGetNodeInfo(nodeNum);
     JORV_assert(NULL != start);
-    if (NULL == start) {
-        return FALSE;
-    }
     dcResetStack();
     dcStackPush(start);
     while (Dc_NodeInfo *n = dcGetNextTraversedNode(0u)) {

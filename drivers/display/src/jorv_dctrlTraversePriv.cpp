@@ -100,7 +100,7 @@ void dcStackPush(Dc_NodeInfo *node)
 {
     JORV_assert(NULL != node);
     JORV_assert(DcStack.top + 1 < static_cast<Int32>(DC_MAX_NODES));
-    if ((NULL == node) || (DcStack.top + 1 >= static_cast<Int32>(DC_MAX_NODES))) {
+    if (DcStack.top + 1 >= static_cast<Int32>(DC_MAX_NODES)) {
         return;
     }
     DcStack.top++;
@@ -141,9 +141,6 @@ Int32 dcGetLeafNodes(const Dc_NodeInfo *currNode, UInt32 *endNodes, UInt32 *numN
     JORV_assert(NULL != endNodes);
     JORV_assert(NULL != numNodes);
     JORV_assert(NULL != currNode);
-    if ((NULL == endNodes) || (NULL == numNodes) || (NULL == currNode)) {
-        return TRLX_SOK;
-    }
     *numNodes = 0u;
     dcResetStack();
     dcStackPush(const_cast<Dc_NodeInfo *>(currNode));

@@ -227,7 +227,6 @@ JorvDlm_Handle JorvDlm_register(JorvDlm_ClientType clientType, UInt32 isFbMode, 
 
 Int32 JorvDlm_unRegister(JorvDlm_Handle handle)
 {
-    JORV_assert(NULL != handle);
     if (NULL == handle) {
         return TRLX_EFAIL;
     }
@@ -286,7 +285,6 @@ Int32 JorvDlm_setDescMem(JorvDlm_Handle handle, const JorvDlm_DescInfo *descInfo
 
 Int32 JorvDlm_clrDescMem(JorvDlm_Handle handle)
 {
-    JORV_assert(NULL != handle);
     if (NULL == handle) {
         return TRLX_EFAIL;
     }
@@ -346,9 +344,6 @@ Int32 JorvDlm_updateDescMem(JorvDlm_Handle handle, UInt32 descSet, const JorvDlm
 Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj)
 {
     JORV_assert(NULL != reqObj);
-    if (NULL == reqObj) {
-        return TRLX_EFAIL;
-    }
     JORV_assert(reqObj->listNum < JORVHAL_VPDMA_MAX_LIST);
     JORV_assert((reqObj->numStart < DLM_MAX_START_STOP_CLIENTS) && (reqObj->numStop < DLM_MAX_START_STOP_CLIENTS));
     JORV_assert((0u != reqObj->numStart) || (0u != reqObj->numStop));
@@ -406,25 +401,8 @@ Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj)
     return TRLX_SOK;
 }
 
-Int32 JorvDlm_stopClient(JorvDlm_Handle handle)
-{
-    JORV_assert((NULL != handle) && (NULL != handle->listObj));
-    if ((NULL == handle) || (NULL == handle->listObj)) {
-        return TRLX_EFAIL;
-    }
-    JorvDlm_Request req = {};
-    req.numStart = 0u;
-    req.numStop = 1u;
-    req.stopClients[0] = handle;
-    req.listNum = handle->listObj->listNum;
-    req.lmfid = 0u;
-    req.socChNum = static_cast<JorvHal_VpdmaChannel>(0);
-    return JorvDlm_startStopClients(&req);
-}
-
 Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle)
 {
-    JORV_assert(NULL != handle);
     if (NULL == handle) {
         return TRLX_EFAIL;
     }

@@ -184,7 +184,6 @@ Int32 JorvDlm_clrDescMem(JorvDlm_Handle handle);
 Int32 JorvDlm_updateDescMem(JorvDlm_Handle handle, UInt32 descSet, const JorvDlm_UpdateDescInfo *descInfo);
 
 Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj);
-Int32 JorvDlm_stopClient(JorvDlm_Handle handle);
 Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle);
 
 #endif

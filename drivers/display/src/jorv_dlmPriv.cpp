@@ -294,9 +294,6 @@ JorvDlm_List *jorvDlmAllocListObject(UInt8 listNum, UInt32 lmfid, JorvHal_VpdmaC
 Int32 jorvDlmFreeListObject(JorvDlm_List *listObj)
 {
     JORV_assert(NULL != listObj);
-    if (NULL == listObj) {
-        return TRLX_EFAIL;
-    }
     Tarnos_SemLock lock(JorvDlmPoolObj.lockSem);
     JORV_assert(0u != listObj->numClients);
     if (0u != listObj->numClients) {

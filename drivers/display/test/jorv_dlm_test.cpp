@@ -480,6 +480,17 @@ TEST_F(DlmTest, StartedClientCannotBeClearedOrUnregistered)
     EXPECT_EQ(a.h->descNode[0][0].nodeAddr, a.blockAddr(0, 0));
 }
 
+/* A client handle the display controller no longer holds (cleared after
+ * unregistering) is refused with a status, never asserted. */
+TEST_F(DlmTest, NoClientIsRefusedWithAStatus)
+{
+    ASSERT_TRUE(sim::runInTask([] {
+        EXPECT_EQ(TRLX_EFAIL, JorvDlm_clrDescMem(NULL));
+        EXPECT_EQ(TRLX_EFAIL, JorvDlm_unRegister(NULL));
+        EXPECT_EQ(TRLX_EFAIL, JorvDlm_unLinkDctrlClient(NULL));
+    }));
+}
+
 /* ----------------------------------------------------- running the list */
 
 TEST_F(DlmTest, FirstRequestAppliesTheQueueAndPostsTheStartBlockOnce)

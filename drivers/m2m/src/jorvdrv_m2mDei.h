@@ -12,10 +12,10 @@
 
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
-#include "common/src/jorvutils_que.h"
+#include "common/src/jorv_utilsQue.h"
 #include "core/src/jcore.h"
 #include "core/src/jcore_dei.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
@@ -85,6 +85,11 @@ typedef struct JorvMdrv_DeiInstObj_t {
     UInt32 enableLazyLoading[JORV_M2M_DEI_SCALAR_ID_MAX];
     UInt32 enableFilterSelect[JORV_M2M_DEI_SCALAR_ID_MAX];
     JorvHal_ScFactorConfig curScFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
+    /* The build token of the instance's handles (their records are each
+     * handle's own): the coefficient sets the scalers hold (curScFactor)
+     * are the instance's, so one build at a time, in the list's order,
+     * decides from them. */
+    JorvMdrv_ReqGroup buildGroup;
 } JorvMdrv_DeiInstObj;
 
 /* A field held as context: the host's frame (handed back once it ages)
@@ -252,6 +257,9 @@ typedef struct {
     UInt32 chNum[JORV_M2M_DEI_MAX_CH_PER_INST];
     UInt32 numTouched;   /* the frames whose channel state the build may have moved */
     JorvMdrv_QobjType qObjType;
+    /* The instance's coefficient sets as the build found them: a refused
+     * build puts them back. */
+    JorvHal_ScFactorConfig curScBefore[JORV_M2M_DEI_SCALAR_ID_MAX];
     UInt16 frames;   /* the positions' copies until the build (JORVMDRV_NO_FRAME_COPY: none) */
 } JorvMdrv_DeiQueueObj;
 
@@ -262,8 +270,9 @@ typedef struct JorvMdrv_DeiHandleObj_t {
     UInt32 numCh;
     UInt32 deiHqCtxMode;
     TRLX_DrvCbParams tdmCbPrms;
-    /* The request layer: the handle's ten records (its own group), its
-     * one descriptor set, the waiting and finished queues. */
+    /* The request layer: the handle's ten records (its own group; the
+     * build token is the instance's), its one descriptor set, the waiting
+     * and finished queues. */
     JorvMdrv_ReqGroup reqGroup;
     JorvMdrv_ReqHandle reqs;
     JorvMdrv_DeiQueueObj *qObjs[JORVMDRV_DEI_NUM_QOBJ_PER_HANDLE];
@@ -314,6 +323,57 @@ typedef struct {
 
 extern JorvMdrv_DeiInstObj JorvMdrvDeiInstObjects[JORVMDRV_DEI_NUM_INST];
 extern JorvMdrv_DeiPoolObj gJorvMdrvDeiPoolObj;
+
+/* A scaler index of no scaler (scalarCoreId, scCore). */
+#define JORVMDRV_DEI_NO_SCALER (JORVMDRV_DEI_MAX_CORE)
+
+inline Bool jorvMdrvDeiIsLazy(const JorvMdrv_DeiInstObj *instObj, UInt32 s)
+{
+    return (TRUE == instObj->enableLazyLoading[s]) ? TRUE : FALSE;
+}
+
+/* A scaling factor the core has given (both directions known). */
+inline Bool jorvMdrvDeiFactorValid(const JorvHal_ScFactorConfig &f)
+{
+    return ((JORV_SC_HST_MAX != f.hsType) && (JORV_SC_VST_MAX != f.vsType)) ? TRUE : FALSE;
+}
+
+/* The scaler's core for the handle, or JORVMDRV_DEI_NO_SCALER. */
+inline UInt32 jorvMdrvDeiScCore(const JorvMdrv_DeiHandleObj *hObj, UInt32 s)
+{
+    if (s >= JORV_M2M_DEI_SCALAR_ID_MAX) {
+        return JORVMDRV_DEI_NO_SCALER;
+    }
+    const UInt32 core = hObj->scalarCoreId[s];
+    if ((core >= JORVMDRV_DEI_MAX_CORE) || (TRUE != hObj->instObj->isCoreReq[core]) ||
+        (NULL == hObj->instObj->coreOps[core])) {
+        return JORVMDRV_DEI_NO_SCALER;
+    }
+    return core;
+}
+
+/* The scaler holds no known set: the next lazy request loads both tables. */
+inline void jorvMdrvDeiForgetScFactor(JorvMdrv_DeiInstObj *instObj, UInt32 s)
+{
+    instObj->curScFactor[s].hsType = JORV_SC_HST_MAX;
+    instObj->curScFactor[s].hScalingSet = JORV_SC_SET_MAX;
+    instObj->curScFactor[s].vsType = JORV_SC_VST_MAX;
+    instObj->curScFactor[s].vScalingSet = 2u;
+}
+
+/* The channel holds context fields of the host (in its FIFO or aged). */
+inline Bool jorvMdrvDeiCtxFieldsHeld(const JorvMdrv_DeiChObj *chObj)
+{
+    return ((TRUE == chObj->isCtxFieldInit) ||
+            (0u == JorvUtils_queIsEmpty(const_cast<JorvUtils_QueHandle *>(&chObj->agedCtxFieldQ))))
+               ? TRUE
+               : FALSE;
+}
+
+inline JorvMdrv_DeiQueueObj *jorvMdrvDeiQObjOf(JorvMdrv_Req *req)
+{
+    return static_cast<JorvMdrv_DeiQueueObj *>(req->drvReq);
+}
 
 /* ------------------------------------------------------------ lifecycle */
 Int32 jorvMdrvDeiInit(void);
@@ -380,6 +440,10 @@ Int32 jorvMdrvDeiAllocCoreMem(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
                                       UInt32 enableFilterSelectModified);
+
+/* The allocated handle object the handle names, or NULL (any other value,
+ * a freed object or an address inside one). */
+JorvMdrv_DeiHandleObj *jorvMdrvDeiHandleOf(Tdrv_Handle handle);
 
 /* The instance whose drvInstId is instId, or NULL. */
 JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId);

@@ -6,12 +6,24 @@
 #include <string.h>
 
 #include "common/src/jorv_debug.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 
 /* The pools the create steps take objects from (initialised by
  * jorvMdrvDeiInit). */
 JorvMdrv_DeiPoolObj gJorvMdrvDeiPoolObj;
+
+JorvMdrv_DeiHandleObj *jorvMdrvDeiHandleOf(Tdrv_Handle handle)
+{
+    JorvMdrv_DeiPoolObj &pool = gJorvMdrvDeiPoolObj;
+    JorvMdrv_DeiHandleObj *hObj = Jorv_drvPoolFind(pool.handleMemPool, handle);
+    if (NULL == hObj) {
+        return NULL;
+    }
+    Tarnos_MaskLock mask;
+    return (TRUE == pool.handleMemFlag[hObj - pool.handleMemPool]) ? hObj : NULL;
+}
 
 namespace {
 
@@ -22,8 +34,6 @@ constexpr Jorv_ScConfig kDefaultScCfg = {1u, 0u, 0u, JORV_SC_VST_POLYPHASE, 0u, 
 constexpr Jorv_CropConfig kDefaultCrop = {0u, 0u, 720u, 480u};
 constexpr Jorv_SubFrameParams kDefaultSubFrame = {0u, 480u};
 
-constexpr UInt32 kNoScaler = JORVMDRV_DEI_MAX_CORE;
-
 Bool isAuxInst(const JorvMdrv_DeiInstObj *instObj)
 {
     return ((3u == instObj->drvInstId) || (4u == instObj->drvInstId) || (5u == instObj->drvInstId)) ? TRUE : FALSE;
@@ -33,7 +43,7 @@ UInt32 numScalersInUse(const JorvMdrv_DeiHandleObj *hObj)
 {
     UInt32 n = 0u;
     for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
-        if (kNoScaler != hObj->scalarCoreId[s]) {
+        if (JORVMDRV_DEI_NO_SCALER != hObj->scalarCoreId[s]) {
             n++;
         }
     }
@@ -239,7 +249,7 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
     hObj->instObj = instObj;
     /* The VIP scaler is the handle's own choice. */
     hObj->scalarCoreId[0] = instObj->scalarCoreId[0];
-    hObj->scalarCoreId[1] = (0u != (createPrms->isVipScReq & 0xFFFFu)) ? JORVMDRV_DEI_VIP_CORE_IDX : kNoScaler;
+    hObj->scalarCoreId[1] = (0u != (createPrms->isVipScReq & 0xFFFFu)) ? JORVMDRV_DEI_VIP_CORE_IDX : JORVMDRV_DEI_NO_SCALER;
     Int32 status = TRLX_EALLOC;
     if (JORV_M2M_DEI_MODE_PER_HANDLE == createPrms->mode) {
         hObj->numCfgDesc = 1u;

@@ -62,6 +62,39 @@ Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size)
     return TRLX_SOK;
 }
 
+namespace {
+
+/* A span laid over one ro read before (part of its bytes, not the same
+ * span): printed. */
+Bool overlapsRead(const JorvMdrv_ReadOnce *ro, UInt32 addr, UInt32 size)
+{
+    /* In 64 bits: a host address near the top does not wrap. */
+    const UInt64 lo = addr;
+    const UInt64 hi = lo + size;
+    for (UInt32 i = 0U; (i < ro->numSpans) && (i < JORVMDRV_READ_ONCE_SPANS); i++) {
+        const UInt64 slo = ro->span[i].addr;
+        const UInt64 shi = slo + ro->span[i].size;
+        const Bool same = ((slo == lo) && (shi == hi)) ? TRUE : FALSE;
+        if ((FALSE == same) && (lo < shi) && (slo < hi)) {
+            JORV_ERRPRINT("EBADARGS: record 0x%08x (%u bytes) overlaps record 0x%08x\n", static_cast<unsigned>(addr),
+                          static_cast<unsigned>(size), static_cast<unsigned>(ro->span[i].addr));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void addSpan(JorvMdrv_ReadOnce *ro, UInt32 addr, UInt32 size)
+{
+    if (ro->numSpans < JORVMDRV_READ_ONCE_SPANS) {
+        ro->span[ro->numSpans].addr = addr;
+        ro->span[ro->numSpans].size = size;
+        ro->numSpans++;
+    }
+}
+
+} // namespace
+
 Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size)
 {
     const UInt32 addr = Jorv_ptrToAddr(host);
@@ -72,18 +105,8 @@ Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt
                 return TRLX_SOK;
             }
         }
-        /* In 64 bits: a host address near the top does not wrap. */
-        const UInt64 lo = addr;
-        const UInt64 hi = lo + size;
-        for (UInt32 i = 0U; (i < ro->numSpans) && (i < JORVMDRV_READ_ONCE_SPANS); i++) {
-            const UInt64 slo = ro->span[i].addr;
-            const UInt64 shi = slo + ro->span[i].size;
-            const Bool same = ((slo == lo) && (shi == hi)) ? TRUE : FALSE;
-            if ((FALSE == same) && (lo < shi) && (slo < hi)) {
-                JORV_ERRPRINT("EBADARGS: record 0x%08x (%u bytes) overlaps record 0x%08x\n", static_cast<unsigned>(addr),
-                              static_cast<unsigned>(size), static_cast<unsigned>(ro->span[i].addr));
-                return TRLX_EBADARGS;
-            }
+        if (TRUE == overlapsRead(ro, addr, size)) {
+            return TRLX_EBADARGS;
         }
     }
     const Int32 status = Jorv_hostRead(dst, host, size);
@@ -94,13 +117,23 @@ Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt
             memcpy(ro->rec[ro->n].bytes, dst, size);
             ro->n++;
         }
-        if (ro->numSpans < JORVMDRV_READ_ONCE_SPANS) {
-            ro->span[ro->numSpans].addr = addr;
-            ro->span[ro->numSpans].size = size;
-            ro->numSpans++;
-        }
+        addSpan(ro, addr, size);
     }
     return status;
+}
+
+Int32 JorvMdrv_readOnceClaimArray(JorvMdrv_ReadOnce *ro, const void *host, UInt32 count, UInt32 elemSize)
+{
+    const UInt64 bytes = static_cast<UInt64>(count) * elemSize;
+    if ((0U == count) || (bytes > 0xFFFFFFFFU) || (FALSE == Jorv_hostPtrIsValid(host, static_cast<UInt32>(bytes)))) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    if (TRUE == overlapsRead(ro, addr, static_cast<UInt32>(bytes))) {
+        return TRLX_EBADARGS;
+    }
+    addSpan(ro, addr, static_cast<UInt32>(bytes));
+    return TRLX_SOK;
 }
 
 Int32 JorvMdrv_takeHostLists(TRLX_ProcessList *host, const TRLX_ProcessList *taken)

@@ -80,6 +80,14 @@ static inline void JorvMdrv_readOnceInit(JorvMdrv_ReadOnce *ro)
  * read) for a record not whole in host memory or laid over one ro read. */
 Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size);
 
+/* An array of count records of the host that the caller reads one by one,
+ * each once, straight through the door (not through ro): its bytes take one
+ * span of ro, so that a record ro reads later and lays over the array is
+ * refused, while the array's records are not looked up or kept one by one.
+ * TRLX_EBADARGS (nothing claimed) for an array not whole in host memory or
+ * laid over a record ro read before. */
+Int32 JorvMdrv_readOnceClaimArray(JorvMdrv_ReadOnce *ro, const void *host, UInt32 count, UInt32 elemSize);
+
 /* An optional nested record of the host: NULL stays NULL; anything else is
  * read whole into *own (once for ro) and *view points at it. FALSE (nothing
  * read, *view unchanged) when it is not whole in host memory. P is T * or

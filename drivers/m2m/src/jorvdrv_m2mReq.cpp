@@ -79,7 +79,7 @@ void publishIfReady(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
             static_cast<Int32>(static_cast<UInt32>(reinterpret_cast<uintptr_t>(req->procList.drvData)));
         req->ownDone(rh->drv, req, status);
         rh->numOutstanding--;
-        giveRecord(rh->group, req);
+        giveRecord(rh->recs, req);
         return;
     }
     pushBack(&rh->doneHead, &rh->doneTail, req);
@@ -232,6 +232,7 @@ void JorvMdrv_reqOpen(JorvMdrv_ReqHandle *rh, const JorvMdrv_ReqOps *ops, Ptr dr
     rh->failedStarts = 0U;
     rh->doneSem = doneSem;
     rh->held = FALSE;
+    rh->recs = g;
     Tarnos_MaskLock mask;
     rh->nextInGroup = g->handles;
     g->handles = rh;
@@ -253,10 +254,16 @@ void JorvMdrv_reqClose(JorvMdrv_ReqHandle *rh)
     rh->group = NULL;
 }
 
+void JorvMdrv_reqOwnRecords(JorvMdrv_ReqHandle *rh, JorvMdrv_ReqGroup *recs)
+{
+    Tarnos_MaskLock mask;
+    rh->recs = recs;
+}
+
 JorvMdrv_Req *JorvMdrv_reqTake(JorvMdrv_ReqHandle *rh)
 {
     Tarnos_MaskLock mask;
-    JorvMdrv_ReqGroup *g = rh->group;
+    JorvMdrv_ReqGroup *g = rh->recs;
     JorvMdrv_Req *req = popFront(&g->freeRecs, &g->freeTail);
     if (NULL != req) {
         req->owner = rh;
@@ -269,7 +276,7 @@ void JorvMdrv_reqGiveUp(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 {
     Tarnos_MaskLock mask;
     freeSetOf(rh, req);
-    giveRecord(rh->group, req);
+    giveRecord(rh->recs, req);
 }
 
 namespace {
@@ -309,7 +316,7 @@ Int32 submit(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, TRLX_ProcessList *hostPl
                 Tarnos_MaskLock mask;
                 rh->numOutstanding--;
                 freeSetOf(rh, req);
-                giveRecord(g, req);
+                giveRecord(rh->recs, req);
             }
             drainAndRelease(g);
             return st;
@@ -350,9 +357,6 @@ Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
 void JorvMdrv_reqComplete(JorvMdrv_Req *req)
 {
     JORV_assert((NULL != req) && (NULL != req->owner));
-    if ((NULL == req) || (NULL == req->owner)) {
-        return;
-    }
     JorvMdrv_ReqHandle *rh = req->owner;
     JorvMdrv_ReqGroup *g = rh->group;
     Tarnos_MaskLock mask;
@@ -398,7 +402,7 @@ Int32 JorvMdrv_reqCollect(JorvMdrv_ReqHandle *rh, TRLX_ProcessList *hostPl, UInt
     (void)JorvMdrv_giveHostLists(hostPl, &req->procList);
     Tarnos_MaskLock mask;
     rh->numOutstanding--;
-    giveRecord(rh->group, req);
+    giveRecord(rh->recs, req);
     return TRLX_SOK;
 }
 

@@ -28,7 +28,7 @@
 #ifndef JORVDRV_M2MREQ_H
 #define JORVDRV_M2MREQ_H
 
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -99,6 +99,7 @@ typedef struct JorvMdrv_ReqHandle_t {
     UInt32 failedStarts;           /* waiting requests that could not start */
     Semaphore_Handle doneSem;      /* optional: collection may wait on it */
     UInt32 held;                   /* completions start none of its waiting requests */
+    JorvMdrv_ReqGroup *recs;       /* where its records come from: group, or its own (reqOwnRecords) */
 } JorvMdrv_ReqHandle;
 
 /* An empty group; adds records to it (task context, no request outstanding). */
@@ -111,6 +112,13 @@ UInt32 JorvMdrv_reqGroupCount(const JorvMdrv_ReqGroup *g);
 void JorvMdrv_reqOpen(JorvMdrv_ReqHandle *rh, const JorvMdrv_ReqOps *ops, Ptr drv, Mlm_Handle *mlm,
                       JorvMdrv_ReqGroup *g, UInt32 numSets, Semaphore_Handle doneSem);
 void JorvMdrv_reqClose(JorvMdrv_ReqHandle *rh);
+
+/* Optional, after reqOpen: the handle takes its records from recs (a group
+ * of its own, never joined by a handle) and shares only the build token
+ * with the other handles of its group, so that the builds of handles that
+ * decide from shared state follow the list's order without the handles
+ * taking each other's records. */
+void JorvMdrv_reqOwnRecords(JorvMdrv_ReqHandle *rh, JorvMdrv_ReqGroup *recs);
 
 /* A free record, or NULL (all taken). */
 JorvMdrv_Req *JorvMdrv_reqTake(JorvMdrv_ReqHandle *rh);

@@ -18,8 +18,8 @@
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_deiPriv.h"
 #include "core/src/jcore_dwp.h"
-#include "core/src/jorvcore_vip.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "core/src/jcore_vip.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/test/rewriting_host.h"
@@ -385,6 +385,57 @@ TEST_F(DeiDrvTest, ArgumentsAndInstanceIdAreCheckedFirst)
     EXPECT_EQ(nullptr, create(6, 0, 1, records({chOf(0)}), 0, &rv));
     EXPECT_EQ(TRLX_EINVALID_PARAMS, rv);
     EXPECT_TRUE(printed("Invalid instance ID"));
+}
+
+/* Every entry refuses a value that is not an allocated handle object
+ * (the host names handles): nothing of any object is touched. */
+TEST_F(DeiDrvTest, EveryEntryRefusesAValueThatIsNotAnAllocatedHandle)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiHandleObj *gone = create(0, 0u, 1u, records({chOf(0)}), 0u, nullptr, false);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_EQ(TRLX_SOK, del(gone));
+    const Holdings before = holdings();
+    struct Case {
+        const char *what;
+        Tdrv_Handle handle;
+    } cases[] = {
+        {"no handle", nullptr},
+        {"a freed handle object", gone},
+        {"inside a handle object", reinterpret_cast<UInt8 *>(h) + 4},
+        {"a channel object", h->chObjs[0]},
+        {"the instance object", h->instObj},
+        {"host memory", hostNew<JorvMdrv_DeiHandleObj>()},
+    };
+    auto *pl = hostNew<TRLX_ProcessList>();
+    for (const Case &c : cases) {
+        Int32 st[4] = {-99, -99, -99, -99};
+        ASSERT_TRUE(sim::runInTask([&] {
+            st[0] = JorvMdrv_deiControl(c.handle, TRLX_CMD_STOP, NULL, NULL);
+            st[1] = JorvMdrv_deiProcessFrms(c.handle, pl);
+            st[2] = JorvMdrv_deiGetProcessedFrms(c.handle, pl, 0u);
+            st[3] = JorvMdrv_deiDelete(c.handle, NULL);
+        }));
+        for (UInt32 k = 0; k < 4u; k++) {
+            EXPECT_EQ(TRLX_EBADARGS, st[k]) << c.what << ", entry " << k;
+        }
+    }
+    EXPECT_TRUE(before == holdings());
+    EXPECT_EQ(1u, h->instObj->openCnt);
+}
+
+TEST_F(DeiDrvTest, ASecondInitChangesNothingAndTheOpenHandleStaysUsable)
+{
+    JorvMdrv_DeiHandleObj *h = createSimple(0);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    const Holdings before = holdings();
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiInit(&DeiCoreOps, &DwpCoreOps, &VipCoreOps); }));
+    EXPECT_EQ(TRLX_EDRIVER_INUSE, st);
+    EXPECT_TRUE(before == holdings());
+    EXPECT_EQ(1u, h->instObj->openCnt);
+    EXPECT_NE(nullptr, h->instObj->instSem);
 }
 
 /* ------------------------------------------------------------- pools */
@@ -2374,6 +2425,41 @@ TEST_F(DeiCoeffTest, TwoHandlesAtDifferentRatiosReloadEveryRequestAndABypassedSc
     EXPECT_EQ(TRLX_SOK, lazy(a, 0, 0, 0));
 }
 
+
+/* A request refused after its first channel wrote a load leaves the
+ * scaler's sets as they were: the next request loads them. */
+TEST_F(DeiCoeffTest, ARequestRefusedAfterItsFirstChannelLoadedLeavesTheScalersSetsUnloaded)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 2, records({scaledCh(360, 120), scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    ASSERT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    const JorvHal_ScFactorConfig before = h->instObj->curScFactor[0];
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, process(h, requestOf(1, {0, 5}).pl));
+    EXPECT_EQ(0, memcmp(&before, &h->instObj->curScFactor[0], sizeof(before)));
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << sim::systemPrintText();
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(h->chObjs[0]->coeffDescPtr[0][0]));
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(h->chObjs[0]->coeffDescPtr[0][1]));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+}
+
+/* The handles of an instance build one at a time (the scalers' sets are
+ * the instance's), each from its own records. */
+TEST_F(DeiCoeffTest, TheHandlesOfAnInstanceShareTheBuildTokenButNotTheirRecords)
+{
+    JorvMdrv_DeiHandleObj *a = create(0, 1, 1, records({scaledCh(360, 120)}));
+    JorvMdrv_DeiHandleObj *b = create(0, 1, 1, records({scaledCh(176, 60)}));
+    ASSERT_TRUE((nullptr != a) && (nullptr != b)) << sim::systemPrintText();
+    EXPECT_EQ(&a->instObj->buildGroup, a->reqs.group);
+    EXPECT_EQ(a->reqs.group, b->reqs.group);
+    EXPECT_EQ(&a->reqGroup, a->reqs.recs);
+    EXPECT_EQ(&b->reqGroup, b->reqs.recs);
+    ASSERT_EQ(TRLX_SOK, process(a, requestOf(1, {0}).pl));
+    EXPECT_EQ(9u, JorvMdrv_reqGroupCount(&a->reqGroup));
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&b->reqGroup));
+    drain(a);
+    EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&a->reqGroup));
+}
 
 TEST_F(DeiCoeffTest, AChangeOfTheVerticalRatioAloneReloadsOnlyTheVerticalTable)
 {

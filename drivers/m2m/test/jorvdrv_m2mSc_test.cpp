@@ -16,10 +16,12 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore_bp.h"
+#include "core/src/jcore_bpPriv.h"
+#include "core/src/jcore_swpPriv.h"
 #include "core/src/jcore_swp.h"
-#include "core/src/jorvcore_vip.h"
+#include "core/src/jcore_vip.h"
 #include "init/src/jorv_init_zerb.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "drivers/m2m/test/rewriting_host.h"
@@ -605,6 +607,165 @@ TEST_F(ScTest, ParameterCopies)
 
 /* ------------------------------------------------------------------ cores */
 
+/* A channel whose parameters are the previous channel's takes its cores'
+ * configuration, descriptors and overlay by copy: everything comes out as
+ * the calls make it. The reference is the same create with cores that
+ * cannot repeat a channel (every channel built by the calls), over pools
+ * whose blocks hold different stale bytes each, so that a byte copied that
+ * the calls leave alone shows. */
+const Jcore_Ops *gCallsIn = nullptr;
+const Jcore_Ops *gCallsOut = nullptr;
+UInt32 gRepeatsAsked = 0;
+bool gRefuseSetsOnly = false; /* the configuration repeated, the programming refused */
+bool refused(UInt32 cmd, Ptr args)
+{
+    if (JCORE_CMD_REPEAT_CH != cmd) {
+        return false;
+    }
+    if (gRefuseSetsOnly && (0u == static_cast<const Jcore_RepeatCh *>(args)->numSets)) {
+        return false;
+    }
+    gRepeatsAsked++;
+    return true;
+}
+Int32 noRepeatIn(Jcore_Handle h, UInt32 cmd, Ptr args)
+{
+    return refused(cmd, args) ? TRLX_EUNSUPPORTED_CMD : gCallsIn->control(h, cmd, args);
+}
+Int32 noRepeatOut(Jcore_Handle h, UInt32 cmd, Ptr args)
+{
+    return refused(cmd, args) ? TRLX_EUNSUPPORTED_CMD : gCallsOut->control(h, cmd, args);
+}
+
+struct CreateImage {
+    std::vector<UInt8> desc, shadow, nonShadow, first, chObjs, sPad, swp, bp;
+    bool operator==(const CreateImage &o) const
+    {
+        return (desc == o.desc) && (shadow == o.shadow) && (nonShadow == o.nonShadow) && (first == o.first) &&
+               (chObjs == o.chObjs) && (sPad == o.sPad) && (swp == o.swp) && (bp == o.bp);
+    }
+};
+
+template <typename T> std::vector<UInt8> bytesOf(const T &pool)
+{
+    const UInt8 *b = reinterpret_cast<const UInt8 *>(&pool);
+    return std::vector<UInt8>(b, b + sizeof(pool));
+}
+
+/* Each block its own stale bytes. */
+template <UInt32 N, UInt32 SIZE> void stale(UInt8 (&pool)[N][SIZE])
+{
+    for (UInt32 i = 0; i < N; i++) {
+        for (UInt32 k = 0; k < SIZE; k++) {
+            pool[i][k] = static_cast<UInt8>((i * 131u) + (k * 7u) + 1u);
+        }
+    }
+}
+
+CreateImage imageOf(const JorvMdrv_ScHandleObj *h)
+{
+    CreateImage m;
+    m.desc = bytesOf(JorvMdrvScDescSetPool);
+    m.shadow = bytesOf(JorvMdrvScShadowMemPool);
+    m.nonShadow = bytesOf(JorvMdrvScNonShadowMemPool);
+    m.first = bytesOf(JorvMdrvScNonShadowConfigDescPool);
+    for (UInt32 ch = 0; ch < h->numChannels; ch++) {
+        JorvMdrv_ScChObj o = *h->chObjs[ch];
+        o.repeatsPrev = FALSE;
+        const UInt8 *b = reinterpret_cast<const UInt8 *>(&o);
+        m.chObjs.insert(m.chObjs.end(), b, b + sizeof(o));
+        const UInt8 *sp = reinterpret_cast<const UInt8 *>(h->sPadChObjs[ch]);
+        m.sPad.insert(m.sPad.end(), sp, sp + sizeof(JorvMdrv_ScChObj));
+    }
+    m.swp = bytesOf(SwpChannelMemPool);
+    m.bp = bytesOf(JcoreBpPoolObjs.chMemPool);
+    return m;
+}
+
+TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
+{
+    /* Runs of equal channels, single ones between them: the plain
+     * down-scale, another size, the running-average filter, a bypassed
+     * scaler. */
+    auto *rav = hostNew<Jorv_ScConfig>();
+    rav->vsType = JORV_SC_VST_RAV;
+    auto *byp = hostNew<Jorv_ScConfig>();
+    byp->bypass = 1u;
+    Jorv_M2mScChParams kinds[4] = {chOf(720, 480, 360, 240), chOf(1280, 720, 640, 360), chOf(720, 480, 352, 288),
+                                   chOf(720, 480, 720, 480)};
+    kinds[2].scCfg = rav;
+    kinds[3].scCfg = byp;
+    const UInt32 runs[][2] = {{0, 20}, {1, 1}, {0, 1}, {2, 12}, {3, 3}, {1, 20}, {0, 7}};
+    auto *a = args(1u, 64u, kinds[0]);
+    UInt32 n = 0;
+    UInt32 repeats = 0;
+    UInt32 repeatRuns = 0;
+    for (const auto &r : runs) {
+        for (UInt32 k = 0; k < r[1]; k++) {
+            /* Numbered as a host numbers them: the numbers do not keep a
+             * channel from repeating the previous one. */
+            a->chParams[n] = kinds[r[0]];
+            a->chParams[n].inFmt.channelNum = n;
+            a->chParams[n].outFmt.channelNum = n;
+            n++;
+        }
+        repeats += r[1] - 1u;
+        repeatRuns += (r[1] > 1u) ? 1u : 0u;
+    }
+    ASSERT_EQ(64u, n);
+
+    JorvMdrv_ScInstObj *inst = JorvMdrvScGetInstPtr(1u);
+    gCallsIn = inst->inCoreOps;
+    gCallsOut = inst->outCoreOps;
+    Jcore_Ops in = *gCallsIn;
+    Jcore_Ops out = *gCallsOut;
+    in.control = noRepeatIn;
+    out.control = noRepeatOut;
+
+    auto build = [&](bool repeat, bool refuseSetsOnly = false) {
+        gRefuseSetsOnly = refuseSetsOnly;
+        stale(JorvMdrvScDescSetPool);
+        stale(JorvMdrvScShadowMemPool);
+        stale(JorvMdrvScNonShadowMemPool);
+        stale(JorvMdrvScNonShadowConfigDescPool);
+        inst->inCoreOps = repeat ? gCallsIn : &in;
+        inst->outCoreOps = repeat ? gCallsOut : &out;
+        gRepeatsAsked = 0;
+        JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+        inst->inCoreOps = gCallsIn;
+        inst->outCoreOps = gCallsOut;
+        CreateImage m;
+        EXPECT_NE(nullptr, h);
+        if (nullptr != h) {
+            UInt32 repeated = 0;
+            for (UInt32 ch = 0; ch < 64u; ch++) repeated += h->chObjs[ch]->repeatsPrev;
+            EXPECT_EQ((repeat && !refuseSetsOnly) ? repeats : 0u, repeated);
+            m = imageOf(h);
+            h->inCoreOps = gCallsIn;
+            h->outCoreOps = gCallsOut;
+            EXPECT_EQ(TRLX_SOK, del(h));
+        }
+        return m;
+    };
+    const CreateImage byCalls = build(false);
+    EXPECT_EQ(repeatRuns, gRepeatsAsked) << "each run of repeated channels asks the input core once and falls back";
+    const CreateImage byCopy = build(true);
+    EXPECT_TRUE(byCalls.desc == byCopy.desc);
+    EXPECT_TRUE(byCalls.shadow == byCopy.shadow);
+    EXPECT_TRUE(byCalls.nonShadow == byCopy.nonShadow);
+    EXPECT_TRUE(byCalls.first == byCopy.first);
+    EXPECT_TRUE(byCalls.chObjs == byCopy.chObjs);
+    EXPECT_TRUE(byCalls.sPad == byCopy.sPad);
+    EXPECT_TRUE(byCalls.swp == byCopy.swp);
+    EXPECT_TRUE(byCalls.bp == byCopy.bp);
+    /* Configurations copied, the programming refused: each run falls back
+     * to the calls after the copy and comes out the same. */
+    const CreateImage halfCopied = build(false, true);
+    EXPECT_EQ(repeatRuns, gRepeatsAsked) << "each run asks the input core for its programming once";
+    gRefuseSetsOnly = false;
+    EXPECT_TRUE(byCalls == halfCopied);
+}
+
 TEST_F(ScTest, ARefusalAtAChannelClosesBothCores)
 {
     /* Channel 2 asks for an output the write-back path cannot write. */
@@ -670,6 +831,44 @@ TEST_F(ScTest, DeInitRefusesWhileAHandleIsOpen)
     ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_scDeInit(); }));
     EXPECT_EQ(TRLX_EFAIL, st);
     EXPECT_EQ(TRUE, JorvMdrvScInstObjects[3].initDone);
+}
+
+/* A handle that is not an open handle object of the driver (an address the
+ * host made up, one inside a handle object, a free object, a deleted
+ * handle) is refused by every handle operation and changes nothing. */
+TEST_F(ScTest, EveryHandleOperationRefusesWhatIsNotAnOpenHandle)
+{
+    JorvMdrv_ScHandleObj *open = create(1u);
+    ASSERT_NE(nullptr, open);
+    JorvMdrv_ScHandleObj *gone = create(1u);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_EQ(TRLX_SOK, del(gone));
+    const Holdings before = holdings();
+    struct Case {
+        const char *what;
+        Tdrv_Handle handle;
+    };
+    const Case cases[] = {
+        {"an address in host memory", hostNew<UInt8>(sizeof(JorvMdrv_ScHandleObj))},
+        {"inside a handle object", reinterpret_cast<UInt8 *>(open) + 4},
+        {"a free handle object", &JorvMdrvScHandleObjects[JORVMDRV_SC_MAX_HANDLES - 1u]},
+        {"a deleted handle", gone},
+    };
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+    for (const Case &c : cases) {
+        Int32 st[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(sim::runInTask([&] {
+            st[0] = JorvMdrv_scDelete(c.handle, NULL);
+            st[1] = JorvMdrv_scControl(c.handle, JORV_CMD_SET_SC_LAZY_LOADING, lazy, NULL);
+            st[2] = JorvMdrv_scProcessFrms(c.handle, pl);
+            st[3] = JorvMdrv_scGetProcessedFrms(c.handle, pl, 0u);
+        })) << c.what;
+        for (Int32 v : st) {
+            EXPECT_EQ(TRLX_EBADARGS, v) << c.what;
+        }
+        EXPECT_EQ(before, holdings()) << c.what;
+    }
 }
 
 /* ------------------------------------------------------------------ churn */

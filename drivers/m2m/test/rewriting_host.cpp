@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tarnos/jorv_hostaccess.h"
+#include "tarnos/tarnos_hostaccess.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ Int32 Jorv_nsfInit(void)
         Jorv_regWrite32(JorvHal_vpdmaGetClientRegAddr(channel), JORV_NSF_CLIENT_CTRL_VALUE);
     }
     if (TRLX_SOK != status) {
-        Jorv_printf(" ERROR %s:%s:%d !!!\n", __FILE__, __func__, __LINE__);
+        JORV_ERRPRINT("ERROR in %s !!!\n", __func__);
     }
     return status;
 }
@@ -454,7 +454,7 @@ Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
 Int32 Jorv_nsfReqComplete(Mlm_SubmitReqInfo *reqInfo)
 {
     JORV_assert(NULL != reqInfo);
-    if ((NULL == reqInfo) || (NULL == reqInfo->cbArg)) {
+    if (NULL == reqInfo->cbArg) {
         return TRLX_SOK;
     }
     JorvMdrv_reqComplete(static_cast<JorvMdrv_Req *>(reqInfo->cbArg));

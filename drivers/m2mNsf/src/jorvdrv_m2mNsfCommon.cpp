@@ -8,7 +8,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
-#include "drvmgr/src/jorv_drvSkeleton.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
 #include "jorv_platform.h"
 
 Jorv_NsfCommonObj gJorv_nsfCommonObj;

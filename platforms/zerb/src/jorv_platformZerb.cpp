@@ -7,7 +7,7 @@
 #include "platforms/zerb/src/jorv_platformZerb.h"
 
 #include "common/src/jorv_debug.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "platforms/zerb/src/jorv_zerbRegs.h"
 #include "tarnos/tarnos.h"

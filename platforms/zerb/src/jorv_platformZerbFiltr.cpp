@@ -7,7 +7,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "devices/src/jorv_device.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "platforms/zerb/src/jorv_platformZerbDevice.h"
 
 Semaphore_Handle JorvPcfPortLock;

@@ -5,7 +5,7 @@
 #ifndef JORV_ZERB_REGS_H
 #define JORV_ZERB_REGS_H
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/tarnos_std.h"
 
 /* ---------------------------------------------------------- control module */

@@ -16,7 +16,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/test/host_dma_model.h"
 #include "sim/host/host_proc.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/tarnos.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "sim/core/snapshot.h"
 #include "sim/core/test/host_dma_model.h"
 #include "sim/host/host_proc.h"
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "tarnos/tarnos.h"
-#include "tarnos/test/reset_probe_fw.h"
+#include "tarnos/test/tarnos_resetProbeFw.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
  */
 #include <gtest/gtest.h>
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "sim/core/bus.h"
 #include "sim/soc/intc_model.h"
 #include "sim/core/sim.h"

@@ -20,7 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tarnos/jorv_regaccess.h"
+#include "tarnos/tarnos_regaccess.h"
 #include "ipc/cm3/notify_shm_cm3.h"
 #include "ipc/ipc.h"
 #include "platforms/src/jorv_platformCommon.h"
