@@ -26,12 +26,6 @@ namespace {
 
 static_assert(JORVDDRV_GRPX_MAX_MOSAIC_DESC == 2U * (JORV_GRPX_MAX_REGIONS - 1U), "two slots per further region");
 
-void mustSucceed(Int32 status)
-{
-    JORV_assert((TRLX_SOK == status));
-    (void)status;
-}
-
 const TRLX_ModeInfo &modeOf(const JorvDdrv_GrpxInstObj *instObj) { return instObj->dcPathInfo.modeInfo.mInfo; }
 
 /* The two 16-byte halves of a 32-byte slot as dummies. */
@@ -470,9 +464,9 @@ Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
         }
     }
     if (TRLX_SOK != status) {
-        mustSucceed(jorvDdrvGrpxFreeDescMem(instObj, &d));
+        JorvDdrv_mustSucceed(jorvDdrvGrpxFreeDescMem(instObj, &d));
         if (handedOver) {
-            mustSucceed(Dc_clrDescMem(instObj->dcHandle));
+            JorvDdrv_mustSucceed(Dc_clrDescMem(instObj->dcHandle));
         }
         instObj->configSet[0] = FALSE;
         instObj->configSet[1] = FALSE;
@@ -570,7 +564,7 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
     if (TRLX_SOK != status) {
         instObj->state.isStarted = FALSE;
         if (configured) {
-            mustSucceed(jorvDdrvGrpxDeConfigDctrl(instObj));
+            JorvDdrv_mustSucceed(jorvDdrvGrpxDeConfigDctrl(instObj));
             instObj->configSet[0] = FALSE;
             instObj->configSet[1] = FALSE;
         }
