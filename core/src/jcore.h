@@ -196,6 +196,10 @@ struct Jcore_RepeatCh {
     const Jcore_DescMem *const *toMem; /* with sets: numCh pointers, numSets sets each */
 };
 
+/* A repeat with sets gathers the places it writes this many channels at a
+ * time (one HAL call a kind of place and set for them all). */
+#define JCORE_REPEAT_BATCH (16u)
+
 /* A Jcore_RepeatCh whose run lies within a handle of numCh channels, does
  * not hold fromCh and has what its kind needs. */
 static inline Bool Jcore_repeatArgsOk(const Jcore_RepeatCh *r, UInt32 numCh)

@@ -928,13 +928,17 @@ Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
             return TRLX_EBADARGS;
         }
     }
-    for (UInt32 j = 0u; j < r->numCh; j++) {
-        const Jcore_DescMem *m = r->toMem[j];
+    for (UInt32 j0 = 0u; j0 < r->numCh; j0 += JCORE_REPEAT_BATCH) {
+        const UInt32 nb = ((r->numCh - j0) < JCORE_REPEAT_BATCH) ? (r->numCh - j0) : JCORE_REPEAT_BATCH;
         for (UInt32 s = 0u; s < r->numSets; s++) {
-            if (NULL == m[s].inDataDesc[0]) {
-                return TRLX_EBADARGS;
+            Ptr desc[JCORE_REPEAT_BATCH];
+            for (UInt32 b = 0u; b < nb; b++) {
+                desc[b] = r->toMem[j0 + b][s].inDataDesc[0];
+                if (NULL == desc[b]) {
+                    return TRLX_EBADARGS;
+                }
             }
-            JorvHal_vpdmaRepeatDataDesc(m[s].inDataDesc[0], r->fromMem[s].inDataDesc[0]);
+            JorvHal_vpdmaRepeatDataDesc(desc, nb, r->fromMem[s].inDataDesc[0]);
         }
     }
     return JORV_SOK;

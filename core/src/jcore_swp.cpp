@@ -429,30 +429,31 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
         }
     }
     /* The overlay words programReg writes, worked out once for the run. */
-    JorvHal_ScOvlyRun runs[JORVHAL_SC_OVLY_RUNS_MAX];
+    JorvHal_VpdmaWordRun runs[JORVHAL_SC_OVLY_RUNS_MAX];
     const UInt32 numRuns = JorvHal_scConfigOvlyRuns(hObj->parent->scHandle, &from->scHalCfg, runs);
     if (0u == numRuns) {
         return TRLX_EBADARGS;
     }
-    for (UInt32 j = 0u; j < r->numCh; j++) {
-        const Jcore_DescMem *m = r->toMem[j];
+    for (UInt32 j0 = 0u; j0 < r->numCh; j0 += JCORE_REPEAT_BATCH) {
+        const UInt32 nb = ((r->numCh - j0) < JCORE_REPEAT_BATCH) ? (r->numCh - j0) : JCORE_REPEAT_BATCH;
         for (UInt32 s = 0u; s < r->numSets; s++) {
-            if ((NULL == m[s].outDataDesc[0]) || (NULL == m[s].shadowOvlyMem)) {
-                return TRLX_EBADARGS;
-            }
-            JorvHal_vpdmaRepeatDataDesc(m[s].outDataDesc[0], r->fromMem[s].outDataDesc[0]);
-            UInt32 *dst = static_cast<UInt32 *>(m[s].shadowOvlyMem);
-            const UInt32 *src = static_cast<const UInt32 *>(r->fromMem[s].shadowOvlyMem);
-            for (UInt32 k = 0u; k < numRuns; k++) {
-                UInt32 *d = dst + runs[k].first;
-                const UInt32 *f = src + runs[k].first;
-                for (UInt32 c = runs[k].count; 0u != c; c--) {
-                    *d++ = *f++;
+            Ptr desc[JCORE_REPEAT_BATCH];
+            Ptr ovly[JCORE_REPEAT_BATCH];
+            for (UInt32 b = 0u; b < nb; b++) {
+                const Jcore_DescMem *m = &r->toMem[j0 + b][s];
+                if ((NULL == m->outDataDesc[0]) || (NULL == m->shadowOvlyMem)) {
+                    return TRLX_EBADARGS;
                 }
+                desc[b] = m->outDataDesc[0];
+                ovly[b] = m->shadowOvlyMem;
             }
+            JorvHal_vpdmaRepeatDataDesc(desc, nb, r->fromMem[s].outDataDesc[0]);
+            JorvHal_vpdmaCopyWordRuns(ovly, nb, r->fromMem[s].shadowOvlyMem, runs, numRuns);
         }
-        to[j]->dataDescParam = from->dataDescParam;
-        to[j]->scHalCfg = from->scHalCfg;
+        for (UInt32 b = 0u; b < nb; b++) {
+            to[j0 + b]->dataDescParam = from->dataDescParam;
+            to[j0 + b]->scHalCfg = from->scHalCfg;
+        }
     }
     return JORV_SOK;
 }

@@ -263,19 +263,13 @@ void scWriteHorz(const Sc_ScalarInfo *obj, const JorvHal_ScConfig *c, Ptr ovly)
 
 inline UInt32 idxBit(UInt32 idx) { return 1u << idx; }
 
-/* count words from word first onto the runs: the last run grows when they
- * follow it. One call a header and one a register: no more runs than
- * JORVHAL_SC_OVLY_RUNS_MAX. */
-void addRun(JorvHal_ScOvlyRun *runs, UInt32 *n, UInt32 first, UInt32 count)
+/* count words from word first onto the runs. One call a header and one a
+ * register: no more runs than JORVHAL_SC_OVLY_RUNS_MAX. */
+void addRun(JorvHal_VpdmaWordRun *runs, UInt32 *n, UInt32 first, UInt32 count)
 {
-    if ((0u != *n) && ((static_cast<UInt32>(runs[*n - 1u].first) + runs[*n - 1u].count) == first)) {
-        runs[*n - 1u].count = static_cast<UInt16>(runs[*n - 1u].count + count);
-        return;
-    }
-    JORV_assert(*n < JORVHAL_SC_OVLY_RUNS_MAX);
-    runs[*n].first = static_cast<UInt16>(first);
-    runs[*n].count = static_cast<UInt16>(count);
-    (*n)++;
+    const Bool added = JorvHal_vpdmaAddWordRun(runs, n, JORVHAL_SC_OVLY_RUNS_MAX, first, count);
+    JORV_assert(TRUE == added);
+    (void)added;
 }
 
 /* The overlay indexes that head a block (one bit an index): a register whose
@@ -593,7 +587,7 @@ Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
     return JorvHal_vpdmaCreateRegOverlay(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, configOvlyPtr);
 }
 
-UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_ScOvlyRun *runs)
+UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_VpdmaWordRun *runs)
 {
     JORV_assert((NULL != config) && (NULL != runs));
     if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == runs)) {

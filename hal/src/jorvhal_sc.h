@@ -205,11 +205,6 @@ Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *conf
 Int32 JorvHal_scSetRunTimeConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr memPtr);
 UInt32 JorvHal_scGetConfigOvlySize(JorvHal_Handle handle);
 Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr);
-/* A run of overlay words: count words from word first. */
-struct JorvHal_ScOvlyRun {
-    UInt16 first;
-    UInt16 count;
-};
 /* At most one run a block header and one a register. */
 #define JORVHAL_SC_OVLY_RUNS_MAX (2u * SC_CONFIG_OVLY_NUM_IDX)
 /* The words of an overlay that JorvHal_scCreateConfigOvly and then
@@ -218,7 +213,7 @@ struct JorvHal_ScOvlyRun {
  * word after another; a repeated overlay is these copied, every other word
  * left as it is). The number of runs into runs[JORVHAL_SC_OVLY_RUNS_MAX],
  * or 0 for an invalid handle or a NULL argument. */
-UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_ScOvlyRun *runs);
+UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_VpdmaWordRun *runs);
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle);
 
 Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *config,

@@ -347,20 +347,89 @@ Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDesc
     return 0;
 }
 
-void JorvHal_vpdmaRepeatDataDesc(Ptr dst, const void *src)
+void JorvHal_vpdmaRepeatDataDesc(Ptr const *dsts, UInt32 numDsts, const void *src)
 {
-    JORV_assert(NULL != dst);
-    JORV_assert(NULL != src);
-    UInt32 *d = descWords(dst);
+    JORV_assert(((NULL != dsts) || (0u == numDsts)) && (NULL != src));
     const UInt32 *s = static_cast<const UInt32 *>(src);
     const UInt32 keep = (0u == JorvHal_VpdmaDdDirection::get(s[3])) ? JorvHal_VpdmaDdFieldId::MASK : 0u;
-    d[0] = (s[0] & ~keep) | (d[0] & keep);
-    d[1] = s[1];
-    d[3] = s[3];
-    d[4] = s[4];
-    d[5] = s[5];
-    d[6] = s[6];
-    d[7] = s[7];
+    const UInt32 w0 = s[0] & ~keep;
+    for (UInt32 i = 0u; i < numDsts; i++) {
+        UInt32 *d = descWords(dsts[i]);
+        d[0] = w0 | (d[0] & keep);
+        d[1] = s[1];
+        d[3] = s[3];
+        d[4] = s[4];
+        d[5] = s[5];
+        d[6] = s[6];
+        d[7] = s[7];
+    }
+}
+
+Bool JorvHal_vpdmaAddWordRun(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, UInt32 max, UInt32 first, UInt32 count)
+{
+    JORV_assert((NULL != runs) && (NULL != numRuns));
+    const UInt32 n = *numRuns;
+    if ((0u != n) && ((static_cast<UInt32>(runs[n - 1u].first) + runs[n - 1u].count) == first)) {
+        runs[n - 1u].count = static_cast<UInt16>(runs[n - 1u].count + count);
+        return TRUE;
+    }
+    if (n >= max) {
+        return FALSE;
+    }
+    runs[n].first = static_cast<UInt16>(first);
+    runs[n].count = static_cast<UInt16>(count);
+    *numRuns = n + 1u;
+    return TRUE;
+}
+
+namespace {
+
+/* N words from f into word first of each block. */
+template <UInt32 N> void copyWords(Ptr const *dsts, UInt32 numDsts, UInt32 first, const UInt32 *f)
+{
+    UInt32 v[N]; /* read once: no block's words can change them */
+    for (UInt32 w = 0u; w < N; w++) {
+        v[w] = f[w];
+    }
+    for (UInt32 i = 0u; i < numDsts; i++) {
+        UInt32 *d = descWords(dsts[i]) + first;
+        for (UInt32 w = 0u; w < N; w++) {
+            d[w] = v[w];
+        }
+    }
+}
+
+/* The longest step of a run copy (one loop a step for all blocks). */
+constexpr UInt32 kRunStepWords = 8u;
+
+void copyStep(UInt32 words, Ptr const *dsts, UInt32 numDsts, UInt32 first, const UInt32 *f)
+{
+    switch (words) {
+    case 1u: copyWords<1u>(dsts, numDsts, first, f); break;
+    case 2u: copyWords<2u>(dsts, numDsts, first, f); break;
+    case 3u: copyWords<3u>(dsts, numDsts, first, f); break;
+    case 4u: copyWords<4u>(dsts, numDsts, first, f); break;
+    case 5u: copyWords<5u>(dsts, numDsts, first, f); break;
+    case 6u: copyWords<6u>(dsts, numDsts, first, f); break;
+    case 7u: copyWords<7u>(dsts, numDsts, first, f); break;
+    default: copyWords<kRunStepWords>(dsts, numDsts, first, f); break;
+    }
+}
+
+} // namespace
+
+void JorvHal_vpdmaCopyWordRuns(Ptr const *dsts, UInt32 numDsts, const void *src, const JorvHal_VpdmaWordRun *runs,
+                               UInt32 numRuns)
+{
+    JORV_assert(((NULL != dsts) || (0u == numDsts)) && (NULL != src) && ((NULL != runs) || (0u == numRuns)));
+    const UInt32 *const base = static_cast<const UInt32 *>(src);
+    for (UInt32 k = 0u; k < numRuns; k++) {
+        const UInt32 end = static_cast<UInt32>(runs[k].first) + runs[k].count;
+        for (UInt32 w = runs[k].first; w < end; w += kRunStepWords) {
+            const UInt32 left = end - w;
+            copyStep((left < kRunStepWords) ? left : kRunStepWords, dsts, numDsts, w, base + w);
+        }
+    }
 }
 
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo)

@@ -666,9 +666,24 @@ Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescPa
 Int32 JorvHal_vpdmaRefuseStride(UInt32 lineStride);
 Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo);
 /* The data descriptor a builder above made at src, as the same builder makes
- * it at dst: the words it writes copied from src; the address word, and an
- * inbound descriptor's field id, stay dst's (the builders keep them). */
-void JorvHal_vpdmaRepeatDataDesc(Ptr dst, const void *src);
+ * it at each of the numDsts places dsts (none NULL or src): the words it
+ * writes copied from src; the address word, and an inbound descriptor's
+ * field id, stay each place's own (the builders keep them). */
+void JorvHal_vpdmaRepeatDataDesc(Ptr const *dsts, UInt32 numDsts, const void *src);
+/* A run of descriptor or overlay words: count words from word first. */
+struct JorvHal_VpdmaWordRun {
+    UInt16 first;
+    UInt16 count;
+};
+/* count words from word first onto the runs[0..*numRuns) (room for max):
+ * the last run grows when they follow it, else a new run is added. FALSE,
+ * the runs as they were, when that needs more than max runs. */
+Bool JorvHal_vpdmaAddWordRun(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, UInt32 max, UInt32 first, UInt32 count);
+/* The runs' words of src into the same words of each of the numDsts blocks
+ * dsts (word-aligned, none NULL or overlapping src); every other word of a
+ * block is left as it is. */
+void JorvHal_vpdmaCopyWordRuns(Ptr const *dsts, UInt32 numDsts, const void *src, const JorvHal_VpdmaWordRun *runs,
+                               UInt32 numRuns);
 Int32 JorvHal_vpdmaCreateRegionDataDesc(Ptr memPtr, const JorvHal_VpdmaRegionDataDescParams *descInfo);
 void JorvHal_vpdmaCreateConfigDesc(Ptr memPtr, JorvHal_VpdmaConfigDest dest, JorvHal_VpdmaConfigPayloadType clss,
                                    JorvHal_VpdmaConfigCmdType direct, UInt32 payloadSize, Ptr payloadAddr,

@@ -23,9 +23,9 @@
 #include "drivers/capture/src/jorv_captDrv.h"
 #include "drivers/display/src/jorv_dctrlDrv.h"
 #include "drivers/display/src/jorv_dlm.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
-#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/src/jorvdrv_m2mScDrv.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
 #include "drivers/display/src/jorv_dispGrpx.h"
 #include "drivers/display/src/jorv_display.h"
@@ -283,11 +283,7 @@ Int32 mdrvScInit(void)
                                                                &SecCoreOps, &SecCoreOps};
     static const Jcore_Ops *const kOut[JORV_M2M_SC_INST_MAX] = {&SwpCoreOps, &SwpCoreOps, &SwpCoreOps,
                                                                 &VipCoreOps, &VipCoreOps};
-    for (UInt32 i = 0u; i < JORV_M2M_SC_INST_MAX; i++) {
-        scwbInitParams[i].inCoreOps = kIn[i];
-        scwbInitParams[i].outCoreOps = kOut[i];
-    }
-    const Int32 status = JorvMdrv_scInit();
+    const Int32 status = JorvMdrv_scInit(kIn, kOut);
     if (TRLX_SOK != status) {
         failBoth(kGroupInitName[JORVI_GROUP_DRIVER], __LINE__);
     }

@@ -59,22 +59,16 @@ JorvDdrv_GrpxInstObj *instOf(Tdrv_Handle handle)
     return Jorv_drvPoolFind(JorvDdrvGrpxInstObjects, handle);
 }
 
-void mustSucceed(Int32 status)
-{
-    JORV_assert((TRLX_SOK == status));
-    (void)status;
-}
-
 /* --------------------------------------------------------------- create */
 
 /* Everything a create takes given back (steps that were not reached hold
  * NULL). */
 void undoCreate(JorvDdrv_GrpxInstObj *instObj)
 {
-    mustSucceed(Jrm_releaseResource(instObj->resourceId));
+    JorvDdrv_mustSucceed(Jrm_releaseResource(instObj->resourceId));
     if (NULL != instObj->coreHandle) {
         JORV_assert((NULL != instObj->coreOps->close));
-        mustSucceed(instObj->coreOps->close(instObj->coreHandle));
+        JorvDdrv_mustSucceed(instObj->coreOps->close(instObj->coreHandle));
         instObj->coreHandle = NULL;
     }
     if (NULL != instObj->dcHandle) {
@@ -83,11 +77,11 @@ void undoCreate(JorvDdrv_GrpxInstObj *instObj)
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     if (NULL != bm.inQHandle) {
-        mustSucceed(JorvUtils_deleteQ(bm.inQHandle));
+        JorvDdrv_mustSucceed(JorvUtils_deleteQ(bm.inQHandle));
         bm.inQHandle = NULL;
     }
     if (NULL != bm.outQHandle) {
-        mustSucceed(JorvUtils_deleteQ(bm.outQHandle));
+        JorvDdrv_mustSucceed(JorvUtils_deleteQ(bm.outQHandle));
         bm.outQHandle = NULL;
     }
     instObj->state.isFbMode = FALSE;

@@ -265,4 +265,11 @@ Int32 JorvDdrv_settleStop(DcClientHandle dcHandle, States *state, UInt32 wait, F
     return finish();
 }
 
+/* A call that cannot fail once its arguments were checked. */
+inline void JorvDdrv_mustSucceed(Int32 status)
+{
+    JORV_assert((TRLX_SOK == status));
+    (void)status;
+}
+
 #endif

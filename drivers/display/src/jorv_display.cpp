@@ -60,12 +60,6 @@ JorvDdrv_InstObj *instOf(Tdrv_Handle handle)
     return Jorv_drvPoolFind(JorvDdrvInstObjects, handle);
 }
 
-void mustSucceed(Int32 status)
-{
-    JORV_assert((TRLX_SOK == status));
-    (void)status;
-}
-
 void setVcompFromMode(JorvDdrv_InstObj *instObj, UInt32 width, UInt32 height)
 {
     Dc_RtConfig &c = instObj->vcompRtCfg;
@@ -191,22 +185,22 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             instObj->tdmCbPrms.tdmData = tdmCbPrms->tdmData;
         } else {
             if (TRUE == gotResource) {
-                mustSucceed(Jrm_releaseResource(instObj->resrcId));
+                JorvDdrv_mustSucceed(Jrm_releaseResource(instObj->resrcId));
             }
             if (NULL != instObj->coreHandle) {
-                mustSucceed(instObj->coreOps->close(instObj->coreHandle));
+                JorvDdrv_mustSucceed(instObj->coreOps->close(instObj->coreHandle));
                 instObj->coreHandle = NULL;
             }
             if (NULL != instObj->dcHandle) {
-                mustSucceed(Dc_unRegisterClient(instObj->dcHandle));
+                JorvDdrv_mustSucceed(Dc_unRegisterClient(instObj->dcHandle));
                 instObj->dcHandle = NULL;
             }
             if (NULL != instObj->bmObj.reqQ) {
-                mustSucceed(JorvUtils_deleteQ(instObj->bmObj.reqQ));
+                JorvDdrv_mustSucceed(JorvUtils_deleteQ(instObj->bmObj.reqQ));
                 instObj->bmObj.reqQ = NULL;
             }
             if (NULL != instObj->bmObj.doneQ) {
-                mustSucceed(JorvUtils_deleteQ(instObj->bmObj.doneQ));
+                JorvDdrv_mustSucceed(JorvUtils_deleteQ(instObj->bmObj.doneQ));
                 instObj->bmObj.doneQ = NULL;
             }
         }
@@ -270,17 +264,17 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
     JorvDdrv_freeAllLists<JorvDdrv_QueObj>(instObj->freeQ, bm.doneQ, bm.reqQ,
                                            [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); });
     if (NULL != instObj->coreOps->deleteLayout) {
-        mustSucceed(jorvDdrvDeleteAllLayout(instObj));
+        JorvDdrv_mustSucceed(jorvDdrvDeleteAllLayout(instObj));
     }
-    mustSucceed(Jrm_releaseResource(instObj->resrcId));
+    JorvDdrv_mustSucceed(Jrm_releaseResource(instObj->resrcId));
     JORV_assert((NULL != instObj->coreOps->close));
-    mustSucceed(instObj->coreOps->close(instObj->coreHandle));
+    JorvDdrv_mustSucceed(instObj->coreOps->close(instObj->coreHandle));
     instObj->coreHandle = NULL;
-    mustSucceed(Dc_unRegisterClient(instObj->dcHandle));
+    JorvDdrv_mustSucceed(Dc_unRegisterClient(instObj->dcHandle));
     instObj->dcHandle = NULL;
-    mustSucceed(JorvUtils_deleteQ(bm.reqQ));
+    JorvDdrv_mustSucceed(JorvUtils_deleteQ(bm.reqQ));
     bm.reqQ = NULL;
-    mustSucceed(JorvUtils_deleteQ(bm.doneQ));
+    JorvDdrv_mustSucceed(JorvUtils_deleteQ(bm.doneQ));
     bm.doneQ = NULL;
 
     instObj->state.isOpened = FALSE;

@@ -156,6 +156,12 @@ Int32 jorvDdrvStopIoctl(JorvDdrv_InstObj *instObj);
  * held lists go back to the queue. TRLX_SOK when nothing is pending. */
 Int32 jorvDdrvSettleStop(JorvDdrv_InstObj *instObj, UInt32 wait);
 
+/* The entry index of a memory object of the instance. */
+inline UInt32 jorvDdrvMemIdxOf(const JorvDdrv_InstObj *instObj, const JorvDdrv_MemObj *m)
+{
+    return static_cast<UInt32>(m - instObj->memObj);
+}
+
 Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinParams *prms, Jorv_LayoutId *id);
 Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId);
 Int32 jorvDdrvDeleteAllLayout(JorvDdrv_InstObj *instObj);

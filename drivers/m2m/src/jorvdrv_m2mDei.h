@@ -15,7 +15,7 @@
 #include "common/src/jorv_utilsQue.h"
 #include "core/src/jcore.h"
 #include "core/src/jcore_dei.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"

@@ -357,9 +357,6 @@ Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
 void JorvMdrv_reqComplete(JorvMdrv_Req *req)
 {
     JORV_assert((NULL != req) && (NULL != req->owner));
-    if ((NULL == req) || (NULL == req->owner)) {
-        return;
-    }
     JorvMdrv_ReqHandle *rh = req->owner;
     JorvMdrv_ReqGroup *g = rh->group;
     Tarnos_MaskLock mask;

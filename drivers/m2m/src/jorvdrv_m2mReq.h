@@ -28,7 +28,7 @@
 #ifndef JORVDRV_M2MREQ_H
 #define JORVDRV_M2MREQ_H
 
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 

@@ -1,5 +1,7 @@
 /*
- * Memory-to-memory scaler driver (driver id 0x201): the object model.
+ * Memory-to-memory scaler driver (driver id 0x201): the object model and
+ * what its sources share (internal: the stage table sees only
+ * jorvdrv_m2mScDrv.h).
  *
  * Instances are fixed (scwbInitParams); a handle owns two descriptor sets,
  * one channel object and one scratch-pad object per channel (the second
@@ -20,13 +22,14 @@
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
 #include "core/src/jcore.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDescState.h"
 #include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2m/src/jorvdrv_m2mReq.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
+#include "drivers/m2m/src/jorvdrv_m2mScDrv.h"
 #include "jorv_m2mSc.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -87,16 +90,6 @@ typedef struct {
     UInt16 ravMaxSrcHtPerSlc;
     UInt32 numOutLines;         /* target lines written since slice 0 (the answer) */
 } JorvMdrv_SubFrameChInst;
-
-/* One row of the instance table. */
-typedef struct {
-    UInt32 instId;
-    UInt32 inCoreId;
-    UInt32 outCoreId;
-    Jrm_Resource resrcId[JORVMDRV_SC_NUM_RESRC];
-    const Jcore_Ops *inCoreOps;
-    const Jcore_Ops *outCoreOps;
-} Scwb_initParams;
 
 typedef struct JorvMdrv_ScInstObj_t {
     UInt32 openCnt;
@@ -251,7 +244,6 @@ typedef struct JorvMdrv_ScQueueObj_t {
 } JorvMdrv_ScQueueObj;
 
 /* ----------------------------------------------------------- the pools */
-extern Scwb_initParams scwbInitParams[JORV_M2M_SC_INST_MAX];
 extern JorvMdrv_ScInstObj JorvMdrvScInstObjects[JORV_M2M_SC_INST_MAX];
 extern JorvMdrv_ScHandleObj JorvMdrvScHandleObjects[JORVMDRV_SC_MAX_HANDLES];
 extern JorvMdrv_ScChObj JorvMdrvScChannelObjs[JORVMDRV_SC_MAX_CH_OBJS];
@@ -272,71 +264,111 @@ extern UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF
 extern UInt32 JorvMdrvScCoeffDescIsAllocated[JORVMDRV_SC_NUM_COEFF_DESCS];
 extern JorvMdrv_ScFrameCopies gJorvMdrvScFrameCopies;
 
-extern const TRLX_DrvOps JorvMdrv_ScDriverOps;
 extern const Jorv_ScConfig JorvMdrvScDefScCfg;
 
-/* ---------------------------------------------------------- operations */
-/* Initialisation: the stage stores the cores' operation tables into
- * scwbInitParams first. De-init refuses (TRLX_EFAIL) while a handle is open. */
-Int32 JorvMdrv_scInit(void);
-Int32 JorvMdrv_scDeInit(void);
 
-Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
-                              const TRLX_DrvCbParams *tdmCbParams);
-Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs);
-/* The list manager's callback: the request layer completes the request. */
-Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
-Int32 JorvMdrv_scControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
-void JorvMdrvScFreeCoeffDesc(Ptr descPtr);
-/* Submits a coefficient load (its block descPtr, the core's coefficient
- * memory) as a request of the driver's own: it runs in its place in the
- * list, and controlSemHandle is posted when it ended (coeffLoadStatus). */
-Int32 JorvMdrvScSetCoeffQObj(JorvMdrv_ScHandleObj *handleObj, Ptr descPtr, Ptr horzCoeffMemPtr, Ptr vertCoeffMemPtr,
-                             Ptr vertBilinearCoeffMemPtr);
-Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
-Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
+/* ------------------------------------------------------------- helpers */
+
+/* A step's failure is kept unless an earlier step failed: the host gets
+ * the first failure's code (two failures summed would be another code). */
+inline void JorvMdrvScKeepFirst(Int32 *status, Int32 st)
+{
+    if ((TRLX_SOK == *status) && (TRLX_SOK != st)) {
+        *status = st;
+    }
+}
+
+/* No coefficient sets known to be held by the scaler. */
+inline JorvHal_ScFactorConfig JorvMdrvScNoFactor(void)
+{
+    return {JORV_SC_HST_MAX, JORV_SC_SET_MAX, JORV_SC_VST_MAX, 2U};
+}
+
+/* The channels with their own configuration: one in per-handle mode. */
+inline UInt32 JorvMdrvScCfgChannels(const JorvMdrv_ScHandleObj *h)
+{
+    return (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? 1U : h->numChannels;
+}
+
+inline JorvMdrv_ScFrameCopy &JorvMdrvScFrame(UInt16 k) { return gJorvMdrvScFrameCopies.copy[k]; }
+inline UInt16 JorvMdrvScNextFrame(UInt16 k) { return gJorvMdrvScFrameCopies.link[k]; }
+
+/* ------------------------------------------- base objects (ScObj.cpp) */
+
+JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId);
+/* The allocated handle object the handle is, or NULL (a handle the host
+ * made up, a deleted one). */
+JorvMdrv_ScHandleObj *JorvMdrvScFindHandle(Tdrv_Handle handle);
+/* The object holding channel index's configuration (channel 0's in
+ * per-handle mode). */
+JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index);
+JorvMdrv_ScHandleObj *JorvMdrvScAllocHandleObj(void);
+void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj);
+/* The first free object of pool at or after *from (moved past it): a
+ * handle's objects are taken in one pass. */
+JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from);
+void JorvMdrvScRelChObjs(JorvMdrv_ScHandleObj *handleObj);
+void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj);
+/* Reads the create record's channel records once into the driver's
+ * copies and checks them; a failure holds no copy. */
+Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params);
+
+/* ------------------------------- descriptor and overlay memory (ScMem) */
+
+/* Bytes of one descriptor set of an object laid out with these counts. */
+UInt32 JorvMdrvScDescSetBytes(const JorvMdrv_ScChObj *cfg);
+Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj);
+/* The handle's descriptor and overlay blocks; a failure holds none. */
+Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj);
+/* Lays the handle's objects out in their blocks, points the cores'
+ * overlays into them and writes the fixed descriptors. */
+void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj);
+void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
+void JorvMdrvScRelHandleMem(JorvMdrv_ScHandleObj *handleObj);
+
+/* ---------------------------------------------------- the cores (ScCores) */
+
+Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj);
+Int32 JorvMdrvScCloseCores(JorvMdrv_ScHandleObj *handleObj);
+/* Programs both descriptor sets of every channel into the cores (a run of
+ * repeated channels copied from the channel before it). */
+Int32 JorvMdrvScProgramChannels(JorvMdrv_ScHandleObj *handleObj);
+Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, Int32 descSet);
+Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
+                                     UInt32 enableLazyLoadingModified, UInt32 enableFilterSelectModified);
+
+/* -------------------------------------------- the request build (ScBuild) */
+
+/* Builds the request's descriptors in its set (queueObj->req.set) from its
+ * frame copies and fills req.mlm (the copies stay with the record). */
+Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
+/* Puts back what a build of set s changed (see ScBuild). */
+void JorvMdrvScUndoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets,
+                         Bool heldToo = FALSE);
+
+/* ------------------------------------------------ the requests (ScReq) */
+
 /* Reads the frames of the record's lists (inList, outList: the checked
  * copies) into frame copies, once, with the run-time and slice records the
  * build uses, and checks them: whole in host memory, channels the handle
  * has, the same on both sides. queueObj->frames is the chain (given back on
  * failure). TRLX_EAGAIN when too few copies are free. */
 Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
-/* The run-time checks of a per-channel request, on its copies. */
-Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj);
-/* Builds the request's descriptors in its set (queueObj->req.set) from its
- * frame copies and fills req.mlm (the copies stay with the record). */
-Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
 /* The scaler's steps for the request layer. */
 extern const JorvMdrv_ReqOps gJorvMdrvScReqOps;
+/* The list manager's callback: the request layer completes the request. */
+Int32 JorvMdrv_scMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
+Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList);
+Int32 JorvMdrv_scGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
 
-JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId);
-JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index);
-void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj);
-void JorvMdrvScFreeChObj(JorvMdrv_ScChObj *chObj);
-void JorvMdrvScRelChObjs(JorvMdrv_ScHandleObj *handleObj);
-void JorvMdrvScFreeChParam(Jorv_M2mScChParams *chParams);
-void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj);
-Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params);
+/* ------------------------------------------------- the control (ScCtrl) */
 
-Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj);
-Int32 JorvMdrvScCloseCores(JorvMdrv_ScHandleObj *handleObj);
+Int32 JorvMdrv_scControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
 
-Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj);
-Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj);
-void JorvMdrvScSplitDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
-void JorvMdrvScSplitSPadDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
-void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode);
-void JorvMdrvScFreeDescSet(Ptr mem);
-void JorvMdrvScFreeShadowMem(Ptr mem);
-void JorvMdrvScFreeNonShadowMem(Ptr mem);
-void JorvMdrvScFreeNonShadowCfgDesc(Ptr mem);
-void JorvMdrvScRelChDescs(JorvMdrv_ScChObj **chObjs, UInt32 numChannels);
+/* ------------------------------------------- create and delete (ScDrv) */
 
-Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, Int32 descSet);
-Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 scalarId,
-                                     UInt32 enableLazyLoadingModified, UInt32 enableFilterSelectModified);
-
-/* Bytes of one descriptor set of an object laid out with these counts. */
-UInt32 JorvMdrvScDescSetBytes(const JorvMdrv_ScChObj *cfg);
+Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr createStatusArgs,
+                              const TRLX_DrvCbParams *tdmCbParams);
+Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs);
 
 #endif

@@ -19,7 +19,7 @@
 #include "core/src/jcore_deiPriv.h"
 #include "core/src/jcore_dwp.h"
 #include "core/src/jcore_vip.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 #include "init/src/jorv_init_zerb.h"
 #include "drivers/m2m/test/rewriting_host.h"

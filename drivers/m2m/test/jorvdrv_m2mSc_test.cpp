@@ -21,7 +21,7 @@
 #include "core/src/jcore_swp.h"
 #include "core/src/jcore_vip.h"
 #include "init/src/jorv_init_zerb.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drivers/m2m/src/jorvdrv_m2mSlice.h"
 #include "drivers/m2m/test/rewriting_host.h"
@@ -831,6 +831,44 @@ TEST_F(ScTest, DeInitRefusesWhileAHandleIsOpen)
     ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_scDeInit(); }));
     EXPECT_EQ(TRLX_EFAIL, st);
     EXPECT_EQ(TRUE, JorvMdrvScInstObjects[3].initDone);
+}
+
+/* A handle that is not an open handle object of the driver (an address the
+ * host made up, one inside a handle object, a free object, a deleted
+ * handle) is refused by every handle operation and changes nothing. */
+TEST_F(ScTest, EveryHandleOperationRefusesWhatIsNotAnOpenHandle)
+{
+    JorvMdrv_ScHandleObj *open = create(1u);
+    ASSERT_NE(nullptr, open);
+    JorvMdrv_ScHandleObj *gone = create(1u);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_EQ(TRLX_SOK, del(gone));
+    const Holdings before = holdings();
+    struct Case {
+        const char *what;
+        Tdrv_Handle handle;
+    };
+    const Case cases[] = {
+        {"an address in host memory", hostNew<UInt8>(sizeof(JorvMdrv_ScHandleObj))},
+        {"inside a handle object", reinterpret_cast<UInt8 *>(open) + 4},
+        {"a free handle object", &JorvMdrvScHandleObjects[JORVMDRV_SC_MAX_HANDLES - 1u]},
+        {"a deleted handle", gone},
+    };
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *lazy = hostNew<Jorv_ScLazyLoadingParams>();
+    for (const Case &c : cases) {
+        Int32 st[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(sim::runInTask([&] {
+            st[0] = JorvMdrv_scDelete(c.handle, NULL);
+            st[1] = JorvMdrv_scControl(c.handle, JORV_CMD_SET_SC_LAZY_LOADING, lazy, NULL);
+            st[2] = JorvMdrv_scProcessFrms(c.handle, pl);
+            st[3] = JorvMdrv_scGetProcessedFrms(c.handle, pl, 0u);
+        })) << c.what;
+        for (Int32 v : st) {
+            EXPECT_EQ(TRLX_EBADARGS, v) << c.what;
+        }
+        EXPECT_EQ(before, holdings()) << c.what;
+    }
 }
 
 /* ------------------------------------------------------------------ churn */

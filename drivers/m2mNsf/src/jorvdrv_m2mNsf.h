@@ -26,7 +26,7 @@
 #include <stddef.h>
 
 #include "common/src/jorv_utilsQue.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mReq.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
 #include "hal/src/jorvhal_nf.h"

@@ -217,7 +217,7 @@ Int32 Jorv_nsfInit(void)
         Jorv_regWrite32(JorvHal_vpdmaGetClientRegAddr(channel), JORV_NSF_CLIENT_CTRL_VALUE);
     }
     if (TRLX_SOK != status) {
-        Jorv_printf(" ERROR %s:%s:%d !!!\n", __FILE__, __func__, __LINE__);
+        JORV_ERRPRINT("ERROR in %s !!!\n", __func__);
     }
     return status;
 }
@@ -454,7 +454,7 @@ Int32 Jorv_nsfControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatus
 Int32 Jorv_nsfReqComplete(Mlm_SubmitReqInfo *reqInfo)
 {
     JORV_assert(NULL != reqInfo);
-    if ((NULL == reqInfo) || (NULL == reqInfo->cbArg)) {
+    if (NULL == reqInfo->cbArg) {
         return TRLX_SOK;
     }
     JorvMdrv_reqComplete(static_cast<JorvMdrv_Req *>(reqInfo->cbArg));

@@ -87,9 +87,6 @@ void setLow16(Ptr desc, UInt32 word, UInt16 value)
 Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *format)
 {
     JORV_assert((NULL != obj) && (NULL != format));
-    if ((NULL == obj) || (NULL == format)) {
-        return TRLX_EBADARGS;
-    }
     if (format->channelNum >= obj->createArgs.numCh) {
         JORV_ERRPRINT("EINVALID_PARAMS: channel %u of %u\n", static_cast<unsigned>(format->channelNum),
                       static_cast<unsigned>(obj->createArgs.numCh));
@@ -124,9 +121,6 @@ Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *forma
 Int32 Jorv_nsfChannelSetProcessingCfg(Jorv_NsfObj *obj, const Jorv_NsfProcessingCfg *cfg)
 {
     JORV_assert((NULL != obj) && (NULL != cfg));
-    if ((NULL == obj) || (NULL == cfg)) {
-        return TRLX_EBADARGS;
-    }
     if (cfg->channelNum >= obj->createArgs.numCh) {
         JORV_ERRPRINT("EINVALID_PARAMS: channel %u of %u\n", static_cast<unsigned>(cfg->channelNum),
                       static_cast<unsigned>(obj->createArgs.numCh));
@@ -206,9 +200,6 @@ Int32 Jorv_nsfChannelUpdateDescSet(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const
                                    Ptr descSet)
 {
     JORV_assert((NULL != obj) && (NULL != chObj) && (NULL != format) && (NULL != descSet));
-    if ((NULL == obj) || (NULL == chObj) || (NULL == format) || (NULL == descSet)) {
-        return TRLX_EBADARGS;
-    }
     JorvHal_NfConfig *hw = &chObj->nfHwConfig;
     /* The reset values go into one set: the next rebuild puts the saved
      * values back. */
@@ -268,9 +259,6 @@ Int32 Jorv_nsfChannelUpdateHeight(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const 
                                   Ptr descSet)
 {
     JORV_assert((NULL != obj) && (NULL != chObj) && (NULL != format) && (NULL != descSet));
-    if ((NULL == obj) || (NULL == chObj) || (NULL == format) || (NULL == descSet)) {
-        return TRLX_EBADARGS;
-    }
     JorvHal_NfConfigOverlay *ovly = reinterpret_cast<JorvHal_NfConfigOverlay *>(at(descSet, JORV_NSF_OFF_OVERLAY));
     (void)JorvHal_nfSetWidthHeight(gJorv_nsfCommonObj.nsfHalHandle, chObj->nfHwConfig.width,
                                    chObj->nfHwConfig.height, ovly);

@@ -15,7 +15,7 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/test/rewriting_host.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
 #include "drvmgr/src/trlx_drvSkeleton.h"

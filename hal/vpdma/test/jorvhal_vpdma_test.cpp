@@ -130,6 +130,90 @@ TEST(VpdmaDesc, OutboundPacksAndRebuildKeepsOnlyAddress)
     EXPECT_EQ(d->lineStride, 1440u);
 }
 
+/* A repeated data descriptor is what its builder makes at each place: the
+ * places' own address words (and an inbound one's field id) stay. */
+TEST(VpdmaDesc, ARepeatIsTheBuildersDescriptorAtEveryPlace)
+{
+    for (const bool inbound : {true, false}) {
+        DescMem src;
+        DescMem built[3];
+        DescMem copied[3];
+        const JorvHal_VpdmaInDescParams ip = inParams();
+        const JorvHal_VpdmaOutDescParams op = outParams();
+        for (UInt32 i = 0; i < 3u; i++) {
+            /* Each place its own stale words and field id. */
+            for (UInt32 k = 0; k < 8u; k++) {
+                built[i].w[k] = copied[i].w[k] = 0x1000u * (i + 1u) + (k * 0x01010101u);
+            }
+            built[i].w[0] = copied[i].w[0] = (i & 1u) ? 0x01000000u : 0u;
+            EXPECT_EQ(0, inbound ? JorvHal_vpdmaCreateInBoundDataDesc(built[i].p(), &ip)
+                                 : JorvHal_vpdmaCreateOutBoundDataDesc(built[i].p(), &op));
+        }
+        EXPECT_EQ(0, inbound ? JorvHal_vpdmaCreateInBoundDataDesc(src.p(), &ip)
+                             : JorvHal_vpdmaCreateOutBoundDataDesc(src.p(), &op));
+        Ptr places[3] = {copied[0].p(), copied[1].p(), copied[2].p()};
+        JorvHal_vpdmaRepeatDataDesc(places, 3u, src.p());
+        for (UInt32 i = 0; i < 3u; i++) {
+            for (UInt32 k = 0; k < 8u; k++) {
+                EXPECT_EQ(built[i].w[k], copied[i].w[k]) << (inbound ? "inbound" : "outbound") << " place " << i
+                                                         << " word " << k;
+            }
+        }
+    }
+}
+
+/* Word runs: each run's words come from the source, into every block; the
+ * words between and after the runs stay each block's own. */
+TEST(VpdmaWordRuns, CopiesTheRunsWordsIntoEveryBlockAndNothingElse)
+{
+    const std::vector<std::vector<JorvHal_VpdmaWordRun>> cases = {
+        {},
+        {{0, 1}},
+        {{0, 9}, {12, 6}, {20, 1}, {24, 5}, {32, 6}, {40, 5}},
+        {{3, 7}, {11, 8}, {20, 16}, {37, 17}},
+        {{1, 2}, {4, 3}, {8, 4}, {13, 0}, {14, 33}},
+    };
+    constexpr UInt32 kWords = 64u;
+    UInt32 src[kWords];
+    for (UInt32 k = 0; k < kWords; k++) src[k] = 0xC0DE0000u + k;
+    for (size_t c = 0; c < cases.size(); c++) {
+        for (const UInt32 numBlocks : {0u, 1u, 3u}) {
+            UInt32 blocks[3][kWords];
+            UInt32 want[3][kWords];
+            Ptr dsts[3];
+            for (UInt32 b = 0; b < 3u; b++) {
+                for (UInt32 k = 0; k < kWords; k++) blocks[b][k] = want[b][k] = 0x5A000000u + (b << 8) + k;
+                dsts[b] = blocks[b];
+                for (const JorvHal_VpdmaWordRun &r : cases[c]) {
+                    for (UInt32 k = r.first; (b < numBlocks) && (k < (UInt32)r.first + r.count); k++) {
+                        want[b][k] = src[k];
+                    }
+                }
+            }
+            JorvHal_vpdmaCopyWordRuns(dsts, numBlocks, src, cases[c].data(), (UInt32)cases[c].size());
+            EXPECT_EQ(0, memcmp(blocks, want, sizeof(want))) << "case " << c << ", " << numBlocks << " blocks";
+        }
+    }
+}
+
+TEST(VpdmaWordRuns, AWordRunGrowsWhenItFollowsAndIsRefusedWhenFull)
+{
+    JorvHal_VpdmaWordRun runs[2] = {};
+    UInt32 n = 0;
+    EXPECT_EQ(TRUE, JorvHal_vpdmaAddWordRun(runs, &n, 2u, 4u, 2u));
+    EXPECT_EQ(TRUE, JorvHal_vpdmaAddWordRun(runs, &n, 2u, 6u, 3u)) << "follows: the run grows";
+    EXPECT_EQ(1u, n);
+    EXPECT_EQ(4u, runs[0].first);
+    EXPECT_EQ(5u, runs[0].count);
+    EXPECT_EQ(TRUE, JorvHal_vpdmaAddWordRun(runs, &n, 2u, 12u, 1u));
+    EXPECT_EQ(FALSE, JorvHal_vpdmaAddWordRun(runs, &n, 2u, 20u, 1u)) << "a third run has no room";
+    EXPECT_EQ(2u, n);
+    EXPECT_EQ(12u, runs[1].first);
+    EXPECT_EQ(1u, runs[1].count);
+    EXPECT_EQ(TRUE, JorvHal_vpdmaAddWordRun(runs, &n, 2u, 13u, 2u)) << "a full list still grows its last run";
+    EXPECT_EQ(3u, runs[1].count);
+}
+
 TEST(VpdmaDesc, ControlRecordsMatchTheBuilders)
 {
     DescMem m;

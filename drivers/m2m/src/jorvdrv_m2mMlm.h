@@ -19,8 +19,8 @@
  * Submission: task or interrupt context (from inside a completion
  * callback), with interrupts masked throughout.
  */
-#ifndef JORV_MLM_H
-#define JORV_MLM_H
+#ifndef JORVDRV_M2MMLM_H
+#define JORVDRV_M2MMLM_H
 
 #include <stddef.h>
 

@@ -1,7 +1,7 @@
 /*
  * Memory-to-memory list manager.
  */
-#include "drivers/m2m/src/jorv_mlm.h"
+#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 
 #include <string.h>
 
@@ -46,9 +46,7 @@ void setSyncSpan(Mlm_QueueObj *qObj, UInt32 numChannels)
 void completeRequest(Mlm_InstInfo *instInfo, Mlm_QueueObj *qObj)
 {
     JORV_assert(NULL != instInfo->clientInfo.reqCompleteCb);
-    if (NULL != instInfo->clientInfo.reqCompleteCb) {
-        (void)instInfo->clientInfo.reqCompleteCb(qObj->submitReqInfo);
-    }
+    (void)instInfo->clientInfo.reqCompleteCb(qObj->submitReqInfo);
     qObj->submitReqInfo = NULL;
     JorvUtils_linkNodeToHead(instInfo->freeCtrlDesc, &qObj->qElem);
 }
@@ -119,7 +117,7 @@ Int32 Mlm_deInit(Ptr arg)
 Mlm_Handle Mlm_register(const Mlm_ClientInfo *clientInfo)
 {
     JORV_assert(NULL != clientInfo);
-    if ((NULL == clientInfo) || (NULL == MlmObj.semHandle)) {
+    if (NULL == MlmObj.semHandle) {
         return NULL;
     }
     /* A static client's channels are written into every block below the
@@ -206,7 +204,7 @@ Mlm_Handle Mlm_register(const Mlm_ClientInfo *clientInfo)
 Int32 Mlm_unRegister(Mlm_Handle handle)
 {
     JORV_assert(NULL != handle);
-    if ((NULL == handle) || (NULL == MlmObj.semHandle)) {
+    if (NULL == MlmObj.semHandle) {
         return TRLX_EFAIL;
     }
     Tarnos_SemLock lock(MlmObj.semHandle);
@@ -230,9 +228,6 @@ Int32 Mlm_unRegister(Mlm_Handle handle)
 void mlmFreeQueues(Mlm_InstInfo *instInfo)
 {
     JORV_assert(NULL != instInfo);
-    if (NULL == instInfo) {
-        return;
-    }
     if (NULL != instInfo->freeCtrlDesc) {
         JORV_assert(MLM_NUM_CTRL_DESC_BLOCKS == JorvUtils_getNumNodes(instInfo->freeCtrlDesc));
         for (Mlm_QueueObj *qObj = headRecord(instInfo->freeCtrlDesc); NULL != qObj;
@@ -257,7 +252,7 @@ void mlmFreeQueues(Mlm_InstInfo *instInfo)
 void mlmFreeResource(Mlm_InstInfo *instInfo)
 {
     JORV_assert(NULL != instInfo);
-    if ((NULL == instInfo) || (TRUE != instInfo->isListAllocated)) {
+    if (TRUE != instInfo->isListAllocated) {
         return;
     }
     (void)Jrm_releaseList(static_cast<UInt8>(instInfo->listNum));
@@ -269,7 +264,7 @@ Int32 Mlm_submit(Mlm_Handle handle, Mlm_SubmitReqInfo *reqInfo)
 {
     JORV_assert(NULL != handle);
     JORV_assert(NULL != reqInfo);
-    if ((NULL == handle) || (NULL == reqInfo) || (TRUE != handle->isRegistered)) {
+    if ((NULL == handle) || (TRUE != handle->isRegistered)) {
         return TRLX_EFAIL;
     }
     Tarnos_MaskLock lock;
@@ -346,9 +341,6 @@ void mlmSendIntrIsr(const UInt32 *event, UInt32 numEvents, Ptr arg)
     }
     Mlm_QueueObj *qObj = headRecord(instInfo->activeQueue);
     JORV_assert(NULL != qObj);
-    if (NULL == qObj) {
-        return;
-    }
     completeRequest(instInfo, qObj);
 }
 
@@ -364,9 +356,7 @@ void mlmListCompleteIsr(const UInt32 *event, UInt32 numEvents, Ptr arg)
          node = JorvUtils_unLinkNodeFromHead(instInfo->activeQueue)) {
         Mlm_QueueObj *qObj = static_cast<Mlm_QueueObj *>(node->data);
         JORV_assert(NULL != qObj);
-        if (NULL != qObj) {
-            completeRequest(instInfo, qObj);
-        }
+        completeRequest(instInfo, qObj);
     }
     if (TRUE == JorvUtils_isListEmpty(instInfo->requestQueue)) {
         instInfo->isListActive = FALSE;

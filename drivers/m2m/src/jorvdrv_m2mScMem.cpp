@@ -1,0 +1,387 @@
+/*
+ * Memory-to-memory scaler: a handle's descriptor and overlay memory. What
+ * the cores need per channel, taking and returning the non-cached blocks
+ * (checked against what the blocks hold), laying the channel and
+ * scratch-pad objects out in them, and the fixed descriptors written once
+ * at create. Calls only the base objects.
+ */
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
+
+/* ------------------------------------------------------ descriptor needs */
+
+UInt32 JorvMdrvScDescSetBytes(const JorvMdrv_ScChObj *cfg)
+{
+    return (32U * (cfg->numInDataDesc + cfg->numOutDataDesc)) + 64U + (16U * cfg->numSochDesc);
+}
+
+Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
+{
+    const UInt32 n = JorvMdrvScCfgChannels(handleObj);
+    if (0U == n) {
+        return TRLX_EFAIL;
+    }
+    JORV_assert((NULL != handleObj->inCoreOps->getDescInfo) && (NULL != handleObj->outCoreOps->getDescInfo));
+    Jcore_DescInfo inInfo = {};
+    Jcore_DescInfo outInfo = {};
+    for (UInt32 i = 0U; i < n; i++) {
+        JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+        /* A repeated channel's needs are the previous channel's. */
+        if (TRUE != o->repeatsPrev) {
+            inInfo = {};
+            outInfo = {};
+            Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+            status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
+            if (TRLX_SOK != status) {
+                return status;
+            }
+        }
+        o->numInDataDesc = inInfo.numInDataDesc + outInfo.numInDataDesc;
+        o->numOutDataDesc = inInfo.numOutDataDesc + outInfo.numOutDataDesc;
+        o->numConfigDesc = 1U;
+        o->numCoeffDesc = 2U;
+        o->numRldDesc = 1U;
+        o->numSochDesc = outInfo.numChannels + inInfo.numChannels;
+        /* More sync channels than the object has room for cannot be laid
+         * out: the budget check refuses the handle. */
+        UInt32 k = 0U;
+        for (UInt32 c = 0U; (c < outInfo.numChannels) && (k < JORVMDRV_SC_MAX_SOCH); c++) {
+            o->sochChNum[k++] = outInfo.socChNum[c];
+        }
+        for (UInt32 c = 0U; (c < inInfo.numChannels) && (k < JORVMDRV_SC_MAX_SOCH); c++) {
+            o->sochChNum[k++] = inInfo.socChNum[c];
+        }
+        o->shadowMemSize[0] = outInfo.shadowOvlySize;
+        o->shadowMemSize[1] = inInfo.shadowOvlySize;
+        o->nonshadowMemSize[0] = outInfo.nonShadowOvlySize;
+        o->nonshadowMemSize[1] = inInfo.nonShadowOvlySize;
+        o->horzCoeffOvlySize[0] = outInfo.horzCoeffOvlySize;
+        o->vertCoeffOvlySize[0] = outInfo.vertCoeffOvlySize;
+        o->vertBilinearCoeffOvlySize[0] = outInfo.vertBilinearCoeffOvlySize;
+        o->horzCoeffMemPtr[0] = NULL;
+        o->vertCoeffMemPtr[0] = NULL;
+        o->configDest[0] = outInfo.coeffConfigDest;
+    }
+    return TRLX_SOK;
+}
+
+/* ---------------------------------------------------- descriptor memory */
+
+namespace {
+
+/* The first free block at or after *from (moved past it). */
+template <UInt32 N, UInt32 SIZE>
+UInt8 *takeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N], UInt32 *from)
+{
+    for (UInt32 i = *from; i < N; i++) {
+        if (FALSE == flags[i]) {
+            flags[i] = TRUE;
+            *from = i + 1U;
+            return pool[i];
+        }
+    }
+    return NULL;
+}
+
+template <UInt32 N, UInt32 SIZE>
+void freeBlock(UInt8 (&pool)[N][SIZE], UInt32 (&flags)[N], Ptr mem)
+{
+    for (UInt32 i = 0U; i < N; i++) {
+        if (static_cast<Ptr>(pool[i]) == mem) {
+            JORV_assert((TRUE == flags[i]));
+            flags[i] = FALSE;
+            return;
+        }
+    }
+}
+
+/* Needs beyond what the blocks hold (a host format reaches them) are
+ * refused like an exhausted pool. */
+Bool budgetsOk(const JorvMdrv_ScHandleObj *h)
+{
+    for (UInt32 i = 0U; i < JorvMdrvScCfgChannels(h); i++) {
+        const JorvMdrv_ScChObj *c = h->chObjs[i];
+        if ((c->numSochDesc > JORVMDRV_SC_MAX_SOCH) || (c->numOutDataDesc > JCORE_MAX_OUT_DESC) ||
+            (c->numInDataDesc > JCORE_MAX_IN_DESC) ||
+            ((4U * JorvMdrvScDescSetBytes(c)) > JORVMDRV_SC_MAX_DESC_MEM_PER_CH) ||
+            ((2U * (c->shadowMemSize[0] + c->shadowMemSize[1])) > JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH) ||
+            ((c->nonshadowMemSize[0] + c->nonshadowMemSize[1]) > JORVMDRV_SC_NONSHADOW_OVLY_PER_SET)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+/* The configuration object with the most descriptors of one set: every
+ * scratch-pad object is laid out for it, so that any repeated channel fits. */
+const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
+{
+    const JorvMdrv_ScChObj *best = h->chObjs[0];
+    for (UInt32 i = 1U; i < JorvMdrvScCfgChannels(h); i++) {
+        if (JorvMdrvScDescSetBytes(h->chObjs[i]) > JorvMdrvScDescSetBytes(best)) {
+            best = h->chObjs[i];
+        }
+    }
+    return best;
+}
+
+void layoutObj(JorvMdrv_ScChObj *obj, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
+{
+    /* cfg may be obj: its counts are read before any pointer is laid. */
+    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
+    const UInt32 numCoeff = cfg->numCoeffDesc;
+    const UInt32 cfgBytes = 16U * cfg->numConfigDesc;
+    const UInt32 numOut = cfg->numOutDataDesc;
+    const UInt32 numIn = cfg->numInDataDesc;
+    const UInt32 sochBytes = 16U * cfg->numSochDesc;
+    const UInt32 rldBytes = 16U * cfg->numRldDesc;
+    if (TRUE == perCh) {
+        obj->totalCoeffDescMem = 16U * numCoeff;
+    }
+    UInt8 *p = obj->descSetPtr;
+    for (UInt32 s = 0U; s < 2U; s++) {
+        if (TRUE == perCh) {
+            for (UInt32 k = 0U; k < numCoeff; k++) {
+                obj->coeffDescPtr[s][k] = p;
+                p += 16U;
+            }
+            obj->configDescPtr[s] = p;
+        }
+        UInt8 *first = p;
+        if (TRUE == perCh) {
+            p += cfgBytes;
+        }
+        for (UInt32 k = 0U; k < numOut; k++) {
+            obj->coreDescMem[0][s].outDataDesc[k] = p;
+            p += 32U;
+        }
+        for (UInt32 k = 0U; k < numIn; k++) {
+            obj->coreDescMem[1][s].inDataDesc[k] = p;
+            p += 32U;
+        }
+        obj->firstDescPtr[s] = first;
+        obj->sochCtrlDesc[s] = p;
+        p += sochBytes;
+        obj->rldDescPtr[s] = p;
+        p += rldBytes;
+        if (TRUE == setListSize) {
+            obj->descListSize = static_cast<UInt32>(p - first);
+        }
+    }
+}
+
+void freeDescSet(Ptr mem) { freeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, mem); }
+void freeShadowMem(Ptr mem) { freeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, mem); }
+void freeNonShadowMem(Ptr mem)
+{
+    freeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated, mem);
+}
+void freeNonShadowCfgDesc(Ptr mem)
+{
+    freeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated, mem);
+}
+
+void relChDescs(JorvMdrv_ScChObj **chObjs, UInt32 numChannels)
+{
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        if (NULL != chObjs[i]) {
+            freeDescSet(chObjs[i]->descSetPtr);
+            chObjs[i]->descSetPtr = NULL;
+        }
+    }
+}
+
+} // namespace
+
+Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
+{
+    if (FALSE == budgetsOk(handleObj)) {
+        JORV_ERRPRINT("EALLOC: Descriptor or overlay needs beyond the channel's memory\n");
+        return TRLX_EALLOC;
+    }
+    UInt32 from = 0U;
+    UInt8 *first = takeBlock(JorvMdrvScNonShadowConfigDescPool, JorvMdrvScNonShadowConfigDescIsAllocated, &from);
+    if (NULL == first) {
+        JORV_ERRPRINT("EALLOC: Non shadow config desc alloc ailed\n");
+        return TRLX_EALLOC;
+    }
+    for (UInt32 s = 0U; s < 2U; s++) {
+        UInt8 *p = first + (JORVMDRV_SC_FIRST_DESC_PER_SET * s);
+        handleObj->nonShadowConfigDescPtr[s] = p;
+        if (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) {
+            handleObj->coeffDescPtr[s][0] = p + 16U;
+            handleObj->coeffDescPtr[s][1] = p + 32U;
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][0]);
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][1]);
+            handleObj->shadowConfigDescPtr[s] = p + 48U;
+            handleObj->rldDescPtr[s] = p + 64U;
+        } else {
+            handleObj->coeffDescPtr[s][0] = NULL;
+            handleObj->coeffDescPtr[s][1] = NULL;
+            handleObj->shadowConfigDescPtr[s] = NULL;
+            handleObj->rldDescPtr[s] = p + 16U;
+        }
+    }
+    handleObj->firstDescListSize = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode)
+                                       ? JORVMDRV_SC_FIRST_LIST_PER_HANDLE
+                                       : JORVMDRV_SC_FIRST_LIST_PER_CHANNEL;
+
+    from = 0U;
+    UInt8 *ns = takeBlock(JorvMdrvScNonShadowMemPool, JorvMdrvScNonShadowMemIsAllocated, &from);
+    if (NULL == ns) {
+        freeNonShadowCfgDesc(first);
+        JORV_ERRPRINT("EALLOC: Non shadow ovly mem alloc failed\n");
+        return TRLX_EALLOC;
+    }
+    handleObj->nonShadowOvlyPtr[0] = ns;
+    handleObj->nonShadowOvlyPtr[1] = ns + JORVMDRV_SC_NONSHADOW_OVLY_PER_SET;
+
+    const UInt32 n = handleObj->numChannels;
+    for (UInt32 i = 0U; i < n; i++) {
+        handleObj->chObjs[i]->descSetPtr = NULL;
+        handleObj->chObjs[i]->shadowMemSetPtr = NULL;
+    }
+    Bool ok = TRUE;
+    from = 0U;
+    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+        UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, &from);
+        if (NULL == blk) {
+            ok = FALSE;
+            break;
+        }
+        handleObj->chObjs[i]->descSetPtr = blk;
+        handleObj->sPadChObjs[i]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
+    }
+    from = 0U;
+    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+        UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, &from);
+        if (NULL == blk) {
+            ok = FALSE;
+            break;
+        }
+        handleObj->chObjs[i]->shadowMemSetPtr = blk;
+    }
+    if (FALSE == ok) {
+        for (UInt32 i = 0U; i < n; i++) {
+            freeShadowMem(handleObj->chObjs[i]->shadowMemSetPtr);
+            handleObj->chObjs[i]->shadowMemSetPtr = NULL;
+            handleObj->sPadChObjs[i]->descSetPtr = NULL;
+        }
+        relChDescs(handleObj->chObjs, n);
+        freeNonShadowMem(ns);
+        freeNonShadowCfgDesc(first);
+        return TRLX_EALLOC;
+    }
+    return TRLX_SOK;
+}
+
+namespace {
+
+void splitDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
+{
+    JORV_assert(0U != numChannels);
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        layoutObj(handleObj->chObjs[i], JorvMdrvGetCfgChObj(handleObj, i), mode, TRUE);
+    }
+}
+
+void splitSPadDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
+{
+    const JorvMdrv_ScChObj *cfg = largestCfg(handleObj);
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        layoutObj(handleObj->sPadChObjs[i], cfg, mode, FALSE);
+    }
+}
+
+} // namespace
+
+void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
+{
+    JorvMdrv_ScHandleObj *h = handleObj;
+    splitDescMemPtrs(h, h->numChannels, h->mode);
+    splitSPadDescMemPtrs(h, h->numChannels, h->mode);
+    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+        const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(h, ch);
+        JorvMdrv_ScChObj *o = h->chObjs[ch];
+        UInt8 *p = cfg->shadowMemSetPtr;
+        for (UInt32 k = 0U; k < 2U; k++) {
+            o->coreDescMem[0][k].shadowOvlyMem = p;
+            p += cfg->shadowMemSize[0];
+            o->coreDescMem[1][k].shadowOvlyMem = p;
+            p += cfg->shadowMemSize[1];
+            o->coreDescMem[1][k].nonShadowOvlyMem = h->nonShadowOvlyPtr[k];
+            o->coreDescMem[0][k].nonShadowOvlyMem = static_cast<UInt8 *>(h->nonShadowOvlyPtr[k]) + cfg->nonshadowMemSize[1];
+        }
+    }
+}
+
+void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
+{
+    if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
+        for (UInt32 i = 0U; i < numChannels; i++) {
+            JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+            for (UInt32 s = 0U; s < 2U; s++) {
+                JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][0]);
+                JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][1]);
+                JorvHal_vpdmaCreateConfigDesc(o->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                              JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                              o->shadowMemSize[0] + o->shadowMemSize[1],
+                                              o->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
+            }
+            /* A repeated channel's block heads with its own coefficient
+             * slots once lazy loading brings them into the list: they must
+             * hold valid descriptors. */
+            JorvMdrv_ScChObj *sp = handleObj->sPadChObjs[i];
+            for (UInt32 s = 0U; s < 2U; s++) {
+                JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
+                JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+            }
+        }
+    } else {
+        JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
+        for (UInt32 s = 0U; s < 2U; s++) {
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][0]);
+            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][1]);
+            c0->coeffDescPtr[s][0] = handleObj->coeffDescPtr[s][0];
+            c0->coeffDescPtr[s][1] = handleObj->coeffDescPtr[s][1];
+            JorvHal_vpdmaCreateConfigDesc(handleObj->shadowConfigDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                          JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                          c0->shadowMemSize[0] + c0->shadowMemSize[1],
+                                          c0->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
+        }
+    }
+    for (UInt32 i = 0U; i < numChannels; i++) {
+        const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, i);
+        for (UInt32 s = 0U; s < 2U; s++) {
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->chObjs[i]->sochCtrlDesc[s], cfg->sochChNum, cfg->numSochDesc);
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->sPadChObjs[i]->sochCtrlDesc[s], cfg->sochChNum,
+                                             cfg->numSochDesc);
+        }
+    }
+}
+
+void JorvMdrvScRelHandleMem(JorvMdrv_ScHandleObj *handleObj)
+{
+    JorvMdrv_ScHandleObj *h = handleObj;
+    relChDescs(h->chObjs, h->numChannels);
+    for (UInt32 i = 0U; i < h->numChannels; i++) {
+        if (NULL != h->chObjs[i]) {
+            freeShadowMem(h->chObjs[i]->shadowMemSetPtr);
+            h->chObjs[i]->shadowMemSetPtr = NULL;
+        }
+        if (NULL != h->sPadChObjs[i]) {
+            h->sPadChObjs[i]->descSetPtr = NULL;
+        }
+    }
+    freeNonShadowMem(h->nonShadowOvlyPtr[0]);
+    freeNonShadowCfgDesc(h->nonShadowConfigDescPtr[0]);
+    h->nonShadowOvlyPtr[0] = h->nonShadowOvlyPtr[1] = NULL;
+    h->nonShadowConfigDescPtr[0] = h->nonShadowConfigDescPtr[1] = NULL;
+}
+

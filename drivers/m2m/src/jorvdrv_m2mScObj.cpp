@@ -1,0 +1,371 @@
+/*
+ * Memory-to-memory scaler: its base objects. The static pools (instances,
+ * handles, channel and scratch-pad objects, channel parameter copies,
+ * request records, descriptor and overlay blocks, frame copies), taking
+ * and returning handle and channel objects, and the driver's copies of a
+ * create record's channel records (read once through the host-memory door;
+ * only the copies are checked and used). Calls nothing else of the driver.
+ */
+#include <stddef.h>
+#include <string.h>
+
+#include "common/src/jorv_debug.h"
+#include "common/src/jorv_hostMem.h"
+#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drvmgr/src/trlx_drvSkeleton.h"
+
+
+JorvMdrv_ScInstObj JorvMdrvScInstObjects[JORV_M2M_SC_INST_MAX];
+JorvMdrv_ScHandleObj JorvMdrvScHandleObjects[JORVMDRV_SC_MAX_HANDLES];
+JorvMdrv_ScChObj JorvMdrvScChannelObjs[JORVMDRV_SC_MAX_CH_OBJS];
+JorvMdrv_ScChObj JorvMdrvScScPadChObjs[JORVMDRV_SC_MAX_CH_OBJS];
+JorvMdrv_ScChParams JorvMdrvScChParams[JORVMDRV_SC_MAX_CH_OBJS];
+UInt32 JorvMdrvScChParamsIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+JorvMdrv_ScQueueObj JorvMdrvScQueueObjPool[JORVMDRV_SC_NUM_QOBJ_POOLS][JORVMDRV_SC_QOBJS_PER_POOL];
+UInt32 JorvMdrvScQbjsAllocated[JORVMDRV_SC_NUM_QOBJ_POOLS];
+
+/* The VPDMA reads these blocks: non-cached, on descriptor boundaries. */
+#define JORVMDRV_SC_NONCACHED __attribute__((section(".bss:extMemNonCache:m2m")))
+alignas(16) UInt8 JorvMdrvScDescSetPool[JORVMDRV_SC_MAX_CH_OBJS][JORVMDRV_SC_MAX_DESC_MEM_PER_CH] JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScShadowMemPool[JORVMDRV_SC_MAX_CH_OBJS][JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH]
+    JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScNonShadowMemPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_NONSHADOW_OVLY_MEM]
+    JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScNonShadowConfigDescPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_FIRST_DESC_MEM]
+    JORVMDRV_SC_NONCACHED;
+alignas(16) UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF_DESC_MEM] JORVMDRV_SC_NONCACHED;
+UInt32 JorvMdrvScDescPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+UInt32 JorvMdrvScShadowMemPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
+UInt32 JorvMdrvScNonShadowMemIsAllocated[JORVMDRV_SC_MAX_HANDLES];
+UInt32 JorvMdrvScNonShadowConfigDescIsAllocated[JORVMDRV_SC_MAX_HANDLES];
+UInt32 JorvMdrvScCoeffDescIsAllocated[JORVMDRV_SC_NUM_COEFF_DESCS];
+
+static_assert(0U == (JORVMDRV_SC_MAX_DESC_MEM_PER_CH % 16U), "blocks on descriptor boundaries");
+static_assert(0U == (JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH % 16U), "blocks on descriptor boundaries");
+static_assert(0U == (JORVMDRV_SC_NONSHADOW_OVLY_MEM % 16U), "blocks on descriptor boundaries");
+static_assert(0U == (JORVMDRV_SC_FIRST_DESC_MEM % 16U), "blocks on descriptor boundaries");
+
+const Jorv_ScConfig JorvMdrvScDefScCfg = {0U, 0U, 0U, 0U, 0U, 0U};
+/* ------------------------------------------------------- object helpers */
+
+JorvMdrv_ScInstObj *JorvMdrvScGetInstPtr(UInt32 instanceId)
+{
+    JORV_assert(instanceId < JORV_M2M_SC_INST_MAX);
+    return &JorvMdrvScInstObjects[instanceId];
+}
+
+JorvMdrv_ScHandleObj *JorvMdrvScFindHandle(Tdrv_Handle handle)
+{
+    JorvMdrv_ScHandleObj *h = Jorv_drvPoolFind(JorvMdrvScHandleObjects, handle);
+    return ((NULL != h) && (TRUE == h->isAllocated)) ? h : NULL;
+}
+
+JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index)
+{
+    JORV_assert(index <= handleObj->numChannels);
+    return (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? handleObj->chObjs[index] : handleObj->chObjs[0];
+}
+
+JorvMdrv_ScHandleObj *JorvMdrvScAllocHandleObj(void)
+{
+    for (JorvMdrv_ScHandleObj &h : JorvMdrvScHandleObjects) {
+        if (FALSE == h.isAllocated) {
+            h.isAllocated = TRUE;
+            return &h;
+        }
+    }
+    return NULL;
+}
+
+void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj)
+{
+    JORV_assert((TRUE == handleObj->isAllocated));
+    handleObj->isAllocated = FALSE;
+}
+
+JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from)
+{
+    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (FALSE == pool[i].isAllocated) {
+            pool[i].isAllocated = TRUE;
+            *from = i + 1U;
+            /* Whatever a previous handle left: no slices until the
+             * parameters say so. */
+            pool[i].subFrameChPrms.subFrameMdEnable = FALSE;
+            return &pool[i];
+        }
+    }
+    return NULL;
+}
+
+namespace {
+
+void freeChObj(JorvMdrv_ScChObj *chObj)
+{
+    JORV_assert((TRUE == chObj->isAllocated));
+    chObj->isAllocated = FALSE;
+}
+
+void freeChParam(Jorv_M2mScChParams *chParams)
+{
+    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (&JorvMdrvScChParams[i].chParams == chParams) {
+            JORV_assert((TRUE == JorvMdrvScChParamsIsAllocated[i]));
+            JorvMdrvScChParamsIsAllocated[i] = FALSE;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void JorvMdrvScRelChObjs(JorvMdrv_ScHandleObj *handleObj)
+{
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        if (NULL != handleObj->chObjs[i]) {
+            freeChObj(handleObj->chObjs[i]);
+            handleObj->chObjs[i] = NULL;
+        }
+        if (NULL != handleObj->sPadChObjs[i]) {
+            freeChObj(handleObj->sPadChObjs[i]);
+            handleObj->sPadChObjs[i] = NULL;
+        }
+    }
+}
+
+void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
+{
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        if (NULL != handleObj->chParams[i]) {
+            freeChParam(handleObj->chParams[i]);
+            handleObj->chParams[i] = NULL;
+        }
+    }
+}
+
+namespace {
+
+/* The first free copy at or after *from (moved past it), its contents as
+ * they were: the caller fills it whole. */
+JorvMdrv_ScChParams *allocChParams(UInt32 *from)
+{
+    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
+            JorvMdrvScChParamsIsAllocated[i] = TRUE;
+            *from = i + 1U;
+            return &JorvMdrvScChParams[i];
+        }
+    }
+    return NULL;
+}
+
+/* chParams' pointers lead to p's own members. */
+void pointAtOwn(JorvMdrv_ScChParams *p)
+{
+    p->chParams.scCfg = &p->scCfg;
+    p->chParams.srcCropCfg = &p->srcCropCfg;
+    p->chParams.subFrameParams = &p->subFrameParams;
+}
+
+/* The records a channel record of the host (read into *host) points to,
+ * each read once through the door into rec's own members (absent ones take
+ * their defaults). FALSE when one is not whole in host memory or lies over
+ * a record read before. */
+Bool readChParams(const Jorv_M2mScChParams *host, JorvMdrv_ScChParams *rec, JorvMdrv_ReadOnce *ro)
+{
+    memset(rec, 0, sizeof(*rec));
+    pointAtOwn(rec);
+    Jorv_ScConfig *sc = NULL;
+    Jorv_CropConfig *crop = NULL;
+    Jorv_SubFrameParams *sub = NULL;
+    if ((FALSE == JorvMdrv_readOptRec(host->scCfg, &rec->scCfg, &sc, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(host->srcCropCfg, &rec->srcCropCfg, &crop, ro)) ||
+        (FALSE == JorvMdrv_readOptRec(host->subFrameParams, &rec->subFrameParams, &sub, ro))) {
+        return FALSE;
+    }
+    if (NULL == sc) {
+        rec->scCfg = JorvMdrvScDefScCfg;
+    }
+    if (NULL == crop) {
+        rec->srcCropCfg = {0U, 0U, host->inFmt.width, host->inFmt.height};
+    }
+    if (NULL == sub) {
+        rec->subFrameParams = {0U, host->inFmt.height};
+    }
+    return TRUE;
+}
+
+/* A host channel record as the words it was read into. */
+static_assert(0U == (sizeof(Jorv_M2mScChParams) % sizeof(UInt32)), "a channel record is whole words");
+constexpr UInt32 kRecWords = static_cast<UInt32>(sizeof(Jorv_M2mScChParams) / sizeof(UInt32));
+constexpr UInt32 kInNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, inFmt.channelNum) / sizeof(UInt32));
+constexpr UInt32 kOutNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, outFmt.channelNum) / sizeof(UInt32));
+static_assert((0U == kInNumWord) && (kInNumWord < kOutNumWord) && (kOutNumWord < kRecWords), "record layout");
+
+/* The bits in which words [FROM, TO) of x and y differ, four at a time. */
+template <UInt32 FROM, UInt32 TO>
+inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
+{
+    constexpr UInt32 kFours = FROM + (((TO - FROM) / 4U) * 4U);
+    UInt32 d = 0U;
+    for (UInt32 k = FROM; k < kFours; k += 4U) {
+        d |= (x[k] ^ y[k]) | (x[k + 1U] ^ y[k + 1U]) | (x[k + 2U] ^ y[k + 2U]) | (x[k + 3U] ^ y[k + 3U]);
+    }
+    for (UInt32 k = kFours; k < TO; k++) {
+        d |= x[k] ^ y[k];
+    }
+    return d;
+}
+
+/* Two host channel records alike but for their formats' channel numbers:
+ * the same parameters, the records they point to being the same records
+ * (read once). */
+Bool sameHostRec(const UInt32 *x, const UInt32 *y)
+{
+    return (0U == (wordsDiffer<kInNumWord + 1U, kOutNumWord>(x, y) | wordsDiffer<kOutNumWord + 1U, kRecWords>(x, y)))
+               ? TRUE
+               : FALSE;
+}
+
+/* Two formats alike but for their channel numbers (which program nothing:
+ * a repeated channel keeps its own). */
+Bool sameFormat(const TRLX_Format &a, const TRLX_Format &b)
+{
+    TRLX_Format x = a;
+    x.channelNum = b.channelNum;
+    return (0 == memcmp(&x, &b, sizeof(x))) ? TRUE : FALSE;
+}
+
+/* Two channels' copies hold the same parameters (the records they point
+ * to included), their channel numbers aside. */
+Bool sameChParams(const JorvMdrv_ScChParams *a, const JorvMdrv_ScChParams *b)
+{
+    const Jorv_M2mScChParams &x = a->chParams;
+    const Jorv_M2mScChParams &y = b->chParams;
+    return ((TRUE == sameFormat(x.inFmt, y.inFmt)) && (TRUE == sameFormat(x.outFmt, y.outFmt)) &&
+            (x.inMemType == y.inMemType) && (x.outMemType == y.outMemType) &&
+            (0 == memcmp(&a->scCfg, &b->scCfg, sizeof(a->scCfg))) &&
+            (0 == memcmp(&a->srcCropCfg, &b->srcCropCfg, sizeof(a->srcCropCfg))) &&
+            (0 == memcmp(&a->subFrameParams, &b->subFrameParams, sizeof(a->subFrameParams))))
+               ? TRUE
+               : FALSE;
+}
+
+} // namespace
+
+Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params)
+{
+    handleObj->mode = params->mode;
+    handleObj->numChannels = params->numChannels;
+    const UInt32 n = (JORV_M2M_SC_MODE_PER_HANDLE == params->mode) ? 1U : params->numChannels;
+    if (NULL == params->chParams) {
+        JORV_ERRPRINT("EBADARGS: NULL Pointer in Chparams struct\n");
+        return TRLX_EBADARGS;
+    }
+
+    Int32 status = TRLX_SOK;
+    JorvMdrv_ReadOnce ro;  /* channels may share their records */
+    JorvMdrv_readOnceInit(&ro);
+    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
+        handleObj->chObjs[i]->repeatsPrev = FALSE;
+    }
+    const JorvMdrv_ScChParams *prev = NULL;
+    UInt32 hostRecs[2][kRecWords]; /* this channel's host record, and the previous one's */
+    UInt32 from = 0U;
+    if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
+        JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                 static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+        return TRLX_EBADARGS;
+    }
+    for (UInt32 i = 0U; i < n; i++) {
+        JorvMdrv_ScChParams *rec = allocChParams(&from);
+        if (NULL == rec) {
+            JORV_ERRPRINT("EALLOC: Allocation of Channel params failed\n");
+            status = TRLX_EALLOC;
+            continue;
+        }
+        handleObj->chParams[i] = &rec->chParams;
+        /* One read of each host record, into the driver's copy; only the
+         * copy is checked and used. The channel array is ro's already (one
+         * span): its records are read straight, each once. */
+        UInt32 *words = hostRecs[i & 1U];
+        const Bool readOk =
+            (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i], static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
+                ? TRUE
+                : FALSE;
+        if ((TRUE == readOk) && (TRLX_SOK == status) && (NULL != prev) &&
+            (TRUE == sameHostRec(words, hostRecs[(i - 1U) & 1U]))) {
+            /* The previous channel's record but for the numbers: its checked
+             * copy, taken whole. */
+            *rec = *prev;
+            pointAtOwn(rec);
+            rec->chParams.inFmt.channelNum = words[kInNumWord];
+            rec->chParams.outFmt.channelNum = words[kOutNumWord];
+            handleObj->chObjs[i]->subFrameChPrms = handleObj->chObjs[i - 1U]->subFrameChPrms;
+            handleObj->chObjs[i]->repeatsPrev = TRUE;
+            prev = rec;
+            continue;
+        }
+        Jorv_M2mScChParams host;
+        memcpy(&host, words, sizeof(host));
+        if ((FALSE == readOk) || (FALSE == readChParams(&host, rec, &ro))) {
+            JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                     static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+            status = TRLX_EBADARGS;
+            break;
+        }
+        rec->chParams.inFmt = host.inFmt;
+        rec->chParams.outFmt = host.outFmt;
+        JorvMdrv_SubFrameChInst *sf = &handleObj->chObjs[i]->subFrameChPrms;
+        memset(sf, 0, sizeof(*sf));
+        sf->subFrameMdEnable = (NULL != host.subFrameParams) ? rec->subFrameParams.subFrameModeEnable : 0U;
+        sf->slcSz = static_cast<UInt16>((NULL != host.subFrameParams) ? rec->subFrameParams.numLinesPerSubFrame
+                                                                      : host.inFmt.height);
+        sf->srcFrmH = host.inFmt.height;
+        sf->tarFrmH = host.outFmt.height;
+        sf->srcFrmW = host.inFmt.width;
+        sf->tarFrmW = host.outFmt.width;
+        sf->dataFmt = host.inFmt.dataFormat;
+        sf->filtType = rec->scCfg.vsType;
+        if ((0U == sf->slcSz) || (0U != (sf->srcFrmH % sf->slcSz))) {
+            JORV_ERRPRINT("EBADARGS: NoOfSubFrames not integer, adjust subFrameSize \n");
+            status = TRLX_EBADARGS;
+        } else {
+            sf->noOfSlcs = static_cast<UInt16>(sf->srcFrmH / sf->slcSz);
+        }
+        if (TRUE == sf->subFrameMdEnable) {
+            /* The slice computations divide by these. */
+            if ((sf->tarFrmH <= 1U) || (0U == sf->srcFrmH)) {
+                JORV_ERRPRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
+                status = TRLX_EBADARGS;
+            }
+            /* One slice is the whole frame: run unsliced. */
+            if (1U == sf->noOfSlcs) {
+                sf->subFrameMdEnable = FALSE;
+            }
+        }
+        rec->chParams.inMemType = host.inMemType;
+        rec->chParams.outMemType = host.outMemType;
+        handleObj->chObjs[i]->repeatsPrev = ((NULL != prev) && (TRUE == sameChParams(rec, prev))) ? TRUE : FALSE;
+        prev = rec;
+    }
+    if (TRLX_SOK == status) {
+        /* Every channel starts with the sizes it is configured with. */
+        for (UInt32 ch = 0U; ch < handleObj->numChannels; ch++) {
+            const Jorv_M2mScChParams *c = handleObj->chParams[(1U == n) ? 0U : ch];
+            handleObj->chObjs[ch]->heldInFmt = c->inFmt;
+            handleObj->chObjs[ch]->heldOutFmt = c->outFmt;
+        }
+    }
+    if (TRLX_SOK != status) {
+        for (UInt32 i = 0U; i < n; i++) {
+            if (NULL != handleObj->chParams[i]) {
+                freeChParam(handleObj->chParams[i]);
+                handleObj->chParams[i] = NULL;
+            }
+        }
+    }
+    return status;
+}
+
+JorvMdrv_ScFrameCopies gJorvMdrvScFrameCopies;
