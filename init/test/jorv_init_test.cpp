@@ -301,11 +301,12 @@ TEST_F(JorvInitTest, TheGraphicsCoreComesUpWithTheOpenedModulesAndGoesDownWithTh
 TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoClient)
 {
     /* Up to the graphics core, the last core to create one (the video
-     * display driver's four instance locks, the scaler's five, the
+     * display driver's four instance locks, the scaler's driver lock and
+     * five instance locks, the
      * deinterlacer driver's six instance semaphores, the capture driver's six,
      * the noise filter's lock and the graphics display driver's three
      * instance locks follow): its semaphore fails once. */
-    constexpr UInt32 kDriverSemaphores = 4u + 5u + 6u + 6u + 1u + 3u;
+    constexpr UInt32 kDriverSemaphores = 4u + 1u + 5u + 6u + 6u + 1u + 3u;
     sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - kDriverSemaphores);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
@@ -595,20 +596,22 @@ const FailureCase kFailures[] = {
      "jorviCoreInit: Error @ line"},
     {"video display driver's last instance lock", JORVI_STAGE_DRV_DISPLAY,
      [] { sim::failNth(sim::Resource::Semaphore, 23); }, noop, "jorviDriverInit: Error @ line"},
-    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 25); }, noop,
+    {"scaler's driver lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 24); }, noop,
+     "jorviDriverInit: Error @ line"},
+    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 26); }, noop,
      "jorviDriverInit: Error @ line"},
     {"deinterlacer driver's third instance", JORVI_STAGE_DRV_M2M_DEI,
-     [] { sim::failNth(sim::Resource::Semaphore, 31); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 32); }, noop, "jorviDriverInit: Error @ line"},
     {"capture driver's first instance lock", JORVI_STAGE_DRV_CAPTURE,
-     [] { sim::failNth(sim::Resource::Semaphore, 35); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 36); }, noop, "jorviDriverInit: Error @ line"},
     {"capture driver's list task", JORVI_STAGE_DRV_CAPTURE, [] { sim::failNth(sim::Resource::Task, 1); }, noop,
      "jorviDriverInit: Error @ line"},
     /* After the capture driver's six. */
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 41); }, noop,
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 42); }, noop,
      "jorviDriverInit: Error @ line"},
     /* The graphics display driver's three instance locks come last. */
     {"graphics display driver's second instance lock", JORVI_STAGE_DRV_GRPX_DISPLAY,
-     [] { sim::failNth(sim::Resource::Semaphore, 43); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 44); }, noop, "jorviDriverInit: Error @ line"},
 };
 
 class FailureTest : public JorvInitTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -808,12 +811,12 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     /* utilities, window splitter, resource and event managers; the display
      * list manager's three list semaphores and pool lock; the list manager's
      * lock; the display controller's two; VIP allocator and core, six more
-     * cores; the video display driver's four instances; the scaler's five
-     * instance locks; the deinterlacer driver's six instances; the capture
+     * cores; the video display driver's four instances; the scaler's driver
+     * lock and five instance locks; the deinterlacer driver's six instances; the capture
      * driver's four instance locks, list-manager lock and list-task wake-up;
      * the noise filter's lock; the graphics display driver's three instance
      * locks */
-    EXPECT_EQ(44u, first.semaphores);
+    EXPECT_EQ(45u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

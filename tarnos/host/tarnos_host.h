@@ -175,9 +175,16 @@ void mapHostMemory(void *base, UInt32 size);
  * unset off, "survey" on but reporting each offending place once and letting
  * the access through (a count at exit), to list every offender in one run;
  * resetHostMemGuard() (the power-on reset) returns to it. setHostMemGuard
- * switches between off and on (stop at the first offence). */
+ * switches between off and on (stop at the first offence). The view is
+ * closed by a protection key of its own where the processor has them
+ * (JORVEX_HOSTMEM_KEYS=0: by the pages' protection, slower). */
 void setHostMemGuard(bool on);
 bool hostMemGuard();
+/* The view is closed by its protection key (else by the pages' protection). */
+bool hostMemKeyed();
+/* The view gets a protection key: the processor has them and
+ * JORVEX_HOSTMEM_KEYS is not 0. */
+bool hostMemKeysOffered();
 /* Back to the environment's mode, with no firmware code running and no
  * door read recorded (a power-on reset, a snapshot's restore). */
 void resetHostMemGuard();

@@ -316,7 +316,7 @@ void onSegv(int sig, siginfo_t *info, void *uctx)
     const uintptr_t addr = reinterpret_cast<uintptr_t>(info->si_addr);
     if (gGuardMode != MODE_OFF && gViewOpen == 0 && inRegion(addr)) {
         if (gFirmwareRuns == 0) {
-            protectView(true); /* the world: resume the access */
+            protectViewOnReturn(uctx, true); /* the world: resume the access */
             return;
         }
         void *frames[kStopFrames];
@@ -328,7 +328,7 @@ void onSegv(int sig, siginfo_t *info, void *uctx)
             if (firstAt(placeOf(frames, n, (n > 0 && inProgram(frames[0])) ? 1 : 2))) {
                 reportDirectAccess(addr, uctx, frames, n);
             }
-            protectView(true);
+            protectViewOnReturn(uctx, true);
             gStepping = 1;
             return;
         }
@@ -345,7 +345,7 @@ void onTrap(int sig, siginfo_t *info, void *uctx)
         gStepping = 0;
         setSingleStep(uctx, false);
         if (gGuardMode != MODE_OFF && gFirmwareRuns != 0 && gViewOpen != 0) {
-            protectView(false);
+            protectViewOnReturn(uctx, false);
         }
         return;
     }
@@ -433,7 +433,8 @@ void afterForkInChild()
     int fd = newObject(gViewSize);
     UInt8 *alias = mapAlias(fd, gViewSize);
     memcpy(alias, gAlias, gViewSize);
-    mapBase(fd, gViewOpen != 0 ? (PROT_READ | PROT_WRITE) : PROT_NONE);
+    mapBase(fd, hostViewProtection());
+    hostViewMapped(false);
     munmap(gAlias, gViewSize);
     close(gFd);
     gAlias = alias;
@@ -630,6 +631,7 @@ void mapHostMemory(void *base, UInt32 size)
     gViewSize = size;
     mapBase(gFd, PROT_READ | PROT_WRITE);
     gViewOpen = 1;
+    hostViewMapped(true);
     pthread_atfork(nullptr, nullptr, afterForkInChild);
     if (!gDefaultRead) {
         gGuardMode = defaultMode();

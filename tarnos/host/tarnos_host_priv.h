@@ -324,6 +324,17 @@ extern volatile sig_atomic_t gFirmwareRuns; /* firmware code runs (not the world
 extern volatile sig_atomic_t gViewOpen;     /* the firmware's view has access */
 extern UInt32 gActivation;                  /* counts firmware activations */
 void protectView(bool open);
+/* The same from a fault handler: the interrupted code resumes with the
+ * view open or closed. */
+void protectViewOnReturn(void *uctx, bool open);
+extern int gViewKey; /* the view's protection key, -1: none */
+/* The processor and the system offer protection keys. */
+bool keysUsable();
+/* The pages' protection a mapping of the view gets now. */
+int hostViewProtection();
+/* After the view was mapped (first: the first time, else mapped again over
+ * its old place): its pages get the view's protection key, where there is one. */
+void hostViewMapped(bool first);
 /* Firmware code or the world runs from now on; returns which ran before.
  * newActivation: a new firmware activation begins (a task resumed, an
  * interrupt handler entered or left). */

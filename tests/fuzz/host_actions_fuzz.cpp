@@ -1723,20 +1723,20 @@ private:
         }
         rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
         rec->simplexCmdArg = block;
-        const volatile Int32 *recStatus = &rec->returnValue;
+        /* Read through the door's view: the condition is asked after every
+         * firmware run, and a touch of the firmware's (closed) view would
+         * cost a fault and two protection changes each time. */
+        const volatile Int32 *recStatus = doorView(&rec->returnValue);
+        const volatile UInt32 *answer = doorView(static_cast<const UInt32 *>(word));
         for (UInt32 k = 0; k <= kResends; k++) {
             rec->returnValue = kPending;
             if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
                 return false;
             }
             const bool answered = sim::runUntil(
-                [word, pendingValue, recStatus] {
-                    return *static_cast<const volatile UInt32 *>(word) != pendingValue ||
-                           *recStatus == TRLX_EDRIVER_INUSE;
-                },
+                [answer, pendingValue, recStatus] { return *answer != pendingValue || *recStatus == TRLX_EDRIVER_INUSE; },
                 kTickBound);
-            if (!answered || *recStatus != TRLX_EDRIVER_INUSE ||
-                *static_cast<const volatile UInt32 *>(word) != pendingValue) {
+            if (!answered || *recStatus != TRLX_EDRIVER_INUSE || *answer != pendingValue) {
                 return answered;
             }
             trace("host: record 0x%08x dropped (queue full), sent again\n",
@@ -1744,6 +1744,14 @@ private:
             runQuiet();
         }
         return true;
+    }
+
+    /* A word of host memory as the door's view shows it (the same bytes). */
+    template <typename T>
+    static const volatile T *doorView(const T *p)
+    {
+        const UInt8 *v = tarnos_host::hostMemDoorView(p, sizeof(T));
+        return reinterpret_cast<const volatile T *>(v != nullptr ? v : reinterpret_cast<const UInt8 *>(p));
     }
 
     UInt8 *checkMemory(UInt32 bytes)

@@ -99,6 +99,12 @@ const JorvDdrv_GrpxProgCopy *takeChecked(JorvDdrv_GrpxInstObj *instObj, const TR
         JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: frame not in shared memory\n");
         return NULL;
     }
+    /* A record rewritten since queue to lie outside host memory refuses
+     * the whole list, before any of its records is applied. */
+    if (TRUE != jorvDdrvGrpxRtTaken(prog)) {
+        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: run-time records not in shared memory\n");
+        return NULL;
+    }
     JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
     if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &c.regions, &c.list, c.rt)) {
         JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
@@ -632,6 +638,11 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
     JORV_assert((NULL != instObj->coreOps) && (NULL != instObj->coreOps->updateRtMem));
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[descSet];
     const UInt32 n = (prog->list.numFrames < JORV_GRPX_MAX_REGIONS) ? prog->list.numFrames : JORV_GRPX_MAX_REGIONS;
+    /* The regions before any record of the list, for a failure to put
+     * back (none: nothing to put back). */
+    if (TRUE != jorvDdrvGrpxGetRegions(instObj, &instObj->rtBefore)) {
+        instObj->rtBefore.numRegions = 0U;
+    }
     Int32 status = TRLX_SOK;
     for (UInt32 r = 0U; r < n; r++) {
         /* The host may have rewritten its records since queue: the copies
@@ -666,7 +677,30 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
         }
         dirty[r] = FALSE;
     }
+    if (TRLX_SOK != status) {
+        jorvDdrvGrpxPutBackRegions(instObj, prog, descSet);
+    }
     return status;
+}
+
+void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet)
+{
+    JORV_assert((NULL != instObj) && (NULL != prog) && (descSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[descSet];
+    const JorvDdrv_GrpxRegions &before = instObj->rtBefore;
+    const UInt32 n = (prog->list.numFrames < JORV_GRPX_MAX_REGIONS) ? prog->list.numFrames : JORV_GRPX_MAX_REGIONS;
+    /* Last applied first: each step back is a state the core held. A
+     * region whose record was refused gets its own settings again. */
+    for (UInt32 k = n; k > 0U; k--) {
+        const Jorv_GrpxRtParams *rt = prog->rt[k - 1U];
+        if ((NULL == rt) || (rt->regId >= before.numRegions)) {
+            continue;
+        }
+        Jcore_GrpxRtParams pair = {NULL, &before.regions[rt->regId]};
+        if (TRLX_SOK != instObj->coreOps->updateRtMem(instObj->coreHandle, dm, 0U, &pair, rt->regId)) {
+            JORVDDRV_GRPX_PRIV_PRINT("Putting back GRPX region %u failed\n", static_cast<unsigned>(rt->regId));
+        }
+    }
 }
 
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList)
@@ -840,10 +874,18 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
             instObj->clutSet[nextSet] = TRUE;
             clutToDummy = (TRUE == jorvDdrvGrpxIsDuplicateQ(instObj)) ? TRUE : FALSE;
         }
-        if (TRLX_SOK != jorvDdrvGrpxUpdateRtParams(instObj, taken, nextSet)) {
+        /* A list whose records or buffers the core refuses fails its turn
+         * with the regions as they were: the shown list is programmed
+         * again with its own settings. */
+        status = jorvDdrvGrpxUpdateRtParams(instObj, taken, nextSet);
+        if (TRLX_SOK != status) {
             JORVDDRV_GRPX_PRIV_PRINT("Update RT parameters failed.\n");
+        } else {
+            status = programBuffers(instObj, nextSet, nextFid);
+            if (TRLX_SOK != status) {
+                jorvDdrvGrpxPutBackRegions(instObj, taken, nextSet);
+            }
         }
-        status = programBuffers(instObj, nextSet, nextFid);
     }
     JorvDdrv_GrpxQueueObj *shown = NULL;
     Bool repeat = FALSE;

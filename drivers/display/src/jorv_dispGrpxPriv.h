@@ -148,6 +148,9 @@ typedef struct {
      * still shows the one before (programmed by the set's next callback). */
     UInt32 fbPending[JORVDDRV_GRPX_NUM_DESC_SET];
     JorvDdrv_GrpxProgCopy progCopy;
+    /* The regions as they stood before the last programmed list's region
+     * records were applied: what a failed programming puts back. */
+    JorvDdrv_GrpxRegions rtBefore;
 } JorvDdrv_GrpxInstObj;
 
 extern JorvDdrv_GrpxInstObj JorvDdrvGrpxInstObjects[JORVDDRV_GRPX_NUM_INST];
@@ -188,8 +191,12 @@ Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *li
  * memory: the list's, its scaler parameters and their coefficients, each
  * frame's region record and its scaler parameters. */
 Bool jorvDdrvGrpxRtTaken(const JorvDdrv_GrpxProgCopy *c);
-/* The run-time records of a taken list into one set. */
+/* The list's run-time records into one set; when the core refuses one,
+ * the regions the others changed are put back first. */
 Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
+/* The regions the list's records changed back as they stood before them,
+ * in the core and in one set's slots. */
+void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
 
 /* The host records one take has read (the host's list at queue, its

@@ -989,6 +989,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+/* A two-region list whose first record moves region 0 and whose second the
+ * period cannot use: the list fails its turn and the screen keeps the shown
+ * list with the regions as they were, in the core and in the set the
+ * hardware runs. */
+struct FailedTurnCase {
+    const char *what;
+    bool rewriteRecord; /* region 1's record rewritten after queue to lie outside host memory */
+    UInt32 pitch1;      /* else region 1's record brings this pitch */
+};
+
+class GrpxFailedTurn : public GrpxTest, public ::testing::WithParamInterface<FailedTurnCase> {};
+
+TEST_P(GrpxFailedTurn, TheShownListKeepsItsRegions)
+{
+    const FailedTurnCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, layout(2u)));
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(2u)));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(0u, 2u)));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
+    runPeriods(2u);
+    TRLX_FrameList *bad = hostList(1u, 2u);
+    auto *moved = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *moved = region(0u, 2u);
+    moved->regParams.regionPosX = 400u;
+    bad->frames[0]->perFrameCfg = moved;
+    auto *second = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *second = region(1u, 2u);
+    second->pitch[0] = c.pitch1;
+    TRLX_Frame *frame1 = bad->frames[1];
+    frame1->perFrameCfg = second;
+    ASSERT_EQ(TRLX_SOK, queue(h, bad));
+    if (c.rewriteRecord) {
+        frame1->perFrameCfg = gFirmwareBuffer;
+    }
+    runPeriods(4u);
+    JorvDdrv_GrpxRegions regs;
+    ASSERT_TRUE(jorvDdrvGrpxGetRegions(obj(h), &regs));
+    EXPECT_EQ(16u, regs.regions[0].regParams.regionPosX) << "region 0 as it was";
+    EXPECT_EQ(256u, regs.regions[1].pitch[0]) << "region 1 as it was";
+    std::vector<UInt32> shown;
+    for (const Period &p : periods()) {
+        if (shown.empty() || shown.back() != p.buffer) shown.push_back(p.buffer);
+    }
+    EXPECT_EQ(std::vector<UInt32>{kBuf0}, shown) << "the failed list is never fetched";
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    ASSERT_EQ(TRLX_SOK, dequeue(h, out));
+    EXPECT_EQ(kBuf0 + kList, bufOf(*out)) << "the failed list comes back first";
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedTurns, GrpxFailedTurn,
+                         ::testing::Values(FailedTurnCase{"record_outside_host_memory", true, 256u},
+                                           FailedTurnCase{"pitch_the_core_refuses", false, 264u}),
+                         [](const ::testing::TestParamInfo<FailedTurnCase> &i) { return std::string(i.param.what); });
+
+} // namespace
+
+namespace {
+
 /* Queue refuses a list whose scanned-out buffers do not lie whole in host
  * memory for the regions as the core will program them (64 x 32 ARGB32 at
  * pitch 256: 8 KB), and takes nothing; one that ends exactly at the end of

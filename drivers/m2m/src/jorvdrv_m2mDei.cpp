@@ -18,7 +18,16 @@
 #include "core/src/jcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
 
-JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
+/* The instance's static configuration (coreOps filled by the stage). */
+typedef struct {
+    UInt32 drvInstId;
+    UInt8 secMuxInstId;
+    Jrm_Resource resrcId[JORVMDRV_DEI_MAX_RESRC];
+    UInt32 coreInstId[JORVMDRV_DEI_MAX_CORE];
+    const Jcore_Ops *coreOps[JORVMDRV_DEI_MAX_CORE];
+} JorvMdrv_DeiInitParams;
+
+static JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST] = {
     {0u, 0u, {JRM_RESOURCE_PRI_VIDEO_PATH, JRM_RESOURCE_WB0_PATH, JRM_RESOURCE_INVALID, JRM_RESOURCE_INVALID},
      {0u, 0u, 0u}, {NULL, NULL, NULL}},
     {1u, 0u, {JRM_RESOURCE_PRI_VIDEO_PATH, JRM_RESOURCE_WB0_PATH, JRM_RESOURCE_SEC0_MUX, JRM_RESOURCE_INVALID},
@@ -74,7 +83,7 @@ Int32 allocResrc(JorvMdrv_DeiInstObj *instObj)
 
 /* --------------------------------------------------------- lifecycle */
 
-Int32 jorvMdrvDeiInit(void)
+static Int32 jorvMdrvDeiInit(void)
 {
     memset(JorvMdrvDeiInstObjects, 0, sizeof(JorvMdrvDeiInstObjects));
     memset(&gJorvMdrvDeiPoolObj, 0, sizeof(gJorvMdrvDeiPoolObj));
@@ -189,7 +198,8 @@ Int32 JorvMdrv_deiDeInit(void)
     return (TRLX_SOK != status) ? status : deInit;
 }
 
-JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId)
+/* The instance whose drvInstId is instId, or NULL. */
+static JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId)
 {
     for (JorvMdrv_DeiInstObj &inst : JorvMdrvDeiInstObjects) {
         if ((TRUE == inst.initDone) && (inst.drvInstId == instId)) {

@@ -1,7 +1,26 @@
 /*
- * Memory-to-memory deinterlacer driver (0x202): instances, handles,
- * channels, request objects and their pools; the operations of create and
- * delete and the handle's cores, memory and descriptors.
+ * Memory-to-memory deinterlacer driver (0x202), private header: what the
+ * driver's files share (the driver's tests and the host-action fuzz target
+ * read it too). The stage table includes jorvdrv_m2mDeiDrv.h only.
+ *
+ * The files of the driver:
+ *   jorvdrv_m2mDei.cpp       instance table, init and registration, the create
+ *                            check, create and delete of a handle
+ *   jorvdrv_m2mDeiPriv.cpp   handle, channel and request objects and their
+ *                            pools, the path cores of a handle, its descriptor
+ *                            and overlay memory, the descriptors of create
+ *   jorvdrv_m2mDeiReq.cpp    a process list read once and checked, its build
+ *                            (the request layer's steps), the field FIFO,
+ *                            slices, the completion and collection
+ *   jorvdrv_m2mDeiCoeff.cpp  scaling factors, lazy coefficient loading and the
+ *                            explicit coefficient load
+ *   jorvdrv_m2mDeiCtrl.cpp   the controls
+ *   jorvdrv_m2mDeiHq.cpp     noise-reduction and application-managed context
+ *                            paths (jorvdrv_m2mDeiHq.h)
+ *
+ * Here: the limits, the objects (instance, channel, handle, request record,
+ * the frame copies of waiting requests) and the functions one file offers
+ * another; each file keeps its own helpers.
  *
  * Cores by index: 0 the deinterlacer path core, 1 its write-back core, 2 the
  * VIP core; scalers by index: 0 the deinterlacer path's, 1 the VIP's
@@ -55,17 +74,6 @@
 #define JORVMDRV_DEI_DATA_DESC_SIZE (32u)
 #define JORVMDRV_DEI_CTRL_DESC_SIZE (16u)
 
-
-/* The instance's static configuration (coreOps filled by the stage). */
-typedef struct {
-    UInt32 drvInstId;
-    UInt8 secMuxInstId;
-    Jrm_Resource resrcId[JORVMDRV_DEI_MAX_RESRC];
-    UInt32 coreInstId[JORVMDRV_DEI_MAX_CORE];
-    const Jcore_Ops *coreOps[JORVMDRV_DEI_MAX_CORE];
-} JorvMdrv_DeiInitParams;
-
-extern JorvMdrv_DeiInitParams deiMdrvInitParams[JORVMDRV_DEI_NUM_INST];
 
 typedef struct JorvMdrv_DeiInstObj_t {
     UInt32 openCnt;
@@ -332,12 +340,6 @@ inline Bool jorvMdrvDeiIsLazy(const JorvMdrv_DeiInstObj *instObj, UInt32 s)
     return (TRUE == instObj->enableLazyLoading[s]) ? TRUE : FALSE;
 }
 
-/* A scaling factor the core has given (both directions known). */
-inline Bool jorvMdrvDeiFactorValid(const JorvHal_ScFactorConfig &f)
-{
-    return ((JORV_SC_HST_MAX != f.hsType) && (JORV_SC_VST_MAX != f.vsType)) ? TRUE : FALSE;
-}
-
 /* The scaler's core for the handle, or JORVMDRV_DEI_NO_SCALER. */
 inline UInt32 jorvMdrvDeiScCore(const JorvMdrv_DeiHandleObj *hObj, UInt32 s)
 {
@@ -375,34 +377,55 @@ inline JorvMdrv_DeiQueueObj *jorvMdrvDeiQObjOf(JorvMdrv_Req *req)
     return static_cast<JorvMdrv_DeiQueueObj *>(req->drvReq);
 }
 
-/* ------------------------------------------------------------ lifecycle */
-Int32 jorvMdrvDeiInit(void);
-Int32 jorvMdrvDeiDeInit(void);
-
+/* ------------------------------------------------- the driver table's entries */
+/* Create and delete in jorvdrv_m2mDei.cpp, control in jorvdrv_m2mDeiCtrl.cpp,
+ * the process and collection entries in jorvdrv_m2mDeiReq.cpp. */
 Tdrv_Handle JorvMdrv_deiCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr createStatusArgs,
                                const TRLX_DrvCbParams *tdmCbPrms);
 Int32 JorvMdrv_deiDelete(Tdrv_Handle handle, Ptr deleteArgs);
 Int32 JorvMdrv_deiControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs);
-
 Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList);
 Int32 JorvMdrv_deiGetProcessedFrms(Tdrv_Handle handle, TRLX_ProcessList *procList, UInt32 timeout);
 
-/* The list-manager callback (the completion path). */
+/* The list-manager callback (the completion path, jorvdrv_m2mDeiReq.cpp). */
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo);
 
-/* ------------------------------------------------ request steps (private) */
+/* --------------------------------------------- create and delete (jorvdrv_m2mDei.cpp) */
+/* Takes the instances down (the reverse of the init the registration runs):
+ * TRLX_EDRIVER_INUSE while an instance has open handles. */
+Int32 jorvMdrvDeiDeInit(void);
+/* The create checks on the record's copy; the channel records it names are
+ * read once into recs (JORV_M2M_DEI_MAX_CH_PER_INST of them) on the way, and
+ * only the copies are checked. */
+Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId, JorvMdrv_DeiChRec *recs);
+
+/* ----------------------------------------- objects, cores, memory (jorvdrv_m2mDeiPriv.cpp) */
+/* The allocated handle object the handle names, or NULL (any other value,
+ * a freed object or an address inside one). */
+JorvMdrv_DeiHandleObj *jorvMdrvDeiHandleOf(Tdrv_Handle handle);
+/* A handle object with its channels, request records and control semaphore
+ * (the channels' parameters taken from recs), or NULL with *retValPtr set. */
+JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *createPrms,
+                                                 const JorvMdrv_DeiChRec *recs, JorvMdrv_DeiInstObj *instObj,
+                                                 const TRLX_DrvCbParams *tdmCbPrms, Int32 *retValPtr);
+Int32 jorvMdrvDeiFreeHandleObj(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj);
+Int32 jorvMdrvDeiOpenCores(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiCloseCores(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiAllocCoreMem(JorvMdrv_DeiHandleObj *hObj);
+Int32 jorvMdrvDeiFreeCoreMem(JorvMdrv_DeiHandleObj *hObj);
+/* The descriptors written once at create (configuration, frame start). */
+Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj);
+/* The context buffers a channel's cores need, as the context information
+ * control reports them (counts and sizes from the input format); resets the
+ * channel's context rotation and its scaling factors. */
+Int32 jorvMdrvDeiCalcChCtxMem(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
+
+/* ------------------------------------------------------ requests (jorvdrv_m2mDeiReq.cpp) */
 /* The driver's steps for the request layer. */
 extern const JorvMdrv_ReqOps gJorvMdrvDeiReqOps;
 /* Requests taken and not yet run or handed back (waiting or in the hardware). */
 UInt32 jorvMdrvDeiUnprocessed(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, JorvMdrv_DeiQueueObj *qObj,
-                              UInt32 frmCnt, UInt32 descSet);
-Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
-                                const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet);
-/* curFrame: the host's frame (handed back once it ages); fid and addr: its
- * field and two planes as checked (what the field FIFO keeps for the
- * previous-field inputs). */
-Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt32 fid, const Ptr addr[2]);
 /* A slice's band: the frames' addresses moved to it and the four records
  * of the deinterlacer path (the driver's own copies: the host's run-time
  * record's deiInFrmPrms, deiOutFrmPrms, deiScCropCfg, deiScRtCfg)
@@ -410,42 +433,22 @@ Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt
 void jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(const JorvMdrv_SubFrameChInst *slcData, TRLX_Frame *inFrm,
                                              TRLX_Frame *outFrm, Jorv_FrameParams *inPrms, Jorv_FrameParams *outPrms,
                                              Jorv_CropConfig *crop, Jorv_ScRtConfig *scRt);
+
+/* ------------------------------------------------ coefficients (jorvdrv_m2mDeiCoeff.cpp) */
+/* Asks the scaler's core for the scaling factor of one channel (chNum) or of
+ * every channel (chNum 0xFFFFFFFF), kept in the channel with the coefficient
+ * memory of each factor given (what the lazy load writes). */
 Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet);
+/* The request build's coefficient step for a channel: writes the lazy
+ * scalers' coefficient slots (a dummy where the scaler holds the set) and
+ * marks in reqFlags the scalers decided for the whole request (per-handle
+ * mode: one channel decides). */
 void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 descSet, UInt32 *reqFlags);
+/* The explicit load of a coefficient set (the control), waiting for the
+ * hardware to take it. */
 Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 hScalingSet,
                                  UInt32 vScalingSet, Ptr userCoeff);
-
-/* ------------------------------------------------ create steps (private) */
-/* The create rules, in their order, on the record's copy; the channel
- * records it names are read once into recs (JORV_M2M_DEI_MAX_CH_PER_INST of
- * them) on the way, and only the copies are checked. */
-Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 instId, JorvMdrv_DeiChRec *recs);
-JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *createPrms,
-                                                 const JorvMdrv_DeiChRec *recs, JorvMdrv_DeiInstObj *instObj,
-                                                 const TRLX_DrvCbParams *tdmCbPrms, Int32 *retValPtr);
-Int32 jorvMdrvDeiFreeHandleObj(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj);
-/* The channels' parameters from the channel records as read (one record
- * for every channel in per-handle mode). */
-Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs);
-Int32 jorvMdrvDeiOpenCores(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiCloseCores(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
-Int32 jorvMdrvDeiSplitChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
-Int32 jorvMdrvDeiCalcChCtxMem(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj);
-Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiFreeChDescMem(JorvMdrv_DeiChObj *chObj);
-Int32 jorvMdrvDeiFreeCoreMem(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiAllocCoreMem(JorvMdrv_DeiHandleObj *hObj);
-Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj);
 Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
                                       UInt32 enableFilterSelectModified);
-
-/* The allocated handle object the handle names, or NULL (any other value,
- * a freed object or an address inside one). */
-JorvMdrv_DeiHandleObj *jorvMdrvDeiHandleOf(Tdrv_Handle handle);
-
-/* The instance whose drvInstId is instId, or NULL. */
-JorvMdrv_DeiInstObj *jorvMdrvDeiFindInst(UInt32 instId);
 
 #endif

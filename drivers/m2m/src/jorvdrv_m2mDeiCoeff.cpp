@@ -16,6 +16,12 @@
 #include "core/src/jcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
 
+/* A scaling factor the core has given (both directions known). */
+static Bool jorvMdrvDeiFactorValid(const JorvHal_ScFactorConfig &f)
+{
+    return ((JORV_SC_HST_MAX != f.hsType) && (JORV_SC_VST_MAX != f.vsType)) ? TRUE : FALSE;
+}
+
 Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet)
 {
     (void)descSet; /* one descriptor set per handle */

@@ -276,9 +276,12 @@ Int32 stop(JorvMdrv_DeiHandleObj *hObj)
             continue;
         }
         chObj->isCtxFieldInit = FALSE;
+        /* A started FIFO holds a frame in every place; the places its first
+         * frame was copied into carry an age above 2 and are skipped, so each
+         * frame goes back once. */
         for (JorvMdrv_DeiCtxBufObj &e : chObj->ctxFieldFifo) {
             JORV_assert(NULL != e.fieldCtxBuf);
-            if ((NULL != e.fieldCtxBuf) && (e.tth <= 2u)) {
+            if (e.tth <= 2u) {
                 JORV_assert(n < TRLX_MAX_TRLV_FRAME_PTR);
                 list.frames[n++] = e.fieldCtxBuf;
             }

@@ -49,6 +49,18 @@ void giveWriteDescs(JorvMdrv_DeiChObj *chObj)
     }
 }
 
+/* Byte offset of the chroma plane inside a field buffer. */
+UInt32 jorvMdrvDeiHqChromaOffset(const JorvMdrv_DeiChObj *chObj)
+{
+    const TRLX_Format &f = chObj->chPrms.inFmt;
+    const UInt32 h = (TRLX_SF_PROGRESSIVE == f.scanFormat) ? (f.height / 2u) : f.height;
+    UInt32 off = align16(f.width) * h;
+    if (TRUE == chObj->chPrms.comprEnable) {
+        off /= 2u;
+    }
+    return off;
+}
+
 /* Field buffers of the rotations: numPrevFld previous fields (from index
  * first of the context record) and numCurFldOut outputs, from fldBuf[k]
  * on, circularly. Returns the index after the last buffer taken. */
@@ -110,17 +122,6 @@ Bool n1FieldOk(const JorvMdrv_DeiChObj *chObj, const TRLX_Frame *f)
 
 } // namespace
 
-UInt32 jorvMdrvDeiHqChromaOffset(const JorvMdrv_DeiChObj *chObj)
-{
-    const TRLX_Format &f = chObj->chPrms.inFmt;
-    const UInt32 h = (TRLX_SF_PROGRESSIVE == f.scanFormat) ? (f.height / 2u) : f.height;
-    UInt32 off = align16(f.width) * h;
-    if (TRUE == chObj->chPrms.comprEnable) {
-        off /= 2u;
-    }
-    return off;
-}
-
 Bool jorvMdrvDeiHqUsesFldBuf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj)
 {
     const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;
@@ -149,7 +150,8 @@ Int32 jorvMdrvDeiHqCheckFldBufs(const JorvMdrv_DeiHandleObj *hObj, const JorvMdr
     return TRLX_SOK;
 }
 
-Int32 jorvMdrvDeiRotateTnrBuf(JorvMdrv_DeiChObj *chObj)
+/* Field-buffer rotation of a noise-reduction channel; always 0. */
+static Int32 jorvMdrvDeiRotateTnrBuf(JorvMdrv_DeiChObj *chObj)
 {
     const UInt32 numFld = chObj->deiCtxInfo.numFld;
     if (0u == numFld) {
@@ -163,7 +165,9 @@ Int32 jorvMdrvDeiRotateTnrBuf(JorvMdrv_DeiChObj *chObj)
     return TRLX_SOK;
 }
 
-Int32 jorvMdrvDeiRotateCtxBufMode1(JorvMdrv_DeiChObj *chObj, UInt32 fid, const TRLX_Frame *fldN_1)
+/* Context rotation of a deinterlaced channel in the application-managed
+ * mode: fid is the current field's, fldN_1 the host's N-1 field. */
+static Int32 jorvMdrvDeiRotateCtxBufMode1(JorvMdrv_DeiChObj *chObj, UInt32 fid, const TRLX_Frame *fldN_1)
 {
     JORV_assert(NULL != fldN_1);
     const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;

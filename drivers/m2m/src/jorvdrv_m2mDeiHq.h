@@ -12,13 +12,6 @@
 
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
 
-/* Input lists a request carries beyond the instance's: 1 for the N-1
- * fields of the application-managed mode, else 0. */
-inline UInt32 jorvMdrvDeiHqExtraInLists(const JorvMdrv_DeiHandleObj *hObj)
-{
-    return (JORV_DEIHQ_CTXMODE_APP_N_1 == hObj->deiHqCtxMode) ? 1u : 0u;
-}
-
 /* TRUE where the channel's context uses the host's field buffers (a noise
  * reduction channel, or a deinterlaced channel of the application-managed
  * mode): the context information reports them and the set control checks
@@ -38,18 +31,8 @@ Int32 jorvMdrvDeiHqCheckFldBufs(const JorvMdrv_DeiHandleObj *hObj, const JorvMdr
 Int32 jorvMdrvDeiHqCtxStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const JorvMdrv_DeiQueueObj *qObj,
                            UInt32 frmCnt, Bool *done);
 
-/* Field-buffer rotation of a noise-reduction channel; always 0. */
-Int32 jorvMdrvDeiRotateTnrBuf(JorvMdrv_DeiChObj *chObj);
-
-/* Context rotation of a deinterlaced channel in the application-managed
- * mode: fid is the current field's, fldN_1 the host's N-1 field. */
-Int32 jorvMdrvDeiRotateCtxBufMode1(JorvMdrv_DeiChObj *chObj, UInt32 fid, const TRLX_Frame *fldN_1);
-
 /* Reads the compressed sizes the hardware wrote back for the channels of a
  * finished request (first in the completion). */
 void jorvMdrvDeiExtractComprSize(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiQueueObj *qObj);
-
-/* Byte offset of the chroma plane inside a field buffer. */
-UInt32 jorvMdrvDeiHqChromaOffset(const JorvMdrv_DeiChObj *chObj);
 
 #endif

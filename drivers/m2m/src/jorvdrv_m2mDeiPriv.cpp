@@ -230,6 +230,9 @@ Int32 getSocCh(JorvMdrv_DeiHandleObj *hObj)
 
 /* ---------------------------------------------------- handle set-up */
 
+static Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs);
+static Int32 jorvMdrvDeiFreeChDescMem(JorvMdrv_DeiChObj *chObj);
+
 JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *createPrms,
                                                  const JorvMdrv_DeiChRec *recs, JorvMdrv_DeiInstObj *instObj,
                                                  const TRLX_DrvCbParams *tdmCbPrms, Int32 *retValPtr)
@@ -429,7 +432,9 @@ Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj)
 
 /* --------------------------------------------------- channel parameters */
 
-Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs)
+/* The channels' parameters from the channel records as read (one record
+ * for every channel in per-handle mode). */
+static Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs)
 {
     JORV_assert((NULL != hObj) && (NULL != recs));
     const Bool aux = isAuxInst(hObj->instObj);
@@ -620,7 +625,9 @@ Int32 jorvMdrvDeiCloseCores(JorvMdrv_DeiHandleObj *hObj)
 
 /* ------------------------------------------------------------ memory */
 
-Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
+/* The channel's descriptor, write-descriptor and shadow overlay memory, sized
+ * for its cores. */
+static Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
 {
     JORV_assert((NULL != hObj) && (NULL != chObj));
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
@@ -712,7 +719,8 @@ Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *
     return status;
 }
 
-Int32 jorvMdrvDeiSplitChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
+/* The channel's memory divided among its cores' descriptors and overlays. */
+static Int32 jorvMdrvDeiSplitChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
 {
     JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != chObj->descMem));
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
@@ -826,7 +834,9 @@ Int32 jorvMdrvDeiCalcChCtxMem(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChO
     return TRLX_SOK;
 }
 
-Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj)
+/* The handle's non-shadow overlay divided among its cores (every channel
+ * shares it). */
+static Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj)
 {
     JORV_assert((NULL != hObj) && (0u != hObj->numCh));
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
@@ -851,7 +861,8 @@ Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj)
     return TRLX_SOK;
 }
 
-Int32 jorvMdrvDeiFreeChDescMem(JorvMdrv_DeiChObj *chObj)
+/* Frees what jorvMdrvDeiAllocChDescMem took (anything not taken is NULL). */
+static Int32 jorvMdrvDeiFreeChDescMem(JorvMdrv_DeiChObj *chObj)
 {
     JORV_assert(NULL != chObj);
     Int32 status = TRLX_SOK;

@@ -17,6 +17,13 @@
 #include "core/src/jcore_vip.h"
 #include "hal/src/jorvhal_dei.h"
 
+/* Input lists a request carries beyond the instance's: 1 for the N-1
+ * fields of the application-managed mode, else 0. */
+static UInt32 jorvMdrvDeiHqExtraInLists(const JorvMdrv_DeiHandleObj *hObj)
+{
+    return (JORV_DEIHQ_CTXMODE_APP_N_1 == hObj->deiHqCtxMode) ? 1u : 0u;
+}
+
 /* The frames of waiting requests, as read when they came. */
 JorvMdrv_DeiFrameCopies gJorvMdrvDeiFrameCopies;
 
@@ -301,7 +308,10 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
 
 } // namespace
 
-Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt32 curFid, const Ptr addr[2])
+/* The field FIFO's step for a channel's input: curFrame is the host's frame
+ * (handed back once it ages); curFid and addr its field and two planes as
+ * checked (what the FIFO keeps for the previous-field inputs). */
+static Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt32 curFid, const Ptr addr[2])
 {
     JORV_assert((NULL != chObj) && (NULL != curFrame) && (NULL != addr));
     if (TRUE != chObj->deiCoreCtxInfo.isDeinterlacing) {
@@ -389,7 +399,10 @@ void jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(const JorvMdrv_SubFrameChInst *slcD
     crop->cropHeight = s.srcH;
 }
 
-Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
+/* The run-time records of a request given to each core of the channel (the
+ * driver's copies); what a core took becomes the size later buffers are
+ * checked for. */
+static Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
                                 const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet)
 {
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
@@ -462,7 +475,9 @@ Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *
     return status;
 }
 
-Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, JorvMdrv_DeiQueueObj *qObj,
+/* The channel's data descriptors for the frame frmCnt of qObj (the checked
+ * frames of the build), then its context step. */
+static Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, JorvMdrv_DeiQueueObj *qObj,
                               UInt32 frmCnt, UInt32 descSet)
 {
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
@@ -605,10 +620,10 @@ void restoreBuildState(JorvMdrv_DeiChObj *c)
 Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 {
     const UInt32 descSet = qObj->req.set;
-    JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET);
+    JORV_assert(descSet < JORVMDRV_DEI_MAX_DESC_SET); /* the request layer's set of the handle */
     qObj->numTouched = 0u;
     memcpy(qObj->curScBefore, hObj->instObj->curScFactor, sizeof(qObj->curScBefore));
-    if ((descSet >= JORVMDRV_DEI_MAX_DESC_SET) || (JORVMDRV_NO_FRAME_COPY == qObj->frames)) {
+    if (JORVMDRV_NO_FRAME_COPY == qObj->frames) {
         return TRLX_EFAIL;
     }
     Ptr link = hObj->rldDesc[descSet];

@@ -1,7 +1,7 @@
 /*
  * Memory-to-memory scaler: the driver itself on the driver skeleton. Its
- * table, initialisation (the instances and their locks, then the
- * registration) and de-initialisation, create (a handle's objects, the
+ * table, initialisation (the driver lock, the instances and their locks,
+ * then the registration) and de-initialisation, create (a handle's objects, the
  * copies of its channel records, its cores, descriptor memory and fixed
  * descriptors; the first open of an instance takes the instance's
  * resources and data path and registers it with the list manager) with
@@ -27,6 +27,12 @@ const TRLX_DrvOps JorvMdrv_ScDriverOps = {
 };
 
 namespace {
+
+/* The driver lock: every take from and give back to the pools the
+ * instances share (handle, channel and parameter objects, descriptor and
+ * overlay blocks, request-record rows) is made under it. Taken outside an
+ * instance's lock, never inside one. */
+Semaphore_Handle gScDrvLock = NULL;
 
 /* One row of the instance table. */
 typedef struct {
@@ -463,8 +469,9 @@ Int32 JorvMdrv_scInit(const Jcore_Ops *const (&inOps)[JORV_M2M_SC_INST_MAX],
     const ScCoreTables cores = {inOps, outOps};
     const Jorv_DrvSetUp setUp = {scSetUp, scUndoSetUp, &cores};
     Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
-    /* No driver lock: each instance has its own, made by the set-up. */
-    const Int32 status = Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvMdrv_ScDriverOps, &setUp, &step);
+    /* The driver lock guards the shared pools; each instance's own lock,
+     * made by the set-up, its open state. */
+    const Int32 status = Jorv_drvInitObj(NULL, 0U, &gScDrvLock, NULL, &JorvMdrv_ScDriverOps, &setUp, &step);
     if (JORV_DRV_INIT_NO_REGISTER == step) {
         JORV_ERRPRINT("FAIL: Driver Register Failed\n");
     }
@@ -484,6 +491,10 @@ Int32 JorvMdrv_scDeInit(void)
         (void)TRLX_unregisterDriver(&JorvMdrv_ScDriverOps);
     }
     (void)scUndoSetUp();
+    if (NULL != gScDrvLock) {
+        Semaphore_delete(&gScDrvLock);
+        gScDrvLock = NULL;
+    }
     return TRLX_SOK;
 }
 
@@ -509,6 +520,7 @@ Tdrv_Handle JorvMdrv_scCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, P
     }
     JorvMdrv_ScHandleObj *h = NULL;
     {
+        Tarnos_SemLock pools(gScDrvLock);
         Tarnos_SemLock lock(inst->instSemHandle);
         if (JORV_M2M_SC_MAX_HANDLES == inst->openCnt) {
             JORV_ERRPRINT("EINVALID_PARAMS: More handles than max supported                   handles %d\n",
@@ -534,6 +546,7 @@ Int32 JorvMdrv_scDelete(Tdrv_Handle handle, Ptr deleteArgs)
         return TRLX_EBADARGS;
     }
     JorvMdrv_ScInstObj *inst = h->parent;
+    Tarnos_SemLock pools(gScDrvLock);
     Tarnos_SemLock lock(inst->instSemHandle);
     if (0U != JorvMdrv_reqOutstanding(&h->reqs)) {
         return TRLX_EAGAIN;

@@ -440,6 +440,60 @@ TEST_F(ScTest, InstancesSharingAPathExcludeEachOther)
     EXPECT_EQ(3u, holdings().qRows);
 }
 
+/* The pools are shared by the instances: a create that waits inside its
+ * taking (here at the resource manager, held by another task) keeps a
+ * create on another instance, from a task of higher priority, out of them
+ * until it is done. Both handles then hold objects of their own. */
+TEST_F(ScTest, ACreateWaitingInsideItsTakingHoldsOffACreateOnAnotherInstance)
+{
+    ASSERT_NE(nullptr, create(4u)) << "instance 4 open: its next create needs no resource";
+    Jorv_M2mScCreateParams *lowArgs = args(1u, 2u, chOf(720, 480, 360, 240));
+    Jorv_M2mScCreateParams *highArgs = args(1u, 2u, chOf(720, 480, 360, 240));
+    auto *lowStatus = hostNew<Jorv_M2mScCreateStatus>();
+    auto *highStatus = hostNew<Jorv_M2mScCreateStatus>();
+    Tdrv_Handle low = NULL;
+    Tdrv_Handle high = NULL;
+    bool lowDone = false;
+    bool highDone = false;
+    bool highDoneWhileLowWaited = true;
+    const TRLX_DrvCbParams *cb = cb_;
+    ASSERT_TRUE(sim::runInTask(
+        [&] {
+            (void)Semaphore_pend(JrmInfo.semHandle, TARNOS_WAIT_FOREVER);
+            tarnos_host::createHostTask(
+                [&] { low = JorvMdrv_scCreate(JORV_DRVID_M2M_SC, 1u, lowArgs, lowStatus, cb); }, 2, "low",
+                &lowDone);
+            Task_sleep(1u);
+            tarnos_host::createHostTask(
+                [&] { high = JorvMdrv_scCreate(JORV_DRVID_M2M_SC, 4u, highArgs, highStatus, cb); }, 3, "high",
+                &highDone);
+            Task_sleep(1u);
+            highDoneWhileLowWaited = highDone;
+            Semaphore_post(JrmInfo.semHandle);
+        },
+        4));
+    ASSERT_TRUE(sim::runUntil([&] { return lowDone && highDone; }));
+    EXPECT_FALSE(highDoneWhileLowWaited);
+    auto *l = static_cast<JorvMdrv_ScHandleObj *>(low);
+    auto *h = static_cast<JorvMdrv_ScHandleObj *>(high);
+    ASSERT_NE(nullptr, l) << sim::systemPrintText();
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    open_.push_back(l);
+    open_.push_back(h);
+    EXPECT_EQ(TRLX_SOK, lowStatus->retVal);
+    EXPECT_EQ(TRLX_SOK, highStatus->retVal);
+    for (UInt32 ch = 0; ch < 2u; ch++) {
+        for (UInt32 k = 0; k < 2u; k++) {
+            EXPECT_NE(l->chObjs[ch], h->chObjs[k]);
+            EXPECT_NE(l->sPadChObjs[ch], h->sPadChObjs[k]);
+        }
+    }
+    EXPECT_NE(l->nonShadowConfigDescPtr[0], h->nonShadowConfigDescPtr[0]);
+    const Holdings now = holdings();
+    EXPECT_EQ(3u, now.handles);
+    EXPECT_EQ(2u + 4u + 4u, now.chObjs) << "a channel and a scratch-pad object for each channel";
+}
+
 TEST_F(ScTest, LaterCreatesLeaveTheInstanceAloneAndAFailingOneKeepsItOpen)
 {
     ASSERT_NE(nullptr, create(1u));

@@ -192,6 +192,7 @@ TEST_F(HostMemGuardDeathTest, TheSurveyReportsEachPlaceOnceAndLetsTheAccessThrou
             sim::powerOnReset();
             Jorv_hostMemSetPlatformWindow(sim::host::addrOf(sim::host::memBase()), sim::host::HOST_MEM_SIZE);
             gRec->words[2] = 0x102u;
+            const bool keyed = tarnos_host::hostMemKeyed();
             bool ok = sim::runInTask([] {
                 for (UInt32 i = 0; i < 3u; i++) {
                     writeHostDirectly(0);
@@ -202,6 +203,8 @@ TEST_F(HostMemGuardDeathTest, TheSurveyReportsEachPlaceOnceAndLetsTheAccessThrou
             });
             /* Another place after the survey's: the view closed again. */
             ok = ok && sim::runInTask([] { touchHostAgain(); });
+            /* The single steps opened and closed the view by its key. */
+            ok = ok && tarnos_host::hostMemKeyed() == keyed;
             _exit(ok && gSink == 0x102u && gRec->words[1] == 5u ? 0 : 1);
         },
         ::testing::ExitedWithCode(0),
@@ -248,6 +251,28 @@ TEST_F(HostMemGuardTest, TheWorldTouchesHostMemoryBetweenAndAroundFirmwareRuns)
         gRec->words[3] = 7u;
     }));
     EXPECT_EQ(7u, gRec->words[3]);
+}
+
+/* A world touch inside firmware code opens the view in the saved state the
+ * fault handler returns to: the view keeps its protection key (a handler
+ * that could not change the rights would fall back to the pages'
+ * protection, for the rest of the process). Without keys (or with
+ * JORVEX_HOSTMEM_KEYS=0) the view has none. */
+TEST_F(HostMemGuardTest, TheWorldsTouchInsideFirmwareKeepsTheViewsKey)
+{
+    if (!tarnos_host::hostMemKeysOffered()) {
+        EXPECT_FALSE(tarnos_host::hostMemKeyed());
+        return;
+    }
+    EXPECT_TRUE(tarnos_host::hostMemKeyed());
+    for (UInt32 round = 0; round < 3u; round++) {
+        ASSERT_TRUE(sim::runInTask([round] {
+            sim::HostWorld host;
+            gRec->words[3] = round;
+        }));
+        EXPECT_EQ(round, gRec->words[3]);
+        EXPECT_TRUE(tarnos_host::hostMemKeyed());
+    }
 }
 
 TEST_F(HostMemGuardTest, AModelReachedThroughTheBusActsOnHostMemory)
