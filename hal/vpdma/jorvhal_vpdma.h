@@ -767,6 +767,14 @@ static inline UInt32 JorvHal_vpdmaGetAddress(const void *desc)
     JORV_assert(NULL != desc);
     return jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W2];
 }
+/* The payload address (word 2) of an indirect configuration descriptor, as
+ * JorvHal_vpdmaCreateConfigDesc writes it. */
+static inline void JorvHal_vpdmaSetConfigPayloadAddr(void *desc, Ptr payloadAddr)
+{
+    JORV_assert(NULL != desc);
+    JORV_assert(0u == (Jorv_ptrToAddr(payloadAddr) & (JORVHAL_CONFIG_PAYLOAD_ADDR_ALIGN - 1u)));
+    jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W2] = Jorv_ptrToAddr(payloadAddr);
+}
 /* Transfer size (word 1) and frame size (word 4). */
 static inline void JorvHal_vpdmaSetTransferSize(void *desc, UInt32 width, UInt32 height)
 {

@@ -321,47 +321,127 @@ void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
     }
 }
 
+namespace {
+
+/* The fixed descriptors of a per-channel block: what the builders write. */
+void buildFixedDescs(JorvMdrv_ScChObj *o, JorvMdrv_ScChObj *sp)
+{
+    for (UInt32 s = 0U; s < 2U; s++) {
+        JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][0]);
+        JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][1]);
+        JorvHal_vpdmaCreateConfigDesc(o->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                      JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                      o->shadowMemSize[0] + o->shadowMemSize[1], o->coreDescMem[0][s].shadowOvlyMem,
+                                      NULL, 0U);
+        /* A repeated channel's block heads with its own coefficient slots
+         * once lazy loading brings them into the list: they must hold valid
+         * descriptors. */
+        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
+        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+        JorvHal_vpdmaCreateSOCHCtrlDescs(o->sochCtrlDesc[s], o->sochChNum, o->numSochDesc);
+        JorvHal_vpdmaCreateSOCHCtrlDescs(sp->sochCtrlDesc[s], o->sochChNum, o->numSochDesc);
+    }
+}
+
+constexpr UInt32 kMaxFixedRuns = 32U;
+
+/* count words from word first of the descriptor at desc, as words of the
+ * block at base. */
+Bool addDescWords(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, const UInt8 *base, const void *desc, UInt32 first,
+                  UInt32 count)
+{
+    const UInt32 w = (static_cast<UInt32>(static_cast<const UInt8 *>(desc) - base) / 4U) + first;
+    return (0U == count) ? TRUE : JorvHal_vpdmaAddWordRun(runs, numRuns, kMaxFixedRuns, w, count);
+}
+
+/* The words buildFixedDescs writes in o's block (its scratch-pad object sp
+ * included), word 2 of the configuration descriptors aside (each block's
+ * own overlay address): a dummy descriptor's words 0, 1 and 3, a
+ * configuration descriptor's 1 and 3, all of a sync descriptor. 0 when
+ * they do not fit the runs. */
+UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, JorvHal_VpdmaWordRun *runs)
+{
+    const UInt8 *base = o->descSetPtr;
+    UInt32 n = 0U;
+    Bool ok = TRUE;
+    const JorvMdrv_ScChObj *objs[2] = {o, sp};
+    for (const JorvMdrv_ScChObj *x : objs) {
+        for (UInt32 s = 0U; s < 2U; s++) {
+            for (UInt32 k = 0U; k < 2U; k++) {
+                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 0U, 2U);
+                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 3U, 1U);
+            }
+            if (x == o) {
+                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 1U, 1U);
+                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 3U, 1U);
+            }
+            ok = ok && addDescWords(runs, &n, base, x->sochCtrlDesc[s], 0U, 4U * o->numSochDesc);
+        }
+    }
+    return (TRUE == ok) ? n : 0U;
+}
+
+/* Channels [from, to) repeat channel from - 1, whose fixed descriptors are
+ * built: theirs are its words, the configuration descriptors pointing at
+ * each channel's own overlays. */
+void copyFixedDescs(JorvMdrv_ScHandleObj *h, UInt32 from, UInt32 to)
+{
+    const JorvMdrv_ScChObj *src = h->chObjs[from - 1U];
+    JorvHal_VpdmaWordRun runs[kMaxFixedRuns];
+    const UInt32 numRuns = fixedDescRuns(src, h->sPadChObjs[from - 1U], runs);
+    if (0U == numRuns) {
+        for (UInt32 i = from; i < to; i++) {
+            buildFixedDescs(h->chObjs[i], h->sPadChObjs[i]);
+        }
+        return;
+    }
+    Ptr dsts[JORVMDRV_SC_MAX_CH_OBJS];
+    for (UInt32 i = from; i < to; i++) {
+        dsts[i - from] = h->chObjs[i]->descSetPtr;
+    }
+    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
+    for (UInt32 i = from; i < to; i++) {
+        JorvMdrv_ScChObj *o = h->chObjs[i];
+        JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[0], o->coreDescMem[0][0].shadowOvlyMem);
+        JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[1], o->coreDescMem[0][1].shadowOvlyMem);
+    }
+}
+
+} // namespace
+
 void JorvMdrvScCreateCfgDescs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
 {
     if (JORV_M2M_SC_MODE_PER_CHANNEL == mode) {
-        for (UInt32 i = 0U; i < numChannels; i++) {
-            JorvMdrv_ScChObj *o = handleObj->chObjs[i];
-            for (UInt32 s = 0U; s < 2U; s++) {
-                JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][0]);
-                JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][1]);
-                JorvHal_vpdmaCreateConfigDesc(o->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
-                                              JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-                                              o->shadowMemSize[0] + o->shadowMemSize[1],
-                                              o->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
+        UInt32 i = 0U;
+        while (i < numChannels) {
+            buildFixedDescs(handleObj->chObjs[i], handleObj->sPadChObjs[i]);
+            UInt32 end = i + 1U;
+            while ((end < numChannels) && (TRUE == handleObj->chObjs[end]->repeatsPrev)) {
+                end++;
             }
-            /* A repeated channel's block heads with its own coefficient
-             * slots once lazy loading brings them into the list: they must
-             * hold valid descriptors. */
-            JorvMdrv_ScChObj *sp = handleObj->sPadChObjs[i];
-            for (UInt32 s = 0U; s < 2U; s++) {
-                JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
-                JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+            if (end > (i + 1U)) {
+                copyFixedDescs(handleObj, i + 1U, end);
             }
+            i = end;
         }
-    } else {
-        JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
-        for (UInt32 s = 0U; s < 2U; s++) {
-            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][0]);
-            JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][1]);
-            c0->coeffDescPtr[s][0] = handleObj->coeffDescPtr[s][0];
-            c0->coeffDescPtr[s][1] = handleObj->coeffDescPtr[s][1];
-            JorvHal_vpdmaCreateConfigDesc(handleObj->shadowConfigDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
-                                          JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
-                                          c0->shadowMemSize[0] + c0->shadowMemSize[1],
-                                          c0->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
-        }
+        return;
+    }
+    JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
+    for (UInt32 s = 0U; s < 2U; s++) {
+        JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][0]);
+        JorvHal_vpdmaCreateDummyDesc(handleObj->coeffDescPtr[s][1]);
+        c0->coeffDescPtr[s][0] = handleObj->coeffDescPtr[s][0];
+        c0->coeffDescPtr[s][1] = handleObj->coeffDescPtr[s][1];
+        JorvHal_vpdmaCreateConfigDesc(handleObj->shadowConfigDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
+                                      JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
+                                      c0->shadowMemSize[0] + c0->shadowMemSize[1], c0->coreDescMem[0][s].shadowOvlyMem,
+                                      NULL, 0U);
     }
     for (UInt32 i = 0U; i < numChannels; i++) {
-        const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, i);
         for (UInt32 s = 0U; s < 2U; s++) {
-            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->chObjs[i]->sochCtrlDesc[s], cfg->sochChNum, cfg->numSochDesc);
-            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->sPadChObjs[i]->sochCtrlDesc[s], cfg->sochChNum,
-                                             cfg->numSochDesc);
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->chObjs[i]->sochCtrlDesc[s], c0->sochChNum, c0->numSochDesc);
+            JorvHal_vpdmaCreateSOCHCtrlDescs(handleObj->sPadChObjs[i]->sochCtrlDesc[s], c0->sochChNum,
+                                             c0->numSochDesc);
         }
     }
 }

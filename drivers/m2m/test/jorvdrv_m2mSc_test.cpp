@@ -794,6 +794,22 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
             UInt32 repeated = 0;
             for (UInt32 ch = 0; ch < 64u; ch++) repeated += h->chObjs[ch]->repeatsPrev;
             EXPECT_EQ((repeat && !refuseSetsOnly) ? repeats : 0u, repeated);
+            /* Each channel's configuration descriptors point at its own
+             * overlays; their word 0, which no builder writes, keeps the
+             * block's own stale bytes. */
+            for (UInt32 ch = 0; ch < 64u; ch++) {
+                const JorvMdrv_ScChObj *o = h->chObjs[ch];
+                for (UInt32 s = 0; s < 2u; s++) {
+                    const UInt8 *d = static_cast<const UInt8 *>(o->configDescPtr[s]);
+                    UInt32 w[4];
+                    memcpy(w, d, sizeof(w));
+                    EXPECT_EQ(Jorv_ptrToAddr(o->coreDescMem[0][s].shadowOvlyMem), w[2]) << ch;
+                    const UInt32 blk = static_cast<UInt32>((o->descSetPtr - JorvMdrvScDescSetPool[0]) /
+                                                           JORVMDRV_SC_MAX_DESC_MEM_PER_CH);
+                    const UInt32 at = static_cast<UInt32>(d - o->descSetPtr);
+                    EXPECT_EQ(static_cast<UInt8>((blk * 131u) + (at * 7u) + 1u), d[0]) << ch;
+                }
+            }
             m = imageOf(h);
             h->inCoreOps = gCallsIn;
             h->outCoreOps = gCallsOut;
