@@ -287,9 +287,6 @@ void jemLinkNode(JorvUtils_Node *node, UInt32 priority)
 void jemDeleteNode(JorvUtils_Node *emNode)
 {
     JORV_assert((NULL != emNode));
-    if (NULL == emNode) {
-        return;
-    }
     Tarnos_MaskLock lock;
     if (NULL == emNode->prev) {
         gJem_obj.headNode = emNode->next;
@@ -375,7 +372,7 @@ Jem_Handle Jem_register(Jem_EventGroup eventGroup, const UInt32 *event, UInt32 n
     JORV_assert((NULL != event));
     JORV_assert((0u != numEvents));
     JORV_assert((NULL != callback));
-    if ((NULL == event) || (0u == numEvents) || (NULL == callback)) {
+    if (0u == numEvents) {
         return NULL;
     }
     const UInt32 group = static_cast<UInt32>(eventGroup);
@@ -437,7 +434,6 @@ Jem_Handle Jem_register(Jem_EventGroup eventGroup, const UInt32 *event, UInt32 n
 
 Int32 Jem_unRegister(Jem_Handle handle)
 {
-    JORV_assert((NULL != handle));
     if ((NULL == handle) || (NULL == gJem_obj.sem)) {
         return -1;
     }
@@ -505,9 +501,6 @@ void Jem_masterISR(UArg arg)
     for (JorvUtils_Node *node = em->headNode; NULL != node; node = node->next) {
         Jem_ClientInfo *clientInfo = static_cast<Jem_ClientInfo *>(node->data);
         JORV_assert((NULL != clientInfo));
-        if (NULL == clientInfo) {
-            continue;
-        }
         UInt32 numSet = 0u;
         for (UInt32 cnt = 0u; cnt < clientInfo->numEvents; cnt++) {
             if (0u != (Jorv_regRead32(clientInfo->statusReg[cnt]) & clientInfo->statMask[cnt])) {

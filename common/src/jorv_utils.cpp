@@ -23,9 +23,6 @@ static void dutilsLinkDouble(JorvUtilsLinkListObj *llobj, JorvUtils_Node *node, 
 {
     JORV_assert((NULL != node));
     JORV_assert((NULL != llobj));
-    if ((NULL == node) || (NULL == llobj)) {
-        return;
-    }
 
     node->data = data;
     if (NULL == llobj->headNode) {
@@ -51,9 +48,6 @@ static JorvUtils_Node *dutilsUnLinkDouble(JorvUtilsLinkListObj *llobj, JorvUtils
                                           const JorvUtils_Node *nodeToBeRem)
 {
     JORV_assert((NULL != llobj));
-    if (NULL == llobj) {
-        return NULL;
-    }
 
     JorvUtils_Node *node = NULL;
     if (NULL != nodeToBeRem) {
@@ -145,9 +139,6 @@ static JorvUtils_Node *dutilsLinkCircularPri(JorvUtils_Node *headNode, JorvUtils
 {
     *linked = FALSE;
     JORV_assert((NULL != node));
-    if (NULL == node) {
-        return headNode;
-    }
     node->priority = priority;
     node->data = data;
 
@@ -167,18 +158,12 @@ static JorvUtils_Node *dutilsLinkCircularPri(JorvUtils_Node *headNode, JorvUtils
         }
         curNode = curNode->next;
         JORV_assert((NULL != curNode));
-        if (NULL == curNode) {
-            return headNode;   /* broken ring: link nothing */
-        }
     } while (curNode != headNode);
 
     /* Not stopped: curNode is the head again and the node goes last, i.e.
      * before the head. */
     JORV_assert((NULL != curNode->prev));
     JORV_assert((NULL != curNode->prev->next));
-    if ((NULL == curNode->prev) || (NULL == curNode->prev->next)) {
-        return headNode;
-    }
     node->next = curNode;
     node->prev = curNode->prev;
     curNode->prev->next = node;
@@ -230,9 +215,6 @@ JorvUtils_Handle JorvUtils_createLinkList(JorvUtils_LinkListType listType, JorvU
 Int32 JorvUtils_deleteLinkList(JorvUtils_Handle handle)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return -1;
-    }
     JorvUtilsLinkListObj *llobj = dutilsObj(handle);
     JORV_assert((JORVUTILS_MEM_FLAG_FREE != llobj->used));
     JORV_assert((NULL == llobj->headNode));
@@ -252,9 +234,6 @@ void JorvUtils_linkNodeToHead(JorvUtils_Handle handle, JorvUtils_Node *node)
 {
     JORV_assert((NULL != node));
     JORV_assert((NULL != handle));
-    if ((NULL == node) || (NULL == handle)) {
-        return;
-    }
     dutilsLinkDouble(dutilsObj(handle), node, node->data, JORVUTILS_NODE_DIR_HEAD);
 }
 
@@ -262,9 +241,6 @@ void JorvUtils_linkNodeToTail(JorvUtils_Handle handle, JorvUtils_Node *node)
 {
     JORV_assert((NULL != node));
     JORV_assert((NULL != handle));
-    if ((NULL == node) || (NULL == handle)) {
-        return;
-    }
     dutilsLinkDouble(dutilsObj(handle), node, node->data, JORVUTILS_NODE_DIR_TAIL);
 }
 
@@ -272,18 +248,12 @@ void JorvUtils_unLinkNode(JorvUtils_Handle handle, const JorvUtils_Node *node)
 {
     JORV_assert((NULL != handle));
     JORV_assert((NULL != node));
-    if ((NULL == handle) || (NULL == node)) {
-        return;
-    }
     (void)dutilsUnLinkDouble(dutilsObj(handle), JORVUTILS_NODE_DIR_HEAD, node);
 }
 
 JorvUtils_Node *JorvUtils_unLinkNodeFromHead(JorvUtils_Handle handle)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return NULL;
-    }
     return dutilsUnLinkDouble(dutilsObj(handle), JORVUTILS_NODE_DIR_HEAD, NULL);
 }
 
@@ -291,9 +261,6 @@ void JorvUtils_linkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node, UInt32
 {
     JORV_assert((NULL != handle));
     JORV_assert((NULL != node));
-    if ((NULL == handle) || (NULL == node)) {
-        return;
-    }
     JorvUtilsLinkListObj *llobj = dutilsObj(handle);
     if (JORVUTILS_LLT_DOUBLE == llobj->listType) {
         dutilsLinkDoublePri(llobj, node, node->data, priority);
@@ -311,9 +278,6 @@ void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node)
 {
     JORV_assert((NULL != handle));
     JORV_assert((NULL != node));
-    if ((NULL == handle) || (NULL == node)) {
-        return;
-    }
     JorvUtilsLinkListObj *llobj = dutilsObj(handle);
 
     if (JORVUTILS_LLT_CIRCULAR == llobj->listType) {
@@ -321,9 +285,6 @@ void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node)
         JORV_assert((NULL != headNode));
         JORV_assert((NULL != node->next));
         JORV_assert((NULL != node->prev));
-        if ((NULL == headNode) || (NULL == node->next) || (NULL == node->prev)) {
-            return;
-        }
         if (node == headNode) {
             if ((headNode == headNode->next) || (headNode == headNode->prev)) {
                 JORV_assert(((headNode == headNode->next) && (headNode == headNode->prev)));
@@ -357,9 +318,6 @@ void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node)
 UInt32 JorvUtils_getNumNodes(JorvUtils_Handle handle)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return 0u;
-    }
     const JorvUtilsLinkListObj *llobj = dutilsObj(handle);
     UInt32 numNodes = 0u;
     if (JORVUTILS_LLT_DOUBLE == llobj->listType) {
@@ -381,16 +339,13 @@ UInt32 JorvUtils_getNumNodes(JorvUtils_Handle handle)
 UInt32 JorvUtils_isListEmpty(JorvUtils_Handle handle)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return 1u;
-    }
     return (NULL == dutilsObj(handle)->headNode) ? 1u : 0u;
 }
 
 JorvUtils_Node *JorvUtils_getHeadNode(JorvUtils_Handle handle)
 {
     JORV_assert((NULL != handle));
-    return (NULL == handle) ? NULL : dutilsObj(handle)->headNode;
+    return dutilsObj(handle)->headNode;
 }
 
 /* ---------------------------------------------------------- node queues */
@@ -407,27 +362,18 @@ Int32 JorvUtils_deleteQ(JorvUtils_QHandle handle)
 void JorvUtils_queue(JorvUtils_QHandle handle, JorvUtils_QElem *qElem, Ptr data)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return;
-    }
     dutilsLinkDouble(dutilsObj(handle), qElem, data, JORVUTILS_NODE_DIR_TAIL);
 }
 
 void JorvUtils_queueBack(JorvUtils_QHandle handle, JorvUtils_QElem *qElem, Ptr data)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return;
-    }
     dutilsLinkDouble(dutilsObj(handle), qElem, data, JORVUTILS_NODE_DIR_HEAD);
 }
 
 Ptr JorvUtils_dequeue(JorvUtils_QHandle handle)
 {
     JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return NULL;
-    }
     JorvUtils_Node *node = dutilsUnLinkDouble(dutilsObj(handle), JORVUTILS_NODE_DIR_HEAD, NULL);
     return (NULL == node) ? NULL : node->data;
 }
@@ -534,18 +480,12 @@ Ptr JorvUtils_memcpy(Ptr dest, const void *src, UInt32 byteCount)
 {
     JORV_assert((NULL != dest));
     JORV_assert((NULL != src));
-    if ((NULL == dest) || (NULL == src)) {
-        return dest;
-    }
     return memcpy(dest, src, byteCount);
 }
 
 Ptr JorvUtils_memset(Ptr mem, UInt8 ch, UInt32 byteCount)
 {
     JORV_assert((NULL != mem));
-    if (NULL == mem) {
-        return mem;
-    }
     return memset(mem, ch, byteCount);
 }
 
@@ -553,9 +493,6 @@ Int32 JorvUtils_memcmp(const void *mem1, const void *mem2, UInt32 byteCount)
 {
     JORV_assert((NULL != mem1));
     JORV_assert((NULL != mem2));
-    if ((NULL == mem1) || (NULL == mem2)) {
-        return -1;
-    }
     const UInt8 *p1 = static_cast<const UInt8 *>(mem1);
     const UInt8 *p2 = static_cast<const UInt8 *>(mem2);
     for (UInt32 cnt = 0u; cnt < byteCount; cnt++) {

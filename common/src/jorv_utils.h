@@ -150,9 +150,6 @@ static inline void JorvUtils_initPool(JorvUtils_PoolParams *params, Ptr mem, UIn
 {
     JORV_assert((NULL != params));
     JORV_assert((NULL != flag));
-    if ((NULL == params) || (NULL == flag)) {
-        return;
-    }
     params->mem = mem;
     params->numElem = numElem;
     params->elemSize = elemSize;
@@ -168,9 +165,6 @@ static inline void JorvUtils_initPool(JorvUtils_PoolParams *params, Ptr mem, UIn
 static inline Ptr JorvUtils_allocFrom(JorvUtils_PoolParams *params, UInt32 size, UInt32 *from)
 {
     JORV_assert((NULL != params));
-    if (NULL == params) {
-        return NULL;
-    }
     JORV_assert((size <= params->elemSize));
     if (size > params->elemSize) {
         return NULL;
@@ -201,8 +195,7 @@ static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
 static inline Int32 JorvUtils_free(JorvUtils_PoolParams *params, const void *mem)
 {
     JORV_assert((NULL != params));
-    JORV_assert((NULL != mem));
-    if ((NULL == params) || (NULL == mem)) {
+    if (NULL == mem) {
         return -1;
     }
     Int32 retVal = -1;

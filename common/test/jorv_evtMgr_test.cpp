@@ -403,6 +403,19 @@ TEST_F(EvtMgrTest, UnregisteringAForeignHandleIsAFirmwareFault)
     sim::clearParks();
 }
 
+/* A driver whose second registration failed unregisters both handles on
+ * its way out: the empty one is refused, nothing is written. */
+TEST_F(EvtMgrTest, UnregisteringAnEmptyHandleIsRefusedWithoutAFault)
+{
+    ASSERT_NE(nullptr, reg(JEM_EG_SI, {1u}, JEM_PRIORITY0, 1u));
+    sim::busClearLog();
+    Int32 status = 0;
+    EXPECT_TRUE(sim::runInTask([&] { status = Jem_unRegister(NULL); }));
+    EXPECT_EQ(-1, status);
+    EXPECT_TRUE(sim::parks().empty());
+    EXPECT_TRUE(sim::busWriteLog().empty());
+}
+
 /* ---------------------------------------------------------- no storms */
 TEST_F(EvtMgrTest, UnownedEnabledStatusIsClearedNotStormed)
 {
