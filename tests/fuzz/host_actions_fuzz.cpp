@@ -946,10 +946,12 @@ private:
     /* Well-formed sessions of the streaming families, their values from
      * the input: the video display and the graphics plane (on HDMI through
      * the display controller), capture from the VIP input model, the
-     * scaler and the noise filter. Their frame lists, frames and process
+     * scaler, the noise filter and the deinterlacer (added last, so that the
+     * family numbers of the existing seeds keep their meaning). Their frame
+     * lists, frames and process
      * lists are remembered (hot_) so that kOpRewrite can change them while
      * the firmware holds or waits on them. */
-    enum : UInt8 { kFamDisplay, kFamGraphics, kFamCapture, kFamScaler, kFamNsf, kNumFamilies };
+    enum : UInt8 { kFamDisplay, kFamGraphics, kFamCapture, kFamScaler, kFamNsf, kFamDei, kNumFamilies };
     struct Stream {
         Known k;
         UInt8 family;
@@ -1135,6 +1137,9 @@ private:
             k = open(JORV_DRVID_M2M_SC, 0u, a, takeRecord<Jorv_M2mScCreateStatus>());
             break;
         }
+        case kFamDei:
+            k = streamOpenDei();
+            break;
         default: {
             auto *a = takeRecord<Jorv_NsfCreateParams>();
             if (a == nullptr) {
@@ -1151,6 +1156,43 @@ private:
         if (k.handle != nullptr) {
             streams_.push_back({k, family, 0u});
         }
+    }
+
+    /* A one-channel deinterlacer on instance 0 (per-channel mode, no VIP
+     * scaler): 64 x 16 YUYV fields into 64 x 32 frames, then the
+     * motion-vector buffers its context information asks for lent. */
+    Known streamOpenDei()
+    {
+        auto *a = takeRecord<Jorv_M2mDeiCreateParams>();
+        auto *ch = takeRecord<Jorv_M2mDeiChParams>();
+        auto *out = takeRecord<TRLX_Format>();
+        auto *dei = takeRecord<Jorv_DeiConfig>();
+        auto *info = takeRecord<Jorv_DeiCtxInfo>();
+        auto *mv = takeRecord<Jorv_DeiCtxBuf>();
+        if ((a == nullptr) || (ch == nullptr) || (out == nullptr) || (dei == nullptr) || (info == nullptr) ||
+            (mv == nullptr)) {
+            return Known{nullptr, 0u, nullptr};
+        }
+        a->mode = JORV_M2M_DEI_MODE_PER_CHANNEL;
+        a->numCh = 1u;
+        a->chParams = ch;
+        ch->inFmt = deiFormat(kDeiW, kDeiLines, TRLX_SF_INTERLACED, TRLX_DF_YUV422I_YUYV);
+        *out = deiFormat(kDeiW, 2u * kDeiLines, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422I_YUYV);
+        ch->outFmtDei = out;
+        ch->outFmtVip = out;
+        dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
+        ch->deiCfg = dei;
+        hot(ch, kHotRecord, sizeof(*ch));
+        const Known k = open(JORV_DRVID_M2M_DEI, 0u, a, takeRecord<Jorv_M2mDeiCreateStatus>());
+        if ((k.handle == nullptr) || (honestControl(k.handle, k.event, JORV_CMD_GET_DEI_CTX_INFO, info) != TRLX_SOK)) {
+            return k;
+        }
+        for (UInt32 i = 0; (i < info->numMv) && (i < JORV_DEI_MAX_CTX_MV_BUF) && (info->mvBufSize < 4096u); i++) {
+            mv->mvBuf[i] = buffer(info->mvBufSize);
+        }
+        trace("host: deinterlacer buffers lent: %d\n",
+              static_cast<int>(honestControl(k.handle, k.event, JORV_CMD_SET_DEI_CTX_BUF, mv)));
+        return k;
     }
 
     TRLX_Frame *streamFrame(UInt32 bytes, UInt32 ch)
@@ -1223,6 +1265,23 @@ private:
             s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
             break;
         }
+        case kFamDei: {
+            /* A field (top or bottom by the input) into a frame. */
+            auto *pl = takeRecord<TRLX_ProcessList>();
+            if (pl == nullptr) {
+                return;
+            }
+            pl->inFrameList[0] = streamList(1u, 2u * kDeiW * kDeiLines, 0u);
+            pl->outFrameList[0] = streamList(1u, 4u * kDeiW * kDeiLines, 0u);
+            if ((pl->inFrameList[0] != nullptr) && (pl->inFrameList[0]->frames[0] != nullptr)) {
+                pl->inFrameList[0]->frames[0]->fid = v & 1u;
+            }
+            pl->numInLists = 1u;
+            pl->numOutLists = 1u;
+            hot(pl, kHotProcess);
+            s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
+            break;
+        }
         default: {
             /* Current input, previous output (the reference), output. */
             const Jorv_NsfDataFormat f = sim::nsfHostFormat(0u, kNsfW, kNsfH);
@@ -1250,7 +1309,7 @@ private:
     /* What a stream gives back: a dequeue, or a collection. */
     void streamTake(Stream &s)
     {
-        if (s.family == kFamScaler || s.family == kFamNsf) {
+        if (s.family == kFamScaler || s.family == kFamNsf || s.family == kFamDei) {
             auto *pl = takeRecord<TRLX_ProcessList>();
             if ((frames(s.k, JORV_TRLX_GET_PROCESSED_FRAMES, pl, 0u) == TRLX_SOK) && (s.requests > 0u)) {
                 s.requests--;
@@ -1424,6 +1483,8 @@ private:
     static constexpr UInt32 kScOutH = 16u;
     static constexpr UInt32 kNsfW = 32u;
     static constexpr UInt32 kNsfH = 16u;
+    static constexpr UInt32 kDeiW = 64u;
+    static constexpr UInt32 kDeiLines = 16u;
     static constexpr UInt32 kStreamRunTicks = 64u;
 
     /* ---------------------------------------------------- deinterlacer */

@@ -567,7 +567,7 @@ std::vector<Seed> seeds()
     } kStreams[] = {
         {"stream-display", 0u, 3u, 2u, 4u, 0xFFu}, {"stream-graphics", 1u, 3u, 2u, 4u, 0xFFu},
         {"stream-capture", 2u, 2u, 1u, 3u, 0xFFu}, {"stream-scaler", 3u, 3u, 2u, 7u, 6u},
-        {"stream-nsf", 4u, 3u, 2u, 9u, 8u},
+        {"stream-nsf", 4u, 3u, 2u, 9u, 8u}, {"stream-dei", 5u, 3u, 2u, 7u, 6u},
     };
     for (const auto &st : kStreams) {
         Script s(kEmpty);
@@ -591,6 +591,28 @@ std::vector<Seed> seeds()
         s.stream(st.family, 3u, {});
         s.stream(st.family, 5u, {});
         out.push_back({st.name, s.bytes()});
+    }
+    {
+        /* Deinterlacer: four fields of alternating parity, so that the
+         * driver holds fields as context; the first field's frame is
+         * rewritten while it is held, then a stop, the collections and a
+         * delete. */
+        Script s(kEmpty);
+        s.stream(5u, 0u, {0u});
+        s.stream(5u, 2u, {});
+        for (UInt8 fid = 0u; fid < 4u; fid++) {
+            s.stream(5u, 7u, {static_cast<UInt8>(fid & 1u), 2u});
+            s.stream(5u, 3u, {});
+        }
+        s.rewrite(2u, 0u, 2u, 0u, 20u); /* the first field's addr[0][0] in firmware memory */
+        s.stream(5u, 1u, {1u});
+        s.stream(5u, 3u, {});
+        s.stream(5u, 4u, {});
+        for (int i = 0; i < 5; i++) {
+            s.stream(5u, 3u, {});
+        }
+        s.stream(5u, 5u, {});
+        out.push_back({"stream-dei-held", s.bytes()});
     }
     return out;
 }
