@@ -115,10 +115,11 @@ public:
 
     /* Actions. */
     void record(bool burst = false) { u8(static_cast<UInt8>(kOpRecord | (burst ? 0x80u : 0u))); }
-    /* A stream step (host_actions_fuzz.cpp, streamAction): family 0
-     * display, 1 graphics, 2 capture, 3 scaler, 4 noise filter; step 0
-     * open, 1 frames, 2 start, 3 dequeue or collect, 4 stop, 5 delete, 7
-     * frames then ticks; the values it reads follow. */
+    /* A stream action (host_actions_fuzz.cpp, streamAction): the family
+     * (display, graphics, capture, scaler, noise filter, deinterlacer, in
+     * that order from 0) in the low three bits, above them what the host
+     * does (open, queue frames, start, dequeue or collect, stop, delete;
+     * 7 queues frames and lets ticks pass); the values it reads follow. */
     void stream(UInt8 family, UInt8 step, std::initializer_list<UInt8> values = {0u})
     {
         u8(kOpStream);

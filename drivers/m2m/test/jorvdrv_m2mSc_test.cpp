@@ -505,7 +505,7 @@ TEST_F(ScTest, LaterCreatesLeaveTheInstanceAloneAndAFailingOneKeepsItOpen)
     EXPECT_EQ(clients, holdings().mlmClients);
     EXPECT_EQ(1u, holdings().qRows);
     const Holdings two = holdings();
-    /* Fails at step 18 (control semaphore): the instance stays open. */
+    /* The handle's control semaphore cannot be made: the instance stays open. */
     sim::failNth(sim::Resource::Semaphore, 1);
     EXPECT_EQ(nullptr, create(1u));
     EXPECT_EQ(TRLX_EALLOC, status_->retVal);
