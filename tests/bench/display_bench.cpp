@@ -29,8 +29,8 @@
  * each period it dequeues what completed and queues it again, so every
  * callback completes one list and programs the next. The graphics runs do
  * the same and fail unless every period after the first two hands back
- * exactly one list. The buffers overlap in host
- * memory (the model fetches no pixels). Everything the interrupt does, from
+ * exactly one list. The buffers overlap in host memory (the model fetches
+ * no pixels). Everything the interrupt does, from
  * the event manager's dispatch (Jem_masterISR) through the list manager and
  * the driver's callback to the core's descriptor update, is what the script
  * collects; the host's queue and dequeue calls run in task context outside it.
@@ -122,12 +122,13 @@ void configureGrpx()
     }
 }
 
-Tdrv_Handle open(UInt32 inst)
+/* Instance inst of the driver with its create record args; fails the run
+ * when refused. */
+Tdrv_Handle create(const TRLX_DrvOps &ops, UInt32 inst, Ptr args)
 {
-    auto *args = sim::host::allocRecord<Jorv_DispCreateParams>();
     Tdrv_Handle h = NULL;
     (void)inTask([&] {
-        h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, NULL, &gCb);
+        h = ops.create(ops.drvId, inst, args, NULL, &gCb);
         return 0;
     });
     if (NULL == h) {
@@ -135,6 +136,8 @@ Tdrv_Handle open(UInt32 inst)
     }
     return h;
 }
+
+Tdrv_Handle open(UInt32 inst) { return create(JorvDdrvOps, inst, sim::host::allocRecord<Jorv_DispCreateParams>()); }
 
 /* A picture of w x h in the core's data format (the main path: 4:2:0). */
 void setPicture(Tdrv_Handle h, UInt32 w, UInt32 hgt)
@@ -214,14 +217,7 @@ Tdrv_Handle openGrpx(UInt32 n, UInt32 width, UInt32 height)
 {
     auto *args = sim::host::allocRecord<Jorv_GrpxCreateParams>();
     args->drvMode = JORV_GRPX_STREAMING_MODE;
-    Tdrv_Handle h = NULL;
-    (void)inTask([&] {
-        h = JorvDdrvGrpxOps.create(JORV_DRVID_GRPX_DISPLAY, JORV_GRPX_INST_0, args, NULL, &gCb);
-        return 0;
-    });
-    if (NULL == h) {
-        fail("graphics create");
-    }
+    Tdrv_Handle h = create(JorvDdrvGrpxOps, JORV_GRPX_INST_0, args);
     Int32 st = TRLX_SOK;
     if (n > 1u) {
         auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
