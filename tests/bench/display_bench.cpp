@@ -30,10 +30,10 @@
  * callback completes one list and programs the next. The graphics runs do
  * the same and fail unless every period after the first two hands back
  * exactly one list. The buffers overlap in host memory (the model fetches
- * no pixels). Everything the interrupt does, from
- * the event manager's dispatch (Jem_masterISR) through the list manager and
- * the driver's callback to the core's descriptor update, is what the script
- * collects; the host's queue and dequeue calls run in task context outside it.
+ * no pixels). Everything the interrupt does, from the event manager's
+ * dispatch (Jem_masterISR) through the list manager and the driver's
+ * callback to the core's descriptor update, is what the script collects;
+ * the host's queue and dequeue calls run in task context outside it.
  */
 #include <stdio.h>
 #include <stdlib.h>
