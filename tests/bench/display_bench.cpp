@@ -13,19 +13,27 @@
  *                       periods; with "masked" the periods (not the host's
  *                       queue and dequeue calls) run under the kernel's
  *                       masked-section probe (tools/bench.d/70-masked.sh)
+ *   display_bench grpx1 N [masked]
+ *   display_bench grpx12 N [masked]
+ *                       graphics plane 0 (the graphics display driver) alone
+ *                       on HDMI 1080P60 with 1 region (1280 x 720 ARGB32) or
+ *                       a 12-region layout (12 of 1280 x 80, stacked): N
+ *                       frame periods; "masked" as for the mosaic
  *   display_bench mem   descriptor memory of one layout: the single window
  *                       of each instance (the encoder mode's picture) and a
  *                       16-window (4 x 4) mosaic on bypass 0 and the main
  *                       path; prints "mem-<what>: <bytes>"
  *
- * In the streaming runs every channel shows a 1280 x 720 picture (720 x 480
- * on SD) and the host keeps three lists per channel in flight: after each
- * period it dequeues what completed and queues it again, so every callback
- * completes one list and programs the next. The buffers overlap in host
- * memory (the model fetches no pixels). Everything the interrupt does, from
- * the event manager's dispatch (Jem_masterISR) through the list manager and
- * the driver's callback to the core's descriptor update, is what the script
- * collects; the host's queue and dequeue calls run in task context outside it.
+ * In the streaming runs every video channel shows a 1280 x 720 picture (720
+ * x 480 on SD) and the host keeps three lists per channel in flight: after
+ * each period it dequeues what completed and queues it again, so every
+ * callback completes one list and programs the next. The graphics runs do
+ * the same and fail unless every period after the first two hands back
+ * exactly one list. The buffers overlap in host memory (the model fetches
+ * no pixels). Everything the interrupt does, from the event manager's
+ * dispatch (Jem_masterISR) through the list manager and the driver's
+ * callback to the core's descriptor update, is what the script collects;
+ * the host's queue and dequeue calls run in task context outside it.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,11 +42,14 @@
 #include <vector>
 
 #include "drivers/display/src/jorv_dctrlPriv.h"
+#include "drivers/display/src/jorv_dispGrpxPriv.h"
 #include "drivers/display/src/jorv_displayPriv.h"
 #include "init/src/jorv_init_zerb.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"
+#include "jorv_grpx.h"
 #include "sim/core/sim.h"
+#include "sim/host/grpx_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/frame_clock.h"
@@ -101,12 +112,23 @@ void configure()
     }
 }
 
-Tdrv_Handle open(UInt32 inst)
+/* Graphics plane 0 into the HDMI blender, HDMI at 1080P60. */
+void configureGrpx()
 {
-    auto *args = sim::host::allocRecord<Jorv_DispCreateParams>();
+    Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
+    const Int32 st = inTask([&] { return Jorv_dcControl(gDc, JORV_DCTRL_CMD_SET_CONFIG, cfg, NULL); });
+    if (TRLX_SOK != st) {
+        fail("set config", st);
+    }
+}
+
+/* Instance inst of the driver with its create record args; fails the run
+ * when refused. */
+Tdrv_Handle create(const TRLX_DrvOps &ops, UInt32 inst, Ptr args)
+{
     Tdrv_Handle h = NULL;
     (void)inTask([&] {
-        h = JorvDdrvOps.create(JORV_DRVID_DISPLAY, inst, args, NULL, &gCb);
+        h = ops.create(ops.drvId, inst, args, NULL, &gCb);
         return 0;
     });
     if (NULL == h) {
@@ -114,6 +136,8 @@ Tdrv_Handle open(UInt32 inst)
     }
     return h;
 }
+
+Tdrv_Handle open(UInt32 inst) { return create(JorvDdrvOps, inst, sim::host::allocRecord<Jorv_DispCreateParams>()); }
 
 /* A picture of w x h in the core's data format (the main path: 4:2:0). */
 void setPicture(Tdrv_Handle h, UInt32 w, UInt32 hgt)
@@ -151,6 +175,7 @@ void setPicture(Tdrv_Handle h, UInt32 w, UInt32 hgt)
 
 struct Channel {
     Tdrv_Handle h;
+    const TRLX_DrvOps *ops;
     std::vector<TRLX_FrameList *> lists;
 };
 
@@ -158,7 +183,7 @@ void queueAll(Channel &c)
 {
     for (TRLX_FrameList *l : c.lists) {
         if (0u != l->numFrames) {
-            const Int32 st = inTask([&] { return JorvDdrvOps.queue(c.h, l, 0u); });
+            const Int32 st = inTask([&] { return c.ops->queue(c.h, l, 0u); });
             if (TRLX_SOK != st) {
                 fail("queue", st);
             }
@@ -166,20 +191,51 @@ void queueAll(Channel &c)
     }
 }
 
-/* Dequeues every completed list of the channel and queues it again. */
-void recycle(Channel &c)
+/* Dequeues every completed list of the channel and queues it again;
+ * returns how many. */
+UInt32 recycle(Channel &c)
 {
     static TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    UInt32 n = 0;
     for (;;) {
-        const Int32 st = inTask([&] { return JorvDdrvOps.dequeue(c.h, out, 0u, 0u); });
+        const Int32 st = inTask([&] { return c.ops->dequeue(c.h, out, 0u, 0u); });
         if (TRLX_SOK != st) {
             break;
         }
-        const Int32 q = inTask([&] { return JorvDdrvOps.queue(c.h, out, 0u); });
+        const Int32 q = inTask([&] { return c.ops->queue(c.h, out, 0u); });
         if (TRLX_SOK != q) {
             fail("requeue", q);
         }
+        n++;
     }
+    return n;
+}
+
+/* Graphics plane 0 in streaming mode with n regions of width x height
+ * ARGB32 stacked from the top left (n > 1: a layout of n first). */
+Tdrv_Handle openGrpx(UInt32 n, UInt32 width, UInt32 height)
+{
+    auto *args = sim::host::allocRecord<Jorv_GrpxCreateParams>();
+    args->drvMode = JORV_GRPX_STREAMING_MODE;
+    Tdrv_Handle h = create(JorvDdrvGrpxOps, JORV_GRPX_INST_0, args);
+    Int32 st = TRLX_SOK;
+    if (n > 1u) {
+        auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
+        memset(win, 0, n * sizeof(Jorv_WinFormat));
+        auto *prms = sim::host::allocRecord<Jorv_MultiWinParams>();
+        prms->numWindows = n;
+        prms->winFmt = win;
+        st = inTask([&] { return JorvDdrvGrpxOps.control(h, JORV_CMD_CREATE_LAYOUT, prms, NULL); });
+        if (TRLX_SOK != st) {
+            fail("graphics layout", st);
+        }
+    }
+    Jorv_GrpxParamsList *p = sim::grpxHostParams(n, width, height);
+    st = inTask([&] { return JorvDdrvGrpxOps.control(h, JORV_CMD_SET_GRPX_PARAMS, p, NULL); });
+    if (TRLX_SOK != st) {
+        fail("graphics parameters", st);
+    }
+    return h;
 }
 
 __attribute__((noinline)) Int32 benchCreateLayout(Tdrv_Handle h, Jorv_MultiWinParams *prms, Jorv_LayoutId *id)
@@ -273,19 +329,29 @@ int main(int argc, char **argv)
     if (NULL == gDc) {
         fail("controller");
     }
-    configure();
+    const bool grpx1 = (0 == strcmp(mode, "grpx1"));
+    const bool grpx = grpx1 || (0 == strcmp(mode, "grpx12"));
+    if (grpx) {
+        configureGrpx();
+    } else {
+        configure();
+    }
     if (0 == strcmp(mode, "mem")) {
         memFigures();
         return 0;
     }
 
     const bool mosaic = (0 == strcmp(mode, "mosaic63"));
-    const bool probe = mosaic && (argc > 3) && (0 == strcmp(argv[3], "masked"));
+    const bool probe = (mosaic || grpx) && (argc > 3) && (0 == strcmp(argv[3], "masked"));
     const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : 1u;
     const UInt32 insts[4] = {0u, 1u, 5u, 2u};
-    /* One region serves every buffer: a 1280 x 720 4:2:2 picture and its
-     * field rows, offset by 64 bytes per list. */
-    const UInt32 region = 2u * 1280u * 720u + 64u * 16u;
+    /* The graphics regions: one of 1280 x 720 or twelve of 1280 x 80. */
+    const UInt32 grpxRegions = grpx1 ? 1u : 12u;
+    const UInt32 grpxHeight = grpx1 ? 720u : 80u;
+    /* One region serves every buffer, offset by 64 bytes per frame: a 1280
+     * x 720 4:2:2 picture and its field rows, or a graphics region. */
+    const UInt32 region = grpx ? (4u * 1280u * grpxHeight + 64u * kListsPerChannel * grpxRegions)
+                               : (2u * 1280u * 720u + 64u * 16u);
     UInt8 *base = static_cast<UInt8 *>(sim::host::alloc(region, 16u));
     if (NULL == base) {
         fail("host memory");
@@ -293,32 +359,42 @@ int main(int argc, char **argv)
     std::vector<Channel> chs(numCh);
     UInt32 k = 0;
     for (UInt32 c = 0; c < numCh; c++) {
-        chs[c].h = open(insts[c]);
         const bool sd = (JORV_DISP_INST_SEC1 == insts[c]);
         UInt32 windows = 1u;
-        if (mosaic) {
-            /* 63 windows of 212 x 154 (a 9 x 7 grid of the 1080P picture). */
-            windows = 63u;
-            const Jorv_LayoutId *id = createMosaic(chs[c].h, 9u, 7u, windows);
-            auto *sel = sim::host::allocRecord<Jorv_LayoutId>();
-            *sel = *id;
-            st = inTask([&] { return JorvDdrvOps.control(chs[c].h, JORV_CMD_SELECT_LAYOUT, sel, NULL); });
-            if (TRLX_SOK != st) {
-                fail("select layout", st);
-            }
+        UInt32 pitch = 0u;
+        if (grpx) {
+            chs[c].h = openGrpx(grpxRegions, 1280u, grpxHeight);
+            chs[c].ops = &JorvDdrvGrpxOps;
+            windows = grpxRegions;
         } else {
-            setPicture(chs[c].h, sd ? 720u : 1280u, sd ? 480u : 720u);
+            chs[c].h = open(insts[c]);
+            chs[c].ops = &JorvDdrvOps;
+            if (mosaic) {
+                /* 63 windows of 212 x 154 (a 9 x 7 grid of the 1080P picture). */
+                windows = 63u;
+                const Jorv_LayoutId *id = createMosaic(chs[c].h, 9u, 7u, windows);
+                auto *sel = sim::host::allocRecord<Jorv_LayoutId>();
+                *sel = *id;
+                st = inTask([&] { return JorvDdrvOps.control(chs[c].h, JORV_CMD_SELECT_LAYOUT, sel, NULL); });
+                if (TRLX_SOK != st) {
+                    fail("select layout", st);
+                }
+            } else {
+                setPicture(chs[c].h, sd ? 720u : 1280u, sd ? 480u : 720u);
+            }
+            pitch = static_cast<JorvDdrv_InstObj *>(chs[c].h)->scanFmt.pitch[0];
         }
-        const UInt32 pitch = static_cast<JorvDdrv_InstObj *>(chs[c].h)->scanFmt.pitch[0];
         for (UInt32 l = 0; l < kListsPerChannel; l++) {
             TRLX_FrameList *list = sim::host::allocRecord<TRLX_FrameList>();
             for (UInt32 w = 0; w < windows; w++, k++) {
                 TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
                 UInt8 *luma = base + 64u * k;
                 f->addr[0][0] = luma;
-                f->addr[0][1] = luma + 1280u * 720u / 2u;
-                f->addr[1][0] = luma + pitch;
-                f->addr[1][1] = luma + 1280u * 720u / 2u + pitch;
+                if (!grpx) {
+                    f->addr[0][1] = luma + 1280u * 720u / 2u;
+                    f->addr[1][0] = luma + pitch;
+                    f->addr[1][1] = luma + 1280u * 720u / 2u + pitch;
+                }
                 list->frames[w] = f;
             }
             list->numFrames = windows;
@@ -327,16 +403,18 @@ int main(int argc, char **argv)
         queueAll(chs[c]);
     }
     for (Channel &c : chs) {
-        st = inTask([&] { return JorvDdrvOps.control(c.h, TRLX_CMD_START, NULL, NULL); });
+        st = inTask([&] { return c.ops->control(c.h, TRLX_CMD_START, NULL, NULL); });
         if (TRLX_SOK != st) {
             fail("start", st);
         }
     }
     /* Periods of the HDMI list (list number of its first client). */
-    const JorvDdrv_InstObj *first = static_cast<JorvDdrv_InstObj *>(chs[0].h);
-    const UInt32 hdmiList = first->dcHandle->dlmHandle->listObj->listNum;
+    const DcClientHandle firstDc = grpx ? static_cast<JorvDdrv_GrpxInstObj *>(chs[0].h)->dcHandle
+                                        : static_cast<JorvDdrv_InstObj *>(chs[0].h)->dcHandle;
+    const UInt32 hdmiList = firstDc->dlmHandle->listObj->listNum;
     const UInt32 done0 = gDone;
     UInt32 seen = 0;
+    UInt32 recycled = 0;
     while (seen < periods) {
         const size_t before = sim::vpdma().scanOutOf(hdmiList).size();
         tarnos_host::setMaskProbe(probe);
@@ -347,13 +425,26 @@ int main(int argc, char **argv)
         }
         seen++;
         for (Channel &c : chs) {
-            recycle(c);
+            const UInt32 n = recycle(c);
+            recycled += n;
+            /* The plane's first periods fill both sets; from then on each
+             * one shows the next list and hands back one. */
+            if (grpx && (seen > 2u) && (1u != n)) {
+                fprintf(stderr, "display_bench: period %u handed back %u lists\n", static_cast<unsigned>(seen),
+                        static_cast<unsigned>(n));
+                fail("a graphics period did not complete one list");
+            }
         }
     }
-    for (Channel &c : chs) {
-        const JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(c.h);
-        printf("display_bench: instance %u: %u lists completed\n", static_cast<unsigned>(o->drvInstId),
-               static_cast<unsigned>(o->dequeueCount));
+    if (grpx) {
+        printf("display_bench: graphics plane 0, %u region(s): %u lists completed\n",
+               static_cast<unsigned>(grpxRegions), static_cast<unsigned>(recycled));
+    } else {
+        for (Channel &c : chs) {
+            const JorvDdrv_InstObj *o = static_cast<JorvDdrv_InstObj *>(c.h);
+            printf("display_bench: instance %u: %u lists completed\n", static_cast<unsigned>(o->drvInstId),
+                   static_cast<unsigned>(o->dequeueCount));
+        }
     }
     if (probe) {
         printf("display_bench: masked sections in the last period: %u\n",

@@ -22,13 +22,7 @@ tmp=$(mktemp -d)
 # The interrupt path runs through the proxy and the platform code too.
 dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 perPeriod() { # channels|mosaic63
-    for n in 200 400; do
-        valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Jem_masterISR*' \
-            --callgrind-out-file="$tmp/$1.$n" "$bench" "$1" "$n" >&2
-    done
-    a=$(fwcost "$tmp/$1.200" . "$dirs")
-    b=$(fwcost "$tmp/$1.400" . "$dirs")
-    echo $(( (b - a) / 200 ))
+    request_cost -d "$dirs" 'Jem_masterISR*' "$bench" "$1"
 }
 one=$(perPeriod 1)
 four=$(perPeriod 4)

@@ -11,9 +11,11 @@
 # completed, all under the probe: three of 64 frames on a 64-channel scaler
 # handle and three of 16 fields on a 16-channel deinterlacer handle (each
 # time the third waits for a set and the completion that frees one builds
-# it), one of 64 frames on a 16-channel noise filter handle. Optimised build
-# without sanitizers. A scenario that masks nothing (the mosaic periods)
-# counts 0.
+# it), one of 64 frames on a 16-channel noise filter handle; the frame
+# periods of graphics plane 0 with a 12-region layout (HDMI 1080P60, the
+# host's calls left out as for the mosaic). Optimised build without
+# sanitizers. A scenario that masks nothing (the mosaic and graphics
+# periods) counts 0.
 set -eu
 . tools/bench.d/common
 bench_build sc_bench dei_bench display_bench nsf_bench
@@ -46,7 +48,8 @@ dei=$(longest dei-lazy must-mask "$b/dei_bench" lazy)
 screq=$(longest sc-request must-mask "$b/sc_bench" request64)
 deireq=$(longest dei-request must-mask "$b/dei_bench" request16)
 nsfreq=$(longest nsf-request must-mask "$b/nsf_bench" request64)
+grpx=$(longest grpx12 none-ok "$b/display_bench" grpx12 20 masked)
 rm -rf "$tmp"
 v() { echo "$(thousands "$1") ($(frame_pct "$1"))"; }
-echo "| longest masked section (interrupts disabled or masked): scaler lazy-loading switch on a 64-channel handle / scaler coefficient load / 63-window mosaic display period / deinterlacer lazy-loading switch | $X86: $(v "$lazy") / $(v "$coeff") / $(v "$mosaic") / $(v "$dei") of a frame |"
+echo "| longest masked section (interrupts disabled or masked): scaler lazy-loading switch on a 64-channel handle / scaler coefficient load / 63-window mosaic display period / deinterlacer lazy-loading switch / 12-region graphics display period | $X86: $(v "$lazy") / $(v "$coeff") / $(v "$mosaic") / $(v "$dei") / $(v "$grpx") of a frame |"
 echo "| longest masked section (interrupts disabled or masked) of requests handed over and completed: three of 64 frames on a 64-channel scaler handle / three of 16 fields on a 16-channel deinterlacer handle (the third built by the completion that frees a set) / one of 64 frames on a 16-channel noise filter handle | $X86: $(v "$screq") / $(v "$deireq") / $(v "$nsfreq") of a frame |"
