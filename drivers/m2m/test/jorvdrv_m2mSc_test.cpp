@@ -716,6 +716,22 @@ template <UInt32 N, UInt32 SIZE> void stale(UInt8 (&pool)[N][SIZE])
     }
 }
 
+/* Each free channel or scratch-pad object its own stale bytes (the pool
+ * flags aside): a field the calls write and a copy leaves alone shows. */
+void staleObjs(JorvMdrv_ScChObj (&pool)[JORVMDRV_SC_MAX_CH_OBJS], UInt32 salt)
+{
+    for (UInt32 i = 0; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (TRUE == pool[i].isAllocated) {
+            continue;
+        }
+        UInt8 *b = reinterpret_cast<UInt8 *>(&pool[i]);
+        for (UInt32 k = 0; k < sizeof(pool[i]); k++) {
+            b[k] = static_cast<UInt8>((i * 37u) + (k * 11u) + salt);
+        }
+        pool[i].isAllocated = FALSE;
+    }
+}
+
 CreateImage imageOf(const JorvMdrv_ScHandleObj *h)
 {
     CreateImage m;
@@ -782,6 +798,8 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
         stale(JorvMdrvScShadowMemPool);
         stale(JorvMdrvScNonShadowMemPool);
         stale(JorvMdrvScNonShadowConfigDescPool);
+        staleObjs(JorvMdrvScChannelObjs, 5u);
+        staleObjs(JorvMdrvScScPadChObjs, 9u);
         inst->inCoreOps = repeat ? gCallsIn : &in;
         inst->outCoreOps = repeat ? gCallsOut : &out;
         gRepeatsAsked = 0;
