@@ -17,9 +17,10 @@
  *                 the same on a handle of 16 such channels (the most a
  *                 handle takes).
  *   dei_bench request16
- *                 one request of 16 fields (one a channel) on a handle of
- *                 16 channels, process-frames under the masked-section probe
- *                 (tools/bench.d/70-masked.sh).
+ *                 three requests of 16 fields (one a channel) on a handle
+ *                 of 16 channels, handed over and completed under the
+ *                 masked-section probe (the third built by a completion;
+ *                 tools/bench.d/70-masked.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -141,33 +142,46 @@ int main(int argc, char **argv)
         return 0;
     }
     if (request16) {
-        auto *pl = hostNew<TRLX_ProcessList>();
-        auto *in = hostNew<TRLX_FrameList>();
-        auto *outList = hostNew<TRLX_FrameList>();
+        /* Three requests of the same fields: two built by process-frames,
+         * the third by the completion that frees a set. */
+        constexpr UInt32 kRequests = 3u;
+        TRLX_Frame *fields[JORV_M2M_DEI_MAX_CH_PER_INST];
+        TRLX_Frame *outs[JORV_M2M_DEI_MAX_CH_PER_INST];
         for (UInt32 c = 0; c < numCh; c++) {
-            TRLX_Frame *f = hostNew<TRLX_Frame>();
-            f->addr[0][0] = sim::host::alloc(16u, 16);
-            f->addr[0][1] = f->addr[0][0];
-            f->channelNum = c;
-            TRLX_Frame *o = hostNew<TRLX_Frame>();
-            o->addr[0][0] = sim::host::alloc(16u, 16);
-            o->channelNum = c;
-            in->frames[c] = f;
-            outList->frames[c] = o;
+            fields[c] = hostNew<TRLX_Frame>();
+            fields[c]->addr[0][0] = sim::host::alloc(16u, 16);
+            fields[c]->addr[0][1] = fields[c]->addr[0][0];
+            fields[c]->channelNum = c;
+            outs[c] = hostNew<TRLX_Frame>();
+            outs[c]->addr[0][0] = sim::host::alloc(16u, 16);
+            outs[c]->channelNum = c;
         }
-        in->numFrames = outList->numFrames = numCh;
-        pl->inFrameList[0] = in;
-        pl->outFrameList[0] = outList;
-        pl->numInLists = pl->numOutLists = 1u;
-        sim::intc().holdDelivery(true);
-        (void)runUnderMaskProbe("dei_bench", [&] { st = benchProcess(h, pl); });
-        sim::intc().holdDelivery(false);
+        TRLX_ProcessList *pls[kRequests];
+        for (TRLX_ProcessList *&pl : pls) {
+            pl = hostNew<TRLX_ProcessList>();
+            auto *in = hostNew<TRLX_FrameList>();
+            auto *outList = hostNew<TRLX_FrameList>();
+            for (UInt32 c = 0; c < numCh; c++) {
+                in->frames[c] = fields[c];
+                outList->frames[c] = outs[c];
+            }
+            in->numFrames = outList->numFrames = numCh;
+            pl->inFrameList[0] = in;
+            pl->outFrameList[0] = outList;
+            pl->numInLists = pl->numOutLists = 1u;
+        }
+        st = TRLX_SOK;
+        (void)runRequestsUnderMaskProbe("dei_bench", [&] {
+            for (TRLX_ProcessList *pl : pls) {
+                const Int32 r = benchProcess(h, pl);
+                st = (TRLX_SOK == st) ? r : st;
+            }
+        });
         if (TRLX_SOK != st) {
             fail("process");
         }
-        (void)sim::runUntilQuiet();
-        if (1u != gDone) {
-            fail("no completion");
+        if (kRequests != gDone) {
+            fail("not every request completed");
         }
         return 0;
     }

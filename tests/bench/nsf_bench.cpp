@@ -11,8 +11,8 @@
  *   nsf_bench request64
  *                      one request of 64 frames (the most a request takes:
  *                      four a channel, each channel's four descriptor sets)
- *                      on a 16-channel handle, process-frames under the
- *                      kernel's masked-section probe
+ *                      on a 16-channel handle, handed over and completed
+ *                      under the kernel's masked-section probe
  *                      (tools/bench.d/70-masked.sh).
  *
  * No path model is attached: no pixels move, the firmware's work is the
@@ -148,7 +148,10 @@ int count(UInt32 n)
 }
 
 /* The most frames one request takes, on the most channels a handle has:
- * each channel's four sets built in one process-frames call. */
+ * each channel's four sets built in one process-frames call, handed over
+ * and completed under the probe. (No request waits for a set here: a
+ * handle has as many sets as request records, so a completion never
+ * builds one.) */
 int maskedRequest()
 {
     constexpr UInt32 kChannels = JORV_NSF_MAX_CH;
@@ -159,13 +162,10 @@ int maskedRequest()
     const sim::NsfHostFrame f = sim::nsfHostFrame(sim::nsfHostFormat(0u, kWidth, kHeight), 1u);
     TRLX_ProcessList *pl = request(f, kFrames, kChannels);
     Int32 st = -99;
-    sim::intc().holdDelivery(true);
-    (void)runUnderMaskProbe("nsf_bench", [&] { st = benchProcess(h, pl); });
-    sim::intc().holdDelivery(false);
+    (void)runRequestsUnderMaskProbe("nsf_bench", [&] { st = benchProcess(h, pl); });
     if (TRLX_SOK != st) {
         fail("process");
     }
-    (void)sim::runUntilQuiet();
     if (1u != gDone) {
         fail("no completion");
     }

@@ -18,9 +18,10 @@
  *   sc_bench coeff        the built-in coefficient sets loaded on a
  *                         one-channel handle: each under the kernel's
  *                         masked-section probe (tools/bench.d/70-masked.sh).
- *   sc_bench request64    one request of 64 frames (one a channel) on a
- *                         64-channel handle, process-frames under the
- *                         masked-section probe (tools/bench.d/70-masked.sh).
+ *   sc_bench request64    three requests of 64 frames (one a channel) on a
+ *                         64-channel handle, handed over and completed
+ *                         under the masked-section probe (the third built
+ *                         by a completion; tools/bench.d/70-masked.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -175,39 +176,50 @@ int maskedRun(bool lazy)
     return 0;
 }
 
-/* One request of 64 frames, one per channel of a 64-channel handle, handed
- * over under the probe. */
-int maskedRequest()
+/* Three requests of 64 frames, one per channel of a 64-channel handle,
+ * handed over and completed under the probe: two are built by
+ * process-frames, the third waits for a set and is built by the completion
+ * that frees one. */
+int maskedRequests()
 {
     constexpr UInt32 kFrames = 64u;
+    constexpr UInt32 kRequests = 3u;
     boot();
     /* Small pictures: 64 frame pairs fit the arena (the build's cost does
      * not depend on the sizes). */
     Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
-    auto *pl = hostNew<TRLX_ProcessList>();
-    auto *in = hostNew<TRLX_FrameList>();
-    auto *out = hostNew<TRLX_FrameList>();
+    sim::ScHostPair pairs[kFrames];
     for (UInt32 c = 0; c < kFrames; c++) {
-        sim::ScHostPair p = pairOf(64u, 32u, 32u, 16u);
-        p.in->channelNum = c;
-        p.out->channelNum = c;
-        in->frames[c] = p.in;
-        out->frames[c] = p.out;
+        pairs[c] = pairOf(64u, 32u, 32u, 16u);
+        pairs[c].in->channelNum = c;
+        pairs[c].out->channelNum = c;
     }
-    in->numFrames = out->numFrames = kFrames;
-    pl->inFrameList[0] = in;
-    pl->outFrameList[0] = out;
-    pl->numInLists = pl->numOutLists = 1u;
-    Int32 st = -99;
-    sim::intc().holdDelivery(true);
-    (void)runUnderMaskProbe("sc_bench", [&] { st = benchProcess(h, pl); });
-    sim::intc().holdDelivery(false);
+    TRLX_ProcessList *pls[kRequests];
+    for (TRLX_ProcessList *&pl : pls) {
+        pl = hostNew<TRLX_ProcessList>();
+        auto *in = hostNew<TRLX_FrameList>();
+        auto *out = hostNew<TRLX_FrameList>();
+        for (UInt32 c = 0; c < kFrames; c++) {
+            in->frames[c] = pairs[c].in;
+            out->frames[c] = pairs[c].out;
+        }
+        in->numFrames = out->numFrames = kFrames;
+        pl->inFrameList[0] = in;
+        pl->outFrameList[0] = out;
+        pl->numInLists = pl->numOutLists = 1u;
+    }
+    Int32 st = TRLX_SOK;
+    (void)runRequestsUnderMaskProbe("sc_bench", [&] {
+        for (TRLX_ProcessList *pl : pls) {
+            const Int32 r = benchProcess(h, pl);
+            st = (TRLX_SOK == st) ? r : st;
+        }
+    });
     if (TRLX_SOK != st) {
         fail("process");
     }
-    (void)sim::runUntilQuiet();
-    if (1u != gDone) {
-        fail("no completion");
+    if (kRequests != gDone) {
+        fail("not every request completed");
     }
     return 0;
 }
@@ -328,7 +340,7 @@ int main(int argc, char **argv)
         return maskedRun(0 == strcmp(argv[1], "lazy64"));
     }
     if ((argc == 2) && (0 == strcmp(argv[1], "request64"))) {
-        return maskedRequest();
+        return maskedRequests();
     }
     fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64\n");
     return 2;

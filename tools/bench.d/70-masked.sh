@@ -7,12 +7,13 @@
 # coefficient sets loaded on a scaler handle, the frame periods of a
 # 63-window mosaic on bypass 0 (HDMI 1080P60; the host's queue and dequeue
 # calls between the periods left out), lazy loading switched on for a
-# deinterlacer channel, a 64-frame request on a 64-channel scaler handle
-# (process-frames, the completion held off), a 16-field request on a
-# 16-channel deinterlacer handle (the same), a 64-frame request on a
-# 16-channel noise filter handle (the same). Optimised build without
-# sanitizers. A scenario that
-# masks nothing (the mosaic periods) counts 0.
+# deinterlacer channel; requests handed over (process-frames) and then
+# completed, all under the probe: three of 64 frames on a 64-channel scaler
+# handle and three of 16 fields on a 16-channel deinterlacer handle (each
+# time the third waits for a set and the completion that frees one builds
+# it), one of 64 frames on a 16-channel noise filter handle. Optimised build
+# without sanitizers. A scenario that masks nothing (the mosaic periods)
+# counts 0.
 set -eu
 . tools/bench.d/common
 bench_build sc_bench dei_bench display_bench nsf_bench
@@ -48,4 +49,4 @@ nsfreq=$(longest nsf-request must-mask "$b/nsf_bench" request64)
 rm -rf "$tmp"
 v() { echo "$(thousands "$1") ($(frame_pct "$1"))"; }
 echo "| longest masked section (interrupts disabled or masked): scaler lazy-loading switch on a 64-channel handle / scaler coefficient load / 63-window mosaic display period / deinterlacer lazy-loading switch | $X86: $(v "$lazy") / $(v "$coeff") / $(v "$mosaic") / $(v "$dei") of a frame |"
-echo "| longest masked section (interrupts disabled or masked) of a request: 64 frames on a 64-channel scaler handle / 16 fields on a 16-channel deinterlacer handle / 64 frames on a 16-channel noise filter handle | $X86: $(v "$screq") / $(v "$deireq") / $(v "$nsfreq") of a frame |"
+echo "| longest masked section (interrupts disabled or masked) of requests handed over and completed: three of 64 frames on a 64-channel scaler handle / three of 16 fields on a 16-channel deinterlacer handle (the third built by the completion that frees a set) / one of 64 frames on a 16-channel noise filter handle | $X86: $(v "$screq") / $(v "$deireq") / $(v "$nsfreq") of a frame |"

@@ -105,7 +105,7 @@ void handBack(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, Int32 status)
 }
 
 /* Builds, submits and answers a request that holds its set. Interrupts as
- * the caller has them: on for a task holding the build token. */
+ * the caller has them: on for the build token's holder. */
 Int32 start(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 {
     Int32 st = rh->ops->prepare(rh->drv, req);
@@ -164,8 +164,9 @@ void settleStart(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, Int32 st)
     handBack(rh, req, st);
 }
 
-/* The token holder (a task) starts the waiting requests that have a free
- * set now, each built with interrupts on, then gives the token back. */
+/* The token holder (a task, or a completion handler) starts the waiting
+ * requests that have a free set now, each built with interrupts on, then
+ * gives the token back. */
 void drainAndRelease(JorvMdrv_ReqGroup *g)
 {
     for (;;) {
@@ -359,23 +360,29 @@ void JorvMdrv_reqComplete(JorvMdrv_Req *req)
     JORV_assert((NULL != req) && (NULL != req->owner));
     JorvMdrv_ReqHandle *rh = req->owner;
     JorvMdrv_ReqGroup *g = rh->group;
-    Tarnos_MaskLock mask;
-    if (0U != rh->numInHw) {
-        rh->numInHw--;
-    }
-    freeSetOf(rh, req);
+    /* The driver's step with interrupts as the handler has them: it walks
+     * what the request held, frame by frame, and no task runs before the
+     * handler returns. */
     if (NULL != rh->ops->complete) {
         rh->ops->complete(rh->drv, req);
     }
-    req->finished = TRUE;
-    publishIfReady(rh, req);
-    if (TRUE == g->building) {
-        return; /* the token's holder starts what waits */
+    {
+        Tarnos_MaskLock mask;
+        if (0U != rh->numInHw) {
+            rh->numInHw--;
+        }
+        freeSetOf(rh, req);
+        req->finished = TRUE;
+        publishIfReady(rh, req);
+        if (TRUE == g->building) {
+            return; /* the token's holder starts what waits */
+        }
+        g->building = TRUE;
     }
-    for (JorvMdrv_Req *next = nextToStart(g); NULL != next; next = nextToStart(g)) {
-        JorvMdrv_ReqHandle *owner = next->owner;
-        settleStart(owner, next, start(owner, next));
-    }
+    /* This handler holds the token: what waits is built with interrupts on
+     * (no task runs before the handler returns; a nested completion of the
+     * group leaves its freed set to this loop). */
+    drainAndRelease(g);
 }
 
 Int32 JorvMdrv_reqCollect(JorvMdrv_ReqHandle *rh, TRLX_ProcessList *hostPl, UInt32 timeout)

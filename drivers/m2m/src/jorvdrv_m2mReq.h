@@ -11,11 +11,13 @@
  * sets a scaler holds) follows the order of the list.
  *
  * A driver supplies its own steps (JorvMdrv_ReqOps). The layer masks
- * interrupts only for its queue and set bookkeeping and the submission: a
- * request built in task context is built with interrupts on, under the
- * caller's handle lock. A set that comes free at a completion while a task
- * build runs is taken up by that task after its own submission (the
- * completion does not build then).
+ * interrupts only for its queue and set bookkeeping and the submission:
+ * every request is built with interrupts on, by the build token's holder. A
+ * task builds under the caller's handle lock; a completion that frees a set
+ * while nobody holds the token takes it and builds what waits from the
+ * interrupt handler (no task runs before it returns). A set that comes free
+ * at a completion while a build runs is taken up by the token's holder
+ * after its own submission (the completion does not build then).
  *
  * A request's publication (to the finished queue, with the driver's
  * notification) waits until the host's process list has been marked taken,
@@ -69,7 +71,8 @@ typedef struct {
     /* After a start, whatever its outcome, and at a hand-back: gives back
      * what the request held only until its build (frame copies). May be NULL. */
     void (*release)(Ptr drv, JorvMdrv_Req *req);
-    /* The hardware finished it (interrupt context), before it is published. May be NULL. */
+    /* The hardware finished it (interrupt context, interrupts not masked by
+     * the layer), before its set is freed and it is published. May be NULL. */
     void (*complete)(Ptr drv, JorvMdrv_Req *req);
     /* A request was published. May be NULL. */
     void (*notify)(Ptr drv);

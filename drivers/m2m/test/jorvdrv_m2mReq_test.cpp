@@ -42,6 +42,7 @@ struct alignas(16) Rec {
 struct Driver {
     Rec recs[kRecs];
     std::vector<std::string> log;
+    std::vector<std::string> where; /* each build and completion step: its context */
     UInt32 notified = 0;
 };
 
@@ -55,8 +56,21 @@ std::string tag(const char *what, const JorvMdrv_Req *r)
     return std::string(what) + std::to_string(static_cast<const Rec *>(r->drvReq)->id);
 }
 
+/* The context a step runs in: a task or an interrupt handler, and whether
+ * interrupts are disabled or masked there. */
+std::string context()
+{
+    const UInt32 off = Hwi_disable();
+    Hwi_restore(off);
+    const UInt32 mask = Hwi_raiseMask();
+    Hwi_restoreMask(mask);
+    const bool masked = (0U != off) || (0U != mask);
+    return std::string((TRUE == Hwi_inInterrupt()) ? "handler" : "task") + (masked ? ", masked" : "");
+}
+
 Int32 prepare(Ptr, JorvMdrv_Req *r)
 {
+    gDrv.where.push_back(tag("build", r) + ": " + context());
     Rec *rec = static_cast<Rec *>(r->drvReq);
     if (TRLX_SOK != rec->refuse) {
         gDrv.log.push_back(tag("refused", r));
@@ -75,7 +89,11 @@ Int32 prepare(Ptr, JorvMdrv_Req *r)
 }
 void unprepare(Ptr, JorvMdrv_Req *r) { gDrv.log.push_back(tag("undone", r)); }
 void answer(Ptr, JorvMdrv_Req *r) { gDrv.log.push_back(tag("answered", r)); }
-void complete(Ptr, JorvMdrv_Req *r) { gDrv.log.push_back(tag("ran", r)); }
+void complete(Ptr, JorvMdrv_Req *r)
+{
+    gDrv.where.push_back(tag("completion", r) + ": " + context());
+    gDrv.log.push_back(tag("ran", r));
+}
 void notify(Ptr) { gDrv.notified++; }
 
 const JorvMdrv_ReqOps kOps = {prepare, unprepare, answer, NULL, complete, notify};
@@ -112,6 +130,7 @@ protected:
         ASSERT_EQ(0, status);
         ASSERT_NE(nullptr, gMlm);
         gDrv.log.clear();
+        gDrv.where.clear();
         gDrv.notified = 0;
         JorvMdrv_reqGroupInit(&gGroup);
         for (UInt32 i = 0; i < kRecs; i++) {
@@ -223,6 +242,31 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return n;
     });
+
+/* A completion that frees a set builds the request waiting for it from the
+ * handler, with interrupts on, as the driver's completion step runs: what
+ * the layer masks is its own bookkeeping, not a driver's walk of a
+ * request. */
+TEST_F(ReqLayerTest, ACompletionBuildsTheWaitingRequestWithInterruptsOn)
+{
+    TRLX_FrameList *in[4] = {};
+    for (UInt32 id = 1; id <= 3; id++) {
+        ASSERT_EQ(TRLX_SOK, send(id, &in[id])) << id;
+    }
+    ASSERT_EQ(1u, gReqs.numWaiting);
+    sim::runUntilQuiet();
+    EXPECT_EQ((std::vector<std::string>{"build1: task", "build2: task", "completion1: handler", "build3: handler",
+                                        "completion2: handler", "completion3: handler"}),
+              gDrv.where);
+    for (UInt32 id = 1; id <= 3; id++) {
+        TRLX_FrameList *got = NULL;
+        Int32 why = 1;
+        ASSERT_EQ(TRLX_SOK, collect(&got, &why)) << id;
+        EXPECT_EQ(in[id], got) << id;
+        EXPECT_EQ(0, why) << id;
+    }
+    EXPECT_EQ(0u, gReqs.setBusy);
+}
 
 /* A build refused in the call: the host keeps its lists, the record and
  * the set are free again, nothing is collected; the next request runs. */
