@@ -18,6 +18,36 @@ UInt32 JorvMdrvScDescSetBytes(const JorvMdrv_ScChObj *cfg)
     return (32U * (cfg->numInDataDesc + cfg->numOutDataDesc)) + 64U + (16U * cfg->numSochDesc);
 }
 
+namespace {
+
+/* A repeated channel's descriptor needs: the previous channel's (what the
+ * calls answer for it), field by field as the cores' answers are taken. */
+void takeNeeds(JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *p)
+{
+    o->numInDataDesc = p->numInDataDesc;
+    o->numOutDataDesc = p->numOutDataDesc;
+    o->numConfigDesc = 1U;
+    o->numCoeffDesc = 2U;
+    o->numRldDesc = 1U;
+    o->numSochDesc = p->numSochDesc;
+    const UInt32 k = (p->numSochDesc < JORVMDRV_SC_MAX_SOCH) ? p->numSochDesc : JORVMDRV_SC_MAX_SOCH;
+    for (UInt32 c = 0U; c < k; c++) {
+        o->sochChNum[c] = p->sochChNum[c];
+    }
+    o->shadowMemSize[0] = p->shadowMemSize[0];
+    o->shadowMemSize[1] = p->shadowMemSize[1];
+    o->nonshadowMemSize[0] = p->nonshadowMemSize[0];
+    o->nonshadowMemSize[1] = p->nonshadowMemSize[1];
+    o->horzCoeffOvlySize[0] = p->horzCoeffOvlySize[0];
+    o->vertCoeffOvlySize[0] = p->vertCoeffOvlySize[0];
+    o->vertBilinearCoeffOvlySize[0] = p->vertBilinearCoeffOvlySize[0];
+    o->horzCoeffMemPtr[0] = NULL;
+    o->vertCoeffMemPtr[0] = NULL;
+    o->configDest[0] = p->configDest[0];
+}
+
+} // namespace
+
 Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
 {
     const UInt32 n = JorvMdrvScCfgChannels(handleObj);
@@ -25,22 +55,22 @@ Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
         return TRLX_EFAIL;
     }
     JORV_assert((NULL != handleObj->inCoreOps->getDescInfo) && (NULL != handleObj->outCoreOps->getDescInfo));
-    Jcore_DescInfo inInfo = {};
-    Jcore_DescInfo outInfo = {};
     for (UInt32 i = 0U; i < n; i++) {
         JorvMdrv_ScChObj *o = handleObj->chObjs[i];
         /* A repeated channel's needs are the previous channel's. */
-        if (TRUE != o->repeatsPrev) {
-            inInfo = {};
-            outInfo = {};
-            Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
-            if (TRLX_SOK != status) {
-                return status;
-            }
-            status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
-            if (TRLX_SOK != status) {
-                return status;
-            }
+        if ((0U != i) && (TRUE == o->repeatsPrev)) {
+            takeNeeds(o, handleObj->chObjs[i - 1U]);
+            continue;
+        }
+        Jcore_DescInfo inInfo = {};
+        Jcore_DescInfo outInfo = {};
+        Int32 status = handleObj->inCoreOps->getDescInfo(handleObj->inCoreHandle, i, 0U, &inInfo);
+        if (TRLX_SOK != status) {
+            return status;
+        }
+        status = handleObj->outCoreOps->getDescInfo(handleObj->outCoreHandle, i, 0U, &outInfo);
+        if (TRLX_SOK != status) {
+            return status;
         }
         o->numInDataDesc = inInfo.numInDataDesc + outInfo.numInDataDesc;
         o->numOutDataDesc = inInfo.numOutDataDesc + outInfo.numOutDataDesc;
@@ -107,6 +137,9 @@ Bool budgetsOk(const JorvMdrv_ScHandleObj *h)
 {
     for (UInt32 i = 0U; i < JorvMdrvScCfgChannels(h); i++) {
         const JorvMdrv_ScChObj *c = h->chObjs[i];
+        if (TRUE == c->repeatsPrev) {
+            continue; /* the previous channel's needs, checked */
+        }
         if ((c->numSochDesc > JORVMDRV_SC_MAX_SOCH) || (c->numOutDataDesc > JCORE_MAX_OUT_DESC) ||
             (c->numInDataDesc > JCORE_MAX_IN_DESC) ||
             ((4U * JorvMdrvScDescSetBytes(c)) > JORVMDRV_SC_MAX_DESC_MEM_PER_CH) ||
@@ -124,55 +157,129 @@ const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
 {
     const JorvMdrv_ScChObj *best = h->chObjs[0];
     for (UInt32 i = 1U; i < JorvMdrvScCfgChannels(h); i++) {
-        if (JorvMdrvScDescSetBytes(h->chObjs[i]) > JorvMdrvScDescSetBytes(best)) {
+        if ((TRUE != h->chObjs[i]->repeatsPrev) && (JorvMdrvScDescSetBytes(h->chObjs[i]) > JorvMdrvScDescSetBytes(best))) {
             best = h->chObjs[i];
         }
     }
     return best;
 }
 
-void layoutObj(JorvMdrv_ScChObj *obj, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
+/* Where an object's pointers lie in its blocks, as byte offsets: the same
+ * for every object laid out with the same counts, so worked out once for a
+ * run of channels alike and laid over each object's own blocks. Per set:
+ * the coefficient and configuration descriptors (per-channel mode), the
+ * outbound then the inbound data descriptors (32 bytes apart), the sync
+ * descriptors, the reload descriptor; and in a channel object's overlay
+ * block each core's shadow overlay, set by set. */
+struct ScLayout {
+    Bool perCh;
+    Bool setListSize;
+    UInt32 numCoeff;
+    UInt32 numOut;
+    UInt32 numIn;
+    UInt32 totalCoeffDescMem;
+    UInt32 listSize;
+    UInt32 coeff[2][2];
+    UInt32 config[2];
+    UInt32 out[2];
+    UInt32 in[2];
+    UInt32 soch[2];
+    UInt32 rld[2];
+    UInt32 first[2];
+    UInt32 shadow[2][2];  /* [core][set] */
+    UInt32 nonShadowOut;  /* core 0's non-shadow overlay, after core 1's */
+};
+
+/* The layout of an object with cfg's counts (setListSize: the list size
+ * is the object's too, as for a channel object). */
+void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
 {
-    /* cfg may be obj: its counts are read before any pointer is laid. */
-    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
-    const UInt32 numCoeff = cfg->numCoeffDesc;
-    const UInt32 cfgBytes = 16U * cfg->numConfigDesc;
-    const UInt32 numOut = cfg->numOutDataDesc;
-    const UInt32 numIn = cfg->numInDataDesc;
-    const UInt32 sochBytes = 16U * cfg->numSochDesc;
-    const UInt32 rldBytes = 16U * cfg->numRldDesc;
-    if (TRUE == perCh) {
-        obj->totalCoeffDescMem = 16U * numCoeff;
-    }
-    UInt8 *p = obj->descSetPtr;
+    t->perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
+    t->setListSize = setListSize;
+    t->numCoeff = cfg->numCoeffDesc;
+    JORV_assert(2U == t->numCoeff); /* the object's two slots a set */
+    t->numOut = cfg->numOutDataDesc;
+    t->numIn = cfg->numInDataDesc;
+    t->totalCoeffDescMem = 16U * t->numCoeff;
+    UInt32 p = 0U;
     for (UInt32 s = 0U; s < 2U; s++) {
-        if (TRUE == perCh) {
-            for (UInt32 k = 0U; k < numCoeff; k++) {
-                obj->coeffDescPtr[s][k] = p;
+        if (TRUE == t->perCh) {
+            for (UInt32 k = 0U; k < t->numCoeff; k++) {
+                t->coeff[s][k] = p;
                 p += 16U;
             }
-            obj->configDescPtr[s] = p;
+            t->config[s] = p;
         }
-        UInt8 *first = p;
-        if (TRUE == perCh) {
-            p += cfgBytes;
+        t->first[s] = p;
+        if (TRUE == t->perCh) {
+            p += 16U * cfg->numConfigDesc;
         }
-        for (UInt32 k = 0U; k < numOut; k++) {
-            obj->coreDescMem[0][s].outDataDesc[k] = p;
-            p += 32U;
+        t->out[s] = p;
+        p += 32U * t->numOut;
+        t->in[s] = p;
+        p += 32U * t->numIn;
+        t->soch[s] = p;
+        p += 16U * cfg->numSochDesc;
+        t->rld[s] = p;
+        p += 16U * cfg->numRldDesc;
+        t->listSize = p - t->first[s];
+    }
+    p = 0U;
+    for (UInt32 s = 0U; s < 2U; s++) {
+        t->shadow[0][s] = p;
+        p += cfg->shadowMemSize[0];
+        t->shadow[1][s] = p;
+        p += cfg->shadowMemSize[1];
+    }
+    t->nonShadowOut = cfg->nonshadowMemSize[1];
+}
+
+/* obj's descriptor pointers laid over its descriptor block. */
+void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
+{
+    UInt8 *const b = obj->descSetPtr;
+    if (TRUE == t.perCh) {
+        obj->totalCoeffDescMem = t.totalCoeffDescMem;
+        for (UInt32 s = 0U; s < 2U; s++) {
+            obj->coeffDescPtr[s][0] = b + t.coeff[s][0];
+            obj->coeffDescPtr[s][1] = b + t.coeff[s][1];
+            obj->configDescPtr[s] = b + t.config[s];
         }
-        for (UInt32 k = 0U; k < numIn; k++) {
-            obj->coreDescMem[1][s].inDataDesc[k] = p;
-            p += 32U;
+    }
+    for (UInt32 s = 0U; s < 2U; s++) {
+        /* Mostly one descriptor each: the first laid without a loop. */
+        if (0U != t.numOut) {
+            Ptr *d = obj->coreDescMem[0][s].outDataDesc;
+            d[0] = b + t.out[s];
+            for (UInt32 k = 1U; k < t.numOut; k++) {
+                d[k] = b + t.out[s] + (32U * k);
+            }
         }
-        obj->firstDescPtr[s] = first;
-        obj->sochCtrlDesc[s] = p;
-        p += sochBytes;
-        obj->rldDescPtr[s] = p;
-        p += rldBytes;
-        if (TRUE == setListSize) {
-            obj->descListSize = static_cast<UInt32>(p - first);
+        if (0U != t.numIn) {
+            Ptr *d = obj->coreDescMem[1][s].inDataDesc;
+            d[0] = b + t.in[s];
+            for (UInt32 k = 1U; k < t.numIn; k++) {
+                d[k] = b + t.in[s] + (32U * k);
+            }
         }
+        obj->firstDescPtr[s] = b + t.first[s];
+        obj->sochCtrlDesc[s] = b + t.soch[s];
+        obj->rldDescPtr[s] = b + t.rld[s];
+    }
+    if (TRUE == t.setListSize) {
+        obj->descListSize = t.listSize;
+    }
+}
+
+/* A channel object's overlays: the shadow ones in shadow (its
+ * configuration object's block), the non-shadow ones the handle's. */
+void layOvlys(JorvMdrv_ScChObj *o, const ScLayout &t, UInt8 *shadow, Ptr const *nonShadow)
+{
+    for (UInt32 k = 0U; k < 2U; k++) {
+        o->coreDescMem[0][k].shadowOvlyMem = shadow + t.shadow[0][k];
+        o->coreDescMem[1][k].shadowOvlyMem = shadow + t.shadow[1][k];
+        o->coreDescMem[1][k].nonShadowOvlyMem = nonShadow[k];
+        o->coreDescMem[0][k].nonShadowOvlyMem = static_cast<UInt8 *>(nonShadow[k]) + t.nonShadowOut;
     }
 }
 
@@ -281,43 +388,27 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
     return TRLX_SOK;
 }
 
-namespace {
-
-void splitDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
-{
-    JORV_assert(0U != numChannels);
-    for (UInt32 i = 0U; i < numChannels; i++) {
-        layoutObj(handleObj->chObjs[i], JorvMdrvGetCfgChObj(handleObj, i), mode, TRUE);
-    }
-}
-
-void splitSPadDescMemPtrs(JorvMdrv_ScHandleObj *handleObj, UInt32 numChannels, UInt32 mode)
-{
-    const JorvMdrv_ScChObj *cfg = largestCfg(handleObj);
-    for (UInt32 i = 0U; i < numChannels; i++) {
-        layoutObj(handleObj->sPadChObjs[i], cfg, mode, FALSE);
-    }
-}
-
-} // namespace
-
 void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
 {
     JorvMdrv_ScHandleObj *h = handleObj;
-    splitDescMemPtrs(h, h->numChannels, h->mode);
-    splitSPadDescMemPtrs(h, h->numChannels, h->mode);
+    JORV_assert(0U != h->numChannels);
+    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) ? TRUE : FALSE;
+    ScLayout t;
     for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
-        const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(h, ch);
         JorvMdrv_ScChObj *o = h->chObjs[ch];
-        UInt8 *p = cfg->shadowMemSetPtr;
-        for (UInt32 k = 0U; k < 2U; k++) {
-            o->coreDescMem[0][k].shadowOvlyMem = p;
-            p += cfg->shadowMemSize[0];
-            o->coreDescMem[1][k].shadowOvlyMem = p;
-            p += cfg->shadowMemSize[1];
-            o->coreDescMem[1][k].nonShadowOvlyMem = h->nonShadowOvlyPtr[k];
-            o->coreDescMem[0][k].nonShadowOvlyMem = static_cast<UInt8 *>(h->nonShadowOvlyPtr[k]) + cfg->nonshadowMemSize[1];
+        JorvMdrv_ScChObj *cfg = (TRUE == perCh) ? o : h->chObjs[0];
+        /* A repeated channel has the previous channel's counts, and so its
+         * layout; in per-handle mode every channel has channel 0's. */
+        if ((0U == ch) || ((TRUE == perCh) && (TRUE != o->repeatsPrev))) {
+            planLayout(&t, cfg, h->mode, TRUE);
         }
+        layDescs(o, t);
+        layOvlys(o, t, cfg->shadowMemSetPtr, h->nonShadowOvlyPtr);
+    }
+    /* Every scratch-pad object is laid out for the largest configuration. */
+    planLayout(&t, largestCfg(h), h->mode, FALSE);
+    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+        layDescs(h->sPadChObjs[ch], t);
     }
 }
 

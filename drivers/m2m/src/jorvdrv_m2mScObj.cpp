@@ -202,6 +202,10 @@ constexpr UInt32 kInNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, i
 constexpr UInt32 kOutNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, outFmt.channelNum) / sizeof(UInt32));
 static_assert((0U == kInNumWord) && (kInNumWord < kOutNumWord) && (kOutNumWord < kRecWords), "record layout");
 
+/* Host channel records read through the door in one call. */
+constexpr UInt32 kReadBatch = 4U;
+static_assert(sizeof(UInt32[kRecWords]) == sizeof(Jorv_M2mScChParams), "a record's words are the record");
+
 /* The bits in which words [FROM, TO) of x and y differ, four at a time. */
 template <UInt32 FROM, UInt32 TO>
 inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
@@ -270,7 +274,10 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         handleObj->chObjs[i]->repeatsPrev = FALSE;
     }
     const JorvMdrv_ScChParams *prev = NULL;
-    UInt32 hostRecs[2][kRecWords]; /* this channel's host record, and the previous one's */
+    /* The host records, read kReadBatch at a time into one half while the
+     * other keeps the previous batch (the previous channel's record). */
+    UInt32 hostRecs[2U * kReadBatch][kRecWords];
+    Bool batchOk = FALSE;
     UInt32 from = 0U;
     if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
         JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
@@ -278,6 +285,14 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         return TRLX_EBADARGS;
     }
     for (UInt32 i = 0U; i < n; i++) {
+        UInt32 *words = hostRecs[i % (2U * kReadBatch)];
+        if (0U == (i % kReadBatch)) {
+            const UInt32 cnt = ((n - i) < kReadBatch) ? (n - i) : kReadBatch;
+            batchOk = (TRLX_SOK == Jorv_hostReadArray(words, &params->chParams[i], cnt,
+                                                      static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
+                          ? TRUE
+                          : FALSE;
+        }
         JorvMdrv_ScChParams *rec = allocChParams(&from);
         if (NULL == rec) {
             JORV_ERRPRINT("EALLOC: Allocation of Channel params failed\n");
@@ -288,13 +303,14 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         /* One read of each host record, into the driver's copy; only the
          * copy is checked and used. The channel array is ro's already (one
          * span): its records are read straight, each once. */
-        UInt32 *words = hostRecs[i & 1U];
+        /* A batch the door refuses is read record by record, as it was. */
         const Bool readOk =
-            (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i], static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
+            ((TRUE == batchOk) ||
+             (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i], static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
                 ? TRUE
                 : FALSE;
         if ((TRUE == readOk) && (TRLX_SOK == status) && (NULL != prev) &&
-            (TRUE == sameHostRec(words, hostRecs[(i - 1U) & 1U]))) {
+            (TRUE == sameHostRec(words, hostRecs[(i - 1U) % (2U * kReadBatch)]))) {
             /* The previous channel's record but for the numbers: its checked
              * copy, taken whole. */
             *rec = *prev;

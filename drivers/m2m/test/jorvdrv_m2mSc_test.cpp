@@ -659,6 +659,50 @@ TEST_F(ScTest, ParameterCopies)
     EXPECT_EQ(FALSE, plain->chObjs[2]->subFrameChPrms.subFrameMdEnable);
 }
 
+/* The channel records are read a few at a time: an array that ends where
+ * host memory ends is read to its last record and no further, and a
+ * channel that differs at the first record of a read, or at the last,
+ * keeps its own parameters (the others still repeat their predecessor). */
+TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
+{
+    struct Case {
+        UInt32 numCh;
+        UInt32 differs; /* the channel with another output size; numCh: none */
+    };
+    const Case cases[] = {{1, 1}, {3, 3}, {4, 3}, {5, 4}, {7, 7}, {8, 7}, {9, 8}, {13, 4}};
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    for (const Case &c : cases) {
+        auto *a = hostNew<Jorv_M2mScCreateParams>();
+        a->mode = JORV_M2M_SC_MODE_PER_CHANNEL;
+        a->numChannels = c.numCh;
+        a->chParams = static_cast<Jorv_M2mScChParams *>(
+            Jorv_addrToPtr(end - (c.numCh * static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))));
+        for (UInt32 i = 0; i < c.numCh; i++) {
+            a->chParams[i] = (i == c.differs) ? chOf(720, 480, 352, 288) : chOf(720, 480, 360, 240);
+            a->chParams[i].inFmt.channelNum = 10u + i;
+            a->chParams[i].outFmt.channelNum = 20u + i;
+        }
+        JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+        ASSERT_NE(nullptr, h) << c.numCh << sim::systemPrintText();
+        for (UInt32 i = 0; i < c.numCh; i++) {
+            const Jorv_M2mScChParams *p = h->chParams[i];
+            EXPECT_EQ(10u + i, p->inFmt.channelNum) << c.numCh << " " << i;
+            EXPECT_EQ(20u + i, p->outFmt.channelNum) << c.numCh << " " << i;
+            EXPECT_EQ((i == c.differs) ? 352u : 360u, p->outFmt.width) << c.numCh << " " << i;
+            EXPECT_EQ((i == c.differs) ? 288u : 240u, h->chObjs[i]->heldOutFmt.height) << c.numCh << " " << i;
+            const bool repeats = (0u != i) && (i != c.differs) && ((i - 1u) != c.differs);
+            EXPECT_EQ(repeats ? TRUE : FALSE, h->chObjs[i]->repeatsPrev) << c.numCh << " " << i;
+        }
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+    /* One record past the end: refused, nothing held. */
+    auto *a = args(1u, 4u, chOf(720, 480, 360, 240));
+    a->chParams = static_cast<Jorv_M2mScChParams *>(Jorv_addrToPtr(end - (3u * sizeof(Jorv_M2mScChParams))));
+    EXPECT_EQ(nullptr, createRaw(1u, a, cb_));
+    EXPECT_EQ(TRLX_EBADARGS, status_->retVal);
+    EXPECT_EQ(fresh_, holdings());
+}
+
 /* ------------------------------------------------------------------ cores */
 
 /* A channel whose parameters are the previous channel's takes its cores'
@@ -713,6 +757,22 @@ template <UInt32 N, UInt32 SIZE> void stale(UInt8 (&pool)[N][SIZE])
         for (UInt32 k = 0; k < SIZE; k++) {
             pool[i][k] = static_cast<UInt8>((i * 131u) + (k * 7u) + 1u);
         }
+    }
+}
+
+/* Each free channel or scratch-pad object its own stale bytes (the pool
+ * flags aside): a field the calls write and a copy leaves alone shows. */
+void staleObjs(JorvMdrv_ScChObj (&pool)[JORVMDRV_SC_MAX_CH_OBJS], UInt32 salt)
+{
+    for (UInt32 i = 0; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+        if (TRUE == pool[i].isAllocated) {
+            continue;
+        }
+        UInt8 *b = reinterpret_cast<UInt8 *>(&pool[i]);
+        for (UInt32 k = 0; k < sizeof(pool[i]); k++) {
+            b[k] = static_cast<UInt8>((i * 37u) + (k * 11u) + salt);
+        }
+        pool[i].isAllocated = FALSE;
     }
 }
 
@@ -782,6 +842,8 @@ TEST_F(ScTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
         stale(JorvMdrvScShadowMemPool);
         stale(JorvMdrvScNonShadowMemPool);
         stale(JorvMdrvScNonShadowConfigDescPool);
+        staleObjs(JorvMdrvScChannelObjs, 5u);
+        staleObjs(JorvMdrvScScPadChObjs, 9u);
         inst->inCoreOps = repeat ? gCallsIn : &in;
         inst->outCoreOps = repeat ? gCallsOut : &out;
         gRepeatsAsked = 0;
