@@ -203,14 +203,15 @@ template <typename T> UInt32 JorvUtils_allocMany(JorvUtils_PoolParams *params, U
     if ((sizeof(T) > params->elemSize) || (n > params->numFreeElem)) {
         return (n > params->numFreeElem) ? params->numFreeElem : 0u;
     }
-    UInt8 *const mem = static_cast<UInt8 *>(params->mem);
+    UInt8 *elem = static_cast<UInt8 *>(params->mem);
     UInt32 taken = 0u;
     for (UInt32 cnt = 0u; (cnt < params->numElem) && (taken < n); cnt++) {
         if (FALSE == params->flag[cnt]) {
             params->flag[cnt] = TRUE;
-            elems[taken] = reinterpret_cast<T *>(mem + (cnt * params->elemSize));
+            elems[taken] = reinterpret_cast<T *>(elem);
             taken++;
         }
+        elem += params->elemSize;
     }
     JORV_assert(taken == n); /* the free count matches the flags */
     params->numFreeElem -= taken;
