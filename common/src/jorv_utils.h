@@ -191,6 +191,33 @@ static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
     return JorvUtils_allocFrom(params, size, &from);
 }
 
+/* n elements (at least one) of a pool of T, the lowest free first, into
+ * elems[0] to elems[n - 1] in one walk with interrupts masked once. n when
+ * taken; else the number of free elements (fewer than n), none taken and
+ * elems untouched. */
+template <typename T> UInt32 JorvUtils_allocMany(JorvUtils_PoolParams *params, UInt32 n, T **elems)
+{
+    JORV_assert((NULL != params) && (NULL != elems) && (0u != n));
+    JORV_assert((sizeof(T) <= params->elemSize));
+    Tarnos_MaskLock lock;
+    if ((sizeof(T) > params->elemSize) || (n > params->numFreeElem)) {
+        return (n > params->numFreeElem) ? params->numFreeElem : 0u;
+    }
+    UInt8 *elem = static_cast<UInt8 *>(params->mem);
+    UInt32 taken = 0u;
+    for (UInt32 cnt = 0u; (cnt < params->numElem) && (taken < n); cnt++) {
+        if (FALSE == params->flag[cnt]) {
+            params->flag[cnt] = TRUE;
+            elems[taken] = reinterpret_cast<T *>(elem);
+            taken++;
+        }
+        elem += params->elemSize;
+    }
+    JORV_assert(taken == n); /* the free count matches the flags */
+    params->numFreeElem -= taken;
+    return taken;
+}
+
 /* 0, or -1 when mem is not the start of an element of this pool. */
 static inline Int32 JorvUtils_free(JorvUtils_PoolParams *params, const void *mem)
 {

@@ -351,6 +351,54 @@ TEST_F(PoolTest, AddressInsideAnElementIsNotAnElement)
     EXPECT_EQ(static_cast<UInt32>(TRUE), flags[0]);
 }
 
+/* A run of elements in one walk: the lowest free ones, or none at all
+ * when the pool has fewer (their count told), whatever holes lie between. */
+TEST_F(PoolTest, ManyAtOnceTakeTheLowestFreeOrNone)
+{
+    struct Case {
+        std::vector<UInt32> takenBefore;
+        UInt32 n;
+        UInt32 answer;
+        std::vector<UInt32> got;
+    };
+    const std::vector<Case> cases = {
+        {{}, 4u, 4u, {0u, 1u, 2u, 3u}},
+        {{}, 1u, 1u, {0u}},
+        {{1u}, 2u, 2u, {0u, 2u}},
+        {{0u, 2u}, 2u, 2u, {1u, 3u}},
+        {{0u, 2u}, 3u, 2u, {}},
+        {{0u, 1u, 2u, 3u}, 1u, 0u, {}},
+        {{3u}, 4u, 3u, {}},
+    };
+    for (size_t c = 0; c < cases.size(); c++) {
+        JorvUtils_initPool(&params, elems, 4u, sizeof(Elem), flags);
+        for (UInt32 i : cases[c].takenBefore) {
+            flags[i] = TRUE;
+            params.numFreeElem--;
+        }
+        std::vector<UInt32> before(flags, flags + 4);
+        Elem *got[4] = {nullptr, nullptr, nullptr, nullptr};
+        UInt32 answer = 99u;
+        ASSERT_TRUE(sim::runInTask([&] { answer = JorvUtils_allocMany(&params, cases[c].n, got); })) << c;
+        EXPECT_EQ(cases[c].answer, answer) << c;
+        if (cases[c].got.empty()) {
+            EXPECT_EQ(before, std::vector<UInt32>(flags, flags + 4)) << c;
+            EXPECT_EQ(4u - cases[c].takenBefore.size(), params.numFreeElem) << c;
+            for (Elem *e : got) {
+                EXPECT_EQ(nullptr, e) << c;
+            }
+            continue;
+        }
+        EXPECT_EQ(4u - cases[c].takenBefore.size() - cases[c].n, params.numFreeElem) << c;
+        for (UInt32 k = 0; k < 4u; k++) {
+            EXPECT_EQ((k < cases[c].got.size()) ? &elems[cases[c].got[k]] : nullptr, got[k]) << c << " " << k;
+        }
+        for (UInt32 i : cases[c].got) {
+            EXPECT_EQ(static_cast<UInt32>(TRUE), flags[i]) << c;
+        }
+    }
+}
+
 struct PoolFaultCase {
     const char *what;
     const char *expr;

@@ -198,7 +198,7 @@ struct Jcore_RepeatCh {
 
 /* A repeat with sets gathers the places it writes this many channels at a
  * time (one HAL call a kind of place and set for them all). */
-#define JCORE_REPEAT_BATCH (16u)
+#define JCORE_REPEAT_BATCH (64u)
 
 /* A Jcore_RepeatCh whose run lies within a handle of numCh channels, does
  * not hold fromCh and has what its kind needs. */

@@ -163,19 +163,17 @@ Jcore_Handle Jcore_bpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32
         return NULL;
     }
 
-    UInt32 from = 0u;
+    /* All the channel objects or none: the first channel without one is
+     * the number the pool had free. */
+    const UInt32 taken = JorvUtils_allocMany(&JcoreBpPoolObjs.chPoolPrm, numCh, hObj->chObjs);
+    if (taken < numCh) {
+        JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(taken));
+        JORV_ERRPRINT("Channel allocation failed!!\n");
+        (void)jcoreBpFreeHandleObj(hObj);
+        return NULL;
+    }
     for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_BpChObj *chObj = static_cast<Jcore_BpChObj *>(
-            JorvUtils_allocFrom(&JcoreBpPoolObjs.chPoolPrm, sizeof(Jcore_BpChObj), &from));
-        if (NULL == chObj) {
-            JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
-            (void)jcoreBpFreeChObjs(hObj, ch);
-            JORV_ERRPRINT("Channel allocation failed!!\n");
-            (void)jcoreBpFreeHandleObj(hObj);
-            return NULL;
-        }
-        setChDefaults(chObj, ch);
-        hObj->chObjs[ch] = chObj;
+        setChDefaults(hObj->chObjs[ch], ch);
     }
     hObj->numCh = numCh;
     hObj->perChCfg = perChCfg;
@@ -914,7 +912,7 @@ Int32 bpRepeatCh(const Jcore_BpHandleObj *hObj, const Jcore_RepeatCh *r)
     if (0u == r->numSets) {
         for (UInt32 j = 0u; j < r->numCh; j++) {
             Jcore_BpChObj *o = to[j];
-            o->state = from->state;
+            o->state.isFormatSet = from->state.isFormatSet;
             o->coreFmt = from->coreFmt;
             o->coreFmt.fmt.channelNum = r->fmtChannelNum[j];
             o->descInfo = from->descInfo;

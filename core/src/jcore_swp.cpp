@@ -145,20 +145,37 @@ Int32 swpFreeChannelMem(Jcore_SwpChObj *chObj)
     return TRLX_EFAIL;
 }
 
-/* The first free object at or after *from (moved past it): an open takes
- * its channels in one pass. */
-Jcore_SwpChObj *swpAllocChannelMem(UInt32 *from)
+/* Channels 0 to numCh - 1 of a handle, each with its defaults, from the
+ * pool's first free objects in one walk. FALSE when the pool runs short:
+ * the objects taken are given back and none is the handle's. */
+Bool swpTakeChannels(Jcore_SwpHandleObj *hObj, UInt32 numCh)
 {
-    Tarnos_SemLock lock(SwpPoolSem);
-    for (UInt32 i = *from; i < JCORE_SWP_NUM_CH_OBJS; i++) {
-        if (FALSE == SwpChannelMemPool[i].isAllocated) {
-            SwpChannelMemPool[i].isAllocated = TRUE;
-            *from = i + 1u;
-            return &SwpChannelMemPool[i];
+    UInt32 ch = 0u;
+    {
+        Tarnos_SemLock lock(SwpPoolSem);
+        for (UInt32 i = 0u; (i < JCORE_SWP_NUM_CH_OBJS) && (ch < numCh); i++) {
+            Jcore_SwpChObj *chObj = &SwpChannelMemPool[i];
+            if (FALSE == chObj->isAllocated) {
+                chObj->isAllocated = TRUE;
+                swpSetDefaultChInfo(chObj, ch);
+                hObj->chObjs[ch] = chObj;
+                ch++;
+            }
+        }
+        if (ch < numCh) {
+            for (UInt32 k = 0u; k < ch; k++) {
+                hObj->chObjs[k]->isAllocated = FALSE;
+                hObj->chObjs[k] = NULL;
+            }
         }
     }
-    JORV_ERRPRINT("Channel Object memory alloc failed!!\n");
-    return NULL;
+    if (ch < numCh) {
+        JORV_ERRPRINT("Channel Object memory alloc failed!!\n");
+        JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
+        JORV_ERRPRINT("Channel allocation failed!!\n");
+        return FALSE;
+    }
+    return TRUE;
 }
 
 Int32 swpFreeHandleObj(Jcore_SwpHandleObj *hObj)
@@ -235,21 +252,9 @@ Jcore_Handle Jcore_swpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
         JORV_ERRPRINT("Handle allocation failed!!\n");
         return NULL;
     }
-    UInt32 from = 0u;
-    for (UInt32 ch = 0u; ch < numCh; ch++) {
-        Jcore_SwpChObj *chObj = swpAllocChannelMem(&from);
-        if (NULL == chObj) {
-            JORV_ERRPRINT("Channel Object memory alloc failed for channel %d!!\n", static_cast<int>(ch));
-            for (UInt32 k = 0u; k < ch; k++) {
-                (void)swpFreeChannelMem(hObj->chObjs[k]);
-                hObj->chObjs[k] = NULL;
-            }
-            JORV_ERRPRINT("Channel allocation failed!!\n");
-            (void)swpFreeHandleObj(hObj);
-            return NULL;
-        }
-        swpSetDefaultChInfo(chObj, ch);
-        hObj->chObjs[ch] = chObj;
+    if (FALSE == swpTakeChannels(hObj, numCh)) {
+        (void)swpFreeHandleObj(hObj);
+        return NULL;
     }
     hObj->perChCfg = perChCfg;
     hObj->numCh = numCh;
@@ -399,27 +404,35 @@ Int32 Jcore_swpGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
     return JORV_SOK;
 }
 
-/* JCORE_CMD_REPEAT_CH: without sets, the channel object but its pool flag
- * and its format's number; with the sets, the outbound descriptor and the
- * scaler's overlay as programDesc and programReg write them, and what they
- * keep in the channel object (descriptor parameters, scaler configuration). */
-Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
+/* What setFormat and setParams write into a channel object, taken from
+ * one they wrote with the same values: the format but its channelNum, the
+ * parameters, the two flags and the format's descriptor needs. */
+void swpTakeConfig(Jcore_SwpChObj *o, const Jcore_SwpChObj *from, UInt32 channelNum)
 {
-    if ((TRUE != hObj->perChCfg) || (FALSE == Jcore_repeatArgsOk(r, hObj->numCh))) {
-        return TRLX_EBADARGS;
-    }
+    o->state.isFormatSet = from->state.isFormatSet;
+    o->state.isParamsSet = from->state.isParamsSet;
+    o->params = from->params;
+    o->coreFmt = from->coreFmt;
+    o->coreFmt.fmt.channelNum = channelNum;
+    Jcore_DescInfo *d = &o->descInfo;
+    const Jcore_DescInfo *f = &from->descInfo;
+    d->numOutDataDesc = f->numOutDataDesc;
+    d->numInDataDesc = f->numInDataDesc;
+    d->numChannels = f->numChannels;
+    d->socChNum[0] = f->socChNum[0];
+    d->shadowOvlySize = f->shadowOvlySize;
+    d->horzCoeffOvlySize = f->horzCoeffOvlySize;
+    d->vertCoeffOvlySize = f->vertCoeffOvlySize;
+    d->vertBilinearCoeffOvlySize = f->vertBilinearCoeffOvlySize;
+    d->coeffConfigDest = f->coeffConfigDest;
+}
+
+/* JCORE_CMD_REPEAT_CH with sets: the outbound descriptor and the scaler's
+ * overlay as programDesc and programReg write them, and what they keep in
+ * the channel object (descriptor parameters, scaler configuration). */
+Int32 swpRepeatSets(const Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
+{
     const Jcore_SwpChObj *from = hObj->chObjs[r->fromCh];
-    Jcore_SwpChObj *const *to = &hObj->chObjs[r->toCh];
-    if (0u == r->numSets) {
-        for (UInt32 j = 0u; j < r->numCh; j++) {
-            Jcore_SwpChObj *o = to[j];
-            const UInt32 allocated = o->isAllocated;
-            *o = *from;
-            o->isAllocated = allocated;
-            o->coreFmt.fmt.channelNum = r->fmtChannelNum[j];
-        }
-        return JORV_SOK;
-    }
     if (TRUE != from->state.isFormatSet) {
         return TRLX_EBADARGS;
     }
@@ -434,6 +447,7 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
     if (0u == numRuns) {
         return TRLX_EBADARGS;
     }
+    Jcore_SwpChObj *const *to = &hObj->chObjs[r->toCh];
     for (UInt32 j0 = 0u; j0 < r->numCh; j0 += JCORE_REPEAT_BATCH) {
         const UInt32 nb = ((r->numCh - j0) < JCORE_REPEAT_BATCH) ? (r->numCh - j0) : JCORE_REPEAT_BATCH;
         for (UInt32 s = 0u; s < r->numSets; s++) {
@@ -441,11 +455,11 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
             Ptr ovly[JCORE_REPEAT_BATCH];
             for (UInt32 b = 0u; b < nb; b++) {
                 const Jcore_DescMem *m = &r->toMem[j0 + b][s];
-                if ((NULL == m->outDataDesc[0]) || (NULL == m->shadowOvlyMem)) {
-                    return TRLX_EBADARGS;
-                }
                 desc[b] = m->outDataDesc[0];
                 ovly[b] = m->shadowOvlyMem;
+                if ((NULL == desc[b]) || (NULL == ovly[b])) {
+                    return TRLX_EBADARGS;
+                }
             }
             JorvHal_vpdmaRepeatDataDesc(desc, nb, r->fromMem[s].outDataDesc[0]);
             JorvHal_vpdmaCopyWordRuns(ovly, nb, r->fromMem[s].shadowOvlyMem, runs, numRuns);
@@ -454,6 +468,24 @@ Int32 swpRepeatCh(Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
             to[j0 + b]->dataDescParam = from->dataDescParam;
             to[j0 + b]->scHalCfg = from->scHalCfg;
         }
+    }
+    return JORV_SOK;
+}
+
+/* JCORE_CMD_REPEAT_CH: without sets, what the configuring calls write;
+ * with the sets, their programming. */
+Int32 swpRepeatCh(const Jcore_SwpHandleObj *hObj, const Jcore_RepeatCh *r)
+{
+    if ((TRUE != hObj->perChCfg) || (FALSE == Jcore_repeatArgsOk(r, hObj->numCh))) {
+        return TRLX_EBADARGS;
+    }
+    if (0u != r->numSets) {
+        return swpRepeatSets(hObj, r);
+    }
+    const Jcore_SwpChObj *from = hObj->chObjs[r->fromCh];
+    Jcore_SwpChObj *const *to = &hObj->chObjs[r->toCh];
+    for (UInt32 j = 0u; j < r->numCh; j++) {
+        swpTakeConfig(to[j], from, r->fmtChannelNum[j]);
     }
     return JORV_SOK;
 }

@@ -426,6 +426,126 @@ TEST_F(BpTest, TwoFullHandlesTakeEveryChannelObject)
     EXPECT_EQ(0u, JcoreBpInstObjs[0].openCnt);
 }
 
+/* Handles opened one after another take the lowest free objects in one
+ * walk; an open the pool cannot serve takes none and names the first
+ * channel left without one. */
+TEST_F(BpTest, OpensTakeTheLowestFreeObjectsOrNone)
+{
+    Jcore_Handle a = open(0u, JCORE_OPMODE_MEMORY, 40u, TRUE);
+    Jcore_Handle b = open(0u, JCORE_OPMODE_MEMORY, 30u, TRUE);
+    Jcore_Handle c = open(1u, JCORE_OPMODE_MEMORY, 50u, TRUE);
+    ASSERT_TRUE((nullptr != a) && (nullptr != b) && (nullptr != c));
+    close(b);
+    /* 38 free: 30 where b was, 8 at the end. */
+    const std::vector<UInt32> flags(JcoreBpPoolObjs.chMemFlag, JcoreBpPoolObjs.chMemFlag + JCORE_BP_NUM_CH_OBJS);
+    (void)log();
+    sim::debugLogClear();
+    EXPECT_EQ(nullptr, open(0u, JCORE_OPMODE_MEMORY, 39u, TRUE));
+    EXPECT_EQ(1u, count(log(), "Channel Object memory alloc failed for channel 38!!\n"));
+    EXPECT_EQ(flags, std::vector<UInt32>(JcoreBpPoolObjs.chMemFlag, JcoreBpPoolObjs.chMemFlag + JCORE_BP_NUM_CH_OBJS));
+    EXPECT_EQ(38u, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
+    EXPECT_EQ(1u, JcoreBpInstObjs[0].openCnt);
+    Jcore_Handle d = open(0u, JCORE_OPMODE_MEMORY, 33u, TRUE);
+    ASSERT_NE(nullptr, d);
+    const Jcore_BpHandleObj *hd = static_cast<Jcore_BpHandleObj *>(d);
+    for (UInt32 ch = 0; ch < 33u; ch++) {
+        const UInt32 at = (ch < 30u) ? (40u + ch) : (120u + ch - 30u);
+        ASSERT_EQ(&JcoreBpPoolObjs.chMemPool[at], hd->chObjs[ch]) << ch;
+        Jcore_Format f;
+        ASSERT_EQ(JORV_SOK, ops().getFormat(d, ch, &f));
+        EXPECT_EQ(ch, f.fmt.channelNum);
+        EXPECT_EQ(1440u, f.fmt.pitch[0]);
+    }
+    EXPECT_EQ(5u, JcoreBpPoolObjs.chPoolPrm.numFreeElem);
+}
+
+/* Channels repeating the channel before them (JCORE_CMD_REPEAT_CH) come
+ * out byte for byte as the calls build them: the channel objects and the
+ * descriptors, over sets holding other stale bytes each (an inbound
+ * descriptor keeps its own field bit) and free objects too (an open clears
+ * them); runs of alike channels broken by another. A channel with a
+ * filler is not repeated. */
+TEST_F(BpTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
+{
+    const Jcore_Format kinds[] = {format(720, 480, 720, 480), format(1280, 720, 1280, 720)};
+    const UInt32 runs[][2] = {{0u, 6u}, {1u, 1u}, {0u, 1u}, {1u, 9u}, {0u, 3u}};
+    std::vector<UInt32> runStart;
+    std::vector<UInt32> kindOf;
+    for (const auto &r : runs) {
+        runStart.push_back(static_cast<UInt32>(kindOf.size()));
+        kindOf.insert(kindOf.end(), r[1], r[0]);
+    }
+    const UInt32 n = static_cast<UInt32>(kindOf.size());
+    auto build = [&](bool repeat) {
+        for (UInt32 i = 0; i < JCORE_BP_NUM_CH_OBJS; i++) {
+            UInt8 *b = reinterpret_cast<UInt8 *>(&JcoreBpPoolObjs.chMemPool[i]);
+            for (UInt32 k = 0; k < sizeof(Jcore_BpChObj); k++) {
+                b[k] = static_cast<UInt8>((i * 37u) + (k * 11u) + 3u);
+            }
+        }
+        std::vector<DescSet> sets(2u * n);
+        std::vector<Jcore_DescMem> mem(2u * n);
+        for (UInt32 i = 0; i < sets.size(); i++) {
+            for (UInt32 k = 0; k < sizeof(sets[i].bytes); k++) {
+                sets[i].bytes[k] = static_cast<UInt8>((i * 131u) + (k * 7u) + 1u);
+            }
+            mem[i] = sets[i].mem;
+        }
+        std::vector<UInt8> image;
+        Jcore_Handle h = open(0u, JCORE_OPMODE_MEMORY, n, TRUE);
+        EXPECT_NE(nullptr, h);
+        if (nullptr == h) {
+            return image;
+        }
+        for (size_t r = 0; r < runStart.size(); r++) {
+            const UInt32 first = runStart[r];
+            const UInt32 end = (r + 1u < runStart.size()) ? runStart[r + 1u] : n;
+            const bool copy = repeat && (end > first + 1u);
+            std::vector<UInt32> nums;
+            std::vector<const Jcore_DescMem *> mems;
+            for (UInt32 ch = first; ch < end; ch++) {
+                if (!copy || (ch == first)) {
+                    Jcore_Format f = kinds[kindOf[ch]];
+                    f.fmt.channelNum = 200u + ch;
+                    EXPECT_EQ(JORV_SOK, ops().setFormat(h, ch, &f)) << ch;
+                    for (UInt32 s = 0; s < 2u; s++) {
+                        EXPECT_EQ(JORV_SOK, ops().programDesc(h, ch, 0u, &mem[(2u * ch) + s])) << ch;
+                    }
+                } else {
+                    nums.push_back(200u + ch);
+                    mems.push_back(&mem[2u * ch]);
+                }
+            }
+            if (copy) {
+                Jcore_RepeatCh rc = {first, first + 1u, end - first - 1u, nums.data(), 0u, NULL, NULL};
+                EXPECT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_REPEAT_CH, &rc)) << first;
+                rc.numSets = 2u;
+                rc.fromMem = &mem[2u * first];
+                rc.toMem = mems.data();
+                EXPECT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_REPEAT_CH, &rc)) << first;
+            }
+        }
+        const UInt8 *pb = reinterpret_cast<const UInt8 *>(JcoreBpPoolObjs.chMemPool);
+        image.assign(pb, pb + sizeof(JcoreBpPoolObjs.chMemPool));
+        for (const DescSet &d : sets) {
+            image.insert(image.end(), d.bytes, d.bytes + 32u);
+        }
+        /* A channel with a filler (a picture short of its frame) is not
+         * repeated, and nothing is written. */
+        Jcore_Format shortPic = format(640, 480, 720, 480);
+        EXPECT_EQ(JORV_SOK, ops().setFormat(h, 0u, &shortPic));
+        const UInt32 num = 7u;
+        Jcore_RepeatCh rc = {0u, 1u, 1u, &num, 0u, NULL, NULL};
+        EXPECT_EQ(TRLX_EUNSUPPORTED_CMD, ops().control(h, JCORE_CMD_REPEAT_CH, &rc));
+        EXPECT_EQ(0, memcmp(&JcoreBpPoolObjs.chMemPool[1], &image[sizeof(Jcore_BpChObj)], sizeof(Jcore_BpChObj)));
+        close(h);
+        return image;
+    };
+    const std::vector<UInt8> byCalls = build(false);
+    const std::vector<UInt8> byCopy = build(true);
+    EXPECT_TRUE(byCalls == byCopy);
+}
+
 TEST_F(BpTest, AFailedFirstOpenLeavesTheInstanceClosed)
 {
     Jcore_Handle a = open(0u, JCORE_OPMODE_MEMORY, 64u);

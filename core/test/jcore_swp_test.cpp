@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <stddef.h>
 #include <string.h>
 
 #include <functional>
@@ -358,6 +359,227 @@ TEST_F(SwpTest, RunTimePhaseValuesReachTheOverlay)
     EXPECT_EQ(0x1234u, readBack(set).rowAccInc);
     ASSERT_EQ(JORV_SOK, ops().programReg(h, 0u, &set.mem));
     EXPECT_EQ(derived.rowAccInc, readBack(set).rowAccInc);
+}
+
+/* Channels repeating the channel before them (JCORE_CMD_REPEAT_CH) come
+ * out byte for byte as the calls build them: the channel objects of the
+ * pool and both sets of every channel. Each build starts from the same
+ * stale bytes in the free pool objects and in the sets, different for
+ * every object and set, so that a byte a repeat writes and the calls
+ * leave alone shows. Runs of alike channels broken by others; a run whose
+ * programming is refused midway (a set without its overlay) is then built
+ * by the calls. */
+TEST_F(SwpTest, RepeatedChannelsComeOutAsTheCallsBuildThem)
+{
+    struct Kind {
+        UInt32 outW, outH, srcW, srcH, bypass, vsType;
+    };
+    const Kind kinds[] = {{360u, 240u, 720u, 480u, FALSE, JORV_SC_VST_POLYPHASE},
+                          {640u, 360u, 1280u, 720u, FALSE, JORV_SC_VST_POLYPHASE},
+                          {352u, 288u, 720u, 480u, FALSE, JORV_SC_VST_RAV},
+                          {720u, 480u, 720u, 480u, TRUE, JORV_SC_VST_POLYPHASE}};
+    /* {kind, channels}: the first channel of a run by the calls. */
+    const UInt32 runs[][2] = {{0u, 5u}, {1u, 1u}, {0u, 1u}, {2u, 4u}, {3u, 3u}, {1u, 6u}, {0u, 20u}};
+    std::vector<UInt32> kindOf;
+    std::vector<UInt32> runStart;
+    for (const auto &r : runs) {
+        runStart.push_back(static_cast<UInt32>(kindOf.size()));
+        kindOf.insert(kindOf.end(), r[1], r[0]);
+    }
+    const UInt32 n = static_cast<UInt32>(kindOf.size());
+    enum Mode { Calls, Repeat, SetsRefused };
+    struct Image {
+        std::vector<UInt8> pool, sets;
+    };
+    auto build = [&](Mode mode) {
+        for (UInt32 i = 0; i < JCORE_SWP_NUM_CH_OBJS; i++) {
+            UInt8 *b = reinterpret_cast<UInt8 *>(&SwpChannelMemPool[i]);
+            for (UInt32 k = 0; k < sizeof(Jcore_SwpChObj); k++) {
+                b[k] = static_cast<UInt8>((i * 37u) + (k * 11u) + 5u);
+            }
+            SwpChannelMemPool[i].isAllocated = FALSE;
+            /* Only a run-time change writes these and a close clears them:
+             * a free object holds none, and a repeat takes the repeated
+             * channel's with the rest of its scaler configuration. */
+            JorvHal_ScConfig &sc = SwpChannelMemPool[i].scHalCfg;
+            sc.rowAccInc = sc.rowAccOffset = sc.rowAccOffsetB = 0u;
+            sc.ravScFactor = sc.ravRowAccInit = sc.ravRowAccInitB = 0u;
+            sc.peakingCfg = NULL;
+            sc.edgeDetectCfg = NULL;
+            /* The padding after the byte-wide fields: the calls write the
+             * fields, a copy the whole configuration. */
+            UInt8 *scb = reinterpret_cast<UInt8 *>(&sc);
+            const size_t pad1 = offsetof(JorvHal_ScConfig, outFrameMode) + sizeof(sc.outFrameMode);
+            const size_t pad2 = offsetof(JorvHal_ScConfig, selfGenFid) + sizeof(sc.selfGenFid);
+            memset(scb + pad1, 0, offsetof(JorvHal_ScConfig, hsType) - pad1);
+            memset(scb + pad2, 0, offsetof(JorvHal_ScConfig, defConfFactor) - pad2);
+        }
+        std::vector<DescSet> sets(2u * n);
+        for (UInt32 i = 0; i < sets.size(); i++) {
+            for (UInt32 k = 0; k < sizeof(sets[i].out); k++) {
+                sets[i].out[k] = static_cast<UInt8>((i * 131u) + (k * 7u) + 1u);
+            }
+            UInt8 *sh = reinterpret_cast<UInt8 *>(sets[i].shadow);
+            for (UInt32 k = 0; k < sizeof(sets[i].shadow); k++) {
+                sh[k] = static_cast<UInt8>((i * 29u) + (k * 3u) + 2u);
+            }
+        }
+        /* A channel's two sets side by side, as a repeat takes them. */
+        std::vector<Jcore_DescMem> mem(2u * n);
+        for (UInt32 i = 0; i < mem.size(); i++) {
+            mem[i] = sets[i].mem;
+        }
+        Image m;
+        Jcore_Handle h = open(n, TRUE);
+        EXPECT_NE(nullptr, h);
+        if (nullptr == h) {
+            return m;
+        }
+        for (size_t r = 0; r < runStart.size(); r++) {
+            const UInt32 first = runStart[r];
+            const UInt32 end = (r + 1u < runStart.size()) ? runStart[r + 1u] : n;
+            const Kind &k = kinds[kindOf[first]];
+            Jcore_Format f = output(k.outW, k.outH);
+            Jcore_SwpParams p = scaling(k.srcW, k.srcH);
+            p.scCfg.bypass = k.bypass;
+            p.scCfg.vsType = k.vsType;
+            const bool copy = (Calls != mode) && (end > first + 1u);
+            for (UInt32 ch = first; ch < end; ch++) {
+                if (copy && (ch > first)) {
+                    break;
+                }
+                f.fmt.channelNum = 100u + ch;
+                EXPECT_EQ(JORV_SOK, ops().setFormat(h, ch, &f)) << ch;
+                EXPECT_EQ(JORV_SOK, ops().setParams(h, ch, &p)) << ch;
+            }
+            std::vector<UInt32> nums;
+            std::vector<const Jcore_DescMem *> mems;
+            for (UInt32 ch = first + 1u; ch < end; ch++) {
+                nums.push_back(100u + ch);
+                mems.push_back(&mem[2u * ch]);
+            }
+            if (copy) {
+                Jcore_RepeatCh rc = {first, first + 1u, end - first - 1u, nums.data(), 0u, NULL, NULL};
+                EXPECT_EQ(JORV_SOK, ops().control(h, JCORE_CMD_REPEAT_CH, &rc)) << first;
+            }
+            auto program = [&](UInt32 ch) {
+                for (UInt32 s = 0; s < 2u; s++) {
+                    EXPECT_EQ(JORV_SOK, ops().programDesc(h, ch, 0u, &mem[(2u * ch) + s])) << ch;
+                    EXPECT_EQ(JORV_SOK, ops().programReg(h, ch, &mem[(2u * ch) + s])) << ch;
+                }
+            };
+            program(first);
+            if (!copy) {
+                for (UInt32 ch = first + 1u; ch < end; ch++) {
+                    program(ch);
+                }
+                continue;
+            }
+            Ptr hidden = NULL;
+            const UInt32 refusedAt = first + 1u + ((end - first - 1u) / 2u);
+            if (SetsRefused == mode) {
+                hidden = mem[(2u * refusedAt) + 1u].shadowOvlyMem;
+                mem[(2u * refusedAt) + 1u].shadowOvlyMem = NULL;
+            }
+            Jcore_RepeatCh rs = {first, first + 1u, end - first - 1u, nums.data(), 2u, &mem[2u * first],
+                                 mems.data()};
+            const Int32 st = ops().control(h, JCORE_CMD_REPEAT_CH, &rs);
+            if (SetsRefused == mode) {
+                EXPECT_EQ(TRLX_EBADARGS, st) << first;
+                mem[(2u * refusedAt) + 1u].shadowOvlyMem = hidden;
+                for (UInt32 ch = first + 1u; ch < end; ch++) {
+                    program(ch);
+                }
+            } else {
+                EXPECT_EQ(JORV_SOK, st) << first;
+            }
+        }
+        const UInt8 *pb = reinterpret_cast<const UInt8 *>(SwpChannelMemPool);
+        m.pool.assign(pb, pb + sizeof(SwpChannelMemPool));
+        for (const DescSet &d : sets) {
+            const UInt8 *sh = reinterpret_cast<const UInt8 *>(d.shadow);
+            m.sets.insert(m.sets.end(), d.out, d.out + sizeof(d.out));
+            m.sets.insert(m.sets.end(), sh, sh + sizeof(d.shadow));
+        }
+        Int32 r = 99;
+        EXPECT_TRUE(sim::runInTask([&] { r = ops().close(h); }));
+        EXPECT_EQ(JORV_SOK, r);
+        open_.clear();
+        return m;
+    };
+    const Image byCalls = build(Calls);
+    for (Mode mode : {Repeat, SetsRefused}) {
+        const Image byCopy = build(mode);
+        EXPECT_TRUE(byCalls.pool == byCopy.pool) << mode;
+        EXPECT_TRUE(byCalls.sets == byCopy.sets) << mode;
+    }
+}
+
+/* The arguments a repeat refuses before it writes anything. */
+TEST_F(SwpTest, ARepeatOutsideTheHandleOrOverItsSourceIsRefused)
+{
+    Jcore_Handle h = open(4u, TRUE);
+    ASSERT_NE(nullptr, h);
+    const Jcore_Format f = output(360, 240);
+    const Jcore_SwpParams p = scaling(720, 480);
+    ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
+    ASSERT_EQ(JORV_SOK, ops().setParams(h, 0u, &p));
+    const UInt32 nums[4] = {1u, 2u, 3u, 4u};
+    DescSet sets[2];
+    const Jcore_DescMem pair[2] = {sets[0].mem, sets[1].mem};
+    const Jcore_DescMem *mems[4] = {pair, pair, pair, pair};
+    const Jcore_SwpChObj before = *static_cast<Jcore_SwpHandleObj *>(h)->chObjs[1];
+    struct Case {
+        UInt32 fromCh, toCh, numCh, numSets;
+    };
+    const Case cases[] = {{0u, 1u, 4u, 0u}, {4u, 1u, 1u, 0u}, {1u, 1u, 2u, 0u}, {0u, 1u, 0u, 0u},
+                          {2u, 1u, 3u, 0u}, {1u, 0u, 1u, 2u}};
+    for (const Case &c : cases) {
+        Jcore_RepeatCh r = {c.fromCh, c.toCh, c.numCh, nums, c.numSets, pair, mems};
+        EXPECT_EQ(TRLX_EBADARGS, ops().control(h, JCORE_CMD_REPEAT_CH, &r)) << c.fromCh << " " << c.toCh;
+    }
+    EXPECT_EQ(0, memcmp(&before, static_cast<Jcore_SwpHandleObj *>(h)->chObjs[1], sizeof(before)));
+    /* Not per channel: refused. */
+    Jcore_Handle one = open(2u, FALSE);
+    ASSERT_NE(nullptr, one);
+    Jcore_RepeatCh r = {0u, 1u, 1u, nums, 0u, NULL, NULL};
+    EXPECT_EQ(TRLX_EBADARGS, ops().control(one, JCORE_CMD_REPEAT_CH, &r));
+}
+
+/* Handles opened one after another take the lowest free objects in one
+ * walk, with their defaults; an open the pool cannot serve takes none. */
+TEST_F(SwpTest, OpensTakeTheLowestFreeObjectsOrNone)
+{
+    Jcore_Handle a = open(10u, TRUE);
+    Jcore_Handle b = open(20u, TRUE);
+    Jcore_Handle c = open(30u, TRUE);
+    ASSERT_TRUE((nullptr != a) && (nullptr != b) && (nullptr != c));
+    Int32 r = 99;
+    EXPECT_TRUE(sim::runInTask([&] { r = ops().close(b); }));
+    EXPECT_EQ(JORV_SOK, r);
+    open_.erase(open_.begin() + 1);
+    /* 24 free: 20 where b was, 4 at the end. */
+    std::vector<UInt32> flags;
+    for (const Jcore_SwpChObj &o : SwpChannelMemPool) {
+        flags.push_back(o.isAllocated);
+    }
+    EXPECT_EQ(nullptr, open(25u, TRUE));
+    EXPECT_EQ(1u, count(log(), "Channel Object memory alloc failed for channel 24!!\n"));
+    for (UInt32 i = 0; i < JCORE_SWP_NUM_CH_OBJS; i++) {
+        EXPECT_EQ(flags[i], SwpChannelMemPool[i].isAllocated) << i;
+    }
+    EXPECT_EQ(2u, SwpInstObjects[0].openCnt);
+    Jcore_Handle d = open(22u, TRUE);
+    ASSERT_NE(nullptr, d);
+    const Jcore_SwpHandleObj *hd = static_cast<Jcore_SwpHandleObj *>(d);
+    for (UInt32 ch = 0; ch < 22u; ch++) {
+        const UInt32 at = (ch < 20u) ? (10u + ch) : (60u + ch - 20u);
+        ASSERT_EQ(&SwpChannelMemPool[at], hd->chObjs[ch]) << ch;
+        EXPECT_EQ(ch, hd->chObjs[ch]->coreFmt.fmt.channelNum);
+        EXPECT_EQ(720u, hd->chObjs[ch]->coreFmt.fmt.width);
+        EXPECT_EQ(FALSE, hd->chObjs[ch]->state.isFormatSet);
+    }
+    EXPECT_EQ(nullptr, hd->chObjs[22]);
 }
 
 } // namespace

@@ -54,30 +54,35 @@ Bool repeatRun(const JorvMdrv_ScHandleObj *h, UInt32 first, UInt32 end, Bool set
         notRepeated(h, first, end);
         return FALSE;
     }
-    Bool ok = TRUE;
-    UInt32 nums[JORV_M2M_SC_MAX_CH_PER_HANDLE];
-    const Jcore_DescMem *mems[JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    /* Both cores' arguments gathered in one walk: [1] the input core's,
+     * [0] the output core's. */
+    const UInt32 numCh = end - first;
+    UInt32 nums[2][JORV_M2M_SC_MAX_CH_PER_HANDLE];
+    const Jcore_DescMem *mems[2][JORV_M2M_SC_MAX_CH_PER_HANDLE];
     const JorvMdrv_ScChObj *from = h->chObjs[first - 1U];
-    Jcore_RepeatCh r = {first - 1U, first, end - first, nums, 0U, NULL, mems};
+    Jcore_RepeatCh r[2] = {{first - 1U, first, numCh, nums[0], 0U, NULL, mems[0]},
+                           {first - 1U, first, numCh, nums[1], 0U, NULL, mems[1]}};
+    if (TRUE == sets) {
+        JorvMdrv_ScChObj *const *objs = &h->chObjs[first];
+        for (UInt32 j = 0U; j < numCh; j++) {
+            mems[0][j] = objs[j]->coreDescMem[0];
+            mems[1][j] = objs[j]->coreDescMem[1];
+        }
+        for (UInt32 core = 0U; core < 2U; core++) {
+            r[core].numSets = 2U;
+            r[core].fromMem = from->coreDescMem[core];
+        }
+    } else {
+        const Jorv_M2mScChParams *const *params = &h->chParams[first];
+        for (UInt32 j = 0U; j < numCh; j++) {
+            nums[0][j] = params[j]->outFmt.channelNum;
+            nums[1][j] = params[j]->inFmt.channelNum;
+        }
+    }
     /* Core 1 (the input's) first, then core 0. */
-    for (UInt32 c = 2U; (c > 0U) && (TRUE == ok); c--) {
-        const UInt32 core = c - 1U;
-        for (UInt32 j = 0U; j < r.numCh; j++) {
-            if (TRUE == sets) {
-                mems[j] = h->chObjs[first + j]->coreDescMem[core];
-            } else {
-                const Jorv_M2mScChParams *p = h->chParams[first + j];
-                nums[j] = (1U == core) ? p->inFmt.channelNum : p->outFmt.channelNum;
-            }
-        }
-        if (TRUE == sets) {
-            r.numSets = 2U;
-            r.fromMem = from->coreDescMem[core];
-        }
-        const Jcore_Ops *ops = (1U == core) ? in : out;
-        ok = (TRLX_SOK == ops->control((1U == core) ? h->inCoreHandle : h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r))
-                 ? TRUE
-                 : FALSE;
+    Bool ok = (TRLX_SOK == in->control(h->inCoreHandle, JCORE_CMD_REPEAT_CH, &r[1])) ? TRUE : FALSE;
+    if (TRUE == ok) {
+        ok = (TRLX_SOK == out->control(h->outCoreHandle, JCORE_CMD_REPEAT_CH, &r[0])) ? TRUE : FALSE;
     }
     if (FALSE == ok) {
         notRepeated(h, first, end);
