@@ -235,7 +235,7 @@ void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setL
 }
 
 /* obj's descriptor pointers laid over its descriptor block. */
-void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
+inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
 {
     UInt8 *const b = obj->descSetPtr;
     if (TRUE == t.perCh) {
@@ -406,9 +406,10 @@ void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
         layOvlys(o, t, cfg->shadowMemSetPtr, h->nonShadowOvlyPtr);
     }
     /* Every scratch-pad object is laid out for the largest configuration. */
-    planLayout(&t, largestCfg(h), h->mode, FALSE);
+    ScLayout sp;
+    planLayout(&sp, largestCfg(h), h->mode, FALSE);
     for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
-        layDescs(h->sPadChObjs[ch], t);
+        layDescs(h->sPadChObjs[ch], sp);
     }
 }
 
@@ -486,16 +487,16 @@ void copyFixedDescs(JorvMdrv_ScHandleObj *h, UInt32 from, UInt32 to)
         }
         return;
     }
+    /* The copy leaves word 2 of the configuration descriptors alone: each
+     * block's own overlay address goes there first. */
     Ptr dsts[JORVMDRV_SC_MAX_CH_OBJS];
     for (UInt32 i = from; i < to; i++) {
-        dsts[i - from] = h->chObjs[i]->descSetPtr;
-    }
-    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
-    for (UInt32 i = from; i < to; i++) {
         JorvMdrv_ScChObj *o = h->chObjs[i];
+        dsts[i - from] = o->descSetPtr;
         JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[0], o->coreDescMem[0][0].shadowOvlyMem);
         JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[1], o->coreDescMem[0][1].shadowOvlyMem);
     }
+    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
 }
 
 } // namespace
