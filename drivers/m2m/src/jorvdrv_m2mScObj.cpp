@@ -110,10 +110,14 @@ void freeChObj(JorvMdrv_ScChObj *chObj)
 
 /* A copy's chParams is its first member: the copy is found from it. */
 static_assert(0U == offsetof(JorvMdrv_ScChParams, chParams), "a copy starts with its chParams");
+inline JorvMdrv_ScChParams *copyOf(Jorv_M2mScChParams *chParams)
+{
+    return reinterpret_cast<JorvMdrv_ScChParams *>(chParams);
+}
 
 void freeChParam(Jorv_M2mScChParams *chParams)
 {
-    const JorvMdrv_ScChParams *rec = reinterpret_cast<const JorvMdrv_ScChParams *>(chParams);
+    const JorvMdrv_ScChParams *rec = copyOf(chParams);
     if ((rec < &JorvMdrvScChParams[0]) || (rec >= &JorvMdrvScChParams[JORVMDRV_SC_MAX_CH_OBJS])) {
         return;
     }
@@ -150,15 +154,16 @@ void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
-/* Up to n free copies in one pass, in pool order, into recs; the count
- * taken. Their contents are as they were: the caller fills each whole. */
-UInt32 allocChParams(JorvMdrv_ScChParams **recs, UInt32 n)
+/* Up to n free copies in one pass, in pool order, their chParams into
+ * chParams; the count taken. Their contents are as they were: the caller
+ * fills each whole. */
+UInt32 allocChParams(Jorv_M2mScChParams **chParams, UInt32 n)
 {
     UInt32 k = 0U;
-    for (UInt32 i = 0U; (i < JORVMDRV_SC_MAX_CH_OBJS) && (k < n); i++) {
+    for (UInt32 i = 0U; (k < n) && (i < JORVMDRV_SC_MAX_CH_OBJS); i++) {
         if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
             JorvMdrvScChParamsIsAllocated[i] = TRUE;
-            recs[k] = &JorvMdrvScChParams[i];
+            chParams[k] = &JorvMdrvScChParams[i].chParams;
             k++;
         }
     }
@@ -350,14 +355,14 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     }
     /* The copies, taken in one pass; when too few are free, the channels
      * that have one are read and checked as far as they go. */
-    JorvMdrv_ScChParams *recs[JORV_M2M_SC_MAX_CH_PER_HANDLE];
-    const UInt32 taken = allocChParams(recs, n);
+    const UInt32 taken = allocChParams(handleObj->chParams, n);
     Int32 status = TRLX_SOK;
     Bool stop = FALSE;
     /* The host records, read kReadBatch at a time into slots 1 on; slot 0
      * keeps the last record of the batch before. */
     HostRecWords hostRecs[kReadBatch + 1U];
     const JorvMdrv_ScChParams *prev = NULL;
+    const JorvMdrv_ScChObj *prevObj = NULL;
     for (UInt32 b = 0U; (b < taken) && (FALSE == stop); b += kReadBatch) {
         const UInt32 cnt = ((taken - b) < kReadBatch) ? (taken - b) : kReadBatch;
         if (0U != b) {
@@ -371,38 +376,32 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
                                                              static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
                                  ? TRUE
                                  : FALSE;
-        for (UInt32 j = 0U; (j < cnt) && (FALSE == stop); j++) {
+        for (UInt32 j = 0U; j < cnt; j++) {
             const UInt32 i = b + j;
-            const UInt32 *words = hostRecs[j + 1U].w;
-            JorvMdrv_ScChParams *rec = recs[i];
+            HostRecWords *words = &hostRecs[j + 1U];
+            JorvMdrv_ScChParams *rec = copyOf(handleObj->chParams[i]);
             JorvMdrv_ScChObj *obj = handleObj->chObjs[i];
-            handleObj->chParams[i] = &rec->chParams;
-            const Bool readOk = ((TRUE == batchOk) ||
-                                 (TRLX_SOK == Jorv_hostRead(&hostRecs[j + 1U], &params->chParams[i],
-                                                            static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
-                                    ? TRUE
-                                    : FALSE;
-            if ((TRUE == readOk) && (TRLX_SOK == status) && (NULL != prev) &&
-                (TRUE == sameHostRec(words, hostRecs[j].w))) {
-                repeatChannel(rec, prev, words, obj, handleObj->chObjs[i - 1U]);
-                prev = rec;
-                continue;
+            if ((FALSE == batchOk) && (TRLX_SOK != Jorv_hostRead(words, &params->chParams[i],
+                                                                 static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))) {
+                stop = TRUE;
+            } else if ((TRLX_SOK == status) && (NULL != prev) && (TRUE == sameHostRec(words->w, hostRecs[j].w))) {
+                repeatChannel(rec, prev, words->w, obj, prevObj);
+            } else {
+                Jorv_M2mScChParams host;
+                memcpy(&host, words, sizeof(host));
+                const Int32 st = takeChannel(host, rec, obj, &ro, &stop);
+                JorvMdrvScKeepFirst(&status, st);
+                obj->repeatsPrev =
+                    ((NULL != prev) && (TRUE == sameChParams(rec->chParams, prev->chParams))) ? TRUE : FALSE;
             }
-            Jorv_M2mScChParams host;
-            memcpy(&host, words, sizeof(host));
-            const Int32 st = (TRUE == readOk) ? takeChannel(host, rec, obj, &ro, &stop) : TRLX_EBADARGS;
-            if ((FALSE == readOk) || (TRUE == stop)) {
+            if (TRUE == stop) {
                 JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
                          static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
                 status = TRLX_EBADARGS;
-                stop = TRUE;
                 break;
             }
-            if (TRLX_SOK != st) {
-                status = st;
-            }
-            obj->repeatsPrev = ((NULL != prev) && (TRUE == sameChParams(rec->chParams, prev->chParams))) ? TRUE : FALSE;
             prev = rec;
+            prevObj = obj;
         }
     }
     if ((FALSE == stop) && (taken < n)) {
@@ -420,7 +419,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         }
     } else {
         for (UInt32 i = 0U; i < taken; i++) {
-            freeChParam(&recs[i]->chParams);
+            freeChParam(handleObj->chParams[i]);
             handleObj->chParams[i] = NULL;
         }
     }
