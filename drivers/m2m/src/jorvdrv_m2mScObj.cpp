@@ -219,18 +219,14 @@ typedef struct {
 static_assert(sizeof(HostRecWords) == sizeof(Jorv_M2mScChParams), "a record's words are the record");
 
 /* Host channel records read through the door in one call. */
-constexpr UInt32 kReadBatch = 8U;
+constexpr UInt32 kReadBatch = 16U;
 
-/* The bits in which words [FROM, TO) of x and y differ, four at a time. */
+/* The bits in which words [FROM, TO) of x and y differ. */
 template <UInt32 FROM, UInt32 TO>
 inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
 {
-    constexpr UInt32 kFours = FROM + (((TO - FROM) / 4U) * 4U);
     UInt32 d = 0U;
-    for (UInt32 k = FROM; k < kFours; k += 4U) {
-        d |= (x[k] ^ y[k]) | (x[k + 1U] ^ y[k + 1U]) | (x[k + 2U] ^ y[k + 2U]) | (x[k + 3U] ^ y[k + 3U]);
-    }
-    for (UInt32 k = kFours; k < TO; k++) {
+    for (UInt32 k = FROM; k < TO; k++) {
         d |= x[k] ^ y[k];
     }
     return d;
@@ -238,12 +234,11 @@ inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
 
 /* Two host channel records alike but for their formats' channel numbers:
  * the same parameters, the records they point to being the same records
- * (read once). */
+ * (read once). The words are taken in runs of four and the last alone. */
+static_assert((kRecWords == 31U) && (kOutNumWord == 13U), "record layout");
 Bool sameHostRec(const UInt32 *x, const UInt32 *y)
 {
-    return (0U == (wordsDiffer<kInNumWord + 1U, kOutNumWord>(x, y) | wordsDiffer<kOutNumWord + 1U, kRecWords>(x, y)))
-               ? TRUE
-               : FALSE;
+    return (0U == (wordsDiffer<1U, 13U>(x, y) | wordsDiffer<14U, 30U>(x, y) | (x[30] ^ y[30]))) ? TRUE : FALSE;
 }
 
 /* Two formats alike but for their channel numbers (which program nothing:
@@ -285,18 +280,19 @@ void repeatChannel(JorvMdrv_ScChParams *rec, const JorvMdrv_ScChParams *prev, co
     obj->repeatsPrev = TRUE;
 }
 
-/* A channel taken from its host record (read into host): the records it
- * points to read into rec, the slice state of obj set from them. The
- * failure (TRLX_EBADARGS) of a record that cannot be read ends the
- * reading (*stop); a bad slice size does not. */
-Int32 takeChannel(const Jorv_M2mScChParams &host, JorvMdrv_ScChParams *rec, JorvMdrv_ScChObj *obj,
-                  JorvMdrv_ReadOnce *ro, Bool *stop)
+/* A channel taken from its host record (as read, in words): the records
+ * it points to read into rec, the slice state of obj set from them; a bad
+ * slice size is kept in *status (the first failure). FALSE (TRLX_EBADARGS
+ * for the caller) when a record it points to cannot be read. */
+Bool takeChannel(const HostRecWords &words, JorvMdrv_ScChParams *rec, JorvMdrv_ScChObj *obj,
+                 JorvMdrv_ReadOnce *ro, Int32 *status)
 {
+    Jorv_M2mScChParams host;
+    memcpy(&host, &words, sizeof(host));
     if (FALSE == readChParams(&host, rec, ro)) {
-        *stop = TRUE;
-        return TRLX_EBADARGS;
+        return FALSE;
     }
-    Int32 status = TRLX_SOK;
+    Int32 st = TRLX_SOK;
     rec->chParams.inFmt = host.inFmt;
     rec->chParams.outFmt = host.outFmt;
     JorvMdrv_SubFrameChInst *sf = &obj->subFrameChPrms;
@@ -312,7 +308,7 @@ Int32 takeChannel(const Jorv_M2mScChParams &host, JorvMdrv_ScChParams *rec, Jorv
     sf->filtType = rec->scCfg.vsType;
     if ((0U == sf->slcSz) || (0U != (sf->srcFrmH % sf->slcSz))) {
         JORV_ERRPRINT("EBADARGS: NoOfSubFrames not integer, adjust subFrameSize \n");
-        status = TRLX_EBADARGS;
+        st = TRLX_EBADARGS;
     } else {
         sf->noOfSlcs = static_cast<UInt16>(sf->srcFrmH / sf->slcSz);
     }
@@ -320,7 +316,7 @@ Int32 takeChannel(const Jorv_M2mScChParams &host, JorvMdrv_ScChParams *rec, Jorv
         /* The slice computations divide by these. */
         if ((sf->tarFrmH <= 1U) || (0U == sf->srcFrmH)) {
             JORV_ERRPRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
-            status = TRLX_EBADARGS;
+            st = TRLX_EBADARGS;
         }
         /* One slice is the whole frame: run unsliced. */
         if (1U == sf->noOfSlcs) {
@@ -331,7 +327,8 @@ Int32 takeChannel(const Jorv_M2mScChParams &host, JorvMdrv_ScChParams *rec, Jorv
     rec->chParams.outMemType = host.outMemType;
     obj->heldInFmt = rec->chParams.inFmt;
     obj->heldOutFmt = rec->chParams.outFmt;
-    return status;
+    JorvMdrvScKeepFirst(status, st);
+    return TRUE;
 }
 
 } // namespace
@@ -358,6 +355,9 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     const UInt32 taken = allocChParams(handleObj->chParams, n);
     Int32 status = TRLX_SOK;
     Bool stop = FALSE;
+    /* The previous channel was taken and nothing has failed: the next may
+     * repeat it. */
+    Bool canRepeat = FALSE;
     /* The host records, read kReadBatch at a time into slots 1 on; slot 0
      * keeps the last record of the batch before. */
     HostRecWords hostRecs[kReadBatch + 1U];
@@ -376,29 +376,27 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
                                                              static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
                                  ? TRUE
                                  : FALSE;
-        for (UInt32 j = 0U; j < cnt; j++) {
+        for (UInt32 j = 0U; (j < cnt) && (FALSE == stop); j++) {
             const UInt32 i = b + j;
             HostRecWords *words = &hostRecs[j + 1U];
             JorvMdrv_ScChParams *rec = copyOf(handleObj->chParams[i]);
             JorvMdrv_ScChObj *obj = handleObj->chObjs[i];
-            if ((FALSE == batchOk) && (TRLX_SOK != Jorv_hostRead(words, &params->chParams[i],
-                                                                 static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))) {
-                stop = TRUE;
-            } else if ((TRLX_SOK == status) && (NULL != prev) && (TRUE == sameHostRec(words->w, hostRecs[j].w))) {
+            const Bool readOk = ((TRUE == batchOk) ||
+                                 (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i],
+                                                            static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
+                                    ? TRUE
+                                    : FALSE;
+            if ((TRUE == readOk) && (TRUE == canRepeat) && (TRUE == sameHostRec(words->w, hostRecs[j].w))) {
                 repeatChannel(rec, prev, words->w, obj, prevObj);
-            } else {
-                Jorv_M2mScChParams host;
-                memcpy(&host, words, sizeof(host));
-                const Int32 st = takeChannel(host, rec, obj, &ro, &stop);
-                JorvMdrvScKeepFirst(&status, st);
+            } else if ((TRUE == readOk) && (TRUE == takeChannel(*words, rec, obj, &ro, &status))) {
                 obj->repeatsPrev =
                     ((NULL != prev) && (TRUE == sameChParams(rec->chParams, prev->chParams))) ? TRUE : FALSE;
-            }
-            if (TRUE == stop) {
+                canRepeat = (TRLX_SOK == status) ? TRUE : FALSE;
+            } else {
                 JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
                          static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
                 status = TRLX_EBADARGS;
-                break;
+                stop = TRUE;
             }
             prev = rec;
             prevObj = obj;
