@@ -160,7 +160,9 @@ typedef struct {
 } JorvMdrv_ScChObj;
 
 /* The driver's copy of one channel's parameters; the pointers of chParams
- * lead to the members that follow it. */
+ * lead to the members that follow it, or, for a channel whose host record
+ * repeats the one before, to those of its run's first channel (read only,
+ * freed with the handle's other copies). */
 typedef struct {
     Jorv_M2mScChParams chParams;
     Jorv_ScConfig scCfg;
