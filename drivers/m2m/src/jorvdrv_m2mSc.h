@@ -160,7 +160,9 @@ typedef struct {
 } JorvMdrv_ScChObj;
 
 /* The driver's copy of one channel's parameters; the pointers of chParams
- * lead to the members that follow it. */
+ * lead to the members that follow it, or, for a channel whose host record
+ * repeats the one before, to those of its run's first channel (read only,
+ * freed with the handle's other copies). */
 typedef struct {
     Jorv_M2mScChParams chParams;
     Jorv_ScConfig scCfg;
@@ -304,9 +306,9 @@ JorvMdrv_ScHandleObj *JorvMdrvScFindHandle(Tdrv_Handle handle);
 JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index);
 JorvMdrv_ScHandleObj *JorvMdrvScAllocHandleObj(void);
 void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj);
-/* The first free object of pool at or after *from (moved past it): a
- * handle's objects are taken in one pass. */
-JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from);
+/* Up to n free objects of pool, taken in one pass in pool order into
+ * objs; the count taken. */
+UInt32 JorvMdrvScAllocChObjs(JorvMdrv_ScChObj *pool, JorvMdrv_ScChObj **objs, UInt32 n);
 void JorvMdrvScRelChObjs(JorvMdrv_ScHandleObj *handleObj);
 void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj);
 /* Reads the create record's channel records once into the driver's

@@ -309,17 +309,10 @@ void releaseHandle(JorvMdrv_ScHandleObj *h, JorvMdrv_ScInstObj *inst, const ScRe
 Int32 takeChObjs(JorvMdrv_ScHandleObj *h, UInt32 numChannels)
 {
     h->numChannels = numChannels;
-    Int32 status = TRLX_SOK;
-    UInt32 from = 0U;
-    for (UInt32 ch = 0U; (ch < numChannels) && (TRLX_SOK == status); ch++) {
-        h->chObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScChannelObjs, &from);
-        status = (NULL == h->chObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
-    }
-    from = 0U;
-    for (UInt32 ch = 0U; (ch < numChannels) && (TRLX_SOK == status); ch++) {
-        h->sPadChObjs[ch] = JorvMdrvScAllocChObj(JorvMdrvScScPadChObjs, &from);
-        status = (NULL == h->sPadChObjs[ch]) ? TRLX_EALLOC : TRLX_SOK;
-    }
+    const Int32 status = ((numChannels == JorvMdrvScAllocChObjs(JorvMdrvScChannelObjs, h->chObjs, numChannels)) &&
+                          (numChannels == JorvMdrvScAllocChObjs(JorvMdrvScScPadChObjs, h->sPadChObjs, numChannels)))
+                             ? TRLX_SOK
+                             : TRLX_EALLOC;
     if (TRLX_SOK != status) {
         JORV_ERRPRINT("EALLOC: Allocation of channel object failed\n");
     }

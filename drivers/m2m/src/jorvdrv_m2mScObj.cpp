@@ -83,19 +83,20 @@ void JorvMdrvScFreeHandleObj(JorvMdrv_ScHandleObj *handleObj)
     handleObj->isAllocated = FALSE;
 }
 
-JorvMdrv_ScChObj *JorvMdrvScAllocChObj(JorvMdrv_ScChObj *pool, UInt32 *from)
+UInt32 JorvMdrvScAllocChObjs(JorvMdrv_ScChObj *pool, JorvMdrv_ScChObj **objs, UInt32 n)
 {
-    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
-        if (FALSE == pool[i].isAllocated) {
-            pool[i].isAllocated = TRUE;
-            *from = i + 1U;
+    UInt32 k = 0U;
+    for (JorvMdrv_ScChObj *o = pool; (k < n) && (o < &pool[JORVMDRV_SC_MAX_CH_OBJS]); o++) {
+        if (FALSE == o->isAllocated) {
+            o->isAllocated = TRUE;
             /* Whatever a previous handle left: no slices until the
              * parameters say so. */
-            pool[i].subFrameChPrms.subFrameMdEnable = FALSE;
-            return &pool[i];
+            o->subFrameChPrms.subFrameMdEnable = FALSE;
+            objs[k] = o;
+            k++;
         }
     }
-    return NULL;
+    return k;
 }
 
 namespace {
@@ -106,15 +107,22 @@ void freeChObj(JorvMdrv_ScChObj *chObj)
     chObj->isAllocated = FALSE;
 }
 
+/* A copy's chParams is its first member: the copy is found from it. */
+static_assert(0U == offsetof(JorvMdrv_ScChParams, chParams), "a copy starts with its chParams");
+inline JorvMdrv_ScChParams *copyOf(Jorv_M2mScChParams *chParams)
+{
+    return reinterpret_cast<JorvMdrv_ScChParams *>(chParams);
+}
+
 void freeChParam(Jorv_M2mScChParams *chParams)
 {
-    for (UInt32 i = 0U; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
-        if (&JorvMdrvScChParams[i].chParams == chParams) {
-            JORV_assert((TRUE == JorvMdrvScChParamsIsAllocated[i]));
-            JorvMdrvScChParamsIsAllocated[i] = FALSE;
-            return;
-        }
+    const JorvMdrv_ScChParams *rec = copyOf(chParams);
+    if ((rec < &JorvMdrvScChParams[0]) || (rec >= &JorvMdrvScChParams[JORVMDRV_SC_MAX_CH_OBJS])) {
+        return;
     }
+    const UInt32 i = static_cast<UInt32>(rec - &JorvMdrvScChParams[0]);
+    JORV_assert((TRUE == JorvMdrvScChParamsIsAllocated[i]));
+    JorvMdrvScChParamsIsAllocated[i] = FALSE;
 }
 
 } // namespace
@@ -145,18 +153,21 @@ void JorvMdrvScRelChParams(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
-/* The first free copy at or after *from (moved past it), its contents as
- * they were: the caller fills it whole. */
-JorvMdrv_ScChParams *allocChParams(UInt32 *from)
+/* Up to n free copies in one pass, in pool order, their chParams into
+ * chParams; the count taken. Their contents are as they were: the caller
+ * fills each whole. Out of line: the walk inlined into the channel loop
+ * would take that loop's registers. */
+__attribute__((noinline)) UInt32 allocChParams(Jorv_M2mScChParams **chParams, UInt32 n)
 {
-    for (UInt32 i = *from; i < JORVMDRV_SC_MAX_CH_OBJS; i++) {
+    UInt32 k = 0U;
+    for (UInt32 i = 0U; (k < n) && (i < JORVMDRV_SC_MAX_CH_OBJS); i++) {
         if (FALSE == JorvMdrvScChParamsIsAllocated[i]) {
             JorvMdrvScChParamsIsAllocated[i] = TRUE;
-            *from = i + 1U;
-            return &JorvMdrvScChParams[i];
+            chParams[k] = &JorvMdrvScChParams[i].chParams;
+            k++;
         }
     }
-    return NULL;
+    return k;
 }
 
 /* chParams' pointers lead to p's own members. */
@@ -202,20 +213,20 @@ constexpr UInt32 kInNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, i
 constexpr UInt32 kOutNumWord = static_cast<UInt32>(offsetof(Jorv_M2mScChParams, outFmt.channelNum) / sizeof(UInt32));
 static_assert((0U == kInNumWord) && (kInNumWord < kOutNumWord) && (kOutNumWord < kRecWords), "record layout");
 
-/* Host channel records read through the door in one call. */
-constexpr UInt32 kReadBatch = 4U;
-static_assert(sizeof(UInt32[kRecWords]) == sizeof(Jorv_M2mScChParams), "a record's words are the record");
+typedef struct {
+    UInt32 w[kRecWords];
+} HostRecWords;
+static_assert(sizeof(HostRecWords) == sizeof(Jorv_M2mScChParams), "a record's words are the record");
 
-/* The bits in which words [FROM, TO) of x and y differ, four at a time. */
+/* Host channel records read through the door in one call. */
+constexpr UInt32 kReadBatch = 16U;
+
+/* The bits in which words [FROM, TO) of x and y differ. */
 template <UInt32 FROM, UInt32 TO>
 inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
 {
-    constexpr UInt32 kFours = FROM + (((TO - FROM) / 4U) * 4U);
     UInt32 d = 0U;
-    for (UInt32 k = FROM; k < kFours; k += 4U) {
-        d |= (x[k] ^ y[k]) | (x[k + 1U] ^ y[k + 1U]) | (x[k + 2U] ^ y[k + 2U]) | (x[k + 3U] ^ y[k + 3U]);
-    }
-    for (UInt32 k = kFours; k < TO; k++) {
+    for (UInt32 k = FROM; k < TO; k++) {
         d |= x[k] ^ y[k];
     }
     return d;
@@ -223,12 +234,11 @@ inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
 
 /* Two host channel records alike but for their formats' channel numbers:
  * the same parameters, the records they point to being the same records
- * (read once). */
+ * (read once). The words are taken in runs of four and the last alone. */
+static_assert((kRecWords == 31U) && (kOutNumWord == 13U), "record layout");
 Bool sameHostRec(const UInt32 *x, const UInt32 *y)
 {
-    return (0U == (wordsDiffer<kInNumWord + 1U, kOutNumWord>(x, y) | wordsDiffer<kOutNumWord + 1U, kRecWords>(x, y)))
-               ? TRUE
-               : FALSE;
+    return (0U == (wordsDiffer<1U, 13U>(x, y) | wordsDiffer<14U, 30U>(x, y) | (x[30] ^ y[30]))) ? TRUE : FALSE;
 }
 
 /* Two formats alike but for their channel numbers (which program nothing:
@@ -242,17 +252,83 @@ Bool sameFormat(const TRLX_Format &a, const TRLX_Format &b)
 
 /* Two channels' copies hold the same parameters (the records they point
  * to included), their channel numbers aside. */
-Bool sameChParams(const JorvMdrv_ScChParams *a, const JorvMdrv_ScChParams *b)
+Bool sameChParams(const Jorv_M2mScChParams &x, const Jorv_M2mScChParams &y)
 {
-    const Jorv_M2mScChParams &x = a->chParams;
-    const Jorv_M2mScChParams &y = b->chParams;
     return ((TRUE == sameFormat(x.inFmt, y.inFmt)) && (TRUE == sameFormat(x.outFmt, y.outFmt)) &&
             (x.inMemType == y.inMemType) && (x.outMemType == y.outMemType) &&
-            (0 == memcmp(&a->scCfg, &b->scCfg, sizeof(a->scCfg))) &&
-            (0 == memcmp(&a->srcCropCfg, &b->srcCropCfg, sizeof(a->srcCropCfg))) &&
-            (0 == memcmp(&a->subFrameParams, &b->subFrameParams, sizeof(a->subFrameParams))))
+            (0 == memcmp(x.scCfg, y.scCfg, sizeof(*x.scCfg))) &&
+            (0 == memcmp(x.srcCropCfg, y.srcCropCfg, sizeof(*x.srcCropCfg))) &&
+            (0 == memcmp(x.subFrameParams, y.subFrameParams, sizeof(*x.subFrameParams))))
                ? TRUE
                : FALSE;
+}
+
+/* A channel whose host record is the previous channel's but for the
+ * numbers: the previous channel's checked copy, its numbers its own. The
+ * records the copy points to are the run's first channel's (read only,
+ * freed with the handle's other copies); the slice state and the held
+ * sizes are the channel object's own. */
+void repeatChannel(JorvMdrv_ScChParams *rec, const JorvMdrv_ScChParams *prev, const UInt32 *words,
+                   JorvMdrv_ScChObj *obj, const JorvMdrv_ScChObj *prevObj)
+{
+    rec->chParams = prev->chParams;
+    rec->chParams.inFmt.channelNum = words[kInNumWord];
+    rec->chParams.outFmt.channelNum = words[kOutNumWord];
+    obj->subFrameChPrms = prevObj->subFrameChPrms;
+    obj->heldInFmt = rec->chParams.inFmt;
+    obj->heldOutFmt = rec->chParams.outFmt;
+    obj->repeatsPrev = TRUE;
+}
+
+/* A channel taken from its host record (as read, in words): the records
+ * it points to read into rec, the slice state of obj set from them; a bad
+ * slice size is kept in *status (the first failure). FALSE (TRLX_EBADARGS
+ * for the caller) when a record it points to cannot be read. */
+Bool takeChannel(const HostRecWords &words, JorvMdrv_ScChParams *rec, JorvMdrv_ScChObj *obj,
+                 JorvMdrv_ReadOnce *ro, Int32 *status)
+{
+    Jorv_M2mScChParams host;
+    memcpy(&host, &words, sizeof(host));
+    if (FALSE == readChParams(&host, rec, ro)) {
+        return FALSE;
+    }
+    Int32 st = TRLX_SOK;
+    rec->chParams.inFmt = host.inFmt;
+    rec->chParams.outFmt = host.outFmt;
+    JorvMdrv_SubFrameChInst *sf = &obj->subFrameChPrms;
+    memset(sf, 0, sizeof(*sf));
+    sf->subFrameMdEnable = (NULL != host.subFrameParams) ? rec->subFrameParams.subFrameModeEnable : 0U;
+    sf->slcSz = static_cast<UInt16>((NULL != host.subFrameParams) ? rec->subFrameParams.numLinesPerSubFrame
+                                                                  : host.inFmt.height);
+    sf->srcFrmH = host.inFmt.height;
+    sf->tarFrmH = host.outFmt.height;
+    sf->srcFrmW = host.inFmt.width;
+    sf->tarFrmW = host.outFmt.width;
+    sf->dataFmt = host.inFmt.dataFormat;
+    sf->filtType = rec->scCfg.vsType;
+    if ((0U == sf->slcSz) || (0U != (sf->srcFrmH % sf->slcSz))) {
+        JORV_ERRPRINT("EBADARGS: NoOfSubFrames not integer, adjust subFrameSize \n");
+        st = TRLX_EBADARGS;
+    } else {
+        sf->noOfSlcs = static_cast<UInt16>(sf->srcFrmH / sf->slcSz);
+    }
+    if (TRUE == sf->subFrameMdEnable) {
+        /* The slice computations divide by these. */
+        if ((sf->tarFrmH <= 1U) || (0U == sf->srcFrmH)) {
+            JORV_ERRPRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
+            st = TRLX_EBADARGS;
+        }
+        /* One slice is the whole frame: run unsliced. */
+        if (1U == sf->noOfSlcs) {
+            sf->subFrameMdEnable = FALSE;
+        }
+    }
+    rec->chParams.inMemType = host.inMemType;
+    rec->chParams.outMemType = host.outMemType;
+    obj->heldInFmt = rec->chParams.inFmt;
+    obj->heldOutFmt = rec->chParams.outFmt;
+    JorvMdrvScKeepFirst(status, st);
+    return TRUE;
 }
 
 } // namespace
@@ -267,118 +343,82 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         return TRLX_EBADARGS;
     }
 
-    Int32 status = TRLX_SOK;
     JorvMdrv_ReadOnce ro;  /* channels may share their records */
     JorvMdrv_readOnceInit(&ro);
-    for (UInt32 i = 0U; i < handleObj->numChannels; i++) {
-        handleObj->chObjs[i]->repeatsPrev = FALSE;
-    }
-    const JorvMdrv_ScChParams *prev = NULL;
-    /* The host records, read kReadBatch at a time into one half while the
-     * other keeps the previous batch (the previous channel's record). */
-    UInt32 hostRecs[2U * kReadBatch][kRecWords];
-    Bool batchOk = FALSE;
-    UInt32 from = 0U;
     if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
         JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
                  static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
         return TRLX_EBADARGS;
     }
-    for (UInt32 i = 0U; i < n; i++) {
-        UInt32 *words = hostRecs[i % (2U * kReadBatch)];
-        if (0U == (i % kReadBatch)) {
-            const UInt32 cnt = ((n - i) < kReadBatch) ? (n - i) : kReadBatch;
-            batchOk = (TRLX_SOK == Jorv_hostReadArray(words, &params->chParams[i], cnt,
-                                                      static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
-                          ? TRUE
-                          : FALSE;
+    /* The copies, taken in one pass; when too few are free, the channels
+     * that have one are read and checked as far as they go. */
+    const UInt32 taken = allocChParams(handleObj->chParams, n);
+    Int32 status = TRLX_SOK;
+    Bool stop = FALSE;
+    /* The previous channel was taken and nothing has failed: the next may
+     * repeat it. */
+    Bool canRepeat = FALSE;
+    /* The host records, read kReadBatch at a time into slots 1 on; slot 0
+     * keeps the last record of the batch before. */
+    HostRecWords hostRecs[kReadBatch + 1U];
+    const JorvMdrv_ScChParams *prev = NULL;
+    const JorvMdrv_ScChObj *prevObj = NULL;
+    for (UInt32 b = 0U; (b < taken) && (FALSE == stop); b += kReadBatch) {
+        const UInt32 cnt = ((taken - b) < kReadBatch) ? (taken - b) : kReadBatch;
+        if (0U != b) {
+            hostRecs[0] = hostRecs[kReadBatch];
         }
-        JorvMdrv_ScChParams *rec = allocChParams(&from);
-        if (NULL == rec) {
-            JORV_ERRPRINT("EALLOC: Allocation of Channel params failed\n");
-            status = TRLX_EALLOC;
-            continue;
-        }
-        handleObj->chParams[i] = &rec->chParams;
         /* One read of each host record, into the driver's copy; only the
          * copy is checked and used. The channel array is ro's already (one
-         * span): its records are read straight, each once. */
-        /* A batch the door refuses is read record by record, as it was. */
-        const Bool readOk =
-            ((TRUE == batchOk) ||
-             (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i], static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
-                ? TRUE
-                : FALSE;
-        if ((TRUE == readOk) && (TRLX_SOK == status) && (NULL != prev) &&
-            (TRUE == sameHostRec(words, hostRecs[(i - 1U) % (2U * kReadBatch)]))) {
-            /* The previous channel's record but for the numbers: its checked
-             * copy, taken whole. */
-            *rec = *prev;
-            pointAtOwn(rec);
-            rec->chParams.inFmt.channelNum = words[kInNumWord];
-            rec->chParams.outFmt.channelNum = words[kOutNumWord];
-            handleObj->chObjs[i]->subFrameChPrms = handleObj->chObjs[i - 1U]->subFrameChPrms;
-            handleObj->chObjs[i]->repeatsPrev = TRUE;
-            prev = rec;
-            continue;
-        }
-        Jorv_M2mScChParams host;
-        memcpy(&host, words, sizeof(host));
-        if ((FALSE == readOk) || (FALSE == readChParams(&host, rec, &ro))) {
-            JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
-                     static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
-            status = TRLX_EBADARGS;
-            break;
-        }
-        rec->chParams.inFmt = host.inFmt;
-        rec->chParams.outFmt = host.outFmt;
-        JorvMdrv_SubFrameChInst *sf = &handleObj->chObjs[i]->subFrameChPrms;
-        memset(sf, 0, sizeof(*sf));
-        sf->subFrameMdEnable = (NULL != host.subFrameParams) ? rec->subFrameParams.subFrameModeEnable : 0U;
-        sf->slcSz = static_cast<UInt16>((NULL != host.subFrameParams) ? rec->subFrameParams.numLinesPerSubFrame
-                                                                      : host.inFmt.height);
-        sf->srcFrmH = host.inFmt.height;
-        sf->tarFrmH = host.outFmt.height;
-        sf->srcFrmW = host.inFmt.width;
-        sf->tarFrmW = host.outFmt.width;
-        sf->dataFmt = host.inFmt.dataFormat;
-        sf->filtType = rec->scCfg.vsType;
-        if ((0U == sf->slcSz) || (0U != (sf->srcFrmH % sf->slcSz))) {
-            JORV_ERRPRINT("EBADARGS: NoOfSubFrames not integer, adjust subFrameSize \n");
-            status = TRLX_EBADARGS;
-        } else {
-            sf->noOfSlcs = static_cast<UInt16>(sf->srcFrmH / sf->slcSz);
-        }
-        if (TRUE == sf->subFrameMdEnable) {
-            /* The slice computations divide by these. */
-            if ((sf->tarFrmH <= 1U) || (0U == sf->srcFrmH)) {
-                JORV_ERRPRINT("EBADARGS: a sliced channel needs more than one target line and a source\n");
+         * span): its records are read straight, each once. A batch the
+         * door refuses is read record by record. */
+        const Bool batchOk = (TRLX_SOK == Jorv_hostReadArray(&hostRecs[1], &params->chParams[b], cnt,
+                                                             static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
+                                 ? TRUE
+                                 : FALSE;
+        for (UInt32 j = 0U; (j < cnt) && (FALSE == stop); j++) {
+            const UInt32 i = b + j;
+            HostRecWords *words = &hostRecs[j + 1U];
+            JorvMdrv_ScChParams *rec = copyOf(handleObj->chParams[i]);
+            JorvMdrv_ScChObj *obj = handleObj->chObjs[i];
+            const Bool readOk = ((TRUE == batchOk) ||
+                                 (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i],
+                                                            static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
+                                    ? TRUE
+                                    : FALSE;
+            if ((TRUE == readOk) && (TRUE == canRepeat) && (TRUE == sameHostRec(words->w, hostRecs[j].w))) {
+                repeatChannel(rec, prev, words->w, obj, prevObj);
+            } else if ((TRUE == readOk) && (TRUE == takeChannel(*words, rec, obj, &ro, &status))) {
+                obj->repeatsPrev =
+                    ((NULL != prev) && (TRUE == sameChParams(rec->chParams, prev->chParams))) ? TRUE : FALSE;
+                canRepeat = (TRLX_SOK == status) ? TRUE : FALSE;
+            } else {
+                JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                         static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
                 status = TRLX_EBADARGS;
+                stop = TRUE;
             }
-            /* One slice is the whole frame: run unsliced. */
-            if (1U == sf->noOfSlcs) {
-                sf->subFrameMdEnable = FALSE;
-            }
+            prev = rec;
+            prevObj = obj;
         }
-        rec->chParams.inMemType = host.inMemType;
-        rec->chParams.outMemType = host.outMemType;
-        handleObj->chObjs[i]->repeatsPrev = ((NULL != prev) && (TRUE == sameChParams(rec, prev))) ? TRUE : FALSE;
-        prev = rec;
+    }
+    if ((FALSE == stop) && (taken < n)) {
+        JORV_ERRPRINT("EALLOC: Allocation of Channel params failed\n");
+        status = TRLX_EALLOC;
     }
     if (TRLX_SOK == status) {
-        /* Every channel starts with the sizes it is configured with. */
-        for (UInt32 ch = 0U; ch < handleObj->numChannels; ch++) {
-            const Jorv_M2mScChParams *c = handleObj->chParams[(1U == n) ? 0U : ch];
-            handleObj->chObjs[ch]->heldInFmt = c->inFmt;
-            handleObj->chObjs[ch]->heldOutFmt = c->outFmt;
+        /* Per handle: every channel starts with channel 0's sizes and
+         * repeats nothing. */
+        const JorvMdrv_ScChObj *c0 = handleObj->chObjs[0];
+        for (UInt32 ch = n; ch < handleObj->numChannels; ch++) {
+            handleObj->chObjs[ch]->heldInFmt = c0->heldInFmt;
+            handleObj->chObjs[ch]->heldOutFmt = c0->heldOutFmt;
+            handleObj->chObjs[ch]->repeatsPrev = FALSE;
         }
-    }
-    if (TRLX_SOK != status) {
-        for (UInt32 i = 0U; i < n; i++) {
-            if (NULL != handleObj->chParams[i]) {
-                freeChParam(handleObj->chParams[i]);
-                handleObj->chParams[i] = NULL;
-            }
+    } else {
+        for (UInt32 i = 0U; i < taken; i++) {
+            freeChParam(handleObj->chParams[i]);
+            handleObj->chParams[i] = NULL;
         }
     }
     return status;

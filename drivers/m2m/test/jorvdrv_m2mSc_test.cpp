@@ -669,7 +669,8 @@ TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
         UInt32 numCh;
         UInt32 differs; /* the channel with another output size; numCh: none */
     };
-    const Case cases[] = {{1, 1}, {3, 3}, {4, 3}, {5, 4}, {7, 7}, {8, 7}, {9, 8}, {13, 4}};
+    const Case cases[] = {{1, 1},   {3, 3},   {4, 3},   {5, 4},   {7, 7},   {8, 7},   {9, 8},  {13, 4},
+                          {15, 14}, {16, 15}, {17, 16}, {18, 15}, {32, 16}, {33, 32}, {64, 0}, {64, 64}};
     const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
     for (const Case &c : cases) {
         auto *a = hostNew<Jorv_M2mScCreateParams>();
@@ -701,6 +702,164 @@ TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
     EXPECT_EQ(nullptr, createRaw(1u, a, cb_));
     EXPECT_EQ(TRLX_EBADARGS, status_->retVal);
     EXPECT_EQ(fresh_, holdings());
+}
+
+/* The copy a channel's parameters lead to: one of the handle's own. */
+bool heldCopyOf(const void *p)
+{
+    for (UInt32 k = 0; k < JORVMDRV_SC_MAX_CH_OBJS; k++) {
+        const UInt8 *b = reinterpret_cast<const UInt8 *>(&JorvMdrvScChParams[k]);
+        const UInt8 *q = static_cast<const UInt8 *>(p);
+        if ((q >= b) && (q < (b + sizeof(JorvMdrvScChParams[k])))) {
+            return TRUE == JorvMdrvScChParamsIsAllocated[k];
+        }
+    }
+    return false;
+}
+
+/* Runs of alike records broken midway, by a record that points to other
+ * (equal or different) records: every channel sees the records its own
+ * host record points to, through copies its handle holds, and its own
+ * numbers; a channel alike the one before repeats it. */
+TEST_F(ScTest, RunsOfAlikeChannelsBrokenMidwayKeepEachChannelsRecords)
+{
+    auto *rav = hostNew<Jorv_ScConfig>();
+    rav->vsType = JORV_SC_VST_RAV;
+    auto *rav2 = hostNew<Jorv_ScConfig>(); /* equal to rav, another record */
+    *rav2 = *rav;
+    auto *byp = hostNew<Jorv_ScConfig>();
+    byp->bypass = 1u;
+    auto *crop = hostNew<Jorv_CropConfig>();
+    *crop = {8u, 4u, 700u, 470u};
+    struct Ch {
+        Jorv_ScConfig *sc;
+        UInt32 cropX; /* 0: no crop record */
+        bool repeats;
+    };
+    const Ch chs[] = {
+        {rav, 0, false},     {rav, 0, true},     /* a run */
+        {rav2, 0, true},     {rav2, 0, true},    /* equal records elsewhere: read, then repeated */
+        {byp, 0, false},     {byp, 0, true},     /* other settings */
+        {rav, 0, false},     {rav, 0, true},     /* back to the first records (read once) */
+        {rav, 8, false},     {rav, 8, true},     {rav, 8, true}, /* a crop */
+        {nullptr, 8, false}, {nullptr, 8, true}, /* no scaler record: the defaults */
+        {nullptr, 0, false}, {rav, 0, false},    {rav, 0, true}, {rav, 0, true}, {rav, 0, true},
+    };
+    const UInt32 n = static_cast<UInt32>(sizeof(chs) / sizeof(chs[0]));
+    auto *a = args(1u, n, chOf(720, 480, 360, 240));
+    for (UInt32 i = 0; i < n; i++) {
+        a->chParams[i].scCfg = chs[i].sc;
+        a->chParams[i].srcCropCfg = (0u != chs[i].cropX) ? crop : nullptr;
+        a->chParams[i].inFmt.channelNum = 100u + i;
+        a->chParams[i].outFmt.channelNum = 200u + i;
+    }
+    /* Over copies left by an earlier handle with other records. */
+    JorvMdrv_ScHandleObj *before = create(1u, 1u, n, chOf(1280, 720, 640, 360));
+    ASSERT_NE(nullptr, before);
+    ASSERT_EQ(TRLX_SOK, del(before));
+    JorvMdrv_ScHandleObj *h = createRaw(1u, a, cb_);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 i = 0; i < n; i++) {
+        const Jorv_M2mScChParams *p = h->chParams[i];
+        EXPECT_TRUE(heldCopyOf(p) && heldCopyOf(p->scCfg) && heldCopyOf(p->srcCropCfg) && heldCopyOf(p->subFrameParams))
+            << i;
+        EXPECT_EQ(100u + i, p->inFmt.channelNum) << i;
+        EXPECT_EQ(200u + i, p->outFmt.channelNum) << i;
+        EXPECT_EQ(360u, p->outFmt.width) << i;
+        const Jorv_ScConfig want = (nullptr != chs[i].sc) ? *chs[i].sc : Jorv_ScConfig{};
+        EXPECT_EQ(0, memcmp(&want, p->scCfg, sizeof(want))) << i;
+        EXPECT_EQ(chs[i].cropX, p->srcCropCfg->cropStartX) << i;
+        EXPECT_EQ((0u != chs[i].cropX) ? 700u : 720u, p->srcCropCfg->cropWidth) << i;
+        EXPECT_EQ(480u, p->subFrameParams->numLinesPerSubFrame) << i;
+        EXPECT_EQ(chs[i].repeats ? TRUE : FALSE, h->chObjs[i]->repeatsPrev) << i;
+        EXPECT_EQ(240u, h->chObjs[i]->heldOutFmt.height) << i;
+        EXPECT_EQ(200u + i, h->chObjs[i]->heldOutFmt.channelNum) << i;
+        EXPECT_EQ(1u, h->chObjs[i]->subFrameChPrms.noOfSlcs) << i;
+        EXPECT_EQ((nullptr != chs[i].sc) ? static_cast<UInt32>(chs[i].sc->vsType) : 0u,
+                  h->chObjs[i]->subFrameChPrms.filtType)
+            << i;
+    }
+    EXPECT_EQ(TRLX_SOK, del(h));
+    EXPECT_EQ(fresh_, holdings());
+}
+
+/* Handles made and deleted one after another take the copies the others
+ * gave back: each keeps its own records, whatever the others do. */
+TEST_F(ScTest, HandlesReusingParameterCopiesKeepTheirOwnRecords)
+{
+    auto handleOf = [&](UInt32 numCh, UInt32 cropW, UInt32 bypass) {
+        auto *a = args(1u, numCh, chOf(720, 480, 360, 240));
+        auto *sc = hostNew<Jorv_ScConfig>();
+        sc->bypass = bypass;
+        auto *crop = hostNew<Jorv_CropConfig>();
+        *crop = {0u, 0u, cropW, 480u};
+        for (UInt32 i = 0; i < numCh; i++) {
+            a->chParams[i].scCfg = sc;
+            a->chParams[i].srcCropCfg = crop;
+            a->chParams[i].inFmt.channelNum = i;
+            a->chParams[i].outFmt.channelNum = i;
+        }
+        return createRaw(1u, a, cb_);
+    };
+    auto same = [](const JorvMdrv_ScHandleObj *h, UInt32 cropW, UInt32 bypass) {
+        for (UInt32 i = 0; i < h->numChannels; i++) {
+            const Jorv_M2mScChParams *p = h->chParams[i];
+            if ((cropW != p->srcCropCfg->cropWidth) || (bypass != p->scCfg->bypass) || (i != p->inFmt.channelNum) ||
+                ((0u != i) && (TRUE != h->chObjs[i]->repeatsPrev))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    JorvMdrv_ScHandleObj *a = handleOf(20u, 704u, 0u);
+    JorvMdrv_ScHandleObj *b = handleOf(17u, 712u, 1u);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(TRLX_SOK, del(a));
+    JorvMdrv_ScHandleObj *c = handleOf(33u, 696u, 1u); /* a's copies and more */
+    ASSERT_NE(nullptr, c);
+    EXPECT_TRUE(same(b, 712u, 1u));
+    EXPECT_TRUE(same(c, 696u, 1u));
+    ASSERT_EQ(TRLX_SOK, del(b));
+    JorvMdrv_ScHandleObj *d = handleOf(5u, 640u, 0u);
+    ASSERT_NE(nullptr, d);
+    EXPECT_TRUE(same(c, 696u, 1u));
+    EXPECT_TRUE(same(d, 640u, 0u));
+    ASSERT_EQ(TRLX_SOK, del(c));
+    ASSERT_EQ(TRLX_SOK, del(d));
+    EXPECT_EQ(fresh_, holdings());
+}
+
+/* Too few parameter copies free: the channels that have one are read in
+ * order, so a record that cannot be read among them is reported, one after
+ * them is not; either way nothing is held afterwards. */
+TEST_F(ScTest, TooFewParameterCopiesAfterOrBeforeABadRecord)
+{
+    struct Case {
+        UInt32 bad; /* the channel whose scaler record is not host memory; 5: none */
+        Int32 status;
+    };
+    const Case cases[] = {{5, TRLX_EALLOC}, {0, TRLX_EBADARGS}, {2, TRLX_EBADARGS}, {3, TRLX_EALLOC}, {4, TRLX_EALLOC}};
+    static Jorv_ScConfig local;
+    for (const Case &c : cases) {
+        auto *a = args(1u, 5u, chOf(720, 480, 360, 240));
+        if (c.bad < 5u) a->chParams[c.bad].scCfg = &local;
+        std::vector<UInt32> taken;
+        for (UInt32 k = 0, left = 3; k < JORVMDRV_SC_MAX_CH_OBJS; k++) {
+            if (FALSE != JorvMdrvScChParamsIsAllocated[k]) continue;
+            if (left > 0u) {
+                left--;
+                continue;
+            }
+            JorvMdrvScChParamsIsAllocated[k] = TRUE;
+            taken.push_back(k);
+        }
+        sim::clearSystemPrint();
+        EXPECT_EQ(nullptr, createRaw(1u, a, cb_)) << c.bad;
+        EXPECT_EQ(c.status, status_->retVal) << c.bad << sim::systemPrintText();
+        for (UInt32 k : taken) JorvMdrvScChParamsIsAllocated[k] = FALSE;
+        EXPECT_EQ(fresh_, holdings()) << c.bad;
+    }
 }
 
 /* ------------------------------------------------------------------ cores */
