@@ -221,14 +221,17 @@ static_assert(sizeof(HostRecWords) == sizeof(Jorv_M2mScChParams), "a record's wo
 /* Host channel records read through the door in one call. */
 constexpr UInt32 kReadBatch = 16U;
 
-/* Two host channel records alike but for their formats' channel numbers:
- * the same parameters, the records they point to being the same records
- * (read once). Words 1 to 12 and 14 to 29 are taken as seven runs of four,
- * a word of each run at a time (four differences, one a word of a run),
- * and the last alone. */
+/* A host channel record (one of an array of them) alike the one before it
+ * but for their formats' channel numbers: the same parameters, the
+ * records they point to being the same records (read once). Words 1 to 12
+ * and 14 to 29 are taken as seven runs of four, a word of each run at a
+ * time (four differences, one a word of a run), and the last alone; the
+ * record before is found from the record (one address for both). */
 static_assert((kRecWords == 31U) && (kOutNumWord == 13U), "record layout");
-inline Bool sameHostRec(const UInt32 *x, const UInt32 *y)
+inline Bool repeatsRecBefore(const HostRecWords *rec)
 {
+    const UInt32 *x = rec->w;
+    const UInt32 *y = rec[-1].w;
     UInt32 d[4];
     for (UInt32 l = 0U; l < 4U; l++) {
         d[l] = (x[1U + l] ^ y[1U + l]) | (x[5U + l] ^ y[5U + l]) | (x[9U + l] ^ y[9U + l]) |
@@ -285,7 +288,7 @@ UInt32 repeatRun(JorvMdrv_ScHandleObj *handleObj, const HostRecWords *recs, UInt
 {
     Jorv_M2mScChParams *const *params = &handleObj->chParams[b + j - 1U];
     JorvMdrv_ScChObj *const *objs = &handleObj->chObjs[b + j - 1U];
-    for (; (j < cnt) && (TRUE == sameHostRec(recs[j + 1U].w, recs[j].w)); j++) {
+    for (; (j < cnt) && (TRUE == repeatsRecBefore(&recs[j + 1U])); j++) {
         repeatChannel(copyOf(params[1]), copyOf(params[0]), recs[j + 1U].w, objs[1], objs[0]);
         params++;
         objs++;
@@ -407,7 +410,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
                                     ? TRUE
                                     : FALSE;
             if ((FALSE == batchOk) && (TRUE == readOk) && (TRUE == canRepeat) &&
-                (TRUE == sameHostRec(words->w, hostRecs[j].w))) {
+                (TRUE == repeatsRecBefore(words))) {
                 repeatChannel(rec, prev, words->w, obj, handleObj->chObjs[i - 1U]);
             } else if ((TRUE == readOk) && (TRUE == takeChannel(*words, rec, obj, &ro, &status))) {
                 obj->repeatsPrev =
