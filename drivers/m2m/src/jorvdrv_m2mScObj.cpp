@@ -224,9 +224,9 @@ constexpr UInt32 kReadBatch = 16U;
 /* A host channel record (one of an array of them) alike the one before it
  * but for their formats' channel numbers: the same parameters, the
  * records they point to being the same records (read once). Words 1 to 12
- * and 14 to 29 are taken as seven runs of four, a word of each run at a
- * time (four differences, one a word of a run), and the last alone; the
- * record before is found from the record (one address for both). */
+ * and 14 to 29 are seven runs of four: difference l gathers word l of
+ * every run; word 30 is taken alone. The record before is found from the
+ * record (one address for both). */
 static_assert((kRecWords == 31U) && (kOutNumWord == 13U), "record layout");
 inline Bool repeatsRecBefore(const HostRecWords *rec)
 {
