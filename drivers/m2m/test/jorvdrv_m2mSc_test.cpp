@@ -662,7 +662,8 @@ TEST_F(ScTest, ParameterCopies)
 /* The channel records are read a few at a time: an array that ends where
  * host memory ends is read to its last record and no further, and a
  * channel that differs at the first record of a read, or at the last,
- * keeps its own parameters (the others still repeat their predecessor). */
+ * keeps its own parameters (the others still repeat their predecessor,
+ * the first of a read the last of the read before). */
 TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
 {
     struct Case {
@@ -670,7 +671,8 @@ TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
         UInt32 differs; /* the channel with another output size; numCh: none */
     };
     const Case cases[] = {{1, 1},   {3, 3},   {4, 3},   {5, 4},   {7, 7},   {8, 7},   {9, 8},  {13, 4},
-                          {15, 14}, {16, 15}, {17, 16}, {18, 15}, {32, 16}, {33, 32}, {64, 0}, {64, 64}};
+                          {15, 14}, {16, 15}, {17, 16}, {18, 15}, {32, 16}, {33, 32}, {64, 0}, {64, 64},
+                          {17, 14}};
     const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
     for (const Case &c : cases) {
         auto *a = hostNew<Jorv_M2mScCreateParams>();
