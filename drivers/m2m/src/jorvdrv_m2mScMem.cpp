@@ -166,72 +166,96 @@ const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
 
 /* Where an object's pointers lie in its blocks, as byte offsets: the same
  * for every object laid out with the same counts, so worked out once for a
- * run of channels alike and laid over each object's own blocks. Per set:
- * the coefficient and configuration descriptors (per-channel mode), the
+ * run of channels alike and laid over each object's own blocks. A set: the
+ * coefficient and configuration descriptors (per-channel mode), the
  * outbound then the inbound data descriptors (32 bytes apart), the sync
- * descriptors, the reload descriptor; and in a channel object's overlay
- * block each core's shadow overlay, set by set. */
+ * descriptors, the reload descriptor; the second set starts where the
+ * first ends, laid out alike. In a channel object's overlay block each
+ * core's shadow overlay, set by set; the non-shadow overlays are the
+ * handle's, the same for every channel object. */
 struct ScLayout {
     Bool perCh;
     Bool setListSize;
-    UInt32 numCoeff;
     UInt32 numOut;
     UInt32 numIn;
     UInt32 totalCoeffDescMem;
     UInt32 listSize;
-    UInt32 coeff[2][2];
-    UInt32 config[2];
-    UInt32 out[2];
-    UInt32 in[2];
-    UInt32 soch[2];
-    UInt32 rld[2];
-    UInt32 first[2];
+    UInt32 setBytes;      /* where the second set starts */
+    UInt32 first;         /* from a set's start, as the three below */
+    UInt32 out;
+    UInt32 in;
+    UInt32 soch;
+    UInt32 rld;
+    Bool oneEach;         /* one outbound and one inbound data descriptor */
     UInt32 shadow[2][2];  /* [core][set] */
-    UInt32 nonShadowOut;  /* core 0's non-shadow overlay, after core 1's */
+    Ptr nonShadow[2][2];  /* [core][set]: core 0's after core 1's */
 };
 
 /* The layout of an object with cfg's counts (setListSize: the list size
- * is the object's too, as for a channel object). */
-void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
+ * is the object's too, as for a channel object); nonShadow the handle's
+ * non-shadow overlay of each set. */
+void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize, Ptr const *nonShadow)
 {
     t->perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
     t->setListSize = setListSize;
-    t->numCoeff = cfg->numCoeffDesc;
-    JORV_assert(2U == t->numCoeff); /* the object's two slots a set */
+    JORV_assert(2U == cfg->numCoeffDesc); /* the object's two slots a set */
     t->numOut = cfg->numOutDataDesc;
     t->numIn = cfg->numInDataDesc;
-    t->totalCoeffDescMem = 16U * t->numCoeff;
-    UInt32 p = 0U;
-    for (UInt32 s = 0U; s < 2U; s++) {
-        if (TRUE == t->perCh) {
-            for (UInt32 k = 0U; k < t->numCoeff; k++) {
-                t->coeff[s][k] = p;
-                p += 16U;
-            }
-            t->config[s] = p;
-        }
-        t->first[s] = p;
-        if (TRUE == t->perCh) {
-            p += 16U * cfg->numConfigDesc;
-        }
-        t->out[s] = p;
-        p += 32U * t->numOut;
-        t->in[s] = p;
-        p += 32U * t->numIn;
-        t->soch[s] = p;
-        p += 16U * cfg->numSochDesc;
-        t->rld[s] = p;
-        p += 16U * cfg->numRldDesc;
-        t->listSize = p - t->first[s];
+    t->totalCoeffDescMem = 16U * cfg->numCoeffDesc;
+    UInt32 p = (TRUE == t->perCh) ? (16U * cfg->numCoeffDesc) : 0U;
+    t->first = p;
+    if (TRUE == t->perCh) {
+        p += 16U * cfg->numConfigDesc;
     }
+    t->out = p;
+    p += 32U * t->numOut;
+    t->in = p;
+    p += 32U * t->numIn;
+    t->soch = p;
+    p += 16U * cfg->numSochDesc;
+    t->rld = p;
+    t->oneEach = ((1U == t->numOut) && (1U == t->numIn)) ? TRUE : FALSE;
+    p += 16U * cfg->numRldDesc;
+    t->listSize = p - t->first;
+    t->setBytes = p;
     p = 0U;
     for (UInt32 s = 0U; s < 2U; s++) {
         t->shadow[0][s] = p;
         p += cfg->shadowMemSize[0];
         t->shadow[1][s] = p;
         p += cfg->shadowMemSize[1];
+        t->nonShadow[1][s] = nonShadow[s];
+        t->nonShadow[0][s] = static_cast<UInt8 *>(nonShadow[s]) + cfg->nonshadowMemSize[1];
     }
-    t->nonShadowOut = cfg->nonshadowMemSize[1];
+}
+
+/* count data descriptor pointers from the one at d, 32 bytes apart. */
+void layDataDescs(Ptr *ptrs, UInt8 *d, UInt32 count)
+{
+    for (UInt32 k = 0U; k < count; k++) {
+        ptrs[k] = d + (32U * k);
+    }
+}
+
+/* obj's pointers of set s, the set starting at p. */
+inline void laySet(JorvMdrv_ScChObj *obj, UInt32 s, UInt8 *p, const ScLayout &t)
+{
+    if (TRUE == t.perCh) {
+        obj->coeffDescPtr[s][0] = p;
+        obj->coeffDescPtr[s][1] = p + 16U;
+        obj->configDescPtr[s] = p + t.first;
+    }
+    obj->firstDescPtr[s] = p + t.first;
+    /* Mostly one data descriptor each way. */
+    if (TRUE == t.oneEach) {
+        obj->coreDescMem[0][s].outDataDesc[0] = p + t.out;
+        obj->coreDescMem[1][s].inDataDesc[0] = p + t.in;
+    } else {
+        layDataDescs(obj->coreDescMem[0][s].outDataDesc, p + t.out, t.numOut);
+        layDataDescs(obj->coreDescMem[1][s].inDataDesc, p + t.in, t.numIn);
+    }
+    obj->sochCtrlDesc[s] = p + t.soch;
+    obj->rldDescPtr[s] = p + t.rld;
 }
 
 /* obj's descriptor pointers laid over its descriptor block. */
@@ -240,32 +264,9 @@ inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
     UInt8 *const b = obj->descSetPtr;
     if (TRUE == t.perCh) {
         obj->totalCoeffDescMem = t.totalCoeffDescMem;
-        for (UInt32 s = 0U; s < 2U; s++) {
-            obj->coeffDescPtr[s][0] = b + t.coeff[s][0];
-            obj->coeffDescPtr[s][1] = b + t.coeff[s][1];
-            obj->configDescPtr[s] = b + t.config[s];
-        }
     }
-    for (UInt32 s = 0U; s < 2U; s++) {
-        /* Mostly one descriptor each: the first laid without a loop. */
-        if (0U != t.numOut) {
-            Ptr *d = obj->coreDescMem[0][s].outDataDesc;
-            d[0] = b + t.out[s];
-            for (UInt32 k = 1U; k < t.numOut; k++) {
-                d[k] = b + t.out[s] + (32U * k);
-            }
-        }
-        if (0U != t.numIn) {
-            Ptr *d = obj->coreDescMem[1][s].inDataDesc;
-            d[0] = b + t.in[s];
-            for (UInt32 k = 1U; k < t.numIn; k++) {
-                d[k] = b + t.in[s] + (32U * k);
-            }
-        }
-        obj->firstDescPtr[s] = b + t.first[s];
-        obj->sochCtrlDesc[s] = b + t.soch[s];
-        obj->rldDescPtr[s] = b + t.rld[s];
-    }
+    laySet(obj, 0U, b, t);
+    laySet(obj, 1U, b + t.setBytes, t);
     if (TRUE == t.setListSize) {
         obj->descListSize = t.listSize;
     }
@@ -273,14 +274,16 @@ inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
 
 /* A channel object's overlays: the shadow ones in shadow (its
  * configuration object's block), the non-shadow ones the handle's. */
-void layOvlys(JorvMdrv_ScChObj *o, const ScLayout &t, UInt8 *shadow, Ptr const *nonShadow)
+inline void layOvlys(JorvMdrv_ScChObj *o, const ScLayout &t, UInt8 *shadow)
 {
-    for (UInt32 k = 0U; k < 2U; k++) {
-        o->coreDescMem[0][k].shadowOvlyMem = shadow + t.shadow[0][k];
-        o->coreDescMem[1][k].shadowOvlyMem = shadow + t.shadow[1][k];
-        o->coreDescMem[1][k].nonShadowOvlyMem = nonShadow[k];
-        o->coreDescMem[0][k].nonShadowOvlyMem = static_cast<UInt8 *>(nonShadow[k]) + t.nonShadowOut;
-    }
+    o->coreDescMem[0][0].shadowOvlyMem = shadow;
+    o->coreDescMem[1][0].shadowOvlyMem = shadow + t.shadow[1][0];
+    o->coreDescMem[0][1].shadowOvlyMem = shadow + t.shadow[0][1];
+    o->coreDescMem[1][1].shadowOvlyMem = shadow + t.shadow[1][1];
+    o->coreDescMem[0][0].nonShadowOvlyMem = t.nonShadow[0][0];
+    o->coreDescMem[1][0].nonShadowOvlyMem = t.nonShadow[1][0];
+    o->coreDescMem[0][1].nonShadowOvlyMem = t.nonShadow[0][1];
+    o->coreDescMem[1][1].nonShadowOvlyMem = t.nonShadow[1][1];
 }
 
 void freeDescSet(Ptr mem) { freeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, mem); }
@@ -400,14 +403,14 @@ void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
         /* A repeated channel has the previous channel's counts, and so its
          * layout; in per-handle mode every channel has channel 0's. */
         if ((0U == ch) || ((TRUE == perCh) && (TRUE != o->repeatsPrev))) {
-            planLayout(&t, cfg, h->mode, TRUE);
+            planLayout(&t, cfg, h->mode, TRUE, h->nonShadowOvlyPtr);
         }
         layDescs(o, t);
-        layOvlys(o, t, cfg->shadowMemSetPtr, h->nonShadowOvlyPtr);
+        layOvlys(o, t, cfg->shadowMemSetPtr);
     }
     /* Every scratch-pad object is laid out for the largest configuration. */
     ScLayout sp;
-    planLayout(&sp, largestCfg(h), h->mode, FALSE);
+    planLayout(&sp, largestCfg(h), h->mode, FALSE, h->nonShadowOvlyPtr);
     for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
         layDescs(h->sPadChObjs[ch], sp);
     }
