@@ -164,6 +164,11 @@ const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
     return best;
 }
 
+/* A per-channel set heads with its two coefficient slots (16 bytes each),
+ * its configuration descriptor the set's first in the list. */
+constexpr UInt32 kCoeffSlotBytes = 16U;
+constexpr UInt32 kCoeffDescBytes = 2U * kCoeffSlotBytes;
+
 /* Where an object's pointers lie in its blocks, as byte offsets: the same
  * for every object laid out with the same counts, so worked out once for a
  * run of channels alike and laid over each object's own blocks. A set: the
@@ -174,39 +179,29 @@ const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
  * core's shadow overlay, set by set; the non-shadow overlays are the
  * handle's, the same for every channel object. */
 struct ScLayout {
-    Bool perCh;
-    Bool setListSize;
     UInt32 numOut;
     UInt32 numIn;
-    UInt32 totalCoeffDescMem;
+    Bool oneEach;         /* one outbound and one inbound data descriptor */
     UInt32 listSize;
     UInt32 setBytes;      /* where the second set starts */
-    UInt32 first;         /* from a set's start, as the three below */
-    UInt32 out;
+    UInt32 out;           /* from a set's start, as the three below */
     UInt32 in;
     UInt32 soch;
     UInt32 rld;
-    Bool oneEach;         /* one outbound and one inbound data descriptor */
     UInt32 shadow[2][2];  /* [core][set] */
     Ptr nonShadow[2][2];  /* [core][set]: core 0's after core 1's */
 };
 
-/* The layout of an object with cfg's counts (setListSize: the list size
- * is the object's too, as for a channel object); nonShadow the handle's
- * non-shadow overlay of each set. */
-void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize, Ptr const *nonShadow)
+/* The layout of an object with cfg's counts (PER_CH: per-channel mode);
+ * nonShadow the handle's non-shadow overlay of each set. */
+template <bool PER_CH> void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, Ptr const *nonShadow)
 {
-    t->perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
-    t->setListSize = setListSize;
     JORV_assert(2U == cfg->numCoeffDesc); /* the object's two slots a set */
     t->numOut = cfg->numOutDataDesc;
     t->numIn = cfg->numInDataDesc;
-    t->totalCoeffDescMem = 16U * cfg->numCoeffDesc;
-    UInt32 p = (TRUE == t->perCh) ? (16U * cfg->numCoeffDesc) : 0U;
-    t->first = p;
-    if (TRUE == t->perCh) {
-        p += 16U * cfg->numConfigDesc;
-    }
+    t->oneEach = ((1U == t->numOut) && (1U == t->numIn)) ? TRUE : FALSE;
+    const UInt32 first = PER_CH ? kCoeffDescBytes : 0U;
+    UInt32 p = PER_CH ? (first + (16U * cfg->numConfigDesc)) : first;
     t->out = p;
     p += 32U * t->numOut;
     t->in = p;
@@ -214,9 +209,8 @@ void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setL
     t->soch = p;
     p += 16U * cfg->numSochDesc;
     t->rld = p;
-    t->oneEach = ((1U == t->numOut) && (1U == t->numIn)) ? TRUE : FALSE;
     p += 16U * cfg->numRldDesc;
-    t->listSize = p - t->first;
+    t->listSize = p - first;
     t->setBytes = p;
     p = 0U;
     for (UInt32 s = 0U; s < 2U; s++) {
@@ -238,14 +232,16 @@ void layDataDescs(Ptr *ptrs, UInt8 *d, UInt32 count)
 }
 
 /* obj's pointers of set s, the set starting at p. */
-inline void laySet(JorvMdrv_ScChObj *obj, UInt32 s, UInt8 *p, const ScLayout &t)
+template <bool PER_CH> inline void laySet(JorvMdrv_ScChObj *obj, UInt32 s, UInt8 *p, const ScLayout &t)
 {
-    if (TRUE == t.perCh) {
+    if (PER_CH) {
         obj->coeffDescPtr[s][0] = p;
-        obj->coeffDescPtr[s][1] = p + 16U;
-        obj->configDescPtr[s] = p + t.first;
+        obj->coeffDescPtr[s][1] = p + kCoeffSlotBytes;
+        obj->configDescPtr[s] = p + kCoeffDescBytes;
+        obj->firstDescPtr[s] = p + kCoeffDescBytes;
+    } else {
+        obj->firstDescPtr[s] = p;
     }
-    obj->firstDescPtr[s] = p + t.first;
     /* Mostly one data descriptor each way. */
     if (TRUE == t.oneEach) {
         obj->coreDescMem[0][s].outDataDesc[0] = p + t.out;
@@ -259,17 +255,14 @@ inline void laySet(JorvMdrv_ScChObj *obj, UInt32 s, UInt8 *p, const ScLayout &t)
 }
 
 /* obj's descriptor pointers laid over its descriptor block. */
-inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
+template <bool PER_CH> inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
 {
     UInt8 *const b = obj->descSetPtr;
-    if (TRUE == t.perCh) {
-        obj->totalCoeffDescMem = t.totalCoeffDescMem;
+    if (PER_CH) {
+        obj->totalCoeffDescMem = kCoeffDescBytes;
     }
-    laySet(obj, 0U, b, t);
-    laySet(obj, 1U, b + t.setBytes, t);
-    if (TRUE == t.setListSize) {
-        obj->descListSize = t.listSize;
-    }
+    laySet<PER_CH>(obj, 0U, b, t);
+    laySet<PER_CH>(obj, 1U, b + t.setBytes, t);
 }
 
 /* A channel object's overlays: the shadow ones in shadow (its
@@ -284,6 +277,30 @@ inline void layOvlys(JorvMdrv_ScChObj *o, const ScLayout &t, UInt8 *shadow)
     o->coreDescMem[1][0].nonShadowOvlyMem = t.nonShadow[1][0];
     o->coreDescMem[0][1].nonShadowOvlyMem = t.nonShadow[0][1];
     o->coreDescMem[1][1].nonShadowOvlyMem = t.nonShadow[1][1];
+}
+
+/* JorvMdrvScLayOut in one mode. */
+template <bool PER_CH> void layOut(JorvMdrv_ScHandleObj *h)
+{
+    ScLayout t;
+    JorvMdrv_ScChObj *const c0 = h->chObjs[0];
+    planLayout<PER_CH>(&t, c0, h->nonShadowOvlyPtr);
+    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+        JorvMdrv_ScChObj *o = h->chObjs[ch];
+        /* A repeated channel has the previous channel's counts, and so its
+         * layout; in per-handle mode every channel has channel 0's. */
+        if (PER_CH && (0U != ch) && (TRUE != o->repeatsPrev)) {
+            planLayout<PER_CH>(&t, o, h->nonShadowOvlyPtr);
+        }
+        layDescs<PER_CH>(o, t);
+        o->descListSize = t.listSize;
+        layOvlys(o, t, PER_CH ? o->shadowMemSetPtr : c0->shadowMemSetPtr);
+    }
+    /* Every scratch-pad object is laid out for the largest configuration. */
+    planLayout<PER_CH>(&t, largestCfg(h), h->nonShadowOvlyPtr);
+    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+        layDescs<PER_CH>(h->sPadChObjs[ch], t);
+    }
 }
 
 void freeDescSet(Ptr mem) { freeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, mem); }
@@ -393,26 +410,11 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
 
 void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
 {
-    JorvMdrv_ScHandleObj *h = handleObj;
-    JORV_assert(0U != h->numChannels);
-    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) ? TRUE : FALSE;
-    ScLayout t;
-    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
-        JorvMdrv_ScChObj *o = h->chObjs[ch];
-        JorvMdrv_ScChObj *cfg = (TRUE == perCh) ? o : h->chObjs[0];
-        /* A repeated channel has the previous channel's counts, and so its
-         * layout; in per-handle mode every channel has channel 0's. */
-        if ((0U == ch) || ((TRUE == perCh) && (TRUE != o->repeatsPrev))) {
-            planLayout(&t, cfg, h->mode, TRUE, h->nonShadowOvlyPtr);
-        }
-        layDescs(o, t);
-        layOvlys(o, t, cfg->shadowMemSetPtr);
-    }
-    /* Every scratch-pad object is laid out for the largest configuration. */
-    ScLayout sp;
-    planLayout(&sp, largestCfg(h), h->mode, FALSE, h->nonShadowOvlyPtr);
-    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
-        layDescs(h->sPadChObjs[ch], sp);
+    JORV_assert(0U != handleObj->numChannels);
+    if (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) {
+        layOut<true>(handleObj);
+    } else {
+        layOut<false>(handleObj);
     }
 }
 
@@ -450,10 +452,10 @@ Bool addDescWords(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, const UInt8 *base
 }
 
 /* The words buildFixedDescs writes in o's block (its scratch-pad object sp
- * included), word 2 of the configuration descriptors aside (each block's
- * own overlay address): a dummy descriptor's words 0, 1 and 3, a
- * configuration descriptor's 1 and 3, all of a sync descriptor. 0 when
- * they do not fit the runs. */
+ * included): a dummy descriptor's words 0, 1 and 3, a configuration
+ * descriptor's 1 to 3 (word 2 the block's own overlay address, put in
+ * after the copy), all of a sync descriptor. 0 when they do not fit the
+ * runs. */
 UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, JorvHal_VpdmaWordRun *runs)
 {
     const UInt8 *base = o->descSetPtr;
@@ -467,8 +469,7 @@ UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, Jorv
                 ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 3U, 1U);
             }
             if (x == o) {
-                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 1U, 1U);
-                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 3U, 1U);
+                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 1U, 3U);
             }
             ok = ok && addDescWords(runs, &n, base, x->sochCtrlDesc[s], 0U, 4U * o->numSochDesc);
         }
@@ -490,16 +491,17 @@ void copyFixedDescs(JorvMdrv_ScHandleObj *h, UInt32 from, UInt32 to)
         }
         return;
     }
-    /* The copy leaves word 2 of the configuration descriptors alone: each
-     * block's own overlay address goes there first. */
     Ptr dsts[JORVMDRV_SC_MAX_CH_OBJS];
     for (UInt32 i = from; i < to; i++) {
+        dsts[i - from] = h->chObjs[i]->descSetPtr;
+    }
+    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
+    /* The copy took src's overlay addresses: each block's own go there. */
+    for (UInt32 i = from; i < to; i++) {
         JorvMdrv_ScChObj *o = h->chObjs[i];
-        dsts[i - from] = o->descSetPtr;
         JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[0], o->coreDescMem[0][0].shadowOvlyMem);
         JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[1], o->coreDescMem[0][1].shadowOvlyMem);
     }
-    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
 }
 
 } // namespace
