@@ -151,19 +151,6 @@ Bool budgetsOk(const JorvMdrv_ScHandleObj *h)
     return TRUE;
 }
 
-/* The configuration object with the most descriptors of one set: every
- * scratch-pad object is laid out for it, so that any repeated channel fits. */
-const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
-{
-    const JorvMdrv_ScChObj *best = h->chObjs[0];
-    for (UInt32 i = 1U; i < JorvMdrvScCfgChannels(h); i++) {
-        if ((TRUE != h->chObjs[i]->repeatsPrev) && (JorvMdrvScDescSetBytes(h->chObjs[i]) > JorvMdrvScDescSetBytes(best))) {
-            best = h->chObjs[i];
-        }
-    }
-    return best;
-}
-
 /* A per-channel set heads with its two coefficient slots (16 bytes each),
  * its configuration descriptor the set's first in the list. */
 constexpr UInt32 kCoeffSlotBytes = 16U;
@@ -285,19 +272,29 @@ template <bool PER_CH> void layOut(JorvMdrv_ScHandleObj *h)
     ScLayout t;
     JorvMdrv_ScChObj *const c0 = h->chObjs[0];
     planLayout<PER_CH>(&t, c0, h->nonShadowOvlyPtr);
+    /* The configuration object with the most descriptors of one set (the
+     * first of them). */
+    const JorvMdrv_ScChObj *largest = c0;
+    UInt32 largestBytes = JorvMdrvScDescSetBytes(c0);
     for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
         JorvMdrv_ScChObj *o = h->chObjs[ch];
         /* A repeated channel has the previous channel's counts, and so its
          * layout; in per-handle mode every channel has channel 0's. */
         if (PER_CH && (0U != ch) && (TRUE != o->repeatsPrev)) {
             planLayout<PER_CH>(&t, o, h->nonShadowOvlyPtr);
+            const UInt32 bytes = JorvMdrvScDescSetBytes(o);
+            if (bytes > largestBytes) {
+                largest = o;
+                largestBytes = bytes;
+            }
         }
         layDescs<PER_CH>(o, t);
         o->descListSize = t.listSize;
         layOvlys(o, t, PER_CH ? o->shadowMemSetPtr : c0->shadowMemSetPtr);
     }
-    /* Every scratch-pad object is laid out for the largest configuration. */
-    planLayout<PER_CH>(&t, largestCfg(h), h->nonShadowOvlyPtr);
+    /* Every scratch-pad object is laid out for the largest configuration,
+     * so that any repeated channel fits. */
+    planLayout<PER_CH>(&t, largest, h->nonShadowOvlyPtr);
     for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
         layDescs<PER_CH>(h->sPadChObjs[ch], t);
     }
@@ -370,37 +367,37 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
     handleObj->nonShadowOvlyPtr[1] = ns + JORVMDRV_SC_NONSHADOW_OVLY_PER_SET;
 
     const UInt32 n = handleObj->numChannels;
-    for (UInt32 i = 0U; i < n; i++) {
-        handleObj->chObjs[i]->descSetPtr = NULL;
-        handleObj->chObjs[i]->shadowMemSetPtr = NULL;
-    }
-    Bool ok = TRUE;
-    from = 0U;
-    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+    UInt32 descs = 0U;
+    for (from = 0U; descs < n; descs++) {
         UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, &from);
         if (NULL == blk) {
-            ok = FALSE;
             break;
         }
-        handleObj->chObjs[i]->descSetPtr = blk;
-        handleObj->sPadChObjs[i]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
+        handleObj->chObjs[descs]->descSetPtr = blk;
+        handleObj->sPadChObjs[descs]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
     }
-    from = 0U;
-    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+    UInt32 shadows = 0U;
+    for (from = 0U; (descs == n) && (shadows < n); shadows++) {
         UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, &from);
         if (NULL == blk) {
-            ok = FALSE;
             break;
         }
-        handleObj->chObjs[i]->shadowMemSetPtr = blk;
+        handleObj->chObjs[shadows]->shadowMemSetPtr = blk;
     }
-    if (FALSE == ok) {
+    if (shadows < n) {
+        /* What was taken given back; every object without blocks. */
         for (UInt32 i = 0U; i < n; i++) {
-            freeShadowMem(handleObj->chObjs[i]->shadowMemSetPtr);
-            handleObj->chObjs[i]->shadowMemSetPtr = NULL;
+            JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+            if (i < shadows) {
+                freeShadowMem(o->shadowMemSetPtr);
+            }
+            if (i < descs) {
+                freeDescSet(o->descSetPtr);
+            }
+            o->shadowMemSetPtr = NULL;
+            o->descSetPtr = NULL;
             handleObj->sPadChObjs[i]->descSetPtr = NULL;
         }
-        relChDescs(handleObj->chObjs, n);
         freeNonShadowMem(ns);
         freeNonShadowCfgDesc(first);
         return TRLX_EALLOC;
