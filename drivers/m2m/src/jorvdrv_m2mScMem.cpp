@@ -417,12 +417,20 @@ void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
 
 namespace {
 
+/* A coefficient slot's dummy descriptor, its every word written (no
+ * payload): the block's slots are then copied whole. */
+inline void fixedDummy(Ptr desc)
+{
+    JorvHal_vpdmaCreateDummyDesc(desc);
+    JorvHal_vpdmaSetConfigPayloadAddr(desc, NULL);
+}
+
 /* The fixed descriptors of a per-channel block: what the builders write. */
 void buildFixedDescs(JorvMdrv_ScChObj *o, JorvMdrv_ScChObj *sp)
 {
     for (UInt32 s = 0U; s < 2U; s++) {
-        JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][0]);
-        JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][1]);
+        fixedDummy(o->coeffDescPtr[s][0]);
+        fixedDummy(o->coeffDescPtr[s][1]);
         JorvHal_vpdmaCreateConfigDesc(o->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
                                       JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
                                       o->shadowMemSize[0] + o->shadowMemSize[1], o->coreDescMem[0][s].shadowOvlyMem,
@@ -430,8 +438,8 @@ void buildFixedDescs(JorvMdrv_ScChObj *o, JorvMdrv_ScChObj *sp)
         /* A repeated channel's block heads with its own coefficient slots
          * once lazy loading brings them into the list: they must hold valid
          * descriptors. */
-        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
-        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+        fixedDummy(sp->coeffDescPtr[s][0]);
+        fixedDummy(sp->coeffDescPtr[s][1]);
         JorvHal_vpdmaCreateSOCHCtrlDescs(o->sochCtrlDesc[s], o->sochChNum, o->numSochDesc);
         JorvHal_vpdmaCreateSOCHCtrlDescs(sp->sochCtrlDesc[s], o->sochChNum, o->numSochDesc);
     }
@@ -462,8 +470,7 @@ UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, Jorv
     for (const JorvMdrv_ScChObj *x : objs) {
         for (UInt32 s = 0U; s < 2U; s++) {
             for (UInt32 k = 0U; k < 2U; k++) {
-                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 0U, 2U);
-                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 3U, 1U);
+                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 0U, 4U);
             }
             if (x == o) {
                 ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 1U, 3U);
