@@ -457,10 +457,9 @@ Bool addDescWords(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, const UInt8 *base
 }
 
 /* The words buildFixedDescs writes in o's block (its scratch-pad object sp
- * included): a dummy descriptor's words 0, 1 and 3, a configuration
- * descriptor's 1 to 3 (word 2 the block's own overlay address, put in
- * after the copy), all of a sync descriptor. 0 when they do not fit the
- * runs. */
+ * included): all of a dummy descriptor, a configuration descriptor's 1 to
+ * 3 (word 2 the block's own overlay address, put in after the copy), all
+ * of a sync descriptor. 0 when they do not fit the runs. */
 UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, JorvHal_VpdmaWordRun *runs)
 {
     const UInt8 *base = o->descSetPtr;
