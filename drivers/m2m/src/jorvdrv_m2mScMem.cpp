@@ -151,135 +151,152 @@ Bool budgetsOk(const JorvMdrv_ScHandleObj *h)
     return TRUE;
 }
 
-/* The configuration object with the most descriptors of one set: every
- * scratch-pad object is laid out for it, so that any repeated channel fits. */
-const JorvMdrv_ScChObj *largestCfg(const JorvMdrv_ScHandleObj *h)
-{
-    const JorvMdrv_ScChObj *best = h->chObjs[0];
-    for (UInt32 i = 1U; i < JorvMdrvScCfgChannels(h); i++) {
-        if ((TRUE != h->chObjs[i]->repeatsPrev) && (JorvMdrvScDescSetBytes(h->chObjs[i]) > JorvMdrvScDescSetBytes(best))) {
-            best = h->chObjs[i];
-        }
-    }
-    return best;
-}
+/* A per-channel set heads with its two coefficient slots (16 bytes each),
+ * its configuration descriptor the set's first in the list. */
+constexpr UInt32 kCoeffSlotBytes = 16U;
+constexpr UInt32 kCoeffDescBytes = 2U * kCoeffSlotBytes;
 
 /* Where an object's pointers lie in its blocks, as byte offsets: the same
  * for every object laid out with the same counts, so worked out once for a
- * run of channels alike and laid over each object's own blocks. Per set:
- * the coefficient and configuration descriptors (per-channel mode), the
+ * run of channels alike and laid over each object's own blocks. A set: the
+ * coefficient and configuration descriptors (per-channel mode), the
  * outbound then the inbound data descriptors (32 bytes apart), the sync
- * descriptors, the reload descriptor; and in a channel object's overlay
- * block each core's shadow overlay, set by set. */
+ * descriptors, the reload descriptor; the second set starts where the
+ * first ends, laid out alike. In a channel object's overlay block each
+ * core's shadow overlay, set by set; the non-shadow overlays are the
+ * handle's, the same for every channel object. */
 struct ScLayout {
-    Bool perCh;
-    Bool setListSize;
-    UInt32 numCoeff;
     UInt32 numOut;
     UInt32 numIn;
-    UInt32 totalCoeffDescMem;
+    Bool oneEach;         /* one outbound and one inbound data descriptor */
     UInt32 listSize;
-    UInt32 coeff[2][2];
-    UInt32 config[2];
-    UInt32 out[2];
-    UInt32 in[2];
-    UInt32 soch[2];
-    UInt32 rld[2];
-    UInt32 first[2];
+    UInt32 setBytes;      /* where the second set starts */
+    UInt32 out;           /* from a set's start, as the three below */
+    UInt32 in;
+    UInt32 soch;
+    UInt32 rld;
     UInt32 shadow[2][2];  /* [core][set] */
-    UInt32 nonShadowOut;  /* core 0's non-shadow overlay, after core 1's */
+    Ptr nonShadow[2][2];  /* [core][set]: core 0's after core 1's */
 };
 
-/* The layout of an object with cfg's counts (setListSize: the list size
- * is the object's too, as for a channel object). */
-void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, UInt32 mode, Bool setListSize)
+/* The layout of an object with cfg's counts (PER_CH: per-channel mode);
+ * nonShadow the handle's non-shadow overlay of each set. */
+template <bool PER_CH> void planLayout(ScLayout *t, const JorvMdrv_ScChObj *cfg, Ptr const *nonShadow)
 {
-    t->perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == mode) ? TRUE : FALSE;
-    t->setListSize = setListSize;
-    t->numCoeff = cfg->numCoeffDesc;
-    JORV_assert(2U == t->numCoeff); /* the object's two slots a set */
+    JORV_assert(2U == cfg->numCoeffDesc); /* the object's two slots a set */
     t->numOut = cfg->numOutDataDesc;
     t->numIn = cfg->numInDataDesc;
-    t->totalCoeffDescMem = 16U * t->numCoeff;
-    UInt32 p = 0U;
-    for (UInt32 s = 0U; s < 2U; s++) {
-        if (TRUE == t->perCh) {
-            for (UInt32 k = 0U; k < t->numCoeff; k++) {
-                t->coeff[s][k] = p;
-                p += 16U;
-            }
-            t->config[s] = p;
-        }
-        t->first[s] = p;
-        if (TRUE == t->perCh) {
-            p += 16U * cfg->numConfigDesc;
-        }
-        t->out[s] = p;
-        p += 32U * t->numOut;
-        t->in[s] = p;
-        p += 32U * t->numIn;
-        t->soch[s] = p;
-        p += 16U * cfg->numSochDesc;
-        t->rld[s] = p;
-        p += 16U * cfg->numRldDesc;
-        t->listSize = p - t->first[s];
-    }
+    t->oneEach = ((1U == t->numOut) && (1U == t->numIn)) ? TRUE : FALSE;
+    const UInt32 first = PER_CH ? kCoeffDescBytes : 0U;
+    UInt32 p = PER_CH ? (first + (16U * cfg->numConfigDesc)) : first;
+    t->out = p;
+    p += 32U * t->numOut;
+    t->in = p;
+    p += 32U * t->numIn;
+    t->soch = p;
+    p += 16U * cfg->numSochDesc;
+    t->rld = p;
+    p += 16U * cfg->numRldDesc;
+    t->listSize = p - first;
+    t->setBytes = p;
     p = 0U;
     for (UInt32 s = 0U; s < 2U; s++) {
         t->shadow[0][s] = p;
         p += cfg->shadowMemSize[0];
         t->shadow[1][s] = p;
         p += cfg->shadowMemSize[1];
+        t->nonShadow[1][s] = nonShadow[s];
+        t->nonShadow[0][s] = static_cast<UInt8 *>(nonShadow[s]) + cfg->nonshadowMemSize[1];
     }
-    t->nonShadowOut = cfg->nonshadowMemSize[1];
+}
+
+/* count data descriptor pointers from the one at d, 32 bytes apart. */
+void layDataDescs(Ptr *ptrs, UInt8 *d, UInt32 count)
+{
+    for (UInt32 k = 0U; k < count; k++) {
+        ptrs[k] = d + (32U * k);
+    }
+}
+
+/* obj's pointers of set s, the set starting at p. */
+template <bool PER_CH> inline void laySet(JorvMdrv_ScChObj *obj, UInt32 s, UInt8 *p, const ScLayout &t)
+{
+    if (PER_CH) {
+        obj->coeffDescPtr[s][0] = p;
+        obj->coeffDescPtr[s][1] = p + kCoeffSlotBytes;
+        obj->configDescPtr[s] = p + kCoeffDescBytes;
+        obj->firstDescPtr[s] = p + kCoeffDescBytes;
+    } else {
+        obj->firstDescPtr[s] = p;
+    }
+    /* Mostly one data descriptor each way. */
+    if (TRUE == t.oneEach) {
+        obj->coreDescMem[0][s].outDataDesc[0] = p + t.out;
+        obj->coreDescMem[1][s].inDataDesc[0] = p + t.in;
+    } else {
+        layDataDescs(obj->coreDescMem[0][s].outDataDesc, p + t.out, t.numOut);
+        layDataDescs(obj->coreDescMem[1][s].inDataDesc, p + t.in, t.numIn);
+    }
+    obj->sochCtrlDesc[s] = p + t.soch;
+    obj->rldDescPtr[s] = p + t.rld;
 }
 
 /* obj's descriptor pointers laid over its descriptor block. */
-inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
+template <bool PER_CH> inline void layDescs(JorvMdrv_ScChObj *obj, const ScLayout &t)
 {
     UInt8 *const b = obj->descSetPtr;
-    if (TRUE == t.perCh) {
-        obj->totalCoeffDescMem = t.totalCoeffDescMem;
-        for (UInt32 s = 0U; s < 2U; s++) {
-            obj->coeffDescPtr[s][0] = b + t.coeff[s][0];
-            obj->coeffDescPtr[s][1] = b + t.coeff[s][1];
-            obj->configDescPtr[s] = b + t.config[s];
-        }
+    if (PER_CH) {
+        obj->totalCoeffDescMem = kCoeffDescBytes;
     }
-    for (UInt32 s = 0U; s < 2U; s++) {
-        /* Mostly one descriptor each: the first laid without a loop. */
-        if (0U != t.numOut) {
-            Ptr *d = obj->coreDescMem[0][s].outDataDesc;
-            d[0] = b + t.out[s];
-            for (UInt32 k = 1U; k < t.numOut; k++) {
-                d[k] = b + t.out[s] + (32U * k);
-            }
-        }
-        if (0U != t.numIn) {
-            Ptr *d = obj->coreDescMem[1][s].inDataDesc;
-            d[0] = b + t.in[s];
-            for (UInt32 k = 1U; k < t.numIn; k++) {
-                d[k] = b + t.in[s] + (32U * k);
-            }
-        }
-        obj->firstDescPtr[s] = b + t.first[s];
-        obj->sochCtrlDesc[s] = b + t.soch[s];
-        obj->rldDescPtr[s] = b + t.rld[s];
-    }
-    if (TRUE == t.setListSize) {
-        obj->descListSize = t.listSize;
-    }
+    laySet<PER_CH>(obj, 0U, b, t);
+    laySet<PER_CH>(obj, 1U, b + t.setBytes, t);
 }
 
 /* A channel object's overlays: the shadow ones in shadow (its
  * configuration object's block), the non-shadow ones the handle's. */
-void layOvlys(JorvMdrv_ScChObj *o, const ScLayout &t, UInt8 *shadow, Ptr const *nonShadow)
+inline void layOvlys(JorvMdrv_ScChObj *o, const ScLayout &t, UInt8 *shadow)
 {
-    for (UInt32 k = 0U; k < 2U; k++) {
-        o->coreDescMem[0][k].shadowOvlyMem = shadow + t.shadow[0][k];
-        o->coreDescMem[1][k].shadowOvlyMem = shadow + t.shadow[1][k];
-        o->coreDescMem[1][k].nonShadowOvlyMem = nonShadow[k];
-        o->coreDescMem[0][k].nonShadowOvlyMem = static_cast<UInt8 *>(nonShadow[k]) + t.nonShadowOut;
+    o->coreDescMem[0][0].shadowOvlyMem = shadow;
+    o->coreDescMem[1][0].shadowOvlyMem = shadow + t.shadow[1][0];
+    o->coreDescMem[0][1].shadowOvlyMem = shadow + t.shadow[0][1];
+    o->coreDescMem[1][1].shadowOvlyMem = shadow + t.shadow[1][1];
+    o->coreDescMem[0][0].nonShadowOvlyMem = t.nonShadow[0][0];
+    o->coreDescMem[1][0].nonShadowOvlyMem = t.nonShadow[1][0];
+    o->coreDescMem[0][1].nonShadowOvlyMem = t.nonShadow[0][1];
+    o->coreDescMem[1][1].nonShadowOvlyMem = t.nonShadow[1][1];
+}
+
+/* JorvMdrvScLayOut in one mode. */
+template <bool PER_CH> void layOut(JorvMdrv_ScHandleObj *h)
+{
+    ScLayout t;
+    JorvMdrv_ScChObj *const c0 = h->chObjs[0];
+    planLayout<PER_CH>(&t, c0, h->nonShadowOvlyPtr);
+    /* The configuration object with the most descriptors of one set (the
+     * first of them). */
+    const JorvMdrv_ScChObj *largest = c0;
+    UInt32 largestBytes = JorvMdrvScDescSetBytes(c0);
+    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+        JorvMdrv_ScChObj *o = h->chObjs[ch];
+        /* A repeated channel has the previous channel's counts, and so its
+         * layout; in per-handle mode every channel has channel 0's. */
+        if (PER_CH && (0U != ch) && (TRUE != o->repeatsPrev)) {
+            planLayout<PER_CH>(&t, o, h->nonShadowOvlyPtr);
+            const UInt32 bytes = JorvMdrvScDescSetBytes(o);
+            if (bytes > largestBytes) {
+                largest = o;
+                largestBytes = bytes;
+            }
+        }
+        layDescs<PER_CH>(o, t);
+        o->descListSize = t.listSize;
+        layOvlys(o, t, PER_CH ? o->shadowMemSetPtr : c0->shadowMemSetPtr);
+    }
+    /* Every scratch-pad object is laid out for the largest configuration,
+     * so that any repeated channel fits. */
+    planLayout<PER_CH>(&t, largest, h->nonShadowOvlyPtr);
+    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
+        layDescs<PER_CH>(h->sPadChObjs[ch], t);
     }
 }
 
@@ -350,37 +367,37 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
     handleObj->nonShadowOvlyPtr[1] = ns + JORVMDRV_SC_NONSHADOW_OVLY_PER_SET;
 
     const UInt32 n = handleObj->numChannels;
-    for (UInt32 i = 0U; i < n; i++) {
-        handleObj->chObjs[i]->descSetPtr = NULL;
-        handleObj->chObjs[i]->shadowMemSetPtr = NULL;
-    }
-    Bool ok = TRUE;
-    from = 0U;
-    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+    UInt32 descs = 0U;
+    for (from = 0U; descs < n; descs++) {
         UInt8 *blk = takeBlock(JorvMdrvScDescSetPool, JorvMdrvScDescPoolIsAllocated, &from);
         if (NULL == blk) {
-            ok = FALSE;
             break;
         }
-        handleObj->chObjs[i]->descSetPtr = blk;
-        handleObj->sPadChObjs[i]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
+        handleObj->chObjs[descs]->descSetPtr = blk;
+        handleObj->sPadChObjs[descs]->descSetPtr = blk + JORVMDRV_SC_SPAD_DESC_OFFSET;
     }
-    from = 0U;
-    for (UInt32 i = 0U; (i < n) && (TRUE == ok); i++) {
+    UInt32 shadows = 0U;
+    for (from = 0U; (descs == n) && (shadows < n); shadows++) {
         UInt8 *blk = takeBlock(JorvMdrvScShadowMemPool, JorvMdrvScShadowMemPoolIsAllocated, &from);
         if (NULL == blk) {
-            ok = FALSE;
             break;
         }
-        handleObj->chObjs[i]->shadowMemSetPtr = blk;
+        handleObj->chObjs[shadows]->shadowMemSetPtr = blk;
     }
-    if (FALSE == ok) {
+    if (shadows < n) {
+        /* What was taken given back; every object without blocks. */
         for (UInt32 i = 0U; i < n; i++) {
-            freeShadowMem(handleObj->chObjs[i]->shadowMemSetPtr);
-            handleObj->chObjs[i]->shadowMemSetPtr = NULL;
+            JorvMdrv_ScChObj *o = handleObj->chObjs[i];
+            if (i < shadows) {
+                freeShadowMem(o->shadowMemSetPtr);
+            }
+            if (i < descs) {
+                freeDescSet(o->descSetPtr);
+            }
+            o->shadowMemSetPtr = NULL;
+            o->descSetPtr = NULL;
             handleObj->sPadChObjs[i]->descSetPtr = NULL;
         }
-        relChDescs(handleObj->chObjs, n);
         freeNonShadowMem(ns);
         freeNonShadowCfgDesc(first);
         return TRLX_EALLOC;
@@ -390,37 +407,30 @@ Int32 JorvMdrvScAllocDescsAndMems(JorvMdrv_ScHandleObj *handleObj)
 
 void JorvMdrvScLayOut(JorvMdrv_ScHandleObj *handleObj)
 {
-    JorvMdrv_ScHandleObj *h = handleObj;
-    JORV_assert(0U != h->numChannels);
-    const Bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) ? TRUE : FALSE;
-    ScLayout t;
-    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
-        JorvMdrv_ScChObj *o = h->chObjs[ch];
-        JorvMdrv_ScChObj *cfg = (TRUE == perCh) ? o : h->chObjs[0];
-        /* A repeated channel has the previous channel's counts, and so its
-         * layout; in per-handle mode every channel has channel 0's. */
-        if ((0U == ch) || ((TRUE == perCh) && (TRUE != o->repeatsPrev))) {
-            planLayout(&t, cfg, h->mode, TRUE);
-        }
-        layDescs(o, t);
-        layOvlys(o, t, cfg->shadowMemSetPtr, h->nonShadowOvlyPtr);
-    }
-    /* Every scratch-pad object is laid out for the largest configuration. */
-    ScLayout sp;
-    planLayout(&sp, largestCfg(h), h->mode, FALSE);
-    for (UInt32 ch = 0U; ch < h->numChannels; ch++) {
-        layDescs(h->sPadChObjs[ch], sp);
+    JORV_assert(0U != handleObj->numChannels);
+    if (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) {
+        layOut<true>(handleObj);
+    } else {
+        layOut<false>(handleObj);
     }
 }
 
 namespace {
 
+/* A coefficient slot's dummy descriptor, its every word written (no
+ * payload): the block's slots are then copied whole. */
+inline void fixedDummy(Ptr desc)
+{
+    JorvHal_vpdmaCreateDummyDesc(desc);
+    JorvHal_vpdmaSetConfigPayloadAddr(desc, NULL);
+}
+
 /* The fixed descriptors of a per-channel block: what the builders write. */
 void buildFixedDescs(JorvMdrv_ScChObj *o, JorvMdrv_ScChObj *sp)
 {
     for (UInt32 s = 0U; s < 2U; s++) {
-        JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][0]);
-        JorvHal_vpdmaCreateDummyDesc(o->coeffDescPtr[s][1]);
+        fixedDummy(o->coeffDescPtr[s][0]);
+        fixedDummy(o->coeffDescPtr[s][1]);
         JorvHal_vpdmaCreateConfigDesc(o->configDescPtr[s], JORVHAL_VPDMA_CONFIG_DEST_MMR,
                                       JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
                                       o->shadowMemSize[0] + o->shadowMemSize[1], o->coreDescMem[0][s].shadowOvlyMem,
@@ -428,8 +438,8 @@ void buildFixedDescs(JorvMdrv_ScChObj *o, JorvMdrv_ScChObj *sp)
         /* A repeated channel's block heads with its own coefficient slots
          * once lazy loading brings them into the list: they must hold valid
          * descriptors. */
-        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][0]);
-        JorvHal_vpdmaCreateDummyDesc(sp->coeffDescPtr[s][1]);
+        fixedDummy(sp->coeffDescPtr[s][0]);
+        fixedDummy(sp->coeffDescPtr[s][1]);
         JorvHal_vpdmaCreateSOCHCtrlDescs(o->sochCtrlDesc[s], o->sochChNum, o->numSochDesc);
         JorvHal_vpdmaCreateSOCHCtrlDescs(sp->sochCtrlDesc[s], o->sochChNum, o->numSochDesc);
     }
@@ -447,10 +457,9 @@ Bool addDescWords(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, const UInt8 *base
 }
 
 /* The words buildFixedDescs writes in o's block (its scratch-pad object sp
- * included), word 2 of the configuration descriptors aside (each block's
- * own overlay address): a dummy descriptor's words 0, 1 and 3, a
- * configuration descriptor's 1 and 3, all of a sync descriptor. 0 when
- * they do not fit the runs. */
+ * included): all of a dummy descriptor, a configuration descriptor's 1 to
+ * 3 (word 2 the block's own overlay address, put in after the copy), all
+ * of a sync descriptor. 0 when they do not fit the runs. */
 UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, JorvHal_VpdmaWordRun *runs)
 {
     const UInt8 *base = o->descSetPtr;
@@ -460,12 +469,10 @@ UInt32 fixedDescRuns(const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *sp, Jorv
     for (const JorvMdrv_ScChObj *x : objs) {
         for (UInt32 s = 0U; s < 2U; s++) {
             for (UInt32 k = 0U; k < 2U; k++) {
-                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 0U, 2U);
-                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 3U, 1U);
+                ok = ok && addDescWords(runs, &n, base, x->coeffDescPtr[s][k], 0U, 4U);
             }
             if (x == o) {
-                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 1U, 1U);
-                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 3U, 1U);
+                ok = ok && addDescWords(runs, &n, base, o->configDescPtr[s], 1U, 3U);
             }
             ok = ok && addDescWords(runs, &n, base, x->sochCtrlDesc[s], 0U, 4U * o->numSochDesc);
         }
@@ -487,16 +494,17 @@ void copyFixedDescs(JorvMdrv_ScHandleObj *h, UInt32 from, UInt32 to)
         }
         return;
     }
-    /* The copy leaves word 2 of the configuration descriptors alone: each
-     * block's own overlay address goes there first. */
     Ptr dsts[JORVMDRV_SC_MAX_CH_OBJS];
     for (UInt32 i = from; i < to; i++) {
+        dsts[i - from] = h->chObjs[i]->descSetPtr;
+    }
+    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
+    /* The copy took src's overlay addresses: each block's own go there. */
+    for (UInt32 i = from; i < to; i++) {
         JorvMdrv_ScChObj *o = h->chObjs[i];
-        dsts[i - from] = o->descSetPtr;
         JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[0], o->coreDescMem[0][0].shadowOvlyMem);
         JorvHal_vpdmaSetConfigPayloadAddr(o->configDescPtr[1], o->coreDescMem[0][1].shadowOvlyMem);
     }
-    JorvHal_vpdmaCopyWordRuns(dsts, to - from, src->descSetPtr, runs, numRuns);
 }
 
 } // namespace

@@ -2965,4 +2965,125 @@ TEST_F(ScTest, AChannelRecordDifferingInAnyOneWordIsTakenOnItsOwn)
     }
 }
 
+/* ------------------------------------------------- the layout on its own */
+
+/* Every pointer the layout lays, against the places worked out here from
+ * the counts, for objects full of stale bytes: data descriptor counts other
+ * than one each, a run of repeated channels before and after the largest
+ * configuration, two configurations of the same size but not the same
+ * layout (the scratch-pad objects take the first), and per-handle mode,
+ * where only channel 0's counts count. What the layout does not own keeps
+ * the stale bytes. */
+TEST(ScLayoutTest, EveryPointerLiesWhereTheCountsPutIt)
+{
+    struct Cfg {
+        UInt32 in, out, soch, shadow0, shadow1, nonShadow1;
+        bool repeats; /* the previous channel's counts */
+    };
+    struct Case {
+        const char *what;
+        UInt32 mode;
+        std::vector<Cfg> chs;
+        UInt32 largest; /* the scratch-pad objects' configuration */
+    };
+    const Cfg one = {1, 1, 2, 64, 32, 16, false}, rep = {0, 0, 0, 0, 0, 0, true};
+    const Case cases[] = {
+        {"one each, repeated", 1u, {one, rep, rep, rep}, 0u},
+        {"two inbound, largest after a run", 1u, {one, rep, rep, {2, 1, 1, 16, 48, 32, false}, rep, one}, 3u},
+        {"no outbound, three inbound, four syncs", 1u, {{3, 0, 4, 32, 32, 64, false}, rep, one}, 0u},
+        {"two outbound", 1u, {one, {1, 2, 2, 16, 16, 0, false}, rep}, 1u},
+        {"the same size, not the same layout", 1u, {one, {2, 1, 2, 0, 0, 0, false}, {1, 2, 2, 0, 0, 0, false}, rep}, 1u},
+        {"per handle: channel 0's counts", 0u, {{2, 1, 1, 48, 16, 32, false}, {3, 3, 4, 0, 0, 0, false}, one}, 0u},
+    };
+    constexpr UInt8 kStale = 0xA5u;
+    for (const Case &c : cases) {
+        const UInt32 n = static_cast<UInt32>(c.chs.size());
+        std::vector<JorvMdrv_ScChObj> objs(2u * n);
+        std::vector<UInt8> blocks(n * JORVMDRV_SC_MAX_DESC_MEM_PER_CH);
+        std::vector<UInt8> shadow(n * JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH);
+        std::vector<UInt8> nonShadow(JORVMDRV_SC_NONSHADOW_OVLY_MEM);
+        std::vector<JorvMdrv_ScHandleObj> hv(1);
+        memset(static_cast<void *>(objs.data()), kStale, objs.size() * sizeof(JorvMdrv_ScChObj));
+        memset(static_cast<void *>(hv.data()), 0, sizeof(JorvMdrv_ScHandleObj));
+        JorvMdrv_ScHandleObj *h = hv.data();
+        h->mode = c.mode;
+        h->numChannels = n;
+        h->nonShadowOvlyPtr[0] = nonShadow.data();
+        h->nonShadowOvlyPtr[1] = nonShadow.data() + JORVMDRV_SC_NONSHADOW_OVLY_PER_SET;
+        std::vector<Cfg> eff(n);
+        for (UInt32 i = 0; i < n; i++) {
+            eff[i] = c.chs[i].repeats ? eff[i - 1u] : c.chs[i];
+            JorvMdrv_ScChObj *o = &objs[i];
+            h->chObjs[i] = o;
+            h->sPadChObjs[i] = &objs[n + i];
+            o->repeatsPrev = c.chs[i].repeats ? TRUE : FALSE;
+            o->numInDataDesc = eff[i].in;
+            o->numOutDataDesc = eff[i].out;
+            o->numSochDesc = eff[i].soch;
+            o->numConfigDesc = 1u;
+            o->numCoeffDesc = 2u;
+            o->numRldDesc = 1u;
+            o->shadowMemSize[0] = eff[i].shadow0;
+            o->shadowMemSize[1] = eff[i].shadow1;
+            o->nonshadowMemSize[0] = 0u;
+            o->nonshadowMemSize[1] = eff[i].nonShadow1;
+            o->descSetPtr = &blocks[i * JORVMDRV_SC_MAX_DESC_MEM_PER_CH];
+            o->shadowMemSetPtr = &shadow[i * JORVMDRV_SC_SHADOW_OVLY_MEM_PER_CH];
+            h->sPadChObjs[i]->descSetPtr = o->descSetPtr + JORVMDRV_SC_SPAD_DESC_OFFSET;
+        }
+        const std::vector<JorvMdrv_ScChObj> before = objs;
+        JorvMdrvScLayOut(h);
+
+        const bool perCh = (JORV_M2M_SC_MODE_PER_CHANNEL == c.mode);
+        const UInt32 head = perCh ? 48u : 0u; /* two coefficient slots, the configuration descriptor */
+        auto check = [&](const JorvMdrv_ScChObj *o, const JorvMdrv_ScChObj *was, const Cfg &k, bool channel,
+                         const std::string &at) {
+            const UInt32 setBytes = head + (32u * (k.out + k.in)) + (16u * k.soch) + 16u;
+            for (UInt32 s = 0; s < 2u; s++) {
+                UInt8 *b = o->descSetPtr + (s * setBytes);
+                const std::string where = at + " set " + std::to_string(s);
+                if (perCh) {
+                    EXPECT_EQ(b, o->coeffDescPtr[s][0]) << where;
+                    EXPECT_EQ(b + 16, o->coeffDescPtr[s][1]) << where;
+                    EXPECT_EQ(b + 32, o->configDescPtr[s]) << where;
+                } else {
+                    EXPECT_EQ(was->coeffDescPtr[s][0], o->coeffDescPtr[s][0]) << where;
+                    EXPECT_EQ(was->configDescPtr[s], o->configDescPtr[s]) << where;
+                }
+                EXPECT_EQ(b + (perCh ? 32u : 0u), o->firstDescPtr[s]) << where;
+                for (UInt32 d = 0; d < k.out; d++) {
+                    EXPECT_EQ(b + head + (32u * d), o->coreDescMem[0][s].outDataDesc[d]) << where << " out " << d;
+                }
+                EXPECT_EQ(was->coreDescMem[0][s].outDataDesc[k.out], o->coreDescMem[0][s].outDataDesc[k.out]) << where;
+                for (UInt32 d = 0; d < k.in; d++) {
+                    EXPECT_EQ(b + head + (32u * (k.out + d)), o->coreDescMem[1][s].inDataDesc[d]) << where << " in " << d;
+                }
+                EXPECT_EQ(was->coreDescMem[1][s].inDataDesc[k.in], o->coreDescMem[1][s].inDataDesc[k.in]) << where;
+                EXPECT_EQ(b + head + (32u * (k.out + k.in)), o->sochCtrlDesc[s]) << where;
+                EXPECT_EQ(b + setBytes - 16u, o->rldDescPtr[s]) << where;
+            }
+            EXPECT_EQ(perCh ? 32u : was->totalCoeffDescMem, o->totalCoeffDescMem) << at;
+            EXPECT_EQ(channel ? (setBytes - (perCh ? 32u : 0u)) : was->descListSize, o->descListSize) << at;
+        };
+        for (UInt32 i = 0; i < n; i++) {
+            const std::string at = std::string(c.what) + ": channel " + std::to_string(i);
+            const JorvMdrv_ScChObj *o = h->chObjs[i];
+            const UInt32 cfgIx = perCh ? i : 0u;
+            check(o, &before[i], eff[cfgIx], true, at);
+            check(h->sPadChObjs[i], &before[n + i], eff[c.largest], false, at + " scratch pad");
+            const Cfg &k = eff[cfgIx];
+            UInt8 *sh = h->chObjs[cfgIx]->shadowMemSetPtr;
+            EXPECT_EQ(sh, o->coreDescMem[0][0].shadowOvlyMem) << at;
+            EXPECT_EQ(sh + k.shadow0, o->coreDescMem[1][0].shadowOvlyMem) << at;
+            EXPECT_EQ(sh + k.shadow0 + k.shadow1, o->coreDescMem[0][1].shadowOvlyMem) << at;
+            EXPECT_EQ(sh + (2u * k.shadow0) + k.shadow1, o->coreDescMem[1][1].shadowOvlyMem) << at;
+            for (UInt32 s = 0; s < 2u; s++) {
+                UInt8 *ns = static_cast<UInt8 *>(h->nonShadowOvlyPtr[s]);
+                EXPECT_EQ(ns, o->coreDescMem[1][s].nonShadowOvlyMem) << at;
+                EXPECT_EQ(ns + k.nonShadow1, o->coreDescMem[0][s].nonShadowOvlyMem) << at;
+            }
+        }
+    }
+}
+
 } // namespace
