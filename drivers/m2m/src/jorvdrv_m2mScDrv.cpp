@@ -229,10 +229,9 @@ Int32 firstOpen(JorvMdrv_ScInstObj *inst)
     JorvMdrvScQbjsAllocated[row] = TRUE;
     inst->queueObjPoolPtr = JorvMdrvScQueueObjPool[row];
     JorvMdrv_reqGroupInit(&inst->reqGroup);
-    for (UInt32 k = 0U; k < JORVMDRV_SC_QOBJS_PER_POOL; k++) {
-        JorvMdrv_ScQueueObj *q = &inst->queueObjPoolPtr[k];
-        q->frames = JORVMDRV_NO_FRAME_COPY;
-        JorvMdrv_reqGroupAdd(&inst->reqGroup, &q->req, q);
+    for (JorvMdrv_ScQueueObj &q : JorvMdrvScQueueObjPool[row]) {
+        q.frames = JORVMDRV_NO_FRAME_COPY;
+        JorvMdrv_reqGroupAdd(&inst->reqGroup, &q.req, &q);
     }
     return TRLX_SOK;
 }

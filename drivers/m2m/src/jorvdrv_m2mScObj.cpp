@@ -221,24 +221,24 @@ static_assert(sizeof(HostRecWords) == sizeof(Jorv_M2mScChParams), "a record's wo
 /* Host channel records read through the door in one call. */
 constexpr UInt32 kReadBatch = 16U;
 
-/* The bits in which words [FROM, TO) of x and y differ. */
-template <UInt32 FROM, UInt32 TO>
-inline UInt32 wordsDiffer(const UInt32 *x, const UInt32 *y)
-{
-    UInt32 d = 0U;
-    for (UInt32 k = FROM; k < TO; k++) {
-        d |= x[k] ^ y[k];
-    }
-    return d;
-}
-
-/* Two host channel records alike but for their formats' channel numbers:
- * the same parameters, the records they point to being the same records
- * (read once). The words are taken in runs of four and the last alone. */
+/* A host channel record (one of an array of them) alike the one before it
+ * but for their formats' channel numbers: the same parameters, the
+ * records they point to being the same records (read once). Words 1 to 12
+ * and 14 to 29 are seven runs of four: difference l gathers word l of
+ * every run; word 30 is taken alone. The record before is found from the
+ * record (one address for both). */
 static_assert((kRecWords == 31U) && (kOutNumWord == 13U), "record layout");
-Bool sameHostRec(const UInt32 *x, const UInt32 *y)
+inline Bool repeatsRecBefore(const HostRecWords *rec)
 {
-    return (0U == (wordsDiffer<1U, 13U>(x, y) | wordsDiffer<14U, 30U>(x, y) | (x[30] ^ y[30]))) ? TRUE : FALSE;
+    const UInt32 *x = rec->w;
+    const UInt32 *y = rec[-1].w;
+    UInt32 d[4];
+    for (UInt32 l = 0U; l < 4U; l++) {
+        d[l] = (x[1U + l] ^ y[1U + l]) | (x[5U + l] ^ y[5U + l]) | (x[9U + l] ^ y[9U + l]) |
+               (x[14U + l] ^ y[14U + l]) | (x[18U + l] ^ y[18U + l]) | (x[22U + l] ^ y[22U + l]) |
+               (x[26U + l] ^ y[26U + l]);
+    }
+    return (0U == (d[0] | d[1] | d[2] | d[3] | (x[30] ^ y[30]))) ? TRUE : FALSE;
 }
 
 /* Two formats alike but for their channel numbers (which program nothing:
@@ -278,6 +278,22 @@ void repeatChannel(JorvMdrv_ScChParams *rec, const JorvMdrv_ScChParams *prev, co
     obj->heldInFmt = rec->chParams.inFmt;
     obj->heldOutFmt = rec->chParams.outFmt;
     obj->repeatsPrev = TRUE;
+}
+
+/* The channels b + j on (b + j > 0), while their host records (recs[j +
+ * 1] on, read in one batch with the one before in recs[j]) repeat the one
+ * before: each the previous channel's copy. The first j that does not
+ * repeat (cnt: all did). */
+UInt32 repeatRun(JorvMdrv_ScHandleObj *handleObj, const HostRecWords *recs, UInt32 b, UInt32 j, UInt32 cnt)
+{
+    Jorv_M2mScChParams *const *params = &handleObj->chParams[b + j - 1U];
+    JorvMdrv_ScChObj *const *objs = &handleObj->chObjs[b + j - 1U];
+    for (; (j < cnt) && (TRUE == repeatsRecBefore(&recs[j + 1U])); j++) {
+        repeatChannel(copyOf(params[1]), copyOf(params[0]), recs[j + 1U].w, objs[1], objs[0]);
+        params++;
+        objs++;
+    }
+    return j;
 }
 
 /* A channel taken from its host record (as read, in words): the records
@@ -361,8 +377,6 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     /* The host records, read kReadBatch at a time into slots 1 on; slot 0
      * keeps the last record of the batch before. */
     HostRecWords hostRecs[kReadBatch + 1U];
-    const JorvMdrv_ScChParams *prev = NULL;
-    const JorvMdrv_ScChObj *prevObj = NULL;
     for (UInt32 b = 0U; (b < taken) && (FALSE == stop); b += kReadBatch) {
         const UInt32 cnt = ((taken - b) < kReadBatch) ? (taken - b) : kReadBatch;
         if (0U != b) {
@@ -377,17 +391,27 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
                                  ? TRUE
                                  : FALSE;
         for (UInt32 j = 0U; (j < cnt) && (FALSE == stop); j++) {
+            /* A batch read whole: the run that repeats the channel before
+             * in one go (slot 0 holds the record before the batch). */
+            if ((TRUE == batchOk) && (TRUE == canRepeat)) {
+                j = repeatRun(handleObj, hostRecs, b, j, cnt);
+                if (cnt == j) {
+                    break;
+                }
+            }
             const UInt32 i = b + j;
             HostRecWords *words = &hostRecs[j + 1U];
             JorvMdrv_ScChParams *rec = copyOf(handleObj->chParams[i]);
             JorvMdrv_ScChObj *obj = handleObj->chObjs[i];
+            const JorvMdrv_ScChParams *prev = (0U != i) ? copyOf(handleObj->chParams[i - 1U]) : NULL;
             const Bool readOk = ((TRUE == batchOk) ||
                                  (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i],
                                                             static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
                                     ? TRUE
                                     : FALSE;
-            if ((TRUE == readOk) && (TRUE == canRepeat) && (TRUE == sameHostRec(words->w, hostRecs[j].w))) {
-                repeatChannel(rec, prev, words->w, obj, prevObj);
+            if ((FALSE == batchOk) && (TRUE == readOk) && (TRUE == canRepeat) &&
+                (TRUE == repeatsRecBefore(words))) {
+                repeatChannel(rec, prev, words->w, obj, handleObj->chObjs[i - 1U]);
             } else if ((TRUE == readOk) && (TRUE == takeChannel(*words, rec, obj, &ro, &status))) {
                 obj->repeatsPrev =
                     ((NULL != prev) && (TRUE == sameChParams(rec->chParams, prev->chParams))) ? TRUE : FALSE;
@@ -398,8 +422,6 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
                 status = TRLX_EBADARGS;
                 stop = TRUE;
             }
-            prev = rec;
-            prevObj = obj;
         }
     }
     if ((FALSE == stop) && (taken < n)) {

@@ -662,7 +662,8 @@ TEST_F(ScTest, ParameterCopies)
 /* The channel records are read a few at a time: an array that ends where
  * host memory ends is read to its last record and no further, and a
  * channel that differs at the first record of a read, or at the last,
- * keeps its own parameters (the others still repeat their predecessor). */
+ * keeps its own parameters (the others still repeat their predecessor,
+ * the first of a read the last of the read before). */
 TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
 {
     struct Case {
@@ -670,7 +671,8 @@ TEST_F(ScTest, ChannelRecordsAreReadUpToTheEndOfTheirArray)
         UInt32 differs; /* the channel with another output size; numCh: none */
     };
     const Case cases[] = {{1, 1},   {3, 3},   {4, 3},   {5, 4},   {7, 7},   {8, 7},   {9, 8},  {13, 4},
-                          {15, 14}, {16, 15}, {17, 16}, {18, 15}, {32, 16}, {33, 32}, {64, 0}, {64, 64}};
+                          {15, 14}, {16, 15}, {17, 16}, {18, 15}, {32, 16}, {33, 32}, {64, 0}, {64, 64},
+                          {17, 14}};
     const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
     for (const Case &c : cases) {
         auto *a = hostNew<Jorv_M2mScCreateParams>();
@@ -2863,6 +2865,105 @@ TEST_F(ScCoeffTest, ACropThatWrapsIsRefused)
     }
 }
 
+/* ------------------------------------------------ channel record words */
+
+/* Channel records alike but for one word: a channel whose record differs
+ * from the previous one in any word but its two channel numbers is taken
+ * on its own (its copy leads to its own records, holds the word as its
+ * record has it), and the next channel, alike it, repeats it and comes out
+ * as a taken channel would: the same slice state, held sizes and
+ * parameters, its own numbers. The parameter copies alone: the records
+ * read and checked on a handle object of the test's, the copies given
+ * back after. */
+TEST_F(ScTest, AChannelRecordDifferingInAnyOneWordIsTakenOnItsOwn)
+{
+    constexpr UInt32 kWords = sizeof(Jorv_M2mScChParams) / sizeof(UInt32);
+    constexpr UInt32 kInNum = offsetof(Jorv_M2mScChParams, inFmt.channelNum) / sizeof(UInt32);
+    constexpr UInt32 kOutNum = offsetof(Jorv_M2mScChParams, outFmt.channelNum) / sizeof(UInt32);
+    constexpr UInt32 kScCfg = offsetof(Jorv_M2mScChParams, scCfg) / sizeof(UInt32);
+    constexpr UInt32 kCrop = offsetof(Jorv_M2mScChParams, srcCropCfg) / sizeof(UInt32);
+    constexpr UInt32 kSub = offsetof(Jorv_M2mScChParams, subFrameParams) / sizeof(UInt32);
+    /* Two of each record the channel records point to, equal: a channel
+     * pointing to the other reads it as its own. */
+    Jorv_ScConfig *sc[2] = {hostNew<Jorv_ScConfig>(), hostNew<Jorv_ScConfig>()};
+    Jorv_CropConfig *crop[2] = {hostNew<Jorv_CropConfig>(), hostNew<Jorv_CropConfig>()};
+    Jorv_SubFrameParams *sub[2] = {hostNew<Jorv_SubFrameParams>(), hostNew<Jorv_SubFrameParams>()};
+    for (UInt32 k = 0; k < 2u; k++) {
+        *sc[k] = {0u, 1u, 0u, JORV_SC_VST_RAV, 1u, 0u};
+        *crop[k] = {8u, 4u, 700u, 470u};
+        *sub[k] = {1u, 120u};
+    }
+    const UInt32 other[] = {Jorv_ptrToAddr(sc[1]), Jorv_ptrToAddr(crop[1]), Jorv_ptrToAddr(sub[1])};
+    constexpr UInt32 kCh = 5u; /* channel 2 differs from 1; 3 and 4 repeat it */
+    static JorvMdrv_ScHandleObj h;
+    for (UInt32 w = 0; w < kWords; w++) {
+        Jorv_M2mScChParams base = chOf(720, 480, 360, 240);
+        base.scCfg = sc[0];
+        base.srcCropCfg = crop[0];
+        base.subFrameParams = sub[0];
+        const bool isPtr = (kScCfg == w) || (kCrop == w) || (kSub == w);
+        const bool isNum = (kInNum == w) || (kOutNum == w);
+        auto *a = args(1u, kCh, base);
+        for (UInt32 i = 0; i < kCh; i++) {
+            a->chParams[i].inFmt.channelNum = 10u + i;
+            a->chParams[i].outFmt.channelNum = 20u + i;
+        }
+        UInt32 rec[kWords];
+        /* Another value (a whole number of slices still); the numbers
+         * differ already. */
+        for (UInt32 i = 2; (i < kCh) && !isNum; i++) {
+            memcpy(rec, &a->chParams[i], sizeof(rec));
+            rec[w] = isPtr ? other[(kScCfg == w) ? 0 : ((kCrop == w) ? 1 : 2)] : (rec[w] + 120u);
+            memcpy(&a->chParams[i], rec, sizeof(rec));
+        }
+        memset(&h, 0, sizeof(h));
+        ASSERT_EQ(kCh, JorvMdrvScAllocChObjs(JorvMdrvScChannelObjs, h.chObjs, kCh));
+        const Jorv_M2mScCreateParams copy = *a; /* the create's copy of its record */
+        Int32 st = 1;
+        ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrvScGetAndUpdtParams(&h, &copy); }));
+        ASSERT_EQ(TRLX_SOK, st) << w << sim::systemPrintText();
+        auto own = [&](UInt32 i) {
+            const UInt8 *c = reinterpret_cast<const UInt8 *>(h.chParams[i]);
+            const UInt8 *q = reinterpret_cast<const UInt8 *>(h.chParams[i]->scCfg);
+            return (q >= c) && (q < (c + sizeof(JorvMdrv_ScChParams)));
+        };
+        /* Channel 2 is taken when the word is not a channel number; its
+         * copy repeats channel 1's only when the records are alike. */
+        EXPECT_EQ(isNum, !own(2)) << w;
+        EXPECT_EQ((isNum || isPtr) ? TRUE : FALSE, h.chObjs[2]->repeatsPrev) << w;
+        if (!isPtr) {
+            UInt32 host[kWords];
+            memcpy(rec, h.chParams[2], sizeof(rec));
+            memcpy(host, &a->chParams[2], sizeof(host));
+            EXPECT_EQ(host[w], rec[w]) << w;
+        }
+        for (UInt32 i = 3; i < kCh; i++) {
+            const Jorv_M2mScChParams *p = h.chParams[i];
+            const Jorv_M2mScChParams *t = h.chParams[2];
+            EXPECT_FALSE(own(i)) << w << " " << i;
+            EXPECT_EQ(TRUE, h.chObjs[i]->repeatsPrev) << w << " " << i;
+            EXPECT_EQ(10u + i, p->inFmt.channelNum) << w << " " << i;
+            EXPECT_EQ(20u + i, p->outFmt.channelNum) << w << " " << i;
+            Jorv_M2mScChParams x = *p;
+            x.inFmt.channelNum = t->inFmt.channelNum;
+            x.outFmt.channelNum = t->outFmt.channelNum;
+            EXPECT_EQ(0, memcmp(&x, t, sizeof(x))) << w << " " << i;
+            EXPECT_EQ(0, memcmp(p->scCfg, sc[0], sizeof(*sc[0]))) << w << " " << i;
+            EXPECT_EQ(0, memcmp(p->srcCropCfg, crop[0], sizeof(*crop[0]))) << w << " " << i;
+            EXPECT_EQ(0, memcmp(p->subFrameParams, sub[0], sizeof(*sub[0]))) << w << " " << i;
+            const JorvMdrv_ScChObj *o = h.chObjs[i];
+            const JorvMdrv_ScChObj *taken = h.chObjs[2];
+            EXPECT_EQ(0, memcmp(&o->subFrameChPrms, &taken->subFrameChPrms, sizeof(o->subFrameChPrms))) << w << " " << i;
+            EXPECT_EQ(0, memcmp(&o->heldInFmt, &p->inFmt, sizeof(p->inFmt))) << w << " " << i;
+            EXPECT_EQ(0, memcmp(&o->heldOutFmt, &p->outFmt, sizeof(p->outFmt))) << w << " " << i;
+        }
+        EXPECT_EQ(h.chParams[2]->inFmt.height / 120u, h.chObjs[2]->subFrameChPrms.noOfSlcs) << w;
+        EXPECT_EQ(static_cast<UInt32>(JORV_SC_VST_RAV), h.chObjs[4]->subFrameChPrms.filtType) << w;
+        JorvMdrvScRelChParams(&h);
+        JorvMdrvScRelChObjs(&h);
+        EXPECT_EQ(fresh_, holdings()) << w;
+    }
+}
 
 /* ------------------------------------------------- the layout on its own */
 
