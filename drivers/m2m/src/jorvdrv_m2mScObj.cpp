@@ -155,9 +155,8 @@ namespace {
 
 /* Up to n free copies in one pass, in pool order, their chParams into
  * chParams; the count taken. Their contents are as they were: the caller
- * fills each whole. Out of line: the walk inlined into the channel loop
- * would take that loop's registers. */
-__attribute__((noinline)) UInt32 allocChParams(Jorv_M2mScChParams **chParams, UInt32 n)
+ * fills each whole. */
+UInt32 allocChParams(Jorv_M2mScChParams **chParams, UInt32 n)
 {
     UInt32 k = 0U;
     for (UInt32 i = 0U; (k < n) && (i < JORVMDRV_SC_MAX_CH_OBJS); i++) {
