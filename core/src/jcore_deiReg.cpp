@@ -47,7 +47,9 @@ Int32 checkChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum)
     return JORV_SOK;
 }
 
-Int32 scGetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
+/* The scaler's advanced configuration read from (JCORE_CMD_GET_SC_ADV_CFG)
+ * or written to the overlay prms names. */
+Int32 scAdvCfg(const Jcore_DeiHandleObj *hObj, UInt32 cmd, const Jcore_ScCfgParams *prms)
 {
     JORV_assert(NULL != prms);
     JORV_assert(NULL != prms->scAdvCfg);
@@ -56,26 +58,12 @@ Int32 scGetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
     if (NULL == sc) {
         return TRLX_EFAIL;
     }
-    const Int32 status = jcoreScGetAdvCfg(sc, prms->scAdvCfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
+    const Ptr ovly = ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX);
+    const Bool get = (JCORE_CMD_GET_SC_ADV_CFG == cmd) ? TRUE : FALSE;
+    const Int32 status = (TRUE == get) ? jcoreScGetAdvCfg(sc, prms->scAdvCfg, ovly)
+                                       : jcoreScSetAdvCfg(sc, prms->scAdvCfg, ovly);
     if (JORV_SOK != status) {
-        JORV_ERRPRINT("SCALAR HAL Get Config Overlay Failed!!\n");
-        return status;
-    }
-    return JORV_SOK;
-}
-
-Int32 scSetAdvCfg(const Jcore_DeiHandleObj *hObj, const Jcore_ScCfgParams *prms)
-{
-    JORV_assert(NULL != prms);
-    JORV_assert(NULL != prms->scAdvCfg);
-    const Jcore_DeiInstObj *instObj = hObj->instObj;
-    JorvHal_Handle sc = instObj->halHandle[JCORE_DEI_SC_IDX];
-    if (NULL == sc) {
-        return TRLX_EFAIL;
-    }
-    const Int32 status = jcoreScSetAdvCfg(sc, prms->scAdvCfg, ovlyOf(instObj, prms->descMem, JCORE_DEI_SC_IDX));
-    if (JORV_SOK != status) {
-        JORV_ERRPRINT("SCALAR HAL Set Config Overlay Failed!!\n");
+        JORV_ERRPRINT("SCALAR HAL %s Config Overlay Failed!!\n", (TRUE == get) ? "Get" : "Set");
         return status;
     }
     return JORV_SOK;
@@ -460,9 +448,8 @@ Int32 Jcore_deiControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
         }
         return deiAdvCfg(hObj, cmd, static_cast<Jorv_DeiRdWrAdvCfg *>(args));
     case JCORE_CMD_GET_SC_ADV_CFG:
-        return scGetAdvCfg(hObj, static_cast<const Jcore_ScCfgParams *>(args));
     case JCORE_CMD_SET_SC_ADV_CFG:
-        return scSetAdvCfg(hObj, static_cast<const Jcore_ScCfgParams *>(args));
+        return scAdvCfg(hObj, cmd, static_cast<const Jcore_ScCfgParams *>(args));
     case JCORE_CMD_GET_LAYOUT_WIN:
         return jcoreGetLayoutWin(hObj, static_cast<Jcore_LayoutWin *>(args), jcoreDeiGetLayoutObj);
     default:
