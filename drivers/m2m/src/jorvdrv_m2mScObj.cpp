@@ -346,6 +346,15 @@ Bool takeChannel(const HostRecWords &words, JorvMdrv_ScChParams *rec, JorvMdrv_S
     return TRUE;
 }
 
+/* A channel array, or a record one of its channels points to, the door
+ * refuses. */
+Int32 notInSharedMemory(const Jorv_M2mScCreateParams *params)
+{
+    JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
+                  static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
+    return TRLX_EBADARGS;
+}
+
 } // namespace
 
 Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2mScCreateParams *params)
@@ -361,9 +370,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
     JorvMdrv_ReadOnce ro;  /* channels may share their records */
     JorvMdrv_readOnceInit(&ro);
     if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
-        JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
-                 static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
-        return TRLX_EBADARGS;
+        return notInSharedMemory(params);
     }
     /* The copies, taken in one pass; when too few are free, the channels
      * that have one are read and checked as far as they go. */
@@ -383,42 +390,32 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         }
         /* One read of each host record, into the driver's copy; only the
          * copy is checked and used. The channel array is ro's already (one
-         * span): its records are read straight, each once. A batch the
-         * door refuses is read record by record. */
-        const Bool batchOk = (TRLX_SOK == Jorv_hostReadArray(&hostRecs[1], &params->chParams[b], cnt,
-                                                             static_cast<UInt32>(sizeof(Jorv_M2mScChParams))))
-                                 ? TRUE
-                                 : FALSE;
+         * span): its records are read straight, each once. */
+        if (TRLX_SOK != Jorv_hostReadArray(&hostRecs[1], &params->chParams[b], cnt,
+                                           static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
+            status = notInSharedMemory(params);
+            stop = TRUE;
+            break;
+        }
         for (UInt32 j = 0U; (j < cnt) && (FALSE == stop); j++) {
-            /* A batch read whole: the run that repeats the channel before
-             * in one go (slot 0 holds the record before the batch). */
-            if ((TRUE == batchOk) && (TRUE == canRepeat)) {
+            /* The run that repeats the channel before in one go (slot 0
+             * holds the record before the batch). */
+            if (TRUE == canRepeat) {
                 j = repeatRun(handleObj, hostRecs, b, j, cnt);
                 if (cnt == j) {
                     break;
                 }
             }
             const UInt32 i = b + j;
-            HostRecWords *words = &hostRecs[j + 1U];
             JorvMdrv_ScChParams *rec = copyOf(handleObj->chParams[i]);
             JorvMdrv_ScChObj *obj = handleObj->chObjs[i];
             const JorvMdrv_ScChParams *prev = (0U != i) ? copyOf(handleObj->chParams[i - 1U]) : NULL;
-            const Bool readOk = ((TRUE == batchOk) ||
-                                 (TRLX_SOK == Jorv_hostRead(words, &params->chParams[i],
-                                                            static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))))
-                                    ? TRUE
-                                    : FALSE;
-            if ((FALSE == batchOk) && (TRUE == readOk) && (TRUE == canRepeat) &&
-                (TRUE == repeatsRecBefore(words))) {
-                repeatChannel(rec, prev, words->w, obj, handleObj->chObjs[i - 1U]);
-            } else if ((TRUE == readOk) && (TRUE == takeChannel(*words, rec, obj, &ro, &status))) {
+            if (TRUE == takeChannel(hostRecs[j + 1U], rec, obj, &ro, &status)) {
                 obj->repeatsPrev =
                     ((NULL != prev) && (TRUE == sameChParams(rec->chParams, prev->chParams))) ? TRUE : FALSE;
                 canRepeat = (TRLX_SOK == status) ? TRUE : FALSE;
             } else {
-                JORV_ERRPRINT("EBADARGS: channel parameters 0x%08x are not in shared memory\n",
-                         static_cast<unsigned>(Jorv_ptrToAddr(params->chParams)));
-                status = TRLX_EBADARGS;
+                status = notInSharedMemory(params);
                 stop = TRUE;
             }
         }
