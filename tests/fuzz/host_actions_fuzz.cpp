@@ -405,6 +405,13 @@ public:
     void settle()
     {
         runQuiet();
+        /* Records the script sent may still wait in a command task's queue
+         * behind a long one (a receiver's mode detection sleeps for many
+         * ticks while a display streams); a delete among them changes what
+         * is open, so the table is read once every record has run. */
+        if (!sim::runUntil([] { return proxyIdle(); }, kTickBound)) {
+            fail("records sent by the script were not run");
+        }
         clearAll(false);
         /* The host deletes every channel it opened; one its driver refuses
          * (running, holding frames or fields, a display controller under
@@ -1772,7 +1779,11 @@ private:
      * A record the proxy drops (its task's queue full after a burst: the
      * record answers TRLX_EDRIVER_INUSE and its block never runs) is
      * answered too: the host sends it again once the firmware has run, as
-     * often as kResends, and then gives up with the block unanswered. */
+     * often as kResends, and then gives up with the block unanswered. A
+     * channel's event that is no longer registered is a channel a record of
+     * the script's own deleted (a stale delete it sent again names a handle
+     * the driver manager gave out anew): the block stays unanswered too, and
+     * the end-of-run checks find any channel left behind. */
     static constexpr UInt32 kResends = 8u;
     bool runOne(UInt32 event, void *block, const void *word, UInt32 pendingValue)
     {
@@ -1791,7 +1802,11 @@ private:
         const volatile UInt32 *answer = doorView(static_cast<const UInt32 *>(word));
         for (UInt32 k = 0; k <= kResends; k++) {
             rec->returnValue = kPending;
-            if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
+            const Int32 sent = sim::host::sendEvent(event, sim::host::addrOf(rec));
+            if ((sent == Notify_E_EVTNOTREGISTERED) && (event != JORV_PSRV_CTRL_EVENT)) {
+                return true;
+            }
+            if (sent != Notify_S_SUCCESS) {
                 return false;
             }
             const bool answered = sim::runUntil(
@@ -1895,6 +1910,19 @@ private:
         if (v->returnValue != TRLX_SOK || v->version != TRLX_VERSION_NUMBER || v->status != 0x5157A705u) {
             fail("a wrong answer to a version query");
         }
+    }
+
+    /* No record waits in a command task's queue or runs. */
+    static bool proxyIdle()
+    {
+        for (const auto &task : gPSrvCmdSlots) {
+            for (const JORV_PSrvQueuedCmd_t &slot : task) {
+                if (slot.inUse != 0u) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     /* The proxy serves the channel on its event. */
