@@ -169,6 +169,17 @@ static inline void Jorv_hostTakeBegins(void)
     Jorv_hostCommandBegins();
 }
 
+/* Marks, within one command, its hand-over to the driver: the server has
+ * copied and checked the command's block and the records it reads itself,
+ * and from here on only writes answers into them. The driver's reads are
+ * counted from here on: a record the driver reads may share bytes with the
+ * server's (two readers, each using only its own copy), and the driver
+ * still reads each host byte once. */
+static inline void Jorv_hostDriverCallBegins(void)
+{
+    Jorv_hostCommandBegins();
+}
+
 /* size bytes of the host record at host into dst. */
 Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size);
 

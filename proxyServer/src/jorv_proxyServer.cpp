@@ -620,6 +620,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     }
 
     (void)JORV_HOST_WRITE_FIELD(hostBlk, JORV_PSrvTrlxCreateParams, tandrlNtyNo, ntyNo);
+    Jorv_hostDriverCallBegins();
     TRLX_Handle handle =
         TRLX_create(drvId, blk.instanceId, driverView(args), driverView(status), withCb ? &relayCb : NULL);
     copyBack(args);
@@ -730,6 +731,7 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
+    Jorv_hostDriverCallBegins();
     Int32 status = TRLX_delete(handle, driverView(deleteArgs));
     copyBack(deleteArgs);
     if ((NULL != ch) && (TRLX_SOK != status)) {
@@ -772,6 +774,7 @@ void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
+    Jorv_hostDriverCallBegins();
     const Int32 rv =
         TRLX_control(blk.trlxHandle, blk.cmd, byValue ? blk.cmdArgs : driverView(args), driverView(status));
     if (!byValue) {
@@ -844,6 +847,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
             answerBlock(block, TRLX_EBADARGS);
             break;
         }
+        Jorv_hostDriverCallBegins();
         answerBlock(block, (JORV_TRLX_QUEUE == code) ? TRLX_queue(b.trlxHandle, b.frameList, b.streamId)
                                                      : TRLX_dequeue(b.trlxHandle, b.frameList, b.streamId, b.timeout));
         break;
@@ -855,6 +859,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
             answerBlock(block, TRLX_EBADARGS);
             break;
         }
+        Jorv_hostDriverCallBegins();
         answerBlock(block, (JORV_TRLX_PROCESS_FRAMES == code)
                                ? TRLX_processFrames(b.trlxHandle, b.processList)
                                : TRLX_getProcessedFrames(b.trlxHandle, b.processList, b.timeout));
@@ -900,7 +905,10 @@ void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
     const UInt32 yieldN = (0U == rec.yieldAfterNCmds) ? kNoYield : rec.yieldAfterNCmds;
     Bool allAccepted = TRUE;
     for (UInt32 i = 0U; i < entries; i++) {
-        /* Each entry is read once, when its turn comes. */
+        /* Each entry is read once, when its turn comes, as the start of its
+         * block's command (the block before may have had a driver read
+         * records laid over the array). */
+        Jorv_hostCommandBegins();
         Ptr entry = NULL;
         const Bool read = (TRLX_SOK == Jorv_hostRead(&entry, &arr[i], static_cast<UInt32>(sizeof(entry))));
         allAccepted = read && psCallTrlxApi(entry, recs, &array) && allAccepted;

@@ -100,6 +100,25 @@ constexpr UInt32 kDeiW = 64u, kDeiLines = 16u;
 /* Firmware memory for hostile addresses: outside host memory, patterned. */
 UInt32 gBait[256];
 
+/* A capture channel's create record: one stream of YUYV lines kCaptPitch
+ * bytes long from an 8-bit embedded-sync input, channel kCaptCh. */
+sim::HostClient::CreateOpts oneStreamCapture(bool callbacks)
+{
+    auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    a->inDataFormat = TRLX_DF_YUV422P;
+    a->numCh = 1u;
+    a->numStream = 1u;
+    a->channelNumMap[0][0] = kCaptCh;
+    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    a->outStreamInfo[0].pitch[0] = kCaptPitch;
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = a;
+    opts.callbacks = callbacks;
+    return opts;
+}
+
 enum class Family { Display, Graphics, Capture, Scaler, NoiseFilter, Deinterlacer };
 
 struct StreamCase {
@@ -441,19 +460,7 @@ protected:
             src.width = kCaptPitch / 2u;
             src.height = kCaptLines;
             sim::vipInput().setSource(0, src);
-            auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
-            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
-            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-            a->inDataFormat = TRLX_DF_YUV422P;
-            a->numCh = 1u;
-            a->numStream = 1u;
-            a->channelNumMap[0][0] = kCaptCh;
-            a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-            a->outStreamInfo[0].pitch[0] = kCaptPitch;
-            sim::HostClient::CreateOpts opts;
-            opts.createArgs = a;
-            opts.callbacks = true;
-            ch_ = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+            ch_ = host_->create(JORV_DRVID_CAPTURE, 0u, oneStreamCapture(true));
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             ASSERT_EQ(TRLX_SOK, ch_.createStatus);
             break;
@@ -906,50 +913,88 @@ protected:
         l->numFrames = 2u;
         return l;
     }
+    /* A capture channel of one stream (channel kCaptCh) and a video display
+     * on bypass 0 to HDMI with a 64 x 32 picture. */
+    void openCaptureAndDisplay()
+    {
+        capt_ = host_->create(JORV_DRVID_CAPTURE, 0u, oneStreamCapture(false));
+        ASSERT_NE(nullptr, capt_.handle);
+        dc_ = host_->create(JORV_DRVID_DCTRL, 0u);
+        ASSERT_EQ(TRLX_SOK, host_->control(dc_, JORV_DCTRL_CMD_SET_CONFIG, sim::bp0ToHdmiConfig(), nullptr));
+        sim::HostClient::CreateOpts dopts;
+        dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
+        dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
+        dopts.callbacks = true;
+        disp_ = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
+        ASSERT_NE(nullptr, disp_.handle) << sim::systemPrintText();
+        ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp_, kDispW, kDispH));
+    }
+    /* The frames the (unstarted) capture channel holds, flushed. */
+    UInt32 flushCapture()
+    {
+        auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+        EXPECT_EQ(TRLX_SOK, host_->control(capt_, JORV_CAPT_CMD_FLUSH, nullptr, flushed));
+        return flushed->numFrames;
+    }
+    void closeCaptureAndDisplay()
+    {
+        EXPECT_EQ(TRLX_SOK, host_->remove(capt_));
+        EXPECT_EQ(TRLX_SOK, host_->remove(disp_));
+        EXPECT_EQ(TRLX_SOK, host_->remove(dc_));
+    }
     sim::HostClient *host_ = nullptr;
+    sim::HostClient::Channel capt_, dc_, disp_;
 };
 
 TEST_F(LaidOverFrames, AQueueOfFramesLaidOverEachOtherOrTheirListIsRefused)
 {
     const char *names[] = {"apart", "the second frame 8 bytes into the first", "the second frame inside the list"};
-    /* Capture. */
-    auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    a->inDataFormat = TRLX_DF_YUV422P;
-    a->numCh = 1u;
-    a->numStream = 1u;
-    a->channelNumMap[0][0] = kCaptCh;
-    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    a->outStreamInfo[0].pitch[0] = kCaptPitch;
-    sim::HostClient::CreateOpts opts;
-    opts.createArgs = a;
-    const sim::HostClient::Channel capt = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
-    ASSERT_NE(nullptr, capt.handle);
-    /* Display: bypass 0 to HDMI, a 64 x 32 picture. */
-    const sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0u);
-    ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, sim::bp0ToHdmiConfig(), nullptr));
-    sim::HostClient::CreateOpts dopts;
-    dopts.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
-    dopts.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
-    dopts.callbacks = true;
-    const sim::HostClient::Channel disp = host_->create(JORV_DRVID_DISPLAY, 0u, dopts);
-    ASSERT_NE(nullptr, disp.handle) << sim::systemPrintText();
-    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, disp, kDispW, kDispH));
+    ASSERT_NO_FATAL_FAILURE(openCaptureAndDisplay());
     for (UInt32 which = 0u; which < 3u; which++) {
         SCOPED_TRACE(names[which]);
         const Int32 expected = (0u == which) ? TRLX_SOK : TRLX_EBADARGS;
-        EXPECT_EQ(expected, host_->queue(capt, layout(which, kCaptCh, kCaptPitch * kCaptLines), 0u));
-        EXPECT_EQ(expected, host_->queue(disp, layout(which, 0u, 2u * kDispW * kDispH), 0u));
+        EXPECT_EQ(expected, host_->queue(capt_, layout(which, kCaptCh, kCaptPitch * kCaptLines), 0u));
+        EXPECT_EQ(expected, host_->queue(disp_, layout(which, 0u, 2u * kDispW * kDispH), 0u));
     }
     auto *out = sim::host::allocRecord<TRLX_FrameList>();
-    EXPECT_EQ(TRLX_SOK, host_->dequeue(capt, out, 0u, 0u));
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(capt_, out, 0u, 0u));
     EXPECT_EQ(0u, out->numFrames) << "not started: nothing captured";
-    auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
-    EXPECT_EQ(TRLX_SOK, host_->control(capt, JORV_CAPT_CMD_FLUSH, nullptr, flushed));
-    EXPECT_EQ(2u, flushed->numFrames) << "only the list of frames apart was taken";
-    EXPECT_EQ(TRLX_SOK, host_->remove(capt));
-    EXPECT_EQ(TRLX_SOK, host_->remove(disp));
-    EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+    EXPECT_EQ(2u, flushCapture()) << "only the list of frames apart was taken";
+    closeCaptureAndDisplay();
+}
+
+/* The proxy copies a command's block before the driver runs and only
+ * writes the answer into it afterwards: a list the driver reads may lie
+ * over its own command block (here the block fills entries past the
+ * list's frames), and it is taken with the frame it names. */
+TEST_F(LaidOverFrames, AListLaidOverItsOwnCommandBlockIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(openCaptureAndDisplay());
+    struct Case {
+        const sim::HostClient::Channel *ch;
+        UInt32 frameCh, bufBytes;
+    };
+    for (const Case &c : {Case{&capt_, kCaptCh, kCaptPitch * kCaptLines}, Case{&disp_, 0u, 2u * kDispW * kDispH}}) {
+        auto *l = static_cast<TRLX_FrameList *>(sim::host::alloc(sizeof(TRLX_FrameList), 8u));
+        memset(l, 0, sizeof(*l));
+        auto *f = sim::host::allocRecord<TRLX_Frame>();
+        f->addr[0][0] = sim::host::alloc(c.bufBytes, 16u);
+        f->channelNum = c.frameCh;
+        l->frames[0] = f;
+        l->numFrames = 1u;
+        auto *b = reinterpret_cast<JORV_PSrvTrlxQueueParams *>(&l->frames[16]);
+        b->command = JORV_TRLX_QUEUE;
+        b->returnValue = sim::HostClient::kPending;
+        b->trlxHandle = c.ch->handle;
+        b->frameList = l;
+        b->streamId = 0u;
+        ASSERT_EQ(0, host_->send(c.ch->event, host_->simplex(b)));
+        ASSERT_TRUE(host_->waitWord(&b->returnValue)) << sim::blockedReport();
+        EXPECT_EQ(TRLX_SOK, b->returnValue) << sim::systemPrintText();
+    }
+    EXPECT_EQ(1u, flushCapture());
+    EXPECT_TRUE(sim::hostMemGuard());
+    closeCaptureAndDisplay();
 }
 
 /* Run-time records a queue reads with the list and its frames: in the
