@@ -9,6 +9,20 @@ inline UInt16 lo16(UInt32 v) { return static_cast<UInt16>(v & 0xFFFFU); }
 
 Bool isLast(const JorvMdrv_SubFrameChInst *s, UInt32 num) { return (num + 1U == s->noOfSlcs) ? TRUE : FALSE; }
 
+/* A band's line count from its computed height, as the target's conversion
+ * gives it: none for a height below one line or not a number (a phase past
+ * the band, which slices sent out of turn reach), all ones past the range. */
+UInt32 bandLines(float t)
+{
+    if (!(t > 0.0F)) {
+        return 0U;
+    }
+    if (t >= 4294967296.0F) {
+        return 0xFFFFFFFFU;
+    }
+    return static_cast<UInt32>(t);
+}
+
 } // namespace
 
 void jorvMdrvScSubFrameInitInfo(JorvMdrv_SubFrameChInst *s)
@@ -70,7 +84,7 @@ void jorvMdrvScSubFrameCalcInfo(JorvMdrv_SubFrameChInst *s)
         double y = x * static_cast<double>(s->tarFrmH - 1U);
         y = y / static_cast<double>(s->srcFrmH - 1U);
         const float t = static_cast<float>(y) + 1.0F;
-        UInt32 tarH = static_cast<UInt32>(t);
+        UInt32 tarH = bandLines(t);
         /* The band stays inside the target frame. */
         const UInt32 left = (s->tarFrmH > s->tarBufOffset) ? (s->tarFrmH - s->tarBufOffset) : 0U;
         if ((TRUE == last) && (tarH > left)) {

@@ -147,6 +147,33 @@ TEST(SliceTest, SliceZeroRestartsAFrame)
     EXPECT_EQ(80u, s.tarH);
 }
 
+/* A polyphase band whose computed height leaves the range of a line count:
+ * a phase past the band (slices sent out of turn accumulate one) yields no
+ * line, a height past 32 bits all the lines a band can say. */
+TEST(SliceTest, ABandHeightOutOfRangeIsClampedAsTheTargetConverts)
+{
+    struct Case {
+        const char *name;
+        UInt32 srcH, tarH, slc, num;
+        Int32 rowAccOffset;
+        UInt32 expected;
+    };
+    const Case cases[] = {
+        {"phase ten lines into a four-line band", 16u, 32u, 4u, 2u, 653214, 0u},
+        {"phase exactly at the band's end", 16u, 32u, 4u, 2u, 7 << 16, 0u},
+        {"height past 32 bits", 3u, 0xFFFFFFFFu, 1u, 1u, 0, 0xFFFFu},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JorvMdrv_SubFrameChInst s = channel(c.srcH, c.tarH, c.slc, 0);
+        jorvMdrvScSubFrameInitInfo(&s);
+        s.subFrameNum = static_cast<UInt16>(c.num);
+        s.rowAccOffset = c.rowAccOffset;
+        jorvMdrvScSubFrameCalcInfo(&s);
+        EXPECT_EQ(c.expected, s.tarH);
+    }
+}
+
 TEST(SliceTest, TheScalerBandAddressesAndRunTimeRecords)
 {
     JorvMdrv_SubFrameChInst s = channel(1080, 720, 120, 0);
