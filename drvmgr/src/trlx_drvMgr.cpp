@@ -37,6 +37,7 @@ enum : UInt32 {
 
 Tdm_Driver gTdmDriverObjects[TRLX_MAX_DRIVERS];
 Tdm_Channel gTdmChannelObjects[TRLX_MAX_CHANNELS];
+UInt32 gTdmChannelCalls[TRLX_MAX_CHANNELS];
 
 const UInt32 gTdmVersionNumber = TRLX_VERSION_NUMBER;
 const Char gTdmVersionString[] = TRLX_VERSION_STRING;
@@ -71,6 +72,12 @@ Tdm_Channel *tdmChannelAt(TRLX_Handle handle)
         return NULL;
     }
     return &gTdmChannelObjects[diff / sizeof(Tdm_Channel)];
+}
+
+/* The count of calls running in the driver on a channel object. */
+UInt32 *tdmCallsOf(const Tdm_Channel *channel)
+{
+    return &gTdmChannelCalls[channel - &gTdmChannelObjects[0]];
 }
 
 /* Checks a handle from an opener; prints the reason and returns NULL when it
@@ -113,6 +120,7 @@ Tdm_Channel *tdmAllocChannel()
     for (UInt32 cnt = 0U; cnt < TRLX_MAX_CHANNELS; cnt++) {
         if (TDM_CHANNEL_FREE == gTdmChannelObjects[cnt].isUsed) {
             gTdmChannelObjects[cnt].isUsed = TDM_CHANNEL_OPENING;
+            gTdmChannelCalls[cnt] = 0U;
             return &gTdmChannelObjects[cnt];
         }
     }
@@ -208,6 +216,7 @@ Int32 TRLX_init(Ptr args)
         Tarnos_MaskLock lock;
         memset(gTdmDriverObjects, 0, sizeof(gTdmDriverObjects));
         memset(gTdmChannelObjects, 0, sizeof(gTdmChannelObjects));
+        memset(gTdmChannelCalls, 0, sizeof(gTdmChannelCalls));
         gTdmState.tablesCleared = TRUE;
     }
 
@@ -373,11 +382,19 @@ Int32 TRLX_delete(TRLX_Handle handle, Ptr deleteArgs)
 {
     Tdm_Channel *channel = NULL;
     {
-        /* Check and mark in one step, so that one handle is deleted once. */
+        /* Check and mark in one step, so that one handle is deleted once. A
+         * call another task runs in the driver on this channel (a device
+         * command, a wait for completions) still uses the driver's handle:
+         * the delete is refused until it has returned. */
         Tarnos_MaskLock lock;
         channel = tdmCheckHandle(handle);
         if (NULL == channel) {
             return TRLX_EBADARGS;
+        }
+        if (0U != *tdmCallsOf(channel)) {
+            JORV_ERRPRINT("EAGAIN: a call on channel 0x%08x still runs!!\n",
+                          static_cast<unsigned>(Jorv_ptrToAddr(handle)));
+            return TRLX_EAGAIN;
         }
         channel->isUsed = TDM_CHANNEL_CLOSING;
     }
@@ -416,33 +433,41 @@ Int32 TRLX_delete(TRLX_Handle handle, Ptr deleteArgs)
 
 /* One forwarded call: check the handle, find the driver's slot and call it
  * with the driver's own handle. No table changes; the driver is called with
- * no lock held: blocking and time-outs are the driver's. The check and the
- * reads of the channel are one masked step, so that a delete of the same
- * handle from a task that preempts this one cannot empty the channel between
- * them. */
+ * no lock held: blocking and time-outs are the driver's. The check, the
+ * reads of the channel and the count of the call are one masked step, so
+ * that a delete of the same handle from a task that preempts this one can
+ * neither empty the channel between them nor delete the driver's handle
+ * while the call runs. */
 template <typename Fxn, typename... Args>
 static Int32 tdmForward(TRLX_Handle handle, Fxn TRLX_DrvOps::*slot, Args... args)
 {
-    const TRLX_DrvOps *drvOps = NULL;
+    Tdm_Channel *channel = NULL;
+    Fxn fxn = NULL;
     Tdrv_Handle drvHandle = NULL;
     {
         Tarnos_MaskLock lock;
-        Tdm_Channel *channel = tdmCheckHandle(handle);
+        channel = tdmCheckHandle(handle);
         if (NULL == channel) {
             return TRLX_EBADARGS;
         }
-        drvOps = tdmChannelOps(channel);
+        const TRLX_DrvOps *drvOps = tdmChannelOps(channel);
+        if (NULL == drvOps) {
+            return TRLX_EFAIL;
+        }
+        fxn = drvOps->*slot;
         drvHandle = channel->drvHandle;
+        if (NULL != fxn) {
+            (*tdmCallsOf(channel))++;
+        }
     }
-    if (NULL == drvOps) {
-        return TRLX_EFAIL;
-    }
-    const Fxn fxn = drvOps->*slot;
     if (NULL == fxn) {
         JORV_ERRPRINT("Driver Ops not supported!!\n");
         return TRLX_EUNSUPPORTED_OPS;
     }
-    return fxn(drvHandle, args...);
+    const Int32 status = fxn(drvHandle, args...);
+    Tarnos_MaskLock lock;
+    (*tdmCallsOf(channel))--;
+    return status;
 }
 
 Int32 TRLX_control(TRLX_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)

@@ -36,5 +36,7 @@ static_assert(offsetof(Tdm_Channel, isUsed) == 28, "Tdm_Channel layout");
 
 extern Tdm_Driver gTdmDriverObjects[TRLX_MAX_DRIVERS];
 extern Tdm_Channel gTdmChannelObjects[TRLX_MAX_CHANNELS];
+/* Per channel object: the forwarded calls now running in its driver. */
+extern UInt32 gTdmChannelCalls[TRLX_MAX_CHANNELS];
 
 #endif

@@ -808,6 +808,54 @@ TEST_F(TrlxDrvMgrTest, DriverStaysRegisteredWhileItsCreateRuns)
     EXPECT_TRUE(sim::parks().empty());
 }
 
+/* A delete from a task that preempts a call running in the driver on the
+ * same channel (a device command that sleeps, a wait for completions): the
+ * driver's handle is still in use, so the delete is refused with
+ * TRLX_EAGAIN and changes nothing; once the call has returned it goes
+ * through. */
+TRLX_Handle gCallingHandle;
+std::vector<Int32> gDeletesDuringCalls;
+
+Int32 controlThatIsDeleted(Tdrv_Handle h, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatusArgs)
+{
+    gDeletesDuringCalls.push_back(TRLX_delete(gCallingHandle, NULL));
+    return fakeControl(h, cmd, cmdArgs, cmdStatusArgs);
+}
+
+Int32 queueThatIsDeleted(Tdrv_Handle h, TRLX_FrameList *fl, UInt32 streamId)
+{
+    gDeletesDuringCalls.push_back(TRLX_delete(gCallingHandle, NULL));
+    return fakeQueue(h, fl, streamId);
+}
+
+TEST_F(TrlxDrvMgrTest, ADeleteWhileACallRunsOnTheChannelIsRefused)
+{
+    const TRLX_DrvOps ops = {0x4716U, fakeCreate, fakeDelete, controlThatIsDeleted,
+                             queueThatIsDeleted, NULL, NULL, NULL};
+    ASSERT_EQ(TRLX_SOK, TRLX_registerDriver(&ops));
+    gCallingHandle = TRLX_create(ops.drvId, 0U, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, gCallingHandle);
+    gDeletesDuringCalls.clear();
+    TRLX_FrameList fl = {};
+    EXPECT_EQ(TRLX_SOK, TRLX_control(gCallingHandle, 5U, NULL, NULL));
+    EXPECT_EQ(TRLX_SOK, TRLX_queue(gCallingHandle, &fl, 0U));
+    EXPECT_EQ((std::vector<Int32>{TRLX_EAGAIN, TRLX_EAGAIN}), gDeletesDuringCalls);
+    char busy[64];
+    snprintf(busy, sizeof(busy), "EAGAIN: a call on channel 0x%08x still runs!!\n",
+             static_cast<unsigned>(Jorv_ptrToAddr(gCallingHandle)));
+    EXPECT_EQ(2, countLog(busy));
+    /* The driver saw no delete, and an operation it does not offer counts
+     * as no call. */
+    for (const Call &c : gDrv.calls) {
+        EXPECT_NE(OP_DELETE, c.op);
+    }
+    EXPECT_EQ(TRLX_EUNSUPPORTED_OPS, TRLX_dequeue(gCallingHandle, &fl, 0U, 0U));
+    EXPECT_EQ(1u, slotOf(&ops)->numOpens);
+    EXPECT_EQ(TRLX_SOK, TRLX_delete(gCallingHandle, NULL));
+    EXPECT_EQ(0u, usedChannels());
+    EXPECT_EQ(TRLX_SOK, TRLX_unregisterDriver(&ops));
+}
+
 TEST_F(TrlxDrvMgrTest, SecondDeleteOfOneHandleIsRefused)
 {
     TRLX_Handle h = open();
