@@ -1783,7 +1783,11 @@ private:
      * channel's event that is no longer registered is a channel a record of
      * the script's own deleted (a stale delete it sent again names a handle
      * the driver manager gave out anew): the block stays unanswered too, and
-     * the end-of-run checks find any channel left behind. */
+     * the end-of-run checks find any channel left behind. So does a record
+     * the firmware rewrote once the firmware is idle: the script named its
+     * bytes as a record of its own to write answers into (a callback or
+     * status record) before the arena gave them to this record, and what
+     * the proxy found there is not this block. */
     static constexpr UInt32 kResends = 8u;
     bool runOne(UInt32 event, void *block, const void *word, UInt32 pendingValue)
     {
@@ -1793,14 +1797,16 @@ private:
             rec = reinterpret_cast<JORV_PSrvCommandStruc *>(tail_);
             memset(rec, 0, sizeof(*rec));
         }
-        rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
-        rec->simplexCmdArg = block;
         /* Read through the door's view: the condition is asked after every
          * firmware run, and a touch of the firmware's (closed) view would
          * cost a fault and two protection changes each time. */
         const volatile Int32 *recStatus = doorView(&rec->returnValue);
         const volatile UInt32 *answer = doorView(static_cast<const UInt32 *>(word));
+        const volatile UInt32 *recType = doorView(&rec->cmdType);
+        const volatile Ptr *recArg = doorView(&rec->simplexCmdArg);
         for (UInt32 k = 0; k <= kResends; k++) {
+            rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
+            rec->simplexCmdArg = block;
             rec->returnValue = kPending;
             const Int32 sent = sim::host::sendEvent(event, sim::host::addrOf(rec));
             if ((sent == Notify_E_EVTNOTREGISTERED) && (event != JORV_PSRV_CTRL_EVENT)) {
@@ -1810,7 +1816,10 @@ private:
                 return false;
             }
             const bool answered = sim::runUntil(
-                [answer, pendingValue, recStatus] { return *answer != pendingValue || *recStatus == TRLX_EDRIVER_INUSE; },
+                [=] {
+                    return *answer != pendingValue || *recStatus == TRLX_EDRIVER_INUSE ||
+                           *recType != JORV_TRLX_CMDTYPE_SIMPLEX || *recArg != block;
+                },
                 kTickBound);
             if (!answered || *recStatus != TRLX_EDRIVER_INUSE || *answer != pendingValue) {
                 return answered;
