@@ -122,18 +122,40 @@ Int32 checkStreams(const Jorv_CaptCreateParams *a)
     return status;
 }
 
+/* The host records one create has read (at most seven): each host byte is
+ * read once, so a record laid over one read before is refused. */
+struct CreateReads {
+    const void *host[7];
+    UInt32 size[7];
+    UInt32 n;
+};
+
 /* Reads an optional host record once: absent, copied, or refused. */
 template <typename T>
-bool readOptional(const void *host, T *dst, Bool *present, const Char *what)
+bool readOptional(const void *host, T *dst, Bool *present, const Char *what, CreateReads *reads)
 {
     *present = FALSE;
     if (NULL == host) {
         return true;
     }
+    const UInt32 size = static_cast<UInt32>(sizeof(T));
+    for (UInt32 i = 0U; i < reads->n; i++) {
+        const void *one[1] = {host};
+        if (TRUE != Jorv_hostRecordsApart(one, 1U, size, reads->host[i], reads->size[i], FALSE)) {
+            Jorv_printf("EBADARGS: capture: %s record at 0x%08x lies over another record of the create\n", what,
+                        static_cast<unsigned>(Jorv_ptrToAddr(host)));
+            return false;
+        }
+    }
     if (TRLX_SOK != Jorv_hostReadRec(dst, host)) {
         Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what,
                     static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return false;
+    }
+    if (reads->n < (sizeof(reads->host) / sizeof(reads->host[0]))) {
+        reads->host[reads->n] = host;
+        reads->size[reads->n] = size;
+        reads->n++;
     }
     *present = TRUE;
     return true;
@@ -145,15 +167,17 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
 {
     memset(cfg, 0, sizeof(*cfg));
     Bool dummy = FALSE;
-    if (!readOptional(a->vipParserInstConfig, &cfg->vipInst, &cfg->hasVipInst, "parser instance") ||
-        !readOptional(a->vipParserPortConfig, &cfg->vipPort, &cfg->hasVipPort, "parser port") ||
-        !readOptional(a->cscConfig, &cfg->csc, &cfg->hasCsc, "colour-space converter") ||
-        !readOptional(a->scParams.scConfig, &cfg->scConfig, &cfg->hasScConfig, "scaler") ||
-        !readOptional(a->scParams.scCoeffConfig, &cfg->scCoeffHost, &cfg->hasScCoeff, "scaler coefficient")) {
+    CreateReads reads = {};
+    if (!readOptional(a->vipParserInstConfig, &cfg->vipInst, &cfg->hasVipInst, "parser instance", &reads) ||
+        !readOptional(a->vipParserPortConfig, &cfg->vipPort, &cfg->hasVipPort, "parser port", &reads) ||
+        !readOptional(a->cscConfig, &cfg->csc, &cfg->hasCsc, "colour-space converter", &reads) ||
+        !readOptional(a->scParams.scConfig, &cfg->scConfig, &cfg->hasScConfig, "scaler", &reads) ||
+        !readOptional(a->scParams.scCoeffConfig, &cfg->scCoeffHost, &cfg->hasScCoeff, "scaler coefficient",
+                      &reads)) {
         return TRLX_EBADARGS;
     }
     if (cfg->hasCsc && (NULL != cfg->csc.coeff)) {
-        if (!readOptional(cfg->csc.coeff, &cfg->cscCoeff, &dummy, "colour-space coefficient")) {
+        if (!readOptional(cfg->csc.coeff, &cfg->cscCoeff, &dummy, "colour-space coefficient", &reads)) {
             return TRLX_EBADARGS;
         }
         cfg->csc.coeff = &cfg->cscCoeff;
@@ -164,7 +188,8 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
         cfg->scCoeff.vScalingSet = cfg->scCoeffHost.vScalingSet;
         cfg->scCoeff.coeffPtr = NULL;
         if (NULL != cfg->scCoeffHost.coeffPtr) {
-            if (!readOptional(cfg->scCoeffHost.coeffPtr, &cfg->userCoeff, &dummy, "scaler coefficient table")) {
+            if (!readOptional(cfg->scCoeffHost.coeffPtr, &cfg->userCoeff, &dummy, "scaler coefficient table",
+                              &reads)) {
                 return TRLX_EBADARGS;
             }
             cfg->scCoeff.coeffPtr = &cfg->userCoeff;

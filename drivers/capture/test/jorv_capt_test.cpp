@@ -97,6 +97,24 @@ TEST_F(CaptCreate, RefusedRecordsAsATable)
              a->scParams.scCoeffConfig = c;
          },
          TRLX_EBADARGS},
+        /* Each host byte of a create is read once. */
+        {"scaler record laid over the colour-space record",
+         [](Jorv_CaptCreateParams *a) {
+             auto *both = static_cast<UInt8 *>(sim::host::alloc(sizeof(Jorv_CscConfig) + sizeof(Jorv_ScConfig), 4u));
+             memset(both, 0, sizeof(Jorv_CscConfig) + sizeof(Jorv_ScConfig));
+             a->cscConfig = reinterpret_cast<Jorv_CscConfig *>(both);
+             a->scParams.scConfig = reinterpret_cast<Jorv_ScConfig *>(both + 8u);
+         },
+         TRLX_EBADARGS},
+        {"colour-space coefficients laid over the parser port record",
+         [](Jorv_CaptCreateParams *a) {
+             Jorv_VipPortConfig *port = sim::host::allocRecord<Jorv_VipPortConfig>();
+             Jorv_CscConfig *csc = sim::host::allocRecord<Jorv_CscConfig>();
+             csc->coeff = reinterpret_cast<Jorv_CscCoeff *>(port);
+             a->vipParserPortConfig = port;
+             a->cscConfig = csc;
+         },
+         TRLX_EBADARGS},
         {"UYVY output", [](Jorv_CaptCreateParams *a) { a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_UYVY; },
          TRLX_EFAIL},
         {"24-bit YUV 4:4:4 (the allocator refuses)",
