@@ -385,6 +385,7 @@ public:
         deiBuf_ = nullptr;
         streams_.clear();
         hot_.clear();
+        named_.clear();
         dc_ = Known{nullptr, 0u, nullptr};
         captureStarted_ = false;
         streaming_ = false;
@@ -575,15 +576,40 @@ private:
     UInt32 addressOperand(Input &in, UInt32 size)
     {
         const UInt8 mode = in.byte();
+        UInt32 a = 0u;
         switch (mode >> 6) {
         case 0:
         case 1:
-            return inputRecord(in, size, mode);
+            a = inputRecord(in, size, mode);
+            break;
         case 2:
-            return 0u;
+            break;
         default:
-            return safeWord(in.word());
+            a = safeWord(in.word());
+            break;
         }
+        name(a, size);
+        return a;
+    }
+
+    /* Host bytes the script handed over as a record of its own (the
+     * firmware may write answers there: status and callback records, the
+     * stamps on a command record), wherever they lie. */
+    void name(UInt32 addr, UInt32 size)
+    {
+        if (addr != 0u) {
+            named_.push_back({addr, size});
+        }
+    }
+    bool namedByScript(const void *p, UInt32 size) const
+    {
+        const UInt64 lo = sim::host::addrOf(p);
+        for (const Named &n : named_) {
+            if (lo < static_cast<UInt64>(n.addr) + n.bytes && n.addr < lo + size) {
+                return true;
+            }
+        }
+        return false;
     }
 
     /* ------------------------------------------------------ selectors */
@@ -891,6 +917,7 @@ private:
             } else {
                 payload = safeWord(in.word());
             }
+            name(payload, sizeof(JORV_PSrvCommandStruc));
             (void)sim::host::sendEvent(ev, payload);
             if (runAfter) {
                 runQuiet();
@@ -969,6 +996,10 @@ private:
         UInt32 addr;
         UInt8 kind;
         UInt32 bytes; /* kHotRecord */
+    };
+    struct Named {
+        UInt32 addr;
+        UInt32 bytes;
     };
 
     template <typename T> T *put(const T &v)
@@ -1446,6 +1477,7 @@ private:
             v = 0u;
             break;
         }
+        name(v, kMaxRecordBytes);
         memcpy(static_cast<UInt8 *>(Jorv_addrToPtr(h.addr)) + off, &v, 4u);
         trace("host: rewrote 0x%08x + %u with 0x%08x\n", static_cast<unsigned>(h.addr), static_cast<unsigned>(off),
               static_cast<unsigned>(v));
@@ -1783,11 +1815,13 @@ private:
      * channel's event that is no longer registered is a channel a record of
      * the script's own deleted (a stale delete it sent again names a handle
      * the driver manager gave out anew): the block stays unanswered too, and
-     * the end-of-run checks find any channel left behind. So does a record
-     * the firmware rewrote once the firmware is idle: the script named its
-     * bytes as a record of its own to write answers into (a callback or
-     * status record) before the arena gave them to this record, and what
-     * the proxy found there is not this block. */
+     * the end-of-run checks find any channel left behind (an event the
+     * proxy still serves an open channel on is a failure). So does a record
+     * the firmware rewrote, once the firmware is idle, when the script had
+     * named its bytes as a record of its own (a callback or status record,
+     * a command record it sent) before the arena gave them out: what the
+     * proxy found there is not this block. A rewrite of bytes no script
+     * record named is a failure. */
     static constexpr UInt32 kResends = 8u;
     bool runOne(UInt32 event, void *block, const void *word, UInt32 pendingValue)
     {
@@ -1810,6 +1844,9 @@ private:
             rec->returnValue = kPending;
             const Int32 sent = sim::host::sendEvent(event, sim::host::addrOf(rec));
             if ((sent == Notify_E_EVTNOTREGISTERED) && (event != JORV_PSRV_CTRL_EVENT)) {
+                if (servedOpen(event)) {
+                    fail("event " + std::to_string(event) + " of an open channel is not registered");
+                }
                 return true;
             }
             if (sent != Notify_S_SUCCESS) {
@@ -1821,6 +1858,10 @@ private:
                            *recType != JORV_TRLX_CMDTYPE_SIMPLEX || *recArg != block;
                 },
                 kTickBound);
+            const bool rewritten = (*recType != JORV_TRLX_CMDTYPE_SIMPLEX) || (*recArg != block);
+            if (answered && rewritten && (*answer == pendingValue) && !namedByScript(rec, sizeof(*rec))) {
+                fail("the firmware rewrote a command record of the host's that no record named");
+            }
             if (!answered || *recStatus != TRLX_EDRIVER_INUSE || *answer != pendingValue) {
                 return answered;
             }
@@ -1921,6 +1962,19 @@ private:
         }
     }
 
+    /* The proxy serves an open channel on the event. */
+    static bool servedOpen(UInt32 event)
+    {
+        for (const auto &pool : gPSrvChannelObjs) {
+            for (const JORV_PSrvChannelObj_t &ch : pool) {
+                if ((ch.state == JORV_PSRV_CHAN_OPEN) && (ch.ntyNo == event)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     /* No record waits in a command task's queue or runs. */
     static bool proxyIdle()
     {
@@ -1974,6 +2028,7 @@ private:
     UInt8 *deiBuf_ = nullptr; /* every deinterlacer frame's buffer (64 x 32 at 2 bytes a pixel) */
     std::vector<Stream> streams_;
     std::vector<Hot> hot_;
+    std::vector<Named> named_;
     Known dc_{nullptr, 0u, nullptr}; /* the display controller channel of the display path */
     bool captureStarted_ = false;
     bool streaming_ = false; /* a stream was started */

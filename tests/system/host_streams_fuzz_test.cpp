@@ -963,36 +963,125 @@ TEST_F(LaidOverFrames, AQueueOfFramesLaidOverEachOtherOrTheirListIsRefused)
     closeCaptureAndDisplay();
 }
 
-/* The proxy copies a command's block before the driver runs and only
- * writes the answer into it afterwards: a list the driver reads may lie
- * over its own command block (here the block fills entries past the
- * list's frames), and it is taken with the frame it names. */
-TEST_F(LaidOverFrames, AListLaidOverItsOwnCommandBlockIsTaken)
-{
-    ASSERT_NO_FATAL_FAILURE(openCaptureAndDisplay());
-    struct Case {
-        const sim::HostClient::Channel *ch;
-        UInt32 frameCh, bufBytes;
-    };
-    for (const Case &c : {Case{&capt_, kCaptCh, kCaptPitch * kCaptLines}, Case{&disp_, 0u, 2u * kDispW * kDispH}}) {
+/* The proxy copies a command's block (and a composite entry) before the
+ * driver runs and only writes the answer into it afterwards: a record the
+ * driver reads may lie over its own command's block or composite array.
+ * Each is served: a list whose unused entries hold its queue block, a
+ * composite whose array lies there, a capture create whose parser port
+ * record is its create block, a scaler request whose input list holds its
+ * block. */
+class LaidOverBlock : public LaidOverFrames {
+protected:
+    /* A one-frame list of a frame on channel ch with a buffer of bytes. */
+    static TRLX_FrameList *oneFrameList(UInt32 ch, UInt32 bytes)
+    {
         auto *l = static_cast<TRLX_FrameList *>(sim::host::alloc(sizeof(TRLX_FrameList), 8u));
         memset(l, 0, sizeof(*l));
         auto *f = sim::host::allocRecord<TRLX_Frame>();
-        f->addr[0][0] = sim::host::alloc(c.bufBytes, 16u);
-        f->channelNum = c.frameCh;
+        f->addr[0][0] = sim::host::alloc(bytes, 16u);
+        f->channelNum = ch;
         l->frames[0] = f;
         l->numFrames = 1u;
-        auto *b = reinterpret_cast<JORV_PSrvTrlxQueueParams *>(&l->frames[16]);
+        return l;
+    }
+    /* The list's unused entries, as room for a record. */
+    template <typename T> static T *inTail(TRLX_FrameList *l) { return reinterpret_cast<T *>(&l->frames[16]); }
+    static JORV_PSrvTrlxQueueParams *queueBlock(void *at, const sim::HostClient::Channel &ch, TRLX_FrameList *l)
+    {
+        auto *b = static_cast<JORV_PSrvTrlxQueueParams *>(at);
+        memset(b, 0, sizeof(*b));
         b->command = JORV_TRLX_QUEUE;
         b->returnValue = sim::HostClient::kPending;
-        b->trlxHandle = c.ch->handle;
+        b->trlxHandle = ch.handle;
         b->frameList = l;
-        b->streamId = 0u;
-        ASSERT_EQ(0, host_->send(c.ch->event, host_->simplex(b)));
-        ASSERT_TRUE(host_->waitWord(&b->returnValue)) << sim::blockedReport();
-        EXPECT_EQ(TRLX_SOK, b->returnValue) << sim::systemPrintText();
+        return b;
+    }
+    /* Sends a simplex record of the block and waits for its answer. */
+    Int32 run(UInt32 event, void *block, Int32 *word)
+    {
+        EXPECT_EQ(0, host_->send(event, host_->simplex(block)));
+        EXPECT_TRUE(host_->waitWord(word)) << sim::blockedReport();
+        return *word;
+    }
+    TRLX_FrameList *captList() const { return oneFrameList(kCaptCh, kCaptPitch * kCaptLines); }
+    TRLX_FrameList *dispList() const { return oneFrameList(0u, 2u * kDispW * kDispH); }
+};
+
+TEST_F(LaidOverBlock, RecordsLaidOverTheirOwnCommandBlockAreServed)
+{
+    ASSERT_NO_FATAL_FAILURE(openCaptureAndDisplay());
+    /* Queues. */
+    for (const sim::HostClient::Channel *ch : {&capt_, &disp_}) {
+        TRLX_FrameList *l = (ch == &capt_) ? captList() : dispList();
+        JORV_PSrvTrlxQueueParams *b = queueBlock(inTail<JORV_PSrvTrlxQueueParams>(l), *ch, l);
+        EXPECT_EQ(TRLX_SOK, run(ch->event, b, &b->returnValue)) << sim::systemPrintText();
     }
     EXPECT_EQ(1u, flushCapture());
+
+    /* A composite of two queues whose array lies in the first one's list. */
+    {
+        TRLX_FrameList *first = captList();
+        TRLX_FrameList *second = captList();
+        JORV_PSrvTrlxQueueParams *b0 = queueBlock(sim::host::allocRecord<JORV_PSrvTrlxQueueParams>(), capt_, first);
+        JORV_PSrvTrlxQueueParams *b1 = queueBlock(sim::host::allocRecord<JORV_PSrvTrlxQueueParams>(), capt_, second);
+        Ptr *arr = inTail<Ptr>(first);
+        arr[0] = b0;
+        arr[1] = b1;
+        auto *rec = sim::host::allocRecord<JORV_PSrvCommandStruc>();
+        rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+        rec->returnValue = sim::HostClient::kPending;
+        rec->noOfCommands = 1u;
+        rec->compositeCmdArgs = arr;
+        ASSERT_EQ(0, host_->send(capt_.event, rec));
+        ASSERT_TRUE(host_->waitWord(&b1->returnValue)) << sim::blockedReport();
+        EXPECT_EQ(TRLX_SOK, b0->returnValue) << sim::systemPrintText();
+        EXPECT_EQ(TRLX_SOK, b1->returnValue);
+        EXPECT_EQ(sim::HostClient::kPending, rec->returnValue);
+        EXPECT_EQ(2u, flushCapture());
+    }
+
+    /* A capture create whose parser port record is its create block. */
+    {
+        sim::HostClient::CreateOpts opts = oneStreamCapture(false);
+        auto *b = static_cast<JORV_PSrvTrlxCreateParams *>(
+            sim::host::alloc(sizeof(JORV_PSrvTrlxCreateParams) + sizeof(Jorv_VipPortConfig), 8u));
+        memset(b, 0, sizeof(*b));
+        b->command = JORV_TRLX_CREATE;
+        b->hostTaskInstance = JORV_TRLX_TASK_TYPE_1;
+        b->trlxHandle = Jorv_addrToPtr(sim::HostClient::kPendingHandle);
+        b->drvId = JORV_DRVID_CAPTURE;
+        b->instanceId = 1u;
+        b->createArgs = opts.createArgs;
+        b->createStatusArgs = sim::host::allocRecord<Jorv_CaptCreateStatus>();
+        static_cast<Jorv_CaptCreateParams *>(opts.createArgs)->vipParserPortConfig =
+            reinterpret_cast<Jorv_VipPortConfig *>(b);
+        ASSERT_EQ(0, host_->send(host_->ctrlEvent(), host_->simplex(b)));
+        ASSERT_TRUE(host_->waitHandle(b)) << sim::blockedReport();
+        ASSERT_NE(nullptr, b->trlxHandle) << sim::systemPrintText();
+        sim::HostClient::Channel second;
+        second.handle = b->trlxHandle;
+        second.event = b->tandrlNtyNo;
+        EXPECT_EQ(TRLX_SOK, host_->remove(second));
+    }
+
+    /* A scaler request whose input list holds its block. */
+    {
+        const sim::HostClient::Channel sc = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
+        ASSERT_NE(nullptr, sc.handle) << sim::systemPrintText();
+        sim::ScHostPair pair = sim::scHostPair(0u, kScInW, kScInH, kScOutW, kScOutH, 3u);
+        TRLX_ProcessList *pl = sim::scHostList({&pair});
+        auto *b = inTail<JORV_PSrvTrlxProcessFramesParams>(pl->inFrameList[0]);
+        memset(b, 0, sizeof(*b));
+        b->command = JORV_TRLX_PROCESS_FRAMES;
+        b->returnValue = sim::HostClient::kPending;
+        b->trlxHandle = sc.handle;
+        b->processList = pl;
+        EXPECT_EQ(TRLX_SOK, run(sc.event, b, &b->returnValue)) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        EXPECT_EQ(TRLX_SOK, host_->getProcessedFrames(sc, sim::host::allocRecord<TRLX_ProcessList>(), 0u));
+        EXPECT_EQ(0u, sim::scHostMismatches(pair));
+        EXPECT_EQ(TRLX_SOK, host_->remove(sc));
+    }
     EXPECT_TRUE(sim::hostMemGuard());
     closeCaptureAndDisplay();
 }

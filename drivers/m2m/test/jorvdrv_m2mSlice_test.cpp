@@ -160,7 +160,8 @@ TEST(SliceTest, ABandHeightOutOfRangeIsClampedAsTheTargetConverts)
     };
     const Case cases[] = {
         {"phase ten lines into a four-line band", 16u, 32u, 4u, 2u, 653214, 0u},
-        {"phase exactly at the band's end", 16u, 32u, 4u, 2u, 7 << 16, 0u},
+        {"phase leaving less than one line", 16u, 32u, 4u, 2u, 376832, 0u},
+        {"height of exactly 2^32 lines", 3u, 3435973838u, 1u, 1u, 0, 0xFFFFu},
         {"height past 32 bits", 3u, 0xFFFFFFFFu, 1u, 1u, 0, 0xFFFFu},
     };
     for (const Case &c : cases) {
