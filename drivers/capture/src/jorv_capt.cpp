@@ -130,15 +130,10 @@ struct CreateReads {
     UInt32 n;
 };
 
-/* Reads an optional host record once: absent, copied, or refused. */
-template <typename T>
-bool readOptional(const void *host, T *dst, Bool *present, const Char *what, CreateReads *reads)
+/* Copies the host record of size bytes at host (not NULL) once, unless it
+ * lies over a record the create read before or the door refuses it. */
+bool readApart(const void *host, void *dst, UInt32 size, const Char *what, CreateReads *reads)
 {
-    *present = FALSE;
-    if (NULL == host) {
-        return true;
-    }
-    const UInt32 size = static_cast<UInt32>(sizeof(T));
     for (UInt32 i = 0U; i < reads->n; i++) {
         const void *one[1] = {host};
         if (TRUE != Jorv_hostRecordsApart(one, 1U, size, reads->host[i], reads->size[i], FALSE)) {
@@ -147,7 +142,7 @@ bool readOptional(const void *host, T *dst, Bool *present, const Char *what, Cre
             return false;
         }
     }
-    if (TRLX_SOK != Jorv_hostReadRec(dst, host)) {
+    if (TRLX_SOK != Jorv_hostRead(dst, host, size)) {
         Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what,
                     static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return false;
@@ -156,6 +151,20 @@ bool readOptional(const void *host, T *dst, Bool *present, const Char *what, Cre
         reads->host[reads->n] = host;
         reads->size[reads->n] = size;
         reads->n++;
+    }
+    return true;
+}
+
+/* Reads an optional host record once: absent, copied, or refused. */
+template <typename T>
+bool readOptional(const void *host, T *dst, Bool *present, const Char *what, CreateReads *reads)
+{
+    *present = FALSE;
+    if (NULL == host) {
+        return true;
+    }
+    if (!readApart(host, dst, static_cast<UInt32>(sizeof(T)), what, reads)) {
+        return false;
     }
     *present = TRUE;
     return true;
