@@ -212,6 +212,31 @@ Bool Jorv_hostRecordsApart(const void *const *recs, UInt32 n, UInt32 size, const
     return TRUE;
 }
 
+UInt32 Jorv_hostSpansLaidOver(const Jorv_HostSpans *s, UInt32 addr, UInt32 size, Bool sameOk)
+{
+    /* In 64 bits: a host address near the top does not wrap. */
+    const UInt64 lo = addr;
+    const UInt64 hi = lo + size;
+    for (UInt32 i = 0U; (i < s->n) && (i < JORV_HOST_SPANS); i++) {
+        const UInt64 slo = s->span[i].addr;
+        const UInt64 shi = slo + s->span[i].size;
+        const Bool same = ((slo == lo) && (shi == hi)) ? TRUE : FALSE;
+        if (((FALSE == same) || (TRUE != sameOk)) && (lo < shi) && (slo < hi)) {
+            return s->span[i].addr;
+        }
+    }
+    return 0U;
+}
+
+void Jorv_hostSpansAdd(Jorv_HostSpans *s, UInt32 addr, UInt32 size)
+{
+    if (s->n < JORV_HOST_SPANS) {
+        s->span[s->n].addr = addr;
+        s->span[s->n].size = size;
+        s->n++;
+    }
+}
+
 Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size)
 {
     if (0U == size) {

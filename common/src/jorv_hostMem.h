@@ -118,6 +118,32 @@ Bool Jorv_hostArrayIsValid(const void *p, UInt32 count, UInt32 elemSize);
 Bool Jorv_hostRecordsApart(const void *const *recs, UInt32 n, UInt32 size, const void *other, UInt32 otherSize,
                            Bool twiceOk);
 
+/* The host bytes one command has read, as spans, so that a record laid over
+ * one of them is refused before it is read (its shared bytes would be read
+ * twice, as two records the host may have changed in between). The first
+ * JORV_HOST_SPANS reads are kept. */
+#define JORV_HOST_SPANS (40U)
+
+typedef struct {
+    struct {
+        UInt32 addr;
+        UInt32 size;
+    } span[JORV_HOST_SPANS];
+    UInt32 n;
+} Jorv_HostSpans;
+
+static inline void Jorv_hostSpansInit(Jorv_HostSpans *s)
+{
+    s->n = 0U;
+}
+
+/* The address of a span of s that the size bytes at addr share a byte with
+ * (one with the same address and size counts only when !sameOk), or 0. */
+UInt32 Jorv_hostSpansLaidOver(const Jorv_HostSpans *s, UInt32 addr, UInt32 size, Bool sameOk);
+
+/* Keeps [addr, addr + size) as read (once s is full, nothing). */
+void Jorv_hostSpansAdd(Jorv_HostSpans *s, UInt32 addr, UInt32 size);
+
 /* TRUE when a buffer of size bytes at addr (a frame buffer the hardware
  * reads or writes) is non-NULL, does not wrap past 4 GB and has no byte in
  * memory the firmware owns; size 0 is checked as 1 byte. */

@@ -905,9 +905,10 @@ void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
     const UInt32 yieldN = (0U == rec.yieldAfterNCmds) ? kNoYield : rec.yieldAfterNCmds;
     Bool allAccepted = TRUE;
     for (UInt32 i = 0U; i < entries; i++) {
-        /* Each entry is read once, when its turn comes, as the start of its
-         * block's command (the block before may have had a driver read
-         * records laid over the array). */
+        /* Each entry is read once, when its turn comes, in a read of its own
+         * (the block's command starts after it): the driver of the block
+         * before may have read records laid over the array, and the block's
+         * own records may lie over it too. */
         Jorv_hostCommandBegins();
         Ptr entry = NULL;
         const Bool read = (TRLX_SOK == Jorv_hostRead(&entry, &arr[i], static_cast<UInt32>(sizeof(entry))));

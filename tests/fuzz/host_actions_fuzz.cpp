@@ -1259,6 +1259,21 @@ private:
         return l;
     }
 
+    /* A memory-to-memory request of one frame in and one out (channel 0). */
+    TRLX_ProcessList *streamRequest(UInt32 inBytes, UInt32 outBytes)
+    {
+        auto *pl = takeRecord<TRLX_ProcessList>();
+        if (pl == nullptr) {
+            return nullptr;
+        }
+        pl->inFrameList[0] = streamList(1u, inBytes, 0u);
+        pl->outFrameList[0] = streamList(1u, outBytes, 0u);
+        pl->numInLists = 1u;
+        pl->numOutLists = 1u;
+        hot(pl, kHotProcess);
+        return pl;
+    }
+
     /* Frames for a stream: a queue, or a request of the memory-to-memory
      * drivers. */
     void streamFrames(Stream &s, Input &in)
@@ -1291,32 +1306,22 @@ private:
             break;
         }
         case kFamScaler: {
-            auto *pl = takeRecord<TRLX_ProcessList>();
+            auto *pl = streamRequest(2u * kScInW * kScInH, 2u * kScOutW * kScOutH);
             if (pl == nullptr) {
                 return;
             }
-            pl->inFrameList[0] = streamList(1u, 2u * kScInW * kScInH, 0u);
-            pl->outFrameList[0] = streamList(1u, 2u * kScOutW * kScOutH, 0u);
-            pl->numInLists = 1u;
-            pl->numOutLists = 1u;
-            hot(pl, kHotProcess);
             s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
             break;
         }
         case kFamDei: {
             /* A field (top or bottom by the input) into a frame. */
-            auto *pl = takeRecord<TRLX_ProcessList>();
+            auto *pl = streamRequest(2u * kDeiW * kDeiLines, 4u * kDeiW * kDeiLines);
             if (pl == nullptr) {
                 return;
             }
-            pl->inFrameList[0] = streamList(1u, 2u * kDeiW * kDeiLines, 0u);
-            pl->outFrameList[0] = streamList(1u, 4u * kDeiW * kDeiLines, 0u);
             if ((pl->inFrameList[0] != nullptr) && (pl->inFrameList[0]->frames[0] != nullptr)) {
                 pl->inFrameList[0]->frames[0]->fid = v & 1u;
             }
-            pl->numInLists = 1u;
-            pl->numOutLists = 1u;
-            hot(pl, kHotProcess);
             s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
             break;
         }

@@ -122,42 +122,28 @@ Int32 checkStreams(const Jorv_CaptCreateParams *a)
     return status;
 }
 
-/* The host records one create has read (at most seven): each host byte is
- * read once, so a record laid over one read before is refused. */
-struct CreateReads {
-    const void *host[7];
-    UInt32 size[7];
-    UInt32 n;
-};
-
 /* Copies the host record of size bytes at host (not NULL) once, unless it
- * lies over a record the create read before or the door refuses it. */
-bool readApart(const void *host, void *dst, UInt32 size, const Char *what, CreateReads *reads)
+ * lies over a record the create read before (each host byte of a create is
+ * read once) or the door refuses it. */
+bool readApart(const void *host, void *dst, UInt32 size, const Char *what, Jorv_HostSpans *reads)
 {
-    for (UInt32 i = 0U; i < reads->n; i++) {
-        const void *one[1] = {host};
-        if (TRUE != Jorv_hostRecordsApart(one, 1U, size, reads->host[i], reads->size[i], FALSE)) {
-            Jorv_printf("EBADARGS: capture: %s record at 0x%08x lies over another record of the create\n", what,
-                        static_cast<unsigned>(Jorv_ptrToAddr(host)));
-            return false;
-        }
-    }
-    if (TRLX_SOK != Jorv_hostRead(dst, host, size)) {
-        Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what,
-                    static_cast<unsigned>(Jorv_ptrToAddr(host)));
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    if (0U != Jorv_hostSpansLaidOver(reads, addr, size, FALSE)) {
+        Jorv_printf("EBADARGS: capture: %s record at 0x%08x lies over another record of the create\n", what,
+                    static_cast<unsigned>(addr));
         return false;
     }
-    if (reads->n < (sizeof(reads->host) / sizeof(reads->host[0]))) {
-        reads->host[reads->n] = host;
-        reads->size[reads->n] = size;
-        reads->n++;
+    if (TRLX_SOK != Jorv_hostRead(dst, host, size)) {
+        Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what, static_cast<unsigned>(addr));
+        return false;
     }
+    Jorv_hostSpansAdd(reads, addr, size);
     return true;
 }
 
 /* Reads an optional host record once: absent, copied, or refused. */
 template <typename T>
-bool readOptional(const void *host, T *dst, Bool *present, const Char *what, CreateReads *reads)
+bool readOptional(const void *host, T *dst, Bool *present, const Char *what, Jorv_HostSpans *reads)
 {
     *present = FALSE;
     if (NULL == host) {
@@ -176,7 +162,8 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
 {
     memset(cfg, 0, sizeof(*cfg));
     Bool dummy = FALSE;
-    CreateReads reads = {};
+    Jorv_HostSpans reads;
+    Jorv_hostSpansInit(&reads);
     if (!readOptional(a->vipParserInstConfig, &cfg->vipInst, &cfg->hasVipInst, "parser instance", &reads) ||
         !readOptional(a->vipParserPortConfig, &cfg->vipPort, &cfg->hasVipPort, "parser port", &reads) ||
         !readOptional(a->cscConfig, &cfg->csc, &cfg->hasCsc, "colour-space converter", &reads) ||

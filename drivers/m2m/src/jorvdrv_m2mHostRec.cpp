@@ -68,29 +68,13 @@ namespace {
  * span): printed. */
 Bool overlapsRead(const JorvMdrv_ReadOnce *ro, UInt32 addr, UInt32 size)
 {
-    /* In 64 bits: a host address near the top does not wrap. */
-    const UInt64 lo = addr;
-    const UInt64 hi = lo + size;
-    for (UInt32 i = 0U; (i < ro->numSpans) && (i < JORVMDRV_READ_ONCE_SPANS); i++) {
-        const UInt64 slo = ro->span[i].addr;
-        const UInt64 shi = slo + ro->span[i].size;
-        const Bool same = ((slo == lo) && (shi == hi)) ? TRUE : FALSE;
-        if ((FALSE == same) && (lo < shi) && (slo < hi)) {
-            JORV_ERRPRINT("EBADARGS: record 0x%08x (%u bytes) overlaps record 0x%08x\n", static_cast<unsigned>(addr),
-                          static_cast<unsigned>(size), static_cast<unsigned>(ro->span[i].addr));
-            return TRUE;
-        }
+    const UInt32 other = Jorv_hostSpansLaidOver(&ro->spans, addr, size, TRUE);
+    if (0U != other) {
+        JORV_ERRPRINT("EBADARGS: record 0x%08x (%u bytes) overlaps record 0x%08x\n", static_cast<unsigned>(addr),
+                      static_cast<unsigned>(size), static_cast<unsigned>(other));
+        return TRUE;
     }
     return FALSE;
-}
-
-void addSpan(JorvMdrv_ReadOnce *ro, UInt32 addr, UInt32 size)
-{
-    if (ro->numSpans < JORVMDRV_READ_ONCE_SPANS) {
-        ro->span[ro->numSpans].addr = addr;
-        ro->span[ro->numSpans].size = size;
-        ro->numSpans++;
-    }
 }
 
 } // namespace
@@ -117,7 +101,7 @@ Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt
             memcpy(ro->rec[ro->n].bytes, dst, size);
             ro->n++;
         }
-        addSpan(ro, addr, size);
+        Jorv_hostSpansAdd(&ro->spans, addr, size);
     }
     return status;
 }
@@ -132,7 +116,7 @@ Int32 JorvMdrv_readOnceClaimArray(JorvMdrv_ReadOnce *ro, const void *host, UInt3
     if (TRUE == overlapsRead(ro, addr, static_cast<UInt32>(bytes))) {
         return TRLX_EBADARGS;
     }
-    addSpan(ro, addr, static_cast<UInt32>(bytes));
+    Jorv_hostSpansAdd(&ro->spans, addr, static_cast<UInt32>(bytes));
     return TRLX_SOK;
 }
 

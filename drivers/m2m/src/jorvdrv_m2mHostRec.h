@@ -48,11 +48,10 @@ static inline Int32 JorvMdrv_writeArgsRec(void *args, const T &src)
  * are kept; a record past them is read each time it is named.
  * A record laid over another one read before (part of its bytes, not the
  * same record) is refused: its bytes would be read twice, as two records
- * the host may have changed in between. The first JORVMDRV_READ_ONCE_SPANS
- * reads are remembered for this. */
+ * the host may have changed in between. The first JORV_HOST_SPANS reads
+ * are remembered for this. */
 #define JORVMDRV_READ_ONCE_RECORDS (16U)
 #define JORVMDRV_READ_ONCE_BYTES (96U)
-#define JORVMDRV_READ_ONCE_SPANS (40U)
 
 typedef struct {
     struct {
@@ -61,18 +60,14 @@ typedef struct {
         UInt8 bytes[JORVMDRV_READ_ONCE_BYTES];
     } rec[JORVMDRV_READ_ONCE_RECORDS];
     UInt32 n;
-    struct {
-        UInt32 addr;
-        UInt32 size;
-    } span[JORVMDRV_READ_ONCE_SPANS];
-    UInt32 numSpans;
+    Jorv_HostSpans spans;
 } JorvMdrv_ReadOnce;
 
 /* Nothing read yet. */
 static inline void JorvMdrv_readOnceInit(JorvMdrv_ReadOnce *ro)
 {
     ro->n = 0U;
-    ro->numSpans = 0U;
+    Jorv_hostSpansInit(&ro->spans);
 }
 
 /* size bytes of the host record at host into dst, through the door unless
