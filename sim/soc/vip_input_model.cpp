@@ -4,6 +4,7 @@
  */
 #include "sim/soc/vip_input_model.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "hal/regs/jorvhal_jorvRegs.h"
@@ -277,6 +278,10 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
         const UInt32 skip = (d.words[0] >> 16) & 7u;
         const UInt32 lines = (JORVHAL_VPDMA_CHANDT_C420 == d.dataType) ? (p.src.height / 2u) : p.src.height;
         if ((0u == d.dropData) && (0u != d.address)) {
+            char who[64];
+            snprintf(who, sizeof who, "vip input, outbound channel %u", static_cast<unsigned>(entry.first));
+            tarnos_host::dmaCheck(who, true, d.address, static_cast<UInt64>(skip + 1u) * d.lineStride, d.lineStride,
+                                  lines);
             UInt8 *buf = static_cast<UInt8 *>(Jorv_addrToPtr(d.address));
             for (UInt32 l = 0; l < lines; l++) {
                 UInt8 *line = buf + static_cast<size_t>(l) * (skip + 1u) * d.lineStride;
@@ -286,6 +291,7 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
             }
         }
         if (d.writeDesc && (0u != d.outDescAddress) && (kLostField != fid)) {
+            vpdmaCheckWriteBack("vip input", entry.first, d.outDescAddress);
             UInt32 *rec = static_cast<UInt32 *>(Jorv_addrToPtr(d.outDescAddress));
             memcpy(rec, d.words, 32);
             rec[0] = JorvHal_VpdmaDdFieldId::set(rec[0], fid & 1u);

@@ -17,3 +17,9 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
 }
 
 void Jorv_hostAccessCommandBegins(void) {}
+
+void Jorv_hostAccessDmaArea(const void *base, UInt32 size)
+{
+    (void)base;
+    (void)size;
+}

@@ -32,3 +32,5 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
 }
 
 void Jorv_hostAccessCommandBegins(void) { hostGuardNewActivation(); }
+
+void Jorv_hostAccessDmaArea(const void *base, UInt32 size) { tarnos_host::dmaDeclareArea(Jorv_ptrToAddr(base), size); }

@@ -244,6 +244,7 @@ void deleteLocks()
 Int32 setUp(const void *arg)
 {
     (void)arg;
+    Jorv_captDeclareDmaMemory();
     Int32 status = TRLX_SOK;
     for (UInt32 i = 0U; i < JORV_CAPT_INST_MAX; i++) {
         status |= Jorv_captLockCreate(&gJorv_captCommonObj.captureObj[i]);

@@ -6,6 +6,7 @@
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
 #include "drvmgr/src/trlx_drvSkeleton.h"
+#include "tarnos/tarnos_hostaccess.h"
 
 Jorv_CaptCommonObj gJorv_captCommonObj;
 
@@ -18,6 +19,15 @@ alignas(32) UInt8 gJorv_captScCoeffMem[JORV_CAPT_SC_COEFF_MEM_SIZE] JORV_CAPT_NO
 alignas(16) UInt8 gJorv_captVipConfigMem[JORV_CAPT_VIP_CONFIG_MEM_SIZE] JORV_CAPT_NONCACHED;
 alignas(16) UInt8 gJorv_captAbortDescMem[JORV_CAPT_ABORT_MEM_SIZE] JORV_CAPT_NONCACHED;
 alignas(32) UInt8 gJorv_captChangeClientInt[JORV_CAPT_CHANGE_INT_SIZE] JORV_CAPT_NONCACHED;
+
+void Jorv_captDeclareDmaMemory(void)
+{
+    Jorv_hostAccessDmaArea(gJorv_captListMem, static_cast<UInt32>(sizeof(gJorv_captListMem)));
+    Jorv_hostAccessDmaArea(gJorv_captScCoeffMem, static_cast<UInt32>(sizeof(gJorv_captScCoeffMem)));
+    Jorv_hostAccessDmaArea(gJorv_captVipConfigMem, static_cast<UInt32>(sizeof(gJorv_captVipConfigMem)));
+    Jorv_hostAccessDmaArea(gJorv_captAbortDescMem, static_cast<UInt32>(sizeof(gJorv_captAbortDescMem)));
+    Jorv_hostAccessDmaArea(gJorv_captChangeClientInt, static_cast<UInt32>(sizeof(gJorv_captChangeClientInt)));
+}
 
 UInt8 *Jorv_captGetScCoeffMem(UInt32 vipInstId)
 {

@@ -494,6 +494,8 @@ extern UInt8 gJorv_captScCoeffMem[JORV_CAPT_SC_COEFF_MEM_SIZE];
 extern UInt8 gJorv_captVipConfigMem[JORV_CAPT_VIP_CONFIG_MEM_SIZE];
 extern UInt8 gJorv_captAbortDescMem[JORV_CAPT_ABORT_MEM_SIZE];
 extern UInt8 gJorv_captChangeClientInt[JORV_CAPT_CHANGE_INT_SIZE];
+/* Declares the memories above as the driver's DMA memory. */
+void Jorv_captDeclareDmaMemory(void);
 
 Int32 Jorv_captInitList(Task_FuncPtr listTask);
 void Jorv_captDeInitList(void);
