@@ -453,4 +453,40 @@ TEST_F(GrpxSystemTest, AGraphicsStartRefusedKeepsItsFirstListFromDequeueUntilItI
     closePlanes();
 }
 
+/* A picture and a region whose sizes are no multiples of 32 (104 x 50
+ * interleaved 4:2:2, 100 x 50 ARGB32), in buffers that end where host
+ * memory ends: the engines read what the descriptors program, no more, so
+ * both are taken and fetched (the simulated DMA would stop the test at a
+ * byte past the end); the same buffers 16 bytes later are refused at
+ * queue. */
+TEST_F(GrpxSystemTest, BuffersEndingWhereHostMemoryEndsAreFetchedAsProgrammed)
+{
+    openPlanes(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    dequeueAll();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, vid, 104u, 50u));
+    ASSERT_EQ(TRLX_SOK,
+              host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 100u, 50u), nullptr));
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    const UInt32 video = end - 208u * 50u;
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(vid, sim::grpxHostList(video + 16u), 0u));
+    ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(video), 0u));
+    /* The region's buffer ends there too (the planes only read). */
+    const UInt32 region = end - 400u * 50u;
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(gfx, sim::grpxHostList(region + 16u), 0u));
+    ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(region), 0u));
+    const size_t from = sim::vpdma().scanOut().size();
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_START, nullptr, nullptr));
+    run(100u);
+    EXPECT_EQ(std::vector<UInt32>{video}, distinctFetches(from, JORVHAL_VPDMA_CHANNEL_BP0, video, end));
+    EXPECT_EQ(std::vector<UInt32>{region}, distinctFetches(from, JORVHAL_VPDMA_CHANNEL_GRPX0, region, end));
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(vid, out, 0u));
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(gfx, out, 0u));
+    closePlanes();
+}
+
 } // namespace
