@@ -194,6 +194,24 @@ protected:
         return st;
     }
 
+    /* With the encoder's frames held, the graphics start holds the display
+     * controller and the video start, on another task, waits for it with
+     * its first list taken: a dequeue from a third task meanwhile leaves
+     * that list alone. */
+    void startWaitingForTheController(JORV_PSrvTrlxControlParams **gStart, JORV_PSrvTrlxControlParams **vStart)
+    {
+        openPlanes(nullptr, JORV_TRLX_TASK_TYPE_2, JORV_TRLX_TASK_TYPE_3);
+        ASSERT_FALSE(HasFatalFailure());
+        sim::frameClocks().hdmi().setManual(true);
+        *gStart = sendControl(gfx.event, gfx, TRLX_CMD_START);
+        sim::advance(2u);
+        *vStart = sendControl(vid.event, vid, TRLX_CMD_START);
+        sim::advance(2u);
+        ASSERT_EQ(sim::HostClient::kPending, (*gStart)->returnValue);
+        ASSERT_EQ(sim::HostClient::kPending, (*vStart)->returnValue);
+        EXPECT_EQ(TRLX_EAGAIN, dequeueVia(dc, vid)) << "the start holds its first list";
+    }
+
     /* After the plane stopped: every one of its lists back once, counting
      * those dequeued while it ran, and none fetched once it was back. */
     void expectEachListBackOnce(const sim::HostClient::Channel &ch, UInt32 fetchCh, UInt32 base)
@@ -372,17 +390,10 @@ TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
  * once. */
 TEST_F(GrpxSystemTest, AVideoStartWaitingForTheControllerKeepsItsFirstListFromDequeue)
 {
-    openPlanes(nullptr, JORV_TRLX_TASK_TYPE_2, JORV_TRLX_TASK_TYPE_3);
+    JORV_PSrvTrlxControlParams *gStart = nullptr, *vStart = nullptr;
+    startWaitingForTheController(&gStart, &vStart);
     ASSERT_FALSE(HasFatalFailure());
     sim::FrameClock &hdmi = sim::frameClocks().hdmi();
-    hdmi.setManual(true);
-    JORV_PSrvTrlxControlParams *gStart = sendControl(gfx.event, gfx, TRLX_CMD_START);
-    sim::advance(2u);
-    JORV_PSrvTrlxControlParams *vStart = sendControl(vid.event, vid, TRLX_CMD_START);
-    sim::advance(2u);
-    ASSERT_EQ(sim::HostClient::kPending, gStart->returnValue);
-    ASSERT_EQ(sim::HostClient::kPending, vStart->returnValue);
-    EXPECT_EQ(TRLX_EAGAIN, dequeueVia(dc, vid)) << "the start holds its first list";
     sim::HostClient::Channel vidOnDc = dc;
     vidOnDc.handle = vid.handle;
     EXPECT_EQ(TRLX_EAGAIN, host_->control(vidOnDc, TRLX_CMD_START, nullptr, nullptr))
@@ -404,15 +415,10 @@ TEST_F(GrpxSystemTest, AVideoStartWaitingForTheControllerKeepsItsFirstListFromDe
  * queue once, never to the host twice. */
 TEST_F(GrpxSystemTest, AVideoStartRefusedAfterWaitingGivesItsFirstListBackOnce)
 {
-    openPlanes(nullptr, JORV_TRLX_TASK_TYPE_2, JORV_TRLX_TASK_TYPE_3);
+    JORV_PSrvTrlxControlParams *gStart = nullptr, *vStart = nullptr;
+    startWaitingForTheController(&gStart, &vStart);
     ASSERT_FALSE(HasFatalFailure());
     sim::FrameClock &hdmi = sim::frameClocks().hdmi();
-    hdmi.setManual(true);
-    JORV_PSrvTrlxControlParams *gStart = sendControl(gfx.event, gfx, TRLX_CMD_START);
-    sim::advance(2u);
-    JORV_PSrvTrlxControlParams *vStart = sendControl(vid.event, vid, TRLX_CMD_START);
-    sim::advance(2u);
-    EXPECT_EQ(TRLX_EAGAIN, dequeueVia(dc, vid)) << "the start holds its first list";
     sim::advance(1000u);
     EXPECT_EQ(TRLX_ETIMEOUT, gStart->returnValue);
     EXPECT_EQ(TRLX_EAGAIN, vStart->returnValue) << sim::debugLogText();
