@@ -214,6 +214,10 @@ void hostMemForgetTouches();
  * byte outside. Always on. The declared areas are static memory of the
  * firmware: they stay across resets. */
 void dmaDeclareArea(UInt32 addr, UInt32 size);
+/* A program's own window of host memory, declared to the firmware as the
+ * platform's in place of the simulated host's region (a bench that needs
+ * more), is host memory for the check too (size 0: none). */
+void dmaSetHostWindow(UInt32 addr, UInt32 size);
 /* TRUE when [addr, addr + size) lies whole in host memory or in one
  * declared area (size 0: nothing to touch). */
 bool dmaMayTouch(UInt32 addr, UInt64 size);

@@ -17,12 +17,16 @@ struct Area {
 constexpr UInt32 kMaxAreas = 32u;
 Area gAreas[kMaxAreas];
 UInt32 gNumAreas;
+Area gHostWindow;
 
 bool inside(UInt64 lo, UInt64 hi, UInt64 addr, UInt64 size) { return lo >= addr && hi <= addr + size; }
 
 bool allowed(UInt64 lo, UInt64 hi)
 {
     if (gViewBase != nullptr && inside(lo, hi, Jorv_ptrToAddr(gViewBase), gViewSize)) {
+        return true;
+    }
+    if (gHostWindow.size != 0u && inside(lo, hi, gHostWindow.addr, gHostWindow.size)) {
         return true;
     }
     for (UInt32 i = 0; i < gNumAreas; i++) {
@@ -43,6 +47,10 @@ UInt64 firstOutside(UInt64 lo, UInt64 hi)
         const UInt64 host = Jorv_ptrToAddr(gViewBase);
         if (gViewBase != nullptr && at >= host && at < host + gViewSize) {
             at = host + gViewSize;
+            moved = true;
+        }
+        if (at >= gHostWindow.addr && at < static_cast<UInt64>(gHostWindow.addr) + gHostWindow.size) {
+            at = static_cast<UInt64>(gHostWindow.addr) + gHostWindow.size;
             moved = true;
         }
         for (UInt32 i = 0; i < gNumAreas; i++) {
@@ -69,6 +77,10 @@ __attribute__((noinline)) void reportOutside(const char *who, bool write, UInt64
     if (gViewBase != nullptr) {
         fprintf(stderr, "  host memory 0x%08x..0x%08x\n", static_cast<unsigned>(Jorv_ptrToAddr(gViewBase)),
                 static_cast<unsigned>(Jorv_ptrToAddr(gViewBase) + gViewSize - 1u));
+    }
+    if (gHostWindow.size != 0u) {
+        fprintf(stderr, "  host memory window 0x%08x..0x%08x\n", static_cast<unsigned>(gHostWindow.addr),
+                static_cast<unsigned>(gHostWindow.addr + gHostWindow.size - 1u));
     }
     for (UInt32 i = 0; i < gNumAreas; i++) {
         fprintf(stderr, "  firmware DMA area 0x%08x..0x%08x\n", static_cast<unsigned>(gAreas[i].addr),
@@ -100,6 +112,8 @@ void dmaDeclareArea(UInt32 addr, UInt32 size)
     }
     gAreas[gNumAreas++] = Area{addr, size};
 }
+
+void dmaSetHostWindow(UInt32 addr, UInt32 size) { gHostWindow = Area{addr, size}; }
 
 bool dmaMayTouch(UInt32 addr, UInt64 size)
 {
