@@ -236,7 +236,10 @@ Int32 Jorv_captLmAddDataDesc(const Jorv_CaptLmDataDescAddInfo *info)
     p.maxHeight = static_cast<JorvHal_VpdmaOutBoundMaxHeight>(info->maxOutHeight);
     p.notify = FALSE;
     p.is1DMem = FALSE;
-    (void)JorvHal_vpdmaCreateOutBoundDataDesc(info->descAddr, &p);
+    const Int32 status = JorvHal_vpdmaCreateOutBoundDataDesc(info->descAddr, &p);
+    if (TRLX_SOK != status) {
+        return status; /* a pitch the engine refuses: the descriptor stays cleared */
+    }
     void *d = info->descAddr;
     JorvHal_vpdmaSetWriteDesc(d, (JORVHAL_VPDMA_MT_TILEDMEM == info->memType) ? 0U : 1U);
     JorvHal_vpdmaClearUseDescReg(d);

@@ -51,6 +51,12 @@
 /* The most lines one field can have: the parser counts a field's lines in
  * 11 bits. A descriptor without a height limit may write that many. */
 #define JORV_CAPT_FIELD_LINES_MAX (2047U)
+/* The most pixels one line can have, counted in 11 bits as well: what a
+ * descriptor without a width limit may write of a line. */
+#define JORV_CAPT_LINE_PIXELS_MAX (2047U)
+/* The largest pitch a descriptor's 16-bit line stride holds (a multiple of
+ * JORVHAL_VPDMA_LINE_STRIDE_ALIGN). */
+#define JORV_CAPT_PITCH_MAX (0xFFF0U)
 
 /* Instance states. */
 #define JORV_CAPT_STATE_FREE (0U)
@@ -189,6 +195,10 @@ typedef struct Jorv_CaptChObj_t {
     UInt32 memType;
     UInt16 maxOutWidth;
     UInt16 maxOutHeight;
+    /* The most bytes one line of a plane may receive: the width code's
+     * pixels (JORV_CAPT_LINE_PIXELS_MAX without one) times the bytes of a
+     * pixel. */
+    UInt32 maxLineBytes;
     UInt32 droppedFrameCount;
     UInt32 captureFrameCount;
     UInt32 fieldCount[2];
@@ -430,6 +440,8 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj);
 Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj);
 /* The lines of a maximum-height code (0: unlimited or no known code). */
 UInt32 Jorv_captMaxOutHeightLines(UInt32 code);
+/* The pixels of a maximum-width code (0: unlimited or no known code). */
+UInt32 Jorv_captMaxOutWidthPixels(UInt32 code);
 
 /* ------------------------------------------------------------ sub-frames */
 
@@ -511,9 +523,11 @@ Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
  * record lies, never by a field a host frame could carry). */
 bool Jorv_captIsDropFrame(const TRLX_Frame *f);
 /* The lines one descriptor of the channel's plane may write (its height
- * code's, the most a field has without one; half for 4:2:0 chroma) and the
- * line skip it writes them with (2 for merged fields of frame storage). */
-void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip);
+ * code's, the most a field has without one; half for 4:2:0 chroma), the
+ * line skip it writes them with (2 for merged fields of frame storage) and
+ * the bytes of its widest line (maxLineBytes). */
+void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip,
+                         UInt32 *lineBytes);
 /* The planes of one field, addr[0 .. vChannelNum), hold what the channel's
  * descriptors write into them, whole in host memory. */
 bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr);

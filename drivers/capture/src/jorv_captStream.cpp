@@ -762,16 +762,17 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
     pObj->allDescMask = 0U;
     UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_WB_BANK_SIZE;
     UInt32 k = 0U;
-    for (UInt32 c = 0U; c < pObj->numCh; c++) {
-        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+    Int32 built = TRLX_SOK;
+    for (UInt32 c = 0U; (c < pObj->numCh) && (TRLX_SOK == built); c++) {
+        for (UInt32 s = 0U; (s < pObj->numStream) && (TRLX_SOK == built); s++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
             pObj->strVChCnt[s] = 0U;
             if ((TRLX_SF_INTERLACED == a->inScanFormat) && (TRLX_BUF_FMT_FRAME == ch->frameCapture)) {
-                (void)Jorv_captAddFrmToList(pObj, ch, wrAddr);
+                built = Jorv_captAddFrmToList(pObj, ch, wrAddr);
                 wrAddr += ch->vChannelNum * 64U;
                 ch->frameCaptureState = 0U;
             } else {
-                (void)Jorv_captAddToList(pObj, ch);
+                built = Jorv_captAddToList(pObj, ch);
                 wrAddr += ch->vChannelNum * 32U;
             }
             for (UInt32 v = 0U; v < ch->vChannelNum; v++) {
@@ -782,6 +783,11 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
                 k++;
             }
         }
+    }
+    if (TRLX_SOK != built) {
+        /* Nothing runs: the instance stays as it was. */
+        Jorv_captLmUnlock();
+        return TRLX_EFAIL;
     }
     JORV_assert(0U != pObj->listSize);
     pObj->descMask = 0xFFFFFFFFU;

@@ -45,6 +45,27 @@ TEST_F(CaptBuild, FieldStorageSlotsSitInTheBanksAtTheDescriptorsPositions)
     EXPECT_EQ(1u, gJorv_captLmObj.vChannelInfo[ch->vChannelId[1]].vChannel2vChannelIdxMap);
 }
 
+/* Create refuses the pitches the descriptor builder would; should one reach
+ * it all the same, the builder's refusal ends the list and the start. */
+TEST_F(CaptBuild, ADescriptorTheBuilderRefusesFailsTheStart)
+{
+    Jorv_CaptObj *o = twoPlane(2);
+    Jorv_CaptChObj *ch = &o->chObj[0][0];
+    ch->pitch[1] = 1448;
+    Int32 built = TRLX_SOK;
+    ASSERT_TRUE(sim::runInTask([&] { built = Jorv_captAddToList(o, ch); }));
+    EXPECT_EQ(TRLX_EBADARGS, built);
+    EXPECT_EQ(32u, o->listSize) << "the luma descriptor only";
+    EXPECT_TRUE(capttest::printed("descriptor refused"));
+
+    const UInt32 list = gJorv_captLmObj.hwListNum;
+    const size_t before = sim::vpdma().postsOf(list).size();
+    EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captStart(o); }));
+    EXPECT_EQ(JORV_CAPT_STATE_CREATED, o->state);
+    EXPECT_EQ(before, sim::vpdma().postsOf(list).size()) << "nothing posted";
+    EXPECT_EQ(TRLX_SOK, del(o));
+}
+
 TEST_F(CaptBuild, FrameStorageWithAnEmptyQueueArmsDropFrameZeroTwice)
 {
     Jorv_CaptObj *o = twoPlane(0);
@@ -100,14 +121,16 @@ TEST_F(CaptBuild, AnUnbalancedTwoPlanePostIsPostedAgain)
 TEST_F(CaptBuild, TheDropBufferIsUsedOnlyWhereItHoldsWhatTheChannelWrites)
 {
     constexpr UInt32 kPitch = 64;
+    /* The last line: up to 352 YUYV pixels, the narrowest width code. */
+    constexpr UInt32 kLine = 352u * 2u;
     UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
     struct Case {
         const char *name;
         bool frame;
         UInt32 bytes; /* a field's span from the buffer's start */
     } cases[] = {
-        {"field storage", false, kPitch * 288u},
-        {"merged frame storage", true, kPitch * (2u * 287u + 1u)},
+        {"field storage", false, kPitch * 287u + kLine},
+        {"merged frame storage", true, kPitch * 2u * 287u + kLine},
     };
     for (const Case &c : cases) {
         for (UInt32 shorter = 0; shorter <= 16u; shorter += 16u) {

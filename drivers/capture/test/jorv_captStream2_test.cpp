@@ -627,6 +627,10 @@ TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
 TEST_F(CaptSteps, APlaneIsCheckedForTheLinesAndLineSkipItsDescriptorsWrite)
 {
     constexpr UInt32 p = kPitch;
+    /* The last line as wide as the narrowest width code (352 pixels) lets
+     * it be: 2 bytes a pixel of YUYV, 1 of a 4:2:0 plane. */
+    constexpr UInt32 yuyv = 352u * 2u;
+    constexpr UInt32 plane = 352u;
     struct Case {
         const char *name;
         UInt32 df;
@@ -638,19 +642,19 @@ TEST_F(CaptSteps, APlaneIsCheckedForTheLinesAndLineSkipItsDescriptorsWrite)
         UInt32 bytes;
     } cases[] = {
         {"field storage, 288 lines", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES, TRLX_BUF_FMT_FIELD,
-         FALSE, 0, 0, p * 288u},
+         FALSE, 0, 0, p * 287u + yuyv},
         {"no height limit: the most lines a field has", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED,
-         TRLX_BUF_FMT_FIELD, FALSE, 0, 0, p * JORV_CAPT_FIELD_LINES_MAX},
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 0, p * (JORV_CAPT_FIELD_LINES_MAX - 1u) + yuyv},
         {"frame storage, separate fields", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
-         TRLX_BUF_FMT_FRAME, FALSE, 1, 0, p * 576u},
+         TRLX_BUF_FMT_FRAME, FALSE, 1, 0, p * 575u + yuyv},
         {"merged fields, the top field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
-         TRLX_BUF_FMT_FRAME, TRUE, 0, 0, p * (2u * 287u + 1u)},
+         TRLX_BUF_FMT_FRAME, TRUE, 0, 0, p * 2u * 287u + yuyv},
         {"merged fields, the bottom field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
-         TRLX_BUF_FMT_FRAME, TRUE, 1, 0, p * (2u * 287u + 1u)},
+         TRLX_BUF_FMT_FRAME, TRUE, 1, 0, p * 2u * 287u + yuyv},
         {"4:2:0 chroma: half the lines", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
-         TRLX_BUF_FMT_FIELD, FALSE, 0, 1, p * 288u},
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 1, p * 287u + plane},
         {"4:2:0 chroma, merged fields", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, TRLX_BUF_FMT_FRAME,
-         TRUE, 1, 1, p * (2u * 287u + 1u)},
+         TRUE, 1, 1, p * 2u * 287u + plane},
     };
     UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
     for (const Case &c : cases) {
