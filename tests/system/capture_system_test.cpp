@@ -259,6 +259,121 @@ TEST_F(CaptureSystemTest, TheHostCapturesFromAOneAndAFourChannelInstance)
     }
 }
 
+/* The largest list create accepts, in frame storage: a 16-channel pixel
+ * multiplex with a VBI stream beside it is 32 descriptors, each with two
+ * write-back records (one a field) in each of the eight banks. They all
+ * stay in the instance's block (the firmware's memory around it, the other
+ * blocks and the scaler coefficients, keeps a guard pattern), and no two
+ * descriptors share a record: every channel gets whole frames back. */
+TEST_F(CaptureSystemTest, FrameStorageOfThirtyTwoDescriptorsKeepsItsWriteBackRecordsInItsBlock)
+{
+    ASSERT_EQ(TRLX_SOK, host_->init());
+    constexpr UInt32 kCh = 16;
+    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    memset(args, 0, sizeof(*args));
+    args->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_PIXEL_MUX_EMBEDDED_SYNC;
+    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    args->inDataFormat = TRLX_DF_YUV422P;
+    args->inScanFormat = TRLX_SF_INTERLACED;
+    args->numCh = kCh;
+    args->numStream = 2;
+    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    args->outStreamInfo[1].dataFormat = TRLX_DF_RAW_VBI;
+    for (UInt32 s = 0; s < 2; s++) {
+        args->outStreamInfo[s].pitch[0] = kPitch;
+        for (UInt32 c = 0; c < kCh; c++) {
+            args->channelNumMap[s][c] = s * kCh + c;
+        }
+    }
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = args;
+    opts.callbacks = true;
+    sim::HostClient::Channel inst = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_TRUE(inst.done);
+    ASSERT_EQ(TRLX_SOK, inst.createStatus) << sim::systemPrintText();
+    auto *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+    memset(sp, 0, sizeof(*sp));
+    sp->bufferFmt = TRLX_BUF_FMT_FRAME;
+    ASSERT_EQ(TRLX_SOK, host_->control(inst, JORV_CAPT_CMD_SET_STORAGE_FMT, sp, NULL));
+
+    std::vector<TRLX_Frame *> all;
+    for (UInt32 n = 0; n < 2 * kCh; n++) {
+        auto *list = sim::host::allocRecord<TRLX_FrameList>();
+        memset(list, 0, sizeof(*list));
+        for (UInt32 i = 0; i < 6; i++) {
+            auto *f = sim::host::allocRecord<TRLX_Frame>();
+            memset(f, 0, sizeof(*f));
+            f->channelNum = n;
+            f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
+            f->addr[1][0] = sim::host::alloc(kPitch * kLines, 16);
+            f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+            list->frames[list->numFrames++] = f;
+            all.push_back(f);
+        }
+        ASSERT_EQ(TRLX_SOK, host_->queue(inst, list, JORV_CAPT_STREAM_ID_ANY));
+    }
+    /* Every byte of the capture memories but instance 0's block. */
+    UInt8 *const block = gJorv_captListMem;
+    memset(block + JORV_CAPT_LIST_BLOCK_SIZE, 0xC3, sizeof(gJorv_captListMem) - JORV_CAPT_LIST_BLOCK_SIZE);
+    memset(gJorv_captScCoeffMem, 0xC3, sizeof(gJorv_captScCoeffMem));
+    const std::vector<UInt8> others(block + JORV_CAPT_LIST_BLOCK_SIZE, block + sizeof(gJorv_captListMem));
+    const std::vector<UInt8> coeffs(gJorv_captScCoeffMem, gJorv_captScCoeffMem + sizeof(gJorv_captScCoeffMem));
+
+    sim::VipInputModel::Source src;
+    src.periodTicks = 17;
+    src.width = kPitch / 2;
+    src.height = kLines;
+    for (UInt32 c = 0; c < kCh; c++) {
+        src.channels.push_back(JORVHAL_VPDMA_CHANNEL_VIP0_MULT_PORTA_SRC0 + c);
+        src.channels.push_back(JORVHAL_VPDMA_CHANNEL_VIP0_MULT_ANCA_SRC0 + c);
+    }
+    sim::vipInput().setSource(0, src);
+    ASSERT_EQ(TRLX_SOK, host_->control(inst, TRLX_CMD_START, NULL, NULL));
+    ASSERT_EQ(32u * 32u, gJorv_captCommonObj.captureObj[0].listSize) << "32 descriptors";
+    const UInt32 until = sim::ticks() + 300u;
+    (void)sim::runUntil([until] { return sim::ticks() >= until; }, 400);
+    ASSERT_EQ(TRLX_SOK, host_->control(inst, TRLX_CMD_STOP, NULL, NULL));
+
+    EXPECT_TRUE(0 == memcmp(others.data(), block + JORV_CAPT_LIST_BLOCK_SIZE, others.size()))
+        << "the other instances' blocks were written";
+    EXPECT_TRUE(0 == memcmp(coeffs.data(), gJorv_captScCoeffMem, coeffs.size()))
+        << "the scaler coefficients were written";
+    std::vector<UInt32> whole(2 * kCh, 0);
+    std::multiset<TRLX_Frame *> back;
+    for (UInt32 s = 0; s < 2; s++) {
+        for (;;) {
+            auto *out = sim::host::allocRecord<TRLX_FrameList>();
+            memset(out, 0, sizeof(*out));
+            ASSERT_EQ(TRLX_SOK, host_->dequeue(inst, out, s, 0));
+            if (0u == out->numFrames) {
+                break;
+            }
+            for (UInt32 i = 0; i < out->numFrames; i++) {
+                TRLX_Frame *f = out->frames[i];
+                back.insert(f);
+                const auto *rt = static_cast<const Jorv_CaptRtParams *>(f->perFrameCfg);
+                if ((1u == f->fid) && (kLines == rt->captureOutHeight) && (f->channelNum < 2 * kCh)) {
+                    whole[f->channelNum]++;
+                }
+            }
+        }
+    }
+    for (UInt32 n = 0; n < 2 * kCh; n++) {
+        EXPECT_GE(whole[n], 3u) << "channel " << n << ": whole frames";
+    }
+    auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+    memset(flushed, 0, sizeof(*flushed));
+    for (;;) {
+        ASSERT_EQ(TRLX_SOK, host_->control(inst, JORV_CAPT_CMD_FLUSH, NULL, flushed));
+        if (0u == flushed->numFrames) {
+            break;
+        }
+        back.insert(flushed->frames, flushed->frames + flushed->numFrames);
+    }
+    EXPECT_EQ(all.size(), back.size()) << "every frame comes back once";
+    EXPECT_EQ(TRLX_SOK, host_->remove(inst));
+}
+
 /* With a drop buffer: the host sets it through the global
  * handle, then captures from a one-channel instance with too few frames.
  * Every field goes somewhere: into the host's frames while it has some

@@ -44,8 +44,10 @@ Int32 addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, boo
 {
     for (UInt32 i = 0U; i < ch->vChannelNum; i++) {
         (void)Jorv_captLmMapChannel(ch->vChannelId[i], ch->lChannelNum, static_cast<UInt16>(i));
+        /* Create keeps a list within its descriptor area. */
+        JORV_assert((pObj->listSize + JORV_CAPT_DESC_SIZE) <= JORV_CAPT_DESC_AREA_SIZE);
         UInt8 *desc = pObj->listAddr + pObj->listSize;
-        pObj->listSize += 32U;
+        pObj->listSize += JORV_CAPT_DESC_SIZE;
         Jorv_CaptLmDataDescAddInfo a;
         memset(&a, 0, sizeof(a));
         a.dataType = ch->vChannelDataType[i];
@@ -63,13 +65,14 @@ Int32 addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, boo
         if (TRLX_SOK != status) {
             Jorv_printf(" CAPTURE: channel %u plane %u: descriptor refused (%d)\n",
                         static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(i), static_cast<int>(status));
-            pObj->listSize -= 32U;
+            pObj->listSize -= JORV_CAPT_DESC_SIZE;
             return status;
         }
-        JORV_assert(pObj->listSize < JORV_CAPT_LIST_BLOCK_SIZE);
+        /* Field storage: the descriptor's own position in every bank. */
+        UInt8 *const fieldSlot = desc + JORV_CAPT_DESC_AREA_SIZE;
         for (UInt32 k = 0U; k < JORV_CAPT_WB_SLOTS; k++) {
-            ch->writeDescAddr[i][k] = frame ? (slotBase + 32U * i + JORV_CAPT_WB_BANK_SIZE * k)
-                                            : (desc + JORV_CAPT_WB_BANK_SIZE * (k + 1U));
+            ch->writeDescAddr[i][k] = frame ? (slotBase + JORV_CAPT_DESC_SIZE * i + JORV_CAPT_WB_BANK_SIZE * k)
+                                            : (fieldSlot + JORV_CAPT_WB_BANK_SIZE * k);
         }
         ch->writeDescIdx[i] = 0U;
     }

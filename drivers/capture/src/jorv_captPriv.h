@@ -32,10 +32,16 @@
 #define JORV_CAPT_WB_SLOTS (8U)
 #define JORV_CAPT_VPDMA_CH (2U)
 
-#define JORV_CAPT_LIST_BLOCK_SIZE (9216U)
-#define JORV_CAPT_WB_BANK_SIZE (1024U)
-/* Descriptors an instance's list may hold: each owns one slot in every bank. */
-#define JORV_CAPT_MAX_DESC (JORV_CAPT_WB_BANK_SIZE / 32U)
+/* An instance's list block: the list's descriptors, then the eight banks of
+ * write-back records. Every descriptor owns a place in every bank: one
+ * record (field storage) or one per field (frame storage), so a bank holds
+ * two records of each of the most descriptors create accepts. */
+#define JORV_CAPT_MAX_DESC (32U)
+#define JORV_CAPT_DESC_SIZE (32U)
+#define JORV_CAPT_DESC_AREA_SIZE (JORV_CAPT_MAX_DESC * JORV_CAPT_DESC_SIZE)
+#define JORV_CAPT_WB_FIELDS (2U)
+#define JORV_CAPT_WB_BANK_SIZE (JORV_CAPT_MAX_DESC * JORV_CAPT_WB_FIELDS * JORV_CAPT_DESC_SIZE)
+#define JORV_CAPT_LIST_BLOCK_SIZE (JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_SLOTS * JORV_CAPT_WB_BANK_SIZE)
 /* Descriptors one post covers: one status bit each. */
 #define JORV_CAPT_DESC_PER_POST (8U)
 #define JORV_CAPT_LIST_MEM_SIZE (JORV_CAPT_INST_MAX * JORV_CAPT_LIST_BLOCK_SIZE)

@@ -760,7 +760,7 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         return TRLX_EFAIL;
     }
     pObj->allDescMask = 0U;
-    UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_WB_BANK_SIZE;
+    UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_DESC_AREA_SIZE;
     UInt32 k = 0U;
     Int32 built = TRLX_SOK;
     for (UInt32 c = 0U; (c < pObj->numCh) && (TRLX_SOK == built); c++) {
@@ -790,6 +790,8 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         return TRLX_EFAIL;
     }
     JORV_assert(0U != pObj->listSize);
+    /* Every channel's records lie in its own place of the banks. */
+    JORV_assert(wrAddr <= (pObj->listAddr + JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_BANK_SIZE));
     pObj->descMask = 0xFFFFFFFFU;
     if (TRLX_BUF_FMT_FRAME == pObj->frameCapture) {
         (void)Jorv_captInitializeList(pObj);

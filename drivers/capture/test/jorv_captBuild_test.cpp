@@ -36,8 +36,9 @@ TEST_F(CaptBuild, FieldStorageSlotsSitInTheBanksAtTheDescriptorsPositions)
     ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddToList(o, ch); }));
     EXPECT_EQ(64u, o->listSize);
     for (UInt32 k = 0; k < 8; k++) {
-        EXPECT_EQ(o->listAddr + 1024 * (k + 1), ch->writeDescAddr[0][k]);
-        EXPECT_EQ(o->listAddr + 32 + 1024 * (k + 1), ch->writeDescAddr[1][k]);
+        UInt8 *bank = o->listAddr + JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_BANK_SIZE * k;
+        EXPECT_EQ(bank, ch->writeDescAddr[0][k]);
+        EXPECT_EQ(bank + 32, ch->writeDescAddr[1][k]);
         EXPECT_EQ(JORV_CAPT_DROP_FRAME_CHANNEL, ch->dropFrame[k].channelNum);
     }
     EXPECT_EQ(&ch->dropFrame[0], ch->pTmpFrame);
@@ -71,15 +72,16 @@ TEST_F(CaptBuild, FrameStorageWithAnEmptyQueueArmsDropFrameZeroTwice)
     Jorv_CaptObj *o = twoPlane(0);
     Jorv_CaptChObj *ch = &o->chObj[0][0];
     ch->frameCapture = TRLX_BUF_FMT_FRAME;
-    UInt8 *b = o->listAddr + 1024;
+    UInt8 *b = o->listAddr + JORV_CAPT_DESC_AREA_SIZE;
+    constexpr UInt32 kBank = JORV_CAPT_WB_BANK_SIZE;
     ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddFrmToList(o, ch, b); }));
     for (UInt32 k = 0; k < 8; k++) {
-        EXPECT_EQ(b + 1024 * k, ch->writeDescAddr[0][k]);
-        EXPECT_EQ(b + 32 + 1024 * k, ch->writeDescAddr[1][k]);
+        EXPECT_EQ(b + kBank * k, ch->writeDescAddr[0][k]);
+        EXPECT_EQ(b + 32 + kBank * k, ch->writeDescAddr[1][k]);
     }
     /* Three sets of two planes: field 0 and 1 of the first frame in bank 0,
      * field 0 of the second frame in bank 1. */
-    const UInt8 *expectedWb[3][2] = {{b, b + 32}, {b + 64, b + 96}, {b + 1024, b + 1024 + 32}};
+    const UInt8 *expectedWb[3][2] = {{b, b + 32}, {b + 64, b + 96}, {b + kBank, b + kBank + 32}};
     for (UInt32 set = 0; set < 3; set++) {
         for (UInt32 i = 0; i < 2; i++) {
             Jorv_CaptLmDataDescParseInfo p = {};
@@ -151,7 +153,7 @@ TEST_F(CaptBuild, TheDropBufferIsUsedOnlyWhereItHoldsWhatTheChannelWrites)
             sim::clearSystemPrint();
             ASSERT_TRUE(sim::runInTask([&] {
                 if (c.frame) {
-                    (void)Jorv_captAddFrmToList(o, ch, o->listAddr + 1024);
+                    (void)Jorv_captAddFrmToList(o, ch, o->listAddr + JORV_CAPT_DESC_AREA_SIZE);
                 } else {
                     (void)Jorv_captAddToList(o, ch);
                 }

@@ -549,17 +549,18 @@ TEST_F(CaptSteps, AFrameStorageChannelTakesSixtyFourBytesOfEachBankPerPlane)
     sp->bufferFmt = TRLX_BUF_FMT_FRAME;
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
     start(o);
-    /* B is 1,024 bytes into the block: field 0 at B and B + 32, field 1 at
+    /* B is past the descriptor area: field 0 at B and B + 32, field 1 at
      * B + 64 and B + 96; the next channel starts at B + 128. */
-    UInt8 *b = o->listAddr + 1024;
+    UInt8 *b = o->listAddr + JORV_CAPT_DESC_AREA_SIZE;
+    constexpr UInt32 kBank = JORV_CAPT_WB_BANK_SIZE;
     const Jorv_CaptChObj &two = o->chObj[0][0];
     const Jorv_CaptChObj &one = o->chObj[1][0];
     ASSERT_EQ(2u, two.vChannelNum);
     for (UInt32 k = 0; k < 8; k++) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(b + 1024 * k, two.writeDescAddr[0][k]);
-        EXPECT_EQ(b + 32 + 1024 * k, two.writeDescAddr[1][k]);
-        EXPECT_EQ(b + 128 + 1024 * k, one.writeDescAddr[0][k]);
+        EXPECT_EQ(b + kBank * k, two.writeDescAddr[0][k]);
+        EXPECT_EQ(b + 32 + kBank * k, two.writeDescAddr[1][k]);
+        EXPECT_EQ(b + 128 + kBank * k, one.writeDescAddr[0][k]);
     }
     /* After the first wake-up the descriptors carry the first frame's bottom
      * field: its write-back entries are 32 bytes a plane after the top's. */
