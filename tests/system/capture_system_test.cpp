@@ -374,6 +374,77 @@ TEST_F(CaptureSystemTest, FrameStorageOfThirtyTwoDescriptorsKeepsItsWriteBackRec
     EXPECT_EQ(TRLX_SOK, host_->remove(inst));
 }
 
+/* A dequeue on the global handle waits on instance 0's full queue; a
+ * delete of instance 0 meanwhile (from another proxy task) is refused with
+ * TRLX_EAGAIN and changes nothing: the dequeue still waits and ends at its
+ * time-out, the instance still takes frames, and a delete after the
+ * dequeue has returned frees it. */
+TEST_F(CaptureSystemTest, ADeleteUnderADequeueThatWaitsOnTheInstanceIsRefused)
+{
+    ASSERT_EQ(TRLX_SOK, host_->init());
+    sim::HostClient::CreateOpts gopts;
+    gopts.taskInstance = JORV_TRLX_TASK_TYPE_1;
+    sim::HostClient::Channel global = host_->create(JORV_DRVID_CAPTURE, JORV_CAPT_GLOBAL_HANDLE, gopts);
+    ASSERT_TRUE(global.done);
+    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    memset(args, 0, sizeof(*args));
+    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    args->inDataFormat = TRLX_DF_YUV422P;
+    args->numCh = 1;
+    args->numStream = 1;
+    args->channelNumMap[0][0] = 9;
+    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    args->outStreamInfo[0].pitch[0] = kPitch;
+    sim::HostClient::CreateOpts opts;
+    opts.createArgs = args;
+    opts.taskInstance = JORV_TRLX_TASK_TYPE_2;
+    sim::HostClient::Channel inst = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
+    ASSERT_TRUE(inst.done);
+    ASSERT_EQ(TRLX_SOK, inst.createStatus);
+
+    constexpr UInt32 kWait = 300u;
+    auto *out = sim::host::allocRecord<TRLX_FrameList>();
+    memset(out, 0, sizeof(*out));
+    out->numFrames = 7;
+    auto *dq = host_->newBlock<JORV_PSrvTrlxDequeueParams>(JORV_TRLX_DEQUEUE);
+    dq->trlxHandle = global.handle;
+    dq->frameList = out;
+    dq->streamId = 0;
+    dq->timeout = kWait;
+    const UInt32 sent = sim::ticks();
+    ASSERT_EQ(0, host_->send(global.event, host_->simplex(dq)));
+    const UInt32 soon = sent + 10u;
+    (void)sim::runUntil([soon] { return sim::ticks() >= soon; }, 20);
+    ASSERT_EQ(sim::HostClient::kPending, dq->returnValue) << "the dequeue waits";
+
+    sim::debugLogClear();
+    EXPECT_EQ(TRLX_EAGAIN, host_->remove(inst));
+    EXPECT_TRUE(sim::debugLogContains("delete of instance 0")) << sim::systemPrintText();
+    EXPECT_EQ(JORV_CAPT_STATE_CREATED, gJorv_captCommonObj.captureObj[0].state);
+    EXPECT_EQ(sim::HostClient::kPending, dq->returnValue) << "still waiting";
+    auto *list = sim::host::allocRecord<TRLX_FrameList>();
+    memset(list, 0, sizeof(*list));
+    auto *f = sim::host::allocRecord<TRLX_Frame>();
+    memset(f, 0, sizeof(*f));
+    f->channelNum = 9;
+    f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
+    list->frames[list->numFrames++] = f;
+    EXPECT_EQ(TRLX_SOK, host_->queue(inst, list, 0)) << "the instance is as it was";
+
+    ASSERT_TRUE(host_->waitWord(&dq->returnValue));
+    EXPECT_EQ(TRLX_SOK, dq->returnValue);
+    EXPECT_EQ(0u, out->numFrames);
+    EXPECT_GE(sim::ticks() - sent, kWait) << "it ended at its time-out";
+    auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
+    memset(flushed, 0, sizeof(*flushed));
+    ASSERT_EQ(TRLX_SOK, host_->control(inst, JORV_CAPT_CMD_FLUSH, NULL, flushed));
+    ASSERT_EQ(1u, flushed->numFrames);
+    EXPECT_EQ(f, flushed->frames[0]);
+    EXPECT_EQ(TRLX_SOK, host_->remove(inst));
+    EXPECT_EQ(JORV_CAPT_STATE_FREE, gJorv_captCommonObj.captureObj[0].state);
+    EXPECT_EQ(TRLX_SOK, host_->remove(global));
+}
+
 /* With a drop buffer: the host sets it through the global
  * handle, then captures from a one-channel instance with too few frames.
  * Every field goes somewhere: into the host's frames while it has some

@@ -628,6 +628,22 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     if ((JORV_CAPT_STATE_STOPPED != pObj->state) && (JORV_CAPT_STATE_CREATED != pObj->state)) {
         return TRLX_EFAIL;
     }
+    UInt32 users = 0U;
+    {
+        /* Free from here: no host call enters the queues deleted below. */
+        Tarnos_MaskLock mask;
+        users = pObj->queueUsers;
+        if (0U == users) {
+            pObj->state = JORV_CAPT_STATE_FREE;
+        }
+    }
+    if (0U != users) {
+        /* A dequeue (through the global handle) waits on a queue: its
+         * semaphore must outlive the wait. */
+        Jorv_printf(" CAPTURE: delete of instance %u: %u host calls are in its queues\n",
+                    static_cast<unsigned>(pObj->instanceId), static_cast<unsigned>(users));
+        return TRLX_EAGAIN;
+    }
     Semaphore_delete(&pObj->semStartDone);
     pObj->semStartDone = NULL;
     (void)Jorv_captStopVip(pObj);
@@ -636,6 +652,5 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     deleteQueues(pObj);
     (void)Jcore_vipResFreePath(&pObj->resObj);
     pObj->pathAllocated = FALSE;
-    pObj->state = JORV_CAPT_STATE_FREE;
     return TRLX_SOK;
 }

@@ -291,6 +291,10 @@ typedef struct Jorv_CaptObj_t {
     UInt32 subFrameQObjMissCount;
     /* The VIP path is held (create frees it on a later failure). */
     Bool pathAllocated;
+    /* The host's queue, dequeue and flush calls inside the instance's
+     * queues (they work without the instance lock): delete waits for none
+     * of them, it refuses while one is inside. Changed masked. */
+    UInt32 queueUsers;
 } Jorv_CaptObj;
 
 typedef struct {
@@ -574,6 +578,10 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
 Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
 Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
+/* A queue, dequeue or flush call enters an instance's queues only while it
+ * is created (false: it is free or being deleted) and leaves them when done. */
+bool Jorv_captEnterQueues(Jorv_CaptObj *pObj);
+void Jorv_captLeaveQueues(Jorv_CaptObj *pObj);
 /* Moves a queue's frames to the end of an answer in firmware memory. */
 Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
 Int32 Jorv_captStart(Tdrv_Handle handle);
