@@ -319,7 +319,8 @@ extern Jorv_CaptCommonObj gJorv_captCommonObj;
 #define JORV_CAPT_LM_LOG_SIZE (500U)
 #define JORV_CAPT_LM_LOOP_LOG_SIZE (1024U)
 #define JORV_CAPT_LM_WAIT_POLLS (3000U)
-/* Looks at a posted list's completion, one a tick. */
+/* The longest a post waits for its list's completion, ticks (the
+ * list-complete interrupt ends the wait at once). */
 #define JORV_CAPT_LM_COMPLETE_TICKS (2U)
 #define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
 /* The VPDMA performance monitors of the lower VIP clients: the list-update
@@ -354,6 +355,9 @@ typedef struct {
     Int32 state;
     UInt8 hwListNum;
     Semaphore_Handle lock;
+    /* Posted by the list's completion interrupt; a post waits on it. */
+    Semaphore_Handle semListDone;
+    Jem_Handle listDoneHandle;
     Jorv_CaptLmVpdmaChannelInfo vChannelInfo[JORV_CAPT_LM_NUM_VCH];
     Jorv_CaptLmCompleteCb completeCb;
     Clock_Handle clockHndl;
