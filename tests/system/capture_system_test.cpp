@@ -52,17 +52,39 @@ protected:
     sim::HostClient *host_ = nullptr;
 };
 
+/* A create record in host memory: one channel (number chNum) of YUYV from
+ * an 8-bit YUV 4:2:2 source at the pitch given; tests change the rest. */
+Jorv_CaptCreateParams *oneChannel(UInt32 chNum, UInt32 pitch)
+{
+    auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
+    memset(a, 0, sizeof(*a));
+    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+    a->inDataFormat = TRLX_DF_YUV422P;
+    a->numCh = 1;
+    a->numStream = 1;
+    a->channelNumMap[0][0] = chNum;
+    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
+    a->outStreamInfo[0].pitch[0] = pitch;
+    return a;
+}
+
+/* A host frame of channel chNum with a buffer of the given bytes for each
+ * field and a run-time record. */
+TRLX_Frame *twoFields(UInt32 chNum, UInt32 bytes)
+{
+    auto *f = sim::host::allocRecord<TRLX_Frame>();
+    memset(f, 0, sizeof(*f));
+    f->channelNum = chNum;
+    f->addr[0][0] = sim::host::alloc(bytes, 16);
+    f->addr[1][0] = sim::host::alloc(bytes, 16);
+    f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+    return f;
+}
+
 TEST_F(CaptureSystemTest, HostCreatesAnInstanceAndTheGlobalHandleAndDeletesThem)
 {
     ASSERT_EQ(TRLX_SOK, host_->init()) << sim::systemPrintText();
-    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    memset(args, 0, sizeof(*args));
-    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    args->inDataFormat = TRLX_DF_YUV422P;
-    args->numCh = 1;
-    args->numStream = 1;
-    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    args->outStreamInfo[0].pitch[0] = 1440;
+    auto *args = oneChannel(0, 1440);
     sim::HostClient::CreateOpts opts;
     opts.createArgs = args;
     sim::HostClient::Channel inst = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
@@ -126,18 +148,13 @@ TEST_F(CaptureSystemTest, CreateRefusesPitchesTheEngineCannotTakeAndChannelsAMod
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-        memset(args, 0, sizeof(*args));
+        auto *args = oneChannel(0, c.pitch[0]);
         args->videoCaptureMode = c.mode;
-        args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-        args->inDataFormat = TRLX_DF_YUV422P;
         args->numCh = c.numCh;
-        args->numStream = 1;
         for (UInt32 ch = 0; ch < c.numCh; ch++) {
             args->channelNumMap[0][ch] = ch;
         }
         args->outStreamInfo[0].dataFormat = c.dataFormat;
-        args->outStreamInfo[0].pitch[0] = c.pitch[0];
         args->outStreamInfo[0].pitch[1] = c.pitch[1];
         sim::HostClient::CreateOpts opts;
         opts.createArgs = args;
@@ -301,12 +318,7 @@ TEST_F(CaptureSystemTest, FrameStorageOfThirtyTwoDescriptorsKeepsItsWriteBackRec
         auto *list = sim::host::allocRecord<TRLX_FrameList>();
         memset(list, 0, sizeof(*list));
         for (UInt32 i = 0; i < 6; i++) {
-            auto *f = sim::host::allocRecord<TRLX_Frame>();
-            memset(f, 0, sizeof(*f));
-            f->channelNum = n;
-            f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
-            f->addr[1][0] = sim::host::alloc(kPitch * kLines, 16);
-            f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
+            TRLX_Frame *f = twoFields(n, kPitch * kLines);
             list->frames[list->numFrames++] = f;
             all.push_back(f);
         }
@@ -386,17 +398,8 @@ TEST_F(CaptureSystemTest, ADeleteUnderADequeueThatWaitsOnTheInstanceIsRefused)
     gopts.taskInstance = JORV_TRLX_TASK_TYPE_1;
     sim::HostClient::Channel global = host_->create(JORV_DRVID_CAPTURE, JORV_CAPT_GLOBAL_HANDLE, gopts);
     ASSERT_TRUE(global.done);
-    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    memset(args, 0, sizeof(*args));
-    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    args->inDataFormat = TRLX_DF_YUV422P;
-    args->numCh = 1;
-    args->numStream = 1;
-    args->channelNumMap[0][0] = 9;
-    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    args->outStreamInfo[0].pitch[0] = kPitch;
     sim::HostClient::CreateOpts opts;
-    opts.createArgs = args;
+    opts.createArgs = oneChannel(9, kPitch);
     opts.taskInstance = JORV_TRLX_TASK_TYPE_2;
     sim::HostClient::Channel inst = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
     ASSERT_TRUE(inst.done);
@@ -460,17 +463,8 @@ TEST_F(CaptureSystemTest, FieldsNoHostFrameTookLandInTheDropBuffer)
     memset(drop, 0, kPitch * kLines);
     ASSERT_EQ(TRLX_SOK, host_->control(global, JORV_CAPT_CMD_SET_DROP_DATA_BUF, drop, NULL));
 
-    auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    memset(args, 0, sizeof(*args));
-    args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    args->inDataFormat = TRLX_DF_YUV422P;
-    args->numCh = 1;
-    args->numStream = 1;
-    args->channelNumMap[0][0] = 3;
-    args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    args->outStreamInfo[0].pitch[0] = kPitch;
     sim::HostClient::CreateOpts opts;
-    opts.createArgs = args;
+    opts.createArgs = oneChannel(3, kPitch);
     opts.callbacks = true;
     sim::HostClient::Channel inst = host_->create(JORV_DRVID_CAPTURE, 0u, opts);
     ASSERT_TRUE(inst.done);
@@ -558,16 +552,8 @@ protected:
     void open(UInt32 fmt = TRLX_BUF_FMT_FIELD, UInt32 merged = FALSE, UInt32 pitch = kPitch)
     {
         pitch_ = pitch;
-        auto *args = sim::host::allocRecord<Jorv_CaptCreateParams>();
-        memset(args, 0, sizeof(*args));
-        args->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-        args->inDataFormat = TRLX_DF_YUV422P;
+        auto *args = oneChannel(kHostileCh, pitch);
         args->inScanFormat = TRLX_SF_INTERLACED;
-        args->numCh = 1;
-        args->numStream = 1;
-        args->channelNumMap[0][0] = kHostileCh;
-        args->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-        args->outStreamInfo[0].pitch[0] = pitch;
         args->outStreamInfo[0].maxOutHeight = JORV_CAPT_MAX_OUT_HEIGHT_288_LINES;
         sim::HostClient::CreateOpts opts;
         opts.createArgs = args;
@@ -588,16 +574,7 @@ protected:
         return host_->control(inst_, JORV_CAPT_CMD_SET_STORAGE_FMT, sp, NULL);
     }
     /* A frame with a buffer of one 288-line field for each field. */
-    TRLX_Frame *frame() const
-    {
-        auto *f = sim::host::allocRecord<TRLX_Frame>();
-        memset(f, 0, sizeof(*f));
-        f->channelNum = kHostileCh;
-        f->addr[0][0] = sim::host::alloc(pitch_ * kBufLines, 16);
-        f->addr[1][0] = sim::host::alloc(pitch_ * kBufLines, 16);
-        f->perFrameCfg = sim::host::allocRecord<Jorv_CaptRtParams>();
-        return f;
-    }
+    TRLX_Frame *frame() const { return twoFields(kHostileCh, pitch_ * kBufLines); }
     std::vector<TRLX_Frame *> frames(UInt32 n) const
     {
         std::vector<TRLX_Frame *> v;
