@@ -225,23 +225,6 @@ Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *c
     return TRUE;
 }
 
-/* A slice's band (moved frame, its record) inside the frame as given
- * (addresses, format) in every plane the format has. */
-Bool bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bp, const Ptr whole[2], const TRLX_Format &fmt)
-{
-    for (UInt32 p = 0u; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
-        const UInt64 w0 = Jorv_ptrToAddr(whole[p]);
-        const UInt64 w1 = w0 + Jorv_hostPlaneSpan(fmt.pitch[p], fmt.pitch[p],
-                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, fmt.height), 1u);
-        const UInt64 b0 = Jorv_ptrToAddr(band.addr[0][p]);
-        const UInt64 b1 = b0 + Jorv_hostPlaneSpan(bp.pitch[p], bp.pitch[p],
-                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, bp.height), 1u);
-        if ((b0 < w0) || (b1 > w1)) {
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
 
 /* A slice of a sliced channel (the frames copied in the handle): the
  * slice computed from the input slice record read at arrival, the frames
@@ -298,8 +281,8 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
                                             &rt->deiCrop, &rt->deiSc);
     /* The band lies inside the frames (slices out of order cannot move
      * it past them). */
-    if (!bandInside(inFrm, rt->deiIn, hObj->bldInAddr, chObj->chPrms.inFmt) ||
-        (wb && !bandInside(outFrm, rt->deiOut, outWhole, chObj->outFmtDei))) {
+    if (!JorvMdrv_bandInside(inFrm, rt->deiIn, hObj->bldInAddr, chObj->chPrms.inFmt) ||
+        (wb && !JorvMdrv_bandInside(outFrm, rt->deiOut, outWhole, chObj->outFmtDei))) {
         JORV_ERRPRINT("EBADARGS: slice %d lies outside its frames\n", static_cast<int>(slc.subFrameNum));
         return TRLX_EBADARGS;
     }
@@ -810,7 +793,7 @@ void notifyHost(Ptr drv)
 
 } // namespace
 
-const JorvMdrv_ReqOps gJorvMdrvDeiReqOps = {prepareReq, unprepareReq, answerReq, releaseReq, completeReq, notifyHost};
+const JorvMdrv_ReqOps gJorvMdrvDeiReqOps = {NULL, prepareReq, unprepareReq, answerReq, releaseReq, completeReq, notifyHost};
 
 UInt32 jorvMdrvDeiUnprocessed(JorvMdrv_DeiHandleObj *hObj)
 {
