@@ -21,6 +21,7 @@
 #include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/host/m2m_guard_host.h"
 #include "sim/host/m2msc_host.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
@@ -271,14 +272,10 @@ TEST_F(M2mScSystemTest, AWaitingRequestRunsAsItWasChecked)
  */
 namespace geo {
 
-constexpr UInt32 kGuard = 64u;
-/* Apart, every output buffer is followed by this much host memory before
- * its guard bytes (more than any configuration of the table writes). */
-constexpr UInt32 kRegion = 8192u;
-constexpr UInt8 kGuardByte = 0x5Au;
-constexpr UInt8 kFill = 0xEEu;
+using Place = sim::GuardPlace;
+constexpr UInt32 kRegion = sim::kGuardRegion;
+constexpr UInt8 kFill = sim::kUntouched;
 
-enum class Place { Apart, AtEnd };
 enum class Want { Either, Run };
 
 /* Run-time records a frame (or, per handle, the list) carries. */
@@ -398,42 +395,9 @@ Jorv_M2mScRtParams *hostRt(const Rt &r)
     return p;
 }
 
-/* A buffer of size bytes filled with fill: apart, with guard bytes after
- * it; or ending at the last byte of host memory. */
-UInt8 *buffer(UInt32 size, bool atEnd, UInt8 fill)
-{
-    UInt8 *p;
-    if (atEnd) {
-        const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
-        p = static_cast<UInt8 *>(Jorv_addrToPtr((end - size) & ~31u));
-        EXPECT_EQ(end, Jorv_ptrToAddr(p) + size) << "buffer sizes are multiples of 32";
-    } else {
-        p = static_cast<UInt8 *>(sim::host::alloc(size + kGuard, 32));
-        memset(p + size, kGuardByte, kGuard);
-    }
-    memset(p, fill, size);
-    return p;
-}
-
-bool guardIntact(const UInt8 *p, UInt32 size, bool atEnd)
-{
-    if (atEnd) {
-        return true;
-    }
-    for (UInt32 k = 0; k < kGuard; k++) {
-        if (kGuardByte != p[size + k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void pattern(UInt8 *p, UInt32 size, UInt32 seed)
-{
-    for (UInt32 k = 0; k < size; k++) {
-        p[k] = static_cast<UInt8>((k * 7u + seed * 13u + (k >> 11)) & 0xFFu);
-    }
-}
+UInt8 *buffer(UInt32 size, bool atEnd, UInt8 fill) { return sim::guardedBuffer(size, atEnd, fill); }
+using sim::guardIntact;
+void pattern(UInt8 *p, UInt32 size, UInt32 seed) { sim::guardPattern(p, size, seed); }
 
 /* The sliced channel's frame and its bands (64 x 1080 -> 32 x 720 in
  * 120-line slices: 80 target lines a band, two context lines above every
@@ -513,7 +477,6 @@ protected:
             sf.out->subFrameInfo = sf.outSub;
             sf.expect.assign(2u * 32u * 720u, kFill);
         }
-        auto *back = hostNew<TRLX_ProcessList>();
         UInt32 seed = 1u;
         for (size_t st = 0; st < c.steps.size(); st++) {
             const Step &step = c.steps[st];
@@ -582,16 +545,11 @@ protected:
                 if (JORV_M2M_SC_MODE_PER_HANDLE == c.mode) {
                     inL->perListCfg = hostRt(req.pos[0].rt);
                 }
-                lists[r] = inL;
+                lists[r] = outL;
                 status[r] = host_->processFrames(ch, pl);
             }
             sim::runUntilQuiet();
-            while (host_->clearCompletion(ch.event)) {
-            }
-            std::map<TRLX_FrameList *, Ptr> handedBack;
-            while (TRLX_SOK == host_->getProcessedFrames(ch, back, 0)) {
-                handedBack[back->inFrameList[0]] = back->drvData;
-            }
+            std::map<TRLX_FrameList *, Ptr> handedBack = sim::collectAll(*host_, ch);
             /* Judged in order: each against the configuration the accepted
              * requests before it left. */
             for (size_t r = 0; r < step.size(); r++) {
