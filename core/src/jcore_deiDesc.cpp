@@ -949,16 +949,7 @@ Int32 Jcore_deiUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
             chObj->isDummyNeeded = dummy;
             const Int32 st = jcoreDeiSetHalCfg(instObj, chObj);
             JORV_assert(JORV_SOK == st);
-            if ((NULL != rt->scRtCfg) && (1u == rt->scRtCfg->scSetPhInfo)) {
-                JorvHal_ScConfig *sc = &chObj->scHalCfg;
-                sc->phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-                sc->rowAccInc = rt->scRtCfg->rowAccInc;
-                sc->rowAccOffset = rt->scRtCfg->rowAccOffset;
-                sc->rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-                sc->ravScFactor = rt->scRtCfg->ravScFactor;
-                sc->ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-                sc->ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-            }
+            jcoreScTakeRtPhase(rt->scRtCfg, &chObj->scHalCfg);
         }
         JORV_assert((0u == chObj->descInfo.shadowOvlySize) || (NULL != descMem->shadowOvlyMem));
         Int32 status = jcoreDeiProgramReg(instObj, chObj, descMem);

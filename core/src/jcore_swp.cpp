@@ -183,16 +183,7 @@ Int32 swpRtCandidate(const Jcore_SwpChObj *chObj, const Jcore_SwpRtParams *rt, J
     }
     if (NULL != rt->scRtCfg) {
         cand->params.scCfg.bypass = rt->scRtCfg->scBypass;
-        if (TRUE == rt->scRtCfg->scSetPhInfo) {
-            JorvHal_ScConfig *sc = &cand->scHalCfg;
-            sc->phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-            sc->rowAccInc = rt->scRtCfg->rowAccInc;
-            sc->rowAccOffset = rt->scRtCfg->rowAccOffset;
-            sc->rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-            sc->ravScFactor = rt->scRtCfg->ravScFactor;
-            sc->ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-            sc->ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-        }
+        jcoreScTakeRtPhase(rt->scRtCfg, &cand->scHalCfg);
     }
     Int32 status = swpCheckFmt(&cand->coreFmt.fmt);
     if (JORV_SOK == status) {

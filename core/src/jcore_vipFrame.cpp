@@ -5,6 +5,7 @@
  * and the scaler's coefficients and factors. Every operation works on
  * stream 0 of a channel.
  */
+#include "core/src/jcore_scAdv.h"
 #include "core/src/jcore_vip.h"
 
 #include "core/src/jcore_vipResCommon.h"
@@ -266,15 +267,7 @@ Int32 vipRtCandidate(const Jcore_VipStreamObj *streamObj, const Jcore_VipRtParam
     }
     if (NULL != rt->scRtCfg) {
         prms->scCfg.bypass = rt->scRtCfg->scBypass;
-        if (TRUE == rt->scRtCfg->scSetPhInfo) {
-            sc->phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-            sc->rowAccInc = rt->scRtCfg->rowAccInc;
-            sc->rowAccOffset = rt->scRtCfg->rowAccOffset;
-            sc->rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-            sc->ravScFactor = rt->scRtCfg->ravScFactor;
-            sc->ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-            sc->ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-        }
+        jcoreScTakeRtPhase(rt->scRtCfg, sc);
     }
     sc->srcWidth = prms->srcWidth;
     sc->srcHeight = prms->srcHeight;

@@ -7,6 +7,7 @@
 #define SIM_HOST_M2M_GUARD_HOST_H
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "sim/host/host_client.h"
@@ -35,10 +36,43 @@ bool guardIntact(const UInt8 *p, UInt32 size, bool atEnd);
 /* A deterministic pattern of seed. */
 void guardPattern(UInt8 *p, UInt32 size, UInt32 seed);
 
+/* An output buffer of a table position: the host sized hostBytes; apart,
+ * at least kGuardRegion lies before its guard bytes; at the end of host
+ * memory it ends there (region = hostBytes). */
+struct GuardedOutput {
+    UInt8 *buf = nullptr;
+    UInt32 hostBytes = 0u;
+    UInt32 region = 0u;
+    bool atEnd = false;
+};
+GuardedOutput guardedOutput(UInt32 hostBytes, bool atEnd);
+
+/* A process list of one input and one output list of numFrames frames
+ * each (frames to be filled in), in host memory. */
+struct OneInOneOut {
+    TRLX_ProcessList *pl;
+    TRLX_FrameList *in, *out;
+};
+OneInOneOut oneInOneOut(UInt32 numFrames);
+
 /* After a run: every request the host can collect on the channel, by a
  * list the request keeps (its first output list), with drvData (NULL: it
  * ran). */
 std::map<TRLX_FrameList *, Ptr> collectAll(HostClient &host, const HostClient::Channel &ch);
+
+/* How a request was answered: refused (by the call, or handed back
+ * unprocessed), processed, or accepted and never collected. */
+enum class TableAnswer { Refused, Processed, NeverCollected };
+TableAnswer tableAnswer(Int32 callStatus, const std::map<TRLX_FrameList *, Ptr> &got, TRLX_FrameList *list);
+
+/* What is wrong with an answer (empty: nothing): processed although the
+ * hardware cannot do it, or refused although it must run. */
+std::string answerFault(bool processed, bool mustRefuse, bool mustRun);
+
+/* What is wrong with an output after its request's answer (empty:
+ * nothing): guard bytes overwritten, written although refused, or other
+ * bytes than expect (NULL: the bytes are not judged). */
+std::string outputFault(const GuardedOutput &o, bool processed, const std::vector<UInt8> *expect);
 
 } // namespace sim
 

@@ -422,9 +422,8 @@ Jorv_M2mDeiRtParams *hostRt(const Rt &r)
 }
 
 struct Sent {
-    UInt8 *inBuf = nullptr, *outBuf = nullptr;
-    UInt32 outBytes = 0, region = 0;
-    bool atEnd = false;
+    UInt8 *inBuf = nullptr;
+    sim::GuardedOutput out;
 };
 
 class DeiGeometryTest : public DeiSystemTest, public ::testing::WithParamInterface<std::tuple<Case, Place>> {
@@ -455,13 +454,10 @@ protected:
             std::vector<Geo> plan = cfg;
             for (size_t r = 0; r < step.size(); r++) {
                 const Req &req = step[r];
-                auto *pl = hostNew<TRLX_ProcessList>();
-                auto *inL = hostNew<TRLX_FrameList>();
-                auto *outL = hostNew<TRLX_FrameList>();
-                pl->numInLists = pl->numOutLists = 1u;
-                pl->inFrameList[0] = inL;
-                pl->outFrameList[0] = outL;
-                inL->numFrames = outL->numFrames = static_cast<UInt32>(req.pos.size());
+                const sim::OneInOneOut lists1 = sim::oneInOneOut(static_cast<UInt32>(req.pos.size()));
+                TRLX_ProcessList *pl = lists1.pl;
+                TRLX_FrameList *inL = lists1.in;
+                TRLX_FrameList *outL = lists1.out;
                 if (perHandle) {
                     plan[0] = applied(plan[0], req.pos[0].rt);
                     inL->perListCfg = hostRt(req.pos[0].rt);
@@ -479,12 +475,11 @@ protected:
                     const UInt32 inBytes = ((g.ipitch * g.ih) + 31u) & ~31u;
                     s.inBuf = sim::guardedBuffer(inBytes, last && toEnd && c.endIn, 0u);
                     sim::guardPattern(s.inBuf, inBytes, seed++);
-                    s.outBytes = (0u != p.outBytes) ? p.outBytes : ((g.opitch * 2u * g.ih + 31u) & ~31u);
-                    s.atEnd = last && toEnd && !c.endIn;
-                    s.region = s.atEnd ? s.outBytes : std::max(s.outBytes, sim::kGuardRegion);
-                    s.outBuf = sim::guardedBuffer(s.region, s.atEnd, sim::kUntouched);
+                    s.out = sim::guardedOutput((0u != p.outBytes) ? p.outBytes
+                                                                   : ((g.opitch * 2u * g.ih + 31u) & ~31u),
+                                               last && toEnd && !c.endIn);
                     in->addr[0][0] = in->addr[0][1] = s.inBuf;
-                    out->addr[0][0] = out->addr[0][1] = s.outBuf;
+                    out->addr[0][0] = out->addr[0][1] = s.out.buf;
                     in->channelNum = out->channelNum = p.ch;
                     in->fid = (seed & 1u);
                     if (!perHandle) {
@@ -502,11 +497,9 @@ protected:
             for (size_t r = 0; r < step.size(); r++) {
                 const Req &req = step[r];
                 const std::string at = std::string("step ") + std::to_string(st) + " request " + std::to_string(r);
-                bool processed = (TRLX_SOK == status[r]);
-                if (processed) {
-                    ASSERT_EQ(1u, got.count(lists[r])) << at << ": accepted and never collected";
-                    processed = (nullptr == got[lists[r]]);
-                }
+                const sim::TableAnswer answer = sim::tableAnswer(status[r], got, lists[r]);
+                ASSERT_NE(sim::TableAnswer::NeverCollected, answer) << at;
+                const bool processed = (sim::TableAnswer::Processed == answer);
                 std::vector<Geo> next = cfg;
                 if (perHandle) {
                     next[0] = applied(next[0], req.pos[0].rt);
@@ -520,31 +513,19 @@ protected:
                     if (!perHandle) {
                         g = applied(g, p.rt);
                     }
-                    if (!programmable(g) || (g.opitch * (2u * g.ih - 1u) + 2u * g.iw > s.region)) {
+                    if (!programmable(g) || (g.opitch * (2u * g.ih - 1u) + 2u * g.iw > s.out.region)) {
                         mustRefuse = true;
                         continue;
                     }
-                    refs[i].assign(s.region, sim::kUntouched);
+                    refs[i].assign(s.out.region, sim::kUntouched);
                     sim::DeiPathModel::writeBack(s.inBuf, g.ipitch, g.iw, g.ih, true, refs[i].data(), g.opitch,
                                                  2u * g.ih);
                 }
-                if (mustRefuse) {
-                    EXPECT_FALSE(processed) << at << ": the hardware cannot do what it asks, yet it was processed";
-                }
-                if (Want::Run == req.want) {
-                    EXPECT_TRUE(processed) << at << ": a valid request was refused (" << status[r] << ")\n"
-                                           << sim::systemPrintText();
-                }
+                EXPECT_EQ("", sim::answerFault(processed, mustRefuse, Want::Run == req.want))
+                    << at << " (" << status[r] << ")\n" << sim::systemPrintText();
                 for (size_t i = 0; i < req.pos.size(); i++) {
-                    const Sent &s = sent[r][i];
-                    EXPECT_TRUE(sim::guardIntact(s.outBuf, s.region, s.atEnd)) << at << " position " << i;
-                    if (processed && !mustRefuse) {
-                        EXPECT_EQ(0, memcmp(refs[i].data(), s.outBuf, s.region)) << at << " position " << i;
-                    } else if (!processed) {
-                        const std::vector<UInt8> untouched(s.region, sim::kUntouched);
-                        EXPECT_EQ(0, memcmp(untouched.data(), s.outBuf, s.region))
-                            << at << " position " << i << ": refused, yet written";
-                    }
+                    EXPECT_EQ("", sim::outputFault(sent[r][i].out, processed, mustRefuse ? nullptr : &refs[i]))
+                        << at << " position " << i;
                 }
                 if (processed && !mustRefuse) {
                     cfg = next;

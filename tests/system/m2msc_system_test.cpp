@@ -273,7 +273,6 @@ TEST_F(M2mScSystemTest, AWaitingRequestRunsAsItWasChecked)
 namespace geo {
 
 using Place = sim::GuardPlace;
-constexpr UInt32 kRegion = sim::kGuardRegion;
 constexpr UInt8 kFill = sim::kUntouched;
 
 enum class Want { Either, Run };
@@ -418,13 +417,11 @@ void bandReference(const UInt8 *inBuf, UInt8 *ref, UInt32 k)
     sim::ScPathModel::scale(inBuf + 2u * 64u * first, 128u, ref + 64u * 80u * k, 64u, 32u, 80u, 0u, 0u, 64u, lines);
 }
 
-/* One position as sent: its frames, buffers and what it was meant to do. */
+/* One position as sent: its frames and buffers. */
 struct Sent {
     TRLX_Frame *in = nullptr, *out = nullptr;
-    UInt8 *inBuf = nullptr, *outBuf = nullptr;
-    UInt32 outBytes = 0;         /* what the host sized */
-    UInt32 region = 0;           /* what lies before the guard bytes */
-    bool atEnd = false;
+    UInt8 *inBuf = nullptr;
+    sim::GuardedOutput out0;
     bool sliced = false;
 };
 
@@ -488,13 +485,10 @@ protected:
             std::vector<Geo> plan = cfg;
             for (size_t r = 0; r < step.size(); r++) {
                 const Req &req = step[r];
-                auto *pl = hostNew<TRLX_ProcessList>();
-                auto *inL = hostNew<TRLX_FrameList>();
-                auto *outL = hostNew<TRLX_FrameList>();
-                pl->numInLists = pl->numOutLists = 1u;
-                pl->inFrameList[0] = inL;
-                pl->outFrameList[0] = outL;
-                inL->numFrames = outL->numFrames = static_cast<UInt32>(req.pos.size());
+                const sim::OneInOneOut lists1 = sim::oneInOneOut(static_cast<UInt32>(req.pos.size()));
+                TRLX_ProcessList *pl = lists1.pl;
+                TRLX_FrameList *inL = lists1.in;
+                TRLX_FrameList *outL = lists1.out;
                 bool listRtDone = false;
                 for (size_t i = 0; i < req.pos.size(); i++) {
                     const Pos &p = req.pos[i];
@@ -519,12 +513,11 @@ protected:
                         const UInt32 inBytes = ((g.ipitch * g.ih) + 31u) & ~31u;
                         s.inBuf = buffer(inBytes, last && toEnd && c.endIn, 0u);
                         pattern(s.inBuf, inBytes, seed++);
-                        s.outBytes = (0u != p.outBytes) ? p.outBytes : ((g.opitch * g.writeH() + 31u) & ~31u);
-                        s.atEnd = last && toEnd && !c.endIn;
-                        s.region = s.atEnd ? s.outBytes : std::max(s.outBytes, kRegion);
-                        s.outBuf = buffer(s.region, s.atEnd, kFill);
+                        s.out0 = sim::guardedOutput(
+                            (0u != p.outBytes) ? p.outBytes : ((g.opitch * g.writeH() + 31u) & ~31u),
+                            last && toEnd && !c.endIn);
                         s.in->addr[0][0] = s.inBuf;
-                        s.out->addr[0][0] = s.outBuf;
+                        s.out->addr[0][0] = s.out0.buf;
                         if (p.slice >= 0) {
                             /* A repeated sliced channel's frame carries slice records too. */
                             auto *inSub = hostNew<TRLX_SubFrameInfo>();
@@ -555,11 +548,9 @@ protected:
             for (size_t r = 0; r < step.size(); r++) {
                 const Req &req = step[r];
                 const std::string at = std::string("step ") + std::to_string(st) + " request " + std::to_string(r);
-                bool processed = (TRLX_SOK == status[r]);
-                if (processed) {
-                    ASSERT_EQ(1u, handedBack.count(lists[r])) << at << ": accepted and never collected";
-                    processed = (nullptr == handedBack[lists[r]]);
-                }
+                const sim::TableAnswer answer = sim::tableAnswer(status[r], handedBack, lists[r]);
+                ASSERT_NE(sim::TableAnswer::NeverCollected, answer) << at;
+                const bool processed = (sim::TableAnswer::Processed == answer);
                 std::vector<Geo> next = cfg;
                 bool mustRefuse = false;
                 bool listRtDone = false;
@@ -584,11 +575,11 @@ protected:
                     }
                     listRtDone = true;
                     const UInt32 w = g.writeW(), h = g.writeH();
-                    if (!programmable(g) || (g.opitch * (h - 1u) + 2u * w > s.region)) {
+                    if (!programmable(g) || (g.opitch * (h - 1u) + 2u * w > s.out0.region)) {
                         mustRefuse = true;
                         continue;
                     }
-                    refs[i].assign(s.region, kFill);
+                    refs[i].assign(s.out0.region, kFill);
                     if (0u != g.bypass) {
                         sim::ScPathModel::scale(s.inBuf, g.ipitch, refs[i].data(), g.opitch, w, h, 0u, 0u, g.iw, g.ih);
                     } else {
@@ -596,25 +587,13 @@ protected:
                                                 g.crop.cropStartY, g.crop.cropWidth, g.crop.cropHeight);
                     }
                 }
-                if (mustRefuse) {
-                    EXPECT_FALSE(processed) << at << ": the hardware cannot do what it asks, yet it was processed";
-                }
-                if (Want::Run == req.want) {
-                    EXPECT_TRUE(processed) << at << ": a valid request was refused (" << status[r] << ")\n"
-                                           << sim::systemPrintText();
-                }
+                EXPECT_EQ("", sim::answerFault(processed, mustRefuse, Want::Run == req.want))
+                    << at << " (" << status[r] << ")\n" << sim::systemPrintText();
                 for (size_t i = 0; i < req.pos.size(); i++) {
                     const Sent &s = sent[r][i];
-                    if (s.sliced) {
-                        continue;
-                    }
-                    EXPECT_TRUE(guardIntact(s.outBuf, s.region, s.atEnd)) << at << " position " << i;
-                    if (processed && !mustRefuse) {
-                        EXPECT_EQ(0, memcmp(refs[i].data(), s.outBuf, s.region)) << at << " position " << i;
-                    } else if (!processed) {
-                        const std::vector<UInt8> untouched(s.region, kFill);
-                        EXPECT_EQ(0, memcmp(untouched.data(), s.outBuf, s.region))
-                            << at << " position " << i << ": refused, yet written";
+                    if (!s.sliced) {
+                        EXPECT_EQ("", sim::outputFault(s.out0, processed, mustRefuse ? nullptr : &refs[i]))
+                            << at << " position " << i;
                     }
                 }
                 if (processed && !mustRefuse) {

@@ -195,9 +195,9 @@ bool doable(UInt32 w, UInt32 h, UInt32 slice)
 
 struct Planes {
     TRLX_Frame *in, *prev, *out;
-    UInt8 *inBuf, *y, *c;
-    UInt32 yBytes, cBytes, yRegion, cRegion;
-    bool yAtEnd;
+    UInt8 *inBuf;
+    sim::GuardedOutput y, c;
+    TRLX_FrameList *outList;   /* of the last process list */
 };
 
 Planes planesOf(const Jorv_NsfDataFormat &f, bool toEnd, UInt32 seed)
@@ -207,13 +207,8 @@ Planes planesOf(const Jorv_NsfDataFormat &f, bool toEnd, UInt32 seed)
     const UInt32 inBytes = (f.inPitch * h + 31u) & ~31u;
     p.inBuf = sim::guardedBuffer(inBytes, false, 0u);
     sim::guardPattern(p.inBuf, inBytes, seed);
-    p.yBytes = (f.outPitch[0] * h + 31u) & ~31u;
-    p.cBytes = (f.outPitch[1] * ((h + 1u) / 2u) + 31u) & ~31u;
-    p.yAtEnd = toEnd;
-    p.yRegion = toEnd ? p.yBytes : std::max(p.yBytes, sim::kGuardRegion);
-    p.cRegion = std::max(p.cBytes, sim::kGuardRegion);
-    p.y = sim::guardedBuffer(p.yRegion, toEnd, sim::kUntouched);
-    p.c = sim::guardedBuffer(p.cRegion, false, sim::kUntouched);
+    p.y = sim::guardedOutput((f.outPitch[0] * h + 31u) & ~31u, toEnd);
+    p.c = sim::guardedOutput((f.outPitch[1] * ((h + 1u) / 2u) + 31u) & ~31u, false);
     p.in = hostNew<TRLX_Frame>();
     p.prev = hostNew<TRLX_Frame>();
     p.out = hostNew<TRLX_Frame>();
@@ -221,12 +216,12 @@ Planes planesOf(const Jorv_NsfDataFormat &f, bool toEnd, UInt32 seed)
     memset(p.prev, 0, sizeof(*p.prev));
     memset(p.out, 0, sizeof(*p.out));
     p.in->addr[0][0] = p.inBuf;
-    p.out->addr[0][0] = p.prev->addr[0][0] = p.y;
-    p.out->addr[0][1] = p.prev->addr[0][1] = p.c;
+    p.out->addr[0][0] = p.prev->addr[0][0] = p.y.buf;
+    p.out->addr[0][1] = p.prev->addr[0][1] = p.c.buf;
     return p;
 }
 
-TRLX_ProcessList *listOf(const Planes &p)
+TRLX_ProcessList *listOf(Planes &p)
 {
     auto *pl = hostNew<TRLX_ProcessList>();
     memset(pl, 0, sizeof(*pl));
@@ -244,6 +239,7 @@ TRLX_ProcessList *listOf(const Planes &p)
     pl->outFrameList[0] = l[2];
     pl->numInLists = 2u;
     pl->numOutLists = 1u;
+    p.outList = l[2];
     return pl;
 }
 
@@ -286,7 +282,8 @@ protected:
             p.in->subFrameInfo = inSub;
             p.out->subFrameInfo = outSub;
         }
-        std::vector<UInt8> refY(p.yRegion, sim::kUntouched), refC(p.cRegion, sim::kUntouched);
+        std::vector<UInt8> refY(p.y.region, sim::kUntouched), refC(p.c.region, sim::kUntouched);
+        bool anyProcessed = false;
         UInt32 done = 0u;
         for (UInt32 k = 0; k < slices; k++) {
             const UInt32 lines = (0u == c.sliceLines) ? h : std::min(c.sliceLines, h - k * c.sliceLines);
@@ -294,12 +291,12 @@ protected:
             const Int32 st = host_->processFrames(ch, listOf(p));
             sim::runUntilQuiet();
             std::map<TRLX_FrameList *, Ptr> got = sim::collectAll(*host_, ch);
-            const bool processed = (TRLX_SOK == st) && (1u == got.size()) && (nullptr == got.begin()->second);
-            if (!frameDoable) {
-                EXPECT_FALSE(processed) << "slice " << k << ": the module cannot do it, yet it was processed";
-            } else {
-                EXPECT_TRUE(processed) << "slice " << k << "\n" << sim::systemPrintText();
-            }
+            const sim::TableAnswer answer = sim::tableAnswer(st, got, p.outList);
+            ASSERT_NE(sim::TableAnswer::NeverCollected, answer) << "slice " << k;
+            const bool processed = (sim::TableAnswer::Processed == answer);
+            anyProcessed = anyProcessed || processed;
+            EXPECT_EQ("", sim::answerFault(processed, !frameDoable, frameDoable))
+                << "slice " << k << "\n" << sim::systemPrintText();
             if (processed && frameDoable) {
                 sim::NfPathModel::luma(p.inBuf + k * c.sliceLines * asked.inPitch, asked.inPitch, nullptr, 0u,
                                        refY.data() + k * c.sliceLines * asked.outPitch[0], asked.outPitch[0], c.w,
@@ -313,10 +310,9 @@ protected:
                     EXPECT_EQ(c.sliceLines * (k + 1u), outSub->numOutLines) << "the slice size a slice";
                 }
             }
-            EXPECT_EQ(0, memcmp(refY.data(), p.y, p.yRegion)) << "luma after slice " << k;
-            EXPECT_EQ(0, memcmp(refC.data(), p.c, p.cRegion)) << "chroma after slice " << k;
-            EXPECT_TRUE(sim::guardIntact(p.y, p.yRegion, p.yAtEnd)) << "after slice " << k;
-            EXPECT_TRUE(sim::guardIntact(p.c, p.cRegion, false)) << "after slice " << k;
+            const bool judged = frameDoable || !anyProcessed;
+            EXPECT_EQ("", sim::outputFault(p.y, anyProcessed, judged ? &refY : nullptr)) << "luma after slice " << k;
+            EXPECT_EQ("", sim::outputFault(p.c, anyProcessed, judged ? &refC : nullptr)) << "chroma after slice " << k;
         }
         if (frameDoable) {
             EXPECT_EQ(h, done) << "every line of the frame";

@@ -646,6 +646,33 @@ void restoreBuildState(JorvMdrv_DeiChObj *c)
     c->slcChObj = b.slcChObj;
 }
 
+/* The position's frames into the handle's build copies (its outputs on
+ * its input's channel: the output cores pick their channel by it). */
+void loadPosition(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiFrameCopy &fc, UInt32 numOut)
+{
+    hObj->bldFrm[0] = fc.in;
+    for (UInt32 l = 0u; l < numOut; l++) {
+        hObj->bldFrm[1u + l] = fc.out[l];
+        hObj->bldFrm[1u + l].channelNum = fc.in.channelNum;
+    }
+    hObj->bldFldN1 = fc.fldN1;
+    hObj->bldInAddr[0] = fc.in.addr[0][0];
+    hObj->bldInAddr[1] = fc.in.addr[0][1];
+}
+
+/* The position's run-time record (the frame's, or the list's per handle)
+ * in a working copy *rt, or NULL. */
+const Jorv_M2mDeiRtParams *positionRt(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiFrameCopy &fc,
+                                      const JorvMdrv_DeiFrameCopy &first, JorvMdrv_DeiRtCopy *rt)
+{
+    const JorvMdrv_DeiFrameCopy &rc = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? fc : first;
+    if (TRUE != rc.rtPresent) {
+        return NULL;
+    }
+    rtView(rc.rt, rt);
+    return &rt->rt;
+}
+
 /* The position's run-time record changes its configuration: every
  * position of a per-channel request (its channels are distinct), the first
  * of a per-handle one (all of them carry the list's record). */
@@ -681,15 +708,22 @@ Int32 checkReq(Ptr drv, JorvMdrv_Req *req)
     }
     const UInt32 numOut = qObj->req.procList.numOutLists;
     const JorvMdrv_DeiFrameCopy &first = frameCopy(qObj->frames);
+    /* Without a run-time change or a slice no core takes anything the build
+     * could leave behind: the build's own checks suffice. */
+    Bool changes = FALSE;
+    UInt16 k = qObj->frames;
+    for (UInt32 i = 0u; (i < qObj->inList.numFrames) && (TRUE != changes); i++, k = nextCopy(k)) {
+        changes = ((TRUE == frameCopy(k).rtPresent) || (TRUE == frameCopy(k).sliced)) ? TRUE : FALSE;
+    }
+    if (TRUE != changes) {
+        return TRLX_SOK;
+    }
     UInt32 touched = 0u;
     Int32 st = TRLX_SOK;
-    UInt16 k = qObj->frames;
+    k = qObj->frames;
     for (UInt32 i = 0u; (TRLX_SOK == st) && (i < qObj->inList.numFrames); i++, k = nextCopy(k)) {
         const JorvMdrv_DeiFrameCopy &fc = frameCopy(k);
-        hObj->bldFrm[0] = fc.in;
-        for (UInt32 l = 0u; l < numOut; l++) {
-            hObj->bldFrm[1u + l] = fc.out[l];
-        }
+        loadPosition(hObj, fc, numOut);
         const UInt32 chNum = fc.in.channelNum;
         if (chNum >= hObj->numCh) {
             JORV_ERRPRINT("Invalid channel number\n");
@@ -706,15 +740,8 @@ Int32 checkReq(Ptr drv, JorvMdrv_Req *req)
             cfg->heldBefore[1] = cfg->heldOutDei;
             cfg->heldBefore[2] = cfg->heldOutVip;
         }
-        hObj->bldInAddr[0] = fc.in.addr[0][0];
-        hObj->bldInAddr[1] = fc.in.addr[0][1];
-        const JorvMdrv_DeiFrameCopy &rc = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? fc : first;
         JorvMdrv_DeiRtCopy rt;
-        const Jorv_M2mDeiRtParams *rtPrms = NULL;
-        if (TRUE == rc.rtPresent) {
-            rtView(rc.rt, &rt);
-            rtPrms = &rt.rt;
-        }
+        const Jorv_M2mDeiRtParams *rtPrms = positionRt(hObj, fc, first, &rt);
         st = oneOverlay(hObj, qObj, i, fc);
         const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;
         if ((TRLX_SOK == st) && ((TRUE == ci.isDeinterlacing) || (TRUE == ci.isTnrMode)) &&
@@ -769,13 +796,8 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
     for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
         /* The frames as read when the request came; the cores get these. */
         JorvMdrv_DeiFrameCopy &fc = frameCopy(k);
-        TRLX_Frame &inFrm = hObj->bldFrm[0];
-        inFrm = fc.in;
-        for (UInt32 l = 0u; l < numOut; l++) {
-            hObj->bldFrm[1u + l] = fc.out[l];
-        }
-        hObj->bldFldN1 = fc.fldN1;
-        const UInt32 chNum = inFrm.channelNum;
+        loadPosition(hObj, fc, numOut);
+        const UInt32 chNum = fc.in.channelNum;
         if (chNum >= hObj->numCh) {
             JORV_ERRPRINT("Invalid channel number\n");
             return TRLX_EOUT_OF_RANGE;
@@ -784,20 +806,8 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
         qObj->chNum[i] = chNum;
         keepBuildState(chObj);
         qObj->numTouched = i + 1u;
-        /* An output frame is the output of its input's channel: the output
-         * cores pick their channel by it. */
-        for (UInt32 l = 0u; l < numOut; l++) {
-            hObj->bldFrm[1u + l].channelNum = chNum;
-        }
-        hObj->bldInAddr[0] = inFrm.addr[0][0];
-        hObj->bldInAddr[1] = inFrm.addr[0][1];
-        const JorvMdrv_DeiFrameCopy &rc = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? fc : first;
         JorvMdrv_DeiRtCopy rt;
-        const Jorv_M2mDeiRtParams *rtPrms = NULL;
-        if (TRUE == rc.rtPresent) {
-            rtView(rc.rt, &rt);
-            rtPrms = &rt.rt;
-        }
+        const Jorv_M2mDeiRtParams *rtPrms = positionRt(hObj, fc, first, &rt);
         Int32 st = oneOverlay(hObj, qObj, i, fc);
         if (TRLX_SOK != st) {
             return st;

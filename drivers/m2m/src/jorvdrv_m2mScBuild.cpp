@@ -612,6 +612,18 @@ void JorvMdrvScUndoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFact
 
 Int32 JorvMdrvScCheckDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
 {
+    /* Without a run-time change or a slice no core takes anything the build
+     * could leave behind: the build's own checks suffice. */
+    Bool changes = FALSE;
+    UInt16 k = queueObj->frames;
+    for (UInt32 i = 0U; (i < queueObj->inList.numFrames) && (JORVMDRV_NO_FRAME_COPY != k) && (TRUE != changes);
+         i++, k = JorvMdrvScNextFrame(k)) {
+        const JorvMdrv_ScFrameCopy &c = JorvMdrvScFrame(k);
+        changes = ((TRUE == c.rtPresent) || (TRUE == c.sliced)) ? TRUE : FALSE;
+    }
+    if (TRUE != changes) {
+        return TRLX_SOK;
+    }
     const JorvHal_ScFactorConfig heldSets = handleObj->parent->curScFactor;
     const Int32 status = buildDescList(handleObj, queueObj, TRUE);
     JorvMdrvScUndoBuild(handleObj, queueObj->req.set, heldSets, TRUE);
