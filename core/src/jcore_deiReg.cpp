@@ -452,12 +452,6 @@ Int32 Jcore_deiControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
         return scAdvCfg(hObj, cmd, static_cast<const Jcore_ScCfgParams *>(args));
     case JCORE_CMD_GET_LAYOUT_WIN:
         return jcoreGetLayoutWin(hObj, static_cast<Jcore_LayoutWin *>(args), jcoreDeiGetLayoutObj);
-    case JCORE_CMD_CHECK_RT:
-        if (NULL == args) {
-            return TRLX_EBADARGS;
-        }
-        return jcoreDeiCheckRt(hObj, static_cast<const Jcore_RtCheck *>(args)->chNum,
-                               static_cast<const Jcore_DeiRtParams *>(static_cast<const Jcore_RtCheck *>(args)->rtPrms));
     default:
         break;
     }

@@ -845,12 +845,6 @@ Int32 Jcore_vipControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
             return TRLX_EBADARGS;
         }
         return configureChannel(hObj, static_cast<const UInt32 *>(args));
-    case JCORE_CMD_CHECK_RT:
-        JORV_assert((NULL != args));
-        if (NULL == args) {
-            return TRLX_EBADARGS;
-        }
-        return jcoreVipCheckRt(handle, static_cast<const Jcore_RtCheck *>(args));
     default:
         return TRLX_EUNSUPPORTED_CMD;
     }
