@@ -875,6 +875,71 @@ TEST_F(ProxyTest, ACompositeCountRewrittenWhileABlockRunsKeepsTheCountItArrivedW
     EXPECT_EQ(kPending, past->returnValue);
 }
 
+/* A composite waiting in the queue behind a blocked command runs with the
+ * count and array it arrived with, whatever the host writes into its record
+ * meanwhile: a count that names a block the host never sent with it, or
+ * one whose array size wraps past 4 GB. (The task reads nothing of the
+ * record again: the host-memory guard, which keeps a command's reads from
+ * its arrival to its answer, would stop it.) */
+struct WaitingCompositeCase {
+    const char *what;
+    UInt32 noOfCommands;
+    bool moveArray;
+};
+
+void PrintTo(const WaitingCompositeCase &c, std::ostream *os) { *os << c.what; }
+
+const WaitingCompositeCase kWaitingComposites[] = {
+    {"one block more", 3u, false},
+    {"a count whose array wraps past 4 GB", 0x3FFFFFFFu, false},
+    {"the bound", JORV_PSRV_MAX_COMPOSITE_ENTRIES, false},
+    {"an array of other blocks", 2u, true},
+};
+
+class WaitingCompositeTest : public ProxyTest, public ::testing::WithParamInterface<WaitingCompositeCase> {};
+
+TEST_P(WaitingCompositeTest, ACompositeRewrittenWhileItWaitsBehindABlockedCommandRunsAsItArrived)
+{
+    const WaitingCompositeCase &c = GetParam();
+    bootFirmware();
+    HostClient::Channel ch = openTestChannel(2);
+    JORV_PSrvTrlxControlParams *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
+    ASSERT_EQ(0, host.send(ch.event, host.simplex(blocker)));
+    sim::runUntilQuiet();
+    JORV_PSrvTrlxControlParams *b0 = controlBlock(ch, testdrv::kCmdRecord, 0);
+    JORV_PSrvTrlxControlParams *b1 = controlBlock(ch, testdrv::kCmdRecord, 1);
+    JORV_PSrvTrlxControlParams *never = controlBlock(ch, testdrv::kCmdRecord, 9);
+    JORV_PSrvCommandStruc *rec = host.composite({b0, b1}, 0); /* entries 0 .. 2, the last NULL */
+    auto **arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
+    memcpy(arr, rec->compositeCmdArgs, 3u * sizeof(Ptr));
+    rec->compositeCmdArgs = arr;
+    ASSERT_EQ(0, host.send(ch.event, rec));
+    sim::runUntilQuiet();
+    ASSERT_EQ(kPending, b0->returnValue) << "waits behind the blocker";
+
+    rec->noOfCommands = c.noOfCommands;
+    arr[3] = never;
+    if (c.moveArray) {
+        auto **other = static_cast<Ptr *>(sim::host::alloc(3u * sizeof(Ptr), 8));
+        other[0] = never;
+        other[1] = never;
+        rec->compositeCmdArgs = other;
+    }
+    sim::clearSystemPrint();
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&b1->returnValue)) << sim::blockedReport();
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_SOK, blocker->returnValue);
+    EXPECT_EQ(TRLX_SOK, b0->returnValue);
+    EXPECT_EQ((std::vector<std::string>{"c0", "c1"}), testdrv::S().trace) << "the blocks it arrived with";
+    EXPECT_EQ(kPending, never->returnValue);
+    EXPECT_EQ(kPending, rec->returnValue) << "nothing refused: the copy was a good composite record";
+    EXPECT_EQ(0u, count("EBADARGS")) << sim::systemPrintText();
+    EXPECT_TRUE(sim::hostMemGuard());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, WaitingCompositeTest, ::testing::ValuesIn(kWaitingComposites));
+
 /* A create block and its records rewritten while the driver creates: the
  * callback records, the status record and the event number are answered
  * where the block first said. */
