@@ -8,11 +8,13 @@
  * it handed over while the firmware holds it or while the commands that
  * carry it wait:
  *  - the command record and its argument block (command code, handle,
- *    frame or process list pointer, stream id) of commands that wait in a
- *    command task's queue behind a blocking call on the same task (a
- *    noise-filter collection with a time-out on a second channel), and of
- *    the blocking calls themselves (a capture dequeue, a noise-filter
- *    collection);
+ *    frame or process list pointer, stream id), simplex and composite (its
+ *    count, its array and the array's entries), of commands that wait in a
+ *    command task's queue behind a call on the same task that really waits
+ *    (a dequeue with a time-out on a capture channel that never starts, or,
+ *    in the scaler and the deinterlacer, whose paths take time, a
+ *    collection with a time-out while a request is outstanding), and of the
+ *    blocking calls themselves;
  *  - frame lists (numFrames, frame pointers, per-list records), frames
  *    (plane addresses moved into firmware memory, past the end of host
  *    memory, onto other records or misaligned; channelNum 0xABCD, the
@@ -21,8 +23,11 @@
  *    the driver holds them queued, programmed or waiting for collection.
  *
  * After the run: every command answered within kAnswerBound ticks with a
- * defined status; the firmware answers a version query; the channel closes
- * (stop, take back, delete), or is refused with an error status, never a
+ * defined status (a composite's block whose entry the host rewrote before
+ * its turn is not run, and answers nothing); at least a third of the
+ * rewrites made behind a blocking call hit a command that had not answered
+ * yet; the firmware answers a version query; the channel closes (stop, take
+ * back, delete), or is refused with an error status, never a
  * hang; no DMA model wrote the firmware memory the hostile addresses name
  * (a buffer outside host memory and an unused firmware coefficient block,
  * both patterned) nor host memory below the records; and the host-memory
@@ -93,16 +98,21 @@ constexpr Int32 kPending = sim::HostClient::kPending;
 constexpr UInt32 kDispW = 64u, kDispH = 32u;
 constexpr UInt32 kGrpxW = 32u, kGrpxH = 16u;
 constexpr UInt32 kCaptPitch = 64u, kCaptLines = 8u, kCaptCh = 5u;
+/* The blocker: a capture channel on VIP0's port B that never starts, so a
+ * dequeue with a time-out waits the whole time-out. */
+constexpr UInt32 kBlockerInst = 1u, kBlockerCh = 9u;
 constexpr UInt32 kScInW = 64u, kScInH = 32u, kScOutW = 32u, kScOutH = 16u;
 constexpr UInt32 kNsfW = 32u, kNsfH = 16u;
 constexpr UInt32 kDeiW = 64u, kDeiLines = 16u;
+/* The scaler's and the deinterlacer's paths take about ten ticks a request. */
+constexpr UInt32 kPathPixelsPerTick = 256u;
 
 /* Firmware memory for hostile addresses: outside host memory, patterned. */
 UInt32 gBait[256];
 
 /* A capture channel's create record: one stream of YUYV lines kCaptPitch
- * bytes long from an 8-bit embedded-sync input, channel kCaptCh. */
-sim::HostClient::CreateOpts oneStreamCapture(bool callbacks)
+ * bytes long from an 8-bit embedded-sync input, channel ch. */
+sim::HostClient::CreateOpts oneStreamCapture(bool callbacks, UInt32 ch = kCaptCh)
 {
     auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
     a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
@@ -110,7 +120,7 @@ sim::HostClient::CreateOpts oneStreamCapture(bool callbacks)
     a->inDataFormat = TRLX_DF_YUV422P;
     a->numCh = 1u;
     a->numStream = 1u;
-    a->channelNumMap[0][0] = kCaptCh;
+    a->channelNumMap[0][0] = ch;
     a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
     a->outStreamInfo[0].pitch[0] = kCaptPitch;
     sim::HostClient::CreateOpts opts;
@@ -147,12 +157,13 @@ struct Rng {
 bool isStatus(Int32 v) { return v <= TRLX_SOK && v >= TRLX_EDRIVER_INUSE; }
 
 /* What the host handed over and may rewrite. */
-enum class Kind { Record, Block, List, Frame, Process, SubFrame, Rt };
+enum class Kind { Record, Block, List, Frame, Process, SubFrame, Rt, Entries };
 
 struct Hot {
     UInt8 *p;
     Kind kind;
-    UInt32 bytes; /* Rt: the record's size */
+    UInt32 bytes; /* Rt: the record's size; Entries: the array's */
+    UInt32 cmd;   /* the command that carries it */
 };
 
 /* A command sent and not yet answered. */
@@ -161,6 +172,11 @@ struct Waiting {
     const Int32 *rec;   /* the record's returnValue (a dropped record is answered there) */
     UInt32 sent;
     const char *what;
+    UInt32 cmd;
+    /* A composite's block: its entry in the array, which the host may
+     * rewrite before the block's turn (the block is not run then). */
+    const UInt32 *entry;
+    UInt32 blockAddr;
 };
 
 /* The guard on, every model of the subsystem, the firmware booted. */
@@ -258,10 +274,12 @@ protected:
     {
         T *p = reinterpret_cast<T *>(dataTake(sizeof(T)));
         if (p != nullptr) {
-            hot_.push_back({reinterpret_cast<UInt8 *>(p), kind, static_cast<UInt32>(sizeof(T))});
+            hot(p, kind, static_cast<UInt32>(sizeof(T)));
         }
         return p;
     }
+    /* Handed over with the command built next. */
+    void hot(void *p, Kind kind, UInt32 bytes) { hot_.push_back({static_cast<UInt8 *>(p), kind, bytes, nextCmd_}); }
     bool roomLeft() const { return (cmdUsed_ + 4096u < kCmdArenaBytes) && (dataUsed_ + 16384u < kDataArenaBytes); }
     UInt8 *buf() { return bufs_[nextBuf_++ % kNumBufs]; }
     UInt32 hostEnd() const { return sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE; }
@@ -275,7 +293,7 @@ protected:
             w[0] = command;
             w[2] = static_cast<UInt32>(kPending);
             w[3] = Jorv_ptrToAddr(h);
-            hot_.push_back({reinterpret_cast<UInt8 *>(w), Kind::Block, kBlockBytes});
+            hot(w, Kind::Block, kBlockBytes);
         }
         return w;
     }
@@ -290,16 +308,71 @@ protected:
         rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
         rec->returnValue = kPending;
         rec->simplexCmdArg = b;
-        hot_.push_back({reinterpret_cast<UInt8 *>(rec), Kind::Record, static_cast<UInt32>(sizeof(*rec))});
+        hot(rec, Kind::Record, static_cast<UInt32>(sizeof(*rec)));
         sent_++;
         if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
             notSent_++; /* the channel's event is gone */
             return;
         }
-        waiting_.push_back({reinterpret_cast<const Int32 *>(&b[2]), &rec->returnValue, sim::ticks(), what});
+        waiting_.push_back({reinterpret_cast<const Int32 *>(&b[2]), &rec->returnValue, sim::ticks(), what, nextCmd_++,
+                            nullptr, 0u});
     }
 
-    static bool answered(const Waiting &w) { return (*w.block != kPending) || (*w.rec != kPending); }
+    /* Sends the blocks (NULL ones left out) in one composite record on
+     * event, without waiting: each block is a command of its own. */
+    void sendComposite(UInt32 event, const std::vector<UInt32 *> &blocks, const char *what)
+    {
+        std::vector<UInt32 *> bs;
+        for (UInt32 *b : blocks) {
+            if (b != nullptr) {
+                bs.push_back(b);
+            }
+        }
+        const UInt32 n = static_cast<UInt32>(bs.size());
+        auto *rec = reinterpret_cast<JORV_PSrvCommandStruc *>(cmdTake(sizeof(JORV_PSrvCommandStruc)));
+        auto *arr = reinterpret_cast<UInt32 *>(cmdTake(4u * (n + 1u)));
+        if ((n == 0u) || (rec == nullptr) || (arr == nullptr)) {
+            return;
+        }
+        for (UInt32 i = 0; i < n; i++) {
+            arr[i] = Jorv_ptrToAddr(bs[i]);
+        }
+        arr[n] = 0u; /* entries 0 .. noOfCommands, the last one empty */
+        rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+        rec->returnValue = kPending;
+        rec->noOfCommands = n;
+        rec->yieldAfterNCmds = rng_.below(3u);
+        rec->compositeCmdArgs = reinterpret_cast<Ptr *>(arr);
+        hot(rec, Kind::Record, static_cast<UInt32>(sizeof(*rec)));
+        hot(arr, Kind::Entries, 4u * (n + 1u));
+        sent_ += n;
+        if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
+            notSent_ += n;
+            return;
+        }
+        /* The blocks and their records were built for one command; each
+         * block answers on its own. */
+        const UInt32 cmd = nextCmd_++;
+        for (UInt32 i = 0; i < n; i++) {
+            waiting_.push_back({reinterpret_cast<const Int32 *>(&bs[i][2]), &rec->returnValue, sim::ticks(), what, cmd,
+                                &arr[i], arr[i]});
+        }
+    }
+
+    /* Answered, or a composite's block the host took out of its array. */
+    static bool answered(const Waiting &w)
+    {
+        return (*w.block != kPending) || (*w.rec != kPending) || ((w.entry != nullptr) && (*w.entry != w.blockAddr));
+    }
+    bool pending(UInt32 cmd) const
+    {
+        for (const Waiting &w : waiting_) {
+            if ((w.cmd == cmd) && !answered(w)) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool allAnswered() const
     {
         for (const Waiting &w : waiting_) {
@@ -316,6 +389,11 @@ protected:
         for (size_t i = 0; i < waiting_.size();) {
             const Waiting &w = waiting_[i];
             if (answered(w)) {
+                if ((*w.block == kPending) && (*w.rec == kPending)) {
+                    takenOut_++; /* its entry rewritten before its turn: never run */
+                    waiting_.erase(waiting_.begin() + static_cast<long>(i));
+                    continue;
+                }
                 const Int32 v = (*w.block != kPending) ? *w.block : *w.rec;
                 EXPECT_TRUE(isStatus(v)) << w.what << " answered " << v;
                 okAnswers_ += (TRLX_SOK == v) ? 1u : 0u;
@@ -426,6 +504,11 @@ protected:
         return (f == Family::Display) || (f == Family::Graphics) || (f == Family::Capture);
     }
     bool isM2m() const { return !startStops(); }
+    /* Paths whose requests take virtual time here (the noise filter's takes none). */
+    bool pathTakesTime() const
+    {
+        return (GetParam().family == Family::Scaler) || (GetParam().family == Family::Deinterlacer);
+    }
 
     void open()
     {
@@ -466,6 +549,7 @@ protected:
             break;
         }
         case Family::Scaler:
+            sim::scPath().setPixelRate(kPathPixelsPerTick);
             ch_ = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             break;
@@ -474,6 +558,7 @@ protected:
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             break;
         case Family::Deinterlacer: {
+            sim::deiPath().setPixelRate(kPathPixelsPerTick);
             ch_ = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kDeiW, kDeiLines, true)}, 0u);
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             Int32 st = kPending;
@@ -482,10 +567,9 @@ protected:
             break;
         }
         }
-        /* The blocker: a noise-filter channel on the same command task,
-         * whose collections with a time-out hold the task while the
-         * stream's commands wait behind them. */
-        blocker_ = sim::nsfHostOpen(*host_, {sim::nsfHostFormat(0u, kNsfW, kNsfH)}, {sim::nsfHostConfig(0u, 0u)});
+        /* The blocker, on the same command task: its dequeues with a
+         * time-out hold the task while the stream's commands wait behind. */
+        blocker_ = host_->create(JORV_DRVID_CAPTURE, kBlockerInst, oneStreamCapture(false, kBlockerCh));
         ASSERT_NE(nullptr, blocker_.handle) << sim::systemPrintText();
     }
 
@@ -627,15 +711,18 @@ protected:
     }
 
     /* The host rewrites one field of one of its records: mostly of the
-     * latest ones (those the firmware holds or is about to read). */
-    void rewrite(size_t from = 0u)
+     * latest ones (those the firmware holds or is about to read). True when
+     * it hit what a command not yet answered carries. */
+    bool rewrite(size_t from = 0u)
     {
         if (hot_.size() <= from) {
-            return;
+            return false;
         }
         const UInt32 span = static_cast<UInt32>(hot_.size() - from);
         const Hot &h = rng_.pct(70) ? hot_[hot_.size() - 1u - rng_.below(span < 24u ? span : 24u)]
                                     : hot_[from + rng_.below(span)];
+        const bool hit = pending(h.cmd);
+        pendingHits_ += hit ? 1u : 0u;
         UInt32 off = 0u;
         bool ptr = true;
         switch (h.kind) {
@@ -656,10 +743,17 @@ protected:
             if (w == 0u) {
                 const UInt32 codes[] = {JORV_TRLX_QUEUE, JORV_TRLX_DEQUEUE, JORV_TRLX_PROCESS_FRAMES,
                                         JORV_TRLX_GET_PROCESSED_FRAMES, JORV_TRLX_CONTROL, 0x7Fu};
-                const UInt32 v = rng_.pick(codes);
+                UInt32 v = rng_.pick(codes);
+                /* A code whose time-out word then holds an address or a
+                 * large count would ask to wait for ever: not that one. */
+                UInt32 timeout = 0u;
+                memcpy(&timeout, h.p + ((v == JORV_TRLX_DEQUEUE) ? 24u : 20u), 4u);
+                if (((v == JORV_TRLX_DEQUEUE) || (v == JORV_TRLX_GET_PROCESSED_FRAMES)) && (timeout > 64u)) {
+                    v = JORV_TRLX_CONTROL;
+                }
                 memcpy(h.p, &v, 4u);
                 rewrites_++;
-                return;
+                return hit;
             }
             if (w == 3u) {
                 const UInt32 handles[] = {Jorv_ptrToAddr(blocker_.handle), Jorv_ptrToAddr(ch_.handle) + 4u,
@@ -668,7 +762,7 @@ protected:
                 const UInt32 v = rng_.pick(handles);
                 memcpy(h.p + off, &v, 4u);
                 rewrites_++;
-                return;
+                return hit;
             }
             /* A GET_PROCESSED_FRAMES block's word 5 is its time-out. */
             UInt32 code = 0u;
@@ -715,35 +809,81 @@ protected:
             off = 4u * rng_.below(h.bytes / 4u);
             ptr = rng_.pct(50);
             break;
+        case Kind::Entries: {
+            /* An entry: another block of the host's, none, or an address
+             * that is no block (not another record: read as a block, its
+             * words could ask to wait for ever). */
+            off = 4u * rng_.below(h.bytes / 4u);
+            UInt32 v = 0u;
+            for (UInt32 tries = 0; (tries < 8u) && rng_.pct(50); tries++) {
+                const Hot &b = hot_[rng_.below(static_cast<UInt32>(hot_.size()))];
+                if (b.kind == Kind::Block) {
+                    v = sim::host::addrOf(b.p);
+                    break;
+                }
+            }
+            if ((v == 0u) && rng_.pct(70)) {
+                const UInt32 others[] = {Jorv_ptrToAddr(&gBait[4u * rng_.below(32u)]), Jorv_ptrToAddr(fwPool_),
+                                         hostEnd() - 4u * (1u + rng_.below(8u)),
+                                         sim::host::addrOf(cmdArena_) + 2u + 4u * rng_.below(64u)};
+                v = rng_.pick(others);
+            }
+            memcpy(h.p + off, &v, 4u);
+            rewrites_++;
+            return hit;
+        }
         }
         const UInt32 v = hostileValue(ptr);
         memcpy(h.p + off, &v, 4u);
         rewrites_++;
+        return hit;
     }
 
-    /* A blocking collection on the blocker channel, then stream commands
-     * queued behind it on the same task; between the ticks of the wait the
-     * host rewrites their records, lists and frames. */
+    /* A call that really waits: a dequeue with a time-out on the blocker
+     * (never started), or in the scaler and the deinterlacer a collection
+     * with a time-out on the stream's channel behind a request of its own. */
+    void block(UInt32 t)
+    {
+        if (pathTakesTime() && rng_.pct(40)) {
+            send(ch_.event, feed(), "request before a blocking collection");
+            send(ch_.event, takeBack(t), "blocking collection");
+            return;
+        }
+        UInt32 *b = frames(blocker_, JORV_TRLX_DEQUEUE, record<TRLX_FrameList>(Kind::List), 0u);
+        if (b != nullptr) {
+            b[6] = t;
+        }
+        send(blocker_.event, b, "blocking dequeue");
+    }
+
+    /* A blocking call, then stream commands queued behind it on the same
+     * task (simplex records or one composite record); between the ticks of
+     * the wait the host rewrites their records, lists and frames. */
     void waitBehind()
     {
         const UInt32 t = 10u + rng_.below(30u);
-        UInt32 *b = frames(blocker_, JORV_TRLX_GET_PROCESSED_FRAMES, record<TRLX_ProcessList>(Kind::Process), t);
-        send(blocker_.event, b, "blocking collection");
+        block(t);
         const size_t mark = hot_.size();
+        const bool composite = rng_.pct(40);
+        std::vector<UInt32 *> blocks;
         for (UInt32 i = 0, n = 1u + rng_.below(3u); i < n; i++) {
             const UInt32 r = rng_.below(100u);
-            if (r < 55u) {
-                send(ch_.event, feed(), "queued feed");
-            } else if (r < 75u) {
-                send(ch_.event, query(), "queued control");
+            UInt32 *b = (r < 55u) ? feed() : (r < 75u) ? query() : takeBack(rng_.below(8u));
+            const char *what = (r < 55u) ? "queued feed" : (r < 75u) ? "queued control" : "queued take";
+            if (composite) {
+                blocks.push_back(b);
             } else {
-                send(ch_.event, takeBack(rng_.below(8u)), "queued take");
+                send(ch_.event, b, what);
             }
+        }
+        if (composite) {
+            sendComposite(ch_.event, blocks, "queued composite block");
         }
         for (UInt32 k = 0; k < t; k += 3u) {
             sim::advance(1u + rng_.below(3u));
             if (rng_.pct(60)) {
-                rewrite(mark);
+                behindRewrites_++;
+                behindHits_ += rewrite(mark) ? 1u : 0u;
             }
         }
     }
@@ -787,6 +927,8 @@ protected:
             deleteStatus_ = call(ch_.event, block(JORV_TRLX_DELETE, ch_.handle), "closing delete again");
         }
         EXPECT_TRUE(isStatus(deleteStatus_)) << "closing delete " << deleteStatus_;
+        /* A start the host redirected to the blocker may have started it. */
+        (void)call(blocker_.event, control(blocker_, TRLX_CMD_STOP, nullptr, nullptr), "blocker stop");
         EXPECT_EQ(TRLX_SOK, call(blocker_.event, block(JORV_TRLX_DELETE, blocker_.handle), "blocker delete"));
         if (dc_.handle != nullptr) {
             EXPECT_TRUE(isStatus(call(dc_.event, block(JORV_TRLX_DELETE, dc_.handle), "controller delete")));
@@ -818,6 +960,11 @@ protected:
     UInt32 notSent_ = 0u;
     UInt32 okAnswers_ = 0u;
     UInt32 rewrites_ = 0u;
+    UInt32 pendingHits_ = 0u; /* rewrites of what a command not yet answered carries */
+    UInt32 behindRewrites_ = 0u; /* rewrites of what the commands behind a blocking call carry */
+    UInt32 behindHits_ = 0u;     /* of these, while the command had not answered */
+    UInt32 takenOut_ = 0u;    /* composite blocks whose entry the host rewrote before their turn */
+    UInt32 nextCmd_ = 0u;
 };
 
 TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
@@ -874,9 +1021,17 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
     EXPECT_TRUE(fwPoolIntact()) << "a DMA model wrote firmware memory";
     EXPECT_TRUE(intact(guard_, kGuardBytes)) << "host memory below the records was written";
     EXPECT_TRUE(sim::hostMemGuard());
-    printf("[ streams  ] %u commands sent (%u after their channel closed), %u answered 0, %u rewrites; delete %d\n",
-           static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(okAnswers_),
-           static_cast<unsigned>(rewrites_), static_cast<int>(deleteStatus_));
+    /* The blocking calls held what waited behind them: most rewrites made
+     * meanwhile hit commands that had not answered yet (a collection blocks
+     * only until its request is done, a dequeue for its whole time-out). */
+    EXPECT_GE(behindHits_, 100u);
+    EXPECT_GE(3u * behindHits_, behindRewrites_) << behindHits_ << " of " << behindRewrites_;
+    printf("[ streams  ] %u commands sent (%u after their channel closed, %u taken out of their composite), %u "
+           "answered 0, %u rewrites (%u of what a command not yet answered carries; behind a blocking call %u of "
+           "%u); delete %d\n",
+           static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(takenOut_),
+           static_cast<unsigned>(okAnswers_), static_cast<unsigned>(rewrites_), static_cast<unsigned>(pendingHits_),
+           static_cast<unsigned>(behindHits_), static_cast<unsigned>(behindRewrites_), static_cast<int>(deleteStatus_));
 }
 
 /* Frames a queue reads together: a frame laid over another or over its
