@@ -201,8 +201,12 @@ void bootWithModels(sim::HostClient **host)
     sim::boot(Jorv_firmwareMain);
 }
 
-class HostileStreams : public SimTest, public ::testing::WithParamInterface<StreamCase> {
+/* The firmware booted with every model, a channel of one family open with
+ * the blocker beside it, and the host's arenas. */
+class StreamHost : public SimTest {
 protected:
+    StreamHost(Family family, UInt32 seed) : family_(family), caseSeed_(seed) {}
+
     void SetUp() override
     {
         bootWithModels(&host_);
@@ -211,7 +215,7 @@ protected:
         sim::host::setAutoClear(true);
         /* STREAMS_SEED_XOR=n: another run of the same shape (exploration). */
         const char *x = getenv("STREAMS_SEED_XOR");
-        seed_ = GetParam().seed ^ ((x != nullptr) ? static_cast<UInt32>(strtoul(x, nullptr, 0)) : 0u);
+        seed_ = caseSeed_ ^ ((x != nullptr) ? static_cast<UInt32>(strtoul(x, nullptr, 0)) : 0u);
         rng_.s = (seed_ != 0u) ? seed_ : 1u;
 
         guard_ = static_cast<UInt32 *>(sim::host::alloc(kGuardBytes, 4096u));
@@ -500,19 +504,19 @@ protected:
     /* ------------------------------------------------- the honest stream */
     bool startStops() const
     {
-        const Family f = GetParam().family;
+        const Family f = family_;
         return (f == Family::Display) || (f == Family::Graphics) || (f == Family::Capture);
     }
     bool isM2m() const { return !startStops(); }
     /* Paths whose requests take virtual time here (the noise filter's takes none). */
     bool pathTakesTime() const
     {
-        return (GetParam().family == Family::Scaler) || (GetParam().family == Family::Deinterlacer);
+        return (family_ == Family::Scaler) || (family_ == Family::Deinterlacer);
     }
 
     void open()
     {
-        switch (GetParam().family) {
+        switch (family_) {
         case Family::Display: {
             dc_ = host_->create(JORV_DRVID_DCTRL, 0u);
             ASSERT_NE(nullptr, dc_.handle);
@@ -577,7 +581,7 @@ protected:
      * memory-to-memory drivers) of fresh records over the buffer pool. */
     UInt32 *feed()
     {
-        switch (GetParam().family) {
+        switch (family_) {
         case Family::Display:
             return frames(ch_, JORV_TRLX_QUEUE, list({frame(0u, buf())}));
         case Family::Graphics: {
@@ -653,7 +657,7 @@ protected:
     }
     UInt32 *query()
     {
-        switch (GetParam().family) {
+        switch (family_) {
         case Family::Display:
             return rng_.pct(50) ? control(ch_, JORV_DISP_CMD_GET_STATUS, rt(Jorv_DispStatus{}), nullptr)
                                 : control(ch_, TRLX_CMD_GET_FORMAT, rt(TRLX_Format{}), nullptr);
@@ -903,7 +907,7 @@ protected:
             const Int32 st = call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "closing stop");
             EXPECT_TRUE(isStatus(st)) << "closing stop " << st;
         }
-        if (GetParam().family == Family::Deinterlacer) {
+        if (family_ == Family::Deinterlacer) {
             (void)call(ch_.event, takeBack(0u), "closing collection");
             (void)call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "closing stop");
         }
@@ -916,7 +920,7 @@ protected:
                 break;
             }
         }
-        if (GetParam().family == Family::Capture) {
+        if (family_ == Family::Capture) {
             (void)call(ch_.event, control(ch_, JORV_CAPT_CMD_FLUSH, nullptr, record<TRLX_FrameList>(Kind::List)),
                        "closing flush");
         }
@@ -935,6 +939,8 @@ protected:
         }
     }
 
+    const Family family_;
+    const UInt32 caseSeed_;
     sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
     UInt32 seed_ = 0u;
@@ -965,6 +971,11 @@ protected:
     UInt32 behindHits_ = 0u;     /* of these, while the command had not answered */
     UInt32 takenOut_ = 0u;    /* composite blocks whose entry the host rewrote before their turn */
     UInt32 nextCmd_ = 0u;
+};
+
+class HostileStreams : public StreamHost, public ::testing::WithParamInterface<StreamCase> {
+protected:
+    HostileStreams() : StreamHost(GetParam().family, GetParam().seed) {}
 };
 
 TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
@@ -1033,6 +1044,195 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
            static_cast<unsigned>(okAnswers_), static_cast<unsigned>(rewrites_), static_cast<unsigned>(pendingHits_),
            static_cast<unsigned>(behindHits_), static_cast<unsigned>(behindRewrites_), static_cast<int>(deleteStatus_));
 }
+
+/* Every list of a request at a count past its bound (a queue's frame
+ * list; a process list's counts of lists, each of its frame lists and all
+ * of them at once): the request is refused whole, nothing of it is taken or
+ * processed, nothing is written into its records or buffers, and the
+ * stream goes on. A frame list past its bound holds a frame in each of its
+ * 64 entries and in the word after them (its perListCfg), so a count read
+ * past the bound would take 65 well-formed frames. */
+enum class ListAt { Frames, NumInLists, NumOutLists, In0, In1, Out0, AllLists };
+
+struct CountCase {
+    std::string name;
+    Family family;
+    ListAt at;
+    UInt32 count;
+};
+
+void PrintTo(const CountCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<CountCase> countCases()
+{
+    struct Lists {
+        const char *family;
+        Family f;
+        std::vector<std::pair<const char *, ListAt>> lists;
+    };
+    const Lists all[] = {
+        {"display", Family::Display, {{"frames", ListAt::Frames}}},
+        {"graphics", Family::Graphics, {{"frames", ListAt::Frames}}},
+        {"capture", Family::Capture, {{"frames", ListAt::Frames}}},
+        {"scaler", Family::Scaler,
+         {{"in_lists", ListAt::NumInLists}, {"out_lists", ListAt::NumOutLists}, {"in0", ListAt::In0},
+          {"out0", ListAt::Out0}, {"all", ListAt::AllLists}}},
+        {"noise_filter", Family::NoiseFilter,
+         {{"in_lists", ListAt::NumInLists}, {"out_lists", ListAt::NumOutLists}, {"in0", ListAt::In0},
+          {"in1", ListAt::In1}, {"out0", ListAt::Out0}, {"all", ListAt::AllLists}}},
+        {"deinterlacer", Family::Deinterlacer,
+         {{"in_lists", ListAt::NumInLists}, {"out_lists", ListAt::NumOutLists}, {"in0", ListAt::In0},
+          {"out0", ListAt::Out0}, {"all", ListAt::AllLists}}},
+    };
+    std::vector<CountCase> cases;
+    for (const Lists &l : all) {
+        for (const auto &at : l.lists) {
+            for (const UInt32 count : {65u, 0xFFFFFFFFu}) {
+                cases.push_back({std::string(l.family) + "_" + at.first + ((count == 65u) ? "_65" : "_ffffffff"), l.f,
+                                 at.second, count});
+            }
+        }
+    }
+    return cases;
+}
+
+class HostileCounts : public StreamHost, public ::testing::WithParamInterface<CountCase> {
+protected:
+    HostileCounts() : StreamHost(GetParam().family, 0xC0C0u) {}
+
+    /* A frame list past its bound: a copy of its first frame in every
+     * entry it leaves empty and in the word after them. */
+    void fillEveryEntry(TRLX_FrameList *l)
+    {
+        const TRLX_Frame first = *l->frames[0];
+        for (UInt32 i = l->numFrames; i <= TRLX_MAX_TRLV_FRAME_PTR; i++) {
+            auto *f = record<TRLX_Frame>(Kind::Frame);
+            ASSERT_NE(nullptr, f);
+            *f = first;
+            if (i < TRLX_MAX_TRLV_FRAME_PTR) {
+                l->frames[i] = f;
+            } else {
+                l->perListCfg = f;
+            }
+        }
+        l->numFrames = GetParam().count;
+    }
+
+    /* The request's lists the case names at the case's count. */
+    void setCounts(const UInt32 *b)
+    {
+        if (GetParam().at == ListAt::Frames) {
+            fillEveryEntry(static_cast<TRLX_FrameList *>(Jorv_addrToPtr(b[4])));
+            return;
+        }
+        auto *pl = static_cast<TRLX_ProcessList *>(Jorv_addrToPtr(b[4]));
+        switch (GetParam().at) {
+        case ListAt::NumInLists:
+            pl->numInLists = GetParam().count;
+            break;
+        case ListAt::NumOutLists:
+            pl->numOutLists = GetParam().count;
+            break;
+        case ListAt::In0:
+            fillEveryEntry(pl->inFrameList[0]);
+            break;
+        case ListAt::In1:
+            fillEveryEntry(pl->inFrameList[1]);
+            break;
+        case ListAt::Out0:
+            fillEveryEntry(pl->outFrameList[0]);
+            break;
+        default:
+            for (UInt32 i = 0; i < pl->numInLists; i++) {
+                fillEveryEntry(pl->inFrameList[i]);
+            }
+            for (UInt32 i = 0; i < pl->numOutLists; i++) {
+                fillEveryEntry(pl->outFrameList[i]);
+            }
+            break;
+        }
+    }
+
+    /* The host's bytes of what the firmware may write: the records handed
+     * over from mark to end (not the block and its record, where the answer
+     * goes), and the buffer pool. */
+    std::vector<UInt8> hostBytes(size_t mark, size_t end) const
+    {
+        std::vector<UInt8> all;
+        for (size_t i = mark; i < end; i++) {
+            if ((hot_[i].kind != Kind::Block) && (hot_[i].kind != Kind::Record)) {
+                all.insert(all.end(), hot_[i].p, hot_[i].p + hot_[i].bytes);
+            }
+        }
+        for (UInt8 *b : bufs_) {
+            all.insert(all.end(), b, b + kBufBytes);
+        }
+        return all;
+    }
+
+    /* The lists a started and stopped display channel hands back. */
+    UInt32 listsBackAfterARun()
+    {
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, TRLX_CMD_START, nullptr, nullptr), "start"));
+        sim::advance(100u);
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "stop"));
+        UInt32 back = 0u;
+        while (TRLX_SOK == call(ch_.event, takeBack(0u), "take back")) {
+            back++;
+        }
+        return back;
+    }
+};
+
+TEST_P(HostileCounts, ARequestWithAListCountPastItsBoundIsRefusedWhole)
+{
+    open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    sim::host::setAutoClear(true);
+    for (UInt8 *b : bufs_) {
+        memset(b, 0x5A, kBufBytes);
+    }
+    const size_t mark = hot_.size();
+    UInt32 *b = feed();
+    ASSERT_NE(nullptr, b);
+    ASSERT_NO_FATAL_FAILURE(setCounts(b));
+    const size_t end = hot_.size();
+    const std::vector<UInt8> before = hostBytes(mark, end);
+    sim::clearSystemPrint();
+    const Int32 st = call(ch_.event, b, "request past a bound");
+    EXPECT_NE(TRLX_SOK, st);
+    EXPECT_TRUE(isStatus(st)) << st;
+    sim::advance(50u);
+    EXPECT_TRUE(before == hostBytes(mark, end)) << "the firmware wrote into a refused request's records or buffers\n"
+                                          << sim::systemPrintText();
+    switch (family_) {
+    case Family::Capture: {
+        auto *flushed = record<TRLX_FrameList>(Kind::List);
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, JORV_CAPT_CMD_FLUSH, nullptr, flushed), "flush"));
+        EXPECT_EQ(0u, flushed->numFrames) << "frames of the refused list were taken";
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "honest queue")) << "the stream goes on";
+        break;
+    }
+    case Family::Display:
+    case Family::Graphics:
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "honest queue")) << "the stream goes on";
+        EXPECT_EQ(1u, listsBackAfterARun()) << "only the honest list was taken";
+        break;
+    default:
+        EXPECT_NE(TRLX_SOK, call(ch_.event, takeBack(0u), "collection")) << "nothing of it was processed";
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "honest request")) << "the stream goes on";
+        sim::advance(50u);
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, takeBack(0u), "collection"));
+        break;
+    }
+    EXPECT_TRUE(sim::hostMemGuard());
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HostileCounts, ::testing::ValuesIn(countCases()),
+                         [](const ::testing::TestParamInfo<CountCase> &info) { return info.param.name; });
 
 /* Frames a queue reads together: a frame laid over another or over its
  * list is refused whole (each host byte is read once), in the capture and
