@@ -59,6 +59,7 @@
 #include "jorv_grpx.h"
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
+#include "hal/src/jorvhal_sc.h"
 #include "jorv_m2mSc.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "sim/core/sim.h"
@@ -579,11 +580,12 @@ protected:
 
     /* A queue (display, graphics, capture) or a request (the
      * memory-to-memory drivers) of fresh records over the buffer pool. */
-    UInt32 *feed()
+    UInt32 *feed() { return feed(ch_); }
+    UInt32 *feed(const sim::HostClient::Channel &on)
     {
         switch (family_) {
         case Family::Display:
-            return frames(ch_, JORV_TRLX_QUEUE, list({frame(0u, buf())}));
+            return frames(on, JORV_TRLX_QUEUE, list({frame(0u, buf())}));
         case Family::Graphics: {
             TRLX_Frame *f = frame(0u, buf());
             if ((f != nullptr) && rng_.pct(40)) {
@@ -594,7 +596,7 @@ protected:
                 }
                 f->perFrameCfg = r;
             }
-            return frames(ch_, JORV_TRLX_QUEUE, list({f}));
+            return frames(on, JORV_TRLX_QUEUE, list({f}));
         }
         case Family::Capture: {
             std::vector<TRLX_Frame *> fs;
@@ -605,16 +607,16 @@ protected:
                 }
                 fs.push_back(f);
             }
-            return frames(ch_, JORV_TRLX_QUEUE, list(fs), 0u);
+            return frames(on, JORV_TRLX_QUEUE, list(fs), 0u);
         }
         case Family::Scaler:
-            return frames(ch_, JORV_TRLX_PROCESS_FRAMES,
+            return frames(on, JORV_TRLX_PROCESS_FRAMES,
                           processList({list({frame(0u, buf())})}, {list({frame(0u, buf())})}));
         case Family::NoiseFilter: {
             /* Current input, previous output (the reference), output. */
             UInt8 *y = buf();
             UInt8 *c = y + 2048u;
-            return frames(ch_, JORV_TRLX_PROCESS_FRAMES,
+            return frames(on, JORV_TRLX_PROCESS_FRAMES,
                           processList({list({frame(0u, buf())}), list({frame(0u, y, c)})}, {list({frame(0u, y, c)})}));
         }
         case Family::Deinterlacer: {
@@ -624,7 +626,7 @@ protected:
                 field->fid = fid_++ & 1u;
             }
             UInt8 *out = buf();
-            return frames(ch_, JORV_TRLX_PROCESS_FRAMES, processList({list({field})}, {list({frame(0u, out, out)})}));
+            return frames(on, JORV_TRLX_PROCESS_FRAMES, processList({list({field})}, {list({frame(0u, out, out)})}));
         }
         }
         return nullptr;
@@ -1233,6 +1235,95 @@ TEST_P(HostileCounts, ARequestWithAListCountPastItsBoundIsRefusedWhole)
 
 INSTANTIATE_TEST_SUITE_P(Lists, HostileCounts, ::testing::ValuesIn(countCases()),
                          [](const ::testing::TestParamInfo<CountCase> &info) { return info.param.name; });
+
+/* A control whose driver works for a while (a display, graphics or capture
+ * start that waits for the hardware; a scaler or deinterlacer coefficient
+ * load that runs behind the requests sent before it) with an argument and a
+ * status record the driver does not change: the host rewrites both while
+ * the driver works, and neither is written back (the firmware writes back
+ * only a copy its driver changed). The noise filter has no control that
+ * waits. */
+struct UnchangedCase {
+    const char *name;
+    Family family;
+    UInt32 cmd;
+};
+
+void PrintTo(const UnchangedCase &c, std::ostream *os) { *os << c.name; }
+
+const UnchangedCase kUnchanged[] = {
+    {"display_start", Family::Display, TRLX_CMD_START},
+    {"graphics_start", Family::Graphics, TRLX_CMD_START},
+    {"capture_start", Family::Capture, TRLX_CMD_START},
+    {"scaler_coefficients", Family::Scaler, JORV_CMD_SET_SC_COEFF},
+    {"deinterlacer_coefficients", Family::Deinterlacer, JORV_CMD_SET_SC_COEFF},
+};
+
+class UnchangedRecords : public StreamHost, public ::testing::WithParamInterface<UnchangedCase> {
+protected:
+    UnchangedRecords() : StreamHost(GetParam().family, 0x0C0Fu) {}
+};
+
+TEST_P(UnchangedRecords, AnUnchangedRecordRewrittenWhileItsDriverWorksIsNotWrittenBack)
+{
+    open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    sim::host::setAutoClear(true);
+    /* Frames queued, or requests for the coefficient load to run behind (the
+     * scaler's on another handle of the instance: it refuses a load while
+     * requests of its own handle are outstanding). */
+    sim::HostClient::Channel other;
+    if (family_ == Family::Scaler) {
+        other = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
+        ASSERT_NE(nullptr, other.handle) << sim::systemPrintText();
+    }
+    const sim::HostClient::Channel &requests = (other.handle != nullptr) ? other : ch_;
+    for (UInt32 i = 0; i < 3u; i++) {
+        if (isM2m()) {
+            send(requests.event, feed(requests), "request");
+        } else {
+            ASSERT_EQ(TRLX_SOK, call(ch_.event, feed(), "feed")) << sim::systemPrintText();
+        }
+    }
+    constexpr UInt32 kWords = JORV_SC_COEFF_PARAMS_SIZE / 4u;
+    auto *args = reinterpret_cast<UInt32 *>(dataTake(4u * kWords));
+    auto *status = reinterpret_cast<UInt32 *>(dataTake(4u));
+    ASSERT_NE(nullptr, args);
+    ASSERT_NE(nullptr, status);
+    /* Built-in coefficient sets (no host block); the start reads nothing. */
+    const UInt32 asSent[kWords] = {0u, JORV_SC_DS_SET_8_16, JORV_SC_DS_SET_8_16, 0u};
+    memcpy(args, asSent, sizeof(asSent));
+    *status = 0x57A7u;
+    UInt32 *b = control(ch_, GetParam().cmd, args, status);
+    send(ch_.event, b, GetParam().name);
+    sim::advance(1u);
+    ASSERT_EQ(kPending, static_cast<Int32>(b[2])) << "the driver still works\n" << sim::systemPrintText();
+
+    /* The host's own use of its records meanwhile. */
+    const UInt32 rewritten[kWords] = {0xA1u, 0xA2u, 0xA3u, 0xA4u};
+    memcpy(args, rewritten, sizeof(rewritten));
+    *status = 0x5EC0u;
+    (void)sim::runUntil([this] { return allAnswered(); }, kAnswerBound);
+    reap();
+    EXPECT_EQ(TRLX_SOK, static_cast<Int32>(b[2])) << sim::systemPrintText();
+    EXPECT_EQ(0, memcmp(args, rewritten, sizeof(rewritten))) << "the argument record was written back";
+    EXPECT_EQ(0x5EC0u, *status) << "the status record was written back";
+    EXPECT_TRUE(sim::hostMemGuard());
+    if (other.handle != nullptr) {
+        sim::advance(100u);
+        while (TRLX_SOK == call(other.event, frames(other, JORV_TRLX_GET_PROCESSED_FRAMES,
+                                                    record<TRLX_ProcessList>(Kind::Process), 0u),
+                                "collection")) {
+        }
+        EXPECT_EQ(TRLX_SOK, call(other.event, block(JORV_TRLX_DELETE, other.handle), "delete"));
+    }
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, UnchangedRecords, ::testing::ValuesIn(kUnchanged),
+                         [](const ::testing::TestParamInfo<UnchangedCase> &info) { return std::string(info.param.name); });
 
 /* Frames a queue reads together: a frame laid over another or over its
  * list is refused whole (each host byte is read once), in the capture and
