@@ -243,6 +243,31 @@ protected:
         return host.create(testdrv::kDrvId, 0, o);
     }
 
+    /* A channel on generic task 2, whose task a blocking command holds
+     * (a post of the block semaphore lets it go on). */
+    HostClient::Channel openHeldChannel(JORV_PSrvTrlxControlParams **blocker)
+    {
+        HostClient::Channel ch = openTestChannel(2);
+        *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
+        EXPECT_EQ(0, host.send(ch.event, host.simplex(*blocker)));
+        sim::runUntilQuiet();
+        return ch;
+    }
+
+    /* Sends a composite record over the blocks (entries 0 .. blocks, the
+     * last NULL) on ch, its array in one of eight entries (*arr), and runs
+     * until quiet. */
+    JORV_PSrvCommandStruc *sendComposite(const HostClient::Channel &ch, const std::vector<void *> &blocks, Ptr **arr)
+    {
+        JORV_PSrvCommandStruc *rec = host.composite(blocks, 0);
+        *arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
+        memcpy(*arr, rec->compositeCmdArgs, (blocks.size() + 1u) * sizeof(Ptr));
+        rec->compositeCmdArgs = *arr;
+        EXPECT_EQ(0, host.send(ch.event, rec));
+        sim::runUntilQuiet();
+        return rec;
+    }
+
     JORV_PSrvTrlxControlParams *controlBlock(const HostClient::Channel &ch, UInt32 cmd, UInt32 arg)
     {
         auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
@@ -824,10 +849,8 @@ TEST_F(ProxyTest, ABlockRewrittenWhileItsDriverWorksIsAnsweredAsItWasRead)
 TEST_F(ProxyTest, ARecordRewrittenWhileItWaitsInTheQueueRunsAsItArrived)
 {
     bootFirmware();
-    HostClient::Channel ch = openTestChannel(2);
-    JORV_PSrvTrlxControlParams *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
-    ASSERT_EQ(0, host.send(ch.event, host.simplex(blocker)));
-    sim::runUntilQuiet();
+    JORV_PSrvTrlxControlParams *blocker = nullptr;
+    HostClient::Channel ch = openHeldChannel(&blocker);
     JORV_PSrvTrlxControlParams *first = controlBlock(ch, testdrv::kCmdRecord, 5);
     JORV_PSrvTrlxControlParams *second = controlBlock(ch, testdrv::kCmdRecord, 6);
     JORV_PSrvCommandStruc *rec = host.simplex(first);
@@ -858,12 +881,8 @@ TEST_F(ProxyTest, ACompositeCountRewrittenWhileABlockRunsKeepsTheCountItArrivedW
     JORV_PSrvTrlxControlParams *b1 = controlBlock(ch, testdrv::kCmdRecord, 1);
     JORV_PSrvTrlxControlParams *b2 = controlBlock(ch, testdrv::kCmdRecord, 2);
     JORV_PSrvTrlxControlParams *past = controlBlock(ch, testdrv::kCmdRecord, 9);
-    JORV_PSrvCommandStruc *rec = host.composite({b0, b1, b2}, 0); /* entries 0 .. 3, the last NULL */
-    auto **arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
-    memcpy(arr, rec->compositeCmdArgs, 4u * sizeof(Ptr));
-    rec->compositeCmdArgs = arr;
-    ASSERT_EQ(0, host.send(ch.event, rec));
-    sim::runUntilQuiet();
+    Ptr *arr = nullptr;
+    JORV_PSrvCommandStruc *rec = sendComposite(ch, {b0, b1, b2}, &arr);
     ASSERT_EQ(kPending, b0->returnValue) << "block 0 holds the task";
 
     rec->noOfCommands = 7u; /* would run entries past the count it came with */
@@ -902,19 +921,13 @@ TEST_P(WaitingCompositeTest, ACompositeRewrittenWhileItWaitsBehindABlockedComman
 {
     const WaitingCompositeCase &c = GetParam();
     bootFirmware();
-    HostClient::Channel ch = openTestChannel(2);
-    JORV_PSrvTrlxControlParams *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
-    ASSERT_EQ(0, host.send(ch.event, host.simplex(blocker)));
-    sim::runUntilQuiet();
+    JORV_PSrvTrlxControlParams *blocker = nullptr;
+    HostClient::Channel ch = openHeldChannel(&blocker);
     JORV_PSrvTrlxControlParams *b0 = controlBlock(ch, testdrv::kCmdRecord, 0);
     JORV_PSrvTrlxControlParams *b1 = controlBlock(ch, testdrv::kCmdRecord, 1);
     JORV_PSrvTrlxControlParams *never = controlBlock(ch, testdrv::kCmdRecord, 9);
-    JORV_PSrvCommandStruc *rec = host.composite({b0, b1}, 0); /* entries 0 .. 2, the last NULL */
-    auto **arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
-    memcpy(arr, rec->compositeCmdArgs, 3u * sizeof(Ptr));
-    rec->compositeCmdArgs = arr;
-    ASSERT_EQ(0, host.send(ch.event, rec));
-    sim::runUntilQuiet();
+    Ptr *arr = nullptr;
+    JORV_PSrvCommandStruc *rec = sendComposite(ch, {b0, b1}, &arr); /* entries 0 .. 2 */
     ASSERT_EQ(kPending, b0->returnValue) << "waits behind the blocker";
 
     rec->noOfCommands = c.noOfCommands;
