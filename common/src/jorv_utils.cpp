@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include "tarnos/tarnos_hostaccess.h"
+
 /* ------------------------------------------------------------------ data */
 JorvUtilsObj gJorvUtilsObjects;
 
@@ -413,6 +415,8 @@ Int32 JorvUtils_init(Ptr arg)
     Heap_getStats(gJorvUtilsObjects.descMemHeap, &stats);
     gJorvUtilsDescMemFreeAtInit = stats.totalFreeSize;
 
+    /* The video DMA reads descriptors, overlays and coefficients here. */
+    Jorv_hostAccessDmaArea(gJorvUtilsDescMemPool, JORVUTILS_DESC_MEM_SIZE);
     gJorvUtilsObjects.descMemAddr = gJorvUtilsDescMemPool;
     gJorvUtilsObjects.descMemSize = JORVUTILS_DESC_MEM_SIZE;
     gJorvUtilsObjects.minFreeDescMem = JORVUTILS_DESC_MEM_SIZE;

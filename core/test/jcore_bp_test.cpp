@@ -24,6 +24,7 @@
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
+#include "sim/host/host_proc.h"
 #include "sim/soc/vpdma_model.h"
 #include "trlx.h"
 
@@ -240,9 +241,9 @@ TEST_F(BpTest, ProgrammedDisplaySetRunsOnTheVpdma)
     ASSERT_EQ(JORV_SOK, ops().setFormat(h, 0u, &f));
     DescSet set;
     ASSERT_EQ(JORV_SOK, ops().programDesc(h, 0u, 0u, &set.mem));
-    alignas(16) static UInt8 buffer[16];
+    /* The picture's 480 lines of 1440 bytes, in host memory. */
     TRLX_Frame frame = {};
-    frame.addr[0][0] = buffer;
+    frame.addr[0][0] = sim::host::alloc(1440u * 480u, 16u);
     ASSERT_EQ(JORV_SOK, ops().updateDesc(h, &set.mem, &frame, 0u));
     ASSERT_TRUE(sim::runInTask([&] {
         ASSERT_EQ(0, JorvHal_vpdmaPostList(0u, JORVHAL_VPDMA_LT_NORMAL, set.bytes, 96u, 1u));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/tarnos_hostaccess.h"
 #include "trlx.h"
 
 namespace proctest {
@@ -67,14 +70,20 @@ inline void startVpdma()
 }
 
 /* One configuration descriptor (MMR, address-data set, indirect) that loads
- * the overlay, posted on list 7 and run by the model. */
+ * the overlay, posted on list 7 and run by the model. The engine reads
+ * overlays only from DMA memory: it loads a copy from the test's own,
+ * declared as a driver declares its pool. */
 inline void applyOverlay(const void *ovly, UInt32 bytes)
 {
     static struct alignas(16) {
         UInt32 w[8];
     } list;
+    alignas(16) static UInt8 dma[sizeof(Ovly)];
+    ASSERT_LE(bytes, sizeof dma);
+    Jorv_hostAccessDmaArea(dma, static_cast<UInt32>(sizeof dma));
+    memcpy(dma, ovly, bytes);
     JorvHal_vpdmaCreateConfigDesc(list.w, JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
-                                  JORVHAL_VPDMA_CCT_INDIRECT, bytes, const_cast<void *>(ovly), NULL, 0);
+                                  JORVHAL_VPDMA_CCT_INDIRECT, bytes, dma, NULL, 0);
     Int32 r = -99;
     EXPECT_TRUE(sim::runInTask([&] { r = JorvHal_vpdmaPostList(7u, JORVHAL_VPDMA_LT_NORMAL, list.w, 16u, 1u); }));
     EXPECT_EQ(r, 0);

@@ -149,10 +149,22 @@ void DeiPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::func
         f.vipH = (0u != p.vip.transferHeight) ? p.vip.transferHeight : p.vip.frameHeight;
     }
     frames_.push_back(f);
+    const UInt32 inType = p.in.dataType;
     p = Pending();
     pixels_[list & 7u] += static_cast<UInt64>(f.inW) * (f.deinterlaced ? 2u * f.inH : f.inH);
-    if (0u == f.in) {
-        return;
+    if ((0u == f.in) || (JORVHAL_VPDMA_CHANDT_YC422 != inType)) {
+        return; /* the rule takes interleaved 4:2:2 */
+    }
+    /* The rule reads two bytes a pixel of the input's lines and writes as
+     * many of each output line. */
+    tarnos_host::dmaCheck("deinterlacer path input", false, f.in, f.inPitch, 2u * f.inW, f.inH);
+    if (0u != f.wbOut) {
+        const UInt32 srcH = f.deinterlaced ? 2u * f.inH : f.inH;
+        tarnos_host::dmaCheck("deinterlacer path write-back output", true, f.wbOut, f.wbPitch, 2u * f.inW,
+                              (srcH < f.wbH) ? srcH : f.wbH);
+    }
+    if ((0u != f.vipOut) && (0u != f.vipW)) {
+        tarnos_host::dmaCheck("deinterlacer path VIP output", true, f.vipOut, f.vipPitch, 4u * (f.vipW / 2u), f.vipH);
     }
     if (0u != f.wbOut) {
         writeBack(mem8(f.in), f.inPitch, f.inW, f.inH, f.deinterlaced, mem8(f.wbOut), f.wbPitch, f.wbH);

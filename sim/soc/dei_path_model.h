@@ -10,7 +10,8 @@
  * and buffers a request used) and writes the outputs.
  *
  * The declared rule (tests compute their reference with it; the
- * deinterlacer's and the scaler's filters are not modelled), YUYV 4:2:2,
+ * deinterlacer's and the scaler's filters are not modelled), YUYV 4:2:2
+ * (a current field of another data type is read and written by no rule),
  * the current field read from its descriptor (address, line stride,
  * transfer size):
  *   deinterlacing (the block named previous fields): output line y is the

@@ -91,6 +91,21 @@ void NfPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     f.prevY = withRef ? p.prevY.address : 0u;
     f.prevC = withRef ? p.prevC.address : 0u;
     frames_.push_back(f);
+    /* What the rule reads and writes: two bytes a pixel of input, one of
+     * reference and output luma, half the lines of output chroma. */
+    if (f.in != 0u && (f.outY != 0u || f.outC != 0u)) {
+        tarnos_host::dmaCheck("noise filter path input", false, f.in, d.lineStride, 2u * f.width, f.height);
+    }
+    if (f.in != 0u && f.outY != 0u) {
+        if (withRef) {
+            tarnos_host::dmaCheck("noise filter path reference", false, f.prevY, p.prevY.lineStride, f.width, f.height);
+        }
+        tarnos_host::dmaCheck("noise filter path luma output", true, f.outY, p.outY.lineStride, f.width, f.height);
+    }
+    if (f.in != 0u && f.outC != 0u) {
+        tarnos_host::dmaCheck("noise filter path chroma output", true, f.outC, p.outC.lineStride, 2u * (f.width / 2u),
+                              f.height / 2u);
+    }
     if (f.in != 0u && f.outY != 0u) {
         luma(mem8(f.in), d.lineStride, withRef ? mem8(f.prevY) : nullptr, withRef ? p.prevY.lineStride : 0u,
              mem8(f.outY), p.outY.lineStride, f.width, f.height);

@@ -1,5 +1,7 @@
 #include "sim/soc/sc_path_model.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 
 #include "hal/regs/jorvhal_scRegs.h"
@@ -176,12 +178,22 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     f.cropY = lo11(sc25);
     f.cropX = hi16(sc25);
     frames_.push_back(f);
+    const UInt32 inType = p.in.dataType;
     p = Pending();
     const UInt64 px = static_cast<UInt64>(f.inWidth) * f.inHeight + static_cast<UInt64>(f.tarW) * f.tarH;
     charge(list, scaler, px);
-    if (f.in == 0u || f.out == 0u || f.cropX + f.cropW > f.inWidth || f.cropY + f.cropH > f.inHeight) {
-        return; /* nothing the rule can read */
+    if (f.in == 0u || f.out == 0u || f.cropX + f.cropW > f.inWidth || f.cropY + f.cropH > f.inHeight ||
+        inType != JORVHAL_VPDMA_CHANDT_YC422) {
+        return; /* nothing the rule can read: it takes interleaved 4:2:2 */
     }
+    /* The rule reads the crop's lines and writes the target's, four bytes
+     * a pixel pair. */
+    char who[64];
+    snprintf(who, sizeof who, "scaler path SC%u input", static_cast<unsigned>(scaler));
+    tarnos_host::dmaCheck(who, false, f.in + f.cropY * f.inPitch, f.inPitch, 4u * ((f.cropX + f.cropW + 1u) / 2u),
+                          f.cropH);
+    snprintf(who, sizeof who, "scaler path SC%u output", static_cast<unsigned>(scaler));
+    tarnos_host::dmaCheck(who, true, f.out, f.outPitch, 4u * (f.tarW / 2u), f.tarH);
     scale(static_cast<const UInt8 *>(Jorv_addrToPtr(f.in)), f.inPitch, static_cast<UInt8 *>(Jorv_addrToPtr(f.out)),
           f.outPitch, f.tarW, f.tarH, f.cropX, f.cropY, f.cropW, f.cropH);
 }

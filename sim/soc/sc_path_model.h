@@ -13,7 +13,8 @@
  * the outbound region (address, line stride).
  *
  * The declared rule (tests compute their reference with it; the scaler's
- * filters are not modelled), on YUYV 4:2:2, four bytes a pixel pair:
+ * filters are not modelled), on YUYV 4:2:2, four bytes a pixel pair (an
+ * input of another data type is read and written by no rule):
  *   output pair p of line y takes the source pair
  *     q = (cropX + 2p * cropW / tarW) / 2 of line cropY + y * cropH / tarH
  *   (integer division), its four bytes unchanged.

@@ -52,6 +52,62 @@ void detect(const char *what, UInt32 list, UInt32 addr)
     tarnos_host::reportError(msg);
 }
 
+/* Bits a pixel of one line of a data descriptor's buffer, by the kind of
+ * its channel: graphics regions, stencils and palettes (the palette's
+ * transfer width counts bytes), motion vectors, else video planes. */
+UInt32 bitsPerPixel(UInt32 channel, UInt32 dataType)
+{
+    if ((channel >= JORVHAL_VPDMA_CHANNEL_GRPX0) && (channel <= JORVHAL_VPDMA_CHANNEL_GRPX2)) {
+        const UInt32 t = (dataType >= 48u) ? (dataType - 16u) : dataType; /* the BGRA32 palettes' bitmaps */
+        if (t >= 40u) {
+            return 1u;
+        }
+        if (t >= 36u) {
+            return 2u;
+        }
+        if (t >= 34u) {
+            return 4u;
+        }
+        if (t == 32u) {
+            return 8u;
+        }
+        switch (t & 15u) {
+        case JORVHAL_VPDMA_CHANDT_ARGB6666:
+        case JORVHAL_VPDMA_CHANDT_RGB888:
+        case JORVHAL_VPDMA_CHANDT_RGBA6666:
+            return 24u;
+        case JORVHAL_VPDMA_CHANDT_ARGB8888:
+        case JORVHAL_VPDMA_CHANDT_RGBA8888:
+            return 32u;
+        default:
+            return 16u;
+        }
+    }
+    if ((channel >= JORVHAL_VPDMA_CHANNEL_STENCIL0) && (channel <= JORVHAL_VPDMA_CHANNEL_STENCIL2)) {
+        return 1u;
+    }
+    if ((channel >= JORVHAL_VPDMA_CHANNEL_CLUT0) && (channel <= JORVHAL_VPDMA_CHANNEL_CLUT2)) {
+        return 8u;
+    }
+    if ((channel >= JORVHAL_VPDMA_CHANNEL_PRI_MV0) && (channel <= JORVHAL_VPDMA_CHANNEL_PRI_MV0 + 4u)) {
+        return 4u;
+    }
+    switch (dataType) {
+    case JORVHAL_VPDMA_CHANDT_YC422:
+    case JORVHAL_VPDMA_CHANDT_C444:
+    case JORVHAL_VPDMA_CHANDT_YCb422:
+    case JORVHAL_VPDMA_CHANDT_CY422:
+    case JORVHAL_VPDMA_CHANDT_CbY422:
+        return 16u;
+    case JORVHAL_VPDMA_CHANDT_YC420:
+        return 12u;
+    case JORVHAL_VPDMA_CHANDT_YC444:
+        return 24u;
+    default:
+        return 8u; /* one plane of luma, or chroma pairs of two pixels */
+    }
+}
+
 VpdmaDesc decodeOne(UInt32 addr, UInt32 offset)
 {
     VpdmaDesc d;
@@ -125,7 +181,41 @@ VpdmaDesc decodeOne(UInt32 addr, UInt32 offset)
     return d;
 }
 
+/* What the engine reads of an inbound data descriptor's buffer: its
+ * transfer height in lines, each its transfer width of pixels, one line
+ * every line stride times the line skip (a one-dimensional buffer: the
+ * lines back to back). */
+void checkInbound(UInt32 list, const VpdmaDesc &d)
+{
+    const UInt64 bits = static_cast<UInt64>(d.transferWidth) * bitsPerPixel(d.channel, d.dataType);
+    const UInt32 lineBytes = static_cast<UInt32>((bits + 7u) / 8u);
+    const UInt64 stride = (0u != d.oneD) ? lineBytes : static_cast<UInt64>(d.lineStride) * (d.oddSkip + 1u);
+    char who[96];
+    snprintf(who, sizeof who, "vpdma list %u, inbound channel %u (data type %u)", static_cast<unsigned>(list),
+             static_cast<unsigned>(d.channel), static_cast<unsigned>(d.dataType));
+    tarnos_host::dmaCheck(who, false, d.address, stride, lineBytes, d.transferHeight);
+}
+
+/* A configuration descriptor's payload where it is not in the list. */
+void checkPayload(UInt32 list, const VpdmaDesc &d)
+{
+    if ((0u != d.direct) || (0u == d.payloadBytes)) {
+        return;
+    }
+    char who[96];
+    snprintf(who, sizeof who, "vpdma list %u, configuration payload (destination %u)", static_cast<unsigned>(list),
+             static_cast<unsigned>(d.destination));
+    tarnos_host::dmaCheck(who, false, d.payloadAddress, d.payloadBytes, d.payloadBytes, 1u);
+}
+
 } // namespace
+
+void vpdmaCheckWriteBack(const char *engine, UInt32 channel, UInt32 addr)
+{
+    char who[96];
+    snprintf(who, sizeof who, "%s, completion record of channel %u", engine, static_cast<unsigned>(channel));
+    tarnos_host::dmaCheck(who, true, addr, 32u, 32u, 1u);
+}
 
 VpdmaModel::VpdmaModel() : RegModel("vpdma", BASE, SIZE) {}
 
@@ -536,6 +626,11 @@ void VpdmaModel::run(UInt32 n)
             break;
         }
         VpdmaDesc d = decodeOne(l.pc, 0);
+        if (d.kind == VpdmaDesc::InData) {
+            checkInbound(n, d);
+        } else if (d.kind == VpdmaDesc::Config) {
+            checkPayload(n, d);
+        }
         if (d.kind == VpdmaDesc::InData || d.kind == VpdmaDesc::OutData || d.kind == VpdmaDesc::Config) {
             noteFetched(l, l.pc, d.size);
             if (d.kind == VpdmaDesc::Config && !d.direct && d.payloadAddress != 0u && d.payloadBytes != 0u) {
@@ -567,6 +662,7 @@ void VpdmaModel::run(UInt32 n)
         case VpdmaDesc::OutData:
             record({VpdmaAction::DataDesc, n, d.channel, d.address});
             if ((nullptr == sink_) && d.writeDesc && d.outDescAddress != 0u) {
+                vpdmaCheckWriteBack("vpdma", d.channel, d.outDescAddress);
                 UInt32 *rec = static_cast<UInt32 *>(Jorv_addrToPtr(d.outDescAddress));
                 Capture c = capture_.count(d.channel) ? capture_[d.channel] : Capture();
                 memcpy(rec, d.words, 32);

@@ -320,6 +320,10 @@ public:
     static UInt32 tagMask(bool vip, UInt32 tag);
 };
 
+/* The DMA check (tarnos_host::dmaCheck) of the 32-byte completion record
+ * an outbound descriptor has written at addr. */
+void vpdmaCheckWriteBack(const char *engine, UInt32 channel, UInt32 addr);
+
 /* The models, created and attached to the bus on first use; reset at power-on reset. */
 VpdmaModel &vpdma();
 JorvTopModel &jorvTop();

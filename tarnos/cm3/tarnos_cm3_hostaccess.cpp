@@ -30,3 +30,9 @@ void Jorv_hostAccessPartBegins(void) {}
 void Jorv_hostAccessPartEnds(void) {}
 
 void Jorv_hostAccessPartRestarts(void) {}
+
+void Jorv_hostAccessDmaArea(const void *base, UInt32 size)
+{
+    (void)base;
+    (void)size;
+}

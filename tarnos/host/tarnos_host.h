@@ -205,6 +205,30 @@ bool hostMemTouched(UInt8 *touched, UInt32 pages);
  * a page is mapped again only when touched. */
 void hostMemForgetTouches();
 
+/* ------------------------------------------------------- simulated DMA */
+/* Every data transfer of the simulated video DMA (the VPDMA model and the
+ * paths and video input behind it) is checked before it touches memory:
+ * its bytes must lie in the simulated host's memory (mapHostMemory) or in
+ * one area the firmware declared as its own DMA memory
+ * (Jorv_hostAccessDmaArea: descriptor, coefficient and capture list
+ * memory). Anything else is a transfer the hardware must never make, so the
+ * firmware that programmed it is at fault: the process stops with "DMA
+ * transfer outside host memory", who moved what, the range and the first
+ * byte outside. Always on. The declared areas are static memory of the
+ * firmware: they stay across resets. */
+void dmaDeclareArea(UInt32 addr, UInt32 size);
+/* A program's own window of host memory, declared to the firmware as the
+ * platform's in place of the simulated host's region (a bench that needs
+ * more), is host memory for the check too (size 0: none). */
+void dmaSetHostWindow(UInt32 addr, UInt32 size);
+/* TRUE when [addr, addr + size) lies whole in host memory or in one
+ * declared area (size 0: nothing to touch). */
+bool dmaMayTouch(UInt32 addr, UInt64 size);
+/* lines lines of lineBytes bytes, one every stride bytes from addr (the
+ * bytes between lines are not touched); who names the engine and the
+ * descriptor, for the report. */
+void dmaCheck(const char *who, bool write, UInt32 addr, UInt64 stride, UInt32 lineBytes, UInt32 lines);
+
 /* Code that plays the world inside a firmware context (the register bus's
  * models, the notify service's host side, a test's own code inside
  * sim::runInTask) runs inside one of these. Nests; cheap. */

@@ -44,3 +44,5 @@ void Jorv_hostAccessPartBegins(void) { hostMemPartBegins(); }
 void Jorv_hostAccessPartEnds(void) { hostMemPartEnds(); }
 
 void Jorv_hostAccessPartRestarts(void) { hostMemPartRestarts(); }
+
+void Jorv_hostAccessDmaArea(const void *base, UInt32 size) { tarnos_host::dmaDeclareArea(Jorv_ptrToAddr(base), size); }

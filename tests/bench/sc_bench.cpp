@@ -115,6 +115,7 @@ void boot()
     sim::installHostMemHook();
     gArenaUsed = 0;
     Jorv_hostMemSetPlatformWindow(Jorv_ptrToAddr(gArena), kArenaBytes);
+    tarnos_host::dmaSetHostWindow(Jorv_ptrToAddr(gArena), kArenaBytes);
     Int32 st = -99;
     if (!sim::runInTask([&] { st = Jorv_init(NULL); }) || (TRLX_SOK != st)) {
         fail("init");

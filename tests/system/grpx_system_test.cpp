@@ -10,6 +10,7 @@
  */
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,15 +111,19 @@ protected:
     /* The controller with the HDMI configuration, graphics instance 0 with
      * one 256 x 64 region and video instance 0 with a 128 x 64 picture,
      * kLists lists queued on each. */
-    void openPlanes(Jorv_GrpxCreateStatus **gs)
+    void openPlanes(Jorv_GrpxCreateStatus **gs, UInt32 vidTask = JORV_TRLX_TASK_TYPE_1,
+                    UInt32 dcTask = JORV_TRLX_TASK_TYPE_1)
     {
-        dc = host_->create(JORV_DRVID_DCTRL, 0);
+        sim::HostClient::CreateOpts dco;
+        dco.taskInstance = dcTask;
+        dc = host_->create(JORV_DRVID_DCTRL, 0, dco);
         ASSERT_NE(dc.handle, nullptr);
         cfg = sim::grpxHdmiConfig();
         ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
         gfx = sim::grpxHostOpen(*host_, 0u, JORV_GRPX_STREAMING_MODE, FALSE, gs);
         ASSERT_NE(gfx.handle, nullptr) << sim::systemPrintText();
         sim::HostClient::CreateOpts vo;
+        vo.taskInstance = vidTask;
         vo.createArgs = sim::host::allocRecord<Jorv_DispCreateParams>();
         vo.callbacks = true;
         vo.createStatusArgs = sim::host::allocRecord<Jorv_DispCreateStatus>();
@@ -161,6 +166,80 @@ protected:
         sim::runUntilQuiet(1000u);
     }
 
+    /* A control command of ch sent on event without waiting for it: the
+     * task of event's channel runs it. */
+    JORV_PSrvTrlxControlParams *sendControl(UInt32 event, const sim::HostClient::Channel &ch, UInt32 cmd)
+    {
+        auto *b = host_->newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+        b->trlxHandle = ch.handle;
+        b->cmd = cmd;
+        b->cmdArgs = nullptr;
+        b->cmdStatusArgs = nullptr;
+        EXPECT_EQ(0, host_->send(event, host_->simplex(b)));
+        return b;
+    }
+
+    /* A dequeue of ch's lists sent on via's event (another task runs it);
+     * a list it gets back is noted with the scan-out record it came back
+     * at. */
+    Int32 dequeueVia(const sim::HostClient::Channel &via, const sim::HostClient::Channel &ch)
+    {
+        sim::HostClient::Channel other = via;
+        other.handle = ch.handle;
+        TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+        const Int32 st = host_->dequeue(other, out, 0u);
+        if (TRLX_SOK == st) {
+            returned_.push_back({Jorv_ptrToAddr(out->frames[0]->addr[0][0]), sim::vpdma().scanOut().size()});
+        }
+        return st;
+    }
+
+    /* With the encoder's frames held, the graphics start holds the display
+     * controller and the video start, on another task, waits for it with
+     * its first list taken: a dequeue from a third task meanwhile leaves
+     * that list alone. */
+    void startWaitingForTheController(JORV_PSrvTrlxControlParams **gStart, JORV_PSrvTrlxControlParams **vStart)
+    {
+        openPlanes(nullptr, JORV_TRLX_TASK_TYPE_2, JORV_TRLX_TASK_TYPE_3);
+        ASSERT_FALSE(HasFatalFailure());
+        sim::frameClocks().hdmi().setManual(true);
+        *gStart = sendControl(gfx.event, gfx, TRLX_CMD_START);
+        sim::advance(2u);
+        *vStart = sendControl(vid.event, vid, TRLX_CMD_START);
+        sim::advance(2u);
+        ASSERT_EQ(sim::HostClient::kPending, (*gStart)->returnValue);
+        ASSERT_EQ(sim::HostClient::kPending, (*vStart)->returnValue);
+        EXPECT_EQ(TRLX_EAGAIN, dequeueVia(dc, vid)) << "the start holds its first list";
+    }
+
+    /* After the plane stopped: every one of its lists back once, counting
+     * those dequeued while it ran, and none fetched once it was back. */
+    void expectEachListBackOnce(const sim::HostClient::Channel &ch, UInt32 fetchCh, UInt32 base)
+    {
+        TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+        for (UInt32 k = 0; (k < 2u * kLists) && (TRLX_SOK == host_->dequeue(ch, out, 0u)); k++) {
+            returned_.push_back({Jorv_ptrToAddr(out->frames[0]->addr[0][0]), sim::vpdma().scanOut().size()});
+        }
+        std::vector<UInt32> got, want;
+        for (const auto &r : returned_) {
+            got.push_back(r.first);
+        }
+        for (UInt32 i = 0; i < kLists; i++) {
+            want.push_back(base + i * kStride);
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(want, got) << "every list comes back, and once";
+        const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
+        for (const auto &r : returned_) {
+            for (size_t i = r.second; i < recs.size(); i++) {
+                for (const auto &f : recs[i].fetches) {
+                    EXPECT_FALSE(f.channel == fetchCh && f.address == r.first)
+                        << "buffer 0x" << std::hex << r.first << " fetched after it went back to the host";
+                }
+            }
+        }
+    }
+
     /* Virtual time with completions collected as they come. */
     static void run(UInt32 ticks)
     {
@@ -171,6 +250,7 @@ protected:
 
     sim::HostClient *host_ = nullptr;
     sim::HostClient::Channel dc, gfx, vid;
+    std::vector<std::pair<UInt32, size_t>> returned_; /* buffer, scan-out record it came back at */
     Jorv_DcConfig *cfg = nullptr;
 };
 
@@ -300,6 +380,119 @@ TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
     closePlanes();
     EXPECT_TRUE(sim::errors().empty());
     EXPECT_EQ(boot, holdings());
+}
+
+
+/* A start that waits for the display controller (another plane's start
+ * holds it, the encoder's frames held back) has taken its first list: a
+ * dequeue from another task meanwhile answers TRLX_EAGAIN, as while
+ * started, so does a second start, and the list is shown and comes back
+ * once. */
+TEST_F(GrpxSystemTest, AVideoStartWaitingForTheControllerKeepsItsFirstListFromDequeue)
+{
+    JORV_PSrvTrlxControlParams *gStart = nullptr, *vStart = nullptr;
+    startWaitingForTheController(&gStart, &vStart);
+    ASSERT_FALSE(HasFatalFailure());
+    sim::FrameClock &hdmi = sim::frameClocks().hdmi();
+    sim::HostClient::Channel vidOnDc = dc;
+    vidOnDc.handle = vid.handle;
+    EXPECT_EQ(TRLX_EAGAIN, host_->control(vidOnDc, TRLX_CMD_START, nullptr, nullptr))
+        << "a second start from another task waits for nothing and takes nothing";
+    /* The frames come back: both starts complete. */
+    hdmi.setManual(false);
+    run(500u);
+    EXPECT_EQ(TRLX_SOK, gStart->returnValue);
+    EXPECT_EQ(TRLX_SOK, vStart->returnValue) << sim::debugLogText();
+    EXPECT_EQ(TRLX_SOK, dequeueVia(dc, vid)) << "a shown list comes back while streaming";
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    expectEachListBackOnce(vid, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0);
+    closePlanes();
+}
+
+/* The same start, refused once it gets the controller (the other start
+ * timed out and is still outstanding): its first list goes back to the
+ * queue once, never to the host twice. */
+TEST_F(GrpxSystemTest, AVideoStartRefusedAfterWaitingGivesItsFirstListBackOnce)
+{
+    JORV_PSrvTrlxControlParams *gStart = nullptr, *vStart = nullptr;
+    startWaitingForTheController(&gStart, &vStart);
+    ASSERT_FALSE(HasFatalFailure());
+    sim::FrameClock &hdmi = sim::frameClocks().hdmi();
+    sim::advance(1000u);
+    EXPECT_EQ(TRLX_ETIMEOUT, gStart->returnValue);
+    EXPECT_EQ(TRLX_EAGAIN, vStart->returnValue) << sim::debugLogText();
+    hdmi.setManual(false);
+    run(100u);
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    expectEachListBackOnce(vid, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0);
+    closePlanes();
+}
+
+/* A graphics start refused after its first list was taken hands the
+ * controller its blocks back while another stop holds the controller: a
+ * dequeue from another task meanwhile answers TRLX_EAGAIN, and the list
+ * comes back once. */
+TEST_F(GrpxSystemTest, AGraphicsStartRefusedKeepsItsFirstListFromDequeueUntilItIsQueuedAgain)
+{
+    openPlanes(nullptr, JORV_TRLX_TASK_TYPE_2, JORV_TRLX_TASK_TYPE_3);
+    ASSERT_FALSE(HasFatalFailure());
+    sim::FrameClock &hdmi = sim::frameClocks().hdmi();
+    hdmi.setManual(true);
+    /* The video start times out: its change stays outstanding. */
+    EXPECT_EQ(TRLX_ETIMEOUT, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
+    JORV_PSrvTrlxControlParams *gStart = sendControl(gfx.event, gfx, TRLX_CMD_START);
+    sim::advance(2u);
+    JORV_PSrvTrlxControlParams *vStop = sendControl(vid.event, vid, TRLX_CMD_STOP);
+    /* The graphics start waits for the change and is refused; the stop
+     * then holds the controller while it waits in turn. */
+    sim::advance(250u);
+    EXPECT_EQ(sim::HostClient::kPending, vStop->returnValue);
+    EXPECT_EQ(TRLX_EAGAIN, dequeueVia(dc, gfx)) << "the refused start still holds its first list";
+    sim::advance(1000u);
+    EXPECT_EQ(TRLX_EAGAIN, gStart->returnValue) << sim::debugLogText();
+    EXPECT_EQ(TRLX_EAGAIN, vStop->returnValue);
+    hdmi.setManual(false);
+    run(100u);
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    expectEachListBackOnce(gfx, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0);
+    closePlanes();
+}
+
+/* A picture and a region whose sizes are no multiples of 32 (104 x 50
+ * interleaved 4:2:2, 100 x 50 ARGB32), in buffers that end where host
+ * memory ends: the engines read what the descriptors program, no more, so
+ * both are taken and fetched (the simulated DMA would stop the test at a
+ * byte past the end); the same buffers 16 bytes later are refused at
+ * queue. */
+TEST_F(GrpxSystemTest, BuffersEndingWhereHostMemoryEndsAreFetchedAsProgrammed)
+{
+    openPlanes(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    dequeueAll();
+    ASSERT_EQ(TRLX_SOK, sim::grpxHostVideoFormat(*host_, vid, 104u, 50u));
+    ASSERT_EQ(TRLX_SOK,
+              host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, sim::grpxHostParams(1u, 100u, 50u), nullptr));
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    const UInt32 video = end - 208u * 50u;
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(vid, sim::grpxHostList(video + 16u), 0u));
+    ASSERT_EQ(TRLX_SOK, host_->queue(vid, sim::grpxHostList(video), 0u));
+    /* The region's buffer ends there too (the planes only read). */
+    const UInt32 region = end - 400u * 50u;
+    EXPECT_EQ(TRLX_EBADARGS, host_->queue(gfx, sim::grpxHostList(region + 16u), 0u));
+    ASSERT_EQ(TRLX_SOK, host_->queue(gfx, sim::grpxHostList(region), 0u));
+    const size_t from = sim::vpdma().scanOut().size();
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_START, nullptr, nullptr));
+    run(100u);
+    EXPECT_EQ(std::vector<UInt32>{video}, distinctFetches(from, JORVHAL_VPDMA_CHANNEL_BP0, video, end));
+    EXPECT_EQ(std::vector<UInt32>{region}, distinctFetches(from, JORVHAL_VPDMA_CHANNEL_GRPX0, region, end));
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+    ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(vid, out, 0u));
+    EXPECT_EQ(TRLX_SOK, host_->dequeue(gfx, out, 0u));
+    closePlanes();
 }
 
 } // namespace

@@ -148,6 +148,7 @@ Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *a
     instObj->state.isStarted = FALSE;
     instObj->state.isMultiRegion = FALSE;
     instObj->state.isStopPending = FALSE;
+    instObj->state.isStarting = FALSE;
     instObj->displayCount = 0U;
     bm.prgmedBuf[0] = NULL;
     bm.prgmedBuf[1] = NULL;
@@ -607,12 +608,11 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
     Int32 status = TRLX_SOK;
-    /* While a stop is still on its way to the hardware, the lists the sets
-     * hold stay held. */
-    const UInt32 holding = ((TRUE == instObj->state.isStarted) || (TRUE == instObj->state.isStopPending)) ? TRUE : FALSE;
+    /* While a stop is still on its way to the hardware or a start is under
+     * way, the lists the sets hold stay held. */
     JorvDdrv_GrpxQueueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_GrpxQueueObj>(
-        bm.outQHandle, bm.inQHandle, holding, [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); },
-        &status);
+        bm.outQHandle, bm.inQHandle, &instObj->state,
+        [&bm] { return jorvDdrvGrpxRemoveBufFromState(&bm, FALSE); }, &status);
     if (NULL == qObj) {
         return status;
     }

@@ -503,14 +503,13 @@ UInt32 jorvDdrvGrpxCanReCreateConfigDesc(JorvDdrv_GrpxInstObj *instObj, const Jo
 
 /* ------------------------------------------------------------ start, stop */
 
-Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
+namespace {
+
+/* A claimed start, under the instance's lock: from its first list's take
+ * on, a dequeue leaves the list alone until the start has shown it or put
+ * it back. */
+Int32 startClaimed(JorvDdrv_GrpxInstObj *instObj)
 {
-    (void)cmdArgs;
-    Tarnos_SemLock lock(instObj->instSem);
-    if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: handle already started.\n");
-        return TRLX_EFAIL;
-    }
     if (TRLX_SOK != jorvDdrvGrpxSettleStop(instObj, TRUE)) {
         JORVDDRV_GRPX_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
         return TRLX_EAGAIN;
@@ -577,13 +576,29 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
         /* The list was never shown: back to the head of the queue, for the
          * next start or for dequeue. */
         if (NULL != first) {
+            Tarnos_MaskLock mask;
             bm.prgmedBuf[0] = NULL;
             bm.prgmedBuf[1] = NULL;
             bm.sPrgmedBuf = NULL;
-            Tarnos_MaskLock mask;
             JorvUtils_queueBack(bm.inQHandle, &first->qElem, first);
         }
     }
+    return status;
+}
+
+} // namespace
+
+Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
+{
+    (void)cmdArgs;
+    Tarnos_SemLock lock(instObj->instSem);
+    if (TRLX_SOK != JorvDdrv_startClaim(&instObj->state)) {
+        /* Starts are serialised by the lock: only a started plane is here. */
+        JORVDDRV_GRPX_PRIV_PRINT("ERROR: handle already started.\n");
+        return TRLX_EFAIL;
+    }
+    const Int32 status = startClaimed(instObj);
+    JorvDdrv_startEnds(&instObj->state);
     return status;
 }
 

@@ -44,6 +44,9 @@ typedef struct {
      * sets held stay until the stop has reached the hardware
      * (jorvDdrvGrpxSettleStop). */
     UInt32 isStopPending;
+    /* A start is under way: the first list it took is its own until the
+     * start has ended (a dequeue meanwhile answers TRLX_EAGAIN). */
+    UInt32 isStarting;
 } JorvDdrv_GrpxStates;
 
 typedef struct {

@@ -177,12 +177,25 @@ Q *JorvDdrv_failedTurn(Q **prgmedBuf, Q **semi, Bool prog, UInt32 curFid, UInt32
     return (*shown != next) ? next : NULL;
 }
 
+/* The lists an instance's buffer state holds are the hardware's, or a
+ * start's, not the host's: while it is started, while a stop is on its way
+ * to the hardware, and while a start is under way (it has taken its first
+ * list, and puts it back if it fails). */
+template <typename States>
+Bool JorvDdrv_holdsLists(const States *state)
+{
+    return ((TRUE == state->isStarted) || (TRUE == state->isStopPending) || (TRUE == state->isStarting)) ? TRUE
+                                                                                                          : FALSE;
+}
+
 /* The list a dequeue hands back, taken with interrupts masked: the head of
- * the done queue; while stopped, else a list the buffer state still holds
- * (removeHeld(), forward order), else the head of the request queue. NULL
- * with *status TRLX_EAGAIN (started, nothing done) or TRLX_ENO_MORE_BUFFERS. */
-template <typename Q, typename RemoveHeld>
-Q *JorvDdrv_takeDequeued(JorvUtils_QHandle doneQ, JorvUtils_QHandle reqQ, UInt32 isStarted, RemoveHeld removeHeld,
+ * the done queue; unless the buffer state holds its lists
+ * (JorvDdrv_holdsLists, read under the same mask), else a list the buffer
+ * state still has (removeHeld(), forward order), else the head of the
+ * request queue. NULL with *status TRLX_EAGAIN (held, nothing done) or
+ * TRLX_ENO_MORE_BUFFERS. */
+template <typename Q, typename States, typename RemoveHeld>
+Q *JorvDdrv_takeDequeued(JorvUtils_QHandle doneQ, JorvUtils_QHandle reqQ, const States *state, RemoveHeld removeHeld,
                          Int32 *status)
 {
     Tarnos_MaskLock mask;
@@ -190,7 +203,7 @@ Q *JorvDdrv_takeDequeued(JorvUtils_QHandle doneQ, JorvUtils_QHandle reqQ, UInt32
     if (NULL != q) {
         return q;
     }
-    if (TRUE == isStarted) {
+    if (TRUE == JorvDdrv_holdsLists(state)) {
         *status = TRLX_EAGAIN;
         return NULL;
     }
@@ -222,6 +235,31 @@ void JorvDdrv_freeAllLists(JorvUtils_QHandle freeQ, JorvUtils_QHandle doneQ, Jor
     while (NULL != (q = static_cast<Q *>(JorvUtils_dequeue(reqQ)))) {
         JorvUtils_queue(freeQ, &q->qElem, q);
     }
+}
+
+/* The claim of a start (state: its isStarted and isStarting): TRLX_EFAIL
+ * while started, TRLX_EAGAIN while another start is under way; else
+ * TRLX_SOK, and the instance is starting (its first list stays its own)
+ * until JorvDdrv_startEnds. */
+template <typename States>
+Int32 JorvDdrv_startClaim(States *state)
+{
+    Tarnos_MaskLock mask;
+    if (TRUE == state->isStarted) {
+        return TRLX_EFAIL;
+    }
+    if (TRUE == state->isStarting) {
+        return TRLX_EAGAIN;
+    }
+    state->isStarting = TRUE;
+    return TRLX_SOK;
+}
+
+template <typename States>
+void JorvDdrv_startEnds(States *state)
+{
+    Tarnos_MaskLock mask;
+    state->isStarting = FALSE;
 }
 
 /* An instance's stop through the controller (state: its isStarted and

@@ -167,6 +167,7 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             instObj->state.isStarted = FALSE;
             instObj->state.isMultiWinMode = FALSE;
             instObj->state.isStopPending = FALSE;
+            instObj->state.isStarting = FALSE;
             instObj->queueCount = 0U;
             instObj->dequeueCount = 0U;
             instObj->displayedFrameCount = 0U;
@@ -607,11 +608,10 @@ Int32 JorvDdrv_dequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     }
     Int32 status = TRLX_SOK;
     JorvDdrv_BufManObj &bm = instObj->bmObj;
-    /* While a stop is still on its way to the hardware, the lists the sets
-     * hold stay held. */
-    const UInt32 holding = ((TRUE == instObj->state.isStarted) || (TRUE == instObj->state.isStopPending)) ? TRUE : FALSE;
+    /* While a stop is still on its way to the hardware or a start is under
+     * way, the lists the sets hold stay held. */
     JorvDdrv_QueObj *qObj = JorvDdrv_takeDequeued<JorvDdrv_QueObj>(
-        bm.doneQ, bm.reqQ, holding, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); }, &status);
+        bm.doneQ, bm.reqQ, &instObj->state, [&bm] { return jorvDdrvRemoveBufFromState(&bm, FALSE); }, &status);
     if (NULL == qObj) {
         (void)JORV_HOST_WRITE_FIELD(frameList, TRLX_FrameList, numFrames, 0U);
         return status;

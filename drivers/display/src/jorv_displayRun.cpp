@@ -110,14 +110,10 @@ Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, U
     return programFrames(instObj, &local, set, fid);
 }
 
-} // namespace
-
-Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
+/* A claimed start: from its first list's take on, a dequeue leaves the
+ * list alone until the start has shown it or put it back. */
+Int32 startClaimed(JorvDdrv_InstObj *instObj)
 {
-    if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
-        return TRLX_EFAIL;
-    }
     if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
         JORVDDRV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
         return TRLX_EAGAIN;
@@ -129,15 +125,19 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     bm.fid = 0U;
     instObj->isDescDirty[0] = FALSE;
     instObj->isDescDirty[1] = FALSE;
-    JorvDdrv_QueObj *first = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.reqQ));
+    JorvDdrv_QueObj *first = NULL;
+    {
+        Tarnos_MaskLock mask;
+        first = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(bm.reqQ));
+        if (TRUE == bm.isProgressive) {
+            bm.prgmedBuf[0] = first;
+        } else {
+            bm.semiPrgmedBuf = first;
+        }
+    }
     if (NULL == first) {
         JORVDDRV_PRINT("ERROR: Insufficient buffers queued\n");
         return TRLX_EFAIL;
-    }
-    if (TRUE == bm.isProgressive) {
-        bm.prgmedBuf[0] = first;
-    } else {
-        bm.semiPrgmedBuf = first;
     }
     Bool configured = FALSE;
     JorvDdrv_RtCopy rt;
@@ -190,15 +190,36 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
     if (TRLX_SOK != status) {
         /* The list was never shown: it goes back to the head of the queue
          * for the next start or for dequeue. */
-        instObj->state.isStarted = FALSE;
-        bm.prgmedBuf[0] = NULL;
-        bm.prgmedBuf[1] = NULL;
-        bm.semiPrgmedBuf = NULL;
-        JorvUtils_queueBack(bm.reqQ, &first->qElem, first);
+        {
+            Tarnos_MaskLock mask;
+            instObj->state.isStarted = FALSE;
+            bm.prgmedBuf[0] = NULL;
+            bm.prgmedBuf[1] = NULL;
+            bm.semiPrgmedBuf = NULL;
+            JorvUtils_queueBack(bm.reqQ, &first->qElem, first);
+        }
         if (configured) {
             JorvDdrv_mustSucceed(jorvDdrvDeConfigDctrl(instObj));
         }
     }
+    return status;
+}
+
+} // namespace
+
+Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
+{
+    const Int32 claim = JorvDdrv_startClaim(&instObj->state);
+    if (TRLX_EFAIL == claim) {
+        JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
+        return claim;
+    }
+    if (TRLX_SOK != claim) {
+        JORVDDRV_PRINT("EAGAIN: another start is under way\n");
+        return claim;
+    }
+    const Int32 status = startClaimed(instObj);
+    JorvDdrv_startEnds(&instObj->state);
     return status;
 }
 

@@ -1124,7 +1124,8 @@ struct StubDisplay {
         info.cbFxn = callback;
         info.arg = this;
         info.starting = starting;
-        buffer = 0x90000000u + (node << 16);
+        /* 8 lines of 32 bytes in host memory. */
+        buffer = sim::host::addrOf(sim::host::alloc(256u, 16u));
         bool ok = true;
         EXPECT_TRUE(sim::runInTask([&] {
             h = Dc_registerClient(node, &info);

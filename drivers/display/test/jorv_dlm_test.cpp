@@ -24,6 +24,7 @@
 #include "sim/soc/intc_model.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
+#include "sim/host/host_proc.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
 #include "trlx.h"
@@ -41,10 +42,11 @@ struct StubClient {
     Ptr mem = nullptr;
     UInt32 blocks = 0;          /* mask of block indexes used */
     UInt32 channel = 0;
+    UInt32 buffers = 0;         /* host memory the blocks fetch */
     std::vector<std::pair<UInt32, UInt32>> calls;   /* curSet, tick */
 
     Ptr blockAddr(UInt32 s, UInt32 k) const { return static_cast<UInt8 *>(mem) + (s * 5u + k) * BLOCK; }
-    UInt32 bufferOf(UInt32 s, UInt32 k) const { return 0x80000000u + (channel << 16) + (s << 8) + (k << 4); }
+    UInt32 bufferOf(UInt32 s, UInt32 k) const { return buffers + (s << 8) + (k << 4); }
 
     static Int32 callback(UInt32 curSet, UInt32, Ptr arg)
     {
@@ -59,6 +61,9 @@ struct StubClient {
         channel = ch;
         mem = JorvUtils_allocDescMem(2u * 5u * BLOCK, 16u);
         ASSERT_NE(mem, nullptr);
+        /* Each block fetches 8 lines of 32 bytes from its own address. */
+        buffers = sim::host::addrOf(sim::host::alloc(1024u, 16u));
+        ASSERT_NE(buffers, 0u);
         for (UInt32 s = 0; s < 2u; s++) {
             for (UInt32 k = 0; k < 5u; k++) {
                 JorvHal_VpdmaInDescParams p = {};

@@ -7,6 +7,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_resrcMgr.h"
+#include "tarnos/tarnos_hostaccess.h"
 #include "trlx.h"
 
 Mlm_Obj MlmObj;
@@ -100,6 +101,7 @@ Int32 Mlm_init(Ptr arg)
         MlmInstInfo[i].isListActive = FALSE;
     }
     memset(&MlmDiag, 0, sizeof(MlmDiag));
+    Jorv_hostAccessDmaArea(MlmCtrlDescMem, static_cast<UInt32>(sizeof(MlmCtrlDescMem)));
     MlmObj.semHandle = Semaphore_create(1, NULL);
     return (NULL == MlmObj.semHandle) ? TRLX_EFAIL : TRLX_SOK;
 }

@@ -265,6 +265,8 @@ extern UInt32 JorvMdrvScNonShadowConfigDescIsAllocated[JORVMDRV_SC_MAX_HANDLES];
 extern UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF_DESC_MEM];
 extern UInt32 JorvMdrvScCoeffDescIsAllocated[JORVMDRV_SC_NUM_COEFF_DESCS];
 extern JorvMdrv_ScFrameCopies gJorvMdrvScFrameCopies;
+/* Declares the blocks above that the VPDMA reads as the driver's DMA memory. */
+void JorvMdrv_scDeclareDmaMemory(void);
 
 extern const Jorv_ScConfig JorvMdrvScDefScCfg;
 

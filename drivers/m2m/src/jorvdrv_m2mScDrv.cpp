@@ -101,6 +101,7 @@ Int32 scSetUp(const void *arg)
 {
     const ScCoreTables *cores = static_cast<const ScCoreTables *>(arg);
     clearPools();
+    JorvMdrv_scDeclareDmaMemory();
     for (UInt32 i = 0U; i < JORV_M2M_SC_INST_MAX; i++) {
         JorvMdrv_ScInstObj *inst = &JorvMdrvScInstObjects[i];
         const ScInstRow *row = &kInstRows[i];

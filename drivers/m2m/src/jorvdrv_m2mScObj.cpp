@@ -13,6 +13,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drvmgr/src/trlx_drvSkeleton.h"
+#include "tarnos/tarnos_hostaccess.h"
 
 
 JorvMdrv_ScInstObj JorvMdrvScInstObjects[JORV_M2M_SC_INST_MAX];
@@ -34,6 +35,15 @@ alignas(16) UInt8 JorvMdrvScNonShadowMemPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_S
 alignas(16) UInt8 JorvMdrvScNonShadowConfigDescPool[JORVMDRV_SC_MAX_HANDLES][JORVMDRV_SC_FIRST_DESC_MEM]
     JORVMDRV_SC_NONCACHED;
 alignas(16) UInt8 JorvMdrvScCoeffDescs[JORVMDRV_SC_NUM_COEFF_DESCS][JORVMDRV_SC_COEFF_DESC_MEM] JORVMDRV_SC_NONCACHED;
+void JorvMdrv_scDeclareDmaMemory(void)
+{
+    Jorv_hostAccessDmaArea(JorvMdrvScDescSetPool, static_cast<UInt32>(sizeof(JorvMdrvScDescSetPool)));
+    Jorv_hostAccessDmaArea(JorvMdrvScShadowMemPool, static_cast<UInt32>(sizeof(JorvMdrvScShadowMemPool)));
+    Jorv_hostAccessDmaArea(JorvMdrvScNonShadowMemPool, static_cast<UInt32>(sizeof(JorvMdrvScNonShadowMemPool)));
+    Jorv_hostAccessDmaArea(JorvMdrvScNonShadowConfigDescPool,
+                           static_cast<UInt32>(sizeof(JorvMdrvScNonShadowConfigDescPool)));
+    Jorv_hostAccessDmaArea(JorvMdrvScCoeffDescs, static_cast<UInt32>(sizeof(JorvMdrvScCoeffDescs)));
+}
 UInt32 JorvMdrvScDescPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
 UInt32 JorvMdrvScShadowMemPoolIsAllocated[JORVMDRV_SC_MAX_CH_OBJS];
 UInt32 JorvMdrvScNonShadowMemIsAllocated[JORVMDRV_SC_MAX_HANDLES];

@@ -97,11 +97,13 @@ Int32 stubGetDeiCtxInfo(Jcore_Handle, UInt32, void *info)
     return TRLX_SOK;
 }
 
-Int32 stubUpdateContext(Jcore_Handle, UInt32, const Jcore_DescMem *, const void *ctx)
+Int32 stubUpdateContext(Jcore_Handle h, UInt32 ch, const Jcore_DescMem *mem, const void *ctx)
 {
     gStub.calls.push_back("updateContext");
     gStub.contexts.push_back(*static_cast<const Jcore_DeiUpdateContext *>(ctx));
-    return TRLX_SOK;
+    /* The buffers go into the descriptors as the core puts them: the
+     * engine fetches them. */
+    return DeiCoreOps.updateContext(h, ch, mem, ctx);
 }
 
 Int32 stubUpdateMode(Jcore_Handle, UInt32, const Jcore_DescMem *, UInt32 state)

@@ -183,6 +183,17 @@ extern const JorvMdrv_ReqOps gJorv_nsfReqOps;
 Int32 Jorv_nsfGetProcessedFrames(Tdrv_Handle handle, TRLX_ProcessList *processList, UInt32 timeout);
 
 /* ------------------------------------------------------------ channel */
+/* The sizes a set's inbound descriptors program, so what the engine reads
+ * of the input and the previous output: widths and luma heights rounded up
+ * to a multiple of 32, the previous chroma half the luma height rounded up
+ * the same way and cut to a multiple of 16. The buffer checks count them,
+ * up to 31 lines and pixels past a frame's own. */
+static inline UInt16 Jorv_nsfReadLumaSize(UInt32 v) { return static_cast<UInt16>((v + 31u) & 0xFFE0u); }
+static inline UInt16 Jorv_nsfReadChromaLines(UInt32 lumaLines)
+{
+    return static_cast<UInt16>(((lumaLines + 31u) >> 1) & 0xFFF0u);
+}
+
 /* 0, or -3: a channel not below numCh, a pitch that is not a multiple of
  * 16 or above 16 bits. */
 Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *format);

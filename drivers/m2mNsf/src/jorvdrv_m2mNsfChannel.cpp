@@ -23,10 +23,6 @@ constexpr UInt32 kPriority = JORVHAL_VPDMA_DATADESCPRIO_4;
 
 inline UInt8 *at(Ptr set, UInt32 off) { return static_cast<UInt8 *>(set) + off; }
 
-/* Descriptor sizes: luma rounded up to 32, chroma half of that to 16. */
-inline UInt16 lumaSize(UInt32 v) { return static_cast<UInt16>((v + 31u) & 0xFFE0u); }
-inline UInt16 chromaHeight(UInt32 h) { return static_cast<UInt16>(((h + 31u) >> 1) & 0xFFF0u); }
-
 inline UInt16 orDefault(UInt32 value, UInt16 def)
 {
     return (JORV_NSF_USE_DEFAULT == value) ? def : static_cast<UInt16>(value & 0xFFFFu);
@@ -231,8 +227,8 @@ Int32 Jorv_nsfChannelUpdateDescSet(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const
             format->outPitch[0], format->outMemType);
     outDesc(at(descSet, JORV_NSF_OFF_OUT_CHROMA), JORVHAL_VPDMA_CHANNEL_NF_WR_CHROMA, JORVHAL_VPDMA_CHANDT_C420,
             format->outPitch[1], format->outMemType);
-    const UInt16 width = lumaSize(format->inFrameWidth);
-    const UInt16 height = lumaSize(format->inFrameHeight);
+    const UInt16 width = Jorv_nsfReadLumaSize(format->inFrameWidth);
+    const UInt16 height = Jorv_nsfReadLumaSize(format->inFrameHeight);
     if (JORV_NSF_REF_FRAME_DISABLED == hw->refFrameConfig) {
         for (UInt32 off = JORV_NSF_OFF_PREV_LUMA; off < JORV_NSF_OFF_IN; off += JORVHAL_VPDMA_CTRL_DESC_SIZE) {
             JorvHal_vpdmaCreateDummyDesc(at(descSet, off));
@@ -241,8 +237,8 @@ Int32 Jorv_nsfChannelUpdateDescSet(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const
         inDesc(at(descSet, JORV_NSF_OFF_PREV_LUMA), JORVHAL_VPDMA_CHANNEL_NF_PREV_LUMA, JORVHAL_VPDMA_CHANDT_Y420,
                width, height, format->outPitch[0], format->outMemType);
         inDesc(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_CHANNEL_NF_PREV_CHROMA,
-               JORVHAL_VPDMA_CHANDT_C420, width, chromaHeight(format->inFrameHeight), format->outPitch[1],
-               format->outMemType);
+               JORVHAL_VPDMA_CHANDT_C420, width, Jorv_nsfReadChromaLines(format->inFrameHeight),
+               format->outPitch[1], format->outMemType);
     }
     inDesc(at(descSet, JORV_NSF_OFF_IN), JORVHAL_VPDMA_CHANNEL_NF_RD, JORVHAL_VPDMA_CHANDT_YC422, width, height,
            format->inPitch, format->inMemType);
@@ -262,12 +258,13 @@ Int32 Jorv_nsfChannelUpdateHeight(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const 
     JorvHal_NfConfigOverlay *ovly = reinterpret_cast<JorvHal_NfConfigOverlay *>(at(descSet, JORV_NSF_OFF_OVERLAY));
     (void)JorvHal_nfSetWidthHeight(gJorv_nsfCommonObj.nsfHalHandle, chObj->nfHwConfig.width,
                                    chObj->nfHwConfig.height, ovly);
-    const UInt16 height = lumaSize(format->inFrameHeight);
+    const UInt16 height = Jorv_nsfReadLumaSize(format->inFrameHeight);
     if (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) {
         setLow16(at(descSet, JORV_NSF_OFF_PREV_LUMA), JORVHAL_VPDMA_DESC_W1, height);
         setLow16(at(descSet, JORV_NSF_OFF_PREV_LUMA), JORVHAL_VPDMA_DESC_W4, height);
-        setLow16(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_DESC_W1, chromaHeight(format->inFrameHeight));
-        setLow16(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_DESC_W4, chromaHeight(format->inFrameHeight));
+        const UInt16 chroma = Jorv_nsfReadChromaLines(format->inFrameHeight);
+        setLow16(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_DESC_W1, chroma);
+        setLow16(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_DESC_W4, chroma);
     }
     setLow16(at(descSet, JORV_NSF_OFF_IN), JORVHAL_VPDMA_DESC_W1, height);
     setLow16(at(descSet, JORV_NSF_OFF_IN), JORVHAL_VPDMA_DESC_W4, height);

@@ -127,19 +127,24 @@ struct FramePlanes {
 };
 
 /* The input and output planes, or the two previous-output planes, whole in
- * host memory for lines lines. */
+ * host memory for lines lines: the outputs as the module writes them (width
+ * pixels of its frame), the inputs as their descriptors read them (the
+ * rounded sizes the set programs, from the format's width). */
 Bool ioPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 width)
 {
-    return (planeOk(p.in, format.inPitch, p.lines, 2u * width) && planeOk(p.outY, format.outPitch[0], p.lines, width) &&
+    const UInt32 readWidth = Jorv_nsfReadLumaSize(format.inFrameWidth);
+    return (planeOk(p.in, format.inPitch, Jorv_nsfReadLumaSize(p.lines), 2u * readWidth) &&
+            planeOk(p.outY, format.outPitch[0], p.lines, width) &&
             planeOk(p.outC, format.outPitch[1], chromaLines(p.lines), width))
                ? TRUE
                : FALSE;
 }
 
-Bool prevPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format, UInt32 width)
+Bool prevPlanesOk(const FramePlanes &p, const Jorv_NsfDataFormat &format)
 {
-    return (planeOk(p.prevY, format.outPitch[0], p.lines, width) &&
-            planeOk(p.prevC, format.outPitch[1], chromaLines(p.lines), width))
+    const UInt32 readWidth = Jorv_nsfReadLumaSize(format.inFrameWidth);
+    return (planeOk(p.prevY, format.outPitch[0], Jorv_nsfReadLumaSize(p.lines), readWidth) &&
+            planeOk(p.prevC, format.outPitch[1], Jorv_nsfReadChromaLines(p.lines), readWidth))
                ? TRUE
                : FALSE;
 }
@@ -253,7 +258,7 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     /* The rebuild may have switched the reference back on (the frame after
      * a frame-noise reset): the planes are checked as the set reads them. */
     const Bool withRef = (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) ? TRUE : FALSE;
-    if (withRef && (!prevPlanesOk(whole, format, width) || (sliced && !prevPlanesOk(p, format, width)))) {
+    if (withRef && (!prevPlanesOk(whole, format) || (sliced && !prevPlanesOk(p, format)))) {
         JORV_ERRPRINT("EBADARGS: previous output of frame %u is not in shared memory\n", static_cast<unsigned>(i));
         (void)JorvUtils_quePut(&chObj->descSetFreeQue, set, JORVUTILS_QUE_NO_WAIT);
         entry->descSetMem = NULL;

@@ -877,6 +877,56 @@ TEST_F(NsfTest, TheReferenceOfTheFrameAfterAResetIsCheckedInHostMemory)
 /* A set that comes back out of turn (a failed call gives its set back)
  * is still rebuilt after a change: the frame runs as the format the driver
  * checked it with. */
+/* The inbound descriptors read 32-line, 32-pixel rounded sizes: a 40 x 20
+ * frame's input is read as 32 lines of 64 pixels (96 bytes apart, 128
+ * bytes each), its previous luma as 32 lines of 64 bytes and its previous
+ * chroma as 16 lines of 64 bytes (both 64 apart). A plane ending host
+ * memory must have room for that, not only for the frame. */
+TEST_F(NsfTest, InboundPlanesAreCheckedForTheRoundedSizesTheyAreRead)
+{
+    const Jorv_NsfDataFormat f = formatOf(0, 40, 20);
+    ASSERT_EQ(96u, f.inPitch);
+    ASSERT_EQ(64u, f.outPitch[0]);
+    Jorv_NsfObj *obj = create({f}, {cfgOf(0, JORV_NSF_DISABLE_NONE, 1)});
+    ASSERT_NE(nullptr, obj);
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    enum Plane { In, PrevY, PrevC };
+    struct Case {
+        const char *what;
+        Plane plane;
+        UInt32 fromEnd; /* the plane starts this many bytes before the end */
+        Int32 status;
+    };
+    const Case cases[] = {
+        {"input of 20 lines of 96", In, 96u * 20u, TRLX_EBADARGS},
+        {"input with room for 31 lines of 96 and one of 128", In, 96u * 31u + 128u, TRLX_SOK},
+        {"previous luma of 20 lines of 64", PrevY, 64u * 20u, TRLX_EBADARGS},
+        {"previous luma with room for 32 lines of 64", PrevY, 64u * 32u, TRLX_SOK},
+        {"previous chroma of 10 lines of 64", PrevC, 64u * 10u, TRLX_EBADARGS},
+        {"previous chroma with room for 16 lines of 64", PrevC, 64u * 16u, TRLX_SOK},
+    };
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (const Case &k : cases) {
+        Buffers b = buffers(f, 0, 5);
+        const Ptr at = Jorv_addrToPtr(end - k.fromEnd);
+        if (In == k.plane) {
+            b.inFrame->addr[0][0] = at;
+        } else {
+            b.prevFrame->addr[0][(PrevY == k.plane) ? 0 : 1] = at;
+        }
+        sim::debugLogClear();
+        EXPECT_EQ(k.status, process(obj, processList({b}))) << k.what;
+        sim::runUntilQuiet();
+        if (TRLX_SOK == k.status) {
+            EXPECT_EQ(0, collect(obj, back)) << k.what;
+        } else {
+            EXPECT_TRUE(sim::debugLogContains("EBADARGS: ")) << k.what;
+        }
+        EXPECT_EQ(4u, freeSets(obj, 0)) << k.what;
+    }
+    EXPECT_EQ(0, remove(obj));
+}
+
 TEST_F(NsfTest, EverySetIsRebuiltAfterAChangeWhateverOrderTheSetsComeBackIn)
 {
     const Jorv_NsfDataFormat big = formatOf(0, 32, 8);

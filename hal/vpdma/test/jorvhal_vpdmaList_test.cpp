@@ -21,6 +21,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/tarnos_hostaccess.h"
 #include "trlx.h"
 
 namespace {
@@ -274,7 +275,9 @@ TEST_F(VpdmaListTest, SyncOnRegisterHoldsTheListUntilReleased)
 
 TEST_F(VpdmaListTest, OutboundWriteBackWritesTheCompletionRecord)
 {
+    /* The record lies in DMA memory, as a capture list's write-back banks. */
     alignas(32) static UInt32 record[8];
+    Jorv_hostAccessDmaArea(record, static_cast<UInt32>(sizeof record));
     List l;
     JorvHal_VpdmaOutDescParams p = {};
     p.channel = JORVHAL_VPDMA_CHANNEL_VIP0_PORTA_LUMA;
@@ -585,11 +588,17 @@ struct alignas(16) Overlay {
 };
 
 /* Loads an overlay with one configuration descriptor on list 7. */
+/* The engine reads the overlay from DMA memory: a copy in the test's own,
+ * declared as a driver declares its pool. */
 void applyThroughList(Overlay &ovly, UInt32 bytes)
 {
     static List l;
+    static Overlay dma;
+    ASSERT_LE(bytes, sizeof dma);
+    Jorv_hostAccessDmaArea(&dma, static_cast<UInt32>(sizeof dma));
+    memcpy(dma.w, ovly.w, bytes);
     JorvHal_vpdmaCreateConfigDesc(l.at(0), JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
-                                  JORVHAL_VPDMA_CCT_INDIRECT, bytes, ovly.w, NULL, 0);
+                                  JORVHAL_VPDMA_CCT_INDIRECT, bytes, dma.w, NULL, 0);
     ASSERT_TRUE(sim::runInTask([&] { ASSERT_EQ(0, JorvHal_vpdmaPostList(7u, JORVHAL_VPDMA_LT_NORMAL, l.w, 16u, 1u)); }));
 }
 
