@@ -2175,7 +2175,10 @@ protected:
         q_.req.set = s;
         Int32 st = 1;
         EXPECT_TRUE(sim::runInTask([&] {
-            st = JorvMdrvScCopyFrames(h, &q_);
+            static JorvMdrv_ScRequestReads reads;
+            JorvMdrv_ReadOnce ro;
+            JorvMdrv_readOnceInit(&ro, &reads);
+            st = JorvMdrvScCopyFrames(h, &q_, &ro);
             if (TRLX_SOK == st) {
                 st = JorvMdrvScUpdtDescList(h, &q_);
             }
