@@ -5,7 +5,6 @@
  */
 #include <gtest/gtest.h>
 
-#include <ctype.h>
 #include <string.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 
@@ -622,13 +622,7 @@ TEST_P(SpanSetTest, RefusesWhatThePairwiseCheckRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SpanSetTest, ::testing::ValuesIn(kSpanLayouts),
-                         [](const ::testing::TestParamInfo<SpanLayout> &i) {
-                             std::string n;
-                             for (const char *p = i.param.name; '\0' != *p; p++) {
-                                 n += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<SpanLayout> &i) { return simtest::caseName(i.param.name); });
 
 /* A set keeps as many spans as its storage holds; past that nothing is
  * kept and the spans kept still refuse what lies over them. */

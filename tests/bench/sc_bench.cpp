@@ -29,7 +29,7 @@
  *                         behind two requests that hold both descriptor
  *                         sets (benchQueue), or read, checked, built and
  *                         submitted on an idle handle (benchBuild); counted
- *                         with callgrind by tools/bench.d/50-m2msc-rt.sh.
+ *                         with callgrind by tools/bench.d/50-m2msc.sh.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -196,6 +196,34 @@ int maskedRun(bool lazy)
     return 0;
 }
 
+/* A small frame pair (64 x 32 -> 32 x 16: the build's cost does not
+ * depend on the sizes) on channel c. */
+sim::ScHostPair channelPair(UInt32 c)
+{
+    sim::ScHostPair p = pairOf(64u, 32u, 32u, 16u);
+    p.in->channelNum = c;
+    p.out->channelNum = c;
+    return p;
+}
+
+/* A request of the frames of n pairs (the frame records are rewritten by
+ * nobody: the driver copies them). */
+TRLX_ProcessList *requestOf(const sim::ScHostPair *pairs, UInt32 n)
+{
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *in = hostNew<TRLX_FrameList>();
+    auto *out = hostNew<TRLX_FrameList>();
+    for (UInt32 c = 0; c < n; c++) {
+        in->frames[c] = pairs[c].in;
+        out->frames[c] = pairs[c].out;
+    }
+    in->numFrames = out->numFrames = n;
+    pl->inFrameList[0] = in;
+    pl->outFrameList[0] = out;
+    pl->numInLists = pl->numOutLists = 1u;
+    return pl;
+}
+
 /* Three requests of 64 frames, one per channel of a 64-channel handle,
  * handed over and completed under the probe: two are built by
  * process-frames, the third waits for a set and is built by the completion
@@ -205,28 +233,15 @@ int maskedRequests()
     constexpr UInt32 kFrames = 64u;
     constexpr UInt32 kRequests = 3u;
     boot();
-    /* Small pictures: 64 frame pairs fit the arena (the build's cost does
-     * not depend on the sizes). */
+    /* Small pictures: 64 frame pairs fit the arena. */
     Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
     sim::ScHostPair pairs[kFrames];
     for (UInt32 c = 0; c < kFrames; c++) {
-        pairs[c] = pairOf(64u, 32u, 32u, 16u);
-        pairs[c].in->channelNum = c;
-        pairs[c].out->channelNum = c;
+        pairs[c] = channelPair(c);
     }
     TRLX_ProcessList *pls[kRequests];
     for (TRLX_ProcessList *&pl : pls) {
-        pl = hostNew<TRLX_ProcessList>();
-        auto *in = hostNew<TRLX_FrameList>();
-        auto *out = hostNew<TRLX_FrameList>();
-        for (UInt32 c = 0; c < kFrames; c++) {
-            in->frames[c] = pairs[c].in;
-            out->frames[c] = pairs[c].out;
-        }
-        in->numFrames = out->numFrames = kFrames;
-        pl->inFrameList[0] = in;
-        pl->outFrameList[0] = out;
-        pl->numInLists = pl->numOutLists = 1u;
+        pl = requestOf(pairs, kFrames);
     }
     Int32 st = TRLX_SOK;
     (void)runRequestsUnderMaskProbe("sc_bench", [&] {
@@ -258,9 +273,7 @@ int runTimeRecords(bool queued)
     Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
     sim::ScHostPair pairs[kFrames];
     for (UInt32 c = 0; c < kFrames; c++) {
-        pairs[c] = pairOf(64u, 32u, 32u, 16u);
-        pairs[c].in->channelNum = c;
-        pairs[c].out->channelNum = c;
+        pairs[c] = channelPair(c);
         auto *rt = hostNew<Jorv_M2mScRtParams>();
         rt->inFrmPrms = hostNew<Jorv_FrameParams>();
         *rt->inFrmPrms = {64u, 32u, {128u, 0u, 0u}, 0u};
@@ -271,31 +284,17 @@ int runTimeRecords(bool queued)
         rt->scCfg = hostNew<Jorv_ScRtConfig>();
         pairs[c].in->perFrameCfg = rt;
     }
-    auto requestOf = [&] {
-        auto *pl = hostNew<TRLX_ProcessList>();
-        auto *in = hostNew<TRLX_FrameList>();
-        auto *out = hostNew<TRLX_FrameList>();
-        for (UInt32 c = 0; c < kFrames; c++) {
-            in->frames[c] = pairs[c].in;
-            out->frames[c] = pairs[c].out;
-        }
-        in->numFrames = out->numFrames = kFrames;
-        pl->inFrameList[0] = in;
-        pl->outFrameList[0] = out;
-        pl->numInLists = pl->numOutLists = 1u;
-        return pl;
-    };
     Int32 st = -99;
     sim::intc().holdDelivery(true);
     if (queued) {
         for (UInt32 k = 0; k < 2u; k++) {
-            TRLX_ProcessList *pl = requestOf();
+            TRLX_ProcessList *pl = requestOf(pairs, kFrames);
             if (!sim::runInTask([&] { st = benchProcess(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
                 fail("process");
             }
         }
     }
-    TRLX_ProcessList *pl = requestOf();
+    TRLX_ProcessList *pl = requestOf(pairs, kFrames);
     if (!sim::runInTask([&] { st = queued ? benchQueue(h, pl) : benchBuild(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
         fail("process");
     }
@@ -318,21 +317,8 @@ int runTimeRecords(bool queued)
     return 0;
 }
 
-/* One frame pair reused by every request (the frame records are rewritten
- * by nobody: the driver copies them). */
-TRLX_ProcessList *request(const sim::ScHostPair &p)
-{
-    auto *pl = hostNew<TRLX_ProcessList>();
-    auto *in = hostNew<TRLX_FrameList>();
-    auto *out = hostNew<TRLX_FrameList>();
-    in->frames[0] = p.in;
-    out->frames[0] = p.out;
-    in->numFrames = out->numFrames = 1u;
-    pl->inFrameList[0] = in;
-    pl->outFrameList[0] = out;
-    pl->numInLists = pl->numOutLists = 1u;
-    return pl;
-}
+/* One frame pair reused by every request. */
+TRLX_ProcessList *request(const sim::ScHostPair &p) { return requestOf(&p, 1u); }
 
 int count(UInt32 n)
 {

@@ -8,7 +8,6 @@
  */
 #include <gtest/gtest.h>
 
-#include <ctype.h>
 #include <string.h>
 
 #include <algorithm>
@@ -1521,6 +1520,18 @@ protected:
         return c;
     }
 
+    /* A handle of n channels alike (chOf(inst, FALSE)) on instance inst, and
+     * the channels 0 to n - 1 in *all. */
+    JorvMdrv_DeiHandleObj *createAlike(UInt32 inst, UInt32 n, std::vector<UInt32> *all, UInt32 vip = 0u)
+    {
+        std::vector<Jorv_M2mDeiChParams> chs(n, chOf(inst, FALSE));
+        all->clear();
+        for (UInt32 ch = 0; ch < n; ch++) {
+            all->push_back(ch);
+        }
+        return create(inst, 1, n, records(chs), vip);
+    }
+
     /* Runs requests to their completion and collects them all. */
     void drain(JorvMdrv_DeiHandleObj *h)
     {
@@ -2778,13 +2789,9 @@ TEST_P(DeiReadOnceTest, EachHostByteOfARequestIsReadOnce)
 {
     const DeiReadOnceCase &c = GetParam();
     constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
-    std::vector<Jorv_M2mDeiChParams> chs(kCh, chOf(0, FALSE));
-    JorvMdrv_DeiHandleObj *h = create(0, 1, kCh, records(chs));
-    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     std::vector<UInt32> all;
-    for (UInt32 ch = 0; ch < kCh; ch++) {
-        all.push_back(ch);
-    }
+    JorvMdrv_DeiHandleObj *h = createAlike(0, kCh, &all);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     DeiReadOnceRequest r;
     r.req = requestOf(1, all);
     for (UInt32 ch = 0; ch < kCh; ch++) {
@@ -2821,13 +2828,7 @@ TEST_P(DeiReadOnceTest, EachHostByteOfARequestIsReadOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DeiReadOnceTest, ::testing::ValuesIn(kDeiReadOnceCases),
-                         [](const ::testing::TestParamInfo<DeiReadOnceCase> &i) {
-                             std::string n;
-                             for (const char *q = i.param.name; '\0' != *q; q++) {
-                                 n += isalnum(static_cast<unsigned char>(*q)) ? *q : '_';
-                             }
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<DeiReadOnceCase> &i) { return simtest::caseName(i.param.name); });
 
 /* The most a request names on a path with two outputs: sixteen channels,
  * each position with its own field, two output frames and a run-time
@@ -2836,13 +2837,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DeiReadOnceTest, ::testing::ValuesIn(kDeiReadO
 TEST_F(DeiReqTest, TheLargestRequestIsReadWhole)
 {
     constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
-    std::vector<Jorv_M2mDeiChParams> chs(kCh, chOf(2, FALSE));
-    JorvMdrv_DeiHandleObj *h = create(2, 1, kCh, records(chs), 1);
-    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     std::vector<UInt32> all;
-    for (UInt32 ch = 0; ch < kCh; ch++) {
-        all.push_back(ch);
-    }
+    JorvMdrv_DeiHandleObj *h = createAlike(2, kCh, &all, 1u);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     Request r = requestOf(2, all);
     for (UInt32 ch = 0; ch < kCh; ch++) {
         const JorvMdrv_DeiChObj *o = h->chObjs[ch];
@@ -2881,13 +2878,9 @@ TEST_F(DeiReqTest, TheLargestRequestIsReadWhole)
 TEST_F(DeiReqTest, WaitingRequestsHoldTheirFramesUpToTheDriversCopies)
 {
     constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
-    std::vector<Jorv_M2mDeiChParams> chs(kCh, chOf(0, FALSE));
-    JorvMdrv_DeiHandleObj *h = create(0, 1, kCh, records(chs));
-    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     std::vector<UInt32> all;
-    for (UInt32 ch = 0; ch < kCh; ch++) {
-        all.push_back(ch);
-    }
+    JorvMdrv_DeiHandleObj *h = createAlike(0, kCh, &all);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     sim::vpdma().setCompletionDelay(10);
     const UInt32 fit = 1u + (JORVMDRV_DEI_NUM_FRAME_COPIES / kCh); /* one in the hardware */
     ASSERT_LT(fit, JORV_M2M_DEI_MAX_REQ_IN_QUEUE) << "the copies run out first";

@@ -7,7 +7,6 @@
  */
 #include <gtest/gtest.h>
 
-#include <ctype.h>
 #include <string.h>
 
 #include <functional>
@@ -1997,13 +1996,7 @@ TEST_P(ScReadOnceTest, EachHostByteOfARequestIsReadOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScReadOnceTest, ::testing::ValuesIn(kReadOnceCases),
-                         [](const ::testing::TestParamInfo<ReadOnceCase> &i) {
-                             std::string n;
-                             for (const char *q = i.param.name; '\0' != *q; q++) {
-                                 n += isalnum(static_cast<unsigned char>(*q)) ? *q : '_';
-                             }
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<ReadOnceCase> &i) { return simtest::caseName(i.param.name); });
 
 /* The most a request names: 64 positions of a 64-channel handle, each
  * channel sliced, each position with its own frames, run-time record, four

@@ -7,7 +7,6 @@
  */
 #include <gtest/gtest.h>
 
-#include <ctype.h>
 #include <string.h>
 
 #include <string>
@@ -1310,13 +1309,7 @@ TEST_P(NsfReadOnceTest, EachHostByteOfARequestIsReadOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, NsfReadOnceTest, ::testing::ValuesIn(kNsfReadOnceCases),
-                         [](const ::testing::TestParamInfo<NsfReadOnceCase> &i) {
-                             std::string n;
-                             for (const char *q = i.param.name; '\0' != *q; q++) {
-                                 n += isalnum(static_cast<unsigned char>(*q)) ? *q : '_';
-                             }
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<NsfReadOnceCase> &i) { return simtest::caseName(i.param.name); });
 
 /* The most a call names: 64 frames, four of each of sixteen sliced
  * channels, each frame with its own three frames, run-time record, format,
