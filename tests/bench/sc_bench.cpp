@@ -95,15 +95,19 @@ __attribute__((noinline)) Int32 benchProcess(Tdrv_Handle h, TRLX_ProcessList *pl
     return JorvMdrv_scProcessFrms(h, pl);
 }
 
-/* Not folded with benchProcess (the same body): each is a counted call of
- * its own. */
-__attribute__((noipa)) Int32 benchQueue(Tdrv_Handle h, TRLX_ProcessList *pl)
+/* Each a counted call of its own: the counts keep the compiler from
+ * folding them into benchProcess (the same body otherwise). */
+volatile UInt32 gQueuedCalls = 0;
+volatile UInt32 gBuiltCalls = 0;
+__attribute__((noinline)) Int32 benchQueue(Tdrv_Handle h, TRLX_ProcessList *pl)
 {
+    gQueuedCalls = gQueuedCalls + 1u;
     return JorvMdrv_scProcessFrms(h, pl);
 }
 
-__attribute__((noipa)) Int32 benchBuild(Tdrv_Handle h, TRLX_ProcessList *pl)
+__attribute__((noinline)) Int32 benchBuild(Tdrv_Handle h, TRLX_ProcessList *pl)
 {
+    gBuiltCalls = gBuiltCalls + 1u;
     return JorvMdrv_scProcessFrms(h, pl);
 }
 
