@@ -200,7 +200,7 @@ bool readApart(const void *host, void *dst, UInt32 size, const Char *what, Jorv_
         Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what, static_cast<unsigned>(addr));
         return false;
     }
-    Jorv_hostSpansAdd(reads, addr, size);
+    (void)Jorv_hostSpansAdd(reads, addr, size);
     return true;
 }
 
@@ -225,8 +225,10 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
 {
     memset(cfg, 0, sizeof(*cfg));
     Bool dummy = FALSE;
+    /* The seven records below. */
+    Jorv_HostSpanPool<7U> pool;
     Jorv_HostSpans reads;
-    Jorv_hostSpansInit(&reads);
+    Jorv_hostSpansInit(&reads, &pool);
     if (!readOptional(a->vipParserInstConfig, &cfg->vipInst, &cfg->hasVipInst, "parser instance", &reads) ||
         !readOptional(a->vipParserPortConfig, &cfg->vipPort, &cfg->hasVipPort, "parser port", &reads) ||
         !readOptional(a->cscConfig, &cfg->csc, &cfg->hasCsc, "colour-space converter", &reads) ||
