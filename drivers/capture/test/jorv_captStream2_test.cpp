@@ -272,19 +272,20 @@ TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot
         ASSERT_TRUE(sim::runInTask([&] {
             (void)Jorv_captLmLock();
             /* Held: f[0] (its slot written) oldest, then f[1]. */
-            Ptr dummy = NULL;
-            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT)) {
-                (void)JorvUtils_queGet(&ch->tmpSlotQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
-                (void)JorvUtils_queGet(&ch->tmpRtQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
+            Jorv_StreamRec held[2] = {capttest::takeRecord(ch, f[0]), capttest::takeRecord(ch, f[1])};
+            Jorv_StreamRec own = Jorv_streamNone();
+            while (TRUE == Jorv_streamQueGet(&ch->tmpQue, &own, JORV_STREAM_NO_WAIT)) {
+                EXPECT_EQ(JORV_STREAM_OWN, own.state) << "only drop frames besides";
             }
             UInt8 *slot = ch->writeDescAddr[c.plane][5];
             hardwareWrote(slot, o->listAddr + 32 * c.plane, ch->vChannelId[c.plane], 0, 360, c.lines);
-            (void)JorvUtils_quePut(&ch->tmpQue, f[0], JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpSlotQue, slot, JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[0], JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpQue, f[1], JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpSlotQue, NULL, JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[1], JORVUTILS_QUE_NO_WAIT);
+            for (UInt32 k = 0; k < 2; k++) {
+                ASSERT_EQ(f[k], held[k].buf);
+                held[k].slot = (0 == k) ? slot : NULL;
+                held[k].rt = rts[k];
+                Jorv_streamMove(&o->frames, &held[k], JORV_STREAM_ACTIVE);
+                ASSERT_EQ(TRUE, Jorv_streamQuePut(&ch->tmpQue, &held[k]));
+            }
             ch->vChannelRecv = 0;
             o->descMask = 1u << c.plane;
             (void)Jorv_captTskUpdateList();
@@ -379,9 +380,10 @@ TEST_F(CaptFrames, AFieldReportedOppositeToTheExpectedOneReprogramsTheOtherField
         /* The descriptor now carries the field opposite to the reported one:
          * the field the re-arm before carried, not the next in turn. */
         const UInt32 other = 1 - ch.curFid;
-        EXPECT_EQ(Jorv_ptrToAddr(ch.pNxtFrame->addr[other][0]), w[2]);
+        EXPECT_EQ(Jorv_ptrToAddr(static_cast<const TRLX_Frame *>(ch.nxtFrame.buf)->addr[other][0]), w[2]);
         EXPECT_EQ(fieldArmed(armedBefore), fieldArmed(w[2])) << "the same field again, not the next in turn";
-        EXPECT_EQ(Jorv_ptrToAddr(ch.nxtSlot + 32 * other), w[4] & ~0x1Fu) << "and its write-back entry";
+        EXPECT_EQ(Jorv_ptrToAddr(static_cast<const UInt8 *>(ch.nxtFrame.slot) + 32 * other), w[4] & ~0x1Fu)
+            << "and its write-back entry";
         EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
         (void)dequeue(o);
         (void)flush(o);
@@ -401,7 +403,7 @@ TEST_F(CaptFrames, ABottomFieldWithoutItsTopReachesTheHostOnlyWithReturnErrFrm)
         std::vector<TRLX_Frame *> got = dequeue(o);
         ASSERT_FALSE(got.empty()) << "regular frames first";
         sim::vipInput().source(0).stopped = true;
-        TRLX_Frame *p = ch->pPrevFrame;
+        TRLX_Frame *p = static_cast<TRLX_Frame *>(ch->prevFrame.buf);
         ASSERT_NE(nullptr, p);
         ASSERT_NE(JORV_CAPT_DROP_FRAME_CHANNEL, p->channelNum);
         /* The next set examines p's bottom field, which the hardware wrote,
@@ -410,7 +412,8 @@ TEST_F(CaptFrames, ABottomFieldWithoutItsTopReachesTheHostOnlyWithReturnErrFrm)
             (void)Jorv_captLmLock();
             ch->evenFieldCaptured = 0;
             ch->programmedField[ch->expectedDescSet] = 1;
-            hardwareWrote(ch->prevSlot + 32, o->listAddr, ch->vChannelId[0], 1, kPitch / 2, kLines);
+            hardwareWrote(static_cast<UInt8 *>(ch->prevFrame.slot) + 32, o->listAddr, ch->vChannelId[0], 1, kPitch / 2,
+                          kLines);
             ch->vChannelRecv = 0;
             o->descMask = 1;
             (void)Jorv_captTskUpdateList();
@@ -614,7 +617,7 @@ TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
     /* A list in firmware memory is the driver's own (the proxy's copy of a
      * flush's status record). */
     TRLX_Frame *filled = sim::host::allocRecord<TRLX_Frame>();
-    ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], filled, 0));
+    ASSERT_TRUE(capttest::holdFinished(o, 0, filled));
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, &notHost, 0, 0); }));
     ASSERT_EQ(1u, notHost.numFrames);
     EXPECT_EQ(filled, notHost.frames[0]);
