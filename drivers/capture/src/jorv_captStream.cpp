@@ -130,7 +130,8 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
     Jorv_StreamRec taken = Jorv_streamNone();
     /* The newest stays: a frame is finished two consumed sets after the
      * hardware took it. */
-    if ((Jorv_streamQueCount(&ch->tmpQue) >= 2U) && (TRUE == Jorv_streamQueGet(&ch->tmpQue, &taken, JORV_STREAM_NO_WAIT))) {
+    if ((Jorv_streamQueCount(&ch->tmpQue) >= 2U) &&
+        (TRUE == Jorv_streamQueGet(&ch->tmpQue, &taken, JORV_STREAM_NO_WAIT))) {
         TRLX_Frame *f = frameOf(taken);
         UInt8 *slot = static_cast<UInt8 *>(taken.slot);
         Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
