@@ -10,7 +10,7 @@ namespace tarnos_host {
 void reset()
 {
     requireMain("sim::powerOnReset");
-    setMaskProbe(false);
+    setStretchProbe(false);
     Kernel &k = K();
     for (Tarnos_Task *t : std::vector<Tarnos_Task *>(k.tasks)) {
         freeTaskObject(t);
@@ -77,6 +77,7 @@ void reset()
     memset(gDefaultHeapBuf, 0, sizeof gDefaultHeapBuf);
     heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
     resetHostMemGuard();
+    setStretchProbe(stretchProbeFromEnvironment());
 }
 
 UInt32 ticks() { return static_cast<UInt32>(K().now); }

@@ -8,25 +8,35 @@
 
 #include "tarnos/host/tarnos_host_priv.h"
 
+/* The view's address and the guard's record are the simulation's: a
+ * stretch counts only the copy, which is what the target does. */
 void Jorv_hostAccessCopyIn(void *dst, UInt32 hostAddr, UInt32 size)
 {
-    const UInt8 *src = hostMemAlias(hostAddr, size);
-    if (src == nullptr) {
-        /* Not the simulated host's region (a test's own window). */
-        src = reinterpret_cast<const UInt8 *>(static_cast<uintptr_t>(hostAddr));
-    } else {
-        hostMemNoteRead(hostAddr, size);
+    const UInt8 *src;
+    {
+        LeaveOut guard;
+        src = hostMemAlias(hostAddr, size);
+        if (src == nullptr) {
+            /* Not the simulated host's region (a test's own window). */
+            src = reinterpret_cast<const UInt8 *>(static_cast<uintptr_t>(hostAddr));
+        } else {
+            hostMemNoteRead(hostAddr, size);
+        }
     }
     memcpy(dst, src, size);
 }
 
 void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
 {
-    UInt8 *dst = hostMemAlias(hostAddr, size);
-    if (dst == nullptr) {
-        dst = reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(hostAddr));
-    } else {
-        hostMemNoteWrite(hostAddr, size);
+    UInt8 *dst;
+    {
+        LeaveOut guard;
+        dst = hostMemAlias(hostAddr, size);
+        if (dst == nullptr) {
+            dst = reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(hostAddr));
+        } else {
+            hostMemNoteWrite(hostAddr, size);
+        }
     }
     memcpy(dst, src, size);
 }

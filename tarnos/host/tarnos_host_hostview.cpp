@@ -232,8 +232,14 @@ bool hostMemKeysOffered()
     return (v == nullptr || strcmp(v, "0") != 0) && tarnos_host_priv::keysUsable();
 }
 
-WorldScope::WorldScope() : firmware_(hostGuardSetFirmware(false, false)) {}
+/* The world's work, and the guard's page switching on its way in and out,
+ * are left out of a stretch. */
+WorldScope::WorldScope() : firmware_((leaveOutBegin(), hostGuardSetFirmware(false, false))) {}
 
-WorldScope::~WorldScope() { hostGuardSetFirmware(firmware_, false); }
+WorldScope::~WorldScope()
+{
+    hostGuardSetFirmware(firmware_, false);
+    leaveOutEnd();
+}
 
 } // namespace tarnos_host

@@ -59,6 +59,7 @@ extern "C" void jxCtxStart(Ctx *c)
     __sanitizer_finish_switch_fiber(nullptr, &gMainCtx.asanBottom, &gMainCtx.asanSize);
 #endif
     hostGuardSetFirmware(c->firmware, true);
+    stretchResumed();
     c->entry(c->arg);
     abort(); /* entries end by switching away for good */
 }
@@ -135,6 +136,7 @@ inline void rawSwitch(Ctx *from, Ctx *to) { swapcontext(&from->uc, &to->uc); }
 void switchTo(Ctx *to, bool dying)
 {
     Ctx *from = gCur;
+    stretchLeaving();
     gCur = to;
     from->firmware = hostGuardSetFirmware(false, false);
 #if JX_ASAN
@@ -148,6 +150,7 @@ void switchTo(Ctx *to, bool dying)
 #endif
     /* Resumed: the main context is always the world. */
     hostGuardSetFirmware(from != &gMainCtx && from->firmware, true);
+    stretchResumed();
 }
 
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
@@ -260,13 +263,20 @@ void preemptCheck()
     }
 }
 
-void runIsr(const std::function<void()> &body)
+void runIsr(const std::function<void()> &body, IsrKind kind, Int32 line)
 {
     Kernel &k = K();
     IrqState saved = gCur->irq;
     k.inIsr = true;
     const bool firmware = hostGuardSetFirmware(true, true);
+    /* The handler is firmware even where it interrupts the simulation's
+     * own work (a register access's interrupt point). */
+    const UInt32 leaveOut = gCur->leaveOut;
+    gCur->leaveOut = 0u;
+    stretchIsrEnter(kind, line);
     body();
+    stretchIsrExit();
+    gCur->leaveOut = leaveOut;
     hostGuardSetFirmware(firmware, true);
     k.inIsr = false;
     if (gCur->irq.disabled != saved.disabled || gCur->irq.mask != saved.mask) {
@@ -340,13 +350,13 @@ void deliverInterrupts()
             ln.pending = false;
             lineChanged(k, pick);
             Tarnos_Hwi *h = ln.hwi;
-            runIsr([h]() { h->fxn(h->arg); });
+            runIsr([h]() { h->fxn(h->arg); }, IsrKind::Line, pick);
             continue;
         }
         if (!k.soft.empty() && !masked(DEFAULT_HWI_PRIO)) {
             std::function<void()> fn = std::move(k.soft.front());
             k.soft.pop_front();
-            runIsr(fn);
+            runIsr(fn, IsrKind::Soft, -1);
             lastLine = ~0u;
             continue;
         }
@@ -363,6 +373,7 @@ void deliverInterrupts()
 /* Every kernel call and register access passes here. */
 void interruptPoint()
 {
+    LeaveOut delivery; /* the simulation's, not the kernel's work */
     Kernel &k = K();
     if (inMainCtx() && !k.inIsr) {
         /* Firmware code called straight from a test cannot be switched out:
@@ -505,7 +516,7 @@ void fireTimer(const TimerKey &key, const TimerTarget &tt)
     } else {
         c->active = false;
     }
-    runIsr([c]() { c->fxn(c->arg); });
+    runIsr([c]() { c->fxn(c->arg); }, IsrKind::Clock, -1);
 }
 
 /* Runs ready tasks and interrupts until nothing is ready (no time passes). */
@@ -649,19 +660,28 @@ bool validHwi(Tarnos_Hwi *h)
 
 void sysWrite(const char *text)
 {
+    /* Whole runs of text at a time: the stretch probe counts this in place
+     * of the target's copy into its buffer. */
     Kernel &k = K();
-    k.sysText += text;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p == '\n') {
-            if (!k.curLine.empty()) {
-                k.lastLine = k.curLine;
-            }
-            k.curLine.clear();
-        } else {
-            k.curLine += *p;
+    const size_t n = strlen(text);
+    k.sysText.append(text, n);
+    const char *p = text;
+    const char *end = text + n;
+    for (;;) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (nl == nullptr) {
+            k.curLine.append(p, static_cast<size_t>(end - p));
+            break;
         }
+        k.curLine.append(p, static_cast<size_t>(nl - p));
+        if (!k.curLine.empty()) {
+            k.lastLine = k.curLine;
+        }
+        k.curLine.clear();
+        p = nl + 1;
     }
     if (k.echo) {
+        LeaveOut transcript;
         fputs(text, stdout);
         fflush(stdout);
     }
@@ -670,6 +690,8 @@ void sysWrite(const char *text)
 } // namespace tarnos_host_priv
 
 /* ========================================================== system print */
+/* The target copies into its buffer with interrupts off: so does this,
+ * for the stretch probe. */
 void System_printf(const Char *format, ...)
 {
     interruptPoint();
@@ -678,14 +700,18 @@ void System_printf(const Char *format, ...)
     va_start(ap, format);
     vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
+    const UInt32 key = Hwi_disable();
     sysWrite(buf);
+    Hwi_restore(key);
 }
 
 void System_puts(const Char *text)
 {
     interruptPoint();
     if (text != nullptr) {
+        const UInt32 key = Hwi_disable();
         sysWrite(text);
+        Hwi_restore(key);
     }
 }
 

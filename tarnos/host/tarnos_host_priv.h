@@ -63,6 +63,12 @@ struct Ctx {
     size_t asanSize = 0;
     IrqState irq;
     bool firmware = true; /* firmware code, not the world, runs here when it resumes (not the main context) */
+    /* The stretch probe (tarnos_host_stretch.cpp): the world's work nested
+     * here (left out of a stretch), and the masked section this context
+     * holds open (0: none) with the part it is in. */
+    UInt32 leaveOut = 0;
+    UInt32 stretchId = 0;
+    UInt32 stretchPart = 0;
 };
 
 extern Ctx gMainCtx;
@@ -287,7 +293,9 @@ TimerKey addTimer(UInt64 due, Tarnos_Task *t, Tarnos_Clock *c);
 void cancelTaskTimer(Tarnos_Task *t);
 void yieldToDispatcher();
 void preemptCheck();
-void runIsr(const std::function<void()> &body);
+/* What a handler run is, for the stretch probe's report. */
+enum class IsrKind { Line, Clock, Soft };
+void runIsr(const std::function<void()> &body, IsrKind kind, Int32 line);
 inline bool masked(UInt32 prio)
 {
     const IrqState &s = gCur->irq;
@@ -344,6 +352,44 @@ void hostGuardNewActivation();
 /* The world gets control back from a run: its view opens at once (it may
  * hand host memory to system calls, which see no fault handler). */
 void hostGuardOpenForWorld();
+
+/* ------------------------------------------- stretch probe (stretch file) */
+extern bool gStretchOn;
+/* Collects or stops collecting as the state now asks (the running context,
+ * its mask, its nesting of the world's work). */
+void stretchUpdate();
+/* After the running context masked (disable or priority mask). */
+void stretchMasked();
+/* After it restored its mask, before any interrupt the restore lets in. */
+void stretchRestored();
+/* Around a handler run: its entry and its exit. */
+void stretchIsrEnter(IsrKind kind, Int32 line);
+void stretchIsrExit();
+/* The running context is switched out, and resumed. */
+void stretchLeaving();
+void stretchResumed();
+/* The world's work (register models, the host's side, the guard, interrupt
+ * delivery) inside firmware code, which a stretch leaves out. */
+inline void leaveOutBegin()
+{
+    gCur->leaveOut++;
+    if (gStretchOn) {
+        stretchUpdate();
+    }
+}
+inline void leaveOutEnd()
+{
+    gCur->leaveOut--;
+    if (gStretchOn) {
+        stretchUpdate();
+    }
+}
+struct LeaveOut {
+    LeaveOut() { leaveOutBegin(); }
+    ~LeaveOut() { leaveOutEnd(); }
+    LeaveOut(const LeaveOut &) = delete;
+    LeaveOut &operator=(const LeaveOut &) = delete;
+};
 
 /* ------------------------------------------ host memory guard (hostmem file) */
 /* The door's view of [addr, addr + size), or NULL when that range is not

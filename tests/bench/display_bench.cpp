@@ -59,6 +59,7 @@
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
 #include "tarnos/host/tarnos_host.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -342,7 +343,6 @@ int main(int argc, char **argv)
     }
 
     const bool mosaic = (0 == strcmp(mode, "mosaic63"));
-    const bool probe = (mosaic || grpx) && (argc > 3) && (0 == strcmp(argv[3], "masked"));
     const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : 1u;
     const UInt32 insts[4] = {0u, 1u, 5u, 2u};
     /* The graphics regions: one of 1280 x 720 or twelve of 1280 x 80. */
@@ -417,9 +417,7 @@ int main(int argc, char **argv)
     UInt32 recycled = 0;
     while (seen < periods) {
         const size_t before = sim::vpdma().scanOutOf(hdmiList).size();
-        tarnos_host::setMaskProbe(probe);
         const bool next = sim::runUntil([&] { return sim::vpdma().scanOutOf(hdmiList).size() > before; }, 100u);
-        tarnos_host::setMaskProbe(false);
         if (!next) {
             fail("the list stopped");
         }
@@ -446,10 +444,7 @@ int main(int argc, char **argv)
                    static_cast<unsigned>(o->dequeueCount));
         }
     }
-    if (probe) {
-        printf("display_bench: masked sections in the last period: %u\n",
-               static_cast<unsigned>(tarnos_host::maskProbeSections()));
-    }
+    reportStretches("display_bench");
     printf("display_bench: %u channel(s), %u HDMI periods, %u completions, tick %u\n", static_cast<unsigned>(numCh),
            static_cast<unsigned>(seen), static_cast<unsigned>(gDone - done0), static_cast<unsigned>(sim::ticks()));
     return 0;

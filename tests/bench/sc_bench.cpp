@@ -40,7 +40,7 @@
 #include "sim/soc/sc_path_model.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
-#include "tests/bench/mask_probe.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -148,11 +148,11 @@ Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 channels = 1
     return h;
 }
 
-/* A control call under the masked-section probe. */
-void masked(Tdrv_Handle h, UInt32 cmd, Ptr args)
+/* A control call in a task. */
+void controlCall(Tdrv_Handle h, UInt32 cmd, Ptr args)
 {
     Int32 st = -99;
-    (void)runUnderMaskProbe("sc_bench", [&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
+    (void)sim::runInTask([&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
     if (TRLX_SOK != st) {
         fail("control");
     }
@@ -166,12 +166,12 @@ int maskedRun(bool lazy)
         auto *p = hostNew<Jorv_ScLazyLoadingParams>();
         p->enableLazyLoading = 1u;
         p->enableFilterSelect = 1u;
-        masked(h, JORV_CMD_SET_SC_LAZY_LOADING, p);
+        controlCall(h, JORV_CMD_SET_SC_LAZY_LOADING, p);
     } else {
         auto *p = hostNew<Jorv_ScCoeffParams>();
         p->hScalingSet = JORV_SC_DS_SET_8_16;
         p->vScalingSet = JORV_SC_DS_SET_8_16;
-        masked(h, JORV_CMD_SET_SC_COEFF, p);
+        controlCall(h, JORV_CMD_SET_SC_COEFF, p);
     }
     return 0;
 }
@@ -209,7 +209,7 @@ int maskedRequests()
         pl->numInLists = pl->numOutLists = 1u;
     }
     Int32 st = TRLX_SOK;
-    (void)runRequestsUnderMaskProbe("sc_bench", [&] {
+    runRequestsThenCompletions([&] {
         for (TRLX_ProcessList *pl : pls) {
             const Int32 r = benchProcess(h, pl);
             st = (TRLX_SOK == st) ? r : st;
