@@ -19,7 +19,7 @@ smoke="$dir/tarnos_cm3_smoke.elf"
 bench="$dir/tarnos_cm3_bench.elf"
 pll="$dir/tarnos_cm3_pll.elf"
 overflow="$dir/tarnos_cm3_overflow.elf"
-ntests=12
+ntests=13
 PLL_MAX=33000
 for f in "$smoke" "$bench" "$pll" "$overflow"; do
     [ -f "$f" ] || { echo "cm3-qemu: missing $f (Cortex-M3 build failed?)"; exit 1; }

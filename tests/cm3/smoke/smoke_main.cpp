@@ -109,7 +109,7 @@ Trace gTrace;
 /* In the code memory (mps2_an385.ld): out of every stack's way. */
 __attribute__((used, section(".smoke_summary"))) volatile UInt32 gPassed = 0u;
 __attribute__((used, section(".smoke_summary"))) volatile UInt32 gFailed = 0u;
-constexpr UInt32 kSmokeTests = 12u;
+constexpr UInt32 kSmokeTests = 13u;
 Semaphore_Handle gSemA;
 Semaphore_Handle gSemB;
 Semaphore_Handle gDone;
@@ -614,6 +614,27 @@ void testRuntimeStdout()
     report("runtime_stdout_to_system_print", strcmp(got, "runtime stdout 11\n") == 0, "printf line in the print buffer");
 }
 
+/* 12. A text longer than the system print's buffer leaves its last
+ * buffer's worth there, in order, and the position moved by its length. */
+void testSysPrintLong()
+{
+    static Char text[1500 + 1];
+    for (UInt32 i = 0; i + 1u < 1500u; i++) {
+        text[i] = static_cast<Char>('a' + (i % 26u));
+    }
+    text[1499] = '\n';
+    text[1500] = '\0';
+    const UInt32 before = System_outputPos;
+    System_puts(text);
+    bool ok = (System_outputPos == (before + 1500u) % TARNOS_SYSPRINT_BUF_SIZE);
+    for (UInt32 k = 0; ok && k < TARNOS_SYSPRINT_BUF_SIZE; k++) {
+        /* The k-th last character ends just before the new position. */
+        const UInt32 pos = (System_outputPos + TARNOS_SYSPRINT_BUF_SIZE - 1u - k) % TARNOS_SYSPRINT_BUF_SIZE;
+        ok = (System_outputBuffer[pos] == text[1499u - k]);
+    }
+    report("system_print_keeps_the_last_buffer", ok, "a 1,500-character text in the 1,024-byte buffer");
+}
+
 void runner(UArg, UArg)
 {
     gSemA = Semaphore_create(0, nullptr);
@@ -633,6 +654,7 @@ void runner(UArg, UArg)
     testHeaps(before);
     testNotify(); /* last: its interrupt stays installed */
     testRuntimeStdout();
+    testSysPrintLong();
     const Char *overrun = Tarnos_cm3StackOverrun();
     report("stack_guards_intact", overrun == nullptr, overrun != nullptr ? overrun : "boot, runner and idle stacks");
     System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
