@@ -75,7 +75,16 @@
 #include "sim/soc/vip_model.h"
 #include "sim/soc/vpdma_model.h"
 
+/* tests/bench builds the same streams as a counted run (host_streams_bench)
+ * for the stretch search under callgrind, where the guard's page
+ * protection cannot work: that build runs without the guard. */
+#ifndef HOST_STREAMS_WITHOUT_GUARD
+#define HOST_STREAMS_WITHOUT_GUARD 0
+#endif
+
 namespace {
+
+constexpr bool kGuard = !HOST_STREAMS_WITHOUT_GUARD;
 
 constexpr UInt32 kSteps = 800u;
 constexpr UInt32 kAnswerBound = 2000u; /* ticks from a send to its answer */
@@ -163,10 +172,11 @@ struct Waiting {
     const char *what;
 };
 
-/* The guard on, every model of the subsystem, the firmware booted. */
+/* The guard on (but in the counted run), every model of the subsystem, the
+ * firmware booted. */
 void bootWithModels(sim::HostClient **host)
 {
-    sim::setHostMemGuard(true);
+    sim::setHostMemGuard(kGuard);
     sim::attachPlatformModels();
     (void)sim::vpdma();
     (void)sim::jorvTop();
@@ -873,7 +883,7 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
     EXPECT_TRUE(intact(gBait, sizeof(gBait))) << "a DMA model wrote firmware memory";
     EXPECT_TRUE(fwPoolIntact()) << "a DMA model wrote firmware memory";
     EXPECT_TRUE(intact(guard_, kGuardBytes)) << "host memory below the records was written";
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     printf("[ streams  ] %u commands sent (%u after their channel closed), %u answered 0, %u rewrites; delete %d\n",
            static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(okAnswers_),
            static_cast<unsigned>(rewrites_), static_cast<int>(deleteStatus_));
@@ -1082,7 +1092,7 @@ TEST_F(LaidOverBlock, RecordsLaidOverTheirOwnCommandBlockAreServed)
         EXPECT_EQ(0u, sim::scHostMismatches(pair));
         EXPECT_EQ(TRLX_SOK, host_->remove(sc));
     }
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     closeCaptureAndDisplay();
 }
 
@@ -1237,7 +1247,7 @@ TEST_F(LaidOverList, RunTimeRecordsLaidOverTheirListOrFrameAreRefused)
             << sim::systemPrintText();
     }
     EXPECT_EQ(1u, taken);
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
     EXPECT_EQ(TRLX_SOK, host_->remove(disp));
     EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
@@ -1282,7 +1292,7 @@ TEST_F(LaidOverList, ARunTimeRecordMovedOverItsListOrFrameWhileQueuedIsRefusedAt
     sim::host::setAutoClear(true);
     sim::advance(300u);
     sim::host::setAutoClear(false);
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     ASSERT_EQ(TRLX_SOK, host_->control(disp, TRLX_CMD_STOP, nullptr, nullptr));
     UInt32 back = 0u;
     for (UInt32 i = 0u; i < kN; i++) {
@@ -1349,7 +1359,7 @@ TEST_F(LaidOverList, AListRefusedOverTheShownListsFrameLeavesTheShownListShown)
     sim::host::setAutoClear(true);
     sim::advance(300u);
     sim::host::setAutoClear(false);
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     for (const Plane &p : planes) {
         ASSERT_EQ(TRLX_SOK, host_->control(*p.ch, TRLX_CMD_STOP, nullptr, nullptr));
         UInt32 back = 0u;
