@@ -18,6 +18,7 @@
  */
 #include "tarnos/cm3/tarnos_cm3.h"
 #include "tarnos/tarnos_heapcore.h"
+#include "tarnos/tarnos_sysprint.h"
 
 #include <stdarg.h>
 #include <stddef.h>
@@ -432,18 +433,8 @@ inline UInt32 irqWord(UInt32 vector) { return ((vector - CM3_NUM_EXCEPTIONS) >> 
 /* --------------------------------------------------------- system print */
 void sysWrite(const Char *text, UInt32 len)
 {
-    /* Only the last buffer's worth of a text stays in the circular buffer:
-     * that part goes in as at most two copies, so the lock is held for at
-     * most one buffer of bytes whatever the text's length. */
-    constexpr UInt32 size = TARNOS_SYSPRINT_BUF_SIZE;
-    const UInt32 keep = (len < size) ? len : size;
-    const Char *src = text + (len - keep);
     UInt32 key = lock();
-    const UInt32 pos = (System_outputPos + ((len - keep) % size)) % size;
-    const UInt32 first = (keep < size - pos) ? keep : (size - pos);
-    memcpy(&System_outputBuffer[pos], src, first);
-    memcpy(&System_outputBuffer[0], src + first, keep - first);
-    System_outputPos = (pos + keep) % size;
+    Tarnos_sysPrintPut(System_outputBuffer, &System_outputPos, text, len);
     unlock(key);
     Tarnos_cm3SysOut(text, len);
 }

@@ -279,6 +279,12 @@ UInt32 stretchProbeCount();
 bool stretchProbeCollects();
 /* Whether JORVEX_STRETCH_PROBE asks for the probe. */
 bool stretchProbeFromEnvironment();
+/* Records every text the system print gets inside a handler or with
+ * interrupts masked (from now on, cleared; off after powerOnReset), for a
+ * test that a print does not hold interrupts off. JORVEX_PRINT_SURVEY=FILE
+ * appends the first line of each such text, once, to FILE at exit. */
+void recordHeldOffPrints(bool on);
+std::vector<std::string> heldOffPrints();
 /* A window, while the stretch probe is off: from openWindow to closeWindow
  * everything the firmware runs, in every context, is collected (the
  * simulation's own work left out) and written as one dump "window WHAT"

@@ -68,6 +68,8 @@ void reset()
     for (Inject &i : k.inject) {
         i = Inject();
     }
+    memset(k.sysBuf, 0, sizeof k.sysBuf);
+    k.sysPos = 0;
     k.sysText.clear();
     k.lastLine.clear();
     k.curLine.clear();
@@ -78,6 +80,7 @@ void reset()
     heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
     resetHostMemGuard();
     setStretchProbe(stretchProbeFromEnvironment());
+    recordHeldOffPrints(false);
 }
 
 UInt32 ticks() { return static_cast<UInt32>(K().now); }

@@ -660,10 +660,12 @@ bool validHwi(Tarnos_Hwi *h)
 
 void sysWrite(const char *text)
 {
-    /* Whole runs of text at a time: the stretch probe counts this in place
-     * of the target's copy into its buffer. */
     Kernel &k = K();
     const size_t n = strlen(text);
+    /* What the target does: the text into the circular buffer. */
+    Tarnos_sysPrintPut(k.sysBuf, &k.sysPos, text, static_cast<UInt32>(n));
+    /* The simulation's record of everything printed, for the tests. */
+    LeaveOut record;
     k.sysText.append(text, n);
     const char *p = text;
     const char *end = text + n;
@@ -681,7 +683,6 @@ void sysWrite(const char *text)
         p = nl + 1;
     }
     if (k.echo) {
-        LeaveOut transcript;
         fputs(text, stdout);
         fflush(stdout);
     }
@@ -700,6 +701,7 @@ void System_printf(const Char *format, ...)
     va_start(ap, format);
     vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
+    stretchNotePrint(buf);
     const UInt32 key = Hwi_disable();
     sysWrite(buf);
     Hwi_restore(key);
@@ -709,6 +711,7 @@ void System_puts(const Char *text)
 {
     interruptPoint();
     if (text != nullptr) {
+        stretchNotePrint(text);
         const UInt32 key = Hwi_disable();
         sysWrite(text);
         Hwi_restore(key);

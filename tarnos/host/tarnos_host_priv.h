@@ -26,6 +26,7 @@
 
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos_heapcore.h"
+#include "tarnos/tarnos_sysprint.h"
 
 #if JX_ASAN
 #include <sanitizer/asan_interface.h>
@@ -228,6 +229,8 @@ struct Kernel {
     UInt64 switchesThisTick = 0; /* task switches without time moving */
     bool stalled = false;        /* a run stopped: tasks keep switching but time cannot move */
     UInt32 tsSub = 0;
+    Char sysBuf[TARNOS_SYSPRINT_BUF_SIZE] = {}; /* the system print's buffer, as on the target */
+    UInt32 sysPos = 0;
     std::string sysText;
     std::string lastLine;
     std::string curLine;
@@ -368,6 +371,9 @@ void stretchIsrExit();
 /* The running context is switched out, and resumed. */
 void stretchLeaving();
 void stretchResumed();
+/* A text for the system print (JORVEX_PRINT_SURVEY: noted when it comes
+ * inside a handler or with interrupts masked). */
+void stretchNotePrint(const char *text);
 /* The world's work (register models, the host's side, the guard, interrupt
  * delivery) inside firmware code, which a stretch leaves out. */
 inline void leaveOutBegin()

@@ -10,6 +10,9 @@
  */
 #include "tarnos/host/tarnos_host_priv.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #if defined(__has_include)
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -29,7 +32,7 @@ bool gStretches = false;
 namespace {
 
 struct Probe {
-    UInt32 seq = 0;       /* stretches begun since the probe was switched on */
+    UInt32 seq = 0;       /* stretches begun in this run (their numbers) */
     UInt32 written = 0;   /* stretches ended */
     UInt32 handler = 0;   /* the handler run's stretch, 0: none runs */
     IsrKind kind = IsrKind::Line;
@@ -170,6 +173,70 @@ void stretchResumed()
     }
 }
 
+/* Texts the system print got inside a handler or with interrupts masked:
+ * recorded for a test (recordHeldOffPrints), and with
+ * JORVEX_PRINT_SURVEY=FILE noted once each and appended to FILE at exit
+ * (their first line, cut): where the firmware prints with interrupts held
+ * off. */
+namespace {
+
+bool gRecordHeldOff = false;
+std::vector<std::string> *gHeldOff;
+std::set<std::string> *gSurvey;
+const char *gSurveyFile;
+
+void writeSurvey()
+{
+    const int fd = open(gSurveyFile, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) {
+        return;
+    }
+    for (const std::string &line : *gSurvey) {
+        const std::string out = line + "\n";
+        (void)!write(fd, out.data(), out.size());
+    }
+    close(fd);
+}
+
+bool surveyOn()
+{
+    static int asked = -1;
+    if (asked < 0) {
+        gSurveyFile = getenv("JORVEX_PRINT_SURVEY");
+        asked = (gSurveyFile != nullptr && gSurveyFile[0] != '\0') ? 1 : 0;
+        if (asked != 0) {
+            gSurvey = new std::set<std::string>();
+            atexit(writeSurvey);
+        }
+    }
+    return asked != 0;
+}
+
+} // namespace
+
+void stretchNotePrint(const char *text)
+{
+    const bool survey = surveyOn();
+    if (!survey && !gRecordHeldOff) {
+        return;
+    }
+    const Kernel &k = K();
+    const char *where = k.inIsr ? "in a handler" : (isMasked(gCur->irq) ? "masked" : nullptr);
+    if (where == nullptr) {
+        return;
+    }
+    if (gRecordHeldOff) {
+        gHeldOff->push_back(text);
+    }
+    if (survey) {
+        std::string first(text, strcspn(text, "\n"));
+        if (first.size() > 160u) {
+            first.resize(160u);
+        }
+        gSurvey->insert(std::string(where) + "\t" + first);
+    }
+}
+
 } // namespace tarnos_host_priv
 
 namespace tarnos_host {
@@ -195,7 +262,7 @@ void setStretchProbe(bool on)
         (void)was;
 #endif
     } else if (!gStretches) {
-        gP.seq = 0u;
+        /* The numbers go on: a dump's number stays unique in the run. */
         gP.written = 0u;
     }
     gStretches = on;
@@ -203,6 +270,20 @@ void setStretchProbe(bool on)
 }
 
 UInt32 stretchProbeCount() { return gP.written; }
+
+void recordHeldOffPrints(bool on)
+{
+    if (gHeldOff == nullptr) {
+        gHeldOff = new std::vector<std::string>();
+    }
+    gHeldOff->clear();
+    gRecordHeldOff = on;
+}
+
+std::vector<std::string> heldOffPrints()
+{
+    return (gHeldOff != nullptr) ? *gHeldOff : std::vector<std::string>();
+}
 
 bool stretchProbeCollects() { return gP.collecting; }
 
