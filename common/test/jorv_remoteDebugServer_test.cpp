@@ -16,6 +16,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace {
 
@@ -315,7 +316,8 @@ TEST_F(RemoteDebugTest, ContextsPrintingInterleavedKeepWholeLines)
 /* The formatting runs with interrupts on: the mask comes only once the
  * message is formatted, so a handler due at the call runs between the two
  * (here it changes the text the task formats from, and the task's line is
- * the text as it was when formatted), and its own line is stored first. */
+ * the text as it was when formatted), and its own line is stored first;
+ * the mask is held only for the copy into the log. */
 Char gSource[16];
 void isrRewritesSource(UArg)
 {
@@ -328,11 +330,15 @@ TEST_F(RemoteDebugTest, FormatsBeforeTheMaskIsTaken)
     Hwi_Handle hwi = Hwi_create(static_cast<Int32>(kIsrLine), isrRewritesSource, nullptr);
     ASSERT_NE(hwi, nullptr);
     strcpy(gSource, "as given");
+    tarnos_host::recordHeldOffPrints(true);
     ASSERT_TRUE(sim::runInTask([] {
         sim::raiseInterrupt(kIsrLine);
         Jorv_printf("task %s", gSource);
     }));
     EXPECT_EQ(sim::debugLogTake(), (std::vector<std::string>{"isr", "task as given"}));
+    /* The task's text reaches the system print with interrupts on too; the
+     * handler's, inside its handler. */
+    EXPECT_EQ(tarnos_host::heldOffPrints(), std::vector<std::string>{"isr"});
     Hwi_delete(&hwi);
 }
 
