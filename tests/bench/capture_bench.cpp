@@ -1,17 +1,20 @@
 /*
  * Counted run of the capture list task (tools/bench.d/50-capture.sh counts
  * it with callgrind): one instance on VIP0 port A with 1 channel, or 4 or 16
- * pixel-multiplexed channels, of 64-byte x 4-line YUYV fields. The source
- * ends a field every 4 ticks, so at every wake-up (every 8 ticks) each
- * channel's descriptor has been consumed: the wake-up finishes one field of
- * every channel into a host frame, re-arms every descriptor with the next
- * host frame, posts the list and calls the opener.
+ * pixel-multiplexed channels, of 64-byte x 4-line YUYV fields; past 16
+ * channels the next instances (VIP0 port B, VIP1 ports A and B) take 16
+ * more each, up to 64. Each source ends a field every 4 ticks, so at every
+ * wake-up (every 8 ticks) each channel's descriptor has been consumed: the
+ * wake-up finishes one field of every channel into a host frame, re-arms
+ * every descriptor with the next host frame, posts the lists and calls the
+ * openers.
  *
  *   capture_bench CHANNELS WAKEUPS
  *
  * Run it with --collect-atstart=no: collection is on only while the bench
  * sleeps through the wake-ups, and off while it dequeues the finished frames
- * and queues them again (what keeps every channel supplied).
+ * and queues them again (what keeps every channel supplied). Under the
+ * stretch probe (JORVEX_STRETCH_PROBE=1) the probe collects instead.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,7 +34,11 @@
 #include "sim/soc/vip_input_model.h"
 #include "sim/soc/vip_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/host/tarnos_host.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
+
+#include <vector>
 
 namespace {
 
@@ -47,6 +54,14 @@ void fail(const char *what)
 {
     fprintf(stderr, "capture_bench: %s\n%s\n", what, sim::systemPrintText().c_str());
     exit(1);
+}
+
+/* The bench's own collection, unless the stretch probe collects. */
+void toggle()
+{
+    if (!tarnos_host::stretchProbeFromEnvironment()) {
+        CALLGRIND_TOGGLE_COLLECT;
+    }
 }
 
 TRLX_FrameList *hostList()
@@ -67,31 +82,10 @@ void recycle(Jorv_CaptObj *o, TRLX_FrameList *l)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+/* Instance inst with numCh multiplexed channels (numbered from first),
+ * supplied with frames and started. */
+Jorv_CaptObj *openInstance(UInt32 inst, UInt32 numCh, UInt32 first)
 {
-    const UInt32 numCh = argc > 1 ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1u;
-    const UInt32 wakeUps = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 100u;
-    if ((numCh < 1u) || (numCh > 16u)) {
-        fail("1 to 16 channels");
-    }
-    sim::powerOnReset();
-    sim::attachPlatformModels();
-    (void)sim::vpdma();
-    (void)sim::jorvTop();
-    (void)sim::intc();
-    (void)sim::vencModels();
-    (void)sim::vipParsers();
-    (void)sim::vipInput();
-    sim::installHostMemHook();
-    gPlatformCommonObj.platformId = JORV_PLATFORM_ID_EVM_ZERB;
-    gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_0;
-    Int32 st = -99;
-    if (!sim::runInTask([&] { st = Jorv_init(NULL); }) || (TRLX_SOK != st)) {
-        fail("init");
-    }
-
     Jorv_CaptCreateParams *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
     memset(a, 0, sizeof(*a));
     a->videoCaptureMode = (1u == numCh) ? JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC
@@ -104,31 +98,31 @@ int main(int argc, char **argv)
     a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
     a->outStreamInfo[0].pitch[0] = kPitch;
     for (UInt32 c = 0; c < numCh; c++) {
-        a->channelNumMap[0][c] = c;
+        a->channelNumMap[0][c] = first + c;
     }
     Jorv_CaptCreateStatus *cs = sim::host::allocRecord<Jorv_CaptCreateStatus>();
     TRLX_DrvCbParams cb = {};
     cb.tdmCbFxn = doneCb;
     Tdrv_Handle h = NULL;
-    (void)sim::runInTask([&] { h = Jorv_captCreate(JORV_DRVID_CAPTURE, 0u, a, cs, &cb); });
+    (void)sim::runInTask([&] { h = Jorv_captCreate(JORV_DRVID_CAPTURE, inst, a, cs, &cb); });
     if ((NULL == h) || (TRLX_SOK != cs->retVal)) {
         fail("create");
     }
-    Jorv_CaptObj *o = static_cast<Jorv_CaptObj *>(h);
 
     sim::VipInputModel::Source src;
     src.periodTicks = 4u;
     src.width = kPitch / 2u;
     src.height = kLines;
     src.numCh = numCh;
-    sim::vipInput().setSource(0u, src);
+    sim::vipInput().setSource(inst, src);
 
+    Int32 st = -99;
     TRLX_FrameList *q = hostList();
     for (UInt32 c = 0; c < numCh; c++) {
         for (UInt32 i = 0; i < kFramesPerCh; i++) {
             TRLX_Frame *f = sim::host::allocRecord<TRLX_Frame>();
             memset(f, 0, sizeof(*f));
-            f->channelNum = c;
+            f->channelNum = first + c;
             f->addr[0][0] = sim::host::alloc(kPitch * kLines, 16);
             q->frames[q->numFrames++] = f;
             if (TRLX_MAX_TRLV_FRAME_PTR == q->numFrames) {
@@ -150,27 +144,75 @@ int main(int argc, char **argv)
     if (TRLX_SOK != st) {
         fail("start");
     }
+    return static_cast<Jorv_CaptObj *>(h);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const UInt32 numCh = argc > 1 ? static_cast<UInt32>(strtoul(argv[1], nullptr, 0)) : 1u;
+    const UInt32 wakeUps = argc > 2 ? static_cast<UInt32>(strtoul(argv[2], nullptr, 0)) : 100u;
+    if ((numCh < 1u) || (numCh > JORV_CAPT_INST_MAX * JORV_CAPT_CH_PER_PORT_MAX)) {
+        fail("1 to 64 channels");
+    }
+    sim::powerOnReset();
+    sim::attachPlatformModels();
+    (void)sim::vpdma();
+    (void)sim::jorvTop();
+    (void)sim::intc();
+    (void)sim::vencModels();
+    (void)sim::vipParsers();
+    (void)sim::vipInput();
+    sim::installHostMemHook();
+    gPlatformCommonObj.platformId = JORV_PLATFORM_ID_EVM_ZERB;
+    gPlatformCommonObj.cpuRev = JORV_PLATFORM_CPU_REV_2_0;
+    Int32 st = -99;
+    if (!sim::runInTask([&] { st = Jorv_init(NULL); }) || (TRLX_SOK != st)) {
+        fail("init");
+    }
+
+    std::vector<Jorv_CaptObj *> objs;
+    for (UInt32 first = 0u; first < numCh; first += JORV_CAPT_CH_PER_PORT_MAX) {
+        const UInt32 n = (numCh - first < JORV_CAPT_CH_PER_PORT_MAX) ? (numCh - first) : JORV_CAPT_CH_PER_PORT_MAX;
+        objs.push_back(openInstance(static_cast<UInt32>(objs.size()), n, first));
+    }
 
     TRLX_FrameList *back = hostList();
-    const UInt32 captured0 = o->chObj[0][0].captureFrameCount;
+    Jorv_CaptObj *o = objs[0];
+    UInt32 captured0 = 0u;
+    std::vector<UInt32> base;
     const UInt32 posts0 = gJorv_captLmObj.listPostCount;
     const bool ran = sim::runInTask(
         [&] {
-            /* Half a period off the list task's phase: the bench never
-             * takes frames between a wake-up's scan and its callback. */
-            Task_sleep(JORV_CAPT_LIST_PERIOD / 2u);
+            /* Just before the list task's next wake-up: the bench never
+             * takes frames between a wake-up's scan and its callback (a
+             * wake-up of several instances sleeps a tick after each of
+             * their posts). */
+            Task_sleep(JORV_CAPT_LIST_PERIOD - 1u);
             for (UInt32 k = 0; k < kWarmUp; k++) {
                 Task_sleep(JORV_CAPT_LIST_PERIOD);
-                recycle(o, back);
+                for (Jorv_CaptObj *x : objs) {
+                    recycle(x, back);
+                }
             }
-            CALLGRIND_TOGGLE_COLLECT;
+            /* From here every channel runs: each wake-up finishes a field of each. */
+            captured0 = o->chObj[0][0].captureFrameCount;
+            for (Jorv_CaptObj *x : objs) {
+                for (UInt32 c = 0; c < x->createArgs.numCh; c++) {
+                    base.push_back(x->chObj[0][c].captureFrameCount);
+                }
+            }
+            toggle();
             for (UInt32 k = 0; k < wakeUps; k++) {
                 Task_sleep(JORV_CAPT_LIST_PERIOD);
-                CALLGRIND_TOGGLE_COLLECT;
-                recycle(o, back);
-                CALLGRIND_TOGGLE_COLLECT;
+                toggle();
+                for (Jorv_CaptObj *x : objs) {
+                    recycle(x, back);
+                }
+                toggle();
             }
-            CALLGRIND_TOGGLE_COLLECT;
+            toggle();
         },
         1, (kWarmUp + wakeUps + 2u) * JORV_CAPT_LIST_PERIOD);
     if (!ran) {
@@ -178,18 +220,27 @@ int main(int argc, char **argv)
     }
     /* Every wake-up finished one host frame a channel. */
     const UInt32 captured = o->chObj[0][0].captureFrameCount - captured0;
-    for (UInt32 c = 0; c < numCh; c++) {
-        /* Only the start's drop frame: no channel ran dry or missed a field. */
-        if ((1u != o->chObj[0][c].droppedFrameCount) || (captured != o->chObj[0][c].captureFrameCount)) {
-            fail("a channel ran out of frames or missed fields");
+    UInt32 k = 0u;
+    for (Jorv_CaptObj *x : objs) {
+        for (UInt32 c = 0; c < x->createArgs.numCh; c++, k++) {
+            /* Only the start's drop frame: no channel ran dry or missed a field. */
+            const UInt32 got = x->chObj[0][c].captureFrameCount - base[k];
+            if ((1u != x->chObj[0][c].droppedFrameCount) || (got != captured)) {
+                fail("a channel ran out of frames or missed fields");
+            }
         }
     }
-    if ((captured < kWarmUp + wakeUps - 2u) || (gCallbacks < captured)) {
+    /* Four instances keep the list task busy the whole period (a tick of
+     * sleep after each of their posts): the bench's dequeues may then come
+     * before a callback, which finds nothing new. */
+    if ((captured < wakeUps) || ((objs.size() < JORV_CAPT_INST_MAX) && (gCallbacks < captured))) {
+        fprintf(stderr, "capture_bench: %u fields, %u callbacks\n", static_cast<unsigned>(captured), static_cast<unsigned>(gCallbacks));
         fail("a wake-up finished no field or called no one");
     }
     printf("capture_bench: %u channels, %u wake-ups, %u posts, %u fields of channel 0, %u callbacks\n",
            static_cast<unsigned>(numCh), static_cast<unsigned>(kWarmUp + wakeUps),
            static_cast<unsigned>(gJorv_captLmObj.listPostCount - posts0), static_cast<unsigned>(captured),
            static_cast<unsigned>(gCallbacks));
+    reportStretches("capture_bench");
     return 0;
 }
