@@ -286,11 +286,17 @@ bool stretchProbeFromEnvironment();
 void recordHeldOffPrints(bool on);
 std::vector<std::string> heldOffPrints();
 /* A window, while the stretch probe is off: from openWindow to closeWindow
- * everything the firmware runs, in every context, is collected (the
- * simulation's own work left out) and written as one dump "window WHAT"
- * (closeWindow(NULL) closes it without writing). */
+ * everything the firmware runs, in its tasks and handlers, is collected (the
+ * simulation's own work and the world's left out) and written as one dump
+ * "window WHAT" (closeWindow(NULL) closes it without writing). */
 void openWindow();
 void closeWindow(const char *what);
+
+/* Calls fn once, right after the first write of the firmware through the
+ * host-memory door that touches [addr, addr + size): where a command's
+ * answer lands, for a counted run (a window closed there). One watch at a
+ * time; power-on reset drops it. */
+void watchHostWrite(UInt32 addr, UInt32 size, const std::function<void()> &fn);
 
 /* A scope of the simulation's own work inside firmware code (a register
  * access and the model behind it, interrupt delivery): the stretch probe

@@ -81,6 +81,7 @@ void reset()
     resetHostMemGuard();
     setStretchProbe(stretchProbeFromEnvironment());
     recordHeldOffPrints(false);
+    watchHostWrite(0u, 0u, nullptr);
 }
 
 UInt32 ticks() { return static_cast<UInt32>(K().now); }

@@ -8,6 +8,40 @@
 
 #include "tarnos/host/tarnos_host_priv.h"
 
+namespace {
+
+/* The one write watch (tarnos_host::watchHostWrite). */
+struct WriteWatch {
+    UInt32 lo = 0;
+    UInt32 hi = 0;
+    std::function<void()> fn;
+};
+WriteWatch gWatch;
+
+void checkWatch(UInt32 hostAddr, UInt32 size)
+{
+    if (!gWatch.fn || (hostAddr >= gWatch.hi) || (hostAddr + size <= gWatch.lo)) {
+        return;
+    }
+    std::function<void()> fn = std::move(gWatch.fn);
+    gWatch.fn = nullptr;
+    LeaveOut watcher;
+    fn();
+}
+
+} // namespace
+
+namespace tarnos_host {
+
+void watchHostWrite(UInt32 addr, UInt32 size, const std::function<void()> &fn)
+{
+    gWatch.lo = addr;
+    gWatch.hi = addr + size;
+    gWatch.fn = fn;
+}
+
+} // namespace tarnos_host
+
 /* The view's address and the guard's record are the simulation's: a
  * stretch counts only the copy, which is what the target does. */
 void Jorv_hostAccessCopyIn(void *dst, UInt32 hostAddr, UInt32 size)
@@ -39,6 +73,7 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
         }
     }
     memcpy(dst, src, size);
+    checkWatch(hostAddr, size);
 }
 
 void Jorv_hostAccessCommandBegins(void) { hostGuardNewActivation(); }

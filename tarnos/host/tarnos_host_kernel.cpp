@@ -279,6 +279,9 @@ void runIsr(const std::function<void()> &body, IsrKind kind, Int32 line)
     gCur->leaveOut = leaveOut;
     hostGuardSetFirmware(firmware, true);
     k.inIsr = false;
+    if (gStretchOn) {
+        stretchUpdate();
+    }
     if (gCur->irq.disabled != saved.disabled || gCur->irq.mask != saved.mask) {
         tarnos_host::reportError("an interrupt handler returned with interrupts still disabled or masked");
         gCur->irq = saved;

@@ -91,7 +91,9 @@ namespace tarnos_host_priv {
 
 void stretchUpdate()
 {
-    const bool open = gP.window || (gStretches && ((gP.handler != 0u) || (gCur->stretchId != 0u)));
+    /* A window collects the firmware's contexts, not the world's. */
+    const bool open = gStretches ? ((gP.handler != 0u) || (gCur->stretchId != 0u))
+                                 : (gP.window && (!inMainCtx() || K().inIsr));
     setCollect(open && (gCur->leaveOut == 0u));
 }
 
@@ -111,6 +113,7 @@ void stretchRestored()
     if ((gCur->stretchId == 0u) || K().inIsr || isMasked(gCur->irq)) {
         return;
     }
+    setCollect(false); /* before the probe's own work */
     if (gStretches) {
         char what[96];
         snprintf(what, sizeof what, "mask in %s", holder());
@@ -124,6 +127,9 @@ void stretchRestored()
 void stretchIsrEnter(IsrKind kind, Int32 line)
 {
     if (!gStretches) {
+        if (gP.window) {
+            stretchUpdate();
+        }
         return;
     }
     gP.handler = ++gP.seq;
@@ -135,8 +141,12 @@ void stretchIsrEnter(IsrKind kind, Int32 line)
 void stretchIsrExit()
 {
     if (gP.handler == 0u) {
+        if (gP.window) {
+            setCollect(false); /* the handler's context decides again after it */
+        }
         return;
     }
+    setCollect(false);
     char what[64];
     switch (gP.kind) {
     case IsrKind::Line:
@@ -157,13 +167,14 @@ void stretchIsrExit()
 
 void stretchLeaving()
 {
-    if (gStretches && (gCur->stretchId != 0u) && gP.collecting) {
+    const bool was = gP.collecting;
+    setCollect(false);
+    if (gStretches && (gCur->stretchId != 0u) && was) {
         char what[96];
         snprintf(what, sizeof what, "mask in %s", holder());
         endPart(gCur->stretchId, what, gCur->stretchPart, false);
         gCur->stretchPart++;
     }
-    setCollect(false);
 }
 
 void stretchResumed()

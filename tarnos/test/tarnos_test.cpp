@@ -15,6 +15,7 @@
 #include "sim/core/sim_test.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
+#include "tarnos/tarnos_hostaccess.h"
 #include "tarnos/test/tarnos_resetProbeFw.h"
 
 #if JX_ASAN
@@ -524,6 +525,40 @@ TEST_F(KernelTest, StretchProbeLeavesOutTheSimulationsWorkAndFollowsASwitchedOut
     EXPECT_TRUE(inHandler) << "a handler inside the simulation's work is firmware";
     EXPECT_EQ(3u, tarnos_host::stretchProbeCount()) << "the section, the handler, the switched-out section";
     tarnos_host::setStretchProbe(false);
+}
+
+/* A window collects what the firmware runs in its tasks and handlers, not
+ * the world's work between them; a write watch fires once, at the first
+ * door write that touches its bytes. */
+TEST_F(KernelTest, AWindowCollectsTheFirmwareUntilTheWatchedWrite)
+{
+    static bool inHandler;
+    static bool inTask;
+    static UInt32 word[4];
+    inHandler = inTask = false;
+    ASSERT_NE(nullptr, Hwi_create(LINE, [](UArg) { inHandler = tarnos_host::stretchProbeCollects(); }, nullptr));
+    UInt32 fired = 0u;
+    tarnos_host::watchHostWrite(Jorv_ptrToAddr(&word[2]), 4u, [&fired] {
+        fired++;
+        tarnos_host::closeWindow(nullptr);
+    });
+    tarnos_host::openWindow();
+    EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "the world";
+    sim::raiseInterrupt(LINE);
+    sim::runUntilQuiet();
+    EXPECT_TRUE(inHandler);
+    EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "the world again, after the handler";
+    ASSERT_TRUE(sim::runInTask([] {
+        inTask = tarnos_host::stretchProbeCollects();
+        const UInt32 v[2] = {7u, 8u};
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(&word[0]), v, 4u); /* not watched */
+        EXPECT_TRUE(tarnos_host::stretchProbeCollects());
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(&word[1]), v, 8u); /* touches word[2] */
+        EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "closed at the watched write";
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(&word[2]), v, 4u);
+    }));
+    EXPECT_TRUE(inTask);
+    EXPECT_EQ(1u, fired);
 }
 
 TEST_F(KernelTest, RegisterAccessPointRunsAPendingInterruptInATask)
