@@ -16,12 +16,14 @@
  *                         (benchCreate, counted with callgrind).
  *   sc_bench lazy64       lazy loading switched on for a 64-channel handle,
  *   sc_bench coeff        the built-in coefficient sets loaded on a
- *                         one-channel handle: each under the kernel's
- *                         masked-section probe (tools/bench.d/70-masked.sh).
+ *                         one-channel handle.
  *   sc_bench request64    three requests of 64 frames (one a channel) on a
- *                         64-channel handle, handed over and completed
- *                         under the masked-section probe (the third built
- *                         by a completion; tools/bench.d/70-masked.sh).
+ *                         64-channel handle, handed over and completed (the
+ *                         third built by the completion that frees a set),
+ *   sc_bench request64rt  the same with a run-time record for every frame
+ *                         (input, output, crop and scaler records).
+ * Every mode runs under the kernel's stretch probe when
+ * JORVEX_STRETCH_PROBE=1 (tools/bench.d/70-stretch.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -176,11 +178,27 @@ int maskedRun(bool lazy)
     return 0;
 }
 
+/* A run-time record for one frame that changes everything a frame may
+ * change (to the sizes the channel already has): input and output frame,
+ * crop and scaler, each a record of its own. */
+Jorv_M2mScRtParams *fullRt()
+{
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->inFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->inFrmPrms = {64u, 32u, {128u, 0u, 0u}, 0u};
+    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->outFrmPrms = {32u, 16u, {64u, 0u, 0u}, 0u};
+    rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+    *rt->srcCropCfg = {0u, 0u, 64u, 32u};
+    rt->scCfg = hostNew<Jorv_ScRtConfig>();
+    return rt;
+}
+
 /* Three requests of 64 frames, one per channel of a 64-channel handle,
  * handed over and completed under the probe: two are built by
  * process-frames, the third waits for a set and is built by the completion
- * that frees one. */
-int maskedRequests()
+ * that frees one; with withRt each frame carries a run-time record. */
+int maskedRequests(bool withRt)
 {
     constexpr UInt32 kFrames = 64u;
     constexpr UInt32 kRequests = 3u;
@@ -193,6 +211,9 @@ int maskedRequests()
         pairs[c] = pairOf(64u, 32u, 32u, 16u);
         pairs[c].in->channelNum = c;
         pairs[c].out->channelNum = c;
+        if (withRt) {
+            pairs[c].in->perFrameCfg = fullRt();
+        }
     }
     TRLX_ProcessList *pls[kRequests];
     for (TRLX_ProcessList *&pl : pls) {
@@ -339,9 +360,10 @@ int main(int argc, char **argv)
     if ((argc == 2) && ((0 == strcmp(argv[1], "lazy64")) || (0 == strcmp(argv[1], "coeff")))) {
         return maskedRun(0 == strcmp(argv[1], "lazy64"));
     }
-    if ((argc == 2) && (0 == strcmp(argv[1], "request64"))) {
-        return maskedRequests();
+    if ((argc == 2) && ((0 == strcmp(argv[1], "request64")) || (0 == strcmp(argv[1], "request64rt")))) {
+        return maskedRequests(0 == strcmp(argv[1], "request64rt"));
     }
-    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64\n");
+    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64 | "
+                    "request64rt\n");
     return 2;
 }
