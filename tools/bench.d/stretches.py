@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The stretch probe's dumps (tools/bench.d/70-stretch.sh; not a figure).
 
-    stretches.py ROOT BUILD SCENARIO-DIR...   per directory, the number of
+    stretches.py [--keep REGEX] ROOT BUILD SCENARIO-DIR...   per directory, the number of
     its stretches, then its five longest, longest first:
         #<TAB>SCENARIO<TAB>STRETCHES
         COUNT<TAB>SCENARIO<TAB>WHAT<TAB>PATH
@@ -20,6 +20,8 @@ dynamic linker (the lazy binding of a first call into a shared library; the
 firmware is linked statically). PATH is the call chain that carries most of it: from the
 heaviest firmware function down, each step the callee that takes the
 largest share, while it takes at least half of the stretch.
+--keep counts the sources matching REGEX even where the rule leaves them out
+(the calibration's own work, counted on the Cortex-M3 as well).
 SCENARIO is the dump directory's name; ROOT the tree's root and BUILD the
 counted build's folder (in or outside the tree), taken off the file names
 the build wrote.
@@ -86,7 +88,8 @@ def parse(path, prefixes):
                     continue
                 total += cost
                 lf = fi if fi is not None else fl
-                if not (LEFT_OUT.search(lf or '') or LEFT_OUT.search(ffile.get(fn, '') or '') or
+                if (KEEP and KEEP.search(lf or '')) or not (
+                        LEFT_OUT.search(lf or '') or LEFT_OUT.search(ffile.get(fn, '') or '') or
                         LEFT_OUT_OBJ.search(ob) or LEFT_OUT_FN.search(fn or '')):
                     counted += cost
                 continue
@@ -169,11 +172,19 @@ def header(path):
     return label, 0
 
 
+KEEP = None
+
+
 def main():
-    root = os.path.realpath(sys.argv[1])
-    build = os.path.realpath(sys.argv[2])
+    global KEEP
+    args = sys.argv[1:]
+    if args and args[0] == '--keep':
+        KEEP = re.compile(args[1])
+        args = args[2:]
+    root = os.path.realpath(args[0])
+    build = os.path.realpath(args[1])
     prefixes = [build, os.path.relpath(build, root) if build.startswith(root + '/') else '', root]
-    for d in sys.argv[3:]:
+    for d in args[2:]:
         scen = os.path.basename(os.path.normpath(d))
         groups = {}
         for name in os.listdir(d):

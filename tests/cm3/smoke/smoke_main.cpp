@@ -14,6 +14,9 @@
  *    instruction-counting run of the emulator (tools/checks.d/cm3-qemu.sh);
  *  - TARNOS_SMOKE_PLL=1, the counting image of the video PLL divider
  *    search: one window per rate of a table of met and refused rates;
+ *  - TARNOS_SMOKE_CALIB=1, the counting image of driver-like firmware work
+ *    for the Cortex-M3-per-x86 factor: one window per piece of
+ *    tests/bench/calib_work (the simulation counts the same pieces);
  *  - TARNOS_SMOKE_OVERFLOW=1, the smoke image's own check: a test that
  *    overruns its stack, which must end the run with a failure.
  */
@@ -35,6 +38,12 @@
 #endif
 #ifndef TARNOS_SMOKE_OVERFLOW
 #define TARNOS_SMOKE_OVERFLOW 0
+#endif
+#ifndef TARNOS_SMOKE_CALIB
+#define TARNOS_SMOKE_CALIB 0
+#endif
+#if TARNOS_SMOKE_CALIB
+#include "tests/bench/calib_work.h"
 #endif
 
 namespace {
@@ -898,6 +907,24 @@ void pllBench(UArg, UArg)
     semihostExit(true);
 }
 
+/* The calibration pieces, one counted window each, named in order (only
+ * the calibration image has them). */
+void calibBench(UArg, UArg)
+{
+#if TARNOS_SMOKE_CALIB
+    alignas(16) static UInt8 host[CALIB_HOST_BYTES];
+    calibSetUp(host, sizeof host);
+    for (UInt32 i = 0u; i < gCalibNumPieces; i++) {
+        benchStart();
+        gCalibPieces[i].run();
+        benchEnd();
+        System_printf("CALIB %s\n", gCalibPieces[i].name);
+    }
+    System_printf("BENCH DONE\n");
+#endif
+    semihostExit(TARNOS_SMOKE_CALIB != 0);
+}
+
 } // namespace
 
 extern "C" void Tarnos_cm3SysOut(const Char *text, UInt32 len)
@@ -920,7 +947,8 @@ int main(void)
     p.priority = (TARNOS_SMOKE_BENCH || TARNOS_SMOKE_OVERFLOW) ? 5 : 14;
     p.stackSize = 2048;
     p.name = "runner";
-    (void)Task_create(TARNOS_SMOKE_PLL        ? pllBench
+    (void)Task_create(TARNOS_SMOKE_CALIB      ? calibBench
+                      : TARNOS_SMOKE_PLL      ? pllBench
                       : TARNOS_SMOKE_OVERFLOW ? overflowRunner
                       : TARNOS_SMOKE_BENCH    ? bench
                                               : runner,
