@@ -232,14 +232,5 @@ bool hostMemKeysOffered()
     return (v == nullptr || strcmp(v, "0") != 0) && tarnos_host_priv::keysUsable();
 }
 
-/* The world's work, and the guard's page switching on its way in and out,
- * are left out of a stretch. */
-WorldScope::WorldScope() : firmware_((leaveOutBegin(), hostGuardSetFirmware(false, false))) {}
-
-WorldScope::~WorldScope()
-{
-    hostGuardSetFirmware(firmware_, false);
-    leaveOutEnd();
-}
 
 } // namespace tarnos_host

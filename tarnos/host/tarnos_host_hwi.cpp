@@ -99,14 +99,18 @@ UInt32 Hwi_disable(void)
     interruptPoint();
     UInt32 key = gCur->irq.disabled ? 1u : 0u;
     gCur->irq.disabled = true;
-    stretchMasked();
+    if (gStretchOn) {
+        gStretchHooks.masked();
+    }
     return key;
 }
 
 void Hwi_restore(UInt32 key)
 {
     gCur->irq.disabled = key != 0;
-    stretchRestored();
+    if (gStretchOn) {
+        gStretchHooks.restored();
+    }
     interruptPoint();
 }
 
@@ -117,14 +121,18 @@ UInt32 Hwi_raiseMask(void)
     if (key == 0 || key > TARNOS_INT_MASK_PRIORITY) {
         gCur->irq.mask = TARNOS_INT_MASK_PRIORITY;
     }
-    stretchMasked();
+    if (gStretchOn) {
+        gStretchHooks.masked();
+    }
     return key;
 }
 
 void Hwi_restoreMask(UInt32 key)
 {
     gCur->irq.mask = key;
-    stretchRestored();
+    if (gStretchOn) {
+        gStretchHooks.restored();
+    }
     interruptPoint();
 }
 

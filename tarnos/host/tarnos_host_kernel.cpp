@@ -59,7 +59,9 @@ extern "C" void jxCtxStart(Ctx *c)
     __sanitizer_finish_switch_fiber(nullptr, &gMainCtx.asanBottom, &gMainCtx.asanSize);
 #endif
     hostGuardSetFirmware(c->firmware, true);
-    stretchResumed();
+    if (gStretchOn) {
+        gStretchHooks.resumed();
+    }
     c->entry(c->arg);
     abort(); /* entries end by switching away for good */
 }
@@ -136,7 +138,9 @@ inline void rawSwitch(Ctx *from, Ctx *to) { swapcontext(&from->uc, &to->uc); }
 void switchTo(Ctx *to, bool dying)
 {
     Ctx *from = gCur;
-    stretchLeaving();
+    if (gStretchOn) {
+        gStretchHooks.leaving();
+    }
     gCur = to;
     from->firmware = hostGuardSetFirmware(false, false);
 #if JX_ASAN
@@ -150,13 +154,18 @@ void switchTo(Ctx *to, bool dying)
 #endif
     /* Resumed: the main context is always the world. */
     hostGuardSetFirmware(from != &gMainCtx && from->firmware, true);
-    stretchResumed();
+    if (gStretchOn) {
+        gStretchHooks.resumed();
+    }
 }
 
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
 
 Kernel *gKernel;
 SnapshotKeeper gSnapshotKeeper;
+StretchHooks gStretchHooks;
+bool gStretchOn = false;
+bool gPrintsNoted = false;
 
 Kernel &makeKernel()
 {
@@ -273,14 +282,18 @@ void runIsr(const std::function<void()> &body, IsrKind kind, Int32 line)
      * own work (a register access's interrupt point). */
     const UInt32 leaveOut = gCur->leaveOut;
     gCur->leaveOut = 0u;
-    stretchIsrEnter(kind, line);
+    if (gStretchOn) {
+        gStretchHooks.isrEnter(kind, line);
+    }
     body();
-    stretchIsrExit();
+    if (gStretchOn) {
+        gStretchHooks.isrExit();
+    }
     gCur->leaveOut = leaveOut;
     hostGuardSetFirmware(firmware, true);
     k.inIsr = false;
     if (gStretchOn) {
-        stretchUpdate();
+        gStretchHooks.update();
     }
     if (gCur->irq.disabled != saved.disabled || gCur->irq.mask != saved.mask) {
         tarnos_host::reportError("an interrupt handler returned with interrupts still disabled or masked");
@@ -696,6 +709,23 @@ void sysWrite(const char *text)
 /* ========================================================== system print */
 /* The target copies into its buffer with interrupts off: so does this,
  * for the stretch probe. */
+static void sysWriteLocked(const char *text)
+{
+    if (gPrintsNoted) {
+        gStretchHooks.notePrint(text);
+    }
+    const bool was = gCur->irq.disabled;
+    gCur->irq.disabled = true;
+    if (gStretchOn) {
+        gStretchHooks.masked();
+    }
+    sysWrite(text);
+    gCur->irq.disabled = was;
+    if (gStretchOn) {
+        gStretchHooks.restored();
+    }
+}
+
 void System_printf(const Char *format, ...)
 {
     interruptPoint();
@@ -704,20 +734,14 @@ void System_printf(const Char *format, ...)
     va_start(ap, format);
     vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    stretchNotePrint(buf);
-    const UInt32 key = Hwi_disable();
-    sysWrite(buf);
-    Hwi_restore(key);
+    sysWriteLocked(buf);
 }
 
 void System_puts(const Char *text)
 {
     interruptPoint();
     if (text != nullptr) {
-        stretchNotePrint(text);
-        const UInt32 key = Hwi_disable();
-        sysWrite(text);
-        Hwi_restore(key);
+        sysWriteLocked(text);
     }
 }
 
@@ -862,6 +886,16 @@ void raiseSoftInterrupt(const std::function<void()> &fn)
 {
     K().soft.push_back(fn);
     K().irqHint = true;
+}
+
+/* The world's work, and the guard's page switching on its way in and out,
+ * are left out of a stretch. */
+WorldScope::WorldScope() : firmware_((leaveOutBegin(), hostGuardSetFirmware(false, false))) {}
+
+WorldScope::~WorldScope()
+{
+    hostGuardSetFirmware(firmware_, false);
+    leaveOutEnd();
 }
 
 } // namespace tarnos_host

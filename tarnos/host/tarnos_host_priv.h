@@ -357,37 +357,43 @@ void hostGuardNewActivation();
 void hostGuardOpenForWorld();
 
 /* ------------------------------------------- stretch probe (stretch file) */
-extern bool gStretchOn;
-/* Collects or stops collecting as the state now asks (the running context,
- * its mask, its nesting of the world's work). */
-void stretchUpdate();
-/* After the running context masked (disable or priority mask). */
-void stretchMasked();
-/* After it restored its mask, before any interrupt the restore lets in. */
-void stretchRestored();
-/* Around a handler run: its entry and its exit. */
-void stretchIsrEnter(IsrKind kind, Int32 line);
-void stretchIsrExit();
-/* The running context is switched out, and resumed. */
-void stretchLeaving();
-void stretchResumed();
-/* A text for the system print (JORVEX_PRINT_SURVEY: noted when it comes
- * inside a handler or with interrupts masked). */
-void stretchNotePrint(const char *text);
+/* The probe's steps that the kernel and the object files take. The stretch
+ * file fills the table when it is first used (until then the probe is off
+ * and nothing calls them), so that they call it only through the table. */
+struct StretchHooks {
+    /* Collect or stop collecting as the state now asks (the running
+     * context, its mask, its nesting of the world's work). */
+    void (*update)();
+    /* After the running context masked (disable or priority mask). */
+    void (*masked)();
+    /* After it restored its mask, before any interrupt the restore lets in. */
+    void (*restored)();
+    /* Around a handler run: its entry and its exit. */
+    void (*isrEnter)(IsrKind kind, Int32 line);
+    void (*isrExit)();
+    /* The running context is switched out, and resumed. */
+    void (*leaving)();
+    void (*resumed)();
+    /* A text for the system print, inside a handler or with interrupts masked. */
+    void (*notePrint)(const char *text);
+};
+extern StretchHooks gStretchHooks; /* kernel file */
+extern bool gStretchOn;            /* kernel file: a stretch probe or a window is on */
+extern bool gPrintsNoted;          /* kernel file: prints held off are recorded or surveyed */
 /* The world's work (register models, the host's side, the guard, interrupt
  * delivery) inside firmware code, which a stretch leaves out. */
 inline void leaveOutBegin()
 {
     gCur->leaveOut++;
     if (gStretchOn) {
-        stretchUpdate();
+        gStretchHooks.update();
     }
 }
 inline void leaveOutEnd()
 {
     gCur->leaveOut--;
     if (gStretchOn) {
-        stretchUpdate();
+        gStretchHooks.update();
     }
 }
 struct LeaveOut {

@@ -20,10 +20,6 @@
 #endif
 #endif
 
-namespace tarnos_host_priv {
-bool gStretchOn = false;
-}
-
 namespace {
 /* The stretch probe itself (gStretchOn also while a window is open). */
 bool gStretches = false;
@@ -87,7 +83,7 @@ void endPart(UInt32 id, const char *what, UInt32 part, bool last)
 
 } // namespace
 
-namespace tarnos_host_priv {
+namespace {
 
 void stretchUpdate()
 {
@@ -189,8 +185,6 @@ void stretchResumed()
  * JORVEX_PRINT_SURVEY=FILE noted once each and appended to FILE at exit
  * (their first line, cut): where the firmware prints with interrupts held
  * off. */
-namespace {
-
 bool gRecordHeldOff = false;
 std::vector<std::string> *gHeldOff;
 std::set<std::string> *gSurvey;
@@ -223,14 +217,9 @@ bool surveyOn()
     return asked != 0;
 }
 
-} // namespace
-
 void stretchNotePrint(const char *text)
 {
     const bool survey = surveyOn();
-    if (!survey && !gRecordHeldOff) {
-        return;
-    }
     const Kernel &k = K();
     const char *where = k.inIsr ? "in a handler" : (isMasked(gCur->irq) ? "masked" : nullptr);
     if (where == nullptr) {
@@ -248,12 +237,21 @@ void stretchNotePrint(const char *text)
     }
 }
 
-} // namespace tarnos_host_priv
+/* The kernel and the object files reach the probe through the table. */
+void installHooks()
+{
+    gStretchHooks = StretchHooks{stretchUpdate, stretchMasked,  stretchRestored, stretchIsrEnter,
+                                 stretchIsrExit, stretchLeaving, stretchResumed,  stretchNotePrint};
+    gPrintsNoted = gRecordHeldOff || surveyOn();
+}
+
+} // namespace
 
 namespace tarnos_host {
 
 void setStretchProbe(bool on)
 {
+    installHooks();
     closeWindow(nullptr);
     if (!on) {
         /* Switched off inside a stretch: stop collecting, write nothing. */
@@ -289,6 +287,7 @@ void recordHeldOffPrints(bool on)
     }
     gHeldOff->clear();
     gRecordHeldOff = on;
+    installHooks();
 }
 
 std::vector<std::string> heldOffPrints()
@@ -300,6 +299,7 @@ bool stretchProbeCollects() { return gP.collecting; }
 
 void openWindow()
 {
+    installHooks();
     if (!gStretches && !gP.window) {
         gP.window = true;
         gStretchOn = true;

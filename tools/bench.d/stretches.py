@@ -67,6 +67,7 @@ def parse(path, prefixes):
     counted = 0
     total = 0
     incl = {}    # fn -> inclusive cost over its incoming calls
+    own = {}     # fn -> its own cost
     edges = {}   # (caller, callee) -> cost
     ffile = {}   # fn -> its file
     with open(path, errors='replace') as f:
@@ -87,6 +88,7 @@ def parse(path, prefixes):
                     edges[key] = edges.get(key, 0) + cost
                     continue
                 total += cost
+                own[fn] = own.get(fn, 0) + cost
                 lf = fi if fi is not None else fl
                 if (KEEP and KEEP.search(lf or '')) or not (
                         LEFT_OUT.search(lf or '') or LEFT_OUT.search(ffile.get(fn, '') or '') or
@@ -110,6 +112,8 @@ def parse(path, prefixes):
                 pending_call = True
             elif line.startswith('desc: Trigger: Client Request: '):
                 label = line[len('desc: Trigger: Client Request: '):].strip()
+    for f, v in own.items():
+        incl.setdefault(f, v)  # a function no call of the dump enters: its own
     return label, counted, total, incl, edges, ffile
 
 
