@@ -26,6 +26,7 @@
 #include "init/src/jorv_init_zerb.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/sim.h"
+#include "sim/host/capt_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
@@ -86,20 +87,7 @@ void recycle(Jorv_CaptObj *o, TRLX_FrameList *l)
  * supplied with frames and started. */
 Jorv_CaptObj *openInstance(UInt32 inst, UInt32 numCh, UInt32 first)
 {
-    Jorv_CaptCreateParams *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    memset(a, 0, sizeof(*a));
-    a->videoCaptureMode = (1u == numCh) ? JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC
-                                        : JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_PIXEL_MUX_EMBEDDED_SYNC;
-    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    a->inDataFormat = TRLX_DF_YUV422P;
-    a->inScanFormat = TRLX_SF_INTERLACED;
-    a->numCh = numCh;
-    a->numStream = 1u;
-    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    a->outStreamInfo[0].pitch[0] = kPitch;
-    for (UInt32 c = 0; c < numCh; c++) {
-        a->channelNumMap[0][c] = first + c;
-    }
+    Jorv_CaptCreateParams *a = sim::captHostMuxArgs(numCh, first, kPitch);
     Jorv_CaptCreateStatus *cs = sim::host::allocRecord<Jorv_CaptCreateStatus>();
     TRLX_DrvCbParams cb = {};
     cb.tdmCbFxn = doneCb;
@@ -109,12 +97,7 @@ Jorv_CaptObj *openInstance(UInt32 inst, UInt32 numCh, UInt32 first)
         fail("create");
     }
 
-    sim::VipInputModel::Source src;
-    src.periodTicks = 4u;
-    src.width = kPitch / 2u;
-    src.height = kLines;
-    src.numCh = numCh;
-    sim::vipInput().setSource(inst, src);
+    sim::captHostMuxSource(inst, numCh, kPitch, kLines, 4u);
 
     Int32 st = -99;
     TRLX_FrameList *q = hostList();

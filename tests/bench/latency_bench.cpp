@@ -31,6 +31,7 @@
 #include "jorv_m2mSc.h"
 #include "jorv_platform.h"
 #include "sim/core/sim.h"
+#include "sim/host/capt_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/host/m2msc_host.h"
@@ -69,31 +70,14 @@ TRLX_FrameList *hostList() { return sim::host::allocRecord<TRLX_FrameList>(); }
  * started. */
 sim::HostClient::Channel openCapture(UInt32 inst, UInt32 first)
 {
-    auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_PIXEL_MUX_EMBEDDED_SYNC;
-    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    a->inDataFormat = TRLX_DF_YUV422P;
-    a->inScanFormat = TRLX_SF_INTERLACED;
-    a->numCh = kChPerInst;
-    a->numStream = 1u;
-    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    a->outStreamInfo[0].pitch[0] = kPitch;
-    for (UInt32 c = 0; c < kChPerInst; c++) {
-        a->channelNumMap[0][c] = first + c;
-    }
     sim::HostClient::CreateOpts opts;
-    opts.createArgs = a;
+    opts.createArgs = sim::captHostMuxArgs(kChPerInst, first, kPitch);
     opts.callbacks = true;
     const sim::HostClient::Channel ch = gHost->create(JORV_DRVID_CAPTURE, inst, opts);
     if ((nullptr == ch.handle) || (TRLX_SOK != ch.createStatus)) {
         fail("capture create", ch.createStatus);
     }
-    sim::VipInputModel::Source src;
-    src.periodTicks = 4u;
-    src.width = kPitch / 2u;
-    src.height = kLines;
-    src.numCh = kChPerInst;
-    sim::vipInput().setSource(inst, src);
+    sim::captHostMuxSource(inst, kChPerInst, kPitch, kLines, 4u);
     TRLX_FrameList *q = hostList();
     for (UInt32 c = 0; c < kChPerInst; c++) {
         for (UInt32 i = 0; i < kFramesPerCh; i++) {
@@ -136,37 +120,6 @@ sim::HostClient::Channel openScaler()
         fail("scaler create", ch.createStatus);
     }
     return ch;
-}
-
-/* A request of 64 frames over the pairs, each frame with a run-time record
- * that changes everything a frame may change (to the channel's own sizes). */
-TRLX_ProcessList *scRequest(std::vector<sim::ScHostPair> &pairs)
-{
-    auto *pl = sim::host::allocRecord<TRLX_ProcessList>();
-    TRLX_FrameList *in = hostList();
-    TRLX_FrameList *out = hostList();
-    for (UInt32 c = 0; c < kScFrames; c++) {
-        in->frames[c] = pairs[c].in;
-        out->frames[c] = pairs[c].out;
-    }
-    in->numFrames = out->numFrames = kScFrames;
-    pl->inFrameList[0] = in;
-    pl->outFrameList[0] = out;
-    pl->numInLists = pl->numOutLists = 1u;
-    return pl;
-}
-
-Jorv_M2mScRtParams *fullRt()
-{
-    auto *rt = sim::host::allocRecord<Jorv_M2mScRtParams>();
-    rt->inFrmPrms = sim::host::allocRecord<Jorv_FrameParams>();
-    *rt->inFrmPrms = {kScIw, kScIh, {2u * kScIw, 0u, 0u}, 0u};
-    rt->outFrmPrms = sim::host::allocRecord<Jorv_FrameParams>();
-    *rt->outFrmPrms = {kScOw, kScOh, {2u * kScOw, 0u, 0u}, 0u};
-    rt->srcCropCfg = sim::host::allocRecord<Jorv_CropConfig>();
-    *rt->srcCropCfg = {0u, 0u, kScIw, kScIh};
-    rt->scCfg = sim::host::allocRecord<Jorv_ScRtConfig>();
-    return rt;
 }
 
 } // namespace
@@ -216,13 +169,15 @@ int main(int argc, char **argv)
     std::vector<sim::ScHostPair> pairs(kScFrames);
     for (UInt32 c = 0; c < kScFrames; c++) {
         pairs[c] = sim::scHostPair(c, kScIw, kScIh, kScOw, kScOh, c);
-        pairs[c].in->perFrameCfg = fullRt();
+        pairs[c].in->perFrameCfg = sim::scHostFullRt(kScIw, kScIh, kScOw, kScOh);
+    }
+    std::vector<sim::ScHostPair *> frames;
+    for (sim::ScHostPair &p : pairs) {
+        frames.push_back(&p);
     }
     sim::scPath().setPixelRate(kScPixelsPerTick);
-    std::vector<TRLX_ProcessList *> reqs;
     for (UInt32 r = 0; r < kScRequests; r++) {
-        reqs.push_back(scRequest(pairs));
-        st = host.processFrames(sc, reqs.back());
+        st = host.processFrames(sc, sim::scHostList(frames));
         if (TRLX_SOK != st) {
             fail("scaler request", st);
         }

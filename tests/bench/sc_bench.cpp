@@ -178,22 +178,6 @@ int maskedRun(bool lazy)
     return 0;
 }
 
-/* A run-time record for one frame that changes everything a frame may
- * change (to the sizes the channel already has): input and output frame,
- * crop and scaler, each a record of its own. */
-Jorv_M2mScRtParams *fullRt()
-{
-    auto *rt = hostNew<Jorv_M2mScRtParams>();
-    rt->inFrmPrms = hostNew<Jorv_FrameParams>();
-    *rt->inFrmPrms = {64u, 32u, {128u, 0u, 0u}, 0u};
-    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
-    *rt->outFrmPrms = {32u, 16u, {64u, 0u, 0u}, 0u};
-    rt->srcCropCfg = hostNew<Jorv_CropConfig>();
-    *rt->srcCropCfg = {0u, 0u, 64u, 32u};
-    rt->scCfg = hostNew<Jorv_ScRtConfig>();
-    return rt;
-}
-
 /* Three requests of 64 frames, one per channel of a 64-channel handle,
  * handed over and completed under the probe: two are built by
  * process-frames, the third waits for a set and is built by the completion
@@ -212,7 +196,7 @@ int maskedRequests(bool withRt)
         pairs[c].in->channelNum = c;
         pairs[c].out->channelNum = c;
         if (withRt) {
-            pairs[c].in->perFrameCfg = fullRt();
+            pairs[c].in->perFrameCfg = sim::scHostFullRt(64u, 32u, 32u, 16u, arenaAlloc);
         }
     }
     TRLX_ProcessList *pls[kRequests];

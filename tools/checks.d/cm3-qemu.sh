@@ -53,24 +53,34 @@ windows() { # image trace
         END { if (have) count(last) }' "$2"
 }
 
+# ---- a counting image run: its windows in $dir/NAME.counts, its lines
+# that begin with TAG (one a window, in order) in $dir/NAME.names
+counted() { # name image tag [qemu options]
+    name=$1
+    image=$2
+    tag=$3
+    shift 3
+    log="$dir/$name.trace"
+    qemu -singlestep -d exec,nochain -D "$log" "$@" -kernel "$image" >"$dir/$name.out" 2>&1 || {
+        cat "$dir/$name.out"; echo "cm3-qemu: the $name counting image failed"; return 1; }
+    windows "$image" "$log" >"$dir/$name.counts"
+    rm -f "$log"
+    grep "^$tag " "$dir/$name.out" >"$dir/$name.names"
+    if [ "$(wc -l <"$dir/$name.counts")" -ne "$(wc -l <"$dir/$name.names")" ] || [ ! -s "$dir/$name.names" ]; then
+        echo "cm3-qemu: $(wc -l <"$dir/$name.counts") $name windows for $(wc -l <"$dir/$name.names") lines"
+        return 1
+    fi
+    grep -q '\*' "$dir/$name.counts" && { echo "cm3-qemu: a tick fell into a $name window"; return 1; }
+    return 0
+}
+
 # ---- the video PLL divider search, one window per rate: the image's table,
 # or the rates of JORVEX_PLL_RATES ("OUTPUT KHZ ..."; then only these are
 # counted, for tools/bench-pllsweep.sh)
 pll_counts() {
-    log="$dir/pll.trace"
-    qemu -singlestep -d exec,nochain -D "$log" -semihosting-config "enable=on,target=native,arg=${JORVEX_PLL_RATES:-}" \
-            -kernel "$pll" >"$dir/pll.out" 2>&1 || {
-        cat "$dir/pll.out"; echo "cm3-qemu: the PLL counting image failed"; return 1; }
-    windows "$pll" "$log" >"$dir/pll.counts"
-    rm -f "$log"
-    grep '^PLL ' "$dir/pll.out" >"$dir/pll.rates"
-    if [ "$(wc -l <"$dir/pll.counts")" -ne "$(wc -l <"$dir/pll.rates")" ] || [ ! -s "$dir/pll.rates" ]; then
-        echo "cm3-qemu: $(wc -l <"$dir/pll.counts") PLL windows for $(wc -l <"$dir/pll.rates") rates"
-        return 1
-    fi
-    grep -q '\*' "$dir/pll.counts" && { echo "cm3-qemu: a tick fell into a PLL window"; return 1; }
+    counted pll "$pll" PLL -semihosting-config "enable=on,target=native,arg=${JORVEX_PLL_RATES:-}" || return 1
     echo "video PLL divider search (instructions per rate, at most $PLL_MAX):"
-    paste -d' ' "$dir/pll.counts" "$dir/pll.rates" | awk -v max="$PLL_MAX" '
+    paste -d' ' "$dir/pll.counts" "$dir/pll.names" | awk -v max="$PLL_MAX" '
         { n = $1; sub(/^[0-9]+ PLL /, ""); printf "  %6d  %s\n", n, $0
           if (n > worst) { worst = n; wl = $0 }
           if ($0 ~ /status 0 /) { if (n > wm) wm = n } else if (n > wr) wr = n
@@ -81,17 +91,7 @@ pll_counts() {
 
 # ---- the calibration pieces, one window each ("  COUNT  calib NAME")
 calib_counts() {
-    log="$dir/calib.trace"
-    qemu -singlestep -d exec,nochain -D "$log" -kernel "$calib" >"$dir/calib.out" 2>&1 || {
-        cat "$dir/calib.out"; echo "cm3-qemu: the calibration image failed"; return 1; }
-    windows "$calib" "$log" >"$dir/calib.counts"
-    rm -f "$log"
-    grep '^CALIB ' "$dir/calib.out" >"$dir/calib.names"
-    if [ "$(wc -l <"$dir/calib.counts")" -ne "$(wc -l <"$dir/calib.names")" ] || [ ! -s "$dir/calib.names" ]; then
-        echo "cm3-qemu: $(wc -l <"$dir/calib.counts") calibration windows for $(wc -l <"$dir/calib.names") pieces"
-        return 1
-    fi
-    grep -q '\*' "$dir/calib.counts" && { echo "cm3-qemu: a tick fell into a calibration window"; return 1; }
+    counted calib "$calib" CALIB || return 1
     echo "calibration pieces (instructions per piece):"
     paste -d' ' "$dir/calib.counts" "$dir/calib.names" | awk '{ printf "  %6d  calib %s\n", $1, $3 }'
 }
