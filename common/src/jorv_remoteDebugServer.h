@@ -9,7 +9,7 @@
 
 #include <stddef.h>
 
-#include "tarnos/tarnos_std.h"
+#include "tarnos/tarnos.h"
 
 enum {
     REMOTEDEBUG_NUM_CORES = 3,
@@ -44,8 +44,9 @@ static_assert(offsetof(RemoteDebug_CoreObj, serverLogBuf) == 32, "serverLogBuf")
 static_assert(offsetof(RemoteDebug_CoreObj, serverParamBuf) == 18464, "serverParamBuf");
 static_assert(offsetof(RemoteDebug_CoreObj, clientParamBuf) == 19488, "clientParamBuf");
 
-/* The firmware's print state: the log object it writes and the one
- * formatting buffer of every message. */
+/* The firmware's print state: the log object it writes and the formatting
+ * buffer of interrupt handlers (and of code that runs before the kernel
+ * starts); tasks format into the buffer of their priority. */
 typedef struct {
     UInt32 coreId;
     Char printBuf[REMOTEDEBUG_PRINT_BUF_SIZE];
@@ -61,10 +62,17 @@ static_assert(sizeof(gRemoteDebug_coreObj) == 61536, "three log objects");
 
 extern RemoteDebug_ServerObj gRemoteDebug_serverObj;
 
-/* Stores the text in gRemoteDebug_serverObj.printBuf into the selected log
- * object: 0 when stored, -1 when not (log closed by the host tool, empty
- * text, no room, or indices that would lead outside the buffer). Internal to
- * the debug print; callers hold the interrupt mask. */
-Int32 RemoteDebug_serverPutString(void);
+/* The formatting buffers of tasks, one per priority: handlers never nest
+ * and no task preempts another of its own priority (no time slicing), so a
+ * message formats with interrupts on into a buffer no other context uses
+ * until it is stored. */
+extern Char gRemoteDebug_taskPrintBuf[TARNOS_NUM_PRIORITIES][REMOTEDEBUG_PRINT_BUF_SIZE];
+
+/* Stores the len characters of text (len < REMOTEDEBUG_PRINT_BUF_SIZE, no
+ * NUL among them) into the selected log object: 0 when stored, -1 when not
+ * (log closed by the host tool, empty text, no room, or indices that would
+ * lead outside the buffer). Internal to the debug print; callers hold the
+ * interrupt mask, for a copy of at most two runs of bytes. */
+Int32 RemoteDebug_serverPutString(const Char *text, UInt32 len);
 
 #endif

@@ -16,6 +16,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"
+#include "tarnos/host/tarnos_host.h"
 
 namespace {
 
@@ -89,8 +90,7 @@ TEST_P(RemoteDebugStoreTest, StoresWholeOrNothing)
                &c.newServerIdx, sizeof c.newServerIdx);
     }
 
-    strcpy(gRemoteDebug_serverObj.printBuf, c.text);
-    EXPECT_EQ(RemoteDebug_serverPutString(), c.result);
+    EXPECT_EQ(RemoteDebug_serverPutString(c.text, static_cast<UInt32>(strlen(c.text))), c.result);
 
     EXPECT_EQ(ourLog().serverIdx, (c.result == 0) ? c.newServerIdx : c.serverIdx);
     EXPECT_EQ(ourLog().clientIdx, c.clientIdx);
@@ -128,8 +128,7 @@ TEST_F(RemoteDebugTest, CoreIdOutsideTheObjectsRefuses)
 {
     std::vector<Char> before = snapshot();
     gRemoteDebug_serverObj.coreId = REMOTEDEBUG_NUM_CORES;
-    strcpy(gRemoteDebug_serverObj.printBuf, "abc");
-    EXPECT_EQ(RemoteDebug_serverPutString(), -1);
+    EXPECT_EQ(RemoteDebug_serverPutString("abc", 3u), -1);
     EXPECT_TRUE(snapshot() == before);
 }
 
@@ -268,6 +267,123 @@ TEST_F(RemoteDebugTest, InterruptDuringTaskPrintFollowsIt)
     EXPECT_EQ(sim::systemPrintText(), "task messageisr message");
     Hwi_delete(&hwi);
 }
+
+/* Messages format with interrupts on, each context into a buffer of its
+ * own: a handler that runs when a task's message is formatted but not yet
+ * stored (the task's mask point), and a higher task it wakes that prints
+ * too, leave every message whole in both outputs. */
+Semaphore_Handle gWake;
+const std::string kLow(1500, 'l');
+const std::string kHigh(1200, 'h');
+const std::string kIsrText(900, 'i');
+
+void isrPrintLong(UArg)
+{
+    Jorv_printf("%s\n", kIsrText.c_str());
+    Semaphore_post(gWake);
+}
+
+TEST_F(RemoteDebugTest, ContextsPrintingInterleavedKeepWholeLines)
+{
+    sim::clearSystemPrint();
+    gWake = Semaphore_create(0, nullptr);
+    Hwi_Handle hwi = Hwi_create(static_cast<Int32>(kIsrLine), isrPrintLong, nullptr);
+    ASSERT_NE(hwi, nullptr);
+    bool highDone = false;
+    ASSERT_TRUE(sim::runInTask([&highDone] {
+        Task_Params p;
+        Task_Params_init(&p);
+        p.priority = 5;
+        p.arg0 = reinterpret_cast<UArg>(&highDone);
+        ASSERT_NE(nullptr, Task_create([](UArg done, UArg) {
+            (void)Semaphore_pend(gWake, TARNOS_WAIT_FOREVER);
+            Jorv_printf("%s\n", kHigh.c_str());
+            *reinterpret_cast<bool *>(done) = true;
+        }, &p));
+        /* Due at the task's next kernel call: the mask its print takes
+         * once the message is formatted. */
+        sim::raiseInterrupt(kIsrLine);
+        Jorv_printf("%s\n", kLow.c_str());
+    }, 2));
+    EXPECT_TRUE(highDone);
+    const std::vector<std::string> want = {kIsrText + "\n", kHigh + "\n", kLow + "\n"};
+    EXPECT_EQ(sim::debugLogTake(), want);
+    EXPECT_EQ(sim::systemPrintText(), want[0] + want[1] + want[2]);
+    Hwi_delete(&hwi);
+    Semaphore_delete(&gWake);
+}
+
+/* The formatting runs with interrupts on: the mask comes only once the
+ * message is formatted, so a handler due at the call runs between the two
+ * (here it changes the text the task formats from, and the task's line is
+ * the text as it was when formatted), and its own line is stored first;
+ * the mask is held only for the copy into the log. */
+Char gSource[16];
+void isrRewritesSource(UArg)
+{
+    strcpy(gSource, "changed");
+    Jorv_printf("isr");
+}
+
+TEST_F(RemoteDebugTest, FormatsBeforeTheMaskIsTaken)
+{
+    Hwi_Handle hwi = Hwi_create(static_cast<Int32>(kIsrLine), isrRewritesSource, nullptr);
+    ASSERT_NE(hwi, nullptr);
+    strcpy(gSource, "as given");
+    tarnos_host::recordHeldOffPrints(true);
+    ASSERT_TRUE(sim::runInTask([] {
+        sim::raiseInterrupt(kIsrLine);
+        Jorv_printf("task %s", gSource);
+    }));
+    EXPECT_EQ(sim::debugLogTake(), (std::vector<std::string>{"isr", "task as given"}));
+    /* The task's text reaches the system print with interrupts on too; the
+     * handler's, inside its handler. */
+    EXPECT_EQ(tarnos_host::heldOffPrints(), std::vector<std::string>{"isr"});
+    Hwi_delete(&hwi);
+}
+
+/* A message longer than the limit is cut at 2,047 characters in both
+ * outputs, from a task, a handler and code outside any task alike. */
+enum class PrintFrom { Task, Handler, World };
+struct CutCase {
+    const char *what;
+    PrintFrom from;
+};
+
+void PrintTo(const CutCase &c, std::ostream *os) { *os << c.what; }
+
+class RemoteDebugCutTest : public RemoteDebugTest, public ::testing::WithParamInterface<CutCase> {};
+
+const std::string kTooLong(2500, 'L');
+void isrPrintTooLong(UArg) { Jorv_printf("%s", kTooLong.c_str()); }
+
+TEST_P(RemoteDebugCutTest, LongMessageIsCutAt2047)
+{
+    sim::clearSystemPrint();
+    Hwi_Handle hwi = Hwi_create(static_cast<Int32>(kIsrLine), isrPrintTooLong, nullptr);
+    ASSERT_NE(hwi, nullptr);
+    switch (GetParam().from) {
+    case PrintFrom::Task:
+        ASSERT_TRUE(sim::runInTask([] { Jorv_printf("%s", kTooLong.c_str()); }));
+        break;
+    case PrintFrom::Handler:
+        sim::raiseInterrupt(kIsrLine);
+        sim::runUntilQuiet();
+        break;
+    case PrintFrom::World:
+        Jorv_printf("%s", kTooLong.c_str());
+        break;
+    }
+    EXPECT_EQ(sim::systemPrintText(), std::string(2047, 'L'));
+    EXPECT_EQ(sim::debugLogTake(), std::vector<std::string>{std::string(2047, 'L')});
+    EXPECT_EQ(ourLog().serverIdx, 2048u);
+    Hwi_delete(&hwi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RemoteDebugCutTest,
+                         ::testing::Values(CutCase{"Task", PrintFrom::Task}, CutCase{"Handler", PrintFrom::Handler},
+                                           CutCase{"World", PrintFrom::World}),
+                         [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.what); });
 
 /* ------------------------------------------------------------ assertion */
 TEST_F(RemoteDebugTest, AssertionPrintsTheIdiomAndParksTheTask)

@@ -348,12 +348,13 @@ Jcore_Handle Jcore_secOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
         }
     }
     Jcore_SecHandleObj *hObj = NULL;
+    bool modeClash = false;
     if ((NULL != instObj) && (NULL != instObj->hObjs)) {
         Tarnos_MaskLock lock;
-        if ((JCORE_OPMODE_DISPLAY == instObj->curMode) ||
-            ((JCORE_OPMODE_MEMORY == instObj->curMode) && (JCORE_OPMODE_MEMORY != mode))) {
-            JORV_ERRPRINT("Already opened mode and requested mode not matching!!\n");
-        } else {
+        /* The clash is printed once the mask is restored. */
+        modeClash = (JCORE_OPMODE_DISPLAY == instObj->curMode) ||
+                    ((JCORE_OPMODE_MEMORY == instObj->curMode) && (JCORE_OPMODE_MEMORY != mode));
+        if (!modeClash) {
             for (UInt32 h = 0u; h < instObj->numHandle; h++) {
                 if (FALSE == instObj->hObjs[h].used) {
                     hObj = &instObj->hObjs[h];
@@ -364,6 +365,9 @@ Jcore_Handle Jcore_secOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
                 }
             }
         }
+    }
+    if (modeClash) {
+        JORV_ERRPRINT("Already opened mode and requested mode not matching!!\n");
     }
     if (NULL == hObj) {
         JORV_ERRPRINT("Handle allocation failed!!\n");

@@ -680,12 +680,13 @@ Jcore_Handle Jcore_vipOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
         }
     }
     Jcore_VipHandleObj *hObj = NULL;
+    bool modeClash = false;
     if (NULL != instObj) {
         Tarnos_MaskLock mask;
-        if ((JCORE_OPMODE_CAPTURE == instObj->curMode) ||
-            ((JCORE_OPMODE_MEMORY == instObj->curMode) && (JCORE_OPMODE_MEMORY != mode))) {
-            JORV_ERRPRINT("Already opened mode and requested mode not matching!!\n");
-        } else {
+        /* The clash is printed once the mask is restored. */
+        modeClash = (JCORE_OPMODE_CAPTURE == instObj->curMode) ||
+                    ((JCORE_OPMODE_MEMORY == instObj->curMode) && (JCORE_OPMODE_MEMORY != mode));
+        if (!modeClash) {
             for (UInt32 h = 0u; h < instObj->numHandle; h++) {
                 if (FALSE == instObj->hObjs[h].isUsed) {
                     hObj = &instObj->hObjs[h];
@@ -700,6 +701,9 @@ Jcore_Handle Jcore_vipOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
                 }
             }
         }
+    }
+    if (modeClash) {
+        JORV_ERRPRINT("Already opened mode and requested mode not matching!!\n");
     }
     if (NULL == hObj) {
         JORV_ERRPRINT("Handle allocation failed!!\n");

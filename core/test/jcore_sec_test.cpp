@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecCheckTest, ::testing::ValuesIn(kCheckCases),
 
 TEST_F(SecTest, ModesExcludeEachOtherUntilTheLastClose)
 {
+    tarnos_host::recordHeldOffPrints(true);
     Jcore_Handle m = open(1u, JCORE_OPMODE_MEMORY, 2u, TRUE);
     ASSERT_NE(nullptr, m);
     EXPECT_EQ(nullptr, open(1u, JCORE_OPMODE_DISPLAY));
@@ -247,6 +248,7 @@ TEST_F(SecTest, ModesExcludeEachOtherUntilTheLastClose)
     ASSERT_NE(nullptr, d);
     EXPECT_EQ(nullptr, open(1u, JCORE_OPMODE_MEMORY));
     EXPECT_EQ(2u, count(log(), "Already opened mode and requested mode not matching!!\n"));
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints()) << "a clash prints after the mask";
     Jcore_Format f;
     ASSERT_EQ(JORV_SOK, ops().getFormat(d, 0u, &f));
     EXPECT_EQ(1440u, f.fmt.pitch[0]);

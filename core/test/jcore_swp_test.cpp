@@ -293,8 +293,10 @@ TEST_F(SwpTest, AFifthOpenAndAnotherModeAreRefusedUntilTheLastClose)
     EXPECT_EQ(56u, freeObjs);
     EXPECT_EQ(nullptr, open(1u));
     EXPECT_EQ(1u, count(log(), "Handle allocation failed!!\n"));
+    tarnos_host::recordHeldOffPrints(true);
     EXPECT_EQ(nullptr, open(1u, FALSE, JCORE_OPMODE_DISPLAY));
     EXPECT_EQ(1u, count(log(), "Already opened mode and requested mode not matching!!\n"));
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints()) << "a clash prints after the mask";
     EXPECT_EQ(4u, SwpInstObjects[0].openCnt);
     for (Jcore_Handle h : four) {
         Int32 r = 99;

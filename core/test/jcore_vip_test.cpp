@@ -23,6 +23,7 @@
 #include "sim/core/bus.h"
 #include "sim/soc/proc_models.h"
 #include "sim/core/sim.h"
+#include "tarnos/host/tarnos_host.h"
 #include "sim/soc/vip_model.h"
 #include "sim/soc/vpdma_model.h"
 
@@ -140,11 +141,13 @@ TEST_F(VipCoreTest, PropertyAndHandleLimits)
 
 TEST_F(VipCoreTest, CaptureModeIsExclusive)
 {
+    tarnos_host::recordHeldOffPrints(true);
     Jcore_Handle c = open(0u, 1u, FALSE, JCORE_OPMODE_CAPTURE);
     ASSERT_NE(nullptr, c);
     EXPECT_EQ(nullptr, open(0u, 1u, FALSE, JCORE_OPMODE_CAPTURE));
     EXPECT_EQ(nullptr, open(0u, 1u));
     EXPECT_EQ(2u, proctest::printCount("Already opened mode and requested mode not matching!!\n"));
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints()) << "a clash prints after the mask";
     EXPECT_EQ(0, close(c));
     Jcore_Handle m = open(0u, 1u);
     ASSERT_NE(nullptr, m);

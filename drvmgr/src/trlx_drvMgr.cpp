@@ -80,26 +80,43 @@ UInt32 *tdmCallsOf(const Tdm_Channel *channel)
     return &gTdmChannelCalls[channel - &gTdmChannelObjects[0]];
 }
 
-/* Checks a handle from an opener; prints the reason and returns NULL when it
- * is not an open channel. */
-Tdm_Channel *tdmCheckHandle(TRLX_Handle handle)
+/* Why a handle from an opener is refused. */
+enum TdmHandleFault { TDM_HANDLE_OK, TDM_HANDLE_NULL, TDM_HANDLE_UNKNOWN, TDM_HANDLE_NOT_OPEN };
+
+/* The open channel of a handle from an opener, or NULL and why not. Its
+ * callers hold the interrupt mask, so it prints nothing: the reason is
+ * printed once the mask is restored (tdmRefuseHandle). */
+Tdm_Channel *tdmCheckHandle(TRLX_Handle handle, TdmHandleFault *fault)
 {
+    *fault = TDM_HANDLE_OK;
     if (NULL == handle) {
-        JORV_ERRPRINT("EBADARGS: NULL pointer!!\n");
+        *fault = TDM_HANDLE_NULL;
         return NULL;
     }
     Tdm_Channel *channel = tdmChannelAt(handle);
     if (NULL == channel) {
-        JORV_ERRPRINT("EBADARGS: Invalid handle 0x%08x!!\n",
-                      static_cast<unsigned>(Jorv_ptrToAddr(handle)));
+        *fault = TDM_HANDLE_UNKNOWN;
         return NULL;
     }
     if (TDM_CHANNEL_OPEN != channel->isUsed) {
-        JORV_ERRPRINT("EBADARGS: Channel not open 0x%08x!!\n",
-                      static_cast<unsigned>(Jorv_ptrToAddr(handle)));
+        *fault = TDM_HANDLE_NOT_OPEN;
         return NULL;
     }
     return channel;
+}
+
+/* Prints why a handle was refused; the caller answers TRLX_EBADARGS. */
+Int32 tdmRefuseHandle(TRLX_Handle handle, TdmHandleFault fault)
+{
+    const unsigned addr = static_cast<unsigned>(Jorv_ptrToAddr(handle));
+    if (TDM_HANDLE_NULL == fault) {
+        JORV_ERRPRINT("EBADARGS: NULL pointer!!\n");
+    } else if (TDM_HANDLE_UNKNOWN == fault) {
+        JORV_ERRPRINT("EBADARGS: Invalid handle 0x%08x!!\n", addr);
+    } else {
+        JORV_ERRPRINT("EBADARGS: Channel not open 0x%08x!!\n", addr);
+    }
+    return TRLX_EBADARGS;
 }
 
 /* The driver record of an open channel; an open channel always has one. */
@@ -381,22 +398,29 @@ TRLX_Handle TRLX_create(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr cre
 Int32 TRLX_delete(TRLX_Handle handle, Ptr deleteArgs)
 {
     Tdm_Channel *channel = NULL;
+    TdmHandleFault fault = TDM_HANDLE_OK;
+    bool callRuns = false;
     {
         /* Check and mark in one step, so that one handle is deleted once. A
          * call another task runs in the driver on this channel (a device
          * command, a wait for completions) still uses the driver's handle:
          * the delete is refused until it has returned. */
         Tarnos_MaskLock lock;
-        channel = tdmCheckHandle(handle);
-        if (NULL == channel) {
-            return TRLX_EBADARGS;
+        channel = tdmCheckHandle(handle, &fault);
+        if (NULL != channel) {
+            callRuns = (0U != *tdmCallsOf(channel));
+            if (!callRuns) {
+                channel->isUsed = TDM_CHANNEL_CLOSING;
+            }
         }
-        if (0U != *tdmCallsOf(channel)) {
-            JORV_ERRPRINT("EAGAIN: a call on channel 0x%08x still runs!!\n",
-                          static_cast<unsigned>(Jorv_ptrToAddr(handle)));
-            return TRLX_EAGAIN;
-        }
-        channel->isUsed = TDM_CHANNEL_CLOSING;
+    }
+    /* What a refusal prints, with interrupts on again. */
+    if (NULL == channel) {
+        return tdmRefuseHandle(handle, fault);
+    }
+    if (callRuns) {
+        JORV_ERRPRINT("EAGAIN: a call on channel 0x%08x still runs!!\n", static_cast<unsigned>(Jorv_ptrToAddr(handle)));
+        return TRLX_EAGAIN;
     }
 
     const TRLX_DrvOps *drvOps = tdmChannelOps(channel);
@@ -442,23 +466,27 @@ template <typename Fxn, typename... Args>
 static Int32 tdmForward(TRLX_Handle handle, Fxn TRLX_DrvOps::*slot, Args... args)
 {
     Tdm_Channel *channel = NULL;
+    TdmHandleFault fault = TDM_HANDLE_OK;
     Fxn fxn = NULL;
     Tdrv_Handle drvHandle = NULL;
     {
         Tarnos_MaskLock lock;
-        channel = tdmCheckHandle(handle);
-        if (NULL == channel) {
-            return TRLX_EBADARGS;
+        channel = tdmCheckHandle(handle, &fault);
+        if (NULL != channel) {
+            const TRLX_DrvOps *drvOps = tdmChannelOps(channel);
+            if (NULL == drvOps) {
+                return TRLX_EFAIL;
+            }
+            fxn = drvOps->*slot;
+            drvHandle = channel->drvHandle;
+            if (NULL != fxn) {
+                (*tdmCallsOf(channel))++;
+            }
         }
-        const TRLX_DrvOps *drvOps = tdmChannelOps(channel);
-        if (NULL == drvOps) {
-            return TRLX_EFAIL;
-        }
-        fxn = drvOps->*slot;
-        drvHandle = channel->drvHandle;
-        if (NULL != fxn) {
-            (*tdmCallsOf(channel))++;
-        }
+    }
+    /* What a refusal prints, with interrupts on again. */
+    if (NULL == channel) {
+        return tdmRefuseHandle(handle, fault);
     }
     if (NULL == fxn) {
         JORV_ERRPRINT("Driver Ops not supported!!\n");

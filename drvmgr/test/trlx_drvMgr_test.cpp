@@ -17,6 +17,7 @@
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
 #include "tarnos/tarnos.h"
+#include "tarnos/host/tarnos_host.h"
 #include "trlx.h"
 
 /* ------------------------------------------------------------------------
@@ -684,6 +685,7 @@ TEST_P(TrlxBadHandleTest, EveryCallAnswersBadArgs)
     gDrv.calls.clear();
     (void)sim::debugLogTake();
     sim::debugLogClear();
+    tarnos_host::recordHeldOffPrints(true);
     TRLX_FrameList fl;
     TRLX_ProcessList pl;
 
@@ -704,6 +706,9 @@ TEST_P(TrlxBadHandleTest, EveryCallAnswersBadArgs)
     if (BadHandle::Null == GetParam().kind) {
         EXPECT_NE(std::string::npos, m[0].find("EBADARGS: NULL pointer!!\n"));
     }
+    /* A host can send bad handles at will: the refusal prints with
+     * interrupts on, never inside the table's masked check. */
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints());
     EXPECT_TRUE(sim::parks().empty());
     /* Nothing changed in the tables. */
     const UInt32 expectOpen = (BadHandle::Misaligned == GetParam().kind) ? 1U : 0U;
@@ -836,10 +841,12 @@ TEST_F(TrlxDrvMgrTest, ADeleteWhileACallRunsOnTheChannelIsRefused)
     gCallingHandle = TRLX_create(ops.drvId, 0U, NULL, NULL, NULL);
     ASSERT_NE(nullptr, gCallingHandle);
     gDeletesDuringCalls.clear();
+    tarnos_host::recordHeldOffPrints(true);
     TRLX_FrameList fl = {};
     EXPECT_EQ(TRLX_SOK, TRLX_control(gCallingHandle, 5U, NULL, NULL));
     EXPECT_EQ(TRLX_SOK, TRLX_queue(gCallingHandle, &fl, 0U));
     EXPECT_EQ((std::vector<Int32>{TRLX_EAGAIN, TRLX_EAGAIN}), gDeletesDuringCalls);
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints()) << "the refusal prints with interrupts on";
     char busy[64];
     snprintf(busy, sizeof(busy), "EAGAIN: a call on channel 0x%08x still runs!!\n",
              static_cast<unsigned>(Jorv_ptrToAddr(gCallingHandle)));

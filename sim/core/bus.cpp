@@ -252,6 +252,7 @@ __attribute__((noinline)) void noteWrite(UInt32 addr, UInt32 value)
 UInt32 busRead(UInt32 addr) __attribute__((no_sanitize("vptr")));
 UInt32 busRead(UInt32 addr)
 {
+    tarnos_host::SimulationWork access; /* on the target: one load */
     ensureResetHook();
     interruptPoint();
     RegModel *m = busFind(addr);
@@ -266,6 +267,7 @@ UInt32 busRead(UInt32 addr)
 void busWrite(UInt32 addr, UInt32 value) __attribute__((no_sanitize("vptr")));
 void busWrite(UInt32 addr, UInt32 value)
 {
+    tarnos_host::SimulationWork access; /* on the target: one store */
     ensureResetHook();
     interruptPoint();
     /* Logged before the behaviour runs, so that anything the write

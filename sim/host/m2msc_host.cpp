@@ -72,6 +72,25 @@ ScHostPair scHostPair(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UIn
     return p;
 }
 
+Jorv_M2mScRtParams *scHostFullRt(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, ScHostAlloc alloc)
+{
+    const ScHostAlloc take = (nullptr != alloc) ? alloc : &host::alloc;
+    auto record = [take](UInt32 size) {
+        void *p = take(size, 32);
+        memset(p, 0, size);
+        return p;
+    };
+    auto *rt = static_cast<Jorv_M2mScRtParams *>(record(sizeof(Jorv_M2mScRtParams)));
+    rt->inFrmPrms = static_cast<Jorv_FrameParams *>(record(sizeof(Jorv_FrameParams)));
+    *rt->inFrmPrms = {iw, ih, {2u * iw, 0u, 0u}, 0u};
+    rt->outFrmPrms = static_cast<Jorv_FrameParams *>(record(sizeof(Jorv_FrameParams)));
+    *rt->outFrmPrms = {ow, oh, {2u * ow, 0u, 0u}, 0u};
+    rt->srcCropCfg = static_cast<Jorv_CropConfig *>(record(sizeof(Jorv_CropConfig)));
+    *rt->srcCropCfg = {0u, 0u, iw, ih};
+    rt->scCfg = static_cast<Jorv_ScRtConfig *>(record(sizeof(Jorv_ScRtConfig)));
+    return rt;
+}
+
 TRLX_ProcessList *scHostList(const std::vector<ScHostPair *> &pairs)
 {
     auto *pl = hostNew<TRLX_ProcessList>();

@@ -38,6 +38,11 @@ ScHostPair scHostPair(UInt32 ch, UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UIn
 
 TRLX_ProcessList *scHostList(const std::vector<ScHostPair *> &pairs);
 
+/* A frame's run-time record that changes everything a frame may change, to
+ * the sizes its channel has (iw x ih -> ow x oh, YUYV): input and output
+ * frame, crop and scaler, each a record of its own. */
+Jorv_M2mScRtParams *scHostFullRt(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, ScHostAlloc alloc = nullptr);
+
 /* Output bytes that differ from the rule applied to the whole input. */
 UInt32 scHostMismatches(const ScHostPair &p);
 

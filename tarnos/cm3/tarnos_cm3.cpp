@@ -18,6 +18,7 @@
  */
 #include "tarnos/cm3/tarnos_cm3.h"
 #include "tarnos/tarnos_heapcore.h"
+#include "tarnos/tarnos_sysprint.h"
 
 #include <stdarg.h>
 #include <stddef.h>
@@ -433,10 +434,7 @@ inline UInt32 irqWord(UInt32 vector) { return ((vector - CM3_NUM_EXCEPTIONS) >> 
 void sysWrite(const Char *text, UInt32 len)
 {
     UInt32 key = lock();
-    for (UInt32 i = 0; i < len; i++) {
-        System_outputBuffer[System_outputPos] = text[i];
-        System_outputPos = (System_outputPos + 1u) % TARNOS_SYSPRINT_BUF_SIZE;
-    }
+    Tarnos_sysPrintPut(System_outputBuffer, &System_outputPos, text, len);
     unlock(key);
     Tarnos_cm3SysOut(text, len);
 }

@@ -280,16 +280,61 @@ void setRunawayLimit(UInt64 points);
  * (default 500,000; not reset by powerOnReset). */
 void setLivelockLimit(UInt64 switches);
 
-/* The masked-section probe for callgrind runs (started with
- * --collect-atstart=no): while on, the instructions of each section with
- * interrupts disabled or masked, from the mask to the restore that
- * unmasks, are collected alone and written as one dump of their own, so
- * the longest section is the largest dump. Outside callgrind it does
- * nothing; off by default and after powerOnReset. A task switch inside a
- * section counts what the other tasks run until it comes back. */
-void setMaskProbe(bool on);
-/* Sections the probe has written since it was switched on. */
-UInt32 maskProbeSections();
+/* The stretch probe for callgrind runs (started with --collect-atstart=no).
+ * On the Cortex-M3 every handler runs at one priority, so a handler run
+ * holds off every other interrupt as a mask does: while the probe is on,
+ * each stretch with interrupts held off is collected alone and written as a
+ * dump of its own, "stretch N WHAT part P": a section with interrupts
+ * disabled or masked, from the mask to the restore that unmasks (WHAT "mask
+ * in TASK"), and an interrupt handler's run from its entry to its exit
+ * (WHAT "handler of line L", "clock function", "notify callback"); a mask
+ * inside a handler is part of the handler's stretch, nested masks count
+ * once. The simulation's own work inside a stretch is left out (register
+ * models behind an access, interrupt delivery, the host's side, the
+ * host-memory guard: SimulationWork scopes), so a dump holds what the core
+ * would execute: the firmware, the library code it calls and the kernel's
+ * code. A context switched out inside a masked section (the simulation
+ * switches at once where the target would wait for the unmask) ends a part
+ * "(switched out)"; the section goes on as the next part of the same
+ * number when the context resumes. Outside callgrind it only counts. Power-on
+ * reset switches it on when JORVEX_STRETCH_PROBE is 1, else off. */
+void setStretchProbe(bool on);
+/* Stretches the probe has ended since it was switched on. */
+UInt32 stretchProbeCount();
+/* Whether what runs now is collected (a stretch or a window is open and no
+ * SimulationWork scope leaves it out). */
+bool stretchProbeCollects();
+/* Whether JORVEX_STRETCH_PROBE asks for the probe. */
+bool stretchProbeFromEnvironment();
+/* Records every text the system print gets inside a handler or with
+ * interrupts masked (from now on, cleared; off after powerOnReset), for a
+ * test that a print does not hold interrupts off. JORVEX_PRINT_SURVEY=FILE
+ * appends the first line of each such text, once, to FILE at exit. */
+void recordHeldOffPrints(bool on);
+std::vector<std::string> heldOffPrints();
+/* A window, while the stretch probe is off: from openWindow to closeWindow
+ * everything the firmware runs, in its tasks and handlers, is collected (the
+ * simulation's own work and the world's left out) and written as one dump
+ * "window WHAT" (closeWindow(NULL) closes it without writing). */
+void openWindow();
+void closeWindow(const char *what);
+
+/* Calls fn once, right after the first write of the firmware through the
+ * host-memory door that touches [addr, addr + size): where a command's
+ * answer lands, for a counted run (a window closed there). One watch at a
+ * time; power-on reset drops it. */
+void watchHostWrite(UInt32 addr, UInt32 size, const std::function<void()> &fn);
+
+/* A scope of the simulation's own work inside firmware code (a register
+ * access and the model behind it, interrupt delivery): the stretch probe
+ * and the window leave it out. A handler that runs inside it is collected. */
+class SimulationWork {
+public:
+    SimulationWork();
+    ~SimulationWork();
+    SimulationWork(const SimulationWork &) = delete;
+    SimulationWork &operator=(const SimulationWork &) = delete;
+};
 
 } // namespace tarnos_host
 

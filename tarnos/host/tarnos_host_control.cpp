@@ -10,7 +10,7 @@ namespace tarnos_host {
 void reset()
 {
     requireMain("sim::powerOnReset");
-    setMaskProbe(false);
+    setStretchProbe(false);
     Kernel &k = K();
     for (Tarnos_Task *t : std::vector<Tarnos_Task *>(k.tasks)) {
         freeTaskObject(t);
@@ -68,6 +68,8 @@ void reset()
     for (Inject &i : k.inject) {
         i = Inject();
     }
+    memset(k.sysBuf, 0, sizeof k.sysBuf);
+    k.sysPos = 0;
     k.sysText.clear();
     k.lastLine.clear();
     k.curLine.clear();
@@ -77,6 +79,9 @@ void reset()
     memset(gDefaultHeapBuf, 0, sizeof gDefaultHeapBuf);
     heapInit(&gDefaultHeap, gDefaultHeapBuf, sizeof gDefaultHeapBuf);
     resetHostMemGuard();
+    setStretchProbe(stretchProbeFromEnvironment());
+    recordHeldOffPrints(false);
+    watchHostWrite(0u, 0u, nullptr);
 }
 
 UInt32 ticks() { return static_cast<UInt32>(K().now); }

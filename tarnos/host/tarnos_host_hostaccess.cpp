@@ -8,27 +8,72 @@
 
 #include "tarnos/host/tarnos_host_priv.h"
 
+namespace {
+
+/* The one write watch (tarnos_host::watchHostWrite). */
+struct WriteWatch {
+    UInt32 lo = 0;
+    UInt32 hi = 0;
+    std::function<void()> fn;
+};
+WriteWatch gWatch;
+
+void checkWatch(UInt32 hostAddr, UInt32 size)
+{
+    if (!gWatch.fn || (hostAddr >= gWatch.hi) || (hostAddr + size <= gWatch.lo)) {
+        return;
+    }
+    std::function<void()> fn = std::move(gWatch.fn);
+    gWatch.fn = nullptr;
+    LeaveOut watcher;
+    fn();
+}
+
+} // namespace
+
+namespace tarnos_host {
+
+void watchHostWrite(UInt32 addr, UInt32 size, const std::function<void()> &fn)
+{
+    gWatch.lo = addr;
+    gWatch.hi = addr + size;
+    gWatch.fn = fn;
+}
+
+} // namespace tarnos_host
+
+/* The view's address and the guard's record are the simulation's: a
+ * stretch counts only the copy, which is what the target does. */
 void Jorv_hostAccessCopyIn(void *dst, UInt32 hostAddr, UInt32 size)
 {
-    const UInt8 *src = hostMemAlias(hostAddr, size);
-    if (src == nullptr) {
-        /* Not the simulated host's region (a test's own window). */
-        src = reinterpret_cast<const UInt8 *>(static_cast<uintptr_t>(hostAddr));
-    } else {
-        hostMemNoteRead(hostAddr, size);
+    const UInt8 *src;
+    {
+        LeaveOut guard;
+        src = hostMemAlias(hostAddr, size);
+        if (src == nullptr) {
+            /* Not the simulated host's region (a test's own window). */
+            src = reinterpret_cast<const UInt8 *>(static_cast<uintptr_t>(hostAddr));
+        } else {
+            hostMemNoteRead(hostAddr, size);
+        }
     }
     memcpy(dst, src, size);
 }
 
 void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
 {
-    UInt8 *dst = hostMemAlias(hostAddr, size);
-    if (dst == nullptr) {
-        dst = reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(hostAddr));
-    } else {
-        hostMemNoteWrite(hostAddr, size);
+    UInt8 *dst;
+    {
+        LeaveOut guard;
+        dst = hostMemAlias(hostAddr, size);
+        if (dst == nullptr) {
+            dst = reinterpret_cast<UInt8 *>(static_cast<uintptr_t>(hostAddr));
+        } else {
+            hostMemNoteWrite(hostAddr, size);
+        }
     }
     memcpy(dst, src, size);
+    checkWatch(hostAddr, size);
 }
 
 void Jorv_hostAccessCommandArrives(void) { hostMemCommandArrives(); }

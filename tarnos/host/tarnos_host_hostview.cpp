@@ -232,8 +232,5 @@ bool hostMemKeysOffered()
     return (v == nullptr || strcmp(v, "0") != 0) && tarnos_host_priv::keysUsable();
 }
 
-WorldScope::WorldScope() : firmware_(hostGuardSetFirmware(false, false)) {}
-
-WorldScope::~WorldScope() { hostGuardSetFirmware(firmware_, false); }
 
 } // namespace tarnos_host

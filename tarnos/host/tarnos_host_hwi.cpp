@@ -3,75 +3,6 @@
  */
 #include "tarnos/host/tarnos_host_priv.h"
 
-#if defined(__has_include)
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define TARNOS_HOST_CALLGRIND 1
-#endif
-#endif
-
-/* ==================================================== masked-section probe */
-namespace {
-
-struct MaskProbe {
-    bool on = false;
-    Ctx *open = nullptr; /* the context whose section is being collected */
-    UInt32 sections = 0;
-};
-MaskProbe gMaskProbe;
-
-bool isMasked(const IrqState &s) { return s.disabled || s.mask != 0; }
-
-/* After a mask: the section starts unless one is open. */
-void probeMasked()
-{
-    if (gMaskProbe.on && gMaskProbe.open == nullptr) {
-        gMaskProbe.open = gCur;
-#ifdef TARNOS_HOST_CALLGRIND
-        CALLGRIND_TOGGLE_COLLECT;
-#endif
-    }
-}
-
-/* After a restore, before any interrupt it lets in: the section ends when
- * the context that opened it is unmasked again. */
-void probeRestored()
-{
-    if (gMaskProbe.open == nullptr || gMaskProbe.open != gCur || isMasked(gCur->irq)) {
-        return;
-    }
-    gMaskProbe.open = nullptr;
-    gMaskProbe.sections++;
-#ifdef TARNOS_HOST_CALLGRIND
-    CALLGRIND_TOGGLE_COLLECT;
-    CALLGRIND_DUMP_STATS_AT("masked section");
-#endif
-}
-
-} // namespace
-
-namespace tarnos_host {
-
-void setMaskProbe(bool on)
-{
-    if (!on && gMaskProbe.open != nullptr) {
-        /* Switched off inside a section: stop collecting, write nothing. */
-        gMaskProbe.open = nullptr;
-#ifdef TARNOS_HOST_CALLGRIND
-        CALLGRIND_TOGGLE_COLLECT;
-        CALLGRIND_ZERO_STATS;
-#endif
-    }
-    if (on && !gMaskProbe.on) {
-        gMaskProbe.sections = 0;
-    }
-    gMaskProbe.on = on;
-}
-
-UInt32 maskProbeSections() { return gMaskProbe.sections; }
-
-} // namespace tarnos_host
-
 /* ============================================================ interrupts */
 void Hwi_Params_init(Hwi_Params *params)
 {
@@ -168,14 +99,18 @@ UInt32 Hwi_disable(void)
     interruptPoint();
     UInt32 key = gCur->irq.disabled ? 1u : 0u;
     gCur->irq.disabled = true;
-    probeMasked();
+    if (gStretchOn) {
+        gStretchHooks.masked();
+    }
     return key;
 }
 
 void Hwi_restore(UInt32 key)
 {
     gCur->irq.disabled = key != 0;
-    probeRestored();
+    if (gStretchOn) {
+        gStretchHooks.restored();
+    }
     interruptPoint();
 }
 
@@ -186,14 +121,18 @@ UInt32 Hwi_raiseMask(void)
     if (key == 0 || key > TARNOS_INT_MASK_PRIORITY) {
         gCur->irq.mask = TARNOS_INT_MASK_PRIORITY;
     }
-    probeMasked();
+    if (gStretchOn) {
+        gStretchHooks.masked();
+    }
     return key;
 }
 
 void Hwi_restoreMask(UInt32 key)
 {
     gCur->irq.mask = key;
-    probeRestored();
+    if (gStretchOn) {
+        gStretchHooks.restored();
+    }
     interruptPoint();
 }
 

@@ -59,6 +59,9 @@ extern "C" void jxCtxStart(Ctx *c)
     __sanitizer_finish_switch_fiber(nullptr, &gMainCtx.asanBottom, &gMainCtx.asanSize);
 #endif
     hostGuardSetFirmware(c->firmware, true);
+    if (gStretchOn) {
+        gStretchHooks.resumed();
+    }
     c->entry(c->arg);
     abort(); /* entries end by switching away for good */
 }
@@ -135,6 +138,9 @@ inline void rawSwitch(Ctx *from, Ctx *to) { swapcontext(&from->uc, &to->uc); }
 void switchTo(Ctx *to, bool dying)
 {
     Ctx *from = gCur;
+    if (gStretchOn) {
+        gStretchHooks.leaving();
+    }
     gCur = to;
     from->firmware = hostGuardSetFirmware(false, false);
 #if JX_ASAN
@@ -148,12 +154,18 @@ void switchTo(Ctx *to, bool dying)
 #endif
     /* Resumed: the main context is always the world. */
     hostGuardSetFirmware(from != &gMainCtx && from->firmware, true);
+    if (gStretchOn) {
+        gStretchHooks.resumed();
+    }
 }
 
 UInt64 gRunawayLimit = 20000000ull; /* interrupt points without a switch */
 
 Kernel *gKernel;
 SnapshotKeeper gSnapshotKeeper;
+StretchHooks gStretchHooks;
+bool gStretchOn = false;
+bool gPrintsNoted = false;
 
 Kernel &makeKernel()
 {
@@ -260,15 +272,29 @@ void preemptCheck()
     }
 }
 
-void runIsr(const std::function<void()> &body)
+void runIsr(const std::function<void()> &body, IsrKind kind, Int32 line)
 {
     Kernel &k = K();
     IrqState saved = gCur->irq;
     k.inIsr = true;
     const bool firmware = hostGuardSetFirmware(true, true);
+    /* The handler is firmware even where it interrupts the simulation's
+     * own work (a register access's interrupt point). */
+    const UInt32 leaveOut = gCur->leaveOut;
+    gCur->leaveOut = 0u;
+    if (gStretchOn) {
+        gStretchHooks.isrEnter(kind, line);
+    }
     body();
+    if (gStretchOn) {
+        gStretchHooks.isrExit();
+    }
+    gCur->leaveOut = leaveOut;
     hostGuardSetFirmware(firmware, true);
     k.inIsr = false;
+    if (gStretchOn) {
+        gStretchHooks.update();
+    }
     if (gCur->irq.disabled != saved.disabled || gCur->irq.mask != saved.mask) {
         tarnos_host::reportError("an interrupt handler returned with interrupts still disabled or masked");
         gCur->irq = saved;
@@ -340,13 +366,13 @@ void deliverInterrupts()
             ln.pending = false;
             lineChanged(k, pick);
             Tarnos_Hwi *h = ln.hwi;
-            runIsr([h]() { h->fxn(h->arg); });
+            runIsr([h]() { h->fxn(h->arg); }, IsrKind::Line, pick);
             continue;
         }
         if (!k.soft.empty() && !masked(DEFAULT_HWI_PRIO)) {
             std::function<void()> fn = std::move(k.soft.front());
             k.soft.pop_front();
-            runIsr(fn);
+            runIsr(fn, IsrKind::Soft, -1);
             lastLine = ~0u;
             continue;
         }
@@ -363,6 +389,7 @@ void deliverInterrupts()
 /* Every kernel call and register access passes here. */
 void interruptPoint()
 {
+    LeaveOut delivery; /* the simulation's, not the kernel's work */
     Kernel &k = K();
     if (inMainCtx() && !k.inIsr) {
         /* Firmware code called straight from a test cannot be switched out:
@@ -505,7 +532,7 @@ void fireTimer(const TimerKey &key, const TimerTarget &tt)
     } else {
         c->active = false;
     }
-    runIsr([c]() { c->fxn(c->arg); });
+    runIsr([c]() { c->fxn(c->arg); }, IsrKind::Clock, -1);
 }
 
 /* Runs ready tasks and interrupts until nothing is ready (no time passes). */
@@ -650,16 +677,26 @@ bool validHwi(Tarnos_Hwi *h)
 void sysWrite(const char *text)
 {
     Kernel &k = K();
-    k.sysText += text;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p == '\n') {
-            if (!k.curLine.empty()) {
-                k.lastLine = k.curLine;
-            }
-            k.curLine.clear();
-        } else {
-            k.curLine += *p;
+    const size_t n = strlen(text);
+    /* What the target does: the text into the circular buffer. */
+    Tarnos_sysPrintPut(k.sysBuf, &k.sysPos, text, static_cast<UInt32>(n));
+    /* The simulation's record of everything printed, for the tests. */
+    LeaveOut record;
+    k.sysText.append(text, n);
+    const char *p = text;
+    const char *end = text + n;
+    for (;;) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (nl == nullptr) {
+            k.curLine.append(p, static_cast<size_t>(end - p));
+            break;
         }
+        k.curLine.append(p, static_cast<size_t>(nl - p));
+        if (!k.curLine.empty()) {
+            k.lastLine = k.curLine;
+        }
+        k.curLine.clear();
+        p = nl + 1;
     }
     if (k.echo) {
         fputs(text, stdout);
@@ -670,6 +707,25 @@ void sysWrite(const char *text)
 } // namespace tarnos_host_priv
 
 /* ========================================================== system print */
+/* The target copies into its buffer with interrupts off: so does this,
+ * for the stretch probe. */
+static void sysWriteLocked(const char *text)
+{
+    if (gPrintsNoted) {
+        gStretchHooks.notePrint(text);
+    }
+    const bool was = gCur->irq.disabled;
+    gCur->irq.disabled = true;
+    if (gStretchOn) {
+        gStretchHooks.masked();
+    }
+    sysWrite(text);
+    gCur->irq.disabled = was;
+    if (gStretchOn) {
+        gStretchHooks.restored();
+    }
+}
+
 void System_printf(const Char *format, ...)
 {
     interruptPoint();
@@ -678,14 +734,14 @@ void System_printf(const Char *format, ...)
     va_start(ap, format);
     vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    sysWrite(buf);
+    sysWriteLocked(buf);
 }
 
 void System_puts(const Char *text)
 {
     interruptPoint();
     if (text != nullptr) {
-        sysWrite(text);
+        sysWriteLocked(text);
     }
 }
 
@@ -830,6 +886,16 @@ void raiseSoftInterrupt(const std::function<void()> &fn)
 {
     K().soft.push_back(fn);
     K().irqHint = true;
+}
+
+/* The world's work, and the guard's page switching on its way in and out,
+ * are left out of a stretch. */
+WorldScope::WorldScope() : firmware_((leaveOutBegin(), hostGuardSetFirmware(false, false))) {}
+
+WorldScope::~WorldScope()
+{
+    hostGuardSetFirmware(firmware_, false);
+    leaveOutEnd();
 }
 
 } // namespace tarnos_host

@@ -26,6 +26,7 @@
 
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos_heapcore.h"
+#include "tarnos/tarnos_sysprint.h"
 
 #if JX_ASAN
 #include <sanitizer/asan_interface.h>
@@ -63,6 +64,12 @@ struct Ctx {
     size_t asanSize = 0;
     IrqState irq;
     bool firmware = true; /* firmware code, not the world, runs here when it resumes (not the main context) */
+    /* The stretch probe (tarnos_host_stretch.cpp): the world's work nested
+     * here (left out of a stretch), and the masked section this context
+     * holds open (0: none) with the part it is in. */
+    UInt32 leaveOut = 0;
+    UInt32 stretchId = 0;
+    UInt32 stretchPart = 0;
 };
 
 extern Ctx gMainCtx;
@@ -245,6 +252,8 @@ struct Kernel {
     UInt64 switchesThisTick = 0; /* task switches without time moving */
     bool stalled = false;        /* a run stopped: tasks keep switching but time cannot move */
     UInt32 tsSub = 0;
+    Char sysBuf[TARNOS_SYSPRINT_BUF_SIZE] = {}; /* the system print's buffer, as on the target */
+    UInt32 sysPos = 0;
     std::string sysText;
     std::string lastLine;
     std::string curLine;
@@ -310,7 +319,9 @@ TimerKey addTimer(UInt64 due, Tarnos_Task *t, Tarnos_Clock *c);
 void cancelTaskTimer(Tarnos_Task *t);
 void yieldToDispatcher();
 void preemptCheck();
-void runIsr(const std::function<void()> &body);
+/* What a handler run is, for the stretch probe's report. */
+enum class IsrKind { Line, Clock, Soft };
+void runIsr(const std::function<void()> &body, IsrKind kind, Int32 line);
 inline bool masked(UInt32 prio)
 {
     const IrqState &s = gCur->irq;
@@ -367,6 +378,53 @@ void hostGuardNewActivation();
 /* The world gets control back from a run: its view opens at once (it may
  * hand host memory to system calls, which see no fault handler). */
 void hostGuardOpenForWorld();
+
+/* ------------------------------------------- stretch probe (stretch file) */
+/* The probe's steps that the kernel and the object files take. The stretch
+ * file fills the table when it is first used (until then the probe is off
+ * and nothing calls them), so that they call it only through the table. */
+struct StretchHooks {
+    /* Collect or stop collecting as the state now asks (the running
+     * context, its mask, its nesting of the world's work). */
+    void (*update)();
+    /* After the running context masked (disable or priority mask). */
+    void (*masked)();
+    /* After it restored its mask, before any interrupt the restore lets in. */
+    void (*restored)();
+    /* Around a handler run: its entry and its exit. */
+    void (*isrEnter)(IsrKind kind, Int32 line);
+    void (*isrExit)();
+    /* The running context is switched out, and resumed. */
+    void (*leaving)();
+    void (*resumed)();
+    /* A text for the system print, inside a handler or with interrupts masked. */
+    void (*notePrint)(const char *text);
+};
+extern StretchHooks gStretchHooks; /* kernel file */
+extern bool gStretchOn;            /* kernel file: a stretch probe or a window is on */
+extern bool gPrintsNoted;          /* kernel file: prints held off are recorded or surveyed */
+/* The world's work (register models, the host's side, the guard, interrupt
+ * delivery) inside firmware code, which a stretch leaves out. */
+inline void leaveOutBegin()
+{
+    gCur->leaveOut++;
+    if (gStretchOn) {
+        gStretchHooks.update();
+    }
+}
+inline void leaveOutEnd()
+{
+    gCur->leaveOut--;
+    if (gStretchOn) {
+        gStretchHooks.update();
+    }
+}
+struct LeaveOut {
+    LeaveOut() { leaveOutBegin(); }
+    ~LeaveOut() { leaveOutEnd(); }
+    LeaveOut(const LeaveOut &) = delete;
+    LeaveOut &operator=(const LeaveOut &) = delete;
+};
 
 /* ------------------------------------------ host memory guard (hostmem file) */
 /* The door's view of [addr, addr + size), or NULL when that range is not

@@ -15,6 +15,7 @@
 #include "sim/core/sim_test.h"
 #include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
+#include "tarnos/tarnos_hostaccess.h"
 #include "tarnos/test/tarnos_resetProbeFw.h"
 
 #if JX_ASAN
@@ -417,13 +418,13 @@ TEST_F(KernelTest, NestedDisableDeliversOnlyAtTheOutermostRestore)
     EXPECT_EQ((std::vector<std::string>{"inner restored", "isr", "outer restored"}), gTrace);
 }
 
-/* The masked-section probe counts a section from the mask that masks to
+/* The stretch probe counts a masked section from the mask that masks to
  * the restore that unmasks: nested masks, a disable inside a priority mask
- * and the other way round are one section each; nothing counts while it is
- * off, and power-on reset switches it off. */
-TEST_F(KernelTest, MaskProbeCountsOneSectionFromMaskToUnmask)
+ * and the other way round are one stretch each; nothing counts while it is
+ * off, and power-on reset sets it as JORVEX_STRETCH_PROBE asks (off here). */
+TEST_F(KernelTest, StretchProbeCountsAMaskedSectionFromMaskToUnmask)
 {
-    tarnos_host::setMaskProbe(true);
+    tarnos_host::setStretchProbe(true);
     ASSERT_TRUE(sim::runInTask([]() {
         UInt32 a = Hwi_disable(); /* 1: nested disables */
         UInt32 b = Hwi_disable();
@@ -439,15 +440,125 @@ TEST_F(KernelTest, MaskProbeCountsOneSectionFromMaskToUnmask)
         Hwi_restoreMask(b);
         Tarnos_MaskLock lock; /* 4: the scoped mask, until the task ends */
     }));
-    EXPECT_EQ(4u, tarnos_host::maskProbeSections());
-    tarnos_host::setMaskProbe(false);
+    EXPECT_EQ(4u, tarnos_host::stretchProbeCount());
+    tarnos_host::setStretchProbe(false);
     ASSERT_TRUE(sim::runInTask([]() { Hwi_restore(Hwi_disable()); }));
-    EXPECT_EQ(4u, tarnos_host::maskProbeSections());
-    tarnos_host::setMaskProbe(true);
-    EXPECT_EQ(0u, tarnos_host::maskProbeSections()) << "switched on again: counts anew";
+    EXPECT_EQ(4u, tarnos_host::stretchProbeCount());
+    tarnos_host::setStretchProbe(true);
+    EXPECT_EQ(0u, tarnos_host::stretchProbeCount()) << "switched on again: counts anew";
     sim::powerOnReset();
     ASSERT_TRUE(sim::runInTask([]() { Hwi_restore(Hwi_disable()); }));
-    EXPECT_EQ(0u, tarnos_host::maskProbeSections()) << "power-on reset switches the probe off";
+    EXPECT_EQ(0u, tarnos_host::stretchProbeCount()) << "power-on reset: as the environment asks";
+}
+
+/* On the target every handler runs at one priority: a handler run holds
+ * off every other interrupt and is a stretch of its own, clock functions
+ * and masks inside it included (a mask there is no stretch of its own). */
+TEST_F(KernelTest, StretchProbeCountsEveryHandlerRunWithItsMasksAsOneStretch)
+{
+    static bool collectedInHandler;
+    static bool collectedUnderMask;
+    collectedInHandler = collectedUnderMask = false;
+    ASSERT_NE(nullptr, Hwi_create(LINE, [](UArg) {
+        collectedInHandler = tarnos_host::stretchProbeCollects();
+        Hwi_restore(Hwi_disable());
+        Hwi_restoreMask(Hwi_raiseMask());
+        collectedUnderMask = tarnos_host::stretchProbeCollects();
+    }, nullptr));
+    Clock_Params cp;
+    Clock_Params_init(&cp);
+    Clock_Handle c = Clock_create([](UArg) { Hwi_restore(Hwi_disable()); }, 5, &cp);
+    ASSERT_NE(nullptr, c);
+    tarnos_host::setStretchProbe(true);
+    ASSERT_TRUE(sim::runInTask([c]() {
+        EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "a task with interrupts on";
+        sim::raiseInterrupt(LINE); /* 1 */
+        Task_yield();
+        sim::raiseInterrupt(LINE); /* 2 */
+        Task_yield();
+        Clock_start(c);
+        Task_sleep(10); /* 3: the clock function */
+    }));
+    EXPECT_EQ(3u, tarnos_host::stretchProbeCount());
+    EXPECT_TRUE(collectedInHandler);
+    EXPECT_TRUE(collectedUnderMask) << "the handler's stretch goes on after its own restore";
+    EXPECT_FALSE(tarnos_host::stretchProbeCollects());
+    tarnos_host::setStretchProbe(false);
+    Clock_delete(&c);
+}
+
+/* The simulation's own work inside a stretch is left out, and a handler
+ * that runs inside it (a register access's interrupt point) is collected;
+ * a task switched out inside its masked section goes on with the same
+ * stretch when it resumes. */
+TEST_F(KernelTest, StretchProbeLeavesOutTheSimulationsWorkAndFollowsASwitchedOutSection)
+{
+    static bool inHandler;
+    inHandler = false;
+    ASSERT_NE(nullptr, Hwi_create(LINE, [](UArg) { inHandler = tarnos_host::stretchProbeCollects(); }, nullptr));
+    gSem = Semaphore_create(0, nullptr);
+    tarnos_host::setStretchProbe(true);
+    ASSERT_TRUE(sim::runInTask([]() {
+        const UInt32 key = Hwi_disable();
+        EXPECT_TRUE(tarnos_host::stretchProbeCollects());
+        {
+            tarnos_host::SimulationWork model;
+            EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "the simulation's work";
+        }
+        EXPECT_TRUE(tarnos_host::stretchProbeCollects());
+        Hwi_restore(key);
+        {
+            tarnos_host::SimulationWork access;
+            sim::raiseInterrupt(LINE);
+            Task_yield(); /* an interrupt point inside the access */
+        }
+        /* 2: masked while a higher task takes over, and back. */
+        const UInt32 mask = Hwi_raiseMask();
+        Task_Params tp;
+        Task_Params_init(&tp);
+        tp.priority = 3;
+        EXPECT_NE(nullptr, Task_create([](UArg, UArg) { Semaphore_post(gSem); }, &tp));
+        EXPECT_TRUE(tarnos_host::stretchProbeCollects()) << "resumed inside its section";
+        Hwi_restoreMask(mask);
+        EXPECT_FALSE(tarnos_host::stretchProbeCollects());
+    }, 2));
+    EXPECT_TRUE(inHandler) << "a handler inside the simulation's work is firmware";
+    EXPECT_EQ(3u, tarnos_host::stretchProbeCount()) << "the section, the handler, the switched-out section";
+    tarnos_host::setStretchProbe(false);
+}
+
+/* A window collects what the firmware runs in its tasks and handlers, not
+ * the world's work between them; a write watch fires once, at the first
+ * door write that touches its bytes. */
+TEST_F(KernelTest, AWindowCollectsTheFirmwareUntilTheWatchedWrite)
+{
+    static bool inHandler;
+    static bool inTask;
+    static UInt32 word[4];
+    inHandler = inTask = false;
+    ASSERT_NE(nullptr, Hwi_create(LINE, [](UArg) { inHandler = tarnos_host::stretchProbeCollects(); }, nullptr));
+    UInt32 fired = 0u;
+    tarnos_host::watchHostWrite(Jorv_ptrToAddr(&word[2]), 4u, [&fired] {
+        fired++;
+        tarnos_host::closeWindow(nullptr);
+    });
+    tarnos_host::openWindow();
+    EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "the world";
+    sim::raiseInterrupt(LINE);
+    sim::runUntilQuiet();
+    EXPECT_TRUE(inHandler);
+    EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "the world again, after the handler";
+    ASSERT_TRUE(sim::runInTask([] {
+        inTask = tarnos_host::stretchProbeCollects();
+        const UInt32 v[2] = {7u, 8u};
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(&word[0]), v, 4u); /* not watched */
+        EXPECT_TRUE(tarnos_host::stretchProbeCollects());
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(&word[1]), v, 8u); /* touches word[2] */
+        EXPECT_FALSE(tarnos_host::stretchProbeCollects()) << "closed at the watched write";
+        Jorv_hostAccessCopyOut(Jorv_ptrToAddr(&word[2]), v, 4u);
+    }));
+    EXPECT_TRUE(inTask);
+    EXPECT_EQ(1u, fired);
 }
 
 TEST_F(KernelTest, RegisterAccessPointRunsAPendingInterruptInATask)

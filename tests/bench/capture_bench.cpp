@@ -12,7 +12,8 @@
  *
  * Run it with --collect-atstart=no: collection is on only while the bench
  * sleeps through the wake-ups, and off while it dequeues the finished frames
- * and queues them again (what keeps every channel supplied). It prints the
+ * and queues them again (what keeps every channel supplied); under the
+ * stretch probe (JORVEX_STRETCH_PROBE=1) the probe collects instead. It prints the
  * ticks the list task spent asleep in its posts in the longest period: the
  * virtual time a wake-up lasts (the rest is the instructions counted).
  */
@@ -26,6 +27,7 @@
 #include "init/src/jorv_init_zerb.h"
 #include "platforms/src/jorv_platformCommon.h"
 #include "sim/core/sim.h"
+#include "sim/host/capt_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
@@ -34,6 +36,7 @@
 #include "sim/soc/vip_input_model.h"
 #include "sim/soc/vip_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/host/tarnos_host.h"
 #include "trlx.h"
 
 namespace {
@@ -50,6 +53,15 @@ void fail(const char *what)
 {
     fprintf(stderr, "capture_bench: %s\n%s\n", what, sim::systemPrintText().c_str());
     exit(1);
+}
+
+/* Collection on or off around the counted wake-ups; under the stretch
+ * probe (JORVEX_STRETCH_PROBE=1) the probe collects instead. */
+void toggle()
+{
+    if (!tarnos_host::stretchProbeFromEnvironment()) {
+        CALLGRIND_TOGGLE_COLLECT;
+    }
 }
 
 TRLX_FrameList *hostList()
@@ -74,20 +86,7 @@ void recycle(Jorv_CaptObj *o, TRLX_FrameList *l)
  * source, each with kFramesPerCh host frames queued. */
 Jorv_CaptObj *open(UInt32 inst, UInt32 numCh, const TRLX_DrvCbParams *cb)
 {
-    Jorv_CaptCreateParams *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
-    memset(a, 0, sizeof(*a));
-    a->videoCaptureMode = (1u == numCh) ? JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC
-                                        : JORV_CAPT_VIDEO_CAPTURE_MODE_MULTI_CH_PIXEL_MUX_EMBEDDED_SYNC;
-    a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-    a->inDataFormat = TRLX_DF_YUV422P;
-    a->inScanFormat = TRLX_SF_INTERLACED;
-    a->numCh = numCh;
-    a->numStream = 1u;
-    a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
-    a->outStreamInfo[0].pitch[0] = kPitch;
-    for (UInt32 c = 0; c < numCh; c++) {
-        a->channelNumMap[0][c] = inst * 16u + c;
-    }
+    Jorv_CaptCreateParams *a = sim::captHostMuxArgs(numCh, inst * 16u, kPitch);
     Jorv_CaptCreateStatus *cs = sim::host::allocRecord<Jorv_CaptCreateStatus>();
     Tdrv_Handle h = NULL;
     (void)sim::runInTask([&] { h = Jorv_captCreate(JORV_DRVID_CAPTURE, inst, a, cs, cb); });
@@ -95,12 +94,7 @@ Jorv_CaptObj *open(UInt32 inst, UInt32 numCh, const TRLX_DrvCbParams *cb)
         fail("create");
     }
 
-    sim::VipInputModel::Source src;
-    src.periodTicks = 4u;
-    src.width = kPitch / 2u;
-    src.height = kLines;
-    src.numCh = numCh;
-    sim::vipInput().setSource(inst, src);
+    sim::captHostMuxSource(inst, numCh, kPitch, kLines, 4u);
 
     Int32 st = -99;
     TRLX_FrameList *q = hostList();
@@ -188,19 +182,19 @@ int main(int argc, char **argv)
                 captured0[n] = o[n]->chObj[0][0].captureFrameCount;
             }
             posts0 = gJorv_captLmObj.listPostCount;
-            CALLGRIND_TOGGLE_COLLECT;
+            toggle();
             for (UInt32 k = 0; k < wakeUps; k++) {
                 const UInt32 asleep = gJorv_captLmObj.totalListPostTime;
                 Task_sleep(JORV_CAPT_LIST_PERIOD);
-                CALLGRIND_TOGGLE_COLLECT;
+                toggle();
                 const UInt32 t = gJorv_captLmObj.totalListPostTime - asleep;
                 longest = (t > longest) ? t : longest;
                 for (UInt32 n = 0; n < numInst; n++) {
                     recycle(o[n], back);
                 }
-                CALLGRIND_TOGGLE_COLLECT;
+                toggle();
             }
-            CALLGRIND_TOGGLE_COLLECT;
+            toggle();
         },
         1, (kWarmUp + wakeUps + 2u) * JORV_CAPT_LIST_PERIOD);
     if (!ran) {

@@ -39,7 +39,7 @@
 #include "sim/soc/proc_models.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
-#include "tests/bench/mask_probe.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -134,8 +134,7 @@ int main(int argc, char **argv)
         auto *p = hostNew<Jorv_ScLazyLoadingParams>();
         p->enableLazyLoading = 1u;
         p->enableFilterSelect = 1u;
-        (void)runUnderMaskProbe("dei_bench",
-                                [&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); });
+        (void)sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_LAZY_LOADING, p, NULL); });
         if (TRLX_SOK != st) {
             fail("lazy loading");
         }
@@ -171,7 +170,7 @@ int main(int argc, char **argv)
             pl->numInLists = pl->numOutLists = 1u;
         }
         st = TRLX_SOK;
-        (void)runRequestsUnderMaskProbe("dei_bench", [&] {
+        runRequestsThenCompletions([&] {
             for (TRLX_ProcessList *pl : pls) {
                 const Int32 r = benchProcess(h, pl);
                 st = (TRLX_SOK == st) ? r : st;

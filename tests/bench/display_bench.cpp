@@ -7,18 +7,22 @@
  *                       the main path (deinterlacer core) on the HDMI list,
  *                       the secondary path on the SD list (NTSC); N HDMI
  *                       frame periods
- *   display_bench mosaic63 N [masked]
+ *   display_bench mosaic63 N
  *                       bypass 0 on HDMI 1080P60 showing a 63-window (9 x 7)
  *                       mosaic layout, created by benchCreateLayout: N frame
- *                       periods; with "masked" the periods (not the host's
- *                       queue and dequeue calls) run under the kernel's
- *                       masked-section probe (tools/bench.d/70-masked.sh)
- *   display_bench grpx1 N [masked]
- *   display_bench grpx12 N [masked]
+ *                       periods
+ *   display_bench grpx1 N
+ *   display_bench grpx12 N
  *                       graphics plane 0 (the graphics display driver) alone
  *                       on HDMI 1080P60 with 1 region (1280 x 720 ARGB32) or
  *                       a 12-region layout (12 of 1280 x 80, stacked): N
- *                       frame periods; "masked" as for the mosaic
+ *                       frame periods
+ *   display_bench grpx12print N
+ *                       the 12-region plane, every other list changing every
+ *                       region at run time and the last to a pitch off the
+ *                       bus word: the period that takes such a list applies
+ *                       the others, refuses the last, prints why and puts
+ *                       the regions back
  *   display_bench mem   descriptor memory of one layout: the single window
  *                       of each instance (the encoder mode's picture) and a
  *                       16-window (4 x 4) mosaic on bypass 0 and the main
@@ -33,7 +37,10 @@
  * no pixels). Everything the interrupt does, from the event manager's
  * dispatch (Jem_masterISR) through the list manager and the driver's
  * callback to the core's descriptor update, is what the script collects;
- * the host's queue and dequeue calls run in task context outside it.
+ * the host's queue and dequeue calls run in task context outside it. Under
+ * the kernel's stretch probe (JORVEX_STRETCH_PROBE=1,
+ * tools/bench.d/70-stretch.sh) the whole run is searched, the host's calls
+ * included.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -59,6 +66,7 @@
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
 #include "tarnos/host/tarnos_host.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -213,6 +221,8 @@ UInt32 recycle(Channel &c)
 
 /* Graphics plane 0 in streaming mode with n regions of width x height
  * ARGB32 stacked from the top left (n > 1: a layout of n first). */
+Jorv_GrpxParamsList *gGrpxParams; /* the plane's region parameters */
+
 Tdrv_Handle openGrpx(UInt32 n, UInt32 width, UInt32 height)
 {
     auto *args = sim::host::allocRecord<Jorv_GrpxCreateParams>();
@@ -231,6 +241,7 @@ Tdrv_Handle openGrpx(UInt32 n, UInt32 width, UInt32 height)
         }
     }
     Jorv_GrpxParamsList *p = sim::grpxHostParams(n, width, height);
+    gGrpxParams = p;
     st = inTask([&] { return JorvDdrvGrpxOps.control(h, JORV_CMD_SET_GRPX_PARAMS, p, NULL); });
     if (TRLX_SOK != st) {
         fail("graphics parameters", st);
@@ -330,7 +341,8 @@ int main(int argc, char **argv)
         fail("controller");
     }
     const bool grpx1 = (0 == strcmp(mode, "grpx1"));
-    const bool grpx = grpx1 || (0 == strcmp(mode, "grpx12"));
+    const bool grpxPrint = (0 == strcmp(mode, "grpx12print"));
+    const bool grpx = grpx1 || grpxPrint || (0 == strcmp(mode, "grpx12"));
     if (grpx) {
         configureGrpx();
     } else {
@@ -342,7 +354,6 @@ int main(int argc, char **argv)
     }
 
     const bool mosaic = (0 == strcmp(mode, "mosaic63"));
-    const bool probe = (mosaic || grpx) && (argc > 3) && (0 == strcmp(argv[3], "masked"));
     const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : 1u;
     const UInt32 insts[4] = {0u, 1u, 5u, 2u};
     /* The graphics regions: one of 1280 x 720 or twelve of 1280 x 80. */
@@ -397,6 +408,19 @@ int main(int argc, char **argv)
                 }
                 list->frames[w] = f;
             }
+            if (grpxPrint && (1u == (l & 1u))) {
+                /* Every region changed at run time, the last to a pitch off
+                 * the bus word: the period applies the others, refuses the
+                 * last and prints why, and puts the regions back. */
+                for (UInt32 w = 0; w < windows; w++) {
+                    auto *rt = sim::host::allocRecord<Jorv_GrpxRtParams>();
+                    *rt = gGrpxParams->gParams[w];
+                    if (w + 1u == windows) {
+                        rt->pitch[0] += 8u;
+                    }
+                    list->frames[w]->perFrameCfg = rt;
+                }
+            }
             list->numFrames = windows;
             chs[c].lists.push_back(list);
         }
@@ -417,9 +441,7 @@ int main(int argc, char **argv)
     UInt32 recycled = 0;
     while (seen < periods) {
         const size_t before = sim::vpdma().scanOutOf(hdmiList).size();
-        tarnos_host::setMaskProbe(probe);
         const bool next = sim::runUntil([&] { return sim::vpdma().scanOutOf(hdmiList).size() > before; }, 100u);
-        tarnos_host::setMaskProbe(false);
         if (!next) {
             fail("the list stopped");
         }
@@ -428,8 +450,9 @@ int main(int argc, char **argv)
             const UInt32 n = recycle(c);
             recycled += n;
             /* The plane's first periods fill both sets; from then on each
-             * one shows the next list and hands back one. */
-            if (grpx && (seen > 2u) && (1u != n)) {
+             * one shows the next list and hands back one (a refused list
+             * comes back at a period of its own). */
+            if (grpx && !grpxPrint && (seen > 2u) && (1u != n)) {
                 fprintf(stderr, "display_bench: period %u handed back %u lists\n", static_cast<unsigned>(seen),
                         static_cast<unsigned>(n));
                 fail("a graphics period did not complete one list");
@@ -446,10 +469,7 @@ int main(int argc, char **argv)
                    static_cast<unsigned>(o->dequeueCount));
         }
     }
-    if (probe) {
-        printf("display_bench: masked sections in the last period: %u\n",
-               static_cast<unsigned>(tarnos_host::maskProbeSections()));
-    }
+    reportStretches("display_bench");
     printf("display_bench: %u channel(s), %u HDMI periods, %u completions, tick %u\n", static_cast<unsigned>(numCh),
            static_cast<unsigned>(seen), static_cast<unsigned>(gDone - done0), static_cast<unsigned>(sim::ticks()));
     return 0;

@@ -31,7 +31,7 @@
 #include "sim/host/nsf_host.h"
 #include "sim/soc/intc_model.h"
 #include "tests/bench/m2m_bench.h"
-#include "tests/bench/mask_probe.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -162,7 +162,7 @@ int maskedRequest()
     const sim::NsfHostFrame f = sim::nsfHostFrame(sim::nsfHostFormat(0u, kWidth, kHeight), 1u);
     TRLX_ProcessList *pl = request(f, kFrames, kChannels);
     Int32 st = -99;
-    (void)runRequestsUnderMaskProbe("nsf_bench", [&] { st = benchProcess(h, pl); });
+    runRequestsThenCompletions([&] { st = benchProcess(h, pl); });
     if (TRLX_SOK != st) {
         fail("process");
     }

@@ -16,12 +16,12 @@
  *                         (benchCreate, counted with callgrind).
  *   sc_bench lazy64       lazy loading switched on for a 64-channel handle,
  *   sc_bench coeff        the built-in coefficient sets loaded on a
- *                         one-channel handle: each under the kernel's
- *                         masked-section probe (tools/bench.d/70-masked.sh).
+ *                         one-channel handle.
  *   sc_bench request64    three requests of 64 frames (one a channel) on a
- *                         64-channel handle, handed over and completed
- *                         under the masked-section probe (the third built
- *                         by a completion; tools/bench.d/70-masked.sh).
+ *                         64-channel handle, handed over and completed (the
+ *                         third built by the completion that frees a set),
+ *   sc_bench request64rt  the same with a run-time record for every frame
+ *                         (input, output, crop and scaler records).
  *   sc_bench rt64 queued|built
  *                         a request of 64 frames on a 64-channel handle,
  *                         each frame with a run-time record of its own
@@ -30,6 +30,8 @@
  *                         sets (benchQueue), or read, checked, built and
  *                         submitted on an idle handle (benchBuild); counted
  *                         with callgrind by tools/bench.d/50-m2msc.sh.
+ * Every mode runs under the kernel's stretch probe when
+ * JORVEX_STRETCH_PROBE=1 (tools/bench.d/70-stretch.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,7 +50,7 @@
 #include "sim/soc/sc_path_model.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
-#include "tests/bench/mask_probe.h"
+#include "tests/bench/stretch_probe.h"
 #include "trlx.h"
 
 namespace {
@@ -173,11 +175,11 @@ Tdrv_Handle open(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh, UInt32 channels = 1
     return h;
 }
 
-/* A control call under the masked-section probe. */
-void masked(Tdrv_Handle h, UInt32 cmd, Ptr args)
+/* A control call in a task. */
+void controlCall(Tdrv_Handle h, UInt32 cmd, Ptr args)
 {
     Int32 st = -99;
-    (void)runUnderMaskProbe("sc_bench", [&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
+    (void)sim::runInTask([&] { st = JorvMdrv_scControl(h, cmd, args, NULL); });
     if (TRLX_SOK != st) {
         fail("control");
     }
@@ -191,12 +193,12 @@ int maskedRun(bool lazy)
         auto *p = hostNew<Jorv_ScLazyLoadingParams>();
         p->enableLazyLoading = 1u;
         p->enableFilterSelect = 1u;
-        masked(h, JORV_CMD_SET_SC_LAZY_LOADING, p);
+        controlCall(h, JORV_CMD_SET_SC_LAZY_LOADING, p);
     } else {
         auto *p = hostNew<Jorv_ScCoeffParams>();
         p->hScalingSet = JORV_SC_DS_SET_8_16;
         p->vScalingSet = JORV_SC_DS_SET_8_16;
-        masked(h, JORV_CMD_SET_SC_COEFF, p);
+        controlCall(h, JORV_CMD_SET_SC_COEFF, p);
     }
     return 0;
 }
@@ -232,8 +234,8 @@ TRLX_ProcessList *requestOf(const sim::ScHostPair *pairs, UInt32 n)
 /* Three requests of 64 frames, one per channel of a 64-channel handle,
  * handed over and completed under the probe: two are built by
  * process-frames, the third waits for a set and is built by the completion
- * that frees one. */
-int maskedRequests()
+ * that frees one; with withRt each frame carries a run-time record. */
+int maskedRequests(bool withRt)
 {
     constexpr UInt32 kFrames = 64u;
     constexpr UInt32 kRequests = 3u;
@@ -243,13 +245,16 @@ int maskedRequests()
     sim::ScHostPair pairs[kFrames];
     for (UInt32 c = 0; c < kFrames; c++) {
         pairs[c] = channelPair(c);
+        if (withRt) {
+            pairs[c].in->perFrameCfg = sim::scHostFullRt(64u, 32u, 32u, 16u, arenaAlloc);
+        }
     }
     TRLX_ProcessList *pls[kRequests];
     for (TRLX_ProcessList *&pl : pls) {
         pl = requestOf(pairs, kFrames);
     }
     Int32 st = TRLX_SOK;
-    (void)runRequestsUnderMaskProbe("sc_bench", [&] {
+    runRequestsThenCompletions([&] {
         for (TRLX_ProcessList *pl : pls) {
             const Int32 r = benchProcess(h, pl);
             st = (TRLX_SOK == st) ? r : st;
@@ -424,13 +429,14 @@ int main(int argc, char **argv)
     if ((argc == 2) && ((0 == strcmp(argv[1], "lazy64")) || (0 == strcmp(argv[1], "coeff")))) {
         return maskedRun(0 == strcmp(argv[1], "lazy64"));
     }
-    if ((argc == 2) && (0 == strcmp(argv[1], "request64"))) {
-        return maskedRequests();
+    if ((argc == 2) && ((0 == strcmp(argv[1], "request64")) || (0 == strcmp(argv[1], "request64rt")))) {
+        return maskedRequests(0 == strcmp(argv[1], "request64rt"));
     }
     if ((argc == 3) && (0 == strcmp(argv[1], "rt64")) &&
         ((0 == strcmp(argv[2], "queued")) || (0 == strcmp(argv[2], "built")))) {
         return runTimeRecords(0 == strcmp(argv[2], "queued"));
     }
-    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64 | rt64 queued|built\n");
+    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64 | "
+                    "request64rt | rt64 queued|built\n");
     return 2;
 }

@@ -81,7 +81,16 @@
 #include "sim/soc/vip_model.h"
 #include "sim/soc/vpdma_model.h"
 
+/* tests/bench builds the same streams as a counted run (host_streams_bench)
+ * for the stretch search under callgrind, where the guard's page
+ * protection cannot work: that build runs without the guard. */
+#ifndef HOST_STREAMS_WITHOUT_GUARD
+#define HOST_STREAMS_WITHOUT_GUARD 0
+#endif
+
 namespace {
+
+constexpr bool kGuard = !HOST_STREAMS_WITHOUT_GUARD;
 
 constexpr UInt32 kSteps = 800u;
 constexpr UInt32 kAnswerBound = 2000u; /* ticks from a send to its answer */
@@ -180,10 +189,11 @@ struct Waiting {
     UInt32 blockAddr;
 };
 
-/* The guard on, every model of the subsystem, the firmware booted. */
+/* The guard on (but in the counted run), every model of the subsystem, the
+ * firmware booted. */
 void bootWithModels(sim::HostClient **host)
 {
-    sim::setHostMemGuard(true);
+    sim::setHostMemGuard(kGuard);
     sim::attachPlatformModels();
     (void)sim::vpdma();
     (void)sim::jorvTop();
@@ -1033,7 +1043,7 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
     EXPECT_TRUE(intact(gBait, sizeof(gBait))) << "a DMA model wrote firmware memory";
     EXPECT_TRUE(fwPoolIntact()) << "a DMA model wrote firmware memory";
     EXPECT_TRUE(intact(guard_, kGuardBytes)) << "host memory below the records was written";
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     /* The blocking calls held what waited behind them: most rewrites made
      * meanwhile hit commands that had not answered yet (a collection blocks
      * only until its request is done, a dequeue for its whole time-out). */
@@ -1528,7 +1538,7 @@ TEST_F(LaidOverBlock, RecordsLaidOverTheirOwnCommandBlockAreServed)
         EXPECT_EQ(0u, sim::scHostMismatches(pair));
         EXPECT_EQ(TRLX_SOK, host_->remove(sc));
     }
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     closeCaptureAndDisplay();
 }
 
@@ -1683,7 +1693,7 @@ TEST_F(LaidOverList, RunTimeRecordsLaidOverTheirListOrFrameAreRefused)
             << sim::systemPrintText();
     }
     EXPECT_EQ(1u, taken);
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
     EXPECT_EQ(TRLX_SOK, host_->remove(disp));
     EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
@@ -1728,7 +1738,7 @@ TEST_F(LaidOverList, ARunTimeRecordMovedOverItsListOrFrameWhileQueuedIsRefusedAt
     sim::host::setAutoClear(true);
     sim::advance(300u);
     sim::host::setAutoClear(false);
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     ASSERT_EQ(TRLX_SOK, host_->control(disp, TRLX_CMD_STOP, nullptr, nullptr));
     UInt32 back = 0u;
     for (UInt32 i = 0u; i < kN; i++) {
@@ -1795,7 +1805,7 @@ TEST_F(LaidOverList, AListRefusedOverTheShownListsFrameLeavesTheShownListShown)
     sim::host::setAutoClear(true);
     sim::advance(300u);
     sim::host::setAutoClear(false);
-    EXPECT_TRUE(sim::hostMemGuard());
+    EXPECT_TRUE(sim::hostMemGuard() || !kGuard);
     for (const Plane &p : planes) {
         ASSERT_EQ(TRLX_SOK, host_->control(*p.ch, TRLX_CMD_STOP, nullptr, nullptr));
         UInt32 back = 0u;

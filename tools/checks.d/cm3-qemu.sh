@@ -8,7 +8,8 @@
 # for the figures: instructions for a task switch on a semaphore post, a
 # pend/post pair and an interrupt entry to a task wake-up; the video PLL
 # divider search over a table of met and refused rates, each at most
-# PLL_MAX instructions.
+# PLL_MAX instructions; the calibration image's pieces of driver-like work
+# (tests/bench/calib_work), one window each.
 # Uses the Cortex-M3 build in build/cm3 (made by tools/test before the checks).
 set -u
 build=${JORVEX_CM3_BUILD:-build/cm3}
@@ -18,10 +19,11 @@ dir="$build/tests/cm3/smoke"
 smoke="$dir/tarnos_cm3_smoke.elf"
 bench="$dir/tarnos_cm3_bench.elf"
 pll="$dir/tarnos_cm3_pll.elf"
+calib="$dir/tarnos_cm3_calib.elf"
 overflow="$dir/tarnos_cm3_overflow.elf"
-ntests=12
+ntests=13
 PLL_MAX=33000
-for f in "$smoke" "$bench" "$pll" "$overflow"; do
+for f in "$smoke" "$bench" "$pll" "$calib" "$overflow"; do
     [ -f "$f" ] || { echo "cm3-qemu: missing $f (Cortex-M3 build failed?)"; exit 1; }
 done
 command -v qemu-system-arm >/dev/null || { echo "cm3-qemu: qemu-system-arm not installed"; exit 1; }
@@ -31,17 +33,13 @@ qemu() {
         -semihosting-config enable=on,target=native -icount shift=0,sleep=off "$@"
 }
 
-# ---- the video PLL divider search, one window per rate: the image's table,
-# or the rates of JORVEX_PLL_RATES ("OUTPUT KHZ ..."; then only these are
-# counted, for tools/bench-pllsweep.sh)
-pll_counts() {
-    log="$dir/pll.trace"
-    qemu -singlestep -d exec,nochain -D "$log" -semihosting-config "enable=on,target=native,arg=${JORVEX_PLL_RATES:-}" \
-            -kernel "$pll" >"$dir/pll.out" 2>&1 || {
-        cat "$dir/pll.out"; echo "cm3-qemu: the PLL counting image failed"; return 1; }
-    start=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchStart" { print $1 }')
-    end=$(arm-none-eabi-nm "$pll" | awk '$3 == "benchEnd" { print $1 }')
-    tick=$(arm-none-eabi-nm "$pll" | awk '$3 == "Tarnos_cm3SysTick" { print $1 }')
+# ---- counted windows: the instructions from each return of benchStart to
+# the next entry of benchEnd in an execution trace, one line each ("*" when
+# the tick's handler ran inside)
+windows() { # image trace
+    start=$(arm-none-eabi-nm "$1" | awk '$3 == "benchStart" { print $1 }')
+    end=$(arm-none-eabi-nm "$1" | awk '$3 == "benchEnd" { print $1 }')
+    tick=$(arm-none-eabi-nm "$1" | awk '$3 == "Tarnos_cm3SysTick" { print $1 }')
     # Streamed (the trace is long): a rewound line is the one before it.
     awk -v s="$start" -v e="$end" -v t="$tick" '
         function count(p) {
@@ -52,22 +50,50 @@ pll_counts() {
         /^Trace/ { if (have) count(last); match($0, /\[[0-9a-f]+\/[0-9a-f]+\//); a = substr($0, RSTART + 1, RLENGTH - 2)
                    sub(/^[0-9a-f]+\//, "", a); last = a; have = 1; next }
         /rewound execution of TB/ { have = 0; next }
-        END { if (have) count(last) }' "$log" >"$dir/pll.counts"
+        END { if (have) count(last) }' "$2"
+}
+
+# ---- a counting image run: its windows in $dir/NAME.counts, its lines
+# that begin with TAG (one a window, in order) in $dir/NAME.names
+counted() { # name image tag [qemu options]
+    name=$1
+    image=$2
+    tag=$3
+    shift 3
+    log="$dir/$name.trace"
+    qemu -singlestep -d exec,nochain -D "$log" "$@" -kernel "$image" >"$dir/$name.out" 2>&1 || {
+        cat "$dir/$name.out"; echo "cm3-qemu: the $name counting image failed"; return 1; }
+    windows "$image" "$log" >"$dir/$name.counts"
     rm -f "$log"
-    grep '^PLL ' "$dir/pll.out" >"$dir/pll.rates"
-    if [ "$(wc -l <"$dir/pll.counts")" -ne "$(wc -l <"$dir/pll.rates")" ] || [ ! -s "$dir/pll.rates" ]; then
-        echo "cm3-qemu: $(wc -l <"$dir/pll.counts") PLL windows for $(wc -l <"$dir/pll.rates") rates"
+    grep "^$tag " "$dir/$name.out" >"$dir/$name.names"
+    if [ "$(wc -l <"$dir/$name.counts")" -ne "$(wc -l <"$dir/$name.names")" ] || [ ! -s "$dir/$name.names" ]; then
+        echo "cm3-qemu: $(wc -l <"$dir/$name.counts") $name windows for $(wc -l <"$dir/$name.names") lines"
         return 1
     fi
-    grep -q '\*' "$dir/pll.counts" && { echo "cm3-qemu: a tick fell into a PLL window"; return 1; }
+    grep -q '\*' "$dir/$name.counts" && { echo "cm3-qemu: a tick fell into a $name window"; return 1; }
+    return 0
+}
+
+# ---- the video PLL divider search, one window per rate: the image's table,
+# or the rates of JORVEX_PLL_RATES ("OUTPUT KHZ ..."; then only these are
+# counted, for tools/bench-pllsweep.sh)
+pll_counts() {
+    counted pll "$pll" PLL -semihosting-config "enable=on,target=native,arg=${JORVEX_PLL_RATES:-}" || return 1
     echo "video PLL divider search (instructions per rate, at most $PLL_MAX):"
-    paste -d' ' "$dir/pll.counts" "$dir/pll.rates" | awk -v max="$PLL_MAX" '
+    paste -d' ' "$dir/pll.counts" "$dir/pll.names" | awk -v max="$PLL_MAX" '
         { n = $1; sub(/^[0-9]+ PLL /, ""); printf "  %6d  %s\n", n, $0
           if (n > worst) { worst = n; wl = $0 }
           if ($0 ~ /status 0 /) { if (n > wm) wm = n } else if (n > wr) wr = n
           if (n > max) bad = 1 }
         END { printf "  worst: %d (%s); worst met %d, worst refused %d\n", worst, wl, wm, wr; exit bad }' || {
         echo "cm3-qemu: a PLL rate took more than $PLL_MAX instructions"; return 1; }
+}
+
+# ---- the calibration pieces, one window each ("  COUNT  calib NAME")
+calib_counts() {
+    counted calib "$calib" CALIB || return 1
+    echo "calibration pieces (instructions per piece):"
+    paste -d' ' "$dir/calib.counts" "$dir/calib.names" | awk '{ printf "  %6d  calib %s\n", $1, $3 }'
 }
 [ -z "${JORVEX_PLL_RATES:-}" ] || { pll_counts; exit $?; }
 
@@ -150,4 +176,5 @@ echo "  semaphore pend/post pair (no switch):  $3"
 echo "  interrupt entry to task wake-up:       $4 (first handler instruction to the woken task)"
 rm -f "$log"
 
-pll_counts
+pll_counts || exit 1
+calib_counts

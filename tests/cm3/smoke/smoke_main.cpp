@@ -14,6 +14,9 @@
  *    instruction-counting run of the emulator (tools/checks.d/cm3-qemu.sh);
  *  - TARNOS_SMOKE_PLL=1, the counting image of the video PLL divider
  *    search: one window per rate of a table of met and refused rates;
+ *  - TARNOS_SMOKE_CALIB=1, the counting image of driver-like firmware work
+ *    for the Cortex-M3-per-x86 factor: one window per piece of
+ *    tests/bench/calib_work (the simulation counts the same pieces);
  *  - TARNOS_SMOKE_OVERFLOW=1, the smoke image's own check: a test that
  *    overruns its stack, which must end the run with a failure.
  */
@@ -35,6 +38,12 @@
 #endif
 #ifndef TARNOS_SMOKE_OVERFLOW
 #define TARNOS_SMOKE_OVERFLOW 0
+#endif
+#ifndef TARNOS_SMOKE_CALIB
+#define TARNOS_SMOKE_CALIB 0
+#endif
+#if TARNOS_SMOKE_CALIB
+#include "tests/bench/calib_work.h"
 #endif
 
 namespace {
@@ -109,7 +118,7 @@ Trace gTrace;
 /* In the code memory (mps2_an385.ld): out of every stack's way. */
 __attribute__((used, section(".smoke_summary"))) volatile UInt32 gPassed = 0u;
 __attribute__((used, section(".smoke_summary"))) volatile UInt32 gFailed = 0u;
-constexpr UInt32 kSmokeTests = 12u;
+constexpr UInt32 kSmokeTests = 13u;
 Semaphore_Handle gSemA;
 Semaphore_Handle gSemB;
 Semaphore_Handle gDone;
@@ -614,6 +623,27 @@ void testRuntimeStdout()
     report("runtime_stdout_to_system_print", strcmp(got, "runtime stdout 11\n") == 0, "printf line in the print buffer");
 }
 
+/* 12. A text longer than the system print's buffer leaves its last
+ * buffer's worth there, in order, and the position moved by its length. */
+void testSysPrintLong()
+{
+    static Char text[1500 + 1];
+    for (UInt32 i = 0; i + 1u < 1500u; i++) {
+        text[i] = static_cast<Char>('a' + (i % 26u));
+    }
+    text[1499] = '\n';
+    text[1500] = '\0';
+    const UInt32 before = System_outputPos;
+    System_puts(text);
+    bool ok = (System_outputPos == (before + 1500u) % TARNOS_SYSPRINT_BUF_SIZE);
+    for (UInt32 k = 0; ok && k < TARNOS_SYSPRINT_BUF_SIZE; k++) {
+        /* The k-th last character ends just before the new position. */
+        const UInt32 pos = (System_outputPos + TARNOS_SYSPRINT_BUF_SIZE - 1u - k) % TARNOS_SYSPRINT_BUF_SIZE;
+        ok = (System_outputBuffer[pos] == text[1499u - k]);
+    }
+    report("system_print_keeps_the_last_buffer", ok, "a 1,500-character text in the 1,024-byte buffer");
+}
+
 void runner(UArg, UArg)
 {
     gSemA = Semaphore_create(0, nullptr);
@@ -633,6 +663,7 @@ void runner(UArg, UArg)
     testHeaps(before);
     testNotify(); /* last: its interrupt stays installed */
     testRuntimeStdout();
+    testSysPrintLong();
     const Char *overrun = Tarnos_cm3StackOverrun();
     report("stack_guards_intact", overrun == nullptr, overrun != nullptr ? overrun : "boot, runner and idle stacks");
     System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
@@ -876,6 +907,24 @@ void pllBench(UArg, UArg)
     semihostExit(true);
 }
 
+/* The calibration pieces, one counted window each, named in order (only
+ * the calibration image has them). */
+void calibBench(UArg, UArg)
+{
+#if TARNOS_SMOKE_CALIB
+    alignas(16) static UInt8 host[CALIB_HOST_BYTES];
+    calibSetUp(host, sizeof host);
+    for (UInt32 i = 0u; i < gCalibNumPieces; i++) {
+        benchStart();
+        gCalibPieces[i].run();
+        benchEnd();
+        System_printf("CALIB %s\n", gCalibPieces[i].name);
+    }
+    System_printf("BENCH DONE\n");
+#endif
+    semihostExit(TARNOS_SMOKE_CALIB != 0);
+}
+
 } // namespace
 
 extern "C" void Tarnos_cm3SysOut(const Char *text, UInt32 len)
@@ -898,7 +947,8 @@ int main(void)
     p.priority = (TARNOS_SMOKE_BENCH || TARNOS_SMOKE_OVERFLOW) ? 5 : 14;
     p.stackSize = 2048;
     p.name = "runner";
-    (void)Task_create(TARNOS_SMOKE_PLL        ? pllBench
+    (void)Task_create(TARNOS_SMOKE_CALIB      ? calibBench
+                      : TARNOS_SMOKE_PLL      ? pllBench
                       : TARNOS_SMOKE_OVERFLOW ? overflowRunner
                       : TARNOS_SMOKE_BENCH    ? bench
                                               : runner,
