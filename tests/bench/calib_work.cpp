@@ -69,8 +69,9 @@ void descriptors()
 void spanChecks()
 {
     UInt32 ok = Jorv_hostArrayIsValid(gList->frames, kFrames, sizeof(gList->frames[0]));
+    static Jorv_HostSpanPool<kFrames> pool;
     Jorv_HostSpans spans;
-    Jorv_hostSpansInit(&spans);
+    Jorv_hostSpansInit(&spans, &pool);
     for (UInt32 i = 0u; i < kFrames; i++) {
         const TRLX_Frame *f = &gFrames[i];
         ok += Jorv_hostPtrIsValid(f, sizeof(*f));
@@ -85,7 +86,7 @@ void spanChecks()
 
 void copies()
 {
-    Jorv_hostCommandBegins();
+    const Jorv_HostPart part; /* each run reads the list afresh */
     Int32 st = Jorv_hostReadFrameList(&gListCopy, gList);
     for (UInt32 i = 0u; i < kFrames; i++) {
         st |= Jorv_hostReadFrame(&gFrameCopies[i], gListCopy.frames[i]);
