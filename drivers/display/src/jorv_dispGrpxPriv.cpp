@@ -131,8 +131,8 @@ Bool hasClut(const JorvDdrv_GrpxProgCopy *prog)
  * dummied at once. */
 Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 set, Bool loads)
 {
-    /* The set's buffers were the replaced list's. */
-    instObj->regionsAddressed[set] = FALSE;
+    /* Refused before anything is written, the set keeps showing the
+     * replaced list's buffers as they were checked. */
     if (NULL == prog) {
         return TRLX_EBADARGS;
     }

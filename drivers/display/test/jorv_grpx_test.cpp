@@ -786,6 +786,58 @@ TEST_F(GrpxTest, FrameBufferModeHoldsOneListAndShowsANewBufferWithinTwoPeriods)
     EXPECT_EQ(10u, JorvUtils_getNumQElem(o->freeGrpxQ));
 }
 
+/* A frame-buffer list the host rewrites after queue so that no set can be
+ * programmed with it: refused before anything is written (its buffer off
+ * the 16-byte grid), the sets keep showing the replaced list's buffer as
+ * checked; refused by the core after its regions were rewritten in the set
+ * (its region record's pitch), the region is put back and the set fetches
+ * nothing for it rather than a descriptor without its buffer. */
+struct FbRewriteCase {
+    const char *what;
+    bool pitch;      /* the region record's pitch rewritten, else the buffer moved off the grid */
+    UInt32 shownId;  /* the list whose buffer the periods show from then on; kNumLists: none */
+};
+
+class GrpxFbRewrite : public GrpxTest, public ::testing::WithParamInterface<FbRewriteCase> {};
+
+TEST_P(GrpxFbRewrite, NoSetFetchesARegionWithoutItsCheckedBuffer)
+{
+    const FbRewriteCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u, 1u);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u)));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    runPeriods(3u);
+    TRLX_FrameList *l = hostList(2u);
+    auto *rt = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *rt = region(0u, 1u);
+    l->frames[0]->perFrameCfg = rt;
+    const size_t at = periods().size();
+    ASSERT_EQ(TRLX_SOK, queue(h, l));
+    if (c.pitch) {
+        rt->pitch[0] += 8u;
+    } else {
+        l->frames[0]->addr[0][0] = static_cast<UInt8 *>(l->frames[0]->addr[0][0]) + 4u;
+    }
+    runPeriods(6u);
+    const std::vector<Period> ps = periods();
+    ASSERT_GT(ps.size(), at + 3u);
+    const UInt32 want = (kNumLists == c.shownId) ? 0u : kBuf0 + c.shownId * kList;
+    for (size_t i = at + 2u; i < ps.size(); i++) {
+        EXPECT_EQ(want, ps[i].buffer) << "period " << i;
+    }
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(FbRewrites, GrpxFbRewrite,
+                         ::testing::Values(FbRewriteCase{"buffer_off_the_grid", false, 1u},
+                                           FbRewriteCase{"pitch_the_core_refuses", true, kNumLists}),
+                         [](const ::testing::TestParamInfo<FbRewriteCase> &i) { return std::string(i.param.what); });
+
 /* ------------------------------------------------------------- commands */
 
 TEST_F(GrpxTest, ParameterAndLayoutCommandsAnswerAsTheTableSays)
