@@ -804,6 +804,11 @@ Int32 Jcore_grpxUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, U
         jcoreGrpxCreateClutDataDesc(hObj, descMem->inDataDesc[JCORE_GRPX_CLUT_SLOT], rtList->clutPtr);
         chObj->clutData = rtList->clutPtr;
     }
+    /* The region the record changed may be another than regIdx: its
+     * descriptor must describe what it now fetches. */
+    if ((NULL != g) && (g->regId != regIdx)) {
+        (void)jcoreGrpxRtProgramDataDesc(hObj, chObj, descMem, g->regId);
+    }
     return jcoreGrpxRtProgramDataDesc(hObj, chObj, descMem, regIdx);
 }
 

@@ -11,6 +11,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -493,6 +495,169 @@ TEST_F(GrpxSystemTest, BuffersEndingWhereHostMemoryEndsAreFetchedAsProgrammed)
     EXPECT_EQ(TRLX_SOK, host_->dequeue(vid, out, 0u));
     EXPECT_EQ(TRLX_SOK, host_->dequeue(gfx, out, 0u));
     closePlanes();
+}
+
+/* A graphics plane alone on the HDMI configuration, with regions of
+ * 256 x 64 ARGB32 (pitch 1,024 bytes, 64 KB buffers) and buffers kStride
+ * apart from kGrpx0: each period programs a region's descriptor and its
+ * buffer from one geometry, checked, or fetches nothing for the region;
+ * never a descriptor whose address was not checked for it (the simulated
+ * DMA stops the test at a fetch outside host memory, address 0 included). */
+class GrpxCheckedFetch : public GrpxSystemTest {
+protected:
+    static constexpr UInt32 kW = 256u, kH = 64u, kPitch = 4u * kW;
+
+    void openGraphics(UInt32 regions)
+    {
+        dc = host_->create(JORV_DRVID_DCTRL, 0u);
+        ASSERT_NE(dc.handle, nullptr);
+        cfg = sim::grpxHdmiConfig();
+        ASSERT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_SET_CONFIG, cfg, nullptr));
+        gfx = sim::grpxHostOpen(*host_, 0u, JORV_GRPX_STREAMING_MODE, FALSE);
+        ASSERT_NE(gfx.handle, nullptr) << sim::systemPrintText();
+        if (regions > 1u) {
+            auto *w = static_cast<Jorv_WinFormat *>(sim::host::alloc(regions * sizeof(Jorv_WinFormat), 8u));
+            memset(w, 0, regions * sizeof(Jorv_WinFormat));
+            auto *m = sim::host::allocRecord<Jorv_MultiWinParams>();
+            *m = {0u, regions, w};
+            ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_CREATE_LAYOUT, m, nullptr)) << sim::systemPrintText();
+        }
+        params_ = sim::grpxHostParams(regions, kW, kH);
+        ASSERT_EQ(TRLX_SOK, host_->control(gfx, JORV_CMD_SET_GRPX_PARAMS, params_, nullptr)) << sim::systemPrintText();
+        kGrpx0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
+    }
+    /* A list of one frame a region, frame r's buffer bufs[r]. */
+    static TRLX_FrameList *listOf(std::initializer_list<UInt32> bufs)
+    {
+        TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
+        for (UInt32 b : bufs) {
+            l->frames[l->numFrames] = sim::host::allocRecord<TRLX_Frame>();
+            l->frames[l->numFrames]->addr[0][0] = Jorv_addrToPtr(b);
+            l->numFrames++;
+        }
+        return l;
+    }
+    /* Region r of the plane's parameters as a run-time record of its own. */
+    Jorv_GrpxRtParams *regionRecord(UInt32 r) const
+    {
+        auto *g = sim::host::allocRecord<Jorv_GrpxRtParams>();
+        *g = params_->gParams[r];
+        return g;
+    }
+    /* Every buffer GRPX0 fetched from scan-out record from on, in order. */
+    static std::vector<UInt32> fetches(size_t from)
+    {
+        std::vector<UInt32> out;
+        const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
+        for (size_t r = from; r < recs.size(); r++) {
+            for (const auto &f : recs[r].fetches) {
+                if (f.channel == JORVHAL_VPDMA_CHANNEL_GRPX0) {
+                    out.push_back(f.address);
+                }
+            }
+        }
+        return out;
+    }
+    /* Stopped, every list back (count of them), the plane and the
+     * controller closed. */
+    void stopAndClose(UInt32 lists)
+    {
+        ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
+        UInt32 back = 0u;
+        TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+        while ((back <= lists) && (TRLX_SOK == host_->dequeue(gfx, out, 0u))) {
+            back++;
+        }
+        EXPECT_EQ(lists, back) << "every list comes back once";
+        EXPECT_EQ(TRLX_SOK, host_->remove(gfx));
+        EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
+        EXPECT_EQ(TRLX_SOK, host_->remove(dc));
+    }
+
+    Jorv_GrpxParamsList *params_ = nullptr;
+};
+
+/* A list is taken again by each set that shows it: rewritten by the host
+ * once the first set has taken it, so that the second cannot program it
+ * (its region record refused by the core or no longer in host memory, its
+ * buffer off the 16-byte grid), it stays on screen from the first set,
+ * and the second fetches nothing for the region: neither the buffer of
+ * the list it showed before, which has gone back to the host, nor a
+ * region descriptor whose address was never programmed. */
+struct ShownRewrite {
+    const char *name;
+    void (*rewrite)(TRLX_Frame *frame, Jorv_GrpxRtParams *region);
+};
+
+const ShownRewrite kShownRewrites[] = {
+    {"region_record_the_core_refuses", [](TRLX_Frame *, Jorv_GrpxRtParams *g) { g->pitch[0] += 8u; }},
+    {"region_record_outside_host_memory", [](TRLX_Frame *f, Jorv_GrpxRtParams *) { f->perFrameCfg = &gFirmwareRegion; }},
+    {"buffer_off_the_grid",
+     [](TRLX_Frame *f, Jorv_GrpxRtParams *) { f->addr[0][0] = static_cast<UInt8 *>(f->addr[0][0]) + 4u; }},
+};
+
+class GrpxShownRewrite : public GrpxCheckedFetch, public ::testing::WithParamInterface<ShownRewrite> {};
+
+TEST_P(GrpxShownRewrite, TheShownListStaysAndTheOtherSetFetchesNothingUnchecked)
+{
+    openGraphics(1u);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(TRLX_SOK, host_->queue(gfx, listOf({kGrpx0}), 0u));
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_START, nullptr, nullptr)) << sim::debugLogText();
+    run(40u);
+    sim::FrameClock &hdmi = sim::frameClocks().hdmi();
+    hdmi.setManual(true);
+    const UInt32 second = kGrpx0 + kStride;
+    TRLX_FrameList *l = listOf({second});
+    Jorv_GrpxRtParams *g = regionRecord(0u);
+    l->frames[0]->perFrameCfg = g;
+    TRLX_Frame *frame = l->frames[0];
+    ASSERT_EQ(TRLX_SOK, host_->queue(gfx, l, 0u));
+    const size_t from = sim::vpdma().scanOut().size();
+    /* One period: one set takes the list. */
+    hdmi.step();
+    run(2u);
+    GetParam().rewrite(frame, g);
+    hdmi.setManual(false);
+    run(100u);
+    const std::vector<UInt32> got = fetches(from);
+    const auto first = std::find(got.begin(), got.end(), second);
+    ASSERT_NE(got.end(), first) << "the list is shown";
+    EXPECT_EQ(std::vector<UInt32>(got.end() - first, second), std::vector<UInt32>(first, got.end()))
+        << "from then on only its buffer, checked for the region";
+    EXPECT_TRUE(sim::errors().empty());
+    stopAndClose(2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, GrpxShownRewrite, ::testing::ValuesIn(kShownRewrites),
+                         [](const ::testing::TestParamInfo<ShownRewrite> &i) { return std::string(i.param.name); });
+
+/* A frame's region record may change another region than the frame's
+ * own: frame 0 of a two-region list shrinks region 1 to 8 lines (the
+ * fewest a descriptor takes), and frame 1's buffer is 8 lines that end
+ * where host memory ends. Region 1's descriptors of both sets take the new
+ * size with the buffer checked for it, so the hardware fetches those
+ * lines and no more. */
+TEST_F(GrpxCheckedFetch, ARegionRecordForAnotherRegionResizesThatRegionsDescriptors)
+{
+    openGraphics(2u);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(TRLX_SOK, host_->queue(gfx, listOf({kGrpx0, kGrpx0 + kStride}), 0u));
+    ASSERT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_START, nullptr, nullptr)) << sim::debugLogText();
+    run(40u);
+    const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    const UInt32 lines = end - 8u * kPitch;
+    TRLX_FrameList *l = listOf({kGrpx0 + 2u * kStride, lines});
+    Jorv_GrpxRtParams *g = regionRecord(1u);
+    g->regParams.regionHeight = 8u;
+    l->frames[0]->perFrameCfg = g;
+    const size_t from = sim::vpdma().scanOut().size();
+    ASSERT_EQ(TRLX_SOK, host_->queue(gfx, l, 0u)) << sim::debugLogText();
+    run(100u);
+    const std::vector<UInt32> got = fetches(from);
+    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), lines)) << "the 8 lines are fetched";
+    EXPECT_TRUE(sim::errors().empty());
+    stopAndClose(2u);
 }
 
 } // namespace

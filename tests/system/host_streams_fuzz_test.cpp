@@ -1551,6 +1551,9 @@ TEST_F(LaidOverBlock, RecordsLaidOverTheirOwnCommandBlockAreServed)
  * into one arena holding the list at 0 and the frame at kFrameAt. */
 constexpr UInt32 kNone = 0xFFFFFFFFu;
 constexpr UInt32 kFrameAt = 320u;
+/* Not in the arena: a record in the firmware's own memory. */
+constexpr UInt32 kFirmwareRec = 0xFFFFFFFEu;
+constexpr UInt32 kFirmwareRecAddr = 0x00001008u;
 
 struct GrpxLaid {
     const char *name;
@@ -1577,6 +1580,8 @@ const GrpxLaid kGrpxLaid[] = {
     {"list's scaler record over the list", kNone, kNone, 704u, 240u, TRLX_EBADARGS},
     {"list's scaler record over the frame", kNone, kNone, 704u, kFrameAt + 12u, TRLX_EBADARGS},
     {"list's scaler record over the region record", 512u, kNone, 704u, 512u + 60u, TRLX_EBADARGS},
+    {"region record over the list's run-time record, whose scaler record is refused", 700u, kNone, 704u,
+     kFirmwareRec, TRLX_EBADARGS},
 };
 
 const DispLaid kDispLaid[] = {
@@ -1603,8 +1608,12 @@ protected:
     }
     template <typename T> static T *at(UInt8 *a, UInt32 offset)
     {
+        if (kFirmwareRec == offset) {
+            return static_cast<T *>(Jorv_addrToPtr(kFirmwareRecAddr));
+        }
         return (kNone == offset) ? nullptr : reinterpret_cast<T *>(a + offset);
     }
+    static bool inArena(UInt32 offset) { return offset < kArenaBytes; }
     /* The list's and the frame's own fields written last: a record laid
      * over them keeps these. */
     static TRLX_FrameList *finish(TRLX_FrameList *l, TRLX_Frame *f, UInt32 bufBytes, Ptr perFrame, Ptr perList)
@@ -1655,9 +1664,9 @@ TEST_F(LaidOverList, RunTimeRecordsLaidOverTheirListOrFrameAreRefused)
         if (rl != nullptr) {
             *rl = {nullptr, nullptr};
         }
-        for (Jorv_GrpxScParams *sc : {rs, ls}) {
-            if (sc != nullptr) {
-                *sc = {kGrpxW, kGrpxH, kGrpxW, kGrpxH, 0u, 0u, nullptr};
+        for (UInt32 scAt : {c.regionScAt, c.rtListScAt}) {
+            if (inArena(scAt)) {
+                *at<Jorv_GrpxScParams>(a, scAt) = {kGrpxW, kGrpxH, kGrpxW, kGrpxH, 0u, 0u, nullptr};
             }
         }
         if (r != nullptr) {

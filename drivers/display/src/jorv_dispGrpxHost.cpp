@@ -128,11 +128,11 @@ Bool jorvDdrvGrpxTakeScParams(const Jorv_GrpxScParams *host, Jorv_GrpxScParams *
     if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
         return FALSE;
     }
+    remember(ro, host, static_cast<UInt32>(sizeof(*copy)), copy);
     /* The coefficients are read by the scaler set-up, later and again. */
     if (!Jorv_hostOptPtrIsValid(copy->scCoeff, sizeof(Jorv_GrpxScCoeff))) {
         return FALSE;
     }
-    remember(ro, host, static_cast<UInt32>(sizeof(*copy)), copy);
     *out = copy;
     return TRUE;
 }
@@ -162,20 +162,23 @@ Bool takeWithScaler(const R *host, R *copy, Jorv_GrpxScParams *sc, const R **out
         *out = copy;
         return TRUE;
     }
+    JorvDdrv_GrpxReadOnce own;
+    own.n = 0U;
+    if (NULL == ro) {
+        ro = &own;
+    }
     if (TRLX_SOK != Jorv_hostReadRec(copy, host)) {
         return FALSE;
     }
-    /* Its scaler record must not lie over it: its bytes are seen first. */
+    /* Its bytes are read now, whatever refuses it below: a record laid
+     * over it (its own scaler record, or one the take reads later) is
+     * refused. */
+    remember(ro, host, static_cast<UInt32>(sizeof(R)), copy);
     const Jorv_GrpxScParams *taken = NULL;
-    JorvDdrv_GrpxReadOnce self;
-    self.n = 0U;
-    remember(&self, host, static_cast<UInt32>(sizeof(R)), copy);
-    (void)seenBefore(&self, copy->scParams, static_cast<UInt32>(sizeof(Jorv_GrpxScParams)), &laid);
-    if ((TRUE == laid) || !jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken, ro)) {
+    if (!jorvDdrvGrpxTakeScParams(copy->scParams, sc, &taken, ro)) {
         return FALSE;
     }
     copy->scParams = const_cast<Jorv_GrpxScParams *>(taken);
-    remember(ro, host, static_cast<UInt32>(sizeof(R)), copy);
     *out = copy;
     return TRUE;
 }
@@ -320,9 +323,16 @@ Bool jorvDdrvGrpxTakeListInto(JorvDdrv_GrpxProgCopy *c, const TRLX_FrameList *li
     }
     c->rtListOk = jorvDdrvGrpxTakeRtList(static_cast<const Jorv_GrpxRtList *>(c->list.perListCfg), &c->rtListCopy,
                                          &c->rtListSc, &c->rtList, &ro);
+    /* Once a record is refused the list is refused whole: nothing more is
+     * read. */
+    Bool ok = c->rtListOk;
     for (UInt32 r = 0U; r < c->list.numFrames; r++) {
-        c->rtOk[r] = jorvDdrvGrpxTakeRtParams(static_cast<const Jorv_GrpxRtParams *>(c->frames[r].perFrameCfg),
-                                              &c->rtCopy[r], &c->rtSc[r], &c->rt[r], &ro);
+        c->rt[r] = NULL;
+        c->rtOk[r] = (TRUE == ok) ? jorvDdrvGrpxTakeRtParams(
+                                        static_cast<const Jorv_GrpxRtParams *>(c->frames[r].perFrameCfg),
+                                        &c->rtCopy[r], &c->rtSc[r], &c->rt[r], &ro)
+                                  : FALSE;
+        ok = c->rtOk[r];
     }
     return TRUE;
 }

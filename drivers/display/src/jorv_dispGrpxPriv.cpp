@@ -63,19 +63,25 @@ Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, UInt32 set, UInt32 fid)
     const Jcore_Ops *ops = instObj->coreOps;
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[set];
     JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
+    instObj->regionsAddressed[set] = FALSE;
     /* Without region parameters the core refuses the list itself. */
     if ((TRUE == jorvDdrvGrpxGetRegions(instObj, &c.regions)) &&
         (TRUE != jorvDdrvGrpxScanOutBufsOk(&c.regions, &c.list))) {
         JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
+    Int32 status = TRLX_SOK;
     if (TRUE == instObj->state.isMultiRegion) {
         JORV_assert((NULL != ops->updateMultiDesc));
         UInt32 consumed = 0U;
-        return ops->updateMultiDesc(instObj->coreHandle, 0U, dm, &c.list, fid, 0U, &consumed);
+        status = ops->updateMultiDesc(instObj->coreHandle, 0U, dm, &c.list, fid, 0U, &consumed);
+    } else {
+        JORV_assert((NULL != ops->updateDesc));
+        status = ops->updateDesc(instObj->coreHandle, dm, c.list.frames[0], fid);
     }
-    JORV_assert((NULL != ops->updateDesc));
-    return ops->updateDesc(instObj->coreHandle, dm, c.list.frames[0], fid);
+    /* The core checks every frame before it patches the first address. */
+    instObj->regionsAddressed[set] = (TRLX_SOK == status) ? TRUE : FALSE;
+    return status;
 }
 
 /* The list taken through the door and its region descriptors programmed
@@ -125,6 +131,8 @@ Bool hasClut(const JorvDdrv_GrpxProgCopy *prog)
  * dummied at once. */
 Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 set, Bool loads)
 {
+    /* Refused before anything is written, the set keeps showing the
+     * replaced list's buffers as they were checked. */
     if (NULL == prog) {
         return TRLX_EBADARGS;
     }
@@ -209,6 +217,7 @@ Int32 jorvDdrvGrpxPrivInit(void)
             obj.configSet[s] = FALSE;
             obj.clutSet[s] = FALSE;
             obj.fbPending[s] = FALSE;
+            obj.regionsAddressed[s] = FALSE;
         }
         obj.state.isInit = TRUE;
     }
@@ -408,6 +417,7 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
             dc.descSize[set][JORVDDRV_GRPX_BLK_ABORT] = 0U;
             dc.rldDescAddr[set][JORVDDRV_GRPX_BLK_ABORT] = NULL;
         }
+        instObj->regionsAddressed[set] = FALSE;
         status = ops->programDesc(instObj->coreHandle, 0U, 0U, &cd);
         if (TRLX_SOK != status) {
             JORVDDRV_GRPX_PRIV_PRINT("Core program descriptor memory failed\n");
@@ -658,8 +668,12 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
     if (TRUE != jorvDdrvGrpxGetRegions(instObj, &instObj->rtBefore)) {
         instObj->rtBefore.numRegions = 0U;
     }
+    /* The core rewrites region descriptors of the set from here on. */
+    instObj->regionsAddressed[descSet] = FALSE;
     Int32 status = TRLX_SOK;
-    for (UInt32 r = 0U; r < n; r++) {
+    /* The first refusal fails the list: what it changed before is put
+     * back, and nothing after it is applied. */
+    for (UInt32 r = 0U; (r < n) && (TRLX_SOK == status); r++) {
         /* The host may have rewritten its records since queue: the copies
          * taken for this programming, checked again, are what the core
          * sees. */
@@ -686,9 +700,14 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
             JORVDDRV_GRPX_PRIV_PRINT("Update GRPX runtime parameter failed\n");
             continue;
         }
+        /* The record changed the region its regId names (the core rewrote
+         * that region's descriptor of this set and region r's): the other
+         * set's descriptor of it is rebuilt at its next programming. */
         if (NULL != pair.rtParams) {
-            instObj->descDirty[0].dataDescDirty[r] = TRUE;
-            instObj->descDirty[1].dataDescDirty[r] = TRUE;
+            const UInt32 reg = pair.rtParams->regId;
+            instObj->descDirty[0].dataDescDirty[reg] = TRUE;
+            instObj->descDirty[1].dataDescDirty[reg] = TRUE;
+            dirty[reg] = FALSE;
         }
         dirty[r] = FALSE;
     }
@@ -704,6 +723,7 @@ void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_Gr
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[descSet];
     const JorvDdrv_GrpxRegions &before = instObj->rtBefore;
     const UInt32 n = (prog->list.numFrames < JORV_GRPX_MAX_REGIONS) ? prog->list.numFrames : JORV_GRPX_MAX_REGIONS;
+    instObj->regionsAddressed[descSet] = FALSE;
     /* Last applied first: each step back is a state the core held. A
      * region whose record was refused gets its own settings again. */
     for (UInt32 k = n; k > 0U; k--) {
@@ -732,6 +752,28 @@ Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList
         }
     }
     return TRLX_SOK;
+}
+
+void jorvDdrvGrpxDummyUnaddressed(JorvDdrv_GrpxInstObj *instObj, UInt32 set)
+{
+    JORV_assert((NULL != instObj) && (set < JORVDDRV_GRPX_NUM_DESC_SET));
+    if (TRUE == instObj->regionsAddressed[set]) {
+        return;
+    }
+    JorvDdrv_GrpxDescParams &d = instObj->descParams;
+    const Jcore_DescMem &cd = d.coreDescMem[set];
+    /* Slot 0 of the input block is the palette's; the others are region
+     * 0's stencil and data, and the region block holds two a region. */
+    for (UInt32 i = 1U; i < d.numInDataDesc; i++) {
+        dummySlot(cd.inDataDesc[i]);
+    }
+    for (UInt32 i = 0U; i < d.numMultiDataDesc; i++) {
+        dummySlot(cd.multiWinDataDesc[i]);
+    }
+    const UInt32 regions = 1U + (d.numMultiDataDesc / 2U);
+    for (UInt32 r = 0U; (r < regions) && (r < JORV_GRPX_MAX_REGIONS); r++) {
+        instObj->descDirty[set].dataDescDirty[r] = TRUE;
+    }
 }
 
 /* ------------------------------------------------------------- per frame */
@@ -873,6 +915,10 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     Bool clutToDummy = (TRUE == instObj->clutSet[nextSet]) ? TRUE : FALSE;
     Int32 status = TRLX_SOK;
     JorvDdrv_GrpxQueueObj *qObj = jorvDdrvGrpxGetNextBufState(&bm, curSet, nextSet, curFid);
+    if (NULL != qObj) {
+        /* The set's buffers are the list it held before. */
+        instObj->regionsAddressed[nextSet] = FALSE;
+    }
     const JorvDdrv_GrpxProgCopy *taken = (NULL != qObj) ? takeChecked(instObj, &qObj->frameList) : NULL;
     if ((NULL != qObj) && (NULL == taken)) {
         status = TRLX_EBADARGS;
@@ -907,14 +953,25 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     JorvDdrv_GrpxQueueObj *failed =
         JorvDdrv_failedTurn(bm.prgmedBuf, &bm.sPrgmedBuf, prog, curFid, curSet, qObj,
                             (TRLX_SOK != status) ? TRUE : FALSE, refused, &done, &shown, &repeat);
-    if ((NULL != shown) && (shown != qObj)) {
-        /* The dropped list's copies are done with: the shown list is taken
-         * afresh, whatever host bytes the two share. */
-        Jorv_hostTakeBegins();
-        if (TRLX_SOK != takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid)) {
+    if (NULL != shown) {
+        /* The set shows the shown list's buffers again, checked for the
+         * regions as they now stand: the failed programming may have
+         * rewritten region descriptors, which then hold no address. The
+         * shown list, when it is the one that failed, is programmed from
+         * the copy just taken; another is taken afresh (the dropped list's
+         * copies are done with, whatever host bytes the two share). */
+        Int32 again = TRLX_SOK;
+        if ((shown == qObj) && (NULL != taken)) {
+            again = programBuffers(instObj, nextSet, nextFid);
+        } else {
+            Jorv_hostTakeBegins();
+            again = takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid);
+        }
+        if (TRLX_SOK != again) {
             JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
         }
     }
+    jorvDdrvGrpxDummyUnaddressed(instObj, nextSet);
     /* Back to the host in the order they left the screen. */
     if (NULL != done) {
         JorvDdrv_stampFrames(&done->frameList, timeStamp);
@@ -972,6 +1029,7 @@ Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
         const Bool loads = (TRUE == instObj->fbPending[curSet]) ? TRUE : FALSE;
         instObj->fbPending[nextSet] = FALSE;
         status = programFbSet(instObj, takeChecked(instObj, &bm.fbQObj->frameList), nextSet, loads);
+        jorvDdrvGrpxDummyUnaddressed(instObj, nextSet);
     }
     bm.expectedSet = nextSet;
     if (!prog) {

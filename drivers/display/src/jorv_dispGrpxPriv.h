@@ -142,6 +142,13 @@ typedef struct {
     UInt32 configSet[JORVDDRV_GRPX_NUM_DESC_SET];
     UInt32 clutSet[JORVDDRV_GRPX_NUM_DESC_SET];
     JorvDdrv_GrpxDescDirty descDirty[JORVDDRV_GRPX_NUM_DESC_SET];
+    /* Per set: its region descriptors hold the buffers of the list the set
+     * shows, checked for the regions as the descriptors describe them.
+     * FALSE from the moment the core rewrites them (they then hold no
+     * address) or the set takes another list, until that list's buffers
+     * are programmed: a set left so at the end of its callback fetches
+     * nothing for its regions (jorvDdrvGrpxDummyUnaddressed). */
+    UInt32 regionsAddressed[JORVDDRV_GRPX_NUM_DESC_SET];
     UInt32 numRegions;
     Semaphore_Handle instSem;
     JorvDdrv_GrpxQueueObj qObjPool[JORVDDRV_GRPX_MAX_QOBJS];
@@ -201,6 +208,10 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
  * in the core and in one set's slots. */
 void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet);
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList);
+/* A set whose region descriptors do not hold the buffers of its list
+ * (regionsAddressed) gets dummies in every region slot, and each region is
+ * rebuilt by the set's next programming. */
+void jorvDdrvGrpxDummyUnaddressed(JorvDdrv_GrpxInstObj *instObj, UInt32 set);
 
 /* The host records one take has read (the host's list at queue, its
  * frames, a list's run-time record and its scaler record, its frames'

@@ -786,6 +786,58 @@ TEST_F(GrpxTest, FrameBufferModeHoldsOneListAndShowsANewBufferWithinTwoPeriods)
     EXPECT_EQ(10u, JorvUtils_getNumQElem(o->freeGrpxQ));
 }
 
+/* A frame-buffer list the host rewrites after queue so that no set can be
+ * programmed with it: refused before anything is written (its buffer off
+ * the 16-byte grid), the sets keep showing the replaced list's buffer as
+ * checked; refused by the core after its regions were rewritten in the set
+ * (its region record's pitch), the region is put back and the set fetches
+ * nothing for it rather than a descriptor without its buffer. */
+struct FbRewriteCase {
+    const char *what;
+    bool pitch;      /* the region record's pitch rewritten, else the buffer moved off the grid */
+    UInt32 shownId;  /* the list whose buffer the periods show from then on; kNumLists: none */
+};
+
+class GrpxFbRewrite : public GrpxTest, public ::testing::WithParamInterface<FbRewriteCase> {};
+
+TEST_P(GrpxFbRewrite, NoSetFetchesARegionWithoutItsCheckedBuffer)
+{
+    const FbRewriteCase &c = GetParam();
+    ASSERT_EQ(TRLX_SOK, config());
+    Tdrv_Handle h = create(0u, 1u);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SET_GRPX_PARAMS, params(1u)));
+    ASSERT_EQ(TRLX_SOK, queue(h, hostList(1u)));
+    markScan();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    runPeriods(3u);
+    TRLX_FrameList *l = hostList(2u);
+    auto *rt = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *rt = region(0u, 1u);
+    l->frames[0]->perFrameCfg = rt;
+    const size_t at = periods().size();
+    ASSERT_EQ(TRLX_SOK, queue(h, l));
+    if (c.pitch) {
+        rt->pitch[0] += 8u;
+    } else {
+        l->frames[0]->addr[0][0] = static_cast<UInt8 *>(l->frames[0]->addr[0][0]) + 4u;
+    }
+    runPeriods(6u);
+    const std::vector<Period> ps = periods();
+    ASSERT_GT(ps.size(), at + 3u);
+    const UInt32 want = (kNumLists == c.shownId) ? 0u : kBuf0 + c.shownId * kList;
+    for (size_t i = at + 2u; i < ps.size(); i++) {
+        EXPECT_EQ(want, ps[i].buffer) << "period " << i;
+    }
+    EXPECT_TRUE(sim::errors().empty());
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(FbRewrites, GrpxFbRewrite,
+                         ::testing::Values(FbRewriteCase{"buffer_off_the_grid", false, 1u},
+                                           FbRewriteCase{"pitch_the_core_refuses", true, kNumLists}),
+                         [](const ::testing::TestParamInfo<FbRewriteCase> &i) { return std::string(i.param.what); });
+
 /* ------------------------------------------------------------- commands */
 
 TEST_F(GrpxTest, ParameterAndLayoutCommandsAnswerAsTheTableSays)
@@ -989,14 +1041,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-/* A two-region list whose first record moves region 0 and whose second the
- * period cannot use: the list fails its turn and the screen keeps the shown
- * list with the regions as they were, in the core and in the set the
- * hardware runs. */
+/* A two-region list where one frame's record moves its region and the
+ * other's the period cannot use: the list fails its turn and the screen
+ * keeps the shown list with the regions as they were, in the core and in
+ * the set the hardware runs, whichever of the two records comes first. */
 struct FailedTurnCase {
     const char *what;
-    bool rewriteRecord; /* region 1's record rewritten after queue to lie outside host memory */
-    UInt32 pitch1;      /* else region 1's record brings this pitch */
+    bool rewriteRecord; /* the unusable record rewritten after queue to lie outside host memory */
+    UInt32 pitch;       /* else the unusable record brings this pitch */
+    bool unusableFirst; /* frame 0 carries the unusable record for region 0, frame 1 moves region 1 */
 };
 
 class GrpxFailedTurn : public GrpxTest, public ::testing::WithParamInterface<FailedTurnCase> {};
@@ -1014,24 +1067,28 @@ TEST_P(GrpxFailedTurn, TheShownListKeepsItsRegions)
     ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr));
     runPeriods(2u);
     TRLX_FrameList *bad = hostList(1u, 2u);
+    const UInt32 movedAt = c.unusableFirst ? 1u : 0u;
+    const UInt32 unusableAt = 1u - movedAt;
     auto *moved = sim::host::allocRecord<Jorv_GrpxRtParams>();
-    *moved = region(0u, 2u);
+    *moved = region(movedAt, 2u);
     moved->regParams.regionPosX = 400u;
-    bad->frames[0]->perFrameCfg = moved;
-    auto *second = sim::host::allocRecord<Jorv_GrpxRtParams>();
-    *second = region(1u, 2u);
-    second->pitch[0] = c.pitch1;
-    TRLX_Frame *frame1 = bad->frames[1];
-    frame1->perFrameCfg = second;
+    bad->frames[movedAt]->perFrameCfg = moved;
+    auto *unusable = sim::host::allocRecord<Jorv_GrpxRtParams>();
+    *unusable = region(unusableAt, 2u);
+    unusable->pitch[0] = c.pitch;
+    TRLX_Frame *unusableFrame = bad->frames[unusableAt];
+    unusableFrame->perFrameCfg = unusable;
     ASSERT_EQ(TRLX_SOK, queue(h, bad));
     if (c.rewriteRecord) {
-        frame1->perFrameCfg = gFirmwareBuffer;
+        unusableFrame->perFrameCfg = gFirmwareBuffer;
     }
     runPeriods(4u);
     JorvDdrv_GrpxRegions regs;
     ASSERT_TRUE(jorvDdrvGrpxGetRegions(obj(h), &regs));
-    EXPECT_EQ(16u, regs.regions[0].regParams.regionPosX) << "region 0 as it was";
-    EXPECT_EQ(256u, regs.regions[1].pitch[0]) << "region 1 as it was";
+    for (UInt32 r = 0u; r < 2u; r++) {
+        EXPECT_EQ(16u, regs.regions[r].regParams.regionPosX) << "region " << r << " as it was";
+        EXPECT_EQ(256u, regs.regions[r].pitch[0]) << "region " << r << " as it was";
+    }
     std::vector<UInt32> shown;
     for (const Period &p : periods()) {
         if (shown.empty() || shown.back() != p.buffer) shown.push_back(p.buffer);
@@ -1046,8 +1103,9 @@ TEST_P(GrpxFailedTurn, TheShownListKeepsItsRegions)
 }
 
 INSTANTIATE_TEST_SUITE_P(FailedTurns, GrpxFailedTurn,
-                         ::testing::Values(FailedTurnCase{"record_outside_host_memory", true, 256u},
-                                           FailedTurnCase{"pitch_the_core_refuses", false, 264u}),
+                         ::testing::Values(FailedTurnCase{"record_outside_host_memory", true, 256u, false},
+                                           FailedTurnCase{"pitch_the_core_refuses", false, 264u, false},
+                                           FailedTurnCase{"pitch_the_core_refuses_first", false, 264u, true}),
                          [](const ::testing::TestParamInfo<FailedTurnCase> &i) { return std::string(i.param.what); });
 
 } // namespace
