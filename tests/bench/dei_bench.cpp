@@ -27,7 +27,7 @@
 #include <string.h>
 
 #include "init/src/jorv_init_zerb.h"
-#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/dei/src/jorvdrv_m2mDei.h"
 #include "jorv_m2mDei.h"
 #include "sim/core/sim.h"
 #include "sim/host/dei_host.h"

@@ -20,7 +20,7 @@
 #include "common/src/jorv_evtMgr.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
-#include "drivers/m2m/src/jorvdrv_m2mMlm.h"
+#include "drivers/m2m/common/src/jorvdrv_m2mMlm.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
 #include "sim/soc/intc_model.h"

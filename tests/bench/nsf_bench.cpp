@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "drivers/m2mNsf/src/jorvdrv_m2mNsf.h"
+#include "drivers/m2m/nsf/src/jorvdrv_m2mNsf.h"
 #include "jorv_m2mNsf.h"
 #include "sim/core/sim.h"
 #include "sim/host/host_proc.h"

@@ -40,7 +40,7 @@
 #include "common/src/jorv_hostMem.h"
 #include "init/src/jorv_init_zerb.h"
 #include "core/jcore_vipRes.h"
-#include "drivers/m2m/src/jorvdrv_m2mSc.h"
+#include "drivers/m2m/sc/src/jorvdrv_m2mSc.h"
 #include "jorv_m2mSc.h"
 #include "sim/core/sim.h"
 #include "sim/host/m2msc_host.h"

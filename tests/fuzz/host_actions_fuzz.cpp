@@ -41,7 +41,7 @@
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "firmware/jorv_startup.h"
-#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/dei/src/jorvdrv_m2mDei.h"
 #include "jorv_capture.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"

@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/dei/src/jorvdrv_m2mDei.h"
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "firmware/jorv_startup.h"
 #include "jorv_m2mDei.h"

@@ -58,7 +58,7 @@
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/board/board_profiles.h"
-#include "drivers/m2m/src/jorvdrv_m2mDei.h"
+#include "drivers/m2m/dei/src/jorvdrv_m2mDei.h"
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
