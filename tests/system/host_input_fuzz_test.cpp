@@ -59,8 +59,6 @@
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/nf_path_model.h"
-#include "sim/soc/vpdma_model.h"
 #include "tests/system/support/booted_firmware.h"
 #include "tests/system/support/firmware_probes.h"
 
