@@ -51,6 +51,11 @@ ProcModels::ProcModels()
     busAttach(&comp);
 }
 
+UInt32 ProcModels::blenderSettingsAddr(UInt32 blender)
+{
+    return JORVHAL_COMP_BASE_ADDRESS + JORVHAL_COMP_SETTINGS_OFFSET(blender);
+}
+
 ProcModels &procModels()
 {
     static ProcModels models;

@@ -22,6 +22,9 @@ struct ProcModels {
     RegModel cig;
     RegModel comp;
     ProcModels();
+    /* The bus address of a blender's settings register (0: HDMI), which
+     * lists' register overlays write. */
+    static UInt32 blenderSettingsAddr(UInt32 blender);
 };
 /* Created and attached to the bus on first use (they stay attached; a
  * power-on reset clears them). Do not attach other models on the same

@@ -10,15 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "drvmgr/src/trlx_drvMgr.h"
-#include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
-#include "platforms/zerb/src/jorv_platformZerbDevice.h"
+#include "sim/core/sim.h"
 #include "sim/host/board_session.h"
 #include "sim/host/host_client.h"
-#include "sim/soc/platform_models.h"
-#include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 
 namespace {
 
@@ -34,21 +31,10 @@ void PrintTo(const BoardCase &c, std::ostream *os)
     *os << sim::boardName(c.board);
 }
 
-class BoardSystemTest : public SimTest, public ::testing::WithParamInterface<BoardCase> {
+/* Device initialisation with I2C and the probe report on the case's board. */
+class BoardSystemTest : public simtest::BootedFirmware, public ::testing::WithParamInterface<BoardCase> {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        sim::selectBoard(GetParam().board);
-        gJorvStartupDevInitPrms.isI2cInitReq = 1u;
-        gJorvStartupDevInitPrms.isI2cProbingReq = 1u;
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
-    void TearDown() override { delete host_; }
-
-    sim::HostClient *host_ = nullptr;
+    BoardSystemTest() : BootedFirmware(simtest::FirmwareModels().withDevices(true).onBoard(GetParam().board)) {}
 };
 
 UInt32 expectedChipId(UInt32 drvId)
@@ -69,16 +55,16 @@ TEST_P(BoardSystemTest, BootsDetectsAndServesEachDevice)
 {
     const BoardCase &c = GetParam();
     EXPECT_EQ(Jorv_platformGetBoardId(), c.id);
-    EXPECT_EQ(gZerbBoardVer.vcCard, c.vcCard);
+    EXPECT_EQ(simtest::boardVcCard(), c.vcCard);
     /* The probe report lists what answers on bus 2. */
     const bool reported = sim::systemPrintText().find(" I2C2: Passed for address") != std::string::npos;
     EXPECT_EQ(reported, c.board != sim::Board::Empty);
 
     const std::vector<UInt32> carried = sim::boardDrivers(c.board);
     std::set<UInt32> registered;
-    for (const Tdm_Driver &d : gTdmDriverObjects) {
-        if (d.isUsed != 0u && d.drvOps != nullptr && d.drvOps->drvId != JORV_DRVID_PLATFORM) {
-            registered.insert(d.drvOps->drvId);
+    for (UInt32 drvId : simtest::registeredDrivers()) {
+        if (drvId != JORV_DRVID_PLATFORM) {
+            registered.insert(drvId);
         }
     }
     EXPECT_EQ(registered, std::set<UInt32>(carried.begin(), carried.end()));

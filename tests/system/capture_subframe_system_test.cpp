@@ -14,19 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "firmware/jorv_startup.h"
 #include "jorv_capture.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
 #include "sim/host/capt_subframe_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vip_input_model.h"
 #include "sim/soc/vip_model.h"
-#include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
 
 namespace {
 
@@ -37,26 +32,13 @@ constexpr UInt32 kFrames = 6;
 
 using Step = std::pair<UInt32, UInt32>; /* subFrameNum, numOutLines */
 
-class CaptureSubFrameSystemTest : public SimTest {
+class CaptureSubFrameSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::vipParsers();
-        (void)sim::vipInput();
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
+    CaptureSubFrameSystemTest() : BootedFirmware(simtest::FirmwareModels::capture()) {}
     void TearDown() override
     {
         sim::host::setObserver(nullptr);
         sim::host::setAutoClear(false);
-        delete host_;
     }
 
     /* At every completion of the channel: what changed in each buffer's
@@ -118,7 +100,6 @@ protected:
         return n;
     }
 
-    sim::HostClient *host_ = nullptr;
     std::vector<TRLX_Frame *> frames_;
     std::map<TRLX_Frame *, Step> last_;
     std::map<TRLX_Frame *, std::vector<std::vector<Step>>> uses_;

@@ -16,40 +16,21 @@
 
 #include <gtest/gtest.h>
 
-#include "drivers/capture/src/jorv_captPriv.h"
-#include "firmware/jorv_startup.h"
+#include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_capture.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vip_input_model.h"
-#include "sim/soc/vip_model.h"
-#include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 
 namespace {
 
-class CaptureSystemTest : public SimTest {
+class CaptureSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::vipParsers();
-        (void)sim::vipInput();
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
-    void TearDown() override { delete host_; }
-    sim::HostClient *host_ = nullptr;
+    CaptureSystemTest() : BootedFirmware(simtest::FirmwareModels::capture()) {}
 };
 
 /* A create record in host memory: one channel (number chNum) of YUYV from
@@ -325,11 +306,14 @@ TEST_F(CaptureSystemTest, FrameStorageOfThirtyTwoDescriptorsKeepsItsWriteBackRec
         ASSERT_EQ(TRLX_SOK, host_->queue(inst, list, JORV_CAPT_STREAM_ID_ANY));
     }
     /* Every byte of the capture memories but instance 0's block. */
-    UInt8 *const block = gJorv_captListMem;
-    memset(block + JORV_CAPT_LIST_BLOCK_SIZE, 0xC3, sizeof(gJorv_captListMem) - JORV_CAPT_LIST_BLOCK_SIZE);
-    memset(gJorv_captScCoeffMem, 0xC3, sizeof(gJorv_captScCoeffMem));
-    const std::vector<UInt8> others(block + JORV_CAPT_LIST_BLOCK_SIZE, block + sizeof(gJorv_captListMem));
-    const std::vector<UInt8> coeffs(gJorv_captScCoeffMem, gJorv_captScCoeffMem + sizeof(gJorv_captScCoeffMem));
+    const simtest::FirmwareBytes listMem = simtest::captureListMem();
+    const simtest::FirmwareBytes coeffMem = simtest::captureScCoeffMem();
+    const UInt32 blockBytes = simtest::captureListBlockBytes();
+    UInt8 *const block = listMem.p;
+    memset(block + blockBytes, 0xC3, listMem.size - blockBytes);
+    memset(coeffMem.p, 0xC3, coeffMem.size);
+    const std::vector<UInt8> others(block + blockBytes, block + listMem.size);
+    const std::vector<UInt8> coeffs(coeffMem.p, coeffMem.p + coeffMem.size);
 
     sim::VipInputModel::Source src;
     src.periodTicks = 17;
@@ -341,14 +325,14 @@ TEST_F(CaptureSystemTest, FrameStorageOfThirtyTwoDescriptorsKeepsItsWriteBackRec
     }
     sim::vipInput().setSource(0, src);
     ASSERT_EQ(TRLX_SOK, host_->control(inst, TRLX_CMD_START, NULL, NULL));
-    ASSERT_EQ(32u * 32u, gJorv_captCommonObj.captureObj[0].listSize) << "32 descriptors";
+    ASSERT_EQ(32u * 32u, simtest::captureListBytes(0u)) << "32 descriptors";
     const UInt32 until = sim::ticks() + 300u;
     (void)sim::runUntil([until] { return sim::ticks() >= until; }, 400);
     ASSERT_EQ(TRLX_SOK, host_->control(inst, TRLX_CMD_STOP, NULL, NULL));
 
-    EXPECT_TRUE(0 == memcmp(others.data(), block + JORV_CAPT_LIST_BLOCK_SIZE, others.size()))
+    EXPECT_TRUE(0 == memcmp(others.data(), block + blockBytes, others.size()))
         << "the other instances' blocks were written";
-    EXPECT_TRUE(0 == memcmp(coeffs.data(), gJorv_captScCoeffMem, coeffs.size()))
+    EXPECT_TRUE(0 == memcmp(coeffs.data(), coeffMem.p, coeffs.size()))
         << "the scaler coefficients were written";
     std::vector<UInt32> whole(2 * kCh, 0);
     std::multiset<TRLX_Frame *> back;
@@ -423,7 +407,7 @@ TEST_F(CaptureSystemTest, ADeleteUnderADequeueThatWaitsOnTheInstanceIsRefused)
     sim::debugLogClear();
     EXPECT_EQ(TRLX_EAGAIN, host_->remove(inst));
     EXPECT_TRUE(sim::debugLogContains("delete of instance 0")) << sim::systemPrintText();
-    EXPECT_EQ(JORV_CAPT_STATE_CREATED, gJorv_captCommonObj.captureObj[0].state);
+    EXPECT_EQ(simtest::CaptureState::Created, simtest::captureState(0u));
     EXPECT_EQ(sim::HostClient::kPending, dq->returnValue) << "still waiting";
     auto *list = sim::host::allocRecord<TRLX_FrameList>();
     memset(list, 0, sizeof(*list));
@@ -444,7 +428,7 @@ TEST_F(CaptureSystemTest, ADeleteUnderADequeueThatWaitsOnTheInstanceIsRefused)
     ASSERT_EQ(1u, flushed->numFrames);
     EXPECT_EQ(f, flushed->frames[0]);
     EXPECT_EQ(TRLX_SOK, host_->remove(inst));
-    EXPECT_EQ(JORV_CAPT_STATE_FREE, gJorv_captCommonObj.captureObj[0].state);
+    EXPECT_EQ(simtest::CaptureState::Free, simtest::captureState(0u));
     EXPECT_EQ(TRLX_SOK, host_->remove(global));
 }
 
@@ -492,7 +476,7 @@ TEST_F(CaptureSystemTest, FieldsNoHostFrameTookLandInTheDropBuffer)
     const UInt32 until = sim::ticks() + 300u;
     (void)sim::runUntil([until] { return sim::ticks() >= until; }, 400);
 
-    const UInt32 vch = gJorv_captCommonObj.captureObj[0].chObj[0][0].vChannelId[0];
+    const UInt32 vch = simtest::captureVpdmaChannel(0u, 0u, 0u);
     auto *out = sim::host::allocRecord<TRLX_FrameList>();
     memset(out, 0, sizeof(*out));
     ASSERT_EQ(TRLX_SOK, host_->dequeue(inst, out, 0, 0));
@@ -508,7 +492,11 @@ TEST_F(CaptureSystemTest, FieldsNoHostFrameTookLandInTheDropBuffer)
     /* The host ran dry after three fields: later fields went to the drop buffer. */
     const Int32 dropped = sim::VipInputModel::fieldOf(vch, drop, kPitch, kLines);
     EXPECT_GT(dropped, lastHost);
-    EXPECT_GT(gJorv_captCommonObj.captureObj[0].chObj[0][0].droppedFrameCount, 5u);
+    auto *sa = sim::host::allocRecord<Jorv_CaptChGetStatusArgs>();
+    auto *st = sim::host::allocRecord<Jorv_CaptChStatus>();
+    sa->channelNum = 3;
+    ASSERT_EQ(TRLX_SOK, host_->control(inst, JORV_CAPT_CMD_GET_CH_STATUS, sa, st));
+    EXPECT_GT(st->droppedFrameCount, 5u);
 
     ASSERT_EQ(TRLX_SOK, host_->control(inst, TRLX_CMD_STOP, NULL, NULL));
     auto *flushed = sim::host::allocRecord<TRLX_FrameList>();
@@ -536,10 +524,12 @@ protected:
     void SetUp() override
     {
         CaptureSystemTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(TRLX_SOK, host_->init());
-        firmware_ = Jorv_captGetScCoeffMem(1);
-        memset(firmware_, 0xC3, JORV_CAPT_SC_COEFF_BLOCK);
-        before_.assign(firmware_, firmware_ + JORV_CAPT_SC_COEFF_BLOCK);
+        const simtest::FirmwareBytes coeffs = simtest::captureScCoeffBlock(1);
+        firmware_ = coeffs.p;
+        memset(firmware_, 0xC3, coeffs.size);
+        before_.assign(firmware_, firmware_ + coeffs.size);
     }
     void TearDown() override
     {
@@ -734,7 +724,7 @@ TEST_F(CaptureHostileFrames, MergedFieldsAtTheEndOfHostMemoryNeedTheWholeFrame)
     const std::vector<TRLX_Frame *> got = dequeue();
     ASSERT_EQ(1u, got.size());
     EXPECT_EQ(whole, got[0]);
-    const UInt32 vch = gJorv_captCommonObj.captureObj[0].chObj[0][0].vChannelId[0];
+    const UInt32 vch = simtest::captureVpdmaChannel(0u, 0u, 0u);
     const UInt8 *top = static_cast<const UInt8 *>(whole->addr[0][0]);
     Int32 k = -1;
     for (UInt32 f = 0; (f < 32u) && (k < 0); f += 2u) {
@@ -773,7 +763,7 @@ TEST_F(CaptureHostileFrames, ASourceWiderThanThePitchIsCheckedForTheLinesItWrite
     const auto *rt = static_cast<const Jorv_CaptRtParams *>(fits->perFrameCfg);
     EXPECT_EQ(352u, rt->captureOutWidth) << "cut at the width code";
     EXPECT_EQ(kBufLines, rt->captureOutHeight);
-    const UInt32 vch = gJorv_captCommonObj.captureObj[0].chObj[0][0].vChannelId[0];
+    const UInt32 vch = simtest::captureVpdmaChannel(0u, 0u, 0u);
     const UInt8 *last = buf + kPitch * (kBufLines - 1u);
     bool whole = false;
     for (UInt32 k = 0; (k < 32u) && !whole; k++) {
@@ -793,9 +783,9 @@ TEST_F(CaptureHostileFrames, AFrameRenamedAsADropFrameIsStillTheHostsFrame)
     (void)queue(mine);
     /* After queue: one renamed with its plane moved into firmware memory,
      * one renamed only. */
-    mine[0]->channelNum = JORV_CAPT_DROP_FRAME_CHANNEL;
+    mine[0]->channelNum = simtest::captureDropFrameChannel();
     mine[0]->addr[0][0] = firmwareAddr();
-    mine[1]->channelNum = JORV_CAPT_DROP_FRAME_CHANNEL;
+    mine[1]->channelNum = simtest::captureDropFrameChannel();
     startAndRun(200);
     EXPECT_TRUE(firmwareIntact()) << "checked at its arming like any host frame";
     const std::vector<TRLX_Frame *> got = dequeue();

@@ -18,48 +18,24 @@
 #include <tuple>
 #include <vector>
 
-#include "drivers/m2m/dei/src/jorvdrv_m2mDei.h"
-#include "drvmgr/src/trlx_drvMgr.h"
-#include "firmware/jorv_startup.h"
+#include "hal/src/jorvhal_sc.h"
 #include "jorv_m2mDei.h"
-#include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/host/m2m_guard_host.h"
 #include "sim/soc/dei_path_model.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/proc_models.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 #include "trlx.h"
 
 namespace {
 
-class DeiSystemTest : public SimTest {
+class DeiSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        for (UInt32 n = 4; n < sim::VpdmaModel::NUM_LISTS; n++) {
-            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
-        }
-        (void)sim::deiPath();
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
-    void TearDown() override { delete host_; }
-
-    sim::HostClient *host_ = nullptr;
+    DeiSystemTest() : BootedFirmware(simtest::FirmwareModels::display().withDeiPath()) {}
 };
 
 TEST_F(DeiSystemTest, TheHostOpensInstanceTwoWithTheVipScalerReadsTheStatusAndCloses)
@@ -74,11 +50,11 @@ TEST_F(DeiSystemTest, TheHostOpensInstanceTwoWithTheVipScalerReadsTheStatusAndCl
     EXPECT_EQ(16u, st->maxChPerHandle);
     EXPECT_EQ(1u, st->maxSameChPerRequest);
     EXPECT_EQ(10u, st->maxReqInQueue);
-    EXPECT_EQ(1u, JorvMdrvDeiInstObjects[2].openCnt);
-    EXPECT_NE(nullptr, JorvMdrvDeiInstObjects[2].mlmHandle);
+    EXPECT_EQ(1u, simtest::deiInstance(2u).openCount);
+    EXPECT_TRUE(simtest::deiInstance(2u).hasListHandle);
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
-    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[2].openCnt);
-    EXPECT_EQ(nullptr, JorvMdrvDeiInstObjects[2].mlmHandle);
+    EXPECT_EQ(0u, simtest::deiInstance(2u).openCount);
+    EXPECT_FALSE(simtest::deiInstance(2u).hasListHandle);
 }
 
 TEST_F(DeiSystemTest, RefusalsReachTheHostInTheStatusRecord)
@@ -112,8 +88,7 @@ TEST_F(DeiSystemTest, TheHostDeinterlacesSixFieldsCollectsTheAgedFieldsInOrderSt
     constexpr UInt32 kW = 64u, kLines = 16u;
     sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kW, kLines, true)}, 0u);
     ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
-    const JorvMdrv_DeiPoolObj &pool = gJorvMdrvDeiPoolObj;
-    const UInt32 freeQObjs = pool.qObjPoolPrm.numFreeElem;
+    const UInt32 freeRequests = simtest::deiPools().freeRequests;
     Int32 st = -99;
     Jorv_DeiCtxBuf *mv = sim::deiHostLend(*host_, ch, 0u, &st);
     ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
@@ -162,11 +137,12 @@ TEST_F(DeiSystemTest, TheHostDeinterlacesSixFieldsCollectsTheAgedFieldsInOrderSt
     }
     EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
     ASSERT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, mv, NULL));
-    EXPECT_EQ(freeQObjs, pool.qObjPoolPrm.numFreeElem);
+    EXPECT_EQ(freeRequests, simtest::deiPools().freeRequests);
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
-    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[0].openCnt);
-    EXPECT_EQ(pool.handlePoolPrm.numElem, pool.handlePoolPrm.numFreeElem);
-    EXPECT_EQ(pool.qObjPoolPrm.numElem, pool.qObjPoolPrm.numFreeElem);
+    EXPECT_EQ(0u, simtest::deiInstance(0u).openCount);
+    const simtest::DeiPools pools = simtest::deiPools();
+    EXPECT_EQ(pools.handles, pools.freeHandles);
+    EXPECT_EQ(pools.requests, pools.freeRequests);
 }
 
 TEST_F(DeiSystemTest, TheHostScalesAFrameInFourSlicesThatTheHardwareReadsAndWritesAsBands)
@@ -239,19 +215,17 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     Int32 st = -99;
     Jorv_DeiCtxBuf *mv = sim::deiHostLend(*host_, ch, 0u, &st);
     ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
-    const auto *tc = static_cast<const Tdm_Channel *>(ch.handle);
-    const Tdrv_Handle drvHandle = tc->drvHandle;
-    const UInt32 numOpens = tc->drv->numOpens;
+    const simtest::ChannelState opened = simtest::channelState(ch.handle);
 
     /* Deleted before the host collects: refused with the driver's status. */
     sim::DeiHostRequest req = sim::deiHostRequest(1u, {0u}, kW, kLines, 2u * kLines, 0u, 1u);
     ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, req.pl)) << sim::systemPrintText();
     EXPECT_EQ(TRLX_EAGAIN, host_->remove(ch));
     EXPECT_NE(std::string::npos, sim::systemPrintText().find("Dequeue all before closing")) << sim::systemPrintText();
-    EXPECT_EQ(1u, tc->isUsed);
-    EXPECT_EQ(drvHandle, tc->drvHandle);
-    EXPECT_EQ(numOpens, tc->drv->numOpens);
-    EXPECT_EQ(1u, JorvMdrvDeiInstObjects[0].openCnt);
+    EXPECT_TRUE(simtest::channelState(ch.handle).used);
+    EXPECT_EQ(opened.drvHandle, simtest::channelState(ch.handle).drvHandle);
+    EXPECT_EQ(opened.driverOpens, simtest::channelState(ch.handle).driverOpens);
+    EXPECT_EQ(1u, simtest::deiInstance(0u).openCount);
     EXPECT_TRUE(sim::host::isRegistered(ch.event));
 
     /* Its completion reaches this channel, with its callback record. */
@@ -275,7 +249,7 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     EXPECT_EQ(req.in, back->inFrameList[0]);
     EXPECT_EQ(req.outs[0], back->outFrameList[0]);
     EXPECT_EQ(TRLX_EAGAIN, host_->remove(ch));
-    EXPECT_EQ(1u, tc->isUsed);
+    EXPECT_TRUE(simtest::channelState(ch.handle).used);
 
     /* Stopped and collected: the delete closes it. */
     ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, NULL, NULL));
@@ -285,7 +259,7 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     ASSERT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, mv, NULL));
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
     EXPECT_FALSE(sim::host::isRegistered(ch.event));
-    EXPECT_EQ(0u, JorvMdrvDeiInstObjects[0].openCnt);
+    EXPECT_EQ(0u, simtest::deiInstance(0u).openCount);
     EXPECT_TRUE(sim::runUntilQuiet().quiet);
     EXPECT_TRUE(sim::host::pendingEvents().empty());
 
@@ -293,18 +267,12 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     for (UInt32 r = 0; r < 5u; r++) {
         EXPECT_EQ(liveAfterBoot[r], sim::liveCount(counted[r])) << countedNames[r];
     }
-    for (const Tdm_Channel &c : gTdmChannelObjects) {
-        EXPECT_EQ(0u, c.isUsed);
-    }
-    for (const Tdm_Driver &d : gTdmDriverObjects) {
-        EXPECT_EQ(0u, d.numOpens);
-    }
-    for (const JORV_PSrvChannelObj_t &p : gPSrvChannelObjs[0]) {
-        EXPECT_EQ(JORV_PSRV_CHAN_FREE, p.state);
-    }
-    const JorvMdrv_DeiPoolObj &pool = gJorvMdrvDeiPoolObj;
-    EXPECT_EQ(pool.handlePoolPrm.numElem, pool.handlePoolPrm.numFreeElem);
-    EXPECT_EQ(pool.qObjPoolPrm.numElem, pool.qObjPoolPrm.numFreeElem);
+    EXPECT_EQ(0u, simtest::channelsInUse());
+    EXPECT_EQ(0u, simtest::driverOpens());
+    EXPECT_EQ(0u, simtest::proxyChannelsInUse());
+    const simtest::DeiPools pools = simtest::deiPools();
+    EXPECT_EQ(pools.handles, pools.freeHandles);
+    EXPECT_EQ(pools.requests, pools.freeRequests);
 }
 
 /* ------------------------------------------------------------------------

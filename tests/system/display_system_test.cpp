@@ -13,21 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include "common/src/jorv_resrcMgr.h"
-#include "drivers/display/src/jorv_dlmPriv.h"
-#include "firmware/jorv_startup.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/venc_model.h"
-#include "sim/soc/proc_models.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 
 namespace {
 
@@ -38,58 +32,17 @@ constexpr UInt32 kPicW = 128u;
 constexpr UInt32 kPicH = 64u;
 UInt32 kBuf0 = 0u;
 
-struct Holdings {
-    UInt32 heap, sems, resources, lists, dlmFree, lmFids, sendIntrs, freeChannels;
-    bool operator==(const Holdings &o) const
-    {
-        return heap == o.heap && sems == o.sems && resources == o.resources && lists == o.lists &&
-               dlmFree == o.dlmFree && lmFids == o.lmFids && sendIntrs == o.sendIntrs &&
-               freeChannels == o.freeChannels;
-    }
-};
-
-Holdings holdings()
-{
-    Holdings h = {};
-    h.heap = sim::liveCount(sim::Resource::HeapAlloc);
-    h.sems = sim::liveCount(sim::Resource::Semaphore);
-    for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) {
-        h.resources += JrmInfo.resource[r];
-    }
-    for (UInt32 l = 0; l < sizeof(JrmInfo.vpdmaList) / sizeof(JrmInfo.vpdmaList[0]); l++) {
-        h.lists += JrmInfo.vpdmaList[l];
-    }
-    h.dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
-    /* Free list-manager field ids and send interrupts, as bit masks. */
-    for (UInt32 f = 0; f < JRM_NUM_LM_FID; f++) {
-        h.lmFids |= (JrmInfo.vpdmaFreeLmFidFlag[f] != 0u) ? (1u << f) : 0u;
-    }
-    for (UInt32 i = 0; i < JRM_NUM_SEND_INTR; i++) {
-        h.sendIntrs |= (JrmInfo.vpdmaFreeSiFlag[i] != 0u) ? (1u << i) : 0u;
-    }
-    h.sendIntrs |= JrmInfo.cntFreeSi << 24;
-    h.freeChannels = JrmInfo.cntFreeChannels;
-    return h;
-}
-
 TRLX_Frame gFirmwareFrame;
 
-class DisplaySystemTest : public SimTest {
+class DisplaySystemTest : public simtest::BootedFirmware {
 protected:
+    DisplaySystemTest() : BootedFirmware(simtest::FirmwareModels::display()) {}
     void SetUp() override
     {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        BootedFirmware::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         kBuf0 = sim::host::addrOf(sim::host::alloc(10u * kStride, 16u));
     }
-    void TearDown() override { delete host_; }
 
     static TRLX_FrameList *hostList(UInt32 id, UInt32 n = 1u)
     {
@@ -101,13 +54,11 @@ protected:
         }
         return l;
     }
-
-    sim::HostClient *host_ = nullptr;
 };
 
 TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
 {
-    const Holdings boot = holdings();
+    const simtest::DisplayHoldings boot = simtest::displayHoldings();
     sim::HostClient::Channel dc = host_->create(JORV_DRVID_DCTRL, 0);
     ASSERT_NE(dc.handle, nullptr);
     Jorv_DcConfig *cfg = sim::bp0ToHdmiConfig();
@@ -139,7 +90,7 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     const size_t scanBefore = sim::vpdma().scanOutOf(1u).size();
     const size_t eventsBefore = sim::host::eventLog().size();
     ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_START, nullptr, nullptr));
-    const Holdings running = holdings();
+    const simtest::DisplayHoldings running = simtest::displayHoldings();
     EXPECT_NE(running.lmFids, boot.lmFids) << "the encoder's list takes a field id";
     EXPECT_NE(running.sendIntrs, boot.sendIntrs) << "and a send interrupt";
     sim::host::setAutoClear(true);
@@ -204,7 +155,7 @@ TEST_F(DisplaySystemTest, QueuedFramesAreScannedOutInOrderAndComeBack)
     EXPECT_EQ(TRLX_SOK, host_->control(dc, JORV_DCTRL_CMD_CLEAR_CONFIG, cfg, nullptr));
     EXPECT_EQ(TRLX_SOK, host_->remove(dc));
     sim::runUntilQuiet(1000u);
-    EXPECT_EQ(boot, holdings());
+    EXPECT_EQ(boot, simtest::displayHoldings());
 }
 
 } // namespace

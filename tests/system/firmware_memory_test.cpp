@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include "common/src/jorv_hostMem.h"
-#include "firmware/jorv_startup.h"
 #include "firmware/jorv_memoryMap.h"
 #include "ipc/ipc.h"
 #include "jorv_platform.h"
@@ -34,7 +33,7 @@
 #include "sim/core/sim.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/platform_models.h"
+#include "tests/system/support/booted_firmware.h"
 
 namespace {
 
@@ -143,15 +142,16 @@ std::vector<Probe> probesOf(const Region &r, UInt32 len)
     return out;
 }
 
-class FirmwareMemoryTest : public ::testing::TestWithParam<Jorv_MemMapId> {
+/* The image booted on the case's memory map, a platform channel open. */
+class FirmwareMemoryTest : public simtest::BootedFirmware, public ::testing::WithParamInterface<Jorv_MemMapId> {
 protected:
+    FirmwareMemoryTest() : BootedFirmware(simtest::FirmwareModels().withMemMap(GetParam())) {}
+
     void SetUp() override
     {
-        sim::attachPlatformModels();
-        ASSERT_EQ(0, Jorv_memMapSelect(GetParam()));
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(JORV_STARTUP_PARKED, gJorvStartupStage) << sim::systemPrintText();
-        ch_ = host_.create(JORV_DRVID_PLATFORM, 0u);
+        BootedFirmware::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ch_ = host_->create(JORV_DRVID_PLATFORM, 0u);
         ASSERT_TRUE(ch_.done);
         ASSERT_NE(nullptr, ch_.handle);
     }
@@ -218,15 +218,15 @@ protected:
         void *p = Jorv_addrToPtr(addr);
         switch (kind) {
         case Kind::CommandRecord: {
-            if (sim::host::sendEvent(host_.ctrlEvent(), addr) != 0) {
+            if (sim::host::sendEvent(host_->ctrlEvent(), addr) != 0) {
                 return TRLX_EFAIL;
             }
             sim::runUntilQuiet();
             return HostClient::kPending;
         }
         case Kind::ArgumentBlock: {
-            JORV_PSrvCommandStruc *rec = host_.simplex(p);
-            if (host_.send(host_.ctrlEvent(), rec) != 0 || !host_.waitWord(&rec->returnValue)) {
+            JORV_PSrvCommandStruc *rec = host_->simplex(p);
+            if (host_->send(host_->ctrlEvent(), rec) != 0 || !host_->waitWord(&rec->returnValue)) {
                 return TRLX_EFAIL;
             }
             return rec->returnValue;
@@ -236,7 +236,7 @@ protected:
         case Kind::CbParams:
         case Kind::IoReqCb:
         case Kind::ErrCb: {
-            auto *b = host_.newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
+            auto *b = host_->newBlock<JORV_PSrvTrlxCreateParams>(JORV_TRLX_CREATE);
             auto *status = static_cast<Int32 *>(sim::host::alloc(16, 8));
             *status = HostClient::kPending;
             b->hostTaskInstance = JORV_TRLX_TASK_TYPE_1;
@@ -253,8 +253,8 @@ protected:
             case Kind::IoReqCb: b->ioReqCb = p; break;
             default: b->errCb = p; break;
             }
-            JORV_PSrvCommandStruc *rec = host_.simplex(b);
-            if (host_.send(host_.ctrlEvent(), rec) != 0 || !host_.waitHandle(b)) {
+            JORV_PSrvCommandStruc *rec = host_->simplex(b);
+            if (host_->send(host_->ctrlEvent(), rec) != 0 || !host_->waitHandle(b)) {
                 return TRLX_EFAIL;
             }
             if (b->trlxHandle != nullptr) {
@@ -264,7 +264,7 @@ protected:
         }
         case Kind::ControlArgs:
         case Kind::ControlStatus: {
-            auto *b = host_.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
+            auto *b = host_->newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
             b->trlxHandle = ch_.handle;
             b->cmd = JORV_PLATFORM_CMD_GET_VIDEO_PLL;
             b->cmdArgs = sim::host::allocRecord<Jorv_SystemVPllClk>();
@@ -274,14 +274,14 @@ protected:
             } else {
                 b->cmdStatusArgs = p;
             }
-            JORV_PSrvCommandStruc *rec = host_.simplex(b);
-            if (host_.send(ch_.event, rec) != 0 || !host_.waitWord(&b->returnValue)) {
+            JORV_PSrvCommandStruc *rec = host_->simplex(b);
+            if (host_->send(ch_.event, rec) != 0 || !host_->waitWord(&b->returnValue)) {
                 return TRLX_EFAIL;
             }
             return b->returnValue;
         }
         case Kind::FrameList:
-            return host_.queue(ch_, static_cast<TRLX_FrameList *>(p), 0u);
+            return host_->queue(ch_, static_cast<TRLX_FrameList *>(p), 0u);
         case Kind::FrameBuffer:
             /* Frame buffers reach the hardware, never the firmware's own
              * reads: every driver that programs one checks it so. */
@@ -290,7 +290,6 @@ protected:
         return TRLX_EFAIL;
     }
 
-    HostClient host_;
     HostClient::Channel ch_;
     std::map<UInt32, bool> pages_; /* page -> mapped by this test */
 };
@@ -320,7 +319,7 @@ TEST_P(FirmwareMemoryTest, EveryKindOfHostAddressInFirmwareMemoryIsRefusedAndNot
         }
     }
     /* The firmware still serves the host. */
-    HostClient::Version v = host_.version();
+    HostClient::Version v = host_->version();
     EXPECT_TRUE(v.done);
     EXPECT_EQ(TRLX_SOK, v.returnValue);
     EXPECT_GE(cases, 12u * 11u * 3u);
@@ -337,9 +336,9 @@ TEST_P(FirmwareMemoryTest, TheHostsPartOfTheNotifyRegionCarriesItsRecords)
         memset(b, 0, sizeof *b);
         b->command = JORV_TRLX_GET_FIRMWARE_VERSION;
         b->returnValue = HostClient::kPending;
-        JORV_PSrvCommandStruc *rec = host_.simplex(b);
-        ASSERT_EQ(0, host_.send(host_.ctrlEvent(), rec));
-        ASSERT_TRUE(host_.waitWord(&b->returnValue));
+        JORV_PSrvCommandStruc *rec = host_->simplex(b);
+        ASSERT_EQ(0, host_->send(host_->ctrlEvent(), rec));
+        ASSERT_TRUE(host_->waitWord(&b->returnValue));
         EXPECT_EQ(TRLX_SOK, b->returnValue);
         EXPECT_EQ(gTdmVersionNumber, b->version);
     }

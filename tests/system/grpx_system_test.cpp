@@ -17,29 +17,21 @@
 
 #include <gtest/gtest.h>
 
-#include "common/src/jorv_resrcMgr.h"
-#include "drivers/display/src/jorv_dctrlPriv.h"
-#include "drivers/display/src/jorv_dlmPriv.h"
-#include "drivers/display/src/jorv_dispGrpxPriv.h"
-#include "drivers/display/src/jorv_displayPriv.h"
-#include "firmware/jorv_startup.h"
-#include "hal/regs/jorvhal_compRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
+#include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"
 #include "jorv_grpx.h"
 #include "sim/core/debuglog.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
-#include "sim/soc/frame_clock.h"
 #include "sim/host/grpx_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/platform_models.h"
+#include "sim/soc/frame_clock.h"
 #include "sim/soc/proc_models.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 
 namespace {
 
@@ -49,31 +41,6 @@ constexpr UInt32 kStride = 0x10000u;
 UInt32 kVideo0 = 0u;
 UInt32 kGrpx0 = 0u;
 constexpr UInt32 kLists = 4u;
-constexpr UInt32 kHdmiSettings = JORVHAL_COMP_BASE_ADDRESS + JORVHAL_COMP_SETTINGS_OFFSET(0);
-
-struct Holdings {
-    UInt32 heap, sems, resources, lists, dlmFree;
-    bool operator==(const Holdings &o) const
-    {
-        return heap == o.heap && sems == o.sems && resources == o.resources && lists == o.lists &&
-               dlmFree == o.dlmFree;
-    }
-};
-
-Holdings holdings()
-{
-    Holdings h = {};
-    h.heap = sim::liveCount(sim::Resource::HeapAlloc);
-    h.sems = sim::liveCount(sim::Resource::Semaphore);
-    for (UInt32 r = 0; r < JRM_RESOURCE_MAX; r++) {
-        h.resources += JrmInfo.resource[r];
-    }
-    for (UInt32 l = 0; l < sizeof(JrmInfo.vpdmaList) / sizeof(JrmInfo.vpdmaList[0]); l++) {
-        h.lists += JrmInfo.vpdmaList[l];
-    }
-    h.dlmFree = JorvDlmPoolObj.clientPoolPrm.numFreeElem;
-    return h;
-}
 
 Jorv_GrpxRtParams gFirmwareRegion; /* not host memory */
 
@@ -94,21 +61,9 @@ std::vector<UInt32> distinctFetches(size_t from, UInt32 ch, UInt32 lo, UInt32 hi
     return out;
 }
 
-class GrpxSystemTest : public SimTest {
+class GrpxSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
-    void TearDown() override { delete host_; }
+    GrpxSystemTest() : BootedFirmware(simtest::FirmwareModels::display()) {}
 
     /* The controller with the HDMI configuration, graphics instance 0 with
      * one 256 x 64 region and video instance 0 with a 128 x 64 picture,
@@ -250,7 +205,6 @@ protected:
         sim::host::setAutoClear(false);
     }
 
-    sim::HostClient *host_ = nullptr;
     sim::HostClient::Channel dc, gfx, vid;
     std::vector<std::pair<UInt32, size_t>> returned_; /* buffer, scan-out record it came back at */
     Jorv_DcConfig *cfg = nullptr;
@@ -258,7 +212,7 @@ protected:
 
 TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
 {
-    const Holdings boot = holdings();
+    const simtest::DisplayHoldings boot = simtest::displayHoldings();
     Jorv_GrpxCreateStatus *gs = nullptr;
     openPlanes(&gs);
     ASSERT_FALSE(HasFatalFailure());
@@ -292,11 +246,12 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
     EXPECT_EQ(wantGrpx, distinctFetches(before, JORVHAL_VPDMA_CHANNEL_GRPX0, kGrpx0, kGrpx0 + kLists * kStride));
     /* The blender takes graphics 0 (bit 2) by the plane's first period. */
     const std::vector<sim::VpdmaScanOut> &recs = sim::vpdma().scanOut();
+    const UInt32 hdmiSettings = sim::ProcModels::blenderSettingsAddr(0u);
     bool enabled = false;
     bool fetched = false;
     for (size_t r = gfxFrom; r < recs.size() && !fetched; r++) {
         for (const auto &w : recs[r].regWrites) {
-            enabled = enabled || (w.first == kHdmiSettings && 0u != (w.second & (1u << 2)));
+            enabled = enabled || (w.first == hdmiSettings && 0u != (w.second & (1u << 2)));
         }
         for (const auto &f : recs[r].fetches) {
             fetched = fetched || (f.channel == JORVHAL_VPDMA_CHANNEL_GRPX0);
@@ -310,7 +265,7 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
     ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
     dequeueAll();
     closePlanes();
-    EXPECT_EQ(boot, holdings());
+    EXPECT_EQ(boot, simtest::displayHoldings());
 }
 
 /* With the encoder's frames stalled past a start's or stop's wait (ten
@@ -325,7 +280,7 @@ TEST_F(GrpxSystemTest, AGraphicsAndAVideoPlaneShowTheirListsOnOneHdmiList)
  * left it. */
 TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
 {
-    const Holdings boot = holdings();
+    const simtest::DisplayHoldings boot = simtest::displayHoldings();
     openPlanes(nullptr);
     ASSERT_FALSE(HasFatalFailure());
     sim::FrameClock &hdmi = sim::frameClocks().hdmi();
@@ -337,7 +292,7 @@ TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
     hdmi.delayNext(400u);
     size_t from = sim::vpdma().scanOut().size();
     EXPECT_EQ(TRLX_ETIMEOUT, host_->control(vid, TRLX_CMD_START, nullptr, nullptr));
-    EXPECT_TRUE(DcOutputNode[0].isListAllocated);
+    EXPECT_TRUE(simtest::dctrlOutputHasList(0u));
     EXPECT_EQ(TRLX_EFAIL, host_->control(vid, TRLX_CMD_START, nullptr, nullptr)) << "started";
     run(500u);
     EXPECT_GE(shown(from, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0), 2u);
@@ -353,7 +308,7 @@ TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
      * has reached the hardware, which the next stop finishes. */
     hdmi.delayNext(1000u);
     EXPECT_EQ(TRLX_ETIMEOUT, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
-    EXPECT_NE(nullptr, JorvDdrvGrpxInstObjects[0].descParams.descMem);
+    EXPECT_TRUE(simtest::grpxHoldsDescMem(0u));
     TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
     while (TRLX_SOK == host_->dequeue(gfx, out, 0u)) {
     }
@@ -361,10 +316,10 @@ TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
         << "another stop waits for the first and changes nothing";
     EXPECT_EQ(TRLX_EAGAIN, host_->dequeue(gfx, out, 0u)) << "the held lists stay held";
     EXPECT_EQ(TRLX_EAGAIN, host_->remove(gfx)) << "kept while the hardware may read it";
-    EXPECT_EQ(TRUE, JorvDdrvInstObjects[0].state.isStarted) << "the refused stop left it started";
+    EXPECT_TRUE(simtest::displayStarted(0u)) << "the refused stop left it started";
     run(1000u);
     EXPECT_EQ(TRLX_SOK, host_->control(gfx, TRLX_CMD_STOP, nullptr, nullptr));
-    EXPECT_EQ(nullptr, JorvDdrvGrpxInstObjects[0].descParams.descMem);
+    EXPECT_FALSE(simtest::grpxHoldsDescMem(0u));
 
     /* The last plane of the list stops: the list goes back once it has run
      * out, and the next start takes a new one. */
@@ -378,10 +333,10 @@ TEST_F(GrpxSystemTest, ChangesThatTimeOutCompleteWhenTheFramesComeBack)
     run(100u);
     EXPECT_GE(shown(from, JORVHAL_VPDMA_CHANNEL_BP0, kVideo0), 1u);
     ASSERT_EQ(TRLX_SOK, host_->control(vid, TRLX_CMD_STOP, nullptr, nullptr));
-    EXPECT_FALSE(DcOutputNode[0].isListAllocated);
+    EXPECT_FALSE(simtest::dctrlOutputHasList(0u));
     closePlanes();
     EXPECT_TRUE(sim::errors().empty());
-    EXPECT_EQ(boot, holdings());
+    EXPECT_EQ(boot, simtest::displayHoldings());
 }
 
 

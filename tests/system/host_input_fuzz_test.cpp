@@ -39,7 +39,6 @@
 
 #include <gtest/gtest.h>
 
-#include "drvmgr/src/trlx_drvMgr.h"
 #include "common/src/jorv_hostMem.h"
 #include "jorv_dctrl.h"
 #include "jorv_m2mDei.h"
@@ -48,7 +47,6 @@
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "jorv_disp.h"
 #include "jorv_grpx.h"
-#include "firmware/jorv_startup.h"
 #include "hal/src/jorvhal_csc.h"
 #include "jorv_capture.h"
 #include "jorv_platform.h"
@@ -56,20 +54,13 @@
 #include "jorv_videoDecoder.h"
 #include "jorv_videoEncoder.h"
 #include "proxyServer/src/jorv_proxyServer.h"
-#include "proxyServer/src/jorv_proxyServerPriv.h"
 #include "sim/board/board_profiles.h"
-#include "drivers/m2m/dei/src/jorvdrv_m2mDei.h"
+#include "sim/core/sim.h"
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/nf_path_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/proc_models.h"
-#include "sim/soc/venc_model.h"
-#include "sim/soc/vpdma_model.h"
-#include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 
 namespace {
 
@@ -123,8 +114,8 @@ bool isStatus(Int32 v)
 
 bool isChannelObjectAddr(UInt32 a)
 {
-    const UInt32 base = Jorv_ptrToAddr(&gTdmChannelObjects[0]);
-    return a >= base && a < base + sizeof(gTdmChannelObjects) && ((a - base) % sizeof(Tdm_Channel)) == 0u;
+    const simtest::FirmwareObjects o = simtest::firmwareObjects();
+    return a >= o.channels && a < o.channels + o.numChannels * o.channelSize && ((a - o.channels) % o.channelSize) == 0u;
 }
 
 /* A block whose status word the test checks after the record ran. */
@@ -170,36 +161,35 @@ struct Chan {
     UInt32 pending; /* noise filter: requests submitted and not collected */
 };
 
-class HostInputFuzz : public SimTest, public ::testing::WithParamInterface<FuzzCase> {
+/* The subsystem with the noise-filter path; on a board profile also the
+ * device initialisation with I2C (no probe report). */
+simtest::FirmwareModels fuzzModels(const FuzzCase &c)
+{
+    simtest::FirmwareModels m = simtest::FirmwareModels::display().withNfPath();
+    if (c.withBoard) {
+        m.onBoard(c.board).withDevices(false);
+    }
+    return m;
+}
+
+class HostInputFuzz : public simtest::BootedFirmware, public ::testing::WithParamInterface<FuzzCase> {
 protected:
+    HostInputFuzz() : BootedFirmware(fuzzModels(GetParam())) {}
     void SetUp() override
     {
-        host_ = new sim::HostClient();
+        BootedFirmware::SetUp();
         rng_.s = GetParam().seed;
     }
-    void TearDown() override { delete host_; }
 
     /* ------------------------------------------------------------ boot */
+    /* The first stretch runs on the fixture's boot, each later one on a
+     * boot of its own from a power-on reset. */
     void bootFirmware()
     {
-        sim::powerOnReset();
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        (void)sim::nfPath();
-        for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
-            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+        if (boots_ > 0u) {
+            reboot();
+            ASSERT_FALSE(HasFatalFailure());
         }
-        if (GetParam().withBoard) {
-            sim::selectBoard(GetParam().board);
-            gJorvStartupDevInitPrms.isI2cInitReq = 1u;
-            gJorvStartupDevInitPrms.isI2cProbingReq = 0u;
-        }
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
         sim::host::setAutoClear(true);
         sim::clearSystemPrint();
 
@@ -272,8 +262,8 @@ protected:
             return p ? sim::host::addrOf(p) + 1u + rng_.below(3u) : 0u;
         }
         case 2: { /* firmware memory */
-            const UInt32 fw[] = {Jorv_ptrToAddr(&gTdmChannelObjects[0]), Jorv_ptrToAddr(&gPSrvChannelObjs[0][0]),
-                                 Jorv_ptrToAddr(&gTdmDriverObjects[0]), Jorv_ptrToAddr(&gPSrvTaskObjInstances[0]),
+            const simtest::FirmwareObjects o = simtest::firmwareObjects();
+            const UInt32 fw[] = {o.channels, o.proxyChannels, o.drivers, o.proxyTasks,
                                  Jorv_ptrToAddr(gOutsideHost), Jorv_ptrToAddr(&gOutsideHost[128])};
             return rng_.pick(fw);
         }
@@ -465,8 +455,8 @@ protected:
 
     TRLX_Handle anyHandle()
     {
-        const UInt32 base = Jorv_ptrToAddr(&gTdmChannelObjects[0]);
-        const UInt32 sz = static_cast<UInt32>(sizeof(Tdm_Channel));
+        const UInt32 base = simtest::firmwareObjects().channels;
+        const UInt32 sz = simtest::firmwareObjects().channelSize;
         switch (rng_.below(7u)) {
         case 0:
         case 1:
@@ -770,14 +760,10 @@ protected:
         /* Only while the channel object is still an open deinterlacer: a
          * hostile delete may have closed it and another driver's create
          * taken the object. */
-        const auto *tc = static_cast<const Tdm_Channel *>(c.handle);
-        if (isChannelObjectAddr(Jorv_ptrToAddr(c.handle)) && (tc->isUsed == 1u) && (tc->drv != nullptr) &&
-            (tc->drv->drvOps != nullptr) && (tc->drv->drvOps->drvId == JORV_DRVID_M2M_DEI)) {
-            const auto *h = static_cast<const JorvMdrv_DeiHandleObj *>(tc->drvHandle);
-            if (h != nullptr && rng_.pct(90)) {
-                outs = h->instObj->numOutListReq;
-                chans = (h->numCh < 2u) ? h->numCh : 2u;
-            }
+        UInt32 handleOuts = 0u, handleChans = 0u;
+        if (simtest::deiHandleShape(c.handle, &handleOuts, &handleChans) && rng_.pct(90)) {
+            outs = handleOuts;
+            chans = (handleChans < 2u) ? handleChans : 2u;
         }
         const UInt32 n = rng_.pct(95) ? 1u + rng_.below(chans) : rng_.pick({0u, 17u, 64u, 65u, 0xFFFFFFFFu});
         pl->numInLists = rng_.pct(95) ? 1u : rng_.pick({0u, 2u, 5u, 65u, 0xFFFFFFFFu});
@@ -2388,7 +2374,6 @@ protected:
         EXPECT_TRUE(intact(guardLo_, kGuardLoBytes)) << "write below the arena";
     }
 
-    sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
     Rng deiRng_{0xDE1u};
     Rng captRng_{0xCA97u};

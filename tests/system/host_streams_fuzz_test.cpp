@@ -50,9 +50,6 @@
 #include <gtest/gtest.h>
 
 #include "common/src/jorv_hostMem.h"
-#include "drivers/capture/src/jorv_captPriv.h"
-#include "drvmgr/src/trlx_drvMgr.h"
-#include "firmware/jorv_startup.h"
 #include "jorv_capture.h"
 #include "jorv_dctrl.h"
 #include "jorv_disp.h"
@@ -63,23 +60,15 @@
 #include "jorv_m2mSc.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
 #include "sim/host/dei_host.h"
 #include "sim/host/grpx_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/host/m2msc_host.h"
 #include "sim/host/nsf_host.h"
-#include "sim/soc/dei_path_model.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/nf_path_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/proc_models.h"
-#include "sim/soc/sc_path_model.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vip_input_model.h"
-#include "sim/soc/vip_model.h"
-#include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
+#include "tests/system/support/firmware_probes.h"
 
 /* tests/bench builds the same streams as a counted run (host_streams_bench)
  * for the stretch search under callgrind, where the guard's page
@@ -189,39 +178,29 @@ struct Waiting {
     UInt32 blockAddr;
 };
 
-/* The guard on (but in the counted run), every model of the subsystem, the
- * firmware booted. */
-void bootWithModels(sim::HostClient **host)
+/* The guard on (but in the counted run) and every model of the subsystem;
+ * the scaler's and the deinterlacer's paths take time for their families. */
+simtest::FirmwareModels everyModel(Family family)
 {
-    sim::setHostMemGuard(kGuard);
-    sim::attachPlatformModels();
-    (void)sim::vpdma();
-    (void)sim::jorvTop();
-    (void)sim::intc();
-    (void)sim::vencModels();
-    (void)sim::procModels();
-    (void)sim::nfPath();
-    (void)sim::scPath();
-    (void)sim::deiPath();
-    (void)sim::vipParsers();
-    (void)sim::vipInput();
-    for (UInt32 n = 4u; n < sim::VpdmaModel::NUM_LISTS; n++) {
-        sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
+    simtest::FirmwareModels m = simtest::FirmwareModels::everything();
+    if (kGuard) {
+        m.withHostMemGuard();
     }
-    *host = new sim::HostClient();
-    sim::boot(Jorv_firmwareMain);
+    m.scPixelRate = (Family::Scaler == family) ? kPathPixelsPerTick : 0u;
+    m.deiPixelRate = (Family::Deinterlacer == family) ? kPathPixelsPerTick : 0u;
+    return m;
 }
 
 /* The firmware booted with every model, a channel of one family open with
  * the blocker beside it, and the host's arenas. */
-class StreamHost : public SimTest {
+class StreamHost : public simtest::BootedFirmware {
 protected:
-    StreamHost(Family family, UInt32 seed) : family_(family), caseSeed_(seed) {}
+    StreamHost(Family family, UInt32 seed) : BootedFirmware(everyModel(family)), family_(family), caseSeed_(seed) {}
 
     void SetUp() override
     {
-        bootWithModels(&host_);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        BootedFirmware::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(TRLX_SOK, host_->init()) << sim::systemPrintText();
         sim::host::setAutoClear(true);
         /* STREAMS_SEED_XOR=n: another run of the same shape (exploration). */
@@ -235,14 +214,12 @@ protected:
         ASSERT_NE(nullptr, sim::host::alloc(kGapBytes, 4096u));
         fill(guard_, kGuardBytes);
         fill(gBait, sizeof(gBait));
-        fwPool_ = Jorv_captGetScCoeffMem(1u); /* VIP1's scaler coefficients: no stream here uses them */
-        memset(fwPool_, 0xC3, JORV_CAPT_SC_COEFF_BLOCK);
+        fwPool_ = simtest::captureScCoeffBlock(1u); /* VIP1's scaler coefficients: no stream here uses them */
+        memset(fwPool_.p, 0xC3, fwPool_.size);
         for (UInt8 *&b : bufs_) {
             b = dataTake(kBufBytes, 16u);
         }
     }
-
-    void TearDown() override { delete host_; }
 
     static void fill(UInt32 *p, UInt32 bytes)
     {
@@ -262,10 +239,10 @@ protected:
     }
     bool fwPoolIntact() const
     {
-        for (UInt32 i = 0; i < JORV_CAPT_SC_COEFF_BLOCK; i++) {
-            if (fwPool_[i] != 0xC3u) {
+        for (UInt32 i = 0; i < fwPool_.size; i++) {
+            if (fwPool_.p[i] != 0xC3u) {
                 ADD_FAILURE() << "firmware coefficient byte " << i << " is 0x" << std::hex
-                              << static_cast<unsigned>(fwPool_[i]);
+                              << static_cast<unsigned>(fwPool_.p[i]);
                 return false;
             }
         }
@@ -564,7 +541,6 @@ protected:
             break;
         }
         case Family::Scaler:
-            sim::scPath().setPixelRate(kPathPixelsPerTick);
             ch_ = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             break;
@@ -573,7 +549,6 @@ protected:
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             break;
         case Family::Deinterlacer: {
-            sim::deiPath().setPixelRate(kPathPixelsPerTick);
             ch_ = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kDeiW, kDeiLines, true)}, 0u);
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             Int32 st = kPending;
@@ -701,7 +676,7 @@ protected:
         case 1: /* firmware memory */
             return Jorv_ptrToAddr(&gBait[4u * rng_.below(32u)]);
         case 2:
-            return Jorv_ptrToAddr(fwPool_) + 16u * rng_.below(8u);
+            return Jorv_ptrToAddr(fwPool_.p) + 16u * rng_.below(8u);
         case 3: /* the last bytes of host memory */
             return hostEnd() - 4u * (1u + rng_.below(8u));
         case 4: { /* another list, frame or record the host handed over */
@@ -718,7 +693,7 @@ protected:
         case 6: /* a pool buffer the stream does not own */
             return sim::host::addrOf(bufs_[rng_.below(kNumBufs)]) + 4u * rng_.below(64u);
         case 7:
-            return JORV_CAPT_DROP_FRAME_CHANNEL;
+            return simtest::captureDropFrameChannel();
         case 8:
             return rng_.pick({13u, 64u, 65u, 0x7FFFFFFFu, 0xFFFFFFFFu});
         default:
@@ -773,7 +748,8 @@ protected:
             }
             if (w == 3u) {
                 const UInt32 handles[] = {Jorv_ptrToAddr(blocker_.handle), Jorv_ptrToAddr(ch_.handle) + 4u,
-                                          Jorv_ptrToAddr(&gTdmChannelObjects[rng_.below(TRLX_MAX_CHANNELS)]),
+                                          simtest::firmwareObjects().channels +
+                                              simtest::firmwareObjects().channelSize * rng_.below(TRLX_MAX_CHANNELS),
                                           Jorv_ptrToAddr(gBait), 0u};
                 const UInt32 v = rng_.pick(handles);
                 memcpy(h.p + off, &v, 4u);
@@ -839,7 +815,7 @@ protected:
                 }
             }
             if ((v == 0u) && rng_.pct(70)) {
-                const UInt32 others[] = {Jorv_ptrToAddr(&gBait[4u * rng_.below(32u)]), Jorv_ptrToAddr(fwPool_),
+                const UInt32 others[] = {Jorv_ptrToAddr(&gBait[4u * rng_.below(32u)]), Jorv_ptrToAddr(fwPool_.p),
                                          hostEnd() - 4u * (1u + rng_.below(8u)),
                                          sim::host::addrOf(cmdArena_) + 2u + 4u * rng_.below(64u)};
                 v = rng_.pick(others);
@@ -953,7 +929,6 @@ protected:
 
     const Family family_;
     const UInt32 caseSeed_;
-    sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
     UInt32 seed_ = 0u;
     sim::HostClient::Channel ch_;
@@ -961,7 +936,7 @@ protected:
     sim::HostClient::Channel dc_;
     Jorv_GrpxRtParams region_ = {};
     UInt32 *guard_ = nullptr;
-    UInt8 *fwPool_ = nullptr;
+    simtest::FirmwareBytes fwPool_ = {nullptr, 0u};
     UInt8 *cmdArena_ = nullptr;
     UInt8 *dataArena_ = nullptr;
     UInt32 cmdUsed_ = 0u;
@@ -1338,15 +1313,15 @@ INSTANTIATE_TEST_SUITE_P(Controls, UnchangedRecords, ::testing::ValuesIn(kUnchan
 /* Frames a queue reads together: a frame laid over another or over its
  * list is refused whole (each host byte is read once), in the capture and
  * the display drivers; a list of frames apart is taken. */
-class LaidOverFrames : public SimTest {
+class LaidOverFrames : public simtest::BootedFirmware {
 protected:
+    LaidOverFrames() : BootedFirmware(simtest::FirmwareModels::everything().withHostMemGuard()) {}
     void SetUp() override
     {
-        bootWithModels(&host_);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+        BootedFirmware::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(TRLX_SOK, host_->init());
     }
-    void TearDown() override { delete host_; }
 
     /* Two frames (the second where layout puts it) in a list; each frame's
      * plane a buffer of bytes. */
@@ -1398,7 +1373,6 @@ protected:
         EXPECT_EQ(TRLX_SOK, host_->remove(disp_));
         EXPECT_EQ(TRLX_SOK, host_->remove(dc_));
     }
-    sim::HostClient *host_ = nullptr;
     sim::HostClient::Channel capt_, dc_, disp_;
 };
 

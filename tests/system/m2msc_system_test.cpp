@@ -15,20 +15,15 @@
 #include <tuple>
 #include <vector>
 
-#include "firmware/jorv_startup.h"
 #include "jorv_m2mSc.h"
 #include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/host/m2m_guard_host.h"
 #include "sim/host/m2msc_host.h"
-#include "sim/soc/intc_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/proc_models.h"
 #include "sim/soc/sc_path_model.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
 #include "trlx.h"
 
 namespace {
@@ -42,25 +37,9 @@ template <typename T> T *hostNew(UInt32 count = 1)
 
 TRLX_Format fmtOf(UInt32 w, UInt32 h) { return sim::scHostFormat(w, h); }
 
-class M2mScSystemTest : public SimTest {
+class M2mScSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        (void)sim::scPath();
-        for (UInt32 n = 4; n < sim::VpdmaModel::NUM_LISTS; n++) {
-            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
-        }
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
-    void TearDown() override { delete host_; }
+    M2mScSystemTest() : BootedFirmware(simtest::FirmwareModels::display().withScPath()) {}
 
     /* A one-channel handle of instance 1 (64 x 32 to 32 x 16) whose
      * requests complete 100 ticks after they start, and three frame pairs. */
@@ -74,8 +53,6 @@ protected:
         }
         return ch;
     }
-
-    sim::HostClient *host_ = nullptr;
 };
 
 TEST_F(M2mScSystemTest, TheHostOpensInstanceOneWithTwoChannelsReadsTheStatusAndCloses)

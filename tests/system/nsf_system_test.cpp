@@ -15,20 +15,15 @@
 #include <tuple>
 #include <vector>
 
-#include "firmware/jorv_startup.h"
 #include "jorv_m2mNsf.h"
+#include "sim/core/sim.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/host/m2m_guard_host.h"
 #include "sim/host/nsf_host.h"
-#include "sim/soc/intc_model.h"
 #include "sim/soc/nf_path_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/soc/proc_models.h"
-#include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
-#include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tests/system/support/booted_firmware.h"
 #include "trlx.h"
 
 namespace {
@@ -64,32 +59,14 @@ void expectBypassOutput(const NsfHostFrame &h, UInt32 firstLine, UInt32 lines)
     }
 }
 
-class NsfSystemTest : public SimTest {
+class NsfSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
-    {
-        sim::attachPlatformModels();
-        (void)sim::vpdma();
-        (void)sim::jorvTop();
-        (void)sim::intc();
-        (void)sim::vencModels();
-        (void)sim::procModels();
-        (void)sim::nfPath();
-        for (UInt32 n = 4; n < sim::VpdmaModel::NUM_LISTS; n++) {
-            sim::vpdma().setListMode(n, sim::VpdmaModel::ListMode::MemToMem);
-        }
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
-    }
-    void TearDown() override { delete host_; }
+    NsfSystemTest() : BootedFirmware(simtest::FirmwareModels::display().withNfPath()) {}
 
     sim::HostClient::Channel open(const std::vector<Jorv_NsfDataFormat> &f, const std::vector<Jorv_NsfProcessingCfg> &c)
     {
         return sim::nsfHostOpen(*host_, f, c);
     }
-
-    sim::HostClient *host_ = nullptr;
 };
 
 TEST_F(NsfSystemTest, TheHostFiltersFramesOfTwoChannelsThenASlicedChannel)

@@ -8,39 +8,36 @@
 
 #include <gtest/gtest.h>
 
-#include "firmware/jorv_startup.h"
 #include "jorv_platform.h"
 #include "jorv_videoDecoder.h"
+#include "sim/board/quadec_model.h"
 #include "sim/host/host_client.h"
 #include "sim/soc/i2c_model.h"
-#include "sim/soc/platform_models.h"
-#include "sim/board/quadec_model.h"
-#include "sim/core/sim.h"
-#include "sim/core/sim_test.h"
+#include "tests/system/support/booted_firmware.h"
 
 namespace {
 
 constexpr UInt32 kBus = 2u;
 
-class QuadecSystemTest : public SimTest {
+/* The simulation profile: device initialisation with I2C, no probe report;
+ * the test's two decoders on the bus. */
+class QuadecSystemTest : public simtest::BootedFirmware {
 protected:
-    void SetUp() override
+    QuadecSystemTest() : BootedFirmware(simtest::FirmwareModels().withDevices(false)) {}
+    void attachOwnModels() override
     {
-        sim::attachPlatformModels();
         sim::attachI2cModels();
         sim::i2cBus(kBus).attach(&q0_);
         sim::i2cBus(kBus).attach(&q1_);
         q0_.setChipId(0x6A10u, 0x01u, 0x0203u);
         q1_.setChipId(0x6A11u, 0x02u, 0x0204u);
-        /* The simulation profile: device initialisation with I2C, no probe report. */
-        gJorvStartupDevInitPrms.isI2cInitReq = 1u;
-        gJorvStartupDevInitPrms.isI2cProbingReq = 0u;
-        host_ = new sim::HostClient();
-        sim::boot(Jorv_firmwareMain);
-        ASSERT_EQ(gJorvStartupStage, JORV_STARTUP_PARKED) << sim::systemPrintText();
+    }
+    void SetUp() override
+    {
+        BootedFirmware::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(sim::host::isRegistered(JORV_PSRV_CTRL_EVENT));
     }
-    void TearDown() override { delete host_; }
 
     sim::HostClient::Channel openPort(UInt32 numDevices)
     {
@@ -56,7 +53,6 @@ protected:
 
     sim::QuadecModel q0_{0x58u, "quadec0"};
     sim::QuadecModel q1_{0x5Au, "quadec1"};
-    sim::HostClient *host_ = nullptr;
 };
 
 TEST_F(QuadecSystemTest, HostOpensTheDecoderDriverAndReadsTheChipIds)
