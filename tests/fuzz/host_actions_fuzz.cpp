@@ -1776,9 +1776,10 @@ private:
             }
             auto *sub = static_cast<TRLX_SubFrameInfo *>(aimRecord(in, sizeof(TRLX_SubFrameInfo)));
             const UInt8 n = in.byte();
+            const UInt8 lines = in.byte();
             if ((sub != nullptr) && sim::host::owns(sim::host::addrOf(sub), sizeof(*sub))) {
                 sub->subFrameNum = (n < 0xF0u) ? n % 8u : 0xFFFFFFF0u + (n & 15u);
-                sub->numInLines = in.byte();
+                sub->numInLines = lines;
                 sub->numOutLines = 0u;
             }
             l->frames[i]->subFrameInfo = sub;

@@ -146,6 +146,27 @@ public:
             u8(arg);
         }
     }
+    /* An aimed stream (host_actions_fuzz.cpp, aimAction) of the family
+     * opened with the shape the values give (each 0: the usual one). */
+    void aimOpen(UInt8 family, std::initializer_list<UInt8> values)
+    {
+        u8(kOpAim);
+        u8(family);
+        for (UInt8 v : values) {
+            u8(v);
+        }
+    }
+    /* Frames or a request on the family's first stream: count, shape, then
+     * where each plane lies (aimPlane), the records and list counts. */
+    void aimFrames(UInt8 family, std::initializer_list<UInt8> values)
+    {
+        u8(kOpAim);
+        u8(static_cast<UInt8>(family | 0x08u));
+        u8(0u);
+        for (UInt8 v : values) {
+            u8(v);
+        }
+    }
     void run(UInt8 tenTicks)
     {
         u8(kOpRun);
@@ -182,9 +203,136 @@ Jorv_VideoEncoderCreateParams encoderArgs()
 }
 
 struct Seed {
-    const char *name;
+    std::string name;
     std::vector<UInt8> bytes;
 };
+
+/* Planes of aimed frames (aimPlane): a buffer of the host's own; its last
+ * byte at the end of host memory, one byte past it, one aligned step past
+ * it; only its first line in host memory; its first line below host
+ * memory; over the first record the host handed over; in firmware
+ * memory. */
+enum Place : UInt8 { kOwn, kAtEnd, kBytePast, kStepPast, kFirstLine, kBelow, kOverRecord, kFirmware, kNumPlaces };
+constexpr const char *kPlaceNames[kNumPlaces] = {"own",        "at-the-end", "one-byte-past", "one-step-past",
+                                                 "first-line", "below",      "over-a-record", "in-firmware-memory"};
+void place(std::vector<UInt8> *b, Place p)
+{
+    const UInt8 codes[kNumPlaces][2] = {{0u, 0u}, {2u, 0u}, {2u, 1u}, {2u, 16u},
+                                        {3u, 0u}, {4u, 0u}, {5u, 0u}, {6u, 0u}};
+    b->push_back(codes[p][0]);
+    if (p != kOwn) {
+        b->push_back(codes[p][1]);
+    }
+}
+
+/* The aimed seeds: for each streaming family, a stream of the usual shape
+ * whose frames lie at each edge of host memory and in firmware memory (one
+ * seed a place, the other planes in buffers of their own), lists at and
+ * past their counts' limits, and shapes at their edges (pitch one below
+ * the line, the largest picture and one past it). The frames go out, the
+ * stream starts and runs, gives back, stops and is deleted. */
+void aimedSeeds(std::vector<Seed> *out)
+{
+    struct Family {
+        const char *name;
+        UInt8 family;
+        std::vector<UInt8> open;   /* the usual shape */
+        std::vector<UInt32> lists; /* planes of a frame in each list of a request, in list order */
+        bool m2m;                  /* list counts follow the planes */
+        UInt32 records;            /* capture: records per frame */
+    };
+    /* Capture checks its planes for its height code's lines: 288-line
+     * frames of 64-byte lines under that code lie exactly at the end. */
+    const std::vector<UInt8> captOpen = {0u, 0u, 0xE0u, 32u, 1u, 0u, 0u, 0u, 0u, 1u};
+    const Family fams[] = {
+        {"display", 0u, {0u, 0u, 0u, 0u, 0u}, {1u}, false, 0u},
+        {"graphics", 1u, {0u, 0u, 0u, 0u}, {1u}, false, 0u},
+        {"capture", 2u, captOpen, {1u}, false, 2u},
+        {"scaler", 3u, {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}, {1u, 1u}, true, 0u},
+        {"nsf", 4u, {0u, 0u, 0u, 0u, 0u, 0u, 0u}, {1u, 2u, 2u}, true, 0u},
+        {"dei", 5u, {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}, {1u, 1u}, true, 0u},
+    };
+    /* The stream's life after its frames. */
+    auto life = [](Script &s, UInt8 family) {
+        s.stream(family, 2u, {});
+        s.run(8u);
+        s.stream(family, 3u, {});
+        s.stream(family, 4u, {});
+        s.stream(family, 3u, {});
+        s.stream(family, 5u, {});
+    };
+    /* The values of a frames step: count code, shape, then each placed
+     * plane (the aimed-th at where, the others the host's own), records,
+     * list counts. */
+    auto frames = [](const Family &f, UInt8 countCode, UInt32 made, UInt32 aimed, Place where) {
+        std::vector<UInt8> v = {countCode, 0u};
+        const UInt32 placed = std::min<UInt32>(made, 4u);
+        UInt32 k = 0u;
+        for (UInt32 planes : f.lists) {
+            for (UInt32 i = 0; i < placed; i++) {
+                for (UInt32 p = 0; p < planes; p++, k++) {
+                    place(&v, (k == aimed) ? where : kOwn);
+                }
+            }
+        }
+        v.insert(v.end(), f.records * placed, 0u);
+        if (f.m2m) {
+            v.push_back(0u);
+            v.push_back(0u);
+        }
+        return v;
+    };
+    auto bytes = [](Script &s, const std::vector<UInt8> &v) {
+        for (UInt8 b : v) {
+            s.u8(b);
+        }
+    };
+    for (const Family &f : fams) {
+        for (UInt32 pl = 1u; pl < kNumPlaces; pl++) {
+            /* Each plane of the request at the place in turn. */
+            Script s(kEmpty);
+            s.aimOpen(f.family, {});
+            bytes(s, f.open);
+            UInt32 planes = 0u;
+            for (UInt32 n : f.lists) {
+                planes += n;
+            }
+            for (UInt32 p = 0; p < planes; p++) {
+                s.aimFrames(f.family, {});
+                bytes(s, frames(f, 0u, 1u, p, static_cast<Place>(pl)));
+            }
+            life(s, f.family);
+            out->push_back({std::string("aim-") + f.name + "-" + kPlaceNames[pl], s.bytes()});
+        }
+        {
+            /* Frame counts 64, 65, 0xFFFFFFFF, 63 and 0; for the
+             * memory-to-memory drivers, list counts past theirs. */
+            Script s(kEmpty);
+            s.aimOpen(f.family, {});
+            bytes(s, f.open);
+            const struct {
+                UInt8 code;
+                UInt32 made;
+            } counts[] = {{4u, 64u}, {5u, 64u}, {6u, 64u}, {3u, 63u}, {2u, 0u}};
+            for (const auto &c : counts) {
+                s.aimFrames(f.family, {});
+                bytes(s, frames(f, c.code, c.made, ~0u, kOwn));
+            }
+            if (f.m2m) {
+                for (UInt8 lists : {0xA0u, 0xA1u, 0xA2u, 0xA3u, 0xA4u}) {
+                    for (bool outLists : {false, true}) {
+                        s.aimFrames(f.family, {});
+                        std::vector<UInt8> v = frames(f, 0u, 1u, ~0u, kOwn);
+                        v[v.size() - (outLists ? 1u : 2u)] = lists;
+                        bytes(s, v);
+                    }
+                }
+            }
+            life(s, f.family);
+            out->push_back({std::string("aim-") + f.name + "-counts", s.bytes()});
+        }
+    }
+}
 
 std::vector<Seed> seeds()
 {
@@ -615,6 +763,7 @@ std::vector<Seed> seeds()
         s.stream(5u, 5u, {});
         out.push_back({"stream-dei-held", s.bytes()});
     }
+    aimedSeeds(&out);
     return out;
 }
 
