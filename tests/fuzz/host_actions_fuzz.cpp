@@ -1554,10 +1554,15 @@ private:
         return (lines == 0u) ? lineBytesOf(g) : static_cast<UInt64>(g.pitch[plane]) * (lines - 1u) + lineBytesOf(g);
     }
     /* What a host sets aside for the plane: at least one line, each a
-     * whole pitch. */
-    static UInt64 allocOf(const Geom &g, UInt32 plane)
+     * whole pitch; for capture, room for the source's lines of both
+     * fields one pitch apart (the host cannot tell whether the driver
+     * stores them merged). */
+    UInt64 allocOf(const Stream &s, const Geom &g, UInt32 plane) const
     {
-        const UInt64 lines = (linesOf(g, plane) == 0u) ? 1u : linesOf(g, plane);
+        UInt64 lines = (linesOf(g, plane) == 0u) ? 1u : linesOf(g, plane);
+        if (s.family == kFamCapture) {
+            lines = 2u * std::max<UInt64>(lines, kCaptLines);
+        }
         return std::max(spanOf(g, plane), static_cast<UInt64>(g.pitch[plane]) * lines);
     }
 
@@ -1738,7 +1743,7 @@ private:
      * first kAimedFrames placed by the input, the others in buffers of
      * their own. */
     static constexpr UInt32 kAimedFrames = 4u;
-    TRLX_FrameList *aimList(Input &in, UInt32 count, const Geom &g, UInt32 ch)
+    TRLX_FrameList *aimList(Input &in, const Stream &s, UInt32 count, const Geom &g, UInt32 ch)
     {
         auto *l = takeRecord<TRLX_FrameList>();
         if (l == nullptr) {
@@ -1751,8 +1756,8 @@ private:
                 break;
             }
             for (UInt32 p = 0; p < planesOf(g); p++) {
-                const UInt32 a = (i < kAimedFrames) ? aimPlane(in, spanOf(g, p), allocOf(g, p), g.pitch[p])
-                                                    : gapBuffer(allocOf(g, p));
+                const UInt32 a = (i < kAimedFrames) ? aimPlane(in, spanOf(g, p), allocOf(s, g, p), g.pitch[p])
+                                                    : gapBuffer(allocOf(s, g, p));
                 f->addr[0][p] = Jorv_addrToPtr(a);
                 f->addr[1][p] = f->addr[0][p];
             }
@@ -1842,14 +1847,14 @@ private:
             const UInt32 codes[] = {JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
                                     JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, JORV_CAPT_MAX_OUT_HEIGHT_720_LINES,
                                     JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES, height};
-            /* The source sends no more lines than the host's frames have
-             * (and few pixels: the model writes every one). */
+            /* The source is the plain stream's (one for every capture
+             * stream): the host's frames are for its pictures, whatever
+             * the shape it told the driver. */
             sim::VipInputModel::Source src;
             src.periodTicks = 17u;
-            src.width = std::max<UInt32>(1u, std::min<UInt32>(s.out.w, 256u));
-            src.height = std::max<UInt32>(1u, std::min<UInt32>(s.out.h, 64u));
+            src.width = kCaptW;
+            src.height = kCaptLines;
             src.numCh = 1u;
-            s.out.h = std::max<UInt32>(s.out.h, 1u);
             sim::vipInput().setSource(0, src);
             auto *a = takeRecord<Jorv_CaptCreateParams>();
             if (a == nullptr) {
@@ -1932,10 +1937,10 @@ private:
         switch (s.family) {
         case kFamDisplay:
         case kFamGraphics:
-            (void)frames(s.k, JORV_TRLX_QUEUE, aimList(in, count, s.in, 0u), 0u);
+            (void)frames(s.k, JORV_TRLX_QUEUE, aimList(in, s, count, s.in, 0u), 0u);
             return;
         case kFamCapture: {
-            TRLX_FrameList *l = aimList(in, count, s.out, (shape >> 1) % 4u);
+            TRLX_FrameList *l = aimList(in, s, count, s.out, (shape >> 1) % 4u);
             for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < count) && (i < TRLX_MAX_TRLV_FRAME_PTR);
                  i++) {
                 if (l->frames[i] != nullptr) {
@@ -1962,11 +1967,11 @@ private:
             return;
         }
         const bool nsf = (s.family == kFamNsf);
-        pl->inFrameList[0] = aimList(in, count, s.in, 0u);
+        pl->inFrameList[0] = aimList(in, s, count, s.in, 0u);
         if (nsf) {
-            pl->inFrameList[1] = aimList(in, count, s.out, 0u); /* the previous output */
+            pl->inFrameList[1] = aimList(in, s, count, s.out, 0u); /* the previous output */
         }
-        pl->outFrameList[0] = aimList(in, count, s.out, 0u);
+        pl->outFrameList[0] = aimList(in, s, count, s.out, 0u);
         pl->numInLists = aimLists(in, nsf ? 2u : 1u);
         pl->numOutLists = aimLists(in, 1u);
         if ((shape & 1u) != 0u) {
