@@ -332,6 +332,90 @@ void aimedSeeds(std::vector<Seed> *out)
             out->push_back({std::string("aim-") + f.name + "-counts", s.bytes()});
         }
     }
+    /* Shapes at their edges, one stream each (opened, its frames at the
+     * end of host memory and in buffers of their own, its life): pitches
+     * one below the line and past 4 GB over the lines, the largest picture
+     * and one past it, semi-planar formats, slices. Open values as
+     * aimOpen reads them; planes per frame of each list. */
+    struct Shape {
+        const char *name;
+        UInt32 family;
+        std::vector<UInt8> open;
+        std::vector<UInt32> lists;
+    };
+    const Shape shapes[] = {
+        {"display-pitch-below-the-line", 0u, {0u, 0u, 0u, 0u, 2u}, {1u}},
+        {"display-pitch-past-4g", 0u, {0u, 0u, 0u, 0u, 6u}, {1u}},
+        {"display-largest", 0u, {0u, 0x80u, 0x80u, 0u, 0u}, {1u}},
+        {"display-past-the-largest", 0u, {0u, 0xA0u, 0xA0u, 0u, 0u}, {1u}},
+        {"display-420", 0u, {0u, 0u, 0u, 2u, 0u, 0u}, {2u}},
+        {"graphics-pitch-below-the-line", 1u, {0u, 0u, 0u, 2u}, {1u}},
+        {"graphics-largest", 1u, {0u, 0x80u, 0x80u, 0u}, {1u}},
+        {"graphics-past-the-largest", 1u, {0u, 0xA0u, 0xA0u, 0u}, {1u}},
+        {"capture-pitch-below-the-line", 2u, {0u, 0u, 0xE0u, 32u, 1u, 0u, 0u, 0u, 2u, 1u}, {1u}},
+        {"capture-largest", 2u, {0u, 0x80u, 0x80u, 0u, 0u, 4u}, {1u}},
+        {"capture-past-the-largest", 2u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0u}, {1u}},
+        {"capture-420", 2u, {0u, 0u, 0xE0u, 32u, 1u, 0u, 0u, 2u, 0u, 0u, 1u}, {2u}},
+        {"scaler-pitch-below-the-line", 3u, {0u, 0u, 0u, 0u, 2u, 0u, 0u, 0u, 2u, 0u}, {1u, 1u}},
+        {"scaler-largest", 3u, {0u, 0x80u, 0x80u, 0u, 0u, 0x80u, 0x80u, 0u, 0u, 0u}, {1u, 1u}},
+        {"scaler-past-the-largest", 3u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0xA0u, 0xA0u, 0u, 0u, 0u}, {1u, 1u}},
+        {"scaler-422", 3u, {0u, 0u, 0u, 3u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}, {2u, 1u}},
+        {"nsf-pitch-below-the-line", 4u, {0u, 0u, 0u, 2u, 2u, 2u, 0u}, {1u, 2u, 2u}},
+        {"nsf-largest", 4u, {0u, 0x80u, 0x80u, 0u, 0u, 0u, 0u}, {1u, 2u, 2u}},
+        {"nsf-past-the-largest", 4u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0u, 0u}, {1u, 2u, 2u}},
+        {"dei-pitch-below-the-line", 5u, {0u, 0u, 0u, 0u, 2u, 0u, 0u, 0u, 2u}, {1u, 1u}},
+        {"dei-largest", 5u, {0u, 0x80u, 0x80u, 0u, 0u, 0x80u, 0x80u, 0u, 0u}, {1u, 1u}},
+        {"dei-420", 5u, {0u, 0u, 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u}, {2u, 1u}},
+    };
+    for (const Shape &sh : shapes) {
+        const Family &f = fams[sh.family];
+        Family g = f;
+        g.lists = sh.lists;
+        Script s(kEmpty);
+        s.aimOpen(f.family, {});
+        bytes(s, sh.open);
+        for (Place where : {kAtEnd, kOwn}) {
+            s.aimFrames(f.family, {});
+            bytes(s, frames(g, 0u, 1u, 0u, where));
+        }
+        life(s, f.family);
+        out->push_back({std::string("aim-") + sh.name, s.bytes()});
+    }
+    /* Slices: sliced scaler and noise-filter channels (8 lines a slice)
+     * and the deinterlacer's requests, slice numbers 0 to 3, one out of
+     * turn, one past the picture's and 0xFFFFFFF0; slice records cut by
+     * the end of host memory and in firmware memory. */
+    const struct {
+        const char *name;
+        UInt32 family;
+        std::vector<UInt8> open;
+    } sliced[] = {
+        {"scaler", 3u, {1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 7u}},
+        {"nsf", 4u, {4u, 0u, 0u, 0u, 0u, 0u, 7u}},
+        {"dei", 5u, {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}},
+    };
+    for (const auto &sl : sliced) {
+        const Family &f = fams[sl.family];
+        Script s(kEmpty);
+        s.aimOpen(f.family, {});
+        bytes(s, sl.open);
+        const struct {
+            UInt8 rec, num;
+        } steps[] = {{0u, 0u}, {0u, 1u}, {0u, 2u}, {0u, 3u}, {0u, 1u}, {0u, 6u}, {0u, 0xF0u}, {3u, 0u}, {5u, 0u}};
+        for (const auto &st : steps) {
+            s.aimFrames(f.family, {});
+            std::vector<UInt8> v = frames(f, 0u, 1u, ~0u, kOwn);
+            v[1] = 1u; /* shape: slice records */
+            for (int l = 0; l < 2; l++) {
+                v.push_back(st.rec);
+                v.push_back(st.num);
+                v.push_back(8u);
+            }
+            bytes(s, v);
+        }
+        life(s, f.family);
+        out->push_back({std::string("aim-") + sl.name + "-slices", s.bytes()});
+    }
 }
 
 std::vector<Seed> seeds()
