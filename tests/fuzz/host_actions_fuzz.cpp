@@ -505,6 +505,9 @@ public:
      * offered. */
     void checkHostWrites()
     {
+        if (!shadow_.tracking()) {
+            trace("host: the firmware's writes to host memory are not checked (shapes of the input's)\n");
+        }
         const std::string bad = shadow_.check();
         if (!bad.empty()) {
             fail("the firmware or the hardware it programmed wrote host memory outside what the host offered: " + bad);
@@ -575,8 +578,9 @@ private:
             const UInt32 a = v & ~3u;
             if (sim::host::owns(a, 4u)) {
                 /* A word of the host's that points into its memory may
-                 * name a record there: the firmware may answer into it. */
-                shadow_.offer(a, kMaxRecordBytes);
+                 * name a record or a buffer there, of a size the target
+                 * does not know: the firmware may write anywhere above it. */
+                shadow_.offerFrom(a);
                 return v;
             }
             if (!Jorv_hostMemIsValid(a, 4u)) {
@@ -768,7 +772,19 @@ private:
         const UInt32 statusSize = (cmd != nullptr) ? JORV_PSrvCheckedSize(cmd->statusSize) : 16u;
         b->cmdArgs = Jorv_addrToPtr((flags & 0x01u) ? addressOperand(in, argsSize) : 0u);
         b->cmdStatusArgs = Jorv_addrToPtr((flags & 0x02u) ? addressOperand(in, statusSize) : 0u);
+        /* A control of the input's may give a driver that writes frames a
+         * new shape (pitches, sizes, a drop buffer): what its hardware
+         * writes then is no longer what the target offered. */
+        if ((k.drv == nullptr) || writesFrames(k.drv->drvId)) {
+            shadow_.loseTrack();
+        }
         return {sim::host::addrOf(b), k.event};
+    }
+
+    static bool writesFrames(UInt32 drvId)
+    {
+        return (drvId == JORV_DRVID_CAPTURE) || (drvId == JORV_DRVID_M2M_SC) || (drvId == JORV_DRVID_M2M_NSF) ||
+               (drvId == JORV_DRVID_M2M_DEI);
     }
 
     /* Queue, dequeue, process frames, get processed frames. */
@@ -941,6 +957,9 @@ private:
                 payload = inputRecord(in, sizeof(JORV_PSrvCommandStruc), 0u);
             } else if (kind < 0xC0u) {
                 payload = sim::host::addrOf(arena_) + (in.word() % kArenaBytes);
+                /* Whatever lies there runs as a record: its words name
+                 * places the target never offered as records. */
+                shadow_.loseTrack();
             } else {
                 payload = safeWord(in.word());
             }
@@ -1032,6 +1051,7 @@ private:
         UInt32 requests; /* memory-to-memory: accepted and not yet collected */
         Geom in;         /* what the hardware reads (display, graphics, the memory-to-memory inputs) */
         Geom out;        /* what it writes (capture, the memory-to-memory outputs) */
+        bool aimed;      /* opened with a shape of the input's */
     };
     enum : UInt8 { kHotList, kHotFrame, kHotProcess, kHotRecord };
     struct Hot {
@@ -1234,7 +1254,7 @@ private:
         }
         }
         if (k.handle != nullptr) {
-            Stream s{k, family, 0u, {}, {}};
+            Stream s{k, family, 0u, {}, {}, false};
             usualGeoms(&s);
             streams_.push_back(s);
         }
@@ -1367,6 +1387,14 @@ private:
             if (s.requests >= 4u) {
                 return;
             }
+        }
+        if (s.aimed) {
+            /* Buffers of the stream's own shape (the plain ones below are
+             * for the usual one). */
+            const UInt8 shape = static_cast<UInt8>((((v >> 2) % 4u) << 1) | (((v & 0x10u) != 0u) ? 1u : 0u));
+            sendShaped(s, in, false, (s.family == kFamCapture) ? 1u + v % 4u : 1u,
+                       (s.family == kFamDei) ? static_cast<UInt8>((v & 1u) << 1) : shape);
+            return;
         }
         switch (s.family) {
         case kFamDisplay:
@@ -1581,6 +1609,7 @@ private:
         }
         gapUsed_ = static_cast<UInt32>(at + bytes + kGuard - base);
         shadow_.offer(at, bytes);
+        trace("host: buffer at 0x%08x, %llu bytes\n", static_cast<unsigned>(at), static_cast<unsigned long long>(bytes));
         return static_cast<UInt32>(at);
     }
 
@@ -1616,6 +1645,8 @@ private:
         }
         a &= 0xFFFFFFFFu;
         shadow_.offer(a, std::min<UInt64>(alloc, sim::host::HOST_MEM_SIZE));
+        trace("host: plane placed (%u) at 0x%08x, %llu bytes\n", static_cast<unsigned>(m & 7u),
+              static_cast<unsigned>(a), static_cast<unsigned long long>(alloc));
         return static_cast<UInt32>(a);
     }
 
@@ -1743,7 +1774,7 @@ private:
      * first kAimedFrames placed by the input, the others in buffers of
      * their own. */
     static constexpr UInt32 kAimedFrames = 4u;
-    TRLX_FrameList *aimList(Input &in, const Stream &s, UInt32 count, const Geom &g, UInt32 ch)
+    TRLX_FrameList *aimList(Input &in, bool placed, const Stream &s, UInt32 count, const Geom &g, UInt32 ch)
     {
         auto *l = takeRecord<TRLX_FrameList>();
         if (l == nullptr) {
@@ -1756,8 +1787,9 @@ private:
                 break;
             }
             for (UInt32 p = 0; p < planesOf(g); p++) {
-                const UInt32 a = (i < kAimedFrames) ? aimPlane(in, spanOf(g, p), allocOf(s, g, p), g.pitch[p])
-                                                    : gapBuffer(allocOf(s, g, p));
+                const UInt32 a = (placed && (i < kAimedFrames))
+                                     ? aimPlane(in, spanOf(g, p), allocOf(s, g, p), g.pitch[p])
+                                     : gapBuffer(allocOf(s, g, p));
                 f->addr[0][p] = Jorv_addrToPtr(a);
                 f->addr[1][p] = f->addr[0][p];
             }
@@ -1795,7 +1827,7 @@ private:
     void aimOpen(UInt8 family, Input &in)
     {
         const UInt8 v = in.byte();
-        Stream s{Known{nullptr, 0u, nullptr}, family, 0u, {}, {}};
+        Stream s{Known{nullptr, 0u, nullptr}, family, 0u, {}, {}, true};
         usualGeoms(&s);
         switch (family) {
         case kFamDisplay: {
@@ -1924,6 +1956,11 @@ private:
             break;
         }
         }
+        trace("host: aimed stream of family %u: in %u x %u format %u pitches %u %u, out %u x %u format %u pitches %u %u\n",
+              static_cast<unsigned>(family), static_cast<unsigned>(s.in.w), static_cast<unsigned>(s.in.h),
+              static_cast<unsigned>(s.in.df), static_cast<unsigned>(s.in.pitch[0]), static_cast<unsigned>(s.in.pitch[1]),
+              static_cast<unsigned>(s.out.w), static_cast<unsigned>(s.out.h), static_cast<unsigned>(s.out.df),
+              static_cast<unsigned>(s.out.pitch[0]), static_cast<unsigned>(s.out.pitch[1]));
         if (s.k.handle != nullptr) {
             streams_.push_back(s);
         }
@@ -1934,18 +1971,34 @@ private:
     {
         const UInt32 count = aimCount(in);
         const UInt8 shape = in.byte();
+        sendShaped(s, in, true, count, shape);
+    }
+
+    /* Frames or a request in the stream's shape, count frames a list:
+     * placed, each plane where the input puts it, with list counts, frame
+     * records and slices of the input's; else (the plain frames step on an
+     * aimed stream, which reads nothing more) in buffers of their own.
+     * Shape bit 0: capture to any stream, slice records; bits 1 and 2:
+     * capture's channel, the deinterlacer's field. */
+    void sendShaped(Stream &s, Input &in, bool placed, UInt32 count, UInt8 shape)
+    {
         switch (s.family) {
         case kFamDisplay:
         case kFamGraphics:
-            (void)frames(s.k, JORV_TRLX_QUEUE, aimList(in, s, count, s.in, 0u), 0u);
+            (void)frames(s.k, JORV_TRLX_QUEUE, aimList(in, placed, s, count, s.in, 0u), 0u);
             return;
         case kFamCapture: {
-            TRLX_FrameList *l = aimList(in, s, count, s.out, (shape >> 1) % 4u);
+            TRLX_FrameList *l = aimList(in, placed, s, count, s.out, (shape >> 1) % 4u);
             for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < count) && (i < TRLX_MAX_TRLV_FRAME_PTR);
                  i++) {
-                if (l->frames[i] != nullptr) {
+                if (l->frames[i] == nullptr) {
+                    continue;
+                }
+                if (placed) {
                     l->frames[i]->perFrameCfg = aimRecord(in, sizeof(Jorv_CaptRtParams));
                     l->frames[i]->subFrameInfo = static_cast<TRLX_SubFrameInfo *>(aimRecord(in, sizeof(TRLX_SubFrameInfo)));
+                } else {
+                    l->frames[i]->perFrameCfg = takeRecord<Jorv_CaptRtParams>();
                 }
             }
             (void)frames(s.k, JORV_TRLX_QUEUE, l, ((shape & 1u) != 0u) ? JORV_CAPT_STREAM_ID_ANY : 0u);
@@ -1967,14 +2020,14 @@ private:
             return;
         }
         const bool nsf = (s.family == kFamNsf);
-        pl->inFrameList[0] = aimList(in, s, count, s.in, 0u);
+        pl->inFrameList[0] = aimList(in, placed, s, count, s.in, 0u);
         if (nsf) {
-            pl->inFrameList[1] = aimList(in, s, count, s.out, 0u); /* the previous output */
+            pl->inFrameList[1] = aimList(in, placed, s, count, s.out, 0u); /* the previous output */
         }
-        pl->outFrameList[0] = aimList(in, s, count, s.out, 0u);
-        pl->numInLists = aimLists(in, nsf ? 2u : 1u);
-        pl->numOutLists = aimLists(in, 1u);
-        if ((shape & 1u) != 0u) {
+        pl->outFrameList[0] = aimList(in, placed, s, count, s.out, 0u);
+        pl->numInLists = placed ? aimLists(in, nsf ? 2u : 1u) : (nsf ? 2u : 1u);
+        pl->numOutLists = placed ? aimLists(in, 1u) : 1u;
+        if (placed && ((shape & 1u) != 0u)) {
             aimSlices(in, pl->inFrameList[0]);
             aimSlices(in, pl->outFrameList[0]);
         }
@@ -2056,6 +2109,7 @@ private:
             break;
         }
         name(v, kMaxRecordBytes);
+        shadow_.offerFrom(v); /* a plane may now lie there, of any of the streams' shapes */
         memcpy(static_cast<UInt8 *>(Jorv_addrToPtr(h.addr)) + off, &v, 4u);
         shadow_.offer(h.addr + off, 4u);
         trace("host: rewrote 0x%08x + %u with 0x%08x\n", static_cast<unsigned>(h.addr), static_cast<unsigned>(off),
@@ -2308,6 +2362,8 @@ private:
             for (UInt32 r = 0; r < 8u; r++) {
                 w[r] = (which & (1u << r)) ? inputRecord(in, sizes[r], 0u) : 0u;
             }
+            /* Frame shapes of the input's: the outputs are written as they say. */
+            shadow_.loseTrack();
         }
         for (UInt32 l = 0; l < 1u + pl->numOutLists && l < 3u; l++) {
             auto *list = takeRecord<TRLX_FrameList>();

@@ -40,8 +40,11 @@ void HostShadow::keepBaseline(UInt32 board)
 void HostShadow::begin(UInt32 board)
 {
     board_ = board;
+    lost_ = false;
     offered_.clear();
 }
+
+void HostShadow::offerFrom(UInt64 addr) { offer(addr, sim::host::HOST_MEM_SIZE); }
 
 void HostShadow::offer(UInt64 addr, UInt64 bytes)
 {
@@ -54,7 +57,7 @@ void HostShadow::offer(UInt64 addr, UInt64 bytes)
 
 std::string HostShadow::check()
 {
-    if (board_ >= baseline_.size() || baseline_[board_].empty()) {
+    if (lost_ || board_ >= baseline_.size() || baseline_[board_].empty()) {
         return std::string();
     }
     touched_.assign(kPages, 0u);

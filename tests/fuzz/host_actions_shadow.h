@@ -29,6 +29,12 @@ public:
     void begin(UInt32 board);
     /* Host bytes handed over (clamped to host memory; any address). */
     void offer(UInt64 addr, UInt64 bytes);
+    /* Everything from addr to the end of host memory. */
+    void offerFrom(UInt64 addr);
+    /* The input gave the firmware shapes the target cannot follow: this
+     * input's writes are not checked. */
+    void loseTrack() { lost_ = true; }
+    bool tracking() const { return !lost_; }
     /* Empty when every changed byte was offered; else what was written
      * where nothing was offered. */
     std::string check();
@@ -40,6 +46,7 @@ private:
     };
     std::vector<std::vector<UInt8>> baseline_; /* per board: the host's memory at its input's start */
     UInt32 board_ = 0u;
+    bool lost_ = false;
     std::vector<Range> offered_;
     std::vector<UInt8> touched_;
     std::vector<UInt8> covered_;
