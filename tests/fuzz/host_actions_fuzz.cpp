@@ -1802,24 +1802,34 @@ private:
         return l;
     }
 
-    /* Slice progress records on the first frames of a list: slice numbers
-     * and line counts from the input (past the picture too). */
-    void aimSlices(Input &in, TRLX_FrameList *l)
+    /* Slice progress records on the first frames of the request's first
+     * input and output lists: slice numbers and line counts from the input
+     * (past the picture too). The frames are taken first: a slice record
+     * laid over a list rewrites it. */
+    void aimSlices(Input &in, const TRLX_FrameList *inList, const TRLX_FrameList *outList)
     {
-        for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < l->numFrames) && (i < TRLX_MAX_TRLV_FRAME_PTR);
-             i++) {
-            if (l->frames[i] == nullptr) {
+        TRLX_Frame *frames[2u * kAimedFrames] = {};
+        UInt32 n = 0u;
+        for (const TRLX_FrameList *l : {inList, outList}) {
+            for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < l->numFrames) &&
+                               (i < TRLX_MAX_TRLV_FRAME_PTR);
+                 i++) {
+                frames[n++] = l->frames[i];
+            }
+        }
+        for (UInt32 k = 0; k < n; k++) {
+            if (frames[k] == nullptr) {
                 continue;
             }
             auto *sub = static_cast<TRLX_SubFrameInfo *>(aimRecord(in, sizeof(TRLX_SubFrameInfo)));
-            const UInt8 n = in.byte();
+            const UInt8 num = in.byte();
             const UInt8 lines = in.byte();
+            frames[k]->subFrameInfo = sub;
             if ((sub != nullptr) && sim::host::owns(sim::host::addrOf(sub), sizeof(*sub))) {
-                sub->subFrameNum = (n < 0xF0u) ? n % 8u : 0xFFFFFFF0u + (n & 15u);
+                sub->subFrameNum = (num < 0xF0u) ? num % 8u : 0xFFFFFFF0u + (num & 15u);
                 sub->numInLines = lines;
                 sub->numOutLines = 0u;
             }
-            l->frames[i]->subFrameInfo = sub;
         }
     }
 
@@ -2027,12 +2037,12 @@ private:
         pl->outFrameList[0] = aimList(in, placed, s, count, s.out, 0u);
         pl->numInLists = placed ? aimLists(in, nsf ? 2u : 1u) : (nsf ? 2u : 1u);
         pl->numOutLists = placed ? aimLists(in, 1u) : 1u;
-        if (placed && ((shape & 1u) != 0u)) {
-            aimSlices(in, pl->inFrameList[0]);
-            aimSlices(in, pl->outFrameList[0]);
-        }
         if ((s.family == kFamDei) && (pl->inFrameList[0] != nullptr) && (pl->inFrameList[0]->frames[0] != nullptr)) {
             pl->inFrameList[0]->frames[0]->fid = (shape >> 1) & 1u;
+        }
+        /* Last: a slice record may lie over the lists. */
+        if (placed && ((shape & 1u) != 0u)) {
+            aimSlices(in, pl->inFrameList[0], pl->outFrameList[0]);
         }
         hot(pl, kHotProcess);
         s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
