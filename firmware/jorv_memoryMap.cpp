@@ -30,7 +30,7 @@ constexpr UInt32 kDataStackSize = 884952U;
 constexpr UInt32 kNotifySize = 1048576U;
 constexpr UInt32 kDescHeapSize = 1484800U;
 constexpr UInt32 kM2mPoolSize = 340032U;
-constexpr UInt32 kCapturePoolSize = 49600U;
+constexpr UInt32 kCapturePoolSize = 82368U;
 constexpr UInt32 kDebugLogSize = 61536U;
 static_assert(kBss512MSize - kBss1GSize == kDebugLogSize, "the 1 GB image moves only the debug-log objects out of .bss");
 

@@ -167,7 +167,7 @@ TEST(MemoryMapCapacity, EachRegionMayGrowUpToTheNextRegionAboveIt)
         {JORV_MEMMAP_512M, JORV_MEMREGION_INT_GATES, 16u},
         /* Nothing above: the listed size. */
         {JORV_MEMMAP_512M, JORV_MEMREGION_DATA_STACK, 884952u},
-        {JORV_MEMMAP_1G, JORV_MEMREGION_CAPTURE_POOL, 49600u},
+        {JORV_MEMMAP_1G, JORV_MEMREGION_CAPTURE_POOL, 82368u},
         {JORV_MEMMAP_1G, JORV_MEMREGION_DATA_STACK, 0xA0000000u - 0x9B26D4C0u},
     };
     for (const CapacityCase &c : cases) {
@@ -228,8 +228,8 @@ const AddrCase kAddrCases[] = {
     {"notify region last word (512M)", 0x8DBFFFFCu, 4u, true, false, true, true},
     {"across the end of the notify region into the pool (512M)", 0x8DBFFFFCu, 8u, false, false, false, true},
     {"descriptor pool (512M)", 0x8DC00000u, 48u, false, false, false, true},
-    {"capture pool end (512M)", 0x8DDC9BBCu, 4u, false, false, false, true},
-    {"past the capture pool, in its page (512M)", 0x8DDC9BC0u, 4u, false, false, false, true},
+    {"capture pool end (512M)", 0x8DDD1BBCu, 4u, false, false, false, true},
+    {"past the capture pool, in its page (512M)", 0x8DDD1BC0u, 4u, false, false, false, true},
     {"below the notify region (512M)", 0x8DAFFFFCu, 4u, false, false, true, true},
     {"code (512M)", 0x8F000000u, 4u, false, false, false, true},
     {"constants grown past the listed size (512M)", 0x8F080000u, 4u, false, false, false, true},

@@ -303,10 +303,10 @@ TEST_F(JorvInitTest, AFailedEventRegistrationFailsTheGraphicsStageAndLeavesNoCli
     /* Up to the graphics core, the last core to create one (the video
      * display driver's four instance locks, the scaler's driver lock and
      * five instance locks, the
-     * deinterlacer driver's six instance semaphores, the capture driver's six,
+     * deinterlacer driver's six instance semaphores, the capture driver's seven,
      * the noise filter's lock and the graphics display driver's three
      * instance locks follow): its semaphore fails once. */
-    constexpr UInt32 kDriverSemaphores = 4u + 1u + 5u + 6u + 6u + 1u + 3u;
+    constexpr UInt32 kDriverSemaphores = 4u + 1u + 5u + 6u + 7u + 1u + 3u;
     sim::failNth(sim::Resource::Semaphore, cleanInitHoldings().semaphores - kDriverSemaphores);
     ASSERT_NE(TRLX_SOK, runJorvInit());
     ASSERT_FALSE(gJorviObj.stageUp[JORVI_STAGE_CORE_GRPX]);
@@ -604,14 +604,16 @@ const FailureCase kFailures[] = {
      [] { sim::failNth(sim::Resource::Semaphore, 32); }, noop, "jorviDriverInit: Error @ line"},
     {"capture driver's first instance lock", JORVI_STAGE_DRV_CAPTURE,
      [] { sim::failNth(sim::Resource::Semaphore, 36); }, noop, "jorviDriverInit: Error @ line"},
+    {"capture list manager's completion semaphore", JORVI_STAGE_DRV_CAPTURE,
+     [] { sim::failNth(sim::Resource::Semaphore, 41); }, noop, "jorviDriverInit: Error @ line"},
     {"capture driver's list task", JORVI_STAGE_DRV_CAPTURE, [] { sim::failNth(sim::Resource::Task, 1); }, noop,
      "jorviDriverInit: Error @ line"},
-    /* After the capture driver's six. */
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 42); }, noop,
+    /* After the capture driver's seven. */
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 43); }, noop,
      "jorviDriverInit: Error @ line"},
     /* The graphics display driver's three instance locks come last. */
     {"graphics display driver's second instance lock", JORVI_STAGE_DRV_GRPX_DISPLAY,
-     [] { sim::failNth(sim::Resource::Semaphore, 44); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 45); }, noop, "jorviDriverInit: Error @ line"},
 };
 
 class FailureTest : public JorvInitTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -813,10 +815,11 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
      * lock; the display controller's two; VIP allocator and core, six more
      * cores; the video display driver's four instances; the scaler's driver
      * lock and five instance locks; the deinterlacer driver's six instances; the capture
-     * driver's four instance locks, list-manager lock and list-task wake-up;
+     * driver's four instance locks, list-manager lock, list-completion wake-up and
+     * list-task wake-up;
      * the noise filter's lock; the graphics display driver's three instance
      * locks */
-    EXPECT_EQ(45u, first.semaphores);
+    EXPECT_EQ(46u, first.semaphores);
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

@@ -28,6 +28,39 @@ constexpr UInt32 kOutPortCount = 6u;
 
 VipParserModel &parser(UInt32 vip) { return (0u == vip) ? vipParsers().vip0 : vipParsers().vip1; }
 
+/* The descriptor's maximum-width and -height codes (word 5): what the
+ * engine writes of a line and of a field at most; 0 without a limit. */
+UInt32 widthLimit(UInt32 code)
+{
+    static constexpr UInt32 kPixels[8] = {0u, 0u, 0u, 0u, 352u, 768u, 1280u, 1920u};
+    return kPixels[code & 7u];
+}
+
+UInt32 heightLimit(UInt32 code)
+{
+    static constexpr UInt32 kLines[8] = {0u, 0u, 0u, 0u, 288u, 576u, 720u, 1080u};
+    return kLines[code & 7u];
+}
+
+UInt32 limited(UInt32 value, UInt32 limit) { return ((0u != limit) && (value > limit)) ? limit : value; }
+
+bool isAncChannel(UInt32 v) { return ((v >= 70u) && (v <= 101u)) || ((v >= 140u) && (v <= 171u)); }
+
+bool isRgbChannel(UInt32 v) { return (106u == v) || (107u == v) || (176u == v) || (177u == v); }
+
+/* Bytes a pixel takes on a channel: the data type tells, except where its
+ * codes are shared (the RGB and ancillary channels are known by number). */
+UInt32 pixelBytes(UInt32 channel, UInt32 dataType)
+{
+    if (isRgbChannel(channel)) {
+        return 3u;
+    }
+    if (isAncChannel(channel) || (JORVHAL_VPDMA_CHANDT_YC422 == dataType)) {
+        return 2u;
+    }
+    return (JORVHAL_VPDMA_CHANDT_YC444 == dataType) ? 3u : 1u;
+}
+
 UInt32 portReg(UInt32 port) { return (0u == port) ? JORVHAL_VIP_PORT_A_OFFSET : JORVHAL_VIP_PORT_B_OFFSET; }
 
 } // namespace
@@ -276,7 +309,13 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
         }
         const VpdmaDesc &d = s.d;
         const UInt32 skip = (d.words[0] >> 16) & 7u;
-        const UInt32 lines = (JORVHAL_VPDMA_CHANDT_C420 == d.dataType) ? (p.src.height / 2u) : p.src.height;
+        /* The source's lines as wide as it sends them, cut at the
+         * descriptor's limits; the pitch only spaces them. */
+        const UInt32 width = limited(p.src.width, widthLimit(JorvHal_VpdmaOdMaxWidth::get(d.words[5])));
+        const UInt32 height = limited(p.src.height, heightLimit(JorvHal_VpdmaOdMaxHeight::get(d.words[5])));
+        const bool chroma420 = (JORVHAL_VPDMA_CHANDT_C420 == d.dataType) && !isRgbChannel(entry.first);
+        const UInt32 lines = chroma420 ? (height / 2u) : height;
+        const UInt32 lineBytes = width * pixelBytes(entry.first, d.dataType);
         if ((0u == d.dropData) && (0u != d.address)) {
             char who[64];
             snprintf(who, sizeof who, "vip input, outbound channel %u", static_cast<unsigned>(entry.first));
@@ -285,7 +324,7 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
             UInt8 *buf = static_cast<UInt8 *>(Jorv_addrToPtr(d.address));
             for (UInt32 l = 0; l < lines; l++) {
                 UInt8 *line = buf + static_cast<size_t>(l) * (skip + 1u) * d.lineStride;
-                for (UInt32 b = 0; b < d.lineStride; b++) {
+                for (UInt32 b = 0; b < lineBytes; b++) {
                     line[b] = pattern(entry.first, field, l, b);
                 }
             }
@@ -296,7 +335,7 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
             memcpy(rec, d.words, 32);
             rec[0] = JorvHal_VpdmaDdFieldId::set(rec[0], fid & 1u);
             rec[3] = JorvHal_VpdmaDdChannel::set(rec[3], entry.first);
-            rec[4] = JorvHal_VpdmaDdHigh16::put(p.src.width) | JorvHal_VpdmaDdLow16::put(lines);
+            rec[4] = JorvHal_VpdmaDdHigh16::put(width) | JorvHal_VpdmaDdLow16::put(lines);
         }
         s.busy = false;
         if (0u != subFrameLines(entry.first)) {

@@ -5,10 +5,15 @@
  *
  * A posted outbound descriptor is taken (its bit set in the post's
  * consumption mask) only when its channel's slot is free. At the next field
- * end of the port that feeds the channel, the model writes pitch x lines
- * bytes of a pattern (channel, field count, line, byte) into the buffer,
- * honouring line skip and dropData, writes the completion record when the
- * descriptor asks for one, and frees the slot. A source runs only while its
+ * end of the port that feeds the channel, the model writes the field's lines
+ * of a pattern (channel, field count, line, byte) into the buffer, one pitch
+ * apart: each line as wide as the source (width pixels times the bytes of a
+ * pixel on the channel: 2 on the 4:2:2 interleaved and ancillary channels,
+ * 3 on the RGB channels and for 4:4:4, 1 on the luma and chroma planes),
+ * the width and the lines cut at the descriptor's maximum-width and
+ * -height codes (half the lines on a 4:2:0 chroma channel), honouring line
+ * skip and dropData; it writes the completion record (the size as written)
+ * when the descriptor asks for one, and frees the slot. A source runs only while its
  * parser port is enabled (port register bit 8) and not held in reset (bit
  * 23); a disabled port reads as stopped in FIQ_STATUS (bit 20 for port A,
  * 21 for port B). OUTPUT_PORT_x_SRC_FID and _SIZE follow the source.
@@ -74,7 +79,7 @@ public:
     }
 
     /* The field number whose pattern a buffer of pitch x lines bytes holds
-     * whole (the model counts fields from 0), or -1. */
+     * whole, lines of pitch bytes (the model counts fields from 0), or -1. */
     static Int32 fieldOf(UInt32 channel, const UInt8 *buf, UInt32 pitch, UInt32 lines);
 
     /* VpdmaOutboundSink */

@@ -55,8 +55,63 @@ UInt32 planesOf(UInt32 dataFormat)
     return ((TRLX_DF_YUV422SP_UV == dataFormat) || (TRLX_DF_YUV420SP_UV == dataFormat)) ? 2U : 1U;
 }
 
-/* The bounds the objects have: streams, channels, application numbers, the
- * descriptors of one list and the multiplexed VPDMA channels of a port. */
+/* Bytes a pixel of the stream's output takes in each of its planes: the
+ * semi-planar formats' luma, and their chroma pairs at half the rate, take
+ * one; raw VBI keeps the samples as they arrive. */
+UInt32 pixelBytes(UInt32 dataFormat, UInt32 inDataFormat)
+{
+    switch (dataFormat) {
+    case TRLX_DF_YUV422SP_UV:
+    case TRLX_DF_YUV420SP_UV: return 1U;
+    case TRLX_DF_YUV444I:
+    case TRLX_DF_RGB24_888: return 3U;
+    case TRLX_DF_RAW_VBI: return (TRLX_DF_YUV422P == inDataFormat) ? 2U : 3U;
+    default: return 2U;
+    }
+}
+
+/* The width code of a stream's descriptors: the narrowest whose lines are
+ * at least as wide as every plane's pitch holds, so that a source the
+ * pitch holds is never cut; none when the pitch holds more than the widest
+ * code. *lineBytes: the most a line may then receive. */
+UInt16 widthCode(const Jorv_CaptOutInfo &o, UInt32 bytes, UInt32 *lineBytes)
+{
+    static constexpr UInt16 kCodes[] = {
+        JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_352_PIXELS, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_768_PIXELS,
+        JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1280_PIXELS, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1920_PIXELS};
+    UInt32 fits = 0xFFFFFFFFU;
+    for (UInt32 p = 0U; p < planesOf(o.dataFormat); p++) {
+        const UInt32 f = o.pitch[p] / bytes;
+        fits = (f < fits) ? f : fits;
+    }
+    for (const UInt16 code : kCodes) {
+        if (Jorv_captMaxOutWidthPixels(code) >= fits) {
+            *lineBytes = Jorv_captMaxOutWidthPixels(code) * bytes;
+            return code;
+        }
+    }
+    *lineBytes = JORV_CAPT_LINE_PIXELS_MAX * bytes;
+    return JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_UNLIMITED;
+}
+
+/* The pitches a stream's planes use: what a descriptor's line stride can
+ * hold, as the DMA engine takes it (a multiple of 16, in 16 bits). */
+bool pitchesFit(const Jorv_CaptOutInfo &o, UInt32 s)
+{
+    for (UInt32 p = 0U; p < planesOf(o.dataFormat); p++) {
+        if ((0U != (o.pitch[p] % JORVHAL_VPDMA_LINE_STRIDE_ALIGN)) || (o.pitch[p] > JORV_CAPT_PITCH_MAX)) {
+            Jorv_printf("EBADARGS: capture: stream %u plane %u pitch %u\n", static_cast<unsigned>(s),
+                        static_cast<unsigned>(p), static_cast<unsigned>(o.pitch[p]));
+            return false;
+        }
+    }
+    return true;
+}
+
+/* The bounds the objects and the hardware have: streams, channels (one in
+ * a single-channel mode: every channel would get its one DMA channel),
+ * application numbers, pitches, the descriptors of one list and the
+ * multiplexed VPDMA channels of a port. */
 Int32 checkBounds(const Jorv_CaptCreateParams *a)
 {
     if ((a->numStream < 1U) || (a->numStream > JORV_CAPT_STREAM_MAX)) {
@@ -67,12 +122,20 @@ Int32 checkBounds(const Jorv_CaptCreateParams *a)
         Jorv_printf("EBADARGS: capture: %u channels per stream\n", static_cast<unsigned>(a->numCh));
         return TRLX_EBADARGS;
     }
+    if (isSingleChMode(a->videoCaptureMode) && (a->numCh > 1U)) {
+        Jorv_printf("EBADARGS: capture: %u channels in single-channel mode %u\n", static_cast<unsigned>(a->numCh),
+                    static_cast<unsigned>(a->videoCaptureMode));
+        return TRLX_EBADARGS;
+    }
     if (isLineMuxMode(a->videoCaptureMode) && (a->numCh > (JORV_CAPT_CH_PER_PORT_MAX / 2U))) {
         Jorv_printf("EBADARGS: capture: %u line-multiplexed channels\n", static_cast<unsigned>(a->numCh));
         return TRLX_EBADARGS;
     }
     UInt32 numDesc = 0U;
     for (UInt32 s = 0U; s < a->numStream; s++) {
+        if (!pitchesFit(a->outStreamInfo[s], s)) {
+            return TRLX_EBADARGS;
+        }
         numDesc += a->numCh * planesOf(a->outStreamInfo[s].dataFormat);
         for (UInt32 c = 0U; c < a->numCh; c++) {
             if (a->channelNumMap[s][c] >= JORV_CAPT_CHANNEL_NUM_MAX) {
@@ -137,7 +200,7 @@ bool readApart(const void *host, void *dst, UInt32 size, const Char *what, Jorv_
         Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what, static_cast<unsigned>(addr));
         return false;
     }
-    Jorv_hostSpansAdd(reads, addr, size);
+    (void)Jorv_hostSpansAdd(reads, addr, size);
     return true;
 }
 
@@ -162,8 +225,10 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
 {
     memset(cfg, 0, sizeof(*cfg));
     Bool dummy = FALSE;
+    /* The seven records below. */
+    Jorv_HostSpanPool<7U> pool;
     Jorv_HostSpans reads;
-    Jorv_hostSpansInit(&reads);
+    Jorv_hostSpansInit(&reads, &pool);
     if (!readOptional(a->vipParserInstConfig, &cfg->vipInst, &cfg->hasVipInst, "parser instance", &reads) ||
         !readOptional(a->vipParserPortConfig, &cfg->vipPort, &cfg->hasVipPort, "parser port", &reads) ||
         !readOptional(a->cscConfig, &cfg->csc, &cfg->hasCsc, "colour-space converter", &reads) ||
@@ -436,7 +501,7 @@ Int32 Jorv_captCreateChObj(Jorv_CaptObj *pObj)
             ch->frameCapture = TRLX_BUF_FMT_FIELD;
             ch->fieldsMerged = FALSE;
             ch->vChannelRecv = 0U;
-            ch->maxOutWidth = 0U;
+            ch->maxOutWidth = widthCode(o, pixelBytes(o.dataFormat, a->inDataFormat), &ch->maxLineBytes);
             ch->dataFormat = o.dataFormat;
             ch->memType = ((TRLX_DF_YUV422SP_UV == o.dataFormat) || (TRLX_DF_YUV420SP_UV == o.dataFormat))
                               ? o.memType : 0U;
@@ -566,6 +631,22 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     if ((JORV_CAPT_STATE_STOPPED != pObj->state) && (JORV_CAPT_STATE_CREATED != pObj->state)) {
         return TRLX_EFAIL;
     }
+    UInt32 users = 0U;
+    {
+        /* Free from here: no host call enters the queues deleted below. */
+        Tarnos_MaskLock mask;
+        users = pObj->queueUsers;
+        if (0U == users) {
+            pObj->state = JORV_CAPT_STATE_FREE;
+        }
+    }
+    if (0U != users) {
+        /* A dequeue (through the global handle) waits on a queue: its
+         * semaphore must outlive the wait. */
+        Jorv_printf(" CAPTURE: delete of instance %u: %u host calls are in its queues\n",
+                    static_cast<unsigned>(pObj->instanceId), static_cast<unsigned>(users));
+        return TRLX_EAGAIN;
+    }
     Semaphore_delete(&pObj->semStartDone);
     pObj->semStartDone = NULL;
     (void)Jorv_captStopVip(pObj);
@@ -574,6 +655,5 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     deleteQueues(pObj);
     (void)Jcore_vipResFreePath(&pObj->resObj);
     pObj->pathAllocated = FALSE;
-    pObj->state = JORV_CAPT_STATE_FREE;
     return TRLX_SOK;
 }

@@ -38,12 +38,16 @@ void initDropFrames(Jorv_CaptChObj *ch, bool frame)
     }
 }
 
-void addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool frame, UInt8 *slotBase)
+/* The channel's descriptors at the end of the list; the descriptor builder's
+ * refusal ends the list there. */
+Int32 addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool frame, UInt8 *slotBase)
 {
     for (UInt32 i = 0U; i < ch->vChannelNum; i++) {
         (void)Jorv_captLmMapChannel(ch->vChannelId[i], ch->lChannelNum, static_cast<UInt16>(i));
+        /* Create keeps a list within its descriptor area. */
+        JORV_assert((pObj->listSize + JORV_CAPT_DESC_SIZE) <= JORV_CAPT_DESC_AREA_SIZE);
         UInt8 *desc = pObj->listAddr + pObj->listSize;
-        pObj->listSize += 32U;
+        pObj->listSize += JORV_CAPT_DESC_SIZE;
         Jorv_CaptLmDataDescAddInfo a;
         memset(&a, 0, sizeof(a));
         a.dataType = ch->vChannelDataType[i];
@@ -57,11 +61,18 @@ void addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool
         a.vChannel = ch->vChannelId[i];
         a.descAddr = desc;
         a.enableDescSkip = 1U;
-        (void)Jorv_captLmAddDataDesc(&a);
-        JORV_assert(pObj->listSize < JORV_CAPT_LIST_BLOCK_SIZE);
+        const Int32 status = Jorv_captLmAddDataDesc(&a);
+        if (TRLX_SOK != status) {
+            Jorv_printf(" CAPTURE: channel %u plane %u: descriptor refused (%d)\n",
+                        static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(i), static_cast<int>(status));
+            pObj->listSize -= JORV_CAPT_DESC_SIZE;
+            return status;
+        }
+        /* Field storage: the descriptor's own position in every bank. */
+        UInt8 *const fieldSlot = desc + JORV_CAPT_DESC_AREA_SIZE;
         for (UInt32 k = 0U; k < JORV_CAPT_WB_SLOTS; k++) {
-            ch->writeDescAddr[i][k] = frame ? (slotBase + 32U * i + JORV_CAPT_WB_BANK_SIZE * k)
-                                            : (desc + JORV_CAPT_WB_BANK_SIZE * (k + 1U));
+            ch->writeDescAddr[i][k] = frame ? (slotBase + JORV_CAPT_DESC_SIZE * i + JORV_CAPT_WB_BANK_SIZE * k)
+                                            : (fieldSlot + JORV_CAPT_WB_BANK_SIZE * k);
         }
         ch->writeDescIdx[i] = 0U;
     }
@@ -71,6 +82,7 @@ void addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, bool
             ch->armAddr[fld][i] = ch->dropFrame[0].addr[fld][i];
         }
     }
+    return TRLX_SOK;
 }
 
 /* Bit b and b + 1 of the mask differ for a two-plane stream. */
@@ -153,8 +165,7 @@ Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
         pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame, NULL, NULL);
         JORV_assert(NULL != pChObj->subFrameObj.currCaptField);
     }
-    addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
-    return TRLX_SOK;
+    return addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
 }
 
 Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *descWrAddOffset)
@@ -173,8 +184,7 @@ Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *d
     pChObj->pTmpFrame = &pChObj->dropFrame[0];
     const UInt8 skip = ((TRLX_BUF_FMT_FRAME == pChObj->frameCapture) && (TRUE == pChObj->fieldsMerged))
                            ? static_cast<UInt8>(JORVHAL_VPDMA_LS_2) : static_cast<UInt8>(JORVHAL_VPDMA_LS_1);
-    addDescriptors(pObj, pChObj, skip, true, descWrAddOffset);
-    return TRLX_SOK;
+    return addDescriptors(pObj, pChObj, skip, true, descWrAddOffset);
 }
 
 void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *parse)

@@ -33,7 +33,8 @@ bool Jorv_captIsDropFrame(const TRLX_Frame *f)
     return (p >= lo) && (p < (lo + sizeof(gJorv_captCommonObj)));
 }
 
-void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip)
+void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip,
+                         UInt32 *lineBytes)
 {
     UInt32 h = Jorv_captMaxOutHeightLines(ch->maxOutHeight);
     if (0U == h) {
@@ -41,6 +42,9 @@ void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, 
     }
     *lines = Jorv_hostPlaneLines(ch->dataFormat, plane, h);
     *lineSkip = ((TRLX_BUF_FMT_FRAME == ch->frameCapture) && (TRUE == ch->fieldsMerged)) ? 2U : 1U;
+    /* A line is as wide as the source sends, up to the width code: a pitch
+     * below that lets the last line run past pitch x lines. */
+    *lineBytes = ch->maxLineBytes;
 }
 
 bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr)
@@ -48,8 +52,9 @@ bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr)
     for (UInt32 p = 0U; (p < ch->vChannelNum) && (p < JORV_CAPT_VPDMA_CH); p++) {
         UInt32 lines = 0U;
         UInt32 skip = 1U;
-        Jorv_captPlaneShape(ch, p, &lines, &skip);
-        if (!Jorv_hostPlaneSpanIsValid(Jorv_ptrToAddr(addr[p]), ch->pitch[p], ch->pitch[p], lines, skip)) {
+        UInt32 lineBytes = 0U;
+        Jorv_captPlaneShape(ch, p, &lines, &skip, &lineBytes);
+        if (!Jorv_hostPlaneSpanIsValid(Jorv_ptrToAddr(addr[p]), ch->pitch[p], lineBytes, lines, skip)) {
             return false;
         }
     }

@@ -6,14 +6,15 @@
  * The periodic post learns which descriptors the hardware consumed from the
  * debug read-back of the list (bit i: descriptor i of the post). It never
  * busy-polls: a list of at most eight outbound descriptors completes within
- * microseconds, so the post sleeps the one tick every post is followed by
- * while the list runs, then looks at its completion once a tick, a bounded
- * number of times; after the stop it waits, sleeping, until the list is
- * idle (the bound that keeps a busy list from being posted again). Other
- * tasks run during those sleeps; none of them posts the capture list or
- * reads its status (the command path holds the list-manager lock first),
- * and the read-back itself is one write and one read with no switch
- * between them.
+ * microseconds, and the post waits for it asleep, on a semaphore the list's
+ * completion interrupt posts (at most two ticks: a completion that never
+ * comes ends the wait there); after the stop it waits, sleeping, until the
+ * list is idle (the bound that keeps a busy list from being posted again).
+ * A wake-up's posts thus take as long as the lists run, not a tick each.
+ * Other tasks run during those waits; none of them posts the capture list
+ * or reads its status (the command path holds the list-manager lock
+ * first), and the read-back itself is one write and one read with no
+ * switch between them.
  */
 #include <string.h>
 
@@ -56,22 +57,44 @@ void logLooks(UInt32 counter, UInt32 *timeouts, UInt32 *log, UInt32 *minCnt, UIn
     *logIdx = (*logIdx + 1U) % JORV_CAPT_LM_LOOP_LOG_SIZE;
 }
 
-/* Sleeps a tick, then looks at the list's completion, at most
- * JORV_CAPT_LM_COMPLETE_TICKS times; the looks left (0: never complete). */
+/* Waits asleep for the list's completion: a look at its status at every
+ * wake of the completion semaphore (a wake left from an earlier list only
+ * costs a look), for at most JORV_CAPT_LM_COMPLETE_TICKS ticks. 1 when the
+ * list completed, 0 when the wait ran out. */
 UInt32 completionWait(UInt32 listNum)
 {
-    UInt32 counter = JORV_CAPT_LM_COMPLETE_TICKS;
+    const UInt32 start = Clock_getTicks();
     for (;;) {
-        Task_sleep(1U);
         if (0U != JorvHal_vpdmaGetListCompleteStatus(static_cast<UInt8>(listNum))) {
-            break;
+            return 1U;
         }
-        counter--;
-        if (0U == counter) {
-            break;
+        const UInt32 spent = Clock_getTicks() - start;
+        if (spent >= JORV_CAPT_LM_COMPLETE_TICKS) {
+            return 0U;
         }
+        (void)Semaphore_pend(gJorv_captLmObj.semListDone, JORV_CAPT_LM_COMPLETE_TICKS - spent);
     }
-    return counter;
+}
+
+/* The capture list's completion interrupt: wakes the post that waits. */
+void listDoneIsr(const UInt32 *event, UInt32 numEvents, Ptr arg)
+{
+    (void)event;
+    (void)numEvents;
+    (void)arg;
+    Semaphore_post(gJorv_captLmObj.semListDone);
+}
+
+void deleteWait(Jorv_CaptLmObj *lm)
+{
+    if (NULL != lm->listDoneHandle) {
+        (void)Jem_unRegister(lm->listDoneHandle);
+        lm->listDoneHandle = NULL;
+    }
+    if (NULL != lm->semListDone) {
+        Semaphore_delete(&lm->semListDone);
+        lm->semListDone = NULL;
+    }
 }
 
 } // namespace
@@ -107,8 +130,21 @@ Int32 Jorv_captLmInit(Jorv_CaptLmCompleteCb completeCb, Jorv_CaptLmStuckCb stuck
     Semaphore_Params_init(&sp);
     sp.mode = Semaphore_Mode_BINARY;
     lm->lock = Semaphore_create(1, &sp);
-    if (NULL == lm->lock) {
-        Jorv_printf(" CAPTURE:%s:%d: Semaphore_create() failed !!!\n", "Jorv_captLmInit", __LINE__);
+    if (NULL != lm->lock) {
+        lm->semListDone = Semaphore_create(0, &sp);
+    }
+    if (NULL != lm->semListDone) {
+        const UInt32 event = lm->hwListNum;
+        lm->listDoneHandle = Jem_register(JEM_EG_LISTCOMPLETE, &event, 1U, JEM_PRIORITY1, listDoneIsr, NULL);
+    }
+    if (NULL == lm->listDoneHandle) {
+        Jorv_printf(" CAPTURE:%s:%d: %s() failed !!!\n", "Jorv_captLmInit", __LINE__,
+                    (NULL == lm->semListDone) ? "Semaphore_create" : "Jem_register");
+        deleteWait(lm);
+        if (NULL != lm->lock) {
+            Semaphore_delete(&lm->lock);
+            lm->lock = NULL;
+        }
         Clock_delete(&lm->clockHndl);
         lm->clockHndl = NULL;
         (void)Jrm_releaseList(lm->hwListNum);
@@ -125,6 +161,7 @@ Int32 Jorv_captLmDeInit(void)
         Clock_delete(&lm->clockHndl);
         lm->clockHndl = NULL;
     }
+    deleteWait(lm);
     (void)Jrm_releaseList(lm->hwListNum);
     if (NULL != lm->lock) {
         Semaphore_delete(&lm->lock);
@@ -236,7 +273,10 @@ Int32 Jorv_captLmAddDataDesc(const Jorv_CaptLmDataDescAddInfo *info)
     p.maxHeight = static_cast<JorvHal_VpdmaOutBoundMaxHeight>(info->maxOutHeight);
     p.notify = FALSE;
     p.is1DMem = FALSE;
-    (void)JorvHal_vpdmaCreateOutBoundDataDesc(info->descAddr, &p);
+    const Int32 status = JorvHal_vpdmaCreateOutBoundDataDesc(info->descAddr, &p);
+    if (TRLX_SOK != status) {
+        return status; /* a pitch the engine refuses: the descriptor stays cleared */
+    }
     void *d = info->descAddr;
     JorvHal_vpdmaSetWriteDesc(d, (JORVHAL_VPDMA_MT_TILEDMEM == info->memType) ? 0U : 1U);
     JorvHal_vpdmaClearUseDescReg(d);

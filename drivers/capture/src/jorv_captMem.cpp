@@ -1,7 +1,7 @@
 /*
  * Capture driver data: the common object, the instance locks and handles,
  * the capture memories, which the VPDMA reads and writes, and the line
- * counts of the maximum-height codes.
+ * and pixel counts of the maximum-height and maximum-width codes.
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
@@ -42,6 +42,17 @@ UInt32 Jorv_captMaxOutHeightLines(UInt32 code)
     case JORV_CAPT_MAX_OUT_HEIGHT_576_LINES: return 576U;
     case JORV_CAPT_MAX_OUT_HEIGHT_720_LINES: return 720U;
     case JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES: return 1080U;
+    default: return 0U;
+    }
+}
+
+UInt32 Jorv_captMaxOutWidthPixels(UInt32 code)
+{
+    switch (code) {
+    case JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_352_PIXELS: return 352U;
+    case JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_768_PIXELS: return 768U;
+    case JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1280_PIXELS: return 1280U;
+    case JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1920_PIXELS: return 1920U;
     default: return 0U;
     }
 }

@@ -32,10 +32,16 @@
 #define JORV_CAPT_WB_SLOTS (8U)
 #define JORV_CAPT_VPDMA_CH (2U)
 
-#define JORV_CAPT_LIST_BLOCK_SIZE (9216U)
-#define JORV_CAPT_WB_BANK_SIZE (1024U)
-/* Descriptors an instance's list may hold: each owns one slot in every bank. */
-#define JORV_CAPT_MAX_DESC (JORV_CAPT_WB_BANK_SIZE / 32U)
+/* An instance's list block: the list's descriptors, then the eight banks of
+ * write-back records. Every descriptor owns a place in every bank: one
+ * record (field storage) or one per field (frame storage), so a bank holds
+ * two records of each of the most descriptors create accepts. */
+#define JORV_CAPT_MAX_DESC (32U)
+#define JORV_CAPT_DESC_SIZE (32U)
+#define JORV_CAPT_DESC_AREA_SIZE (JORV_CAPT_MAX_DESC * JORV_CAPT_DESC_SIZE)
+#define JORV_CAPT_WB_FIELDS (2U)
+#define JORV_CAPT_WB_BANK_SIZE (JORV_CAPT_MAX_DESC * JORV_CAPT_WB_FIELDS * JORV_CAPT_DESC_SIZE)
+#define JORV_CAPT_LIST_BLOCK_SIZE (JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_SLOTS * JORV_CAPT_WB_BANK_SIZE)
 /* Descriptors one post covers: one status bit each. */
 #define JORV_CAPT_DESC_PER_POST (8U)
 #define JORV_CAPT_LIST_MEM_SIZE (JORV_CAPT_INST_MAX * JORV_CAPT_LIST_BLOCK_SIZE)
@@ -51,6 +57,12 @@
 /* The most lines one field can have: the parser counts a field's lines in
  * 11 bits. A descriptor without a height limit may write that many. */
 #define JORV_CAPT_FIELD_LINES_MAX (2047U)
+/* The most pixels one line can have, counted in 11 bits as well: what a
+ * descriptor without a width limit may write of a line. */
+#define JORV_CAPT_LINE_PIXELS_MAX (2047U)
+/* The largest pitch a descriptor's 16-bit line stride holds (a multiple of
+ * JORVHAL_VPDMA_LINE_STRIDE_ALIGN). */
+#define JORV_CAPT_PITCH_MAX (0xFFF0U)
 
 /* Instance states. */
 #define JORV_CAPT_STATE_FREE (0U)
@@ -189,6 +201,10 @@ typedef struct Jorv_CaptChObj_t {
     UInt32 memType;
     UInt16 maxOutWidth;
     UInt16 maxOutHeight;
+    /* The most bytes one line of a plane may receive: the width code's
+     * pixels (JORV_CAPT_LINE_PIXELS_MAX without one) times the bytes of a
+     * pixel. */
+    UInt32 maxLineBytes;
     UInt32 droppedFrameCount;
     UInt32 captureFrameCount;
     UInt32 fieldCount[2];
@@ -275,6 +291,10 @@ typedef struct Jorv_CaptObj_t {
     UInt32 subFrameQObjMissCount;
     /* The VIP path is held (create frees it on a later failure). */
     Bool pathAllocated;
+    /* The host's queue, dequeue and flush calls inside the instance's
+     * queues (they work without the instance lock): delete waits for none
+     * of them, it refuses while one is inside. Changed masked. */
+    UInt32 queueUsers;
 } Jorv_CaptObj;
 
 typedef struct {
@@ -299,7 +319,8 @@ extern Jorv_CaptCommonObj gJorv_captCommonObj;
 #define JORV_CAPT_LM_LOG_SIZE (500U)
 #define JORV_CAPT_LM_LOOP_LOG_SIZE (1024U)
 #define JORV_CAPT_LM_WAIT_POLLS (3000U)
-/* Looks at a posted list's completion, one a tick. */
+/* The longest a post waits for its list's completion, ticks (the
+ * list-complete interrupt ends the wait at once). */
 #define JORV_CAPT_LM_COMPLETE_TICKS (2U)
 #define JORV_CAPT_LM_UNMAPPED (0xFFFFU)
 /* The VPDMA performance monitors of the lower VIP clients: the list-update
@@ -334,6 +355,9 @@ typedef struct {
     Int32 state;
     UInt8 hwListNum;
     Semaphore_Handle lock;
+    /* Posted by the list's completion interrupt; a post waits on it. */
+    Semaphore_Handle semListDone;
+    Jem_Handle listDoneHandle;
     Jorv_CaptLmVpdmaChannelInfo vChannelInfo[JORV_CAPT_LM_NUM_VCH];
     Jorv_CaptLmCompleteCb completeCb;
     Clock_Handle clockHndl;
@@ -430,6 +454,8 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj);
 Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj);
 /* The lines of a maximum-height code (0: unlimited or no known code). */
 UInt32 Jorv_captMaxOutHeightLines(UInt32 code);
+/* The pixels of a maximum-width code (0: unlimited or no known code). */
+UInt32 Jorv_captMaxOutWidthPixels(UInt32 code);
 
 /* ------------------------------------------------------------ sub-frames */
 
@@ -513,9 +539,11 @@ Int32 Jorv_captInitializeList(Jorv_CaptObj *pObj);
  * record lies, never by a field a host frame could carry). */
 bool Jorv_captIsDropFrame(const TRLX_Frame *f);
 /* The lines one descriptor of the channel's plane may write (its height
- * code's, the most a field has without one; half for 4:2:0 chroma) and the
- * line skip it writes them with (2 for merged fields of frame storage). */
-void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip);
+ * code's, the most a field has without one; half for 4:2:0 chroma), the
+ * line skip it writes them with (2 for merged fields of frame storage) and
+ * the bytes of its widest line (maxLineBytes). */
+void Jorv_captPlaneShape(const Jorv_CaptChObj *ch, UInt32 plane, UInt32 *lines, UInt32 *lineSkip,
+                         UInt32 *lineBytes);
 /* The planes of one field, addr[0 .. vChannelNum), hold what the channel's
  * descriptors write into them, whole in host memory. */
 bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr);
@@ -556,6 +584,10 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
 Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
 Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
+/* A queue, dequeue or flush call enters an instance's queues only while it
+ * is created (false: it is free or being deleted) and leaves them when done. */
+bool Jorv_captEnterQueues(Jorv_CaptObj *pObj);
+void Jorv_captLeaveQueues(Jorv_CaptObj *pObj);
 /* Moves a queue's frames to the end of an answer in firmware memory. */
 Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
 Int32 Jorv_captStart(Tdrv_Handle handle);

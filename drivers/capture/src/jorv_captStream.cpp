@@ -530,7 +530,44 @@ bool answerListIsValid(const TRLX_FrameList *frameList, const Char *op)
     return false;
 }
 
+/* A checked copy of host frame f (entry i) into its channel's empty queue:
+ * false when the instance has no such stream or channel, the frame does not
+ * fit the channel or 16 frames wait. */
+bool takeFrame(Jorv_CaptObj *pObj, UInt32 lch, UInt32 streamId, const TRLX_Frame *copy, TRLX_Frame *f, UInt32 i)
+{
+    const UInt32 s = (JORV_CAPT_STREAM_ID_ANY == streamId) ? ((lch & 0x3FU) / 16U) : (streamId & 0xFFFFU);
+    if ((s >= pObj->numStream) || (((lch & 0x3FU) / 16U) != s) || ((lch & 0xFU) >= pObj->numCh)) {
+        return false;
+    }
+    Jorv_CaptChObj *ch = &pObj->chObj[s][lch & 0xFU];
+    if (!Jorv_captFrameFits(ch, copy)) {
+        Jorv_printf("EBADARGS: capture: frame %u of channel %u refused\n", static_cast<unsigned>(i),
+                    static_cast<unsigned>(copy->channelNum));
+        return false;
+    }
+    /* At most 16 waiting: the rest of the queue's room is for hand-backs. */
+    return (ch->emptyQue.count < JORV_CAPT_FRAMES_PER_CH) &&
+           (TRLX_SOK == JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT));
+}
+
 } // namespace
+
+bool Jorv_captEnterQueues(Jorv_CaptObj *pObj)
+{
+    Tarnos_MaskLock mask;
+    if (JORV_CAPT_STATE_FREE == pObj->state) {
+        return false;
+    }
+    pObj->queueUsers++;
+    return true;
+}
+
+void Jorv_captLeaveQueues(Jorv_CaptObj *pObj)
+{
+    Tarnos_MaskLock mask;
+    JORV_assert(0U != pObj->queueUsers);
+    pObj->queueUsers--;
+}
 
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId)
 {
@@ -585,26 +622,16 @@ Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
         }
         const UInt32 lch = gJorv_captCommonObj.trlvChannelNum2lChannelNumMap[chNum];
         Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[lch / JORV_CAPT_CH_PER_INST];
-        const UInt32 s = (JORV_CAPT_STREAM_ID_ANY == streamId) ? ((lch & 0x3FU) / 16U) : (streamId & 0xFFFFU);
-        if (((NULL != own) && (own != pObj)) || (JORV_CAPT_STATE_FREE == pObj->state) ||
-            (s >= pObj->numStream) || (((lch & 0x3FU) / 16U) != s) || ((lch & 0xFU) >= pObj->numCh)) {
+        if (((NULL != own) && (own != pObj)) || !Jorv_captEnterQueues(pObj)) {
             result = TRLX_EFAIL;
             continue;
         }
-        Jorv_CaptChObj *ch = &pObj->chObj[s][lch & 0xFU];
-        if (!Jorv_captFrameFits(ch, &copy)) {
-            Jorv_printf("EBADARGS: capture: frame %u of channel %u refused\n", static_cast<unsigned>(i),
-                        static_cast<unsigned>(chNum));
+        if (takeFrame(pObj, lch, streamId, &copy, f, i)) {
+            clearEntry(frameList, i);
+        } else {
             result = TRLX_EFAIL;
-            continue;
         }
-        /* At most 16 waiting: the rest of the queue's room is for hand-backs. */
-        if ((ch->emptyQue.count >= JORV_CAPT_FRAMES_PER_CH) ||
-            (TRLX_SOK != JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT))) {
-            result = TRLX_EFAIL;
-            continue;
-        }
-        clearEntry(frameList, i);
+        Jorv_captLeaveQueues(pObj);
     }
     return result;
 }
@@ -628,20 +655,20 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     Int32 wait = (0xFFFFFFFFU == timeout) ? JORVUTILS_QUE_WAIT_FOREVER : static_cast<Int32>(timeout & 0x7FFFFFFFU);
     for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
         Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
-        if (((NULL != own) && (own != pObj)) || (JORV_CAPT_STATE_FREE == pObj->state)) {
+        if ((NULL != own) && (own != pObj)) {
             continue;
         }
         if (answer.numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
             break;
         }
+        if (!Jorv_captEnterQueues(pObj)) {
+            continue;
+        }
         if (streamId >= pObj->numStream) {
             result = TRLX_EFAIL;
         }
-        if (TRLX_SOK != result) {
-            continue;
-        }
         JorvUtils_QueHandle *q = (0U != pObj->oneCallBackPerFrm) ? &pObj->fullQue1[streamId] : &pObj->fullQue[streamId];
-        for (;;) {
+        while (TRLX_SOK == result) {
             Ptr f = NULL;
             const Int32 st = JorvUtils_queGet(q, &f, 1U, wait);
             wait = JORVUTILS_QUE_NO_WAIT;
@@ -653,6 +680,7 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
                 break;
             }
         }
+        Jorv_captLeaveQueues(pObj);
     }
     (void)Jorv_captWriteFrameList(frameList, &answer);
     return result;
@@ -695,7 +723,11 @@ Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList)
         if (answer.numFrames >= TRLX_MAX_TRLV_FRAME_PTR) {
             break;
         }
-        if ((JORV_CAPT_STATE_CREATED != pObj->state) && (JORV_CAPT_STATE_STOPPED != pObj->state)) {
+        const bool entered = Jorv_captEnterQueues(pObj);
+        if (!entered || ((JORV_CAPT_STATE_CREATED != pObj->state) && (JORV_CAPT_STATE_STOPPED != pObj->state))) {
+            if (entered) {
+                Jorv_captLeaveQueues(pObj);
+            }
             if (NULL != own) {
                 result = TRLX_EFAIL; /* the list stays empty */
             }
@@ -710,6 +742,7 @@ Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList)
                 (void)Jorv_captDequeueFromQueToFrameList(&pObj->chObj[s][c].emptyQue, &answer);
             }
         }
+        Jorv_captLeaveQueues(pObj);
     }
     (void)Jorv_captWriteFrameList(frameList, &answer);
     return result;
@@ -760,18 +793,19 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
         return TRLX_EFAIL;
     }
     pObj->allDescMask = 0U;
-    UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_WB_BANK_SIZE;
+    UInt8 *wrAddr = pObj->listAddr + JORV_CAPT_DESC_AREA_SIZE;
     UInt32 k = 0U;
-    for (UInt32 c = 0U; c < pObj->numCh; c++) {
-        for (UInt32 s = 0U; s < pObj->numStream; s++) {
+    Int32 built = TRLX_SOK;
+    for (UInt32 c = 0U; (c < pObj->numCh) && (TRLX_SOK == built); c++) {
+        for (UInt32 s = 0U; (s < pObj->numStream) && (TRLX_SOK == built); s++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
             pObj->strVChCnt[s] = 0U;
             if ((TRLX_SF_INTERLACED == a->inScanFormat) && (TRLX_BUF_FMT_FRAME == ch->frameCapture)) {
-                (void)Jorv_captAddFrmToList(pObj, ch, wrAddr);
+                built = Jorv_captAddFrmToList(pObj, ch, wrAddr);
                 wrAddr += ch->vChannelNum * 64U;
                 ch->frameCaptureState = 0U;
             } else {
-                (void)Jorv_captAddToList(pObj, ch);
+                built = Jorv_captAddToList(pObj, ch);
                 wrAddr += ch->vChannelNum * 32U;
             }
             for (UInt32 v = 0U; v < ch->vChannelNum; v++) {
@@ -783,7 +817,14 @@ Int32 Jorv_captStart(Tdrv_Handle handle)
             }
         }
     }
+    if (TRLX_SOK != built) {
+        /* Nothing runs: the instance stays as it was. */
+        Jorv_captLmUnlock();
+        return TRLX_EFAIL;
+    }
     JORV_assert(0U != pObj->listSize);
+    /* Every channel's records lie in its own place of the banks. */
+    JORV_assert(wrAddr <= (pObj->listAddr + JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_BANK_SIZE));
     pObj->descMask = 0xFFFFFFFFU;
     if (TRLX_BUF_FMT_FRAME == pObj->frameCapture) {
         (void)Jorv_captInitializeList(pObj);

@@ -36,8 +36,9 @@ TEST_F(CaptBuild, FieldStorageSlotsSitInTheBanksAtTheDescriptorsPositions)
     ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddToList(o, ch); }));
     EXPECT_EQ(64u, o->listSize);
     for (UInt32 k = 0; k < 8; k++) {
-        EXPECT_EQ(o->listAddr + 1024 * (k + 1), ch->writeDescAddr[0][k]);
-        EXPECT_EQ(o->listAddr + 32 + 1024 * (k + 1), ch->writeDescAddr[1][k]);
+        UInt8 *bank = o->listAddr + JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_BANK_SIZE * k;
+        EXPECT_EQ(bank, ch->writeDescAddr[0][k]);
+        EXPECT_EQ(bank + 32, ch->writeDescAddr[1][k]);
         EXPECT_EQ(JORV_CAPT_DROP_FRAME_CHANNEL, ch->dropFrame[k].channelNum);
     }
     EXPECT_EQ(&ch->dropFrame[0], ch->pTmpFrame);
@@ -45,20 +46,42 @@ TEST_F(CaptBuild, FieldStorageSlotsSitInTheBanksAtTheDescriptorsPositions)
     EXPECT_EQ(1u, gJorv_captLmObj.vChannelInfo[ch->vChannelId[1]].vChannel2vChannelIdxMap);
 }
 
+/* Create refuses the pitches the descriptor builder would; should one reach
+ * it all the same, the builder's refusal ends the list and the start. */
+TEST_F(CaptBuild, ADescriptorTheBuilderRefusesFailsTheStart)
+{
+    Jorv_CaptObj *o = twoPlane(2);
+    Jorv_CaptChObj *ch = &o->chObj[0][0];
+    ch->pitch[1] = 1448;
+    Int32 built = TRLX_SOK;
+    ASSERT_TRUE(sim::runInTask([&] { built = Jorv_captAddToList(o, ch); }));
+    EXPECT_EQ(TRLX_EBADARGS, built);
+    EXPECT_EQ(32u, o->listSize) << "the luma descriptor only";
+    EXPECT_TRUE(capttest::printed("descriptor refused"));
+
+    const UInt32 list = gJorv_captLmObj.hwListNum;
+    const size_t before = sim::vpdma().postsOf(list).size();
+    EXPECT_EQ(TRLX_EFAIL, inTask([&] { return Jorv_captStart(o); }));
+    EXPECT_EQ(JORV_CAPT_STATE_CREATED, o->state);
+    EXPECT_EQ(before, sim::vpdma().postsOf(list).size()) << "nothing posted";
+    EXPECT_EQ(TRLX_SOK, del(o));
+}
+
 TEST_F(CaptBuild, FrameStorageWithAnEmptyQueueArmsDropFrameZeroTwice)
 {
     Jorv_CaptObj *o = twoPlane(0);
     Jorv_CaptChObj *ch = &o->chObj[0][0];
     ch->frameCapture = TRLX_BUF_FMT_FRAME;
-    UInt8 *b = o->listAddr + 1024;
+    UInt8 *b = o->listAddr + JORV_CAPT_DESC_AREA_SIZE;
+    constexpr UInt32 kBank = JORV_CAPT_WB_BANK_SIZE;
     ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddFrmToList(o, ch, b); }));
     for (UInt32 k = 0; k < 8; k++) {
-        EXPECT_EQ(b + 1024 * k, ch->writeDescAddr[0][k]);
-        EXPECT_EQ(b + 32 + 1024 * k, ch->writeDescAddr[1][k]);
+        EXPECT_EQ(b + kBank * k, ch->writeDescAddr[0][k]);
+        EXPECT_EQ(b + 32 + kBank * k, ch->writeDescAddr[1][k]);
     }
     /* Three sets of two planes: field 0 and 1 of the first frame in bank 0,
      * field 0 of the second frame in bank 1. */
-    const UInt8 *expectedWb[3][2] = {{b, b + 32}, {b + 64, b + 96}, {b + 1024, b + 1024 + 32}};
+    const UInt8 *expectedWb[3][2] = {{b, b + 32}, {b + 64, b + 96}, {b + kBank, b + kBank + 32}};
     for (UInt32 set = 0; set < 3; set++) {
         for (UInt32 i = 0; i < 2; i++) {
             Jorv_CaptLmDataDescParseInfo p = {};
@@ -100,14 +123,16 @@ TEST_F(CaptBuild, AnUnbalancedTwoPlanePostIsPostedAgain)
 TEST_F(CaptBuild, TheDropBufferIsUsedOnlyWhereItHoldsWhatTheChannelWrites)
 {
     constexpr UInt32 kPitch = 64;
+    /* The last line: up to 352 YUYV pixels, the narrowest width code. */
+    constexpr UInt32 kLine = 352u * 2u;
     UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
     struct Case {
         const char *name;
         bool frame;
         UInt32 bytes; /* a field's span from the buffer's start */
     } cases[] = {
-        {"field storage", false, kPitch * 288u},
-        {"merged frame storage", true, kPitch * (2u * 287u + 1u)},
+        {"field storage", false, kPitch * 287u + kLine},
+        {"merged frame storage", true, kPitch * 2u * 287u + kLine},
     };
     for (const Case &c : cases) {
         for (UInt32 shorter = 0; shorter <= 16u; shorter += 16u) {
@@ -128,7 +153,7 @@ TEST_F(CaptBuild, TheDropBufferIsUsedOnlyWhereItHoldsWhatTheChannelWrites)
             sim::clearSystemPrint();
             ASSERT_TRUE(sim::runInTask([&] {
                 if (c.frame) {
-                    (void)Jorv_captAddFrmToList(o, ch, o->listAddr + 1024);
+                    (void)Jorv_captAddFrmToList(o, ch, o->listAddr + JORV_CAPT_DESC_AREA_SIZE);
                 } else {
                     (void)Jorv_captAddToList(o, ch);
                 }

@@ -33,10 +33,10 @@ TEST_F(CaptList, DiscreteSyncStartOnPortBWithTwoPlanes)
     const auto posts = sim::vpdma().postsOf(list);
     ASSERT_EQ(before + 1u, posts.size());
     EXPECT_EQ(144u, posts.back().sizeBytes);
-    const UInt32 *w = reinterpret_cast<const UInt32 *>(gJorv_captListMem + 9216 + 16);
+    const UInt32 *w = reinterpret_cast<const UInt32 *>(gJorv_captListMem + JORV_CAPT_LIST_BLOCK_SIZE + 16);
     EXPECT_EQ(54u, (w[3] >> 16) & 0x1FFu) << "the dummy on the sequence channel";
     EXPECT_EQ(2u, w[4] & 2u) << "drops its data";
-    const UInt32 *soc = reinterpret_cast<const UInt32 *>(gJorv_captListMem + 9216 + 48);
+    const UInt32 *soc = reinterpret_cast<const UInt32 *>(gJorv_captListMem + JORV_CAPT_LIST_BLOCK_SIZE + 48);
     EXPECT_EQ((0xCu << 27) | (54u << 16), soc[3]);
     /* Run through the model's interpreter: overlay 3 enabled port B. */
     EXPECT_NE(0u, sim::busRead(JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_PORT_B_OFFSET) & (1u << 8));
@@ -55,7 +55,7 @@ TEST_F(CaptList, DiscreteSyncOnA24BitInterfaceUsesTheRgbChannel)
     ASSERT_EQ(TRLX_SOK, st->retVal);
     Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[2];
     ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captDoDisSyncStartSequence(o); }));
-    const UInt32 *w = reinterpret_cast<const UInt32 *>(gJorv_captListMem + 2 * 9216 + 16);
+    const UInt32 *w = reinterpret_cast<const UInt32 *>(gJorv_captListMem + 2 * JORV_CAPT_LIST_BLOCK_SIZE + 16);
     EXPECT_EQ(177u, (w[3] >> 16) & 0x1FFu);
     const UInt32 ovlySize = JorvHal_jorvGetVipMuxConfigOvlySize();
     const UInt32 *ov2 = reinterpret_cast<const UInt32 *>(gJorv_captVipConfigMem + ovlySize);

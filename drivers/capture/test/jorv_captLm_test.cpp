@@ -1,8 +1,8 @@
 /*
  * Capture list manager: descriptor words as the hardware reads them, the
  * write-back parse, the periodic post's status read-back and statistics,
- * lists longer than one post, and the post's bounded, sleeping wait for
- * the list's completion.
+ * lists longer than one post, and the post's bounded wait, asleep until the
+ * list's completion interrupt, for the list's completion.
  */
 #include "drivers/capture/test/jorv_captTestUtil.h"
 #include "hal/regs/jorvhal_vpdmaRegs.h"
@@ -245,23 +245,26 @@ public:
 
 class CaptLmWait : public CaptTest {};
 
-TEST_F(CaptLmWait, APostLooksAtTheListsCompletionOnceATickNeverInABusyLoop)
+TEST_F(CaptLmWait, APostWaitsForItsListsCompletionAsleepNeverInABusyLoop)
 {
     UInt8 *mem = gJorv_captListMem;
     struct Case {
         const char *name;
+        UInt32 delay;      /* ticks the list runs */
         bool hidden;       /* the completion is never reported */
-        UInt32 maxReads;   /* of the status register, the clears included */
+        UInt32 maxReads;   /* of the status register (a wake left from the list before costs one) */
         UInt32 ticks;      /* the post takes */
         UInt32 timeouts;   /* of the first wait */
     } cases[] = {
-        {"a list that completes", false, 4u, 1u, 0u},
-        {"a completion never reported", true, 2u + JORV_CAPT_LM_COMPLETE_TICKS, JORV_CAPT_LM_COMPLETE_TICKS, 1u},
+        {"a list that completes at once", 0u, false, 1u, 0u, 0u},
+        {"a list that runs a tick: its interrupt ends the wait", 1u, false, 3u, 1u, 0u},
+        {"a completion never reported", 0u, true, 2u + JORV_CAPT_LM_COMPLETE_TICKS, JORV_CAPT_LM_COMPLETE_TICKS, 1u},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ListStatusCounter status;
         status.hide = c.hidden;
+        sim::vpdma().setCompletionDelay(c.delay);
         const UInt32 timeouts = gJorv_captLmObj.intcTimeoutCount;
         const UInt32 timeouts2 = gJorv_captLmObj.intcTimeoutCount2;
         UInt32 t0 = 0, t1 = 0;
@@ -270,8 +273,9 @@ TEST_F(CaptLmWait, APostLooksAtTheListsCompletionOnceATickNeverInABusyLoop)
             (void)Jorv_captLmPostDescList(mem, 32);
             t1 = Clock_getTicks();
         }));
+        sim::vpdma().setCompletionDelay(0u);
         EXPECT_LE(status.reads, c.maxReads);
-        EXPECT_EQ(c.ticks, t1 - t0) << "the tick every post is followed by, and the bound's";
+        EXPECT_EQ(c.ticks, t1 - t0) << "as long as the list runs, or the bound";
         EXPECT_EQ(timeouts + c.timeouts, gJorv_captLmObj.intcTimeoutCount);
         EXPECT_EQ(timeouts2, gJorv_captLmObj.intcTimeoutCount2) << "the stopped list is idle at once";
         EXPECT_FALSE(sim::vpdma().listBusy(gJorv_captLmObj.hwListNum));

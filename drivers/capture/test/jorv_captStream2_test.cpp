@@ -549,17 +549,18 @@ TEST_F(CaptSteps, AFrameStorageChannelTakesSixtyFourBytesOfEachBankPerPlane)
     sp->bufferFmt = TRLX_BUF_FMT_FRAME;
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
     start(o);
-    /* B is 1,024 bytes into the block: field 0 at B and B + 32, field 1 at
+    /* B is past the descriptor area: field 0 at B and B + 32, field 1 at
      * B + 64 and B + 96; the next channel starts at B + 128. */
-    UInt8 *b = o->listAddr + 1024;
+    UInt8 *b = o->listAddr + JORV_CAPT_DESC_AREA_SIZE;
+    constexpr UInt32 kBank = JORV_CAPT_WB_BANK_SIZE;
     const Jorv_CaptChObj &two = o->chObj[0][0];
     const Jorv_CaptChObj &one = o->chObj[1][0];
     ASSERT_EQ(2u, two.vChannelNum);
     for (UInt32 k = 0; k < 8; k++) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(b + 1024 * k, two.writeDescAddr[0][k]);
-        EXPECT_EQ(b + 32 + 1024 * k, two.writeDescAddr[1][k]);
-        EXPECT_EQ(b + 128 + 1024 * k, one.writeDescAddr[0][k]);
+        EXPECT_EQ(b + kBank * k, two.writeDescAddr[0][k]);
+        EXPECT_EQ(b + 32 + kBank * k, two.writeDescAddr[1][k]);
+        EXPECT_EQ(b + 128 + kBank * k, one.writeDescAddr[0][k]);
     }
     /* After the first wake-up the descriptors carry the first frame's bottom
      * field: its write-back entries are 32 bytes a plane after the top's. */
@@ -627,6 +628,10 @@ TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
 TEST_F(CaptSteps, APlaneIsCheckedForTheLinesAndLineSkipItsDescriptorsWrite)
 {
     constexpr UInt32 p = kPitch;
+    /* The last line as wide as the narrowest width code (352 pixels) lets
+     * it be: 2 bytes a pixel of YUYV, 1 of a 4:2:0 plane. */
+    constexpr UInt32 yuyv = 352u * 2u;
+    constexpr UInt32 plane = 352u;
     struct Case {
         const char *name;
         UInt32 df;
@@ -638,19 +643,19 @@ TEST_F(CaptSteps, APlaneIsCheckedForTheLinesAndLineSkipItsDescriptorsWrite)
         UInt32 bytes;
     } cases[] = {
         {"field storage, 288 lines", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES, TRLX_BUF_FMT_FIELD,
-         FALSE, 0, 0, p * 288u},
+         FALSE, 0, 0, p * 287u + yuyv},
         {"no height limit: the most lines a field has", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED,
-         TRLX_BUF_FMT_FIELD, FALSE, 0, 0, p * JORV_CAPT_FIELD_LINES_MAX},
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 0, p * (JORV_CAPT_FIELD_LINES_MAX - 1u) + yuyv},
         {"frame storage, separate fields", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
-         TRLX_BUF_FMT_FRAME, FALSE, 1, 0, p * 576u},
+         TRLX_BUF_FMT_FRAME, FALSE, 1, 0, p * 575u + yuyv},
         {"merged fields, the top field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
-         TRLX_BUF_FMT_FRAME, TRUE, 0, 0, p * (2u * 287u + 1u)},
+         TRLX_BUF_FMT_FRAME, TRUE, 0, 0, p * 2u * 287u + yuyv},
         {"merged fields, the bottom field", TRLX_DF_YUV422I_YUYV, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
-         TRLX_BUF_FMT_FRAME, TRUE, 1, 0, p * (2u * 287u + 1u)},
+         TRLX_BUF_FMT_FRAME, TRUE, 1, 0, p * 2u * 287u + yuyv},
         {"4:2:0 chroma: half the lines", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES,
-         TRLX_BUF_FMT_FIELD, FALSE, 0, 1, p * 288u},
+         TRLX_BUF_FMT_FIELD, FALSE, 0, 1, p * 287u + plane},
         {"4:2:0 chroma, merged fields", TRLX_DF_YUV420SP_UV, JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, TRLX_BUF_FMT_FRAME,
-         TRUE, 1, 1, p * (2u * 287u + 1u)},
+         TRUE, 1, 1, p * 2u * 287u + plane},
     };
     UInt8 *end = static_cast<UInt8 *>(const_cast<void *>(sim::host::memBase())) + sim::host::HOST_MEM_SIZE;
     for (const Case &c : cases) {

@@ -57,6 +57,33 @@ TEST_F(CaptCreate, RefusedRecordsAsATable)
              a->outStreamInfo[0].dataFormat = TRLX_DF_YUV420SP_UV;
          },
          TRLX_EBADARGS},
+        /* One DMA channel serves a single-channel mode: every further
+         * channel would share it. */
+        {"2 channels in single-channel mode 0", [](Jorv_CaptCreateParams *a) { a->numCh = 2; }, TRLX_EBADARGS},
+        {"16 channels in discrete-sync mode 6",
+         [](Jorv_CaptCreateParams *a) {
+             a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_DISCRETE_SYNC_ACTVID_VSYNC;
+             a->numCh = 16;
+         },
+         TRLX_EBADARGS},
+        /* Pitches the DMA engine's line stride cannot hold. */
+        {"pitch 1448, not a multiple of 16", [](Jorv_CaptCreateParams *a) { a->outStreamInfo[0].pitch[0] = 1448; },
+         TRLX_EBADARGS},
+        {"pitch 66976, beyond 16 bits (1440 in them)",
+         [](Jorv_CaptCreateParams *a) { a->outStreamInfo[0].pitch[0] = 0x10000u + 1440u; }, TRLX_EBADARGS},
+        {"4:2:0 chroma pitch 1441",
+         [](Jorv_CaptCreateParams *a) {
+             a->outStreamInfo[0].dataFormat = TRLX_DF_YUV420SP_UV;
+             a->outStreamInfo[0].pitch[1] = 1441;
+         },
+         TRLX_EBADARGS},
+        {"second stream's pitch 8",
+         [](Jorv_CaptCreateParams *a) {
+             a->numStream = 2;
+             a->outStreamInfo[1].dataFormat = TRLX_DF_RAW_VBI;
+             a->outStreamInfo[1].pitch[0] = 8;
+         },
+         TRLX_EBADARGS},
         {"sub-frame without callback",
          [](Jorv_CaptCreateParams *a) {
              a->outStreamInfo[0].subFrameModeEnable = 1;
@@ -152,6 +179,57 @@ TEST_F(CaptCreate, RefusedRecordsAsATable)
         Jorv_CaptCreateStatus *ok = status();
         Tdrv_Handle h = create(0, args(), ok);
         ASSERT_EQ(TRLX_SOK, ok->retVal);
+        EXPECT_EQ(TRLX_SOK, del(h));
+    }
+}
+
+/* The width code and the widest line of a stream's descriptors: the
+ * narrowest code whose lines are at least as wide as the pitch holds (a
+ * source the pitch holds is never cut), none above the widest code; a line
+ * then takes up to the code's pixels (2,047 without one). */
+TEST_F(CaptCreate, TheWidthCodeIsTheNarrowestThatHoldsThePitch)
+{
+    struct Case {
+        const char *name;
+        UInt32 df;
+        UInt32 pitch0, pitch1;
+        UInt16 code;
+        UInt32 lineBytes;
+    } cases[] = {
+        {"YUYV pitch 64", TRLX_DF_YUV422I_YUYV, 64, 7, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_352_PIXELS, 704},
+        {"YUYV pitch 0", TRLX_DF_YUV422I_YUYV, 0, 0, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_352_PIXELS, 704},
+        {"YUYV 352 pixels", TRLX_DF_YUV422I_YUYV, 704, 0, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_352_PIXELS, 704},
+        {"YUYV 720 pixels", TRLX_DF_YUV422I_YUYV, 1440, 0, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_768_PIXELS, 1536},
+        {"YUYV 1920 pixels", TRLX_DF_YUV422I_YUYV, 3840, 0, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1920_PIXELS, 3840},
+        {"YUYV 1928 pixels", TRLX_DF_YUV422I_YUYV, 3856, 0, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_UNLIMITED, 4094},
+        {"4:2:0, the narrower plane", TRLX_DF_YUV420SP_UV, 1920, 1280, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1280_PIXELS,
+         1280},
+        {"RGB 888, 1280 pixels", TRLX_DF_RGB24_888, 3840, 0, JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1280_PIXELS, 3840},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptCreateParams *a = args();
+        a->outStreamInfo[0].dataFormat = c.df;
+        a->outStreamInfo[0].pitch[0] = c.pitch0;
+        a->outStreamInfo[0].pitch[1] = c.pitch1;
+        if (TRLX_DF_RGB24_888 == c.df) {
+            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_24BIT;
+            a->inDataFormat = TRLX_DF_RGB24_888;
+        }
+        Jorv_CaptCreateStatus *st = status();
+        Tdrv_Handle h = create(0, a, st);
+        ASSERT_EQ(TRLX_SOK, st->retVal);
+        Jorv_CaptObj *o = &gJorv_captCommonObj.captureObj[0];
+        Jorv_CaptChObj *ch = &o->chObj[0][0];
+        EXPECT_EQ(c.code, ch->maxOutWidth);
+        EXPECT_EQ(c.lineBytes, ch->maxLineBytes);
+        o->listAddr = gJorv_captListMem;
+        o->listSize = 0;
+        ASSERT_TRUE(sim::runInTask([&] { (void)Jorv_captAddToList(o, ch); }));
+        for (UInt32 i = 0; i < ch->vChannelNum; i++) {
+            const UInt32 *w = reinterpret_cast<const UInt32 *>(o->listAddr + 32u * i);
+            EXPECT_EQ(c.code, (w[5] >> 4) & 7u) << "the descriptor of plane " << i;
+        }
         EXPECT_EQ(TRLX_SOK, del(h));
     }
 }

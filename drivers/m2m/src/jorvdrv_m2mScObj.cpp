@@ -102,6 +102,11 @@ UInt32 JorvMdrvScAllocChObjs(JorvMdrv_ScChObj *pool, JorvMdrv_ScChObj **objs, UI
             /* Whatever a previous handle left: no slices until the
              * parameters say so. */
             o->subFrameChPrms.subFrameMdEnable = FALSE;
+            /* Both sets hold what the cores are programmed with at create. */
+            o->rtGen = 0U;
+            o->progGen[0] = 0U;
+            o->progGen[1] = 0U;
+            o->heldBypass = FALSE;
             objs[k] = o;
             k++;
         }
@@ -286,6 +291,7 @@ void repeatChannel(JorvMdrv_ScChParams *rec, const JorvMdrv_ScChParams *prev, co
     obj->subFrameChPrms = prevObj->subFrameChPrms;
     obj->heldInFmt = rec->chParams.inFmt;
     obj->heldOutFmt = rec->chParams.outFmt;
+    obj->heldBypass = prevObj->heldBypass;
     obj->repeatsPrev = TRUE;
 }
 
@@ -352,6 +358,7 @@ Bool takeChannel(const HostRecWords &words, JorvMdrv_ScChParams *rec, JorvMdrv_S
     rec->chParams.outMemType = host.outMemType;
     obj->heldInFmt = rec->chParams.inFmt;
     obj->heldOutFmt = rec->chParams.outFmt;
+    obj->heldBypass = (0U != rec->scCfg.bypass) ? TRUE : FALSE;
     JorvMdrvScKeepFirst(status, st);
     return TRUE;
 }
@@ -377,8 +384,12 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         return TRLX_EBADARGS;
     }
 
-    JorvMdrv_ReadOnce ro;  /* channels may share their records */
-    JorvMdrv_readOnceInit(&ro);
+    /* Channels may share their records: the channel array and each
+     * channel's scaler, crop and slice records, each read once (into the
+     * channel's copy, which stays as read). */
+    JorvMdrv_ReadOnceStore<1U + (3U * JORV_M2M_SC_MAX_CH_PER_HANDLE), 0U> reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
     if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
         return notInSharedMemory(params);
     }
@@ -441,6 +452,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         for (UInt32 ch = n; ch < handleObj->numChannels; ch++) {
             handleObj->chObjs[ch]->heldInFmt = c0->heldInFmt;
             handleObj->chObjs[ch]->heldOutFmt = c0->heldOutFmt;
+            handleObj->chObjs[ch]->heldBypass = c0->heldBypass;
             handleObj->chObjs[ch]->repeatsPrev = FALSE;
         }
     } else {

@@ -15,6 +15,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
+#include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -46,14 +47,14 @@ Bool copyRt(const void *hostRt, JorvMdrv_ScRtCopy *c, UInt32 *present, JorvMdrv_
 
 /* The frames, then each position's run-time and slice records, in that
  * order of checks. */
-Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q, JorvMdrv_ReadOnce *ro)
 {
     const UInt32 n = q->inList.numFrames;
     UInt16 k = q->frames;
     for (UInt32 i = 0U; i < n; i++, k = JorvMdrvScNextFrame(k)) {
         JorvMdrv_ScFrameCopy &c = JorvMdrvScFrame(k);
-        if ((TRLX_SOK != Jorv_hostReadFrame(&c.in, q->inList.frames[i])) ||
-            (TRLX_SOK != Jorv_hostReadFrame(&c.out, q->outList.frames[i]))) {
+        if ((TRLX_SOK != JorvMdrv_readOnceKept(ro, &c.in, q->inList.frames[i], sizeof(c.in))) ||
+            (TRLX_SOK != JorvMdrv_readOnceKept(ro, &c.out, q->outList.frames[i], sizeof(c.out)))) {
             JORV_ERRPRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
@@ -69,8 +70,6 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
     /* A channel's first position runs on its own object, which slices when
      * the channel does; a repeated one runs whole on a scratch-pad object. */
     UInt32 seen[(JORV_M2M_SC_MAX_CH_PER_HANDLE + 31U) / 32U] = {};
-    JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    JorvMdrv_readOnceInit(&ro);
     k = q->frames;
     for (UInt32 i = 0U; i < n; i++, k = JorvMdrvScNextFrame(k)) {
         JorvMdrv_ScFrameCopy &c = JorvMdrvScFrame(k);
@@ -79,7 +78,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         seen[ch / 32U] |= (1U << (ch % 32U));
         const void *hostRt = (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? ((0U == i) ? q->inList.perListCfg : NULL)
                                                                        : c.in.perFrameCfg;
-        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent, &ro)) {
+        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent, ro)) {
             JORV_ERRPRINT("EBADARGS: run-time parameters of frame %u are not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
@@ -87,7 +86,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         c.answerNum = 0U;
         c.answerLines = 0U;
         if (TRUE == c.sliced) {
-            if ((TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
+            if ((TRLX_SOK != JorvMdrv_readOnce(ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
                 (FALSE == Jorv_hostPtrIsValid(c.out.subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
                 JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
                 return TRLX_EBADARGS;
@@ -99,14 +98,14 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
 
 } // namespace
 
-Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj, JorvMdrv_ReadOnce *ro)
 {
     queueObj->frames = JorvMdrv_frameCopyTake(&gJorvMdrvScFrameCopies, queueObj->inList.numFrames);
     if (JORVMDRV_NO_FRAME_COPY == queueObj->frames) {
         JORV_ERRPRINT("EAGAIN: the frames of waiting requests fill the driver's copies\n");
         return TRLX_EAGAIN;
     }
-    const Int32 status = copyFrames(handleObj, queueObj);
+    const Int32 status = copyFrames(handleObj, queueObj, ro);
     if (TRLX_SOK != status) {
         JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &queueObj->frames);
     }
@@ -121,16 +120,23 @@ Bool spanFits(UInt32 start, UInt32 size, UInt32 extent)
     return ((start > extent) || (size > (extent - start))) ? FALSE : TRUE;
 }
 
-/* The pitch checks of a run-time record (copied); each fault printed once. */
+/* A run-time frame record's pitches hold its lines, in every plane the
+ * channel's data format keeps: lines one pitch apart never overlap, so the
+ * buffer checks see every byte the hardware moves. */
+Bool pitchesHoldLines(const Jorv_FrameParams *p, const TRLX_Format &chFmt)
+{
+    return JorvMdrv_pitchesHoldLines(JorvMdrv_formatWithRt(chFmt, p));
+}
+
+/* The checks of a run-time record (copied); each fault printed once. */
 Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
 {
     Int32 result = TRLX_SOK;
-    const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == h->chParams[0]->inFmt.dataFormat) ? 2U : 1U;
     const Jorv_FrameParams *inP = rt.rt.inFrmPrms;
     const Jorv_FrameParams *outP = rt.rt.outFrmPrms;
     const Jorv_CropConfig *crop = rt.rt.srcCropCfg;
     if (NULL != inP) {
-        if ((inP->width > (pMul * inP->pitch[0])) || ((1U == pMul) && (inP->width > inP->pitch[1]))) {
+        if (FALSE == pitchesHoldLines(inP, h->chParams[0]->inFmt)) {
             JORV_ERRPRINT("Source pitch is less than width\n");
             result = TRLX_EINVALID_PARAMS;
         }
@@ -145,17 +151,11 @@ Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
             }
         }
     }
-    if ((NULL != outP) && (outP->pitch[0] < (2U * outP->width))) {
+    if ((NULL != outP) && (FALSE == pitchesHoldLines(outP, h->chParams[0]->outFmt))) {
         JORV_ERRPRINT("Target Pitch less than Target Width\n");
         result = TRLX_EINVALID_PARAMS;
     }
     return result;
-}
-
-Bool pitchOk(const Jorv_FrameParams *p, UInt32 dataFormat)
-{
-    const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == dataFormat) ? 2U : 1U;
-    return ((p->width > (pMul * p->pitch[0])) || ((1U == pMul) && (p->width > p->pitch[1]))) ? FALSE : TRUE;
 }
 
 /* The request layer's steps. drv: the handle. Under the instance's lock
@@ -192,6 +192,15 @@ void prepareCoeff(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
     mlm->submitReqType = MLM_SRT_NO_SOC;
     q->heldSets = h->parent->curScFactor;
     h->parent->curScFactor = JorvMdrvScNoFactor();
+}
+
+/* A frame request checked whole before its build (a coefficient load has
+ * nothing to refuse). */
+Int32 scCheck(Ptr drv, JorvMdrv_Req *req)
+{
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(drv);
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
+    return (DMEM_Q_OBJ_TYPE_COEFF == q->type) ? TRLX_SOK : JorvMdrvScCheckDescList(h, q);
 }
 
 Int32 scPrepare(Ptr drv, JorvMdrv_Req *req)
@@ -250,7 +259,7 @@ void scNotify(Ptr drv)
 
 } // namespace
 
-const JorvMdrv_ReqOps gJorvMdrvScReqOps = {scPrepare, scUnprepare, scAnswer, scRelease, NULL, scNotify};
+const JorvMdrv_ReqOps gJorvMdrvScReqOps = {scCheck, scPrepare, scUnprepare, scAnswer, scRelease, NULL, scNotify};
 
 Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj)
 {
@@ -272,7 +281,7 @@ Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv
         const Jorv_FrameParams *inP = last->rt.inFrmPrms;
         const Jorv_FrameParams *outP = last->rt.outFrmPrms;
         const Jorv_CropConfig *crop = last->rt.srcCropCfg;
-        if ((NULL != inP) && (FALSE == pitchOk(inP, p->inFmt.dataFormat))) {
+        if ((NULL != inP) && (FALSE == pitchesHoldLines(inP, p->inFmt))) {
             return TRLX_EINVALID_PARAMS;
         }
         if ((NULL != inP) && (NULL != crop) &&
@@ -280,7 +289,7 @@ Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv
              (FALSE == spanFits(crop->cropStartY, crop->cropHeight, inP->height)))) {
             return TRLX_EINVALID_PARAMS;
         }
-        if ((NULL != outP) && (FALSE == pitchOk(outP, p->outFmt.dataFormat))) {
+        if ((NULL != outP) && (FALSE == pitchesHoldLines(outP, p->outFmt))) {
             return TRLX_EINVALID_PARAMS;
         }
     }
@@ -300,8 +309,11 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     JorvMdrv_ScQueueObj stage;
     memset(&stage, 0, sizeof(stage));
     stage.frames = JORVMDRV_NO_FRAME_COPY;
+    JorvMdrv_ScRequestReads reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
     TRLX_ProcessList &pl = stage.req.procList;
-    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
+    if (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &pl, processList, sizeof(pl))) {
         JORV_ERRPRINT("EBADARGS: process list not in shared memory\n");
         JORV_ERRPRINT("INVALID_PARAMS: Run time params not proper\n");
         return TRLX_EBADARGS;
@@ -313,8 +325,8 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
         JORV_ERRPRINT("INVALID_PARAMS: Run time params not proper\n");
         return counts;
     }
-    if ((TRLX_SOK != Jorv_hostReadFrameList(&stage.inList, pl.inFrameList[0])) ||
-        (TRLX_SOK != Jorv_hostReadFrameList(&stage.outList, pl.outFrameList[0]))) {
+    if ((TRLX_SOK != JorvMdrv_readOnceKept(&ro, &stage.inList, pl.inFrameList[0], sizeof(stage.inList))) ||
+        (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &stage.outList, pl.outFrameList[0], sizeof(stage.outList)))) {
         JORV_ERRPRINT("EBADARGS: frame lists not in shared memory\n");
         JORV_ERRPRINT("INVALID_PARAMS: Run time params not proper\n");
         return TRLX_EBADARGS;
@@ -324,7 +336,7 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     checkPl.outFrameList[0] = &stage.outList;
     Int32 status = TRLX_checkProcessList(&checkPl, 1U, 1U, h->numChannels);
     if (TRLX_SOK == status) {
-        status = JorvMdrvScCopyFrames(h, &stage);
+        status = JorvMdrvScCopyFrames(h, &stage, &ro);
     }
     if (TRLX_SOK == status) {
         if (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) {

@@ -1,7 +1,8 @@
 /*
  * VIP input model: a channel takes one descriptor at a time, a field is
  * written only while its port runs, with line skip, drop and the completion
- * record; the consumption mask of a post reports what was taken; a
+ * record, its lines as wide as the source and cut at the descriptor's
+ * limits; the consumption mask of a post reports what was taken; a
  * channel named by an interrupt-change descriptor gets its client event
  * every programmed line count and its channel event at the field end.
  */
@@ -43,12 +44,12 @@ protected:
         memset(b_.buf, 0, 4 * 64);
         memset(b_.rec, 0, 32);
     }
-    /* One outbound descriptor on channel ch: stride 64, skip, drop. */
+    /* One outbound YUYV descriptor on channel ch: stride 64, skip, drop. */
     void build(UInt32 ch, UInt32 skip, bool drop)
     {
         UInt32 *w = b_.list;
         memset(w, 0, 32);
-        w[0] = 64u | (skip << 16) | (skip << 20) | (1u << 26);
+        w[0] = 64u | (skip << 16) | (skip << 20) | (static_cast<UInt32>(JORVHAL_VPDMA_CHANDT_YC422) << 26);
         w[2] = drop ? 0u : Jorv_ptrToAddr(b_.buf);
         w[3] = (0xAu << 27) | (1u << 25) | (ch << 16) | ch;
         w[4] = Jorv_ptrToAddr(b_.rec) | 4u | (drop ? 2u : 0u);
@@ -123,6 +124,52 @@ TEST_F(VipInputModelTest, LineSkipDropAndLostRecords)
     EXPECT_FALSE(sim::vipInput().slotBusy(38));
     EXPECT_EQ(0u, b_.buf[0]) << "dropped data";
     EXPECT_EQ(0u, b_.rec[3]) << "a lost completion record";
+}
+
+/* A line is as wide as the source, the pitch only spaces the lines; the
+ * descriptor's maximum-width and -height codes cut the line and the field,
+ * and the completion record gives the size written. */
+TEST_F(VipInputModelTest, TheDescriptorsLimitsCutTheLinesAndTheField)
+{
+    constexpr UInt32 kStride = 1024u;
+    constexpr UInt32 kLinesIn = 300u;
+    struct Case {
+        const char *name;
+        UInt32 widthCode, heightCode;
+        UInt32 lineBytes, lines;
+    } cases[] = {
+        {"no limits", 0u, 0u, 800u, 300u},
+        {"352 pixels, 288 lines", JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_352_PIXELS,
+         JORVHAL_VPDMA_OUTBOUND_MAX_HEIGHT_288_LINES, 704u, 288u},
+        {"limits above the source", JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_768_PIXELS,
+         JORVHAL_VPDMA_OUTBOUND_MAX_HEIGHT_576_LINES, 800u, 300u},
+    };
+    sim::busWrite(kPortA0, 1u << 8);
+    sim::VipInputModel::Source src;
+    src.periodTicks = 5;
+    src.width = 400;
+    src.height = kLinesIn;
+    sim::vipInput().setSource(0, src);
+    UInt8 *buf = static_cast<UInt8 *>(sim::host::alloc(kStride * (kLinesIn + 1u), 32));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(buf, 0, kStride * (kLinesIn + 1u));
+        build(38, 0, false);
+        b_.list[0] = (b_.list[0] & ~0xFFFFu) | kStride;
+        b_.list[2] = Jorv_ptrToAddr(buf);
+        b_.list[5] = (c.widthCode << 4) | c.heightCode;
+        ASSERT_EQ(1u, post());
+        sim::advance(5);
+        sim::vipInput().catchUp();
+        const UInt32 field = sim::vipInput().fieldsSent(0) - 1u;
+        for (UInt32 l : {0u, c.lines - 1u}) {
+            const UInt8 *line = buf + l * kStride;
+            EXPECT_EQ(sim::VipInputModel::pattern(38, field, l, c.lineBytes - 1u), line[c.lineBytes - 1u]) << l;
+            EXPECT_EQ(0u, line[c.lineBytes]) << "nothing past the line's bytes, line " << l;
+        }
+        EXPECT_EQ(0u, buf[c.lines * kStride]) << "nothing past the field's lines";
+        EXPECT_EQ(((c.lineBytes / 2u) << 16) | c.lines, b_.rec[4]);
+    }
 }
 
 TEST_F(VipInputModelTest, AStoppedSourceAndAnAbortFreeTheSlotOnlyByAbort)
