@@ -1582,16 +1582,18 @@ private:
         return (lines == 0u) ? lineBytesOf(g) : static_cast<UInt64>(g.pitch[plane]) * (lines - 1u) + lineBytesOf(g);
     }
     /* What a host sets aside for the plane: at least one line, each a
-     * whole pitch; for capture, room for the source's lines of both
-     * fields one pitch apart (the host cannot tell whether the driver
-     * stores them merged). */
+     * whole pitch; for capture, room for its source's lines of both fields
+     * one pitch apart (the host cannot tell whether the driver stores them
+     * merged), the last as wide as the source sends. */
     UInt64 allocOf(const Stream &s, const Geom &g, UInt32 plane) const
     {
         UInt64 lines = (linesOf(g, plane) == 0u) ? 1u : linesOf(g, plane);
+        UInt64 last = 0u;
         if (s.family == kFamCapture) {
-            lines = 2u * std::max<UInt64>(lines, kCaptLines);
+            lines = 2u * std::max<UInt64>(lines, s.aimed ? kAimCaptLines : kCaptLines);
+            last = 2u * (s.aimed ? kAimCaptW : kCaptW);
         }
-        return std::max(spanOf(g, plane), static_cast<UInt64>(g.pitch[plane]) * lines);
+        return std::max(spanOf(g, plane), static_cast<UInt64>(g.pitch[plane]) * lines + last);
     }
 
     UInt64 hostBase() const { return sim::host::addrOf(sim::host::memBase()); }
@@ -1889,15 +1891,17 @@ private:
             const UInt32 codes[] = {JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
                                     JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, JORV_CAPT_MAX_OUT_HEIGHT_720_LINES,
                                     JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES, height};
-            /* The source is the plain stream's (one for every capture
-             * stream): the host's frames are for its pictures, whatever
-             * the shape it told the driver. */
+            /* Instance 2 on VIP1 port A, whose source is the aimed
+             * streams' own (the plain ones capture from port 0): the
+             * host's frames are for its pictures, whatever the shape it
+             * told the driver. Its lines are wider than many pitches and
+             * more than one line of the widest. */
             sim::VipInputModel::Source src;
             src.periodTicks = 17u;
-            src.width = kCaptW;
-            src.height = kCaptLines;
+            src.width = kAimCaptW;
+            src.height = kAimCaptLines;
             src.numCh = 1u;
-            sim::vipInput().setSource(0, src);
+            sim::vipInput().setSource(kAimCaptPort, src);
             auto *a = takeRecord<Jorv_CaptCreateParams>();
             if (a == nullptr) {
                 break;
@@ -1911,9 +1915,9 @@ private:
             a->outStreamInfo[0].pitch[0] = s.out.pitch[0];
             a->outStreamInfo[0].pitch[1] = s.out.pitch[1];
             a->outStreamInfo[0].maxOutHeight = codes[height % 6u];
-            a->channelNumMap[0][0] = v % 4u;
+            a->channelNumMap[0][0] = kAimCaptChannel + v % 4u;
             hot(a, kHotRecord, 64u);
-            s.k = open(JORV_DRVID_CAPTURE, 0u, a, takeRecord<Jorv_CaptCreateStatus>());
+            s.k = open(JORV_DRVID_CAPTURE, kAimCaptPort, a, takeRecord<Jorv_CaptCreateStatus>());
             break;
         }
         case kFamScaler: {
@@ -1998,7 +2002,7 @@ private:
             (void)frames(s.k, JORV_TRLX_QUEUE, aimList(in, placed, s, count, s.in, 0u), 0u);
             return;
         case kFamCapture: {
-            TRLX_FrameList *l = aimList(in, placed, s, count, s.out, (shape >> 1) % 4u);
+            TRLX_FrameList *l = aimList(in, placed, s, count, s.out, kAimCaptChannel + (shape >> 1) % 4u);
             for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < count) && (i < TRLX_MAX_TRLV_FRAME_PTR);
                  i++) {
                 if (l->frames[i] == nullptr) {
@@ -2159,6 +2163,10 @@ private:
     static constexpr UInt32 kGrpxH = 16u;
     static constexpr UInt32 kCaptW = 32u;
     static constexpr UInt32 kCaptLines = 8u;
+    static constexpr UInt32 kAimCaptPort = 2u; /* the aimed capture streams' instance and VIP input port */
+    static constexpr UInt32 kAimCaptW = 64u;
+    static constexpr UInt32 kAimCaptLines = 16u;
+    static constexpr UInt32 kAimCaptChannel = 16u;
     static constexpr UInt32 kScInW = 64u;
     static constexpr UInt32 kScInH = 32u;
     static constexpr UInt32 kScOutW = 32u;

@@ -241,9 +241,11 @@ void aimedSeeds(std::vector<Seed> *out)
         bool m2m;                  /* list counts follow the planes */
         UInt32 records;            /* capture: records per frame */
     };
-    /* Capture checks its planes for its height code's lines: 288-line
-     * frames of 64-byte lines under that code lie exactly at the end. */
-    const std::vector<UInt8> captOpen = {0u, 0u, 0xE0u, 32u, 1u, 0u, 0u, 0u, 0u, 1u};
+    /* Capture checks its planes for its height code's lines, each line
+     * as wide as its width code lets through: 288-line frames of 352
+     * pixels (a 704-byte pitch, the narrowest width code) under that code
+     * lie exactly at the end. */
+    const std::vector<UInt8> captOpen = {0u, 0xE0u, 0x60u, 1u, 0u, 0u, 0xE0u, 0x20u, 1u, 0u, 0u, 0u, 0u, 1u};
     const Family fams[] = {
         {"display", 0u, {0u, 0u, 0u, 0u, 0u}, {1u}, false, 0u},
         {"graphics", 1u, {0u, 0u, 0u, 0u}, {1u}, false, 0u},
@@ -352,10 +354,10 @@ void aimedSeeds(std::vector<Seed> *out)
         {"graphics-pitch-below-the-line", 1u, {0u, 0u, 0u, 2u}, {1u}},
         {"graphics-largest", 1u, {0u, 0x80u, 0x80u, 0u}, {1u}},
         {"graphics-past-the-largest", 1u, {0u, 0xA0u, 0xA0u, 0u}, {1u}},
-        {"capture-pitch-below-the-line", 2u, {0u, 0u, 0xE0u, 32u, 1u, 0u, 0u, 0u, 2u, 1u}, {1u}},
+        {"capture-pitch-below-the-line", 2u, {0u, 0xE0u, 0x60u, 1u, 0u, 0u, 0xE0u, 0x20u, 1u, 0u, 0u, 0u, 2u, 1u}, {1u}},
         {"capture-largest", 2u, {0u, 0x80u, 0x80u, 0u, 0u, 4u}, {1u}},
         {"capture-past-the-largest", 2u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0u}, {1u}},
-        {"capture-420", 2u, {0u, 0u, 0xE0u, 32u, 1u, 0u, 0u, 2u, 0u, 0u, 1u}, {2u}},
+        {"capture-420", 2u, {0u, 0xE0u, 0x60u, 1u, 0u, 0u, 0xE0u, 0x20u, 1u, 0u, 0u, 2u, 0u, 0u, 1u}, {2u}},
         {"scaler-pitch-below-the-line", 3u, {0u, 0u, 0u, 0u, 2u, 0u, 0u, 0u, 2u, 0u}, {1u, 1u}},
         {"scaler-largest", 3u, {0u, 0x80u, 0x80u, 0u, 0u, 0x80u, 0x80u, 0u, 0u, 0u}, {1u, 1u}},
         {"scaler-past-the-largest", 3u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0xA0u, 0xA0u, 0u, 0u, 0u}, {1u, 1u}},
