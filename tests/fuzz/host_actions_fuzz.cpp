@@ -1201,21 +1201,10 @@ private:
             break;
         }
         case kFamCapture: {
-            sim::VipInputModel::Source src;
-            src.periodTicks = 17u;
-            src.width = kCaptW;
-            src.height = kCaptLines;
-            src.numCh = 1u;
-            sim::vipInput().setSource(0, src);
-            auto *a = takeRecord<Jorv_CaptCreateParams>();
+            auto *a = captureCreate(0u, kCaptW, kCaptLines);
             if (a == nullptr) {
                 break;
             }
-            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
-            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-            a->inDataFormat = TRLX_DF_YUV422P;
-            a->numCh = 1u;
-            a->numStream = 1u;
             a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
             a->outStreamInfo[0].pitch[0] = 2u * kCaptW;
             a->channelNumMap[0][0] = v % 4u;
@@ -1287,6 +1276,28 @@ private:
             s->out = {kNsfW, kNsfH, TRLX_DF_YUV420SP_UV, {f.outPitch[0], f.outPitch[1]}};
             break;
         }
+    }
+
+    /* A one-channel capture create record of one stream, its source on
+     * the VIP input port a field of lines lines of width pixels every 17
+     * ticks (the stream's format, pitches and channel are the caller's). */
+    Jorv_CaptCreateParams *captureCreate(UInt32 port, UInt32 width, UInt32 lines)
+    {
+        sim::VipInputModel::Source src;
+        src.periodTicks = 17u;
+        src.width = width;
+        src.height = lines;
+        src.numCh = 1u;
+        sim::vipInput().setSource(port, src);
+        auto *a = takeRecord<Jorv_CaptCreateParams>();
+        if (a != nullptr) {
+            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+            a->inDataFormat = TRLX_DF_YUV422P;
+            a->numCh = 1u;
+            a->numStream = 1u;
+        }
+        return a;
     }
 
     /* A one-channel deinterlacer on instance 0 (per-channel mode, no VIP
@@ -1470,6 +1481,20 @@ private:
         (void)frames(s.k, JORV_TRLX_DEQUEUE, takeRecord<TRLX_FrameList>(), 0u);
     }
 
+    /* One of the family's streams the proxy still serves, chosen by the
+     * next byte (NULL: none). */
+    Stream *openStream(UInt8 family, Input &in)
+    {
+        std::vector<Stream *> mine;
+        for (Stream &s : streams_) {
+            if (s.family == family && proxyOpen(s.k)) {
+                mine.push_back(&s);
+            }
+        }
+        const UInt8 which = in.byte();
+        return mine.empty() ? nullptr : mine[which % mine.size()];
+    }
+
     /* Operand byte: family (low 3 bits), step (the next 3: 0 open, 1
      * frames, 2 start, 3 dequeue or collect, 4 stop, 5 delete, 6 and 7
      * frames and time); the stream of the family by the next byte. */
@@ -1481,17 +1506,11 @@ private:
         if (step == 0u) {
             streamOpen(family, in);
         } else {
-            std::vector<Stream *> mine;
-            for (Stream &s : streams_) {
-                if (s.family == family && proxyOpen(s.k)) {
-                    mine.push_back(&s);
-                }
-            }
-            const UInt8 which = in.byte();
-            if (mine.empty()) {
+            Stream *const sp = openStream(family, in);
+            if (sp == nullptr) {
                 return;
             }
-            Stream &s = *mine[which % mine.size()];
+            Stream &s = *sp;
             switch (step) {
             case 2:
                 captureStarted_ = captureStarted_ || (s.family == kFamCapture);
@@ -1540,17 +1559,8 @@ private:
         const UInt8 family = static_cast<UInt8>((op & 7u) % kNumFamilies);
         if ((op & 0x08u) == 0u) {
             aimOpen(family, in);
-        } else {
-            std::vector<Stream *> mine;
-            for (Stream &s : streams_) {
-                if (s.family == family && proxyOpen(s.k)) {
-                    mine.push_back(&s);
-                }
-            }
-            const UInt8 which = in.byte();
-            if (!mine.empty()) {
-                aimFrames(*mine[which % mine.size()], in);
-            }
+        } else if (Stream *const s = openStream(family, in)) {
+            aimFrames(*s, in);
         }
         if (runAfter) {
             runQuiet();
@@ -1896,21 +1906,10 @@ private:
              * host's frames are for its pictures, whatever the shape it
              * told the driver. Its lines are wider than many pitches and
              * more than one line of the widest. */
-            sim::VipInputModel::Source src;
-            src.periodTicks = 17u;
-            src.width = kAimCaptW;
-            src.height = kAimCaptLines;
-            src.numCh = 1u;
-            sim::vipInput().setSource(kAimCaptPort, src);
-            auto *a = takeRecord<Jorv_CaptCreateParams>();
+            auto *a = captureCreate(kAimCaptPort, kAimCaptW, kAimCaptLines);
             if (a == nullptr) {
                 break;
             }
-            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
-            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-            a->inDataFormat = TRLX_DF_YUV422P;
-            a->numCh = 1u;
-            a->numStream = 1u;
             a->outStreamInfo[0].dataFormat = s.out.df;
             a->outStreamInfo[0].pitch[0] = s.out.pitch[0];
             a->outStreamInfo[0].pitch[1] = s.out.pitch[1];
