@@ -34,7 +34,8 @@ enum : UInt8 {
     kOpComplete = 6,  /* channel and count: the completing driver reports */
     kOpDei = 7,       /* a deinterlacer step: open, request, collect or stop (see deiAction) */
     kOpStream = 8,    /* a step of a display, graphics, capture, scaler or noise-filter stream */
-    kOpRewrite = 9    /* the host rewrites a field of a list, frame or record it handed over */
+    kOpRewrite = 9,   /* the host rewrites a field of a list, frame or record it handed over */
+    kOpAim = 10       /* a stream whose shape, buffers and counts the input chooses (see aimAction) */
 };
 
 /* Block kinds (first byte of a block). */

@@ -35,7 +35,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drvmgr/src/trlx_drvMgr.h"
@@ -78,6 +80,7 @@
 #include "tarnos/tarnos.h"
 #include "tests/fuzz/host_actions.h"
 #include "tests/fuzz/host_actions_coverage.h"
+#include "tests/fuzz/host_actions_shadow.h"
 
 namespace {
 
@@ -346,6 +349,7 @@ public:
             liveAfterBoot_[r] = sim::liveCount(kCounted[r]);
         }
         memcpy(b.live, liveAfterBoot_, sizeof liveAfterBoot_);
+        shadow_.keepBaseline(board);
         b.snapshot = gSnapshots ? sim::takeSnapshot() : 0u;
     }
 
@@ -374,14 +378,17 @@ public:
     void begin(UInt8 setup)
     {
         sim::host::setAutoClear((setup & 0x08u) != 0u);
+        shadow_.begin(boardOf(setup));
         arena_ = static_cast<UInt8 *>(sim::host::alloc(kArenaBytes, 4096u));
         const UInt32 rest = sim::host::HOST_MEM_SIZE - sim::host::memUsed();
-        (void)sim::host::alloc(rest - kTailBytes, 4u);
+        gapBytes_ = rest - kTailBytes;
+        gap_ = static_cast<UInt8 *>(sim::host::alloc(gapBytes_, 4u));
         tail_ = static_cast<UInt8 *>(sim::host::alloc(kTailBytes, 4u));
-        if (arena_ == nullptr || tail_ == nullptr) {
+        if (arena_ == nullptr || gap_ == nullptr || tail_ == nullptr) {
             fail("no host memory");
         }
         used_ = 0u;
+        gapUsed_ = 0u;
         deiBuf_ = nullptr;
         streams_.clear();
         hot_.clear();
@@ -494,6 +501,19 @@ public:
         checkVersion();
     }
 
+    /* Every host byte that changed lies in a record or buffer the input
+     * offered. */
+    void checkHostWrites()
+    {
+        if (!shadow_.tracking()) {
+            trace("host: the firmware's writes to host memory are not checked (shapes of the input's)\n");
+        }
+        const std::string bad = shadow_.check();
+        if (!bad.empty()) {
+            fail("the firmware or the hardware it programmed wrote host memory outside what the host offered: " + bad);
+        }
+    }
+
 private:
     /* Kernel objects the firmware holds: as many after the clean-up as
      * after boot (a channel's objects go with it). */
@@ -521,6 +541,7 @@ private:
         UInt8 *p = arena_ + used_;
         used_ += bytes;
         memset(p, 0, bytes);
+        offer(p, bytes);
         return p;
     }
     template <typename T>
@@ -536,6 +557,7 @@ private:
             const UInt32 cut = 4u * (1u + in.byte() % (size / 4u));
             p = tail_ + kTailBytes - (cut < kTailBytes ? cut : kTailBytes);
             size = static_cast<UInt32>(tail_ + kTailBytes - p);
+            offer(p, size);
         } else {
             p = take(size);
             if (p == nullptr) {
@@ -550,18 +572,25 @@ private:
     /* Words of host records are arbitrary, except that none may point into
      * a region the memory map shares with the host but that this process
      * does not have (the firmware may follow such addresses by design). */
-    static UInt32 safeWord(UInt32 v)
+    UInt32 safeWord(UInt32 v)
     {
         for (int i = 0; i < 2; i++) {
             const UInt32 a = v & ~3u;
-            if (sim::host::owns(a, 4u) || !Jorv_hostMemIsValid(a, 4u)) {
+            if (sim::host::owns(a, 4u)) {
+                /* A word of the host's that points into its memory may
+                 * name a record or a buffer there, of a size the target
+                 * does not know: the firmware may write anywhere above it. */
+                shadow_.offerFrom(a);
+                return v;
+            }
+            if (!Jorv_hostMemIsValid(a, 4u)) {
                 return v;
             }
             v ^= 0x80000000u;
         }
         return 0u;
     }
-    static void sanitize(UInt8 *p, UInt32 size)
+    void sanitize(UInt8 *p, UInt32 size)
     {
         for (UInt32 off = 0; off + 4u <= size; off += 4u) {
             UInt32 w;
@@ -599,8 +628,10 @@ private:
     {
         if (addr != 0u) {
             named_.push_back({addr, size});
+            shadow_.offer(addr, size);
         }
     }
+    void offer(const void *p, UInt32 bytes) { shadow_.offer(sim::host::addrOf(p), bytes); }
     bool namedByScript(const void *p, UInt32 size) const
     {
         const UInt64 lo = sim::host::addrOf(p);
@@ -741,7 +772,19 @@ private:
         const UInt32 statusSize = (cmd != nullptr) ? JORV_PSrvCheckedSize(cmd->statusSize) : 16u;
         b->cmdArgs = Jorv_addrToPtr((flags & 0x01u) ? addressOperand(in, argsSize) : 0u);
         b->cmdStatusArgs = Jorv_addrToPtr((flags & 0x02u) ? addressOperand(in, statusSize) : 0u);
+        /* A control of the input's may give a driver that writes frames a
+         * new shape (pitches, sizes, a drop buffer): what its hardware
+         * writes then is no longer what the target offered. */
+        if ((k.drv == nullptr) || writesFrames(k.drv->drvId)) {
+            shadow_.loseTrack();
+        }
         return {sim::host::addrOf(b), k.event};
+    }
+
+    static bool writesFrames(UInt32 drvId)
+    {
+        return (drvId == JORV_DRVID_CAPTURE) || (drvId == JORV_DRVID_M2M_SC) || (drvId == JORV_DRVID_M2M_NSF) ||
+               (drvId == JORV_DRVID_M2M_DEI);
     }
 
     /* Queue, dequeue, process frames, get processed frames. */
@@ -914,6 +957,9 @@ private:
                 payload = inputRecord(in, sizeof(JORV_PSrvCommandStruc), 0u);
             } else if (kind < 0xC0u) {
                 payload = sim::host::addrOf(arena_) + (in.word() % kArenaBytes);
+                /* Whatever lies there runs as a record: its words name
+                 * places the target never offered as records. */
+                shadow_.loseTrack();
             } else {
                 payload = safeWord(in.word());
             }
@@ -962,10 +1008,14 @@ private:
         case kOpRewrite:
             rewriteAction(in);
             break;
+        case kOpAim:
+            aimAction(in, runAfter);
+            break;
         case kOpPoke: { /* the host rewrites a word of its memory (a record it sent) */
             const UInt32 off = in.word() % (used_ + 4u);
             const UInt32 v = safeWord(in.word());
             memcpy(arena_ + (off & ~3u), &v, 4u);
+            offer(arena_ + (off & ~3u), 4u);
             if (runAfter) {
                 runQuiet();
             }
@@ -986,10 +1036,22 @@ private:
      * lists are remembered (hot_) so that kOpRewrite can change them while
      * the firmware holds or waits on them. */
     enum : UInt8 { kFamDisplay, kFamGraphics, kFamCapture, kFamScaler, kFamNsf, kFamDei, kNumFamilies };
+    /* The shape of a stream's frames as the host gave it to the driver:
+     * width, height, data format and pitches, from which the target works
+     * out where a plane's lines lie. */
+    struct Geom {
+        UInt32 w;
+        UInt32 h;
+        UInt32 df;
+        UInt32 pitch[2];
+    };
     struct Stream {
         Known k;
         UInt8 family;
         UInt32 requests; /* memory-to-memory: accepted and not yet collected */
+        Geom in;         /* what the hardware reads (display, graphics, the memory-to-memory inputs) */
+        Geom out;        /* what it writes (capture, the memory-to-memory outputs) */
+        bool aimed;      /* opened with a shape of the input's */
     };
     enum : UInt8 { kHotList, kHotFrame, kHotProcess, kHotRecord };
     struct Hot {
@@ -1139,21 +1201,10 @@ private:
             break;
         }
         case kFamCapture: {
-            sim::VipInputModel::Source src;
-            src.periodTicks = 17u;
-            src.width = kCaptW;
-            src.height = kCaptLines;
-            src.numCh = 1u;
-            sim::vipInput().setSource(0, src);
-            auto *a = takeRecord<Jorv_CaptCreateParams>();
+            auto *a = captureCreate(0u, kCaptW, kCaptLines);
             if (a == nullptr) {
                 break;
             }
-            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
-            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
-            a->inDataFormat = TRLX_DF_YUV422P;
-            a->numCh = 1u;
-            a->numStream = 1u;
             a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
             a->outStreamInfo[0].pitch[0] = 2u * kCaptW;
             a->channelNumMap[0][0] = v % 4u;
@@ -1192,14 +1243,74 @@ private:
         }
         }
         if (k.handle != nullptr) {
-            streams_.push_back({k, family, 0u});
+            Stream s{k, family, 0u, {}, {}, false};
+            usualGeoms(&s);
+            streams_.push_back(s);
         }
+    }
+
+    /* The shapes the plain stream steps set up. */
+    static void usualGeoms(Stream *s)
+    {
+        const Jorv_NsfDataFormat f = sim::nsfHostFormat(0u, kNsfW, kNsfH);
+        switch (s->family) {
+        case kFamDisplay:
+            s->in = {kDispW, kDispH, TRLX_DF_YUV422I_YUYV, {2u * kDispW, 0u}};
+            break;
+        case kFamGraphics:
+            s->in = {kGrpxW, kGrpxH, TRLX_DF_ARGB32_8888, {4u * kGrpxW, 0u}};
+            break;
+        case kFamCapture:
+            s->out = {kCaptW, kCaptLines, TRLX_DF_YUV422I_YUYV, {2u * kCaptW, 0u}};
+            break;
+        case kFamScaler:
+            s->in = {kScInW, kScInH, TRLX_DF_YUV422I_YUYV, {2u * kScInW, 0u}};
+            s->out = {kScOutW, kScOutH, TRLX_DF_YUV422I_YUYV, {2u * kScOutW, 0u}};
+            break;
+        case kFamDei:
+            s->in = {kDeiW, kDeiLines, TRLX_DF_YUV422I_YUYV, {2u * kDeiW, 0u}};
+            s->out = {kDeiW, 2u * kDeiLines, TRLX_DF_YUV422I_YUYV, {2u * kDeiW, 0u}};
+            break;
+        default:
+            s->in = {kNsfW, kNsfH, TRLX_DF_YUV422I_YUYV, {f.inPitch, 0u}};
+            s->out = {kNsfW, kNsfH, TRLX_DF_YUV420SP_UV, {f.outPitch[0], f.outPitch[1]}};
+            break;
+        }
+    }
+
+    /* A one-channel capture create record of one stream, its source on
+     * the VIP input port a field of lines lines of width pixels every 17
+     * ticks (the stream's format, pitches and channel are the caller's). */
+    Jorv_CaptCreateParams *captureCreate(UInt32 port, UInt32 width, UInt32 lines)
+    {
+        sim::VipInputModel::Source src;
+        src.periodTicks = 17u;
+        src.width = width;
+        src.height = lines;
+        src.numCh = 1u;
+        sim::vipInput().setSource(port, src);
+        auto *a = takeRecord<Jorv_CaptCreateParams>();
+        if (a != nullptr) {
+            a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
+            a->videoIfMode = JORV_CAPT_VIDEO_IF_MODE_8BIT;
+            a->inDataFormat = TRLX_DF_YUV422P;
+            a->numCh = 1u;
+            a->numStream = 1u;
+        }
+        return a;
     }
 
     /* A one-channel deinterlacer on instance 0 (per-channel mode, no VIP
      * scaler): 64 x 16 YUYV fields into 64 x 32 frames, then the
      * motion-vector buffers its context information asks for lent. */
     Known streamOpenDei()
+    {
+        Stream s{};
+        s.family = kFamDei;
+        usualGeoms(&s);
+        return streamOpenDei(s.in, s.out);
+    }
+    Known streamOpenDei(const Geom &gi, const Geom &go)
     {
         auto *a = takeRecord<Jorv_M2mDeiCreateParams>();
         auto *ch = takeRecord<Jorv_M2mDeiChParams>();
@@ -1214,8 +1325,8 @@ private:
         a->mode = JORV_M2M_DEI_MODE_PER_CHANNEL;
         a->numCh = 1u;
         a->chParams = ch;
-        ch->inFmt = deiFormat(kDeiW, kDeiLines, TRLX_SF_INTERLACED, TRLX_DF_YUV422I_YUYV);
-        *out = deiFormat(kDeiW, 2u * kDeiLines, TRLX_SF_PROGRESSIVE, TRLX_DF_YUV422I_YUYV);
+        ch->inFmt = formatOf(gi, TRLX_SF_INTERLACED);
+        *out = formatOf(go, TRLX_SF_PROGRESSIVE);
         ch->outFmtDei = out;
         ch->outFmtVip = out;
         dei->inpMode = JORV_DEI_EDIMODE_LUMA_CHROMA;
@@ -1287,6 +1398,14 @@ private:
             if (s.requests >= 4u) {
                 return;
             }
+        }
+        if (s.aimed) {
+            /* Buffers of the stream's own shape (the plain ones below are
+             * for the usual one). */
+            const UInt8 shape = static_cast<UInt8>((((v >> 2) % 4u) << 1) | (((v & 0x10u) != 0u) ? 1u : 0u));
+            sendShaped(s, in, false, (s.family == kFamCapture) ? 1u + v % 4u : 1u,
+                       (s.family == kFamDei) ? static_cast<UInt8>((v & 1u) << 1) : shape);
+            return;
         }
         switch (s.family) {
         case kFamDisplay:
@@ -1362,6 +1481,20 @@ private:
         (void)frames(s.k, JORV_TRLX_DEQUEUE, takeRecord<TRLX_FrameList>(), 0u);
     }
 
+    /* One of the family's streams the proxy still serves, chosen by the
+     * next byte (NULL: none). */
+    Stream *openStream(UInt8 family, Input &in)
+    {
+        std::vector<Stream *> mine;
+        for (Stream &s : streams_) {
+            if (s.family == family && proxyOpen(s.k)) {
+                mine.push_back(&s);
+            }
+        }
+        const UInt8 which = in.byte();
+        return mine.empty() ? nullptr : mine[which % mine.size()];
+    }
+
     /* Operand byte: family (low 3 bits), step (the next 3: 0 open, 1
      * frames, 2 start, 3 dequeue or collect, 4 stop, 5 delete, 6 and 7
      * frames and time); the stream of the family by the next byte. */
@@ -1373,17 +1506,11 @@ private:
         if (step == 0u) {
             streamOpen(family, in);
         } else {
-            std::vector<Stream *> mine;
-            for (Stream &s : streams_) {
-                if (s.family == family && proxyOpen(s.k)) {
-                    mine.push_back(&s);
-                }
-            }
-            const UInt8 which = in.byte();
-            if (mine.empty()) {
+            Stream *const sp = openStream(family, in);
+            if (sp == nullptr) {
                 return;
             }
-            Stream &s = *mine[which % mine.size()];
+            Stream &s = *sp;
             switch (step) {
             case 2:
                 captureStarted_ = captureStarted_ || (s.family == kFamCapture);
@@ -1410,6 +1537,518 @@ private:
         if (runAfter) {
             runQuiet();
         }
+    }
+
+    /* ------------------------------------------------- aimed buffers */
+    /* Streams whose geometry, buffers and counts come from the input: the
+     * host chooses widths, heights, formats and pitches (the usual ones,
+     * small and odd ones, the largest a driver takes and one past it, 0,
+     * any word), places every plane (a buffer of its own, ending at the end
+     * of host memory or some bytes before or past it, with only its first
+     * lines in host memory at either end, over a record it handed over, in
+     * the firmware's memory, any word) and gives lists, frame and slice
+     * counts at and past their limits. The DMA check stops any transfer
+     * outside host memory; the shadow, any write outside what was offered.
+     *
+     * Operand byte: family (low 3 bits, as for streams), then bit 3: 0 a
+     * stream opened with a geometry of the input, 1 frames or a request on
+     * one of the family's streams (by the next byte). */
+    void aimAction(Input &in, bool runAfter)
+    {
+        const UInt8 op = in.byte();
+        const UInt8 family = static_cast<UInt8>((op & 7u) % kNumFamilies);
+        if ((op & 0x08u) == 0u) {
+            aimOpen(family, in);
+        } else if (Stream *const s = openStream(family, in)) {
+            aimFrames(*s, in);
+        }
+        if (runAfter) {
+            runQuiet();
+        }
+    }
+
+    static bool semiPlanar(UInt32 df)
+    {
+        return (df == TRLX_DF_YUV420SP_UV) || (df == TRLX_DF_YUV420SP_VU) || (df == TRLX_DF_YUV422SP_UV) ||
+               (df == TRLX_DF_YUV422SP_VU);
+    }
+    static UInt32 planesOf(const Geom &g) { return semiPlanar(g.df) ? 2u : 1u; }
+    static UInt64 lineBytesOf(const Geom &g)
+    {
+        if (g.df == TRLX_DF_ARGB32_8888) {
+            return 4ull * g.w;
+        }
+        return semiPlanar(g.df) ? static_cast<UInt64>(g.w) : 2ull * g.w;
+    }
+    static UInt64 linesOf(const Geom &g, UInt32 plane)
+    {
+        const bool half = (plane == 1u) && ((g.df == TRLX_DF_YUV420SP_UV) || (g.df == TRLX_DF_YUV420SP_VU));
+        return half ? (static_cast<UInt64>(g.h) + 1u) / 2u : g.h;
+    }
+    /* A plane's lines one pitch apart, the last as wide as a line. */
+    static UInt64 spanOf(const Geom &g, UInt32 plane)
+    {
+        const UInt64 lines = linesOf(g, plane);
+        return (lines == 0u) ? lineBytesOf(g) : static_cast<UInt64>(g.pitch[plane]) * (lines - 1u) + lineBytesOf(g);
+    }
+    /* What a host sets aside for the plane: at least one line, each a
+     * whole pitch; for capture, room for its source's lines of both fields
+     * one pitch apart (the host cannot tell whether the driver stores them
+     * merged), the last as wide as the source sends. */
+    UInt64 allocOf(const Stream &s, const Geom &g, UInt32 plane) const
+    {
+        UInt64 lines = (linesOf(g, plane) == 0u) ? 1u : linesOf(g, plane);
+        UInt64 last = 0u;
+        if (s.family == kFamCapture) {
+            lines = 2u * std::max<UInt64>(lines, s.aimed ? kAimCaptLines : kCaptLines);
+            last = 2u * (s.aimed ? kAimCaptW : kCaptW);
+        }
+        return std::max(spanOf(g, plane), static_cast<UInt64>(g.pitch[plane]) * lines + last);
+    }
+
+    UInt64 hostBase() const { return sim::host::addrOf(sim::host::memBase()); }
+    UInt64 hostEnd() const { return hostBase() + sim::host::HOST_MEM_SIZE; }
+
+    /* A 16-byte aligned buffer in the gap, with bytes nobody offered after
+     * it (0 when the gap is used up). */
+    UInt32 gapBuffer(UInt64 bytes)
+    {
+        constexpr UInt64 kGuard = 64u;
+        const UInt64 base = sim::host::addrOf(gap_);
+        const UInt64 at = (base + gapUsed_ + 15u) & ~static_cast<UInt64>(15u);
+        if (bytes > gapBytes_ || at + bytes + kGuard > base + gapBytes_) {
+            return 0u;
+        }
+        gapUsed_ = static_cast<UInt32>(at + bytes + kGuard - base);
+        shadow_.offer(at, bytes);
+        trace("host: buffer at 0x%08x, %llu bytes\n", static_cast<unsigned>(at), static_cast<unsigned long long>(bytes));
+        return static_cast<UInt32>(at);
+    }
+
+    /* Where the host puts a plane of span bytes (alloc as it sets them
+     * aside) whose lines are pitch apart. */
+    UInt32 aimPlane(Input &in, UInt64 span, UInt64 alloc, UInt32 pitch)
+    {
+        const UInt8 m = in.byte();
+        UInt64 a = 0u;
+        switch (m & 7u) {
+        case 0:
+        case 1:
+            return gapBuffer(alloc);
+        case 2: /* its last byte at the end of host memory, moved by a signed byte (0: exactly; 1: one byte past) */
+            a = hostEnd() - span + static_cast<UInt64>(static_cast<Int64>(static_cast<Int8>(in.byte())));
+            break;
+        case 3: /* only its first lines in host memory, at the end */
+            a = hostEnd() - static_cast<UInt64>(pitch) * (1u + in.byte() % 8u);
+            break;
+        case 4: /* its first lines below host memory */
+            a = hostBase() - static_cast<UInt64>(pitch) * (1u + in.byte() % 8u);
+            break;
+        case 5: { /* over a record the host handed over */
+            const UInt8 r = in.byte();
+            a = hot_.empty() ? hostBase() : (hot_[r % hot_.size()].addr & ~15u);
+            break;
+        }
+        case 6: /* firmware memory */
+            return (Jorv_ptrToAddr(&gTdmChannelObjects[in.byte() % TRLX_MAX_CHANNELS]) + 15u) & ~15u;
+        default:
+            a = ((m & 0x80u) != 0u) ? 0u : safeWord(in.word());
+            break;
+        }
+        a &= 0xFFFFFFFFu;
+        shadow_.offer(a, std::min<UInt64>(alloc, sim::host::HOST_MEM_SIZE));
+        trace("host: plane placed (%u) at 0x%08x, %llu bytes\n", static_cast<unsigned>(m & 7u),
+              static_cast<unsigned>(a), static_cast<unsigned long long>(alloc));
+        return static_cast<UInt32>(a);
+    }
+
+    /* A record a frame names (run-time parameters, slice progress): one of
+     * the host's, cut by the end of host memory, over another record, in
+     * firmware memory, or NULL. */
+    void *aimRecord(Input &in, UInt32 bytes)
+    {
+        const UInt8 m = in.byte();
+        switch (m & 7u) {
+        case 0:
+        case 1:
+        case 2:
+            return take(bytes);
+        case 3: {
+            const UInt64 a = hostEnd() - bytes + 4u * (m >> 6);
+            shadow_.offer(a, bytes);
+            return Jorv_addrToPtr(static_cast<UInt32>(a));
+        }
+        case 4:
+            if (!hot_.empty()) {
+                shadow_.offer(hot_[(m >> 3) % hot_.size()].addr, bytes);
+                return Jorv_addrToPtr(hot_[(m >> 3) % hot_.size()].addr);
+            }
+            return nullptr;
+        case 5:
+            return &gTdmChannelObjects[(m >> 3) % TRLX_MAX_CHANNELS];
+        default:
+            return nullptr;
+        }
+    }
+
+    /* A dimension: the usual, a small or odd one, a few times 16, the
+     * largest the driver takes, one past it, 0, one below the usual, any word. */
+    static UInt32 aimDim(Input &in, UInt32 usual, UInt32 largest)
+    {
+        const UInt8 b = in.byte();
+        switch (b >> 5) {
+        case 0:
+        case 1:
+            return usual;
+        case 2:
+            return 1u + (b & 31u);
+        case 3:
+            return 16u * (1u + (b & 7u));
+        case 4:
+            return largest;
+        case 5:
+            return largest + 1u;
+        case 6:
+            return ((b & 1u) != 0u) ? 0u : usual - 1u;
+        default:
+            return in.word();
+        }
+    }
+
+    /* A pitch for lines of line bytes: the usual (rounded up to 16), one
+     * below the line, the line exactly, wider, 0, one that takes the span
+     * past 4 GB, any word. */
+    static UInt32 aimPitch(Input &in, UInt64 line)
+    {
+        const UInt8 b = in.byte();
+        const UInt32 l = static_cast<UInt32>(line);
+        switch (b & 7u) {
+        case 0:
+        case 1:
+            return (l + 15u) & ~15u;
+        case 2:
+            return l - 1u;
+        case 3:
+            return l;
+        case 4:
+            return ((l + 15u) & ~15u) + 16u * (1u + (b >> 3));
+        case 5:
+            return 0u;
+        case 6:
+            return 0xFFFFFFF0u - 16u * (b >> 3);
+        default:
+            return in.word();
+        }
+    }
+
+    /* A shape: width, height, data format (usual one, or semi-planar
+     * 4:2:0 or 4:2:2 where formats is set), pitches. */
+    static Geom aimGeom(Input &in, UInt32 w, UInt32 h, UInt32 maxW, UInt32 maxH, UInt32 df, bool formats)
+    {
+        Geom g{};
+        g.w = aimDim(in, w, maxW);
+        g.h = aimDim(in, h, maxH);
+        const UInt32 dfs[] = {df, df, TRLX_DF_YUV420SP_UV, TRLX_DF_YUV422SP_UV};
+        g.df = formats ? dfs[in.byte() % 4u] : df;
+        g.pitch[0] = aimPitch(in, lineBytesOf(g));
+        g.pitch[1] = semiPlanar(g.df) ? aimPitch(in, lineBytesOf(g)) : 0u;
+        return g;
+    }
+
+    /* A list's count: a few, none, at and past the lists' limit, any word. */
+    static UInt32 aimCount(Input &in)
+    {
+        const UInt8 b = in.byte();
+        const UInt32 edges[] = {0u, 63u, 64u, 65u, 0xFFFFFFFFu};
+        switch (b & 7u) {
+        case 0:
+        case 1:
+            return 1u + (b >> 3) % 4u;
+        case 7:
+            return in.word();
+        default:
+            return edges[(b & 7u) - 2u];
+        }
+    }
+
+    /* A process list's count of lists: the usual, or 0, past it, at and
+     * past the limit, any. */
+    static UInt32 aimLists(Input &in, UInt32 usual)
+    {
+        const UInt8 b = in.byte();
+        const UInt32 edges[] = {0u, usual + 1u, TRLX_MAX_IN_OUT_PROCESS_LISTS, TRLX_MAX_IN_OUT_PROCESS_LISTS + 1u,
+                                0xFFFFFFFFu};
+        return (b < 0xA0u) ? usual : edges[b % 5u];
+    }
+
+    /* A frame list that says count frames: as many as a list holds are
+     * made (a count past the limit names a full list), the planes of the
+     * first kAimedFrames placed by the input, the others in buffers of
+     * their own. */
+    static constexpr UInt32 kAimedFrames = 4u;
+    TRLX_FrameList *aimList(Input &in, bool placed, const Stream &s, UInt32 count, const Geom &g, UInt32 ch)
+    {
+        auto *l = takeRecord<TRLX_FrameList>();
+        if (l == nullptr) {
+            return nullptr;
+        }
+        const UInt32 made = std::min<UInt32>(count, TRLX_MAX_TRLV_FRAME_PTR);
+        for (UInt32 i = 0; i < made; i++) {
+            auto *f = takeRecord<TRLX_Frame>();
+            if (f == nullptr) {
+                break;
+            }
+            for (UInt32 p = 0; p < planesOf(g); p++) {
+                const UInt32 a = (placed && (i < kAimedFrames))
+                                     ? aimPlane(in, spanOf(g, p), allocOf(s, g, p), g.pitch[p])
+                                     : gapBuffer(allocOf(s, g, p));
+                f->addr[0][p] = Jorv_addrToPtr(a);
+                f->addr[1][p] = f->addr[0][p];
+            }
+            f->channelNum = ch;
+            hot(f, kHotFrame);
+            l->frames[i] = f;
+        }
+        l->numFrames = count;
+        hot(l, kHotList);
+        return l;
+    }
+
+    /* Slice progress records on the first frames of the request's first
+     * input and output lists: slice numbers and line counts from the input
+     * (past the picture too). The frames are taken first: a slice record
+     * laid over a list rewrites it. */
+    void aimSlices(Input &in, const TRLX_FrameList *inList, const TRLX_FrameList *outList)
+    {
+        TRLX_Frame *frames[2u * kAimedFrames] = {};
+        UInt32 n = 0u;
+        for (const TRLX_FrameList *l : {inList, outList}) {
+            for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < l->numFrames) &&
+                               (i < TRLX_MAX_TRLV_FRAME_PTR);
+                 i++) {
+                frames[n++] = l->frames[i];
+            }
+        }
+        for (UInt32 k = 0; k < n; k++) {
+            if (frames[k] == nullptr) {
+                continue;
+            }
+            auto *sub = static_cast<TRLX_SubFrameInfo *>(aimRecord(in, sizeof(TRLX_SubFrameInfo)));
+            const UInt8 num = in.byte();
+            const UInt8 lines = in.byte();
+            frames[k]->subFrameInfo = sub;
+            if ((sub != nullptr) && sim::host::owns(sim::host::addrOf(sub), sizeof(*sub))) {
+                sub->subFrameNum = (num < 0xF0u) ? num % 8u : 0xFFFFFFF0u + (num & 15u);
+                sub->numInLines = lines;
+                sub->numOutLines = 0u;
+            }
+        }
+    }
+
+    /* A stream opened with a shape of the input. */
+    void aimOpen(UInt8 family, Input &in)
+    {
+        const UInt8 v = in.byte();
+        Stream s{Known{nullptr, 0u, nullptr}, family, 0u, {}, {}, true};
+        usualGeoms(&s);
+        switch (family) {
+        case kFamDisplay: {
+            ensureDisplayPath();
+            s.k = open(JORV_DRVID_DISPLAY, 0u, put(Jorv_DispCreateParams{0u, v & 1u}),
+                       takeRecord<Jorv_DispCreateStatus>());
+            auto *fmt = takeRecord<TRLX_Format>();
+            s.in = aimGeom(in, kDispW, kDispH, 1920u, 1080u, TRLX_DF_YUV422I_YUYV, true);
+            if ((s.k.handle == nullptr) || (fmt == nullptr) ||
+                honestControl(s.k.handle, s.k.event, TRLX_CMD_GET_FORMAT, fmt) != TRLX_SOK) {
+                break;
+            }
+            fmt->width = s.in.w;
+            fmt->height = s.in.h;
+            fmt->dataFormat = s.in.df;
+            fmt->pitch[0] = s.in.pitch[0];
+            fmt->pitch[1] = s.in.pitch[1];
+            hot(fmt, kHotRecord, sizeof(*fmt));
+            trace("host: display format: %d\n",
+                  static_cast<int>(honestControl(s.k.handle, s.k.event, TRLX_CMD_SET_FORMAT, fmt)));
+            break;
+        }
+        case kFamGraphics: {
+            ensureDisplayPath();
+            s.k = open(JORV_DRVID_GRPX_DISPLAY, 0u, put(Jorv_GrpxCreateParams{0u, 0u, v & 1u}),
+                       takeRecord<Jorv_GrpxCreateStatus>());
+            auto *r = takeRecord<Jorv_GrpxRtParams>();
+            auto *l = takeRecord<Jorv_GrpxParamsList>();
+            s.in = aimGeom(in, kGrpxW, kGrpxH, 1920u, 1080u, TRLX_DF_ARGB32_8888, false);
+            if ((s.k.handle == nullptr) || (r == nullptr) || (l == nullptr)) {
+                break;
+            }
+            r->format = s.in.df;
+            r->pitch[0] = s.in.pitch[0];
+            r->regParams.regionWidth = s.in.w;
+            r->regParams.regionHeight = s.in.h;
+            r->regParams.regionPosX = (v >> 1) & 0x3Fu;
+            r->regParams.firstRegion = TRUE;
+            r->regParams.lastRegion = TRUE;
+            *l = {1u, r, nullptr, nullptr};
+            hot(r, kHotRecord, sizeof(*r));
+            trace("host: graphics region: %d\n",
+                  static_cast<int>(honestControl(s.k.handle, s.k.event, JORV_CMD_SET_GRPX_PARAMS, l)));
+            break;
+        }
+        case kFamCapture: {
+            s.out = aimGeom(in, kCaptW, kCaptLines, 1920u, 1080u, TRLX_DF_YUV422I_YUYV, true);
+            const UInt8 height = in.byte();
+            const UInt32 codes[] = {JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED, JORV_CAPT_MAX_OUT_HEIGHT_288_LINES,
+                                    JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, JORV_CAPT_MAX_OUT_HEIGHT_720_LINES,
+                                    JORV_CAPT_MAX_OUT_HEIGHT_1080_LINES, height};
+            /* Instance 2 on VIP1 port A, whose source is the aimed
+             * streams' own (the plain ones capture from port 0): the
+             * host's frames are for its pictures, whatever the shape it
+             * told the driver. Its lines are wider than many pitches and
+             * more than one line of the widest. */
+            auto *a = captureCreate(kAimCaptPort, kAimCaptW, kAimCaptLines);
+            if (a == nullptr) {
+                break;
+            }
+            a->outStreamInfo[0].dataFormat = s.out.df;
+            a->outStreamInfo[0].pitch[0] = s.out.pitch[0];
+            a->outStreamInfo[0].pitch[1] = s.out.pitch[1];
+            a->outStreamInfo[0].maxOutHeight = codes[height % 6u];
+            a->channelNumMap[0][0] = kAimCaptChannel + v % 4u;
+            hot(a, kHotRecord, 64u);
+            s.k = open(JORV_DRVID_CAPTURE, kAimCaptPort, a, takeRecord<Jorv_CaptCreateStatus>());
+            break;
+        }
+        case kFamScaler: {
+            auto *a = takeRecord<Jorv_M2mScCreateParams>();
+            auto *ch = takeRecord<Jorv_M2mScChParams>();
+            auto *sf = takeRecord<Jorv_SubFrameParams>();
+            s.in = aimGeom(in, kScInW, kScInH, 1920u, 1080u, TRLX_DF_YUV422I_YUYV, true);
+            s.out = aimGeom(in, kScOutW, kScOutH, 1920u, 1080u, TRLX_DF_YUV422I_YUYV, true);
+            const UInt8 slice = in.byte();
+            if ((a == nullptr) || (ch == nullptr) || (sf == nullptr)) {
+                break;
+            }
+            a->mode = 0u;
+            a->numChannels = 1u;
+            a->chParams = ch;
+            for (auto [fmt, g] : {std::pair<TRLX_Format *, const Geom *>{&ch->inFmt, &s.in}, {&ch->outFmt, &s.out}}) {
+                *fmt = sim::scHostFormat(g->w, g->h);
+                fmt->dataFormat = g->df;
+                fmt->pitch[0] = g->pitch[0];
+                fmt->pitch[1] = g->pitch[1];
+            }
+            *sf = {1u, (slice < 0xF0u) ? 1u + slice % 32u : in.word()};
+            ch->subFrameParams = ((v & 1u) != 0u) ? sf : nullptr;
+            hot(ch, kHotRecord, sizeof(*ch));
+            s.k = open(JORV_DRVID_M2M_SC, 0u, a, takeRecord<Jorv_M2mScCreateStatus>());
+            break;
+        }
+        case kFamDei:
+            s.in = aimGeom(in, kDeiW, kDeiLines, 1920u, 540u, TRLX_DF_YUV422I_YUYV, true);
+            s.out = aimGeom(in, kDeiW, 2u * kDeiLines, 1920u, 1080u, TRLX_DF_YUV422I_YUYV, true);
+            s.k = streamOpenDei(s.in, s.out);
+            break;
+        default: {
+            auto *a = takeRecord<Jorv_NsfCreateParams>();
+            Jorv_NsfDataFormat f = sim::nsfHostFormat(0u, aimDim(in, kNsfW, 2047u), aimDim(in, kNsfH, 2047u));
+            f.inPitch = aimPitch(in, 2ull * f.inFrameWidth);
+            f.outPitch[0] = aimPitch(in, f.inFrameWidth);
+            f.outPitch[1] = aimPitch(in, f.inFrameWidth);
+            const UInt8 slice = in.byte();
+            s.in = {f.inFrameWidth, f.inFrameHeight, TRLX_DF_YUV422I_YUYV, {f.inPitch, 0u}};
+            s.out = {f.inFrameWidth, f.inFrameHeight, TRLX_DF_YUV420SP_UV, {f.outPitch[0], f.outPitch[1]}};
+            if (a == nullptr) {
+                break;
+            }
+            a->numCh = 1u;
+            a->dataFormat = put(f);
+            a->processingCfg = put(sim::nsfHostConfig(0u, v % 3u, ((v & 4u) != 0u) ? 1u + slice : 0u));
+            hot(a->dataFormat, kHotRecord, sizeof(Jorv_NsfDataFormat));
+            s.k = open(JORV_DRVID_M2M_NSF, 0u, a, takeRecord<Jorv_NsfCreateStatus>());
+            break;
+        }
+        }
+        trace("host: aimed stream of family %u: in %u x %u format %u pitches %u %u, out %u x %u format %u pitches %u %u\n",
+              static_cast<unsigned>(family), static_cast<unsigned>(s.in.w), static_cast<unsigned>(s.in.h),
+              static_cast<unsigned>(s.in.df), static_cast<unsigned>(s.in.pitch[0]), static_cast<unsigned>(s.in.pitch[1]),
+              static_cast<unsigned>(s.out.w), static_cast<unsigned>(s.out.h), static_cast<unsigned>(s.out.df),
+              static_cast<unsigned>(s.out.pitch[0]), static_cast<unsigned>(s.out.pitch[1]));
+        if (s.k.handle != nullptr) {
+            streams_.push_back(s);
+        }
+    }
+
+    /* Frames or a request of the input's shape on a stream. */
+    void aimFrames(Stream &s, Input &in)
+    {
+        const UInt32 count = aimCount(in);
+        const UInt8 shape = in.byte();
+        sendShaped(s, in, true, count, shape);
+    }
+
+    /* Frames or a request in the stream's shape, count frames a list:
+     * placed, each plane where the input puts it, with list counts, frame
+     * records and slices of the input's; else (the plain frames step on an
+     * aimed stream, which reads nothing more) in buffers of their own.
+     * Shape bit 0: capture to any stream, slice records; bits 1 and 2:
+     * capture's channel, the deinterlacer's field. */
+    void sendShaped(Stream &s, Input &in, bool placed, UInt32 count, UInt8 shape)
+    {
+        switch (s.family) {
+        case kFamDisplay:
+        case kFamGraphics:
+            (void)frames(s.k, JORV_TRLX_QUEUE, aimList(in, placed, s, count, s.in, 0u), 0u);
+            return;
+        case kFamCapture: {
+            TRLX_FrameList *l = aimList(in, placed, s, count, s.out, kAimCaptChannel + (shape >> 1) % 4u);
+            for (UInt32 i = 0; (l != nullptr) && (i < kAimedFrames) && (i < count) && (i < TRLX_MAX_TRLV_FRAME_PTR);
+                 i++) {
+                if (l->frames[i] == nullptr) {
+                    continue;
+                }
+                if (placed) {
+                    l->frames[i]->perFrameCfg = aimRecord(in, sizeof(Jorv_CaptRtParams));
+                    l->frames[i]->subFrameInfo = static_cast<TRLX_SubFrameInfo *>(aimRecord(in, sizeof(TRLX_SubFrameInfo)));
+                } else {
+                    l->frames[i]->perFrameCfg = takeRecord<Jorv_CaptRtParams>();
+                }
+            }
+            (void)frames(s.k, JORV_TRLX_QUEUE, l, ((shape & 1u) != 0u) ? JORV_CAPT_STREAM_ID_ANY : 0u);
+            return;
+        }
+        default:
+            break;
+        }
+        /* The noise filter takes four requests before a collection (see
+         * streamFrames). */
+        if (s.family == kFamNsf && s.requests >= 4u) {
+            streamTake(s);
+            if (s.requests >= 4u) {
+                return;
+            }
+        }
+        auto *pl = takeRecord<TRLX_ProcessList>();
+        if (pl == nullptr) {
+            return;
+        }
+        const bool nsf = (s.family == kFamNsf);
+        pl->inFrameList[0] = aimList(in, placed, s, count, s.in, 0u);
+        if (nsf) {
+            pl->inFrameList[1] = aimList(in, placed, s, count, s.out, 0u); /* the previous output */
+        }
+        pl->outFrameList[0] = aimList(in, placed, s, count, s.out, 0u);
+        pl->numInLists = placed ? aimLists(in, nsf ? 2u : 1u) : (nsf ? 2u : 1u);
+        pl->numOutLists = placed ? aimLists(in, 1u) : 1u;
+        if ((s.family == kFamDei) && (pl->inFrameList[0] != nullptr) && (pl->inFrameList[0]->frames[0] != nullptr)) {
+            pl->inFrameList[0]->frames[0]->fid = (shape >> 1) & 1u;
+        }
+        /* Last: a slice record may lie over the lists. */
+        if (placed && ((shape & 1u) != 0u)) {
+            aimSlices(in, pl->inFrameList[0], pl->outFrameList[0]);
+        }
+        hot(pl, kHotProcess);
+        s.requests += (frames(s.k, JORV_TRLX_PROCESS_FRAMES, pl, 0u) == TRLX_SOK) ? 1u : 0u;
     }
 
     /* The host rewrites a field of a frame list, frame, process list or
@@ -1483,7 +2122,9 @@ private:
             break;
         }
         name(v, kMaxRecordBytes);
+        shadow_.offerFrom(v); /* a plane may now lie there, of any of the streams' shapes */
         memcpy(static_cast<UInt8 *>(Jorv_addrToPtr(h.addr)) + off, &v, 4u);
+        shadow_.offer(h.addr + off, 4u);
         trace("host: rewrote 0x%08x + %u with 0x%08x\n", static_cast<unsigned>(h.addr), static_cast<unsigned>(off),
               static_cast<unsigned>(v));
         if (ticks != 0u) {
@@ -1521,6 +2162,10 @@ private:
     static constexpr UInt32 kGrpxH = 16u;
     static constexpr UInt32 kCaptW = 32u;
     static constexpr UInt32 kCaptLines = 8u;
+    static constexpr UInt32 kAimCaptPort = 2u; /* the aimed capture streams' instance and VIP input port */
+    static constexpr UInt32 kAimCaptW = 64u;
+    static constexpr UInt32 kAimCaptLines = 16u;
+    static constexpr UInt32 kAimCaptChannel = 16u;
     static constexpr UInt32 kScInW = 64u;
     static constexpr UInt32 kScInH = 32u;
     static constexpr UInt32 kScOutW = 32u;
@@ -1577,6 +2222,15 @@ private:
         }
         const UInt8 b = in.byte();
         return dei.empty() ? nullptr : dei[b % dei.size()];
+    }
+
+    /* The deinterlacer's format of a shape. */
+    static TRLX_Format formatOf(const Geom &g, UInt32 scan)
+    {
+        TRLX_Format f = deiFormat(g.w, g.h, scan, g.df);
+        f.pitch[0] = g.pitch[0];
+        f.pitch[1] = g.pitch[1];
+        return f;
     }
 
     static TRLX_Format deiFormat(UInt32 w, UInt32 h, UInt32 scan, UInt32 df)
@@ -1725,6 +2379,8 @@ private:
             for (UInt32 r = 0; r < 8u; r++) {
                 w[r] = (which & (1u << r)) ? inputRecord(in, sizes[r], 0u) : 0u;
             }
+            /* Frame shapes of the input's: the outputs are written as they say. */
+            shadow_.loseTrack();
         }
         for (UInt32 l = 0; l < 1u + pl->numOutLists && l < 3u; l++) {
             auto *list = takeRecord<TRLX_FrameList>();
@@ -1835,6 +2491,7 @@ private:
             /* The script used up the arena: the checks use the tail. */
             rec = reinterpret_cast<JORV_PSrvCommandStruc *>(tail_);
             memset(rec, 0, sizeof(*rec));
+            offer(rec, sizeof(*rec));
         }
         /* Read through the door's view: the condition is asked after every
          * firmware run, and a touch of the firmware's (closed) view would
@@ -1891,6 +2548,7 @@ private:
         if (p == nullptr) {
             p = tail_ + 64u; /* the arena is used up: the tail is enough for one block */
             memset(p, 0, bytes);
+            offer(p, bytes);
         }
         return p;
     }
@@ -2027,6 +2685,12 @@ private:
     UInt8 *arena_ = nullptr;
     UInt8 *tail_ = nullptr;
     UInt32 used_ = 0u;
+    /* The host memory between the arena and the tail: buffers the input
+     * places, each followed by bytes nobody offered. */
+    UInt8 *gap_ = nullptr;
+    UInt32 gapBytes_ = 0u;
+    UInt32 gapUsed_ = 0u;
+    HostShadow shadow_;
     std::vector<Known> known_;
     std::vector<Create> creates_;
     std::vector<UInt32> sent_;
@@ -2112,6 +2776,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     gHost.begin(setup);
     gHost.play(in);
     gHost.settle();
+    gHost.checkHostWrites();
     if (gDigestOn) {
         digestRun();
     }

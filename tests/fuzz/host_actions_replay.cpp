@@ -146,6 +146,27 @@ public:
             u8(arg);
         }
     }
+    /* An aimed stream (host_actions_fuzz.cpp, aimAction) of the family
+     * opened with the shape the values give (each 0: the usual one). */
+    void aimOpen(UInt8 family, std::initializer_list<UInt8> values)
+    {
+        u8(kOpAim);
+        u8(family);
+        for (UInt8 v : values) {
+            u8(v);
+        }
+    }
+    /* Frames or a request on the family's first stream: count, shape, then
+     * where each plane lies (aimPlane), the records and list counts. */
+    void aimFrames(UInt8 family, std::initializer_list<UInt8> values)
+    {
+        u8(kOpAim);
+        u8(static_cast<UInt8>(family | 0x08u));
+        u8(0u);
+        for (UInt8 v : values) {
+            u8(v);
+        }
+    }
     void run(UInt8 tenTicks)
     {
         u8(kOpRun);
@@ -182,9 +203,222 @@ Jorv_VideoEncoderCreateParams encoderArgs()
 }
 
 struct Seed {
-    const char *name;
+    std::string name;
     std::vector<UInt8> bytes;
 };
+
+/* Planes of aimed frames (aimPlane): a buffer of the host's own; its last
+ * byte at the end of host memory, one byte past it, one aligned step past
+ * it; only its first line in host memory; its first line below host
+ * memory; over the first record the host handed over; in firmware
+ * memory. */
+enum Place : UInt8 { kOwn, kAtEnd, kBytePast, kStepPast, kFirstLine, kBelow, kOverRecord, kFirmware, kNumPlaces };
+constexpr const char *kPlaceNames[kNumPlaces] = {"own",        "at-the-end", "one-byte-past", "one-step-past",
+                                                 "first-line", "below",      "over-a-record", "in-firmware-memory"};
+void place(std::vector<UInt8> *b, Place p)
+{
+    const UInt8 codes[kNumPlaces][2] = {{0u, 0u}, {2u, 0u}, {2u, 1u}, {2u, 16u},
+                                        {3u, 0u}, {4u, 0u}, {5u, 0u}, {6u, 0u}};
+    b->push_back(codes[p][0]);
+    if (p != kOwn) {
+        b->push_back(codes[p][1]);
+    }
+}
+
+/* The aimed seeds: for each streaming family, a stream of the usual shape
+ * whose frames lie at each edge of host memory and in firmware memory (one
+ * seed a place, the other planes in buffers of their own), lists at and
+ * past their counts' limits, and shapes at their edges (pitch one below
+ * the line, the largest picture and one past it). The frames go out, the
+ * stream starts and runs, gives back, stops and is deleted. */
+void aimedSeeds(std::vector<Seed> *out)
+{
+    struct Family {
+        const char *name;
+        UInt8 family;
+        std::vector<UInt8> open;   /* the usual shape */
+        std::vector<UInt32> lists; /* planes of a frame in each list of a request, in list order */
+        bool m2m;                  /* list counts follow the planes */
+        UInt32 records;            /* capture: records per frame */
+    };
+    /* Capture checks its planes for its height code's lines, each line
+     * as wide as its width code lets through: 288-line frames of 352
+     * pixels (a 704-byte pitch, the narrowest width code) under that code
+     * lie exactly at the end. */
+    const std::vector<UInt8> captOpen = {0u, 0xE0u, 0x60u, 1u, 0u, 0u, 0xE0u, 0x20u, 1u, 0u, 0u, 0u, 0u, 1u};
+    const Family fams[] = {
+        {"display", 0u, {0u, 0u, 0u, 0u, 0u}, {1u}, false, 0u},
+        {"graphics", 1u, {0u, 0u, 0u, 0u}, {1u}, false, 0u},
+        {"capture", 2u, captOpen, {1u}, false, 2u},
+        {"scaler", 3u, {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}, {1u, 1u}, true, 0u},
+        {"nsf", 4u, {0u, 0u, 0u, 0u, 0u, 0u, 0u}, {1u, 2u, 2u}, true, 0u},
+        {"dei", 5u, {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}, {1u, 1u}, true, 0u},
+    };
+    /* The stream's life after its frames. */
+    auto life = [](Script &s, UInt8 family) {
+        s.stream(family, 2u, {});
+        s.run(8u);
+        s.stream(family, 3u, {});
+        s.stream(family, 4u, {});
+        s.stream(family, 3u, {});
+        s.stream(family, 5u, {});
+    };
+    /* The values of a frames step: count code, shape, then each placed
+     * plane (the aimed-th at where, the others the host's own), records,
+     * list counts. */
+    auto frames = [](const Family &f, UInt8 countCode, UInt32 made, UInt32 aimed, Place where) {
+        std::vector<UInt8> v = {countCode, 0u};
+        const UInt32 placed = std::min<UInt32>(made, 4u);
+        UInt32 k = 0u;
+        for (UInt32 planes : f.lists) {
+            for (UInt32 i = 0; i < placed; i++) {
+                for (UInt32 p = 0; p < planes; p++, k++) {
+                    place(&v, (k == aimed) ? where : kOwn);
+                }
+            }
+        }
+        v.insert(v.end(), f.records * placed, 0u);
+        if (f.m2m) {
+            v.push_back(0u);
+            v.push_back(0u);
+        }
+        return v;
+    };
+    auto bytes = [](Script &s, const std::vector<UInt8> &v) {
+        for (UInt8 b : v) {
+            s.u8(b);
+        }
+    };
+    for (const Family &f : fams) {
+        for (UInt32 pl = 1u; pl < kNumPlaces; pl++) {
+            /* Each plane of the request at the place in turn. */
+            Script s(kEmpty);
+            s.aimOpen(f.family, {});
+            bytes(s, f.open);
+            UInt32 planes = 0u;
+            for (UInt32 n : f.lists) {
+                planes += n;
+            }
+            for (UInt32 p = 0; p < planes; p++) {
+                s.aimFrames(f.family, {});
+                bytes(s, frames(f, 0u, 1u, p, static_cast<Place>(pl)));
+            }
+            life(s, f.family);
+            out->push_back({std::string("aim-") + f.name + "-" + kPlaceNames[pl], s.bytes()});
+        }
+        {
+            /* Frame counts 64, 65, 0xFFFFFFFF, 63 and 0; for the
+             * memory-to-memory drivers, list counts past theirs. */
+            Script s(kEmpty);
+            s.aimOpen(f.family, {});
+            bytes(s, f.open);
+            const struct {
+                UInt8 code;
+                UInt32 made;
+            } counts[] = {{4u, 64u}, {5u, 64u}, {6u, 64u}, {3u, 63u}, {2u, 0u}};
+            for (const auto &c : counts) {
+                s.aimFrames(f.family, {});
+                bytes(s, frames(f, c.code, c.made, ~0u, kOwn));
+            }
+            if (f.m2m) {
+                for (UInt8 lists : {0xA0u, 0xA1u, 0xA2u, 0xA3u, 0xA4u}) {
+                    for (bool outLists : {false, true}) {
+                        s.aimFrames(f.family, {});
+                        std::vector<UInt8> v = frames(f, 0u, 1u, ~0u, kOwn);
+                        v[v.size() - (outLists ? 1u : 2u)] = lists;
+                        bytes(s, v);
+                    }
+                }
+            }
+            life(s, f.family);
+            out->push_back({std::string("aim-") + f.name + "-counts", s.bytes()});
+        }
+    }
+    /* Shapes at their edges, one stream each (opened, its frames at the
+     * end of host memory and in buffers of their own, its life): pitches
+     * one below the line and past 4 GB over the lines, the largest picture
+     * and one past it, semi-planar formats, slices. Open values as
+     * aimOpen reads them; planes per frame of each list. */
+    struct Shape {
+        const char *name;
+        UInt32 family;
+        std::vector<UInt8> open;
+        std::vector<UInt32> lists;
+    };
+    const Shape shapes[] = {
+        {"display-pitch-below-the-line", 0u, {0u, 0u, 0u, 0u, 2u}, {1u}},
+        {"display-pitch-past-4g", 0u, {0u, 0u, 0u, 0u, 6u}, {1u}},
+        {"display-largest", 0u, {0u, 0x80u, 0x80u, 0u, 0u}, {1u}},
+        {"display-past-the-largest", 0u, {0u, 0xA0u, 0xA0u, 0u, 0u}, {1u}},
+        {"display-420", 0u, {0u, 0u, 0u, 2u, 0u, 0u}, {2u}},
+        {"graphics-pitch-below-the-line", 1u, {0u, 0u, 0u, 2u}, {1u}},
+        {"graphics-largest", 1u, {0u, 0x80u, 0x80u, 0u}, {1u}},
+        {"graphics-past-the-largest", 1u, {0u, 0xA0u, 0xA0u, 0u}, {1u}},
+        {"capture-pitch-below-the-line", 2u, {0u, 0xE0u, 0x60u, 1u, 0u, 0u, 0xE0u, 0x20u, 1u, 0u, 0u, 0u, 2u, 1u}, {1u}},
+        {"capture-largest", 2u, {0u, 0x80u, 0x80u, 0u, 0u, 4u}, {1u}},
+        {"capture-past-the-largest", 2u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0u}, {1u}},
+        {"capture-420", 2u, {0u, 0xE0u, 0x60u, 1u, 0u, 0u, 0xE0u, 0x20u, 1u, 0u, 0u, 2u, 0u, 0u, 1u}, {2u}},
+        {"scaler-pitch-below-the-line", 3u, {0u, 0u, 0u, 0u, 2u, 0u, 0u, 0u, 2u, 0u}, {1u, 1u}},
+        {"scaler-largest", 3u, {0u, 0x80u, 0x80u, 0u, 0u, 0x80u, 0x80u, 0u, 0u, 0u}, {1u, 1u}},
+        {"scaler-past-the-largest", 3u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0xA0u, 0xA0u, 0u, 0u, 0u}, {1u, 1u}},
+        {"scaler-422", 3u, {0u, 0u, 0u, 3u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}, {2u, 1u}},
+        {"nsf-pitch-below-the-line", 4u, {0u, 0u, 0u, 2u, 2u, 2u, 0u}, {1u, 2u, 2u}},
+        {"nsf-largest", 4u, {0u, 0x80u, 0x80u, 0u, 0u, 0u, 0u}, {1u, 2u, 2u}},
+        {"nsf-past-the-largest", 4u, {0u, 0xA0u, 0xA0u, 0u, 0u, 0u, 0u}, {1u, 2u, 2u}},
+        {"dei-pitch-below-the-line", 5u, {0u, 0u, 0u, 0u, 2u, 0u, 0u, 0u, 2u}, {1u, 1u}},
+        {"dei-largest", 5u, {0u, 0x80u, 0x80u, 0u, 0u, 0x80u, 0x80u, 0u, 0u}, {1u, 1u}},
+        {"dei-420", 5u, {0u, 0u, 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u}, {2u, 1u}},
+    };
+    for (const Shape &sh : shapes) {
+        const Family &f = fams[sh.family];
+        Family g = f;
+        g.lists = sh.lists;
+        Script s(kEmpty);
+        s.aimOpen(f.family, {});
+        bytes(s, sh.open);
+        for (Place where : {kAtEnd, kOwn}) {
+            s.aimFrames(f.family, {});
+            bytes(s, frames(g, 0u, 1u, 0u, where));
+        }
+        life(s, f.family);
+        out->push_back({std::string("aim-") + sh.name, s.bytes()});
+    }
+    /* Slices: sliced scaler and noise-filter channels (8 lines a slice)
+     * and the deinterlacer's requests, slice numbers 0 to 3, one out of
+     * turn, one past the picture's and 0xFFFFFFF0; slice records cut by
+     * the end of host memory and in firmware memory. */
+    const struct {
+        const char *name;
+        UInt32 family;
+        std::vector<UInt8> open;
+    } sliced[] = {
+        {"scaler", 3u, {1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 7u}},
+        {"nsf", 4u, {4u, 0u, 0u, 0u, 0u, 0u, 7u}},
+        {"dei", 5u, {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}},
+    };
+    for (const auto &sl : sliced) {
+        const Family &f = fams[sl.family];
+        Script s(kEmpty);
+        s.aimOpen(f.family, {});
+        bytes(s, sl.open);
+        const struct {
+            UInt8 rec, num;
+        } steps[] = {{0u, 0u}, {0u, 1u}, {0u, 2u}, {0u, 3u}, {0u, 1u}, {0u, 6u}, {0u, 0xF0u}, {3u, 0u}, {5u, 0u}};
+        for (const auto &st : steps) {
+            s.aimFrames(f.family, {});
+            std::vector<UInt8> v = frames(f, 0u, 1u, ~0u, kOwn);
+            v[1] = 1u; /* shape: slice records */
+            for (int l = 0; l < 2; l++) {
+                v.push_back(st.rec);
+                v.push_back(st.num);
+                v.push_back(8u);
+            }
+            bytes(s, v);
+        }
+        life(s, f.family);
+        out->push_back({std::string("aim-") + sl.name + "-slices", s.bytes()});
+    }
+}
 
 std::vector<Seed> seeds()
 {
@@ -615,6 +849,7 @@ std::vector<Seed> seeds()
         s.stream(5u, 5u, {});
         out.push_back({"stream-dei-held", s.bytes()});
     }
+    aimedSeeds(&out);
     return out;
 }
 
