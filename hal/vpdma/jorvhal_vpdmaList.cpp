@@ -168,8 +168,11 @@ UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum)
     return (0u != (Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET)) & listBusyBit(listNum))) ? 1u : 0u;
 }
 
-UInt32 JorvHal_vpdmaReadListStatus(void)
+UInt32 JorvHal_vpdmaReadListStatus(UInt32 *regAddr)
 {
+    if (NULL != regAddr) {
+        *regAddr = reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET);
+    }
     return Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET));
 }
 
