@@ -230,7 +230,7 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
         ch->nxtRt = ch->armRt;
     }
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
-    reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
+    JorvHal_vpdmaInvalidateRecord(wb);
     Jorv_captArmDesc(ch, parse, ch->armAddr[f][i], wb);
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->frameCaptureState++;
