@@ -282,7 +282,19 @@ Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plan
 
 /* ------------------------------------------------------------- the door */
 
-void Jorv_hostCommandBegins(void) { Jorv_hostAccessCommandBegins(); }
+void Jorv_hostCommandArrives(void) { Jorv_hostAccessCommandArrives(); }
+
+void Jorv_hostCommandQueued(const void *slot) { Jorv_hostAccessCommandQueued(slot); }
+
+void Jorv_hostCommandRuns(const void *slot) { Jorv_hostAccessCommandRuns(slot); }
+
+void Jorv_hostCommandAnswered(void) { Jorv_hostAccessCommandAnswered(); }
+
+void Jorv_hostPartBegins(void) { Jorv_hostAccessPartBegins(); }
+
+void Jorv_hostPartEnds(void) { Jorv_hostAccessPartEnds(); }
+
+void Jorv_hostTakeBegins(void) { Jorv_hostAccessPartRestarts(); }
 
 Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size)
 {

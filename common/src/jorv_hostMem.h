@@ -181,30 +181,52 @@ Bool Jorv_hostPlaneIsValid(const void *addr, const TRLX_Format *fmt, UInt32 plan
  * what was refused, in its own words.
  */
 
-/* Marks the start of one host command on the running task (each block of a
- * composite record is a command of its own): a command reads each host byte
- * once, and what an earlier command read may be read again. */
-void Jorv_hostCommandBegins(void);
+/* A host command reads each host byte once, from its arrival to its answer,
+ * across the notify callback that copies its record, the wait in its task's
+ * queue, the task that runs it and every wait inside it. What may read the
+ * same bytes again is a part of its own (its reads are checked against each
+ * other; when it ends, the reads before it count again): each block of a
+ * composite record (a command of its own), the driver's call, a take.
+ * Nothing on the target: the host build checks the reads. */
 
-/* Marks, within one activation, the start of a take of its own: a period
- * that drops the list it took and takes the list still shown again uses
- * nothing of the dropped take afterwards, so what that take read may be
- * read again. */
-static inline void Jorv_hostTakeBegins(void)
-{
-    Jorv_hostCommandBegins();
-}
+/* The notify callback: a command's record arrives; the reads from here on in
+ * this callback are the command's. */
+void Jorv_hostCommandArrives(void);
 
-/* Marks, within one command, its hand-over to the driver: the server has
- * copied and checked the command's block and the records it reads itself,
- * and from here on only writes answers into them. The driver's reads are
- * counted from here on: a record the driver reads may share bytes with the
- * server's (two readers, each using only its own copy), and the driver
- * still reads each host byte once. */
-static inline void Jorv_hostDriverCallBegins(void)
-{
-    Jorv_hostCommandBegins();
-}
+/* The arrived command waits in queue entry slot (a firmware object): the
+ * reads so far go with it. */
+void Jorv_hostCommandQueued(const void *slot);
+
+/* The running task takes the command waiting in slot; it reads as that
+ * command until Jorv_hostCommandAnswered. */
+void Jorv_hostCommandRuns(const void *slot);
+void Jorv_hostCommandAnswered(void);
+
+/* A part of its own within the running command (or activation). */
+void Jorv_hostPartBegins(void);
+void Jorv_hostPartEnds(void);
+
+/* A part of its own for the life of the object. */
+class Jorv_HostPart {
+public:
+    Jorv_HostPart() { Jorv_hostPartBegins(); }
+    ~Jorv_HostPart() { Jorv_hostPartEnds(); }
+    Jorv_HostPart(const Jorv_HostPart &) = delete;
+    Jorv_HostPart &operator=(const Jorv_HostPart &) = delete;
+};
+
+/* Within a part, the start of a take of its own: a period that drops the
+ * list it took and takes the list still shown again uses nothing of the
+ * dropped take afterwards, so what that take read may be read again. */
+void Jorv_hostTakeBegins(void);
+
+/* The hand-over of a command to its driver (a part for the life of the
+ * object): the server has copied and checked the command's block and the
+ * records it reads itself, and from here on only writes answers into them.
+ * A record the driver reads may share bytes with the server's (two readers,
+ * each using only its own copy), and the driver still reads each host byte
+ * once, across all its waits. */
+typedef Jorv_HostPart Jorv_HostDriverCall;
 
 /* size bytes of the host record at host into dst. */
 Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size);

@@ -66,6 +66,13 @@ struct JorvHal_ScFactorConfig;
  * everything a repeat may have written before it stopped). */
 #define JCORE_CMD_REPEAT_CH (17u)
 
+/* A run-time change checked as updateRtMem checks it, nothing taken and
+ * nothing written (control, argument Jcore_RtCheck): the status
+ * updateRtMem would answer for these records on the channel's present
+ * configuration. Lets a driver refuse a request of several positions
+ * before any core takes a position's parameters. */
+#define JCORE_CMD_CHECK_RT (18u)
+
 typedef void *Jcore_Handle;
 
 enum Jcore_OpMode : UInt32 {
@@ -194,6 +201,13 @@ struct Jcore_RepeatCh {
     UInt32 numSets;                    /* 0: the configuration; else the sets' programming */
     const Jcore_DescMem *fromMem;      /* with sets: fromCh's numSets sets */
     const Jcore_DescMem *const *toMem; /* with sets: numCh pointers, numSets sets each */
+};
+
+/* JCORE_CMD_CHECK_RT: the channel and the core's run-time record (the
+ * kind updateRtMem takes; NULL: no change, always accepted). */
+struct Jcore_RtCheck {
+    UInt32 chNum;
+    const void *rtPrms;
 };
 
 /* A repeat with sets gathers the places it writes this many channels at a

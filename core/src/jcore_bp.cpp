@@ -345,61 +345,97 @@ Int32 Jcore_bpUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, cons
     return JORV_SOK;
 }
 
-Int32 Jcore_bpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
-                          UInt32 frmIdx)
+/* A channel's format as the run-time records would leave it (*f, with
+ * whether it needs the filler slot), checked as setFormat checks; the
+ * refusal is printed. */
+Int32 bpRtCandidate(const Jcore_BpHandleObj *hObj, const Jcore_BpChObj *chObj, const Jcore_BpRtParams *rt,
+                    UInt32 ch, Jcore_Format *f, UInt32 *dummy)
 {
-    (void)frmIdx;
-    Jcore_BpHandleObj *hObj = toHandle(handle);
-    JORV_assert(NULL != descMem);
+    const UInt32 memory = (JCORE_OPMODE_MEMORY == hObj->instObj->curMode) ? TRUE : FALSE;
+    *f = chObj->coreFmt;
+    if (NULL != rt->inFrmPrms) {
+        f->fmt.width = rt->inFrmPrms->width;
+        f->fmt.height = rt->inFrmPrms->height;
+        if (TRUE == memory) {
+            f->frameWidth = rt->inFrmPrms->width;
+            f->frameHeight = rt->inFrmPrms->height;
+        }
+        for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
+            f->fmt.pitch[p] = rt->inFrmPrms->pitch[p];
+        }
+        f->memType = rt->inFrmPrms->memType;
+    }
+    if (NULL != rt->posCfg) {
+        f->startX = rt->posCfg->startX;
+        f->startY = rt->posCfg->startY;
+    }
+    *dummy = isDummyNeeded(f);
+    Int32 status = jcoreBpCheckFmt(hObj->instObj, f);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Invalid runtime parameters!!\n");
+    } else if ((TRUE == memory) && (*dummy != ((0u != chObj->numExtraDesc) ? TRUE : FALSE))) {
+        /* A memory set has a filler slot only if setFormat announced one. */
+        JORV_ERRPRINT("Runtime parameters change the descriptor count set by the format!!\n");
+        status = TRLX_EINVALID_PARAMS;
+    }
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(ch));
+    }
+    return status;
+}
+
+/* The channels the change reaches, each formatted and (with records)
+ * able to take them; nothing changed. */
+Int32 bpRtCheck(const Jcore_BpHandleObj *hObj, UInt32 chNum, const Jcore_BpRtParams *rt)
+{
     if (chNum >= hObj->numCh) {
         JORV_ERRPRINT("Invalid channel number!!\n");
         return TRLX_EOUT_OF_RANGE;
     }
-    const Jcore_BpRtParams *rt = static_cast<const Jcore_BpRtParams *>(rtPrms);
-    const UInt32 memory = (JCORE_OPMODE_MEMORY == hObj->instObj->curMode) ? TRUE : FALSE;
     UInt32 first;
     UInt32 last;
     chRange(hObj, chNum, &first, &last);
     for (UInt32 ch = first; ch < last; ch++) {
-        Jcore_BpChObj *chObj = hObj->chObjs[ch];
+        const Jcore_BpChObj *chObj = hObj->chObjs[ch];
         JORV_assert(NULL != chObj);
         if (TRUE != chObj->state.isFormatSet) {
             JORV_ERRPRINT("Set the format before setting the runtime parameters!!\n");
             return TRLX_EFAIL;
         }
         if (NULL != rt) {
-            const Jcore_Format saved = chObj->coreFmt;
-            Jcore_Format *f = &chObj->coreFmt;
-            if (NULL != rt->inFrmPrms) {
-                f->fmt.width = rt->inFrmPrms->width;
-                f->fmt.height = rt->inFrmPrms->height;
-                if (TRUE == memory) {
-                    f->frameWidth = rt->inFrmPrms->width;
-                    f->frameHeight = rt->inFrmPrms->height;
-                }
-                for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
-                    f->fmt.pitch[p] = rt->inFrmPrms->pitch[p];
-                }
-                f->memType = rt->inFrmPrms->memType;
-            }
-            if (NULL != rt->posCfg) {
-                f->startX = rt->posCfg->startX;
-                f->startY = rt->posCfg->startY;
-            }
-            const UInt32 dummy = isDummyNeeded(f);
-            Int32 status = jcoreBpCheckFmt(hObj->instObj, f);
+            Jcore_Format f;
+            UInt32 dummy = FALSE;
+            const Int32 status = bpRtCandidate(hObj, chObj, rt, ch, &f, &dummy);
             if (JORV_SOK != status) {
-                JORV_ERRPRINT("Invalid runtime parameters!!\n");
-            } else if ((TRUE == memory) && (dummy != ((0u != chObj->numExtraDesc) ? TRUE : FALSE))) {
-                /* A memory set has a filler slot only if setFormat announced one. */
-                JORV_ERRPRINT("Runtime parameters change the descriptor count set by the format!!\n");
-                status = TRLX_EINVALID_PARAMS;
-            }
-            if (JORV_SOK != status) {
-                JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(ch));
-                chObj->coreFmt = saved;
                 return status;
             }
+        }
+    }
+    return JORV_SOK;
+}
+
+Int32 Jcore_bpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
+                          UInt32 frmIdx)
+{
+    (void)frmIdx;
+    Jcore_BpHandleObj *hObj = toHandle(handle);
+    JORV_assert(NULL != descMem);
+    const Jcore_BpRtParams *rt = static_cast<const Jcore_BpRtParams *>(rtPrms);
+    /* Every channel the change reaches takes it, or none does. */
+    const Int32 checked = bpRtCheck(hObj, chNum, rt);
+    if (JORV_SOK != checked) {
+        return checked;
+    }
+    UInt32 first;
+    UInt32 last;
+    chRange(hObj, chNum, &first, &last);
+    for (UInt32 ch = first; ch < last; ch++) {
+        Jcore_BpChObj *chObj = hObj->chObjs[ch];
+        if (NULL != rt) {
+            Jcore_Format f;
+            UInt32 dummy = FALSE;
+            (void)bpRtCandidate(hObj, chObj, rt, ch, &f, &dummy);
+            chObj->coreFmt = f;
             chObj->isDummyNeeded = dummy;
         }
         const Int32 status = jcoreBpProgramDesc(hObj->instObj, chObj, descMem);
@@ -952,6 +988,10 @@ Int32 Jcore_bpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
     }
     if (JCORE_CMD_REPEAT_CH == cmd) {
         return bpRepeatCh(hObj, static_cast<const Jcore_RepeatCh *>(args));
+    }
+    if ((JCORE_CMD_CHECK_RT == cmd) && (NULL != args)) {
+        const Jcore_RtCheck *c = static_cast<const Jcore_RtCheck *>(args);
+        return bpRtCheck(hObj, c->chNum, static_cast<const Jcore_BpRtParams *>(c->rtPrms));
     }
     JORV_ERRPRINT("Unsupported IOCTL\n");
     return TRLX_EUNSUPPORTED_CMD;

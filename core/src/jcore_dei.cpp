@@ -253,6 +253,21 @@ Int32 Jcore_deiGetParams(Jcore_Handle handle, UInt32 chNum, void *prms)
 /* -------------------------------------------------------- common, shared */
 
 
+namespace {
+
+/* The run-time check is the descriptors' work; every other command the
+ * registers'. */
+Int32 deiControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
+{
+    if ((JCORE_CMD_CHECK_RT == cmd) && (NULL != args)) {
+        const Jcore_RtCheck *c = static_cast<const Jcore_RtCheck *>(args);
+        return jcoreDeiCheckRt(jcoreDeiHandle(handle), c->chNum, static_cast<const Jcore_DeiRtParams *>(c->rtPrms));
+    }
+    return Jcore_deiControl(handle, cmd, args);
+}
+
+} // namespace
+
 const Jcore_Ops DeiCoreOps = {
     Jcore_deiGetProperty,
     Jcore_deiOpen,
@@ -266,7 +281,7 @@ const Jcore_Ops DeiCoreOps = {
     Jcore_deiSetFsEvent,
     Jcore_deiSetParams,
     Jcore_deiGetParams,
-    Jcore_deiControl,
+    deiControl,
     Jcore_deiProgramDesc,
     Jcore_deiProgramReg,
     Jcore_deiUpdateDesc,

@@ -818,6 +818,110 @@ Int32 Jcore_deiUpdateMode(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem
     return JORV_SOK;
 }
 
+namespace {
+
+/* A channel's parameters as the run-time records would leave them (*p,
+ * with whether they need the zero-size descriptors), checked as setParams
+ * checks; the refusal is printed. */
+Int32 deiRtCandidate(const Jcore_DeiInstObj *instObj, const Jcore_DeiChObj *chObj, const Jcore_DeiRtParams *rt,
+                     UInt32 ch, Jcore_DeiParams *p, UInt32 *dummy)
+{
+    const UInt32 memory = (JCORE_OPMODE_MEMORY == instObj->curMode) ? TRUE : FALSE;
+    *p = chObj->corePrms;
+    const Jorv_FrameParams *in = rt->inFrmPrms;
+    if ((NULL != in) && (TRUE == p->comprEnable[0])) {
+        JORV_ERRPRINT("Ignoring IN Frame RT param since compressor is enabled\n");
+        in = NULL;
+    }
+    if (NULL != in) {
+        p->fmt.width = in->width;
+        p->fmt.height = in->height;
+        for (UInt32 pl = 0u; pl < TRLX_MAX_PLANES; pl++) {
+            p->fmt.pitch[pl] = in->pitch[pl];
+        }
+        p->memType = in->memType;
+        if (TRUE == memory) {
+            p->frameWidth = in->width;
+            p->frameHeight = in->height;
+        }
+    }
+    if (NULL != rt->posCfg) {
+        p->startX = rt->posCfg->startX;
+        p->startY = rt->posCfg->startY;
+    }
+    if (NULL != rt->outFrmPrms) {
+        p->tarWidth = rt->outFrmPrms->width;
+        p->tarHeight = rt->outFrmPrms->height;
+    }
+    if (NULL != rt->scCropCfg) {
+        p->cropCfg = *rt->scCropCfg;
+    } else if (NULL != in) {
+        p->cropCfg.cropStartX = 0u;
+        p->cropCfg.cropStartY = 0u;
+        p->cropCfg.cropWidth = in->width;
+        p->cropCfg.cropHeight = (TRUE == chObj->ctxInfo.isDeinterlacing) ? (2u * in->height) : in->height;
+    }
+    if (NULL != rt->scRtCfg) {
+        p->scCfg.bypass = rt->scRtCfg->scBypass;
+    }
+    *dummy = jcoreDeiIsDummyNeeded(p);
+    Int32 status = jcoreDeiCheckParams(instObj, p);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Invalid runtime parameters!!\n");
+    } else if ((TRUE == memory) && (TRUE == *dummy) && (0u == chObj->numExtraDesc)) {
+        /* setParams announced no extra slots for the zero-size descriptors. */
+        JORV_ERRPRINT("Runtime parameters need extra descriptors the parameters did not announce!!\n");
+        status = TRLX_EINVALID_PARAMS;
+    }
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(ch));
+    }
+    return status;
+}
+
+/* The channels a change of chNum reaches: the one, or every channel of a
+ * per-handle handle. */
+void rtRange(const Jcore_DeiHandleObj *hObj, UInt32 chNum, UInt32 *first, UInt32 *last)
+{
+    *first = chNum;
+    *last = chNum + 1u;
+    if (TRUE != hObj->perChCfg) {
+        *first = 0u;
+        *last = hObj->numCh;
+    }
+}
+
+} // namespace
+
+Int32 jcoreDeiCheckRt(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const Jcore_DeiRtParams *rt)
+{
+    JORV_assert(NULL != hObj->instObj);
+    if (chNum >= hObj->numCh) {
+        JORV_ERRPRINT("Invalid channel number!!\n");
+        return TRLX_EOUT_OF_RANGE;
+    }
+    UInt32 first;
+    UInt32 last;
+    rtRange(hObj, chNum, &first, &last);
+    for (UInt32 ch = first; ch < last; ch++) {
+        const Jcore_DeiChObj *chObj = hObj->chObjs[ch];
+        JORV_assert(NULL != chObj);
+        if (TRUE != chObj->state.isParamsSet) {
+            JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
+            return TRLX_EFAIL;
+        }
+        if (NULL != rt) {
+            Jcore_DeiParams p;
+            UInt32 dummy = FALSE;
+            const Int32 status = deiRtCandidate(hObj->instObj, chObj, rt, ch, &p, &dummy);
+            if (JORV_SOK != status) {
+                return status;
+            }
+        }
+    }
+    return JORV_SOK;
+}
+
 Int32 Jcore_deiUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
                            UInt32 frmIdx)
 {
@@ -826,91 +930,26 @@ Int32 Jcore_deiUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
     JORV_assert(NULL != descMem);
     JORV_assert(NULL != hObj->instObj);
     const Jcore_DeiInstObj *instObj = hObj->instObj;
-    if (chNum >= hObj->numCh) {
-        JORV_ERRPRINT("Invalid channel number!!\n");
-        return TRLX_EOUT_OF_RANGE;
-    }
     const Jcore_DeiRtParams *rt = static_cast<const Jcore_DeiRtParams *>(rtPrms);
-    const UInt32 memory = (JCORE_OPMODE_MEMORY == instObj->curMode) ? TRUE : FALSE;
-    UInt32 first = chNum;
-    UInt32 last = chNum + 1u;
-    if (TRUE != hObj->perChCfg) {
-        first = 0u;
-        last = hObj->numCh;
+    /* Every channel the change reaches takes it, or none does. */
+    const Int32 checked = jcoreDeiCheckRt(hObj, chNum, rt);
+    if (JORV_SOK != checked) {
+        return checked;
     }
+    UInt32 first;
+    UInt32 last;
+    rtRange(hObj, chNum, &first, &last);
     for (UInt32 ch = first; ch < last; ch++) {
         Jcore_DeiChObj *chObj = hObj->chObjs[ch];
-        JORV_assert(NULL != chObj);
-        if (TRUE != chObj->state.isParamsSet) {
-            JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
-            return TRLX_EFAIL;
-        }
         if (NULL != rt) {
-            const Jcore_DeiParams saved = chObj->corePrms;
-            Jcore_DeiParams *p = &chObj->corePrms;
-            const Jorv_FrameParams *in = rt->inFrmPrms;
-            if ((NULL != in) && (TRUE == p->comprEnable[0])) {
-                JORV_ERRPRINT("Ignoring IN Frame RT param since compressor is enabled\n");
-                in = NULL;
-            }
-            if (NULL != in) {
-                p->fmt.width = in->width;
-                p->fmt.height = in->height;
-                for (UInt32 pl = 0u; pl < TRLX_MAX_PLANES; pl++) {
-                    p->fmt.pitch[pl] = in->pitch[pl];
-                }
-                p->memType = in->memType;
-                if (TRUE == memory) {
-                    p->frameWidth = in->width;
-                    p->frameHeight = in->height;
-                }
-            }
-            if (NULL != rt->posCfg) {
-                p->startX = rt->posCfg->startX;
-                p->startY = rt->posCfg->startY;
-            }
-            if (NULL != rt->outFrmPrms) {
-                p->tarWidth = rt->outFrmPrms->width;
-                p->tarHeight = rt->outFrmPrms->height;
-            }
-            if (NULL != rt->scCropCfg) {
-                p->cropCfg = *rt->scCropCfg;
-            } else if (NULL != in) {
-                p->cropCfg.cropStartX = 0u;
-                p->cropCfg.cropStartY = 0u;
-                p->cropCfg.cropWidth = in->width;
-                p->cropCfg.cropHeight = (TRUE == chObj->ctxInfo.isDeinterlacing) ? (2u * in->height) : in->height;
-            }
-            if (NULL != rt->scRtCfg) {
-                p->scCfg.bypass = rt->scRtCfg->scBypass;
-            }
-            const UInt32 dummy = jcoreDeiIsDummyNeeded(p);
-            Int32 status = jcoreDeiCheckParams(instObj, p);
-            if (JORV_SOK != status) {
-                JORV_ERRPRINT("Invalid runtime parameters!!\n");
-            } else if ((TRUE == memory) && (TRUE == dummy) && (0u == chObj->numExtraDesc)) {
-                /* setParams announced no extra slots for the zero-size descriptors. */
-                JORV_ERRPRINT("Runtime parameters need extra descriptors the parameters did not announce!!\n");
-                status = TRLX_EINVALID_PARAMS;
-            }
-            if (JORV_SOK != status) {
-                JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(ch));
-                chObj->corePrms = saved;
-                return status;
-            }
+            Jcore_DeiParams taken;
+            UInt32 dummy = FALSE;
+            (void)deiRtCandidate(instObj, chObj, rt, ch, &taken, &dummy);
+            chObj->corePrms = taken;
             chObj->isDummyNeeded = dummy;
             const Int32 st = jcoreDeiSetHalCfg(instObj, chObj);
             JORV_assert(JORV_SOK == st);
-            if ((NULL != rt->scRtCfg) && (1u == rt->scRtCfg->scSetPhInfo)) {
-                JorvHal_ScConfig *sc = &chObj->scHalCfg;
-                sc->phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-                sc->rowAccInc = rt->scRtCfg->rowAccInc;
-                sc->rowAccOffset = rt->scRtCfg->rowAccOffset;
-                sc->rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-                sc->ravScFactor = rt->scRtCfg->ravScFactor;
-                sc->ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-                sc->ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-            }
+            jcoreScTakeRtPhase(rt->scRtCfg, &chObj->scHalCfg);
         }
         JORV_assert((0u == chObj->descInfo.shadowOvlySize) || (NULL != descMem->shadowOvlyMem));
         Int32 status = jcoreDeiProgramReg(instObj, chObj, descMem);

@@ -106,6 +106,9 @@ extern Jcore_Property JcoreDeiProperty;
 Int32 jcoreDeiCheckParams(const Jcore_DeiInstObj *instObj, const Jcore_DeiParams *corePrms);
 Int32 jcoreDeiFreeFreeCh(Jcore_DeiInstObj *instObj, const Jcore_DeiMosaicInfo *mInfo);
 UInt32 jcoreDeiIsDummyNeeded(const Jcore_DeiParams *p);
+/* JCORE_CMD_CHECK_RT: what updateRtMem would answer for the channels the
+ * change reaches, nothing changed. */
+Int32 jcoreDeiCheckRt(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const Jcore_DeiRtParams *rt);
 /* TRLX_EOUT_OF_RANGE for a channel the handle does not have, TRLX_EFAIL
  * with notSet printed for one without parameters. */
 Int32 jcoreDeiCheckChannel(const Jcore_DeiHandleObj *hObj, UInt32 chNum, const char *notSet);

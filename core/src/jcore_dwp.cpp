@@ -303,6 +303,44 @@ Int32 Jcore_dwpUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, con
     return JORV_SOK;
 }
 
+/* The channels a change reaches formatted, and the output it gives one
+ * the write-back can write; nothing changed. */
+Int32 dwpRtCheck(Jcore_DwpHandleObj *hObj, UInt32 chNum, const Jcore_DwpRtParams *rt)
+{
+    if (NULL == channel(hObj, chNum)) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    UInt32 first;
+    UInt32 last;
+    chRange(hObj, chNum, &first, &last);
+    for (UInt32 ch = first; ch < last; ch++) {
+        JORV_assert(NULL != hObj->chObjs[ch]);
+        if (TRUE != hObj->chObjs[ch]->state.isFormatSet) {
+            JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
+            return TRLX_EFAIL;
+        }
+    }
+    const Jorv_FrameParams *out = (NULL != rt) ? rt->outFrmPrms : NULL;
+    if ((NULL != out) && (JORV_SOK != checkOutput(hObj->chObjs[first]->coreFmt.fmt.dataFormat, out->width,
+                                                   out->pitch[0]))) {
+        JORV_ERRPRINT("Invalid runtime parameters!!\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    return JORV_SOK;
+}
+
+/* JCORE_CMD_CHECK_RT only. */
+Int32 Jcore_dwpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
+{
+    Jcore_DwpHandleObj *hObj = toHandle(handle);
+    if ((JCORE_CMD_CHECK_RT != cmd) || (NULL == args)) {
+        JORV_ERRPRINT("Unsupported IOCTL\n");
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+    const Jcore_RtCheck *c = static_cast<const Jcore_RtCheck *>(args);
+    return dwpRtCheck(hObj, c->chNum, static_cast<const Jcore_DwpRtParams *>(c->rtPrms));
+}
+
 Int32 Jcore_dwpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
                            UInt32 frmIdx)
 {
@@ -314,21 +352,13 @@ Int32 Jcore_dwpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
     }
     const Jcore_DwpRtParams *rt = static_cast<const Jcore_DwpRtParams *>(rtPrms);
     const Jorv_FrameParams *out = (NULL != rt) ? rt->outFrmPrms : NULL;
+    const Int32 checked = dwpRtCheck(hObj, chNum, rt);
+    if (JORV_SOK != checked) {
+        return checked;
+    }
     UInt32 first;
     UInt32 last;
     chRange(hObj, chNum, &first, &last);
-    for (UInt32 ch = first; ch < last; ch++) {
-        JORV_assert(NULL != hObj->chObjs[ch]);
-        if (TRUE != hObj->chObjs[ch]->state.isFormatSet) {
-            JORV_ERRPRINT("Set the parameter before updating the descriptors!!\n");
-            return TRLX_EFAIL;
-        }
-    }
-    if ((NULL != out) && (JORV_SOK != checkOutput(hObj->chObjs[first]->coreFmt.fmt.dataFormat, out->width,
-                                                   out->pitch[0]))) {
-        JORV_ERRPRINT("Invalid runtime parameters!!\n");
-        return TRLX_EINVALID_PARAMS;
-    }
     const Jcore_DwpChObj *lastObj = NULL;
     for (UInt32 ch = first; ch < last; ch++) {
         Jcore_DwpChObj *chObj = hObj->chObjs[ch];
@@ -368,7 +398,7 @@ const Jcore_Ops DwpCoreOps = {
     Jcore_dwpSetFsEvent,
     NULL,                 /* setParams */
     NULL,                 /* getParams */
-    NULL,                 /* control */
+    Jcore_dwpControl,
     Jcore_dwpProgramDesc,
     Jcore_dwpProgramReg,
     Jcore_dwpUpdateDesc,

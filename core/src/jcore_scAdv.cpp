@@ -100,3 +100,17 @@ Int32 jcoreScSetAdvCfg(JorvHal_Handle sc, const Jorv_ScAdvConfig *a, Ptr ovlyPtr
     cfg.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
     return JorvHal_scSetAdvConfig(sc, &cfg, ovlyPtr);
 }
+
+void jcoreScTakeRtPhase(const Jorv_ScRtConfig *rt, JorvHal_ScConfig *sc)
+{
+    if ((NULL == rt) || (TRUE != rt->scSetPhInfo)) {
+        return;
+    }
+    sc->phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
+    sc->rowAccInc = rt->rowAccInc;
+    sc->rowAccOffset = rt->rowAccOffset;
+    sc->rowAccOffsetB = rt->rowAccOffsetB;
+    sc->ravScFactor = rt->ravScFactor;
+    sc->ravRowAccInit = rt->ravRowAccInit;
+    sc->ravRowAccInitB = rt->ravRowAccInitB;
+}

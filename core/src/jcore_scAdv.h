@@ -21,4 +21,8 @@ void jcoreScFromAdvCfg(const Jorv_ScAdvConfig *a, JorvHal_ScConfig *c);
 Int32 jcoreScGetAdvCfg(JorvHal_Handle sc, Jorv_ScAdvConfig *a, Ptr ovlyPtr);
 Int32 jcoreScSetAdvCfg(JorvHal_Handle sc, const Jorv_ScAdvConfig *a, Ptr ovlyPtr);
 
+/* A run-time scaler record's phase information into the module's
+ * configuration, when the record gives it (scSetPhInfo). */
+void jcoreScTakeRtPhase(const Jorv_ScRtConfig *rt, JorvHal_ScConfig *sc);
+
 #endif

@@ -597,6 +597,42 @@ Int32 Jcore_secUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, con
     return JORV_SOK;
 }
 
+/* The channel's format as the run-time records would leave it (*f, with
+ * whether it needs the zero-size pair), checked as setFormat checks; the
+ * refusal is printed. */
+Int32 secRtCandidate(const Jcore_SecHandleObj *hObj, const Jcore_SecChObj *chObj, const Jcore_SecRtParams *rt,
+                     Jcore_Format *f, UInt32 *dummy)
+{
+    const UInt32 memory = (JCORE_OPMODE_MEMORY == hObj->parent->curMode) ? TRUE : FALSE;
+    *f = chObj->coreFmt;
+    if (NULL != rt->inFrmPrms) {
+        f->fmt.width = rt->inFrmPrms->width;
+        f->fmt.height = rt->inFrmPrms->height;
+        if (TRUE == memory) {
+            f->frameWidth = rt->inFrmPrms->width;
+            f->frameHeight = rt->inFrmPrms->height;
+            f->memType = rt->inFrmPrms->memType;
+        }
+        for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
+            f->fmt.pitch[p] = rt->inFrmPrms->pitch[p];
+        }
+    }
+    if (NULL != rt->posCfg) {
+        f->startX = rt->posCfg->startX;
+        f->startY = rt->posCfg->startY;
+    }
+    *dummy = isDummyNeeded(f);
+    Int32 status = secCheckFormat(hObj, f);
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Invalid runtime parameters!!\n");
+    } else if ((TRUE == memory) && (TRUE == *dummy) && (0u == chObj->numExtraDesc)) {
+        /* setFormat announced no slots for the zero-size pair. */
+        JORV_ERRPRINT("Runtime parameters need descriptors the format did not announce!!\n");
+        status = TRLX_EINVALID_PARAMS;
+    }
+    return status;
+}
+
 Int32 Jcore_secUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
                            UInt32 frmIdx)
 {
@@ -609,34 +645,10 @@ Int32 Jcore_secUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
         return status;
     }
     const Jcore_SecRtParams *rt = static_cast<const Jcore_SecRtParams *>(rtPrms);
-    const UInt32 memory = (JCORE_OPMODE_MEMORY == hObj->parent->curMode) ? TRUE : FALSE;
     if (NULL != rt) {
-        Jcore_Format f = chObj->coreFmt;
-        if (NULL != rt->inFrmPrms) {
-            f.fmt.width = rt->inFrmPrms->width;
-            f.fmt.height = rt->inFrmPrms->height;
-            if (TRUE == memory) {
-                f.frameWidth = rt->inFrmPrms->width;
-                f.frameHeight = rt->inFrmPrms->height;
-                f.memType = rt->inFrmPrms->memType;
-            }
-            for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
-                f.fmt.pitch[p] = rt->inFrmPrms->pitch[p];
-            }
-        }
-        if (NULL != rt->posCfg) {
-            f.startX = rt->posCfg->startX;
-            f.startY = rt->posCfg->startY;
-        }
-        const UInt32 dummy = isDummyNeeded(&f);
-        status = secCheckFormat(hObj, &f);
-        if (JORV_SOK != status) {
-            JORV_ERRPRINT("Invalid runtime parameters!!\n");
-        } else if ((TRUE == memory) && (TRUE == dummy) && (0u == chObj->numExtraDesc)) {
-            /* setFormat announced no slots for the zero-size pair. */
-            JORV_ERRPRINT("Runtime parameters need descriptors the format did not announce!!\n");
-            status = TRLX_EINVALID_PARAMS;
-        }
+        Jcore_Format f;
+        UInt32 dummy = FALSE;
+        status = secRtCandidate(hObj, chObj, rt, &f, &dummy);
         if (JORV_SOK != status) {
             JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(chNum));
             return status;
@@ -649,6 +661,25 @@ Int32 Jcore_secUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
         JORV_ERRPRINT("Update RT memory failed for channel %d!!\n", static_cast<int>(chNum));
     }
     return status;
+}
+
+/* JCORE_CMD_CHECK_RT only. */
+Int32 Jcore_secControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
+{
+    Jcore_SecHandleObj *hObj = toHandle(handle);
+    if ((JCORE_CMD_CHECK_RT != cmd) || (NULL == args)) {
+        JORV_ERRPRINT("Unsupported IOCTL\n");
+        return TRLX_EUNSUPPORTED_CMD;
+    }
+    const Jcore_RtCheck *c = static_cast<const Jcore_RtCheck *>(args);
+    Jcore_SecChObj *chObj = NULL;
+    const Int32 status = formatted(hObj, c->chNum, &chObj);
+    if ((JORV_SOK != status) || (NULL == c->rtPrms)) {
+        return status;
+    }
+    Jcore_Format f;
+    UInt32 dummy = FALSE;
+    return secRtCandidate(hObj, chObj, static_cast<const Jcore_SecRtParams *>(c->rtPrms), &f, &dummy);
 }
 
 } // namespace
@@ -666,7 +697,7 @@ const Jcore_Ops SecCoreOps = {
     Jcore_secSetFSEvent,
     NULL,                 /* setParams */
     NULL,                 /* getParams */
-    NULL,                 /* control */
+    Jcore_secControl,
     Jcore_secProgramDesc,
     Jcore_secProgramReg,
     Jcore_secUpdateDesc,

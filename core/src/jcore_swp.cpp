@@ -132,6 +132,81 @@ Int32 pitchOnGrid(UInt32 pitch)
     return JORV_SOK;
 }
 
+/* What the write-back can write (setFormat, and every run-time change of
+ * the output): YUYV lines of an even width, at a pitch on the line grid
+ * that holds them; each fault printed. */
+Int32 swpCheckFmt(const TRLX_Format *fmt)
+{
+    Int32 retVal = JORV_SOK;
+    if (fmt->pitch[0] < (2u * fmt->width)) {
+        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(fmt->pitch[0]),
+                      static_cast<int>(2u * fmt->width));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if (TRLX_DF_YUV422I_YUYV != fmt->dataFormat) {
+        JORV_ERRPRINT("Buffer format (%d) not supported!!\n", static_cast<int>(fmt->dataFormat));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if (0u != (fmt->width & 1u)) {
+        JORV_ERRPRINT("Width(%d) can't be odd!!\n", static_cast<int>(fmt->width));
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    if (JORV_SOK != pitchOnGrid(fmt->pitch[0])) {
+        retVal = TRLX_EINVALID_PARAMS;
+    }
+    return retVal;
+}
+
+/* The channel as the run-time records would leave it (*cand), checked as
+ * setFormat and setParams check what they take; the refusal is printed. */
+Int32 swpRtCandidate(const Jcore_SwpChObj *chObj, const Jcore_SwpRtParams *rt, Jcore_SwpChObj *cand)
+{
+    *cand = *chObj;
+    if (NULL != rt->outFrmPrms) {
+        cand->coreFmt.fmt.width = rt->outFrmPrms->width;
+        cand->coreFmt.fmt.height = rt->outFrmPrms->height;
+        for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
+            cand->coreFmt.fmt.pitch[p] = rt->outFrmPrms->pitch[p];
+        }
+    }
+    if (NULL != rt->inFrmPrms) {
+        cand->params.srcWidth = rt->inFrmPrms->width;
+        cand->params.srcHeight = rt->inFrmPrms->height;
+    }
+    if (NULL != rt->srcCropCfg) {
+        cand->params.srcCropCfg = *rt->srcCropCfg;
+    } else if (NULL != rt->inFrmPrms) {
+        cand->params.srcCropCfg.cropStartX = 0u;
+        cand->params.srcCropCfg.cropStartY = 0u;
+        cand->params.srcCropCfg.cropWidth = rt->inFrmPrms->width;
+        cand->params.srcCropCfg.cropHeight = rt->inFrmPrms->height;
+    }
+    if (NULL != rt->scRtCfg) {
+        cand->params.scCfg.bypass = rt->scRtCfg->scBypass;
+        jcoreScTakeRtPhase(rt->scRtCfg, &cand->scHalCfg);
+    }
+    Int32 status = swpCheckFmt(&cand->coreFmt.fmt);
+    if (JORV_SOK == status) {
+        status = scCheck(cand);
+    }
+    if (JORV_SOK != status) {
+        JORV_ERRPRINT("Invalid runtime parameters!!\n");
+        return status;
+    }
+    JorvHal_ScConfig *sc = &cand->scHalCfg;
+    sc->tarWidth = cand->coreFmt.fmt.width;
+    sc->tarHeight = cand->coreFmt.fmt.height;
+    sc->cropStartX = cand->params.srcCropCfg.cropStartX;
+    sc->cropStartY = cand->params.srcCropCfg.cropStartY;
+    sc->cropWidth = cand->params.srcCropCfg.cropWidth;
+    sc->cropHeight = cand->params.srcCropCfg.cropHeight;
+    sc->srcWidth = cand->params.srcWidth;
+    sc->srcHeight = cand->params.srcHeight;
+    sc->bypass = cand->params.scCfg.bypass;
+    cand->dataDescParam.lineStride = static_cast<UInt16>(cand->coreFmt.fmt.pitch[0]);
+    return JORV_SOK;
+}
+
 Int32 swpFreeChannelMem(Jcore_SwpChObj *chObj)
 {
     Tarnos_SemLock lock(SwpPoolSem);
@@ -291,24 +366,7 @@ Int32 Jcore_swpSetFormat(Jcore_Handle handle, UInt32 chNum, const Jcore_Format *
     if (NULL == chObj) {
         return TRLX_EOUT_OF_RANGE;
     }
-    const TRLX_Format *fmt = &coreFmt->fmt;
-    Int32 retVal = JORV_SOK;
-    if (fmt->pitch[0] < (2u * fmt->width)) {
-        JORV_ERRPRINT("Pitch (%d) less than Width (%d) in bytes!!\n", static_cast<int>(fmt->pitch[0]),
-                      static_cast<int>(2u * fmt->width));
-        retVal = TRLX_EINVALID_PARAMS;
-    }
-    if (TRLX_DF_YUV422I_YUYV != fmt->dataFormat) {
-        JORV_ERRPRINT("Buffer format (%d) not supported!!\n", static_cast<int>(fmt->dataFormat));
-        retVal = TRLX_EINVALID_PARAMS;
-    }
-    if (0u != (fmt->width & 1u)) {
-        JORV_ERRPRINT("Width(%d) can't be odd!!\n", static_cast<int>(fmt->width));
-        retVal = TRLX_EINVALID_PARAMS;
-    }
-    if (JORV_SOK != pitchOnGrid(fmt->pitch[0])) {
-        retVal = TRLX_EINVALID_PARAMS;
-    }
+    Int32 retVal = swpCheckFmt(&coreFmt->fmt);
     if (JORV_SOK == retVal) {
         Jcore_SwpChObj cand = *chObj;
         cand.coreFmt = *coreFmt;
@@ -498,6 +556,19 @@ Int32 Jcore_swpControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
     if (JCORE_CMD_REPEAT_CH == cmd) {
         return swpRepeatCh(hObj, static_cast<const Jcore_RepeatCh *>(args));
     }
+    if (JCORE_CMD_CHECK_RT == cmd) {
+        const Jcore_RtCheck *c = static_cast<const Jcore_RtCheck *>(args);
+        const Jcore_SwpChObj *chObj = swpGetChObj(hObj, c->chNum);
+        if (NULL == chObj) {
+            return TRLX_EOUT_OF_RANGE;
+        }
+        const Int32 status = needFormat(chObj);
+        if ((JORV_SOK != status) || (NULL == c->rtPrms)) {
+            return status;
+        }
+        Jcore_SwpChObj cand;
+        return swpRtCandidate(chObj, static_cast<const Jcore_SwpRtParams *>(c->rtPrms), &cand);
+    }
     const Jcore_ScCfgParams *prms = static_cast<const Jcore_ScCfgParams *>(args);
     JorvHal_Handle sc = hObj->parent->scHandle;
     if (JCORE_CMD_GET_SC_ADV_CFG == cmd) {
@@ -610,59 +681,12 @@ Int32 Jcore_swpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
     }
     const Jcore_SwpRtParams *rt = static_cast<const Jcore_SwpRtParams *>(rtPrms);
     if (NULL != rt) {
-        Jcore_SwpChObj cand = *chObj;
-        if (NULL != rt->outFrmPrms) {
-            cand.coreFmt.fmt.width = rt->outFrmPrms->width;
-            cand.coreFmt.fmt.height = rt->outFrmPrms->height;
-            for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
-                cand.coreFmt.fmt.pitch[p] = rt->outFrmPrms->pitch[p];
-            }
-        }
-        if (NULL != rt->inFrmPrms) {
-            cand.params.srcWidth = rt->inFrmPrms->width;
-            cand.params.srcHeight = rt->inFrmPrms->height;
-        }
-        if (NULL != rt->srcCropCfg) {
-            cand.params.srcCropCfg = *rt->srcCropCfg;
-        } else if (NULL != rt->inFrmPrms) {
-            cand.params.srcCropCfg.cropStartX = 0u;
-            cand.params.srcCropCfg.cropStartY = 0u;
-            cand.params.srcCropCfg.cropWidth = rt->inFrmPrms->width;
-            cand.params.srcCropCfg.cropHeight = rt->inFrmPrms->height;
-        }
-        if (NULL != rt->scRtCfg) {
-            cand.params.scCfg.bypass = rt->scRtCfg->scBypass;
-            if (TRUE == rt->scRtCfg->scSetPhInfo) {
-                JorvHal_ScConfig *sc = &cand.scHalCfg;
-                sc->phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-                sc->rowAccInc = rt->scRtCfg->rowAccInc;
-                sc->rowAccOffset = rt->scRtCfg->rowAccOffset;
-                sc->rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-                sc->ravScFactor = rt->scRtCfg->ravScFactor;
-                sc->ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-                sc->ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-            }
-        }
-        status = pitchOnGrid(cand.coreFmt.fmt.pitch[0]);
-        if (JORV_SOK == status) {
-            status = scCheck(&cand);
-        }
+        Jcore_SwpChObj cand;
+        status = swpRtCandidate(chObj, rt, &cand);
         if (JORV_SOK != status) {
-            JORV_ERRPRINT("Invalid runtime parameters!!\n");
             JORV_ERRPRINT("Update RT params failed for channel %d!!\n", static_cast<int>(chNum));
             return status;
         }
-        JorvHal_ScConfig *sc = &cand.scHalCfg;
-        sc->tarWidth = cand.coreFmt.fmt.width;
-        sc->tarHeight = cand.coreFmt.fmt.height;
-        sc->cropStartX = cand.params.srcCropCfg.cropStartX;
-        sc->cropStartY = cand.params.srcCropCfg.cropStartY;
-        sc->cropWidth = cand.params.srcCropCfg.cropWidth;
-        sc->cropHeight = cand.params.srcCropCfg.cropHeight;
-        sc->srcWidth = cand.params.srcWidth;
-        sc->srcHeight = cand.params.srcHeight;
-        sc->bypass = cand.params.scCfg.bypass;
-        cand.dataDescParam.lineStride = static_cast<UInt16>(cand.coreFmt.fmt.pitch[0]);
         *chObj = cand;
     }
     JORV_assert((0u == chObj->descInfo.shadowOvlySize) || (NULL != descMem->shadowOvlyMem));

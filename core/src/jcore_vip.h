@@ -141,6 +141,8 @@ Jcore_VipChObj *jcoreVipChannelOf(Jcore_VipHandleObj *hObj, UInt32 chNum);
  * status the operation returns. */
 Int32 jcoreVipEnterChannel(Jcore_Handle handle, UInt32 chNum, const Char *notSet, Jcore_VipHandleObj **hObj,
                            Jcore_VipChObj **chObj);
+/* JCORE_CMD_CHECK_RT: what updateRtMem would answer, nothing changed. */
+Int32 jcoreVipCheckRt(Jcore_Handle handle, const Jcore_RtCheck *check);
 
 /* TRLX_SOK or TRLX_EALLOC (de-initialised again). */
 Int32 Jcore_vipInit(void);

@@ -5,6 +5,7 @@
  * and the scaler's coefficients and factors. Every operation works on
  * stream 0 of a channel.
  */
+#include "core/src/jcore_scAdv.h"
 #include "core/src/jcore_vip.h"
 
 #include "core/src/jcore_vipResCommon.h"
@@ -220,6 +221,87 @@ Int32 Jcore_vipProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem
     return Jcore_vipSetMux(&hObj->resObj, NULL);
 }
 
+namespace {
+
+/* A stream's parameters and scaler configuration as the run-time records
+ * would leave them (*prms, *sc), checked as the format and the scaler
+ * layer check them; the refusal is printed. */
+Int32 vipRtCandidate(const Jcore_VipStreamObj *streamObj, const Jcore_VipRtParams *rt, Jcore_VipParams *prms,
+                     JorvHal_ScConfig *sc)
+{
+    *prms = streamObj->corePrms;
+    *sc = streamObj->scHalCfg;
+    if (NULL == rt) {
+        return TRLX_SOK;
+    }
+    if (NULL != rt->outFrmPrms) {
+        const Jorv_FrameParams &out = *rt->outFrmPrms;
+        if ((TRUE != streamObj->isModReq[JCORE_VIP_HAL_SC]) &&
+            ((out.width != prms->fmt.width) || (out.height != prms->fmt.height))) {
+            /* Without a scaler the path delivers its input size. */
+            JORV_ERRPRINT("EINVALID_PARAMS: no scaler to change the output size!!\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+        prms->fmt.width = out.width;
+        prms->fmt.height = out.height;
+        for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
+            prms->fmt.pitch[p] = out.pitch[p];
+        }
+        prms->memType = out.memType;
+        if (TRLX_SOK != jcoreVipCheckParams(prms)) {
+            JORV_ERRPRINT("Invalid Format!!\n");
+            return TRLX_EINVALID_PARAMS;
+        }
+    }
+    if (TRUE != streamObj->isModReq[JCORE_VIP_HAL_SC]) {
+        return TRLX_SOK;
+    }
+    if (NULL != rt->inFrmPrms) {
+        prms->srcWidth = rt->inFrmPrms->width;
+        prms->srcHeight = (TRUE == rt->isDeinterlacing) ? (2u * rt->inFrmPrms->height) : rt->inFrmPrms->height;
+    }
+    if (NULL != rt->scCropCfg) {
+        prms->cropCfg = *rt->scCropCfg;
+    } else if (NULL != rt->inFrmPrms) {
+        prms->cropCfg = {0u, 0u, prms->srcWidth, prms->srcHeight};
+    }
+    if (NULL != rt->scRtCfg) {
+        prms->scCfg.bypass = rt->scRtCfg->scBypass;
+        jcoreScTakeRtPhase(rt->scRtCfg, sc);
+    }
+    sc->srcWidth = prms->srcWidth;
+    sc->srcHeight = prms->srcHeight;
+    sc->tarWidth = prms->fmt.width;
+    sc->tarHeight = prms->fmt.height;
+    sc->cropStartX = prms->cropCfg.cropStartX;
+    sc->cropStartY = prms->cropCfg.cropStartY;
+    sc->cropWidth = prms->cropCfg.cropWidth;
+    sc->cropHeight = prms->cropCfg.cropHeight;
+    sc->bypass = prms->scCfg.bypass;
+    /* What the scaler layer refuses before it writes anything. */
+    if ((0u == sc->bypass) && (TRLX_SOK != JorvHal_scCheckConfig(sc))) {
+        JORV_ERRPRINT("Runtime SCALAR HAL Config Overlay Failed!!\n");
+        return TRLX_EINVALID_PARAMS;
+    }
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 jcoreVipCheckRt(Jcore_Handle handle, const Jcore_RtCheck *check)
+{
+    Jcore_VipHandleObj *hObj;
+    Jcore_VipChObj *chObj;
+    const Int32 entry =
+        jcoreVipEnterChannel(handle, check->chNum, "Set the parameter before updating the descriptors!!\n", &hObj, &chObj);
+    if (TRLX_SOK != entry) {
+        return entry;
+    }
+    Jcore_VipParams prms;
+    JorvHal_ScConfig sc;
+    return vipRtCandidate(&chObj->streamObj[0], static_cast<const Jcore_VipRtParams *>(check->rtPrms), &prms, &sc);
+}
+
 Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UInt32 chNum, const void *rtPrms,
                            UInt32 frmIdx)
 {
@@ -241,63 +323,16 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
 
     /* The change is worked out on copies and kept only when the scaler and
      * the descriptors can take it. */
-    Jcore_VipParams prms = streamObj->corePrms;
-    JorvHal_ScConfig sc = streamObj->scHalCfg;
-    if ((NULL != rt) && (NULL != rt->outFrmPrms)) {
-        const Jorv_FrameParams &out = *rt->outFrmPrms;
-        if ((TRUE != streamObj->isModReq[JCORE_VIP_HAL_SC]) &&
-            ((out.width != prms.fmt.width) || (out.height != prms.fmt.height))) {
-            /* Without a scaler the path delivers its input size. */
-            JORV_ERRPRINT("EINVALID_PARAMS: no scaler to change the output size!!\n");
-            return TRLX_EINVALID_PARAMS;
-        }
-        prms.fmt.width = out.width;
-        prms.fmt.height = out.height;
-        for (UInt32 p = 0u; p < TRLX_MAX_PLANES; p++) {
-            prms.fmt.pitch[p] = out.pitch[p];
-        }
-        prms.memType = out.memType;
-        if (TRLX_SOK != jcoreVipCheckParams(&prms)) {
-            JORV_ERRPRINT("Invalid Format!!\n");
-            return TRLX_EINVALID_PARAMS;
-        }
+    Jcore_VipParams prms;
+    JorvHal_ScConfig sc;
+    const Int32 checked = vipRtCandidate(streamObj, rt, &prms, &sc);
+    if (TRLX_SOK != checked) {
+        return checked;
     }
     if (TRUE == streamObj->isModReq[JCORE_VIP_HAL_SC]) {
         JORV_assert(!((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)));
         if ((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)) {
             return TRLX_EBADARGS;
-        }
-        if (NULL != rt) {
-            if (NULL != rt->inFrmPrms) {
-                prms.srcWidth = rt->inFrmPrms->width;
-                prms.srcHeight = (TRUE == rt->isDeinterlacing) ? (2u * rt->inFrmPrms->height) : rt->inFrmPrms->height;
-            }
-            if (NULL != rt->scCropCfg) {
-                prms.cropCfg = *rt->scCropCfg;
-            } else if (NULL != rt->inFrmPrms) {
-                prms.cropCfg = {0u, 0u, prms.srcWidth, prms.srcHeight};
-            }
-            if (NULL != rt->scRtCfg) {
-                prms.scCfg.bypass = rt->scRtCfg->scBypass;
-                if (TRUE == rt->scRtCfg->scSetPhInfo) {
-                    sc.phInfoMode = JORV_SC_SET_PHASE_INFO_FROM_APP;
-                    sc.rowAccInc = rt->scRtCfg->rowAccInc;
-                    sc.rowAccOffset = rt->scRtCfg->rowAccOffset;
-                    sc.rowAccOffsetB = rt->scRtCfg->rowAccOffsetB;
-                    sc.ravScFactor = rt->scRtCfg->ravScFactor;
-                    sc.ravRowAccInit = rt->scRtCfg->ravRowAccInit;
-                    sc.ravRowAccInitB = rt->scRtCfg->ravRowAccInitB;
-                }
-            }
-            sc.srcWidth = prms.srcWidth;
-            sc.srcHeight = prms.srcHeight;
-            sc.tarWidth = prms.fmt.width;
-            sc.tarHeight = prms.fmt.height;
-            sc.cropStartX = prms.cropCfg.cropStartX;
-            sc.cropStartY = prms.cropCfg.cropStartY;
-            sc.cropWidth = prms.cropCfg.cropWidth;
-            sc.cropHeight = prms.cropCfg.cropHeight;
-            sc.bypass = prms.scCfg.bypass;
         }
         /* The scaler layer checks a non-bypassed configuration before it
          * writes anything, and prints why it refuses. */

@@ -5,6 +5,20 @@
  */
 #include "core/src/jcore_vip.h"
 
+namespace {
+
+/* The run-time check is per-frame work; every other command is the
+ * instances' and channels'. */
+Int32 vipControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
+{
+    if ((JCORE_CMD_CHECK_RT == cmd) && (NULL != handle) && (NULL != args)) {
+        return jcoreVipCheckRt(handle, static_cast<const Jcore_RtCheck *>(args));
+    }
+    return Jcore_vipControl(handle, cmd, args);
+}
+
+} // namespace
+
 const Jcore_Ops VipCoreOps = {
     Jcore_vipGetProperty,
     Jcore_vipOpen,
@@ -18,7 +32,7 @@ const Jcore_Ops VipCoreOps = {
     Jcore_vipSetFsEvent,
     Jcore_vipSetParams,
     Jcore_vipGetParams,
-    Jcore_vipControl,
+    vipControl,
     Jcore_vipProgramDesc,
     Jcore_vipProgramReg,
     Jcore_vipUpdateDesc,

@@ -407,6 +407,7 @@ void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 p
         return;
     }
     JORV_PSrvCommandStruc rec;
+    Jorv_hostCommandArrives();
     if (TRLX_SOK != Jorv_hostReadRec(&rec, host)) {
         PS_PRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
                  static_cast<unsigned>(payload), static_cast<unsigned>(eventId));
@@ -427,6 +428,7 @@ void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 p
     if (NULL != slot) {
         slot->rec = rec;
         slot->host = host;
+        Jorv_hostCommandQueued(slot);
         if (0 == JorvUtils_quePut(obj->cmdQHndl, slot, JORVUTILS_QUE_NO_WAIT)) {
             Semaphore_post(obj->tSem);
             return;
@@ -620,7 +622,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     }
 
     (void)JORV_HOST_WRITE_FIELD(hostBlk, JORV_PSrvTrlxCreateParams, tandrlNtyNo, ntyNo);
-    Jorv_hostDriverCallBegins();
+    const Jorv_HostDriverCall call;
     TRLX_Handle handle =
         TRLX_create(drvId, blk.instanceId, driverView(args), driverView(status), withCb ? &relayCb : NULL);
     copyBack(args);
@@ -645,7 +647,6 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
 
 void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
 {
-    Jorv_hostCommandBegins();
     const JORV_PSrvCommandStruc &rec = q.rec;
     if (JORV_TRLX_CMDTYPE_SIMPLEX != rec.cmdType) {
         answerRecord(q.host, TRLX_EUNSUPPORTED_CMD);
@@ -656,6 +657,7 @@ void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
         answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
+    const Jorv_HostPart blockPart; /* as a channel block is */
     BlockCopy blk;
     UInt32 code = 0U;
     if (!readBlockHead(arg, &blk, &code)) {
@@ -699,7 +701,9 @@ void psCtrlTask(UArg arg0, UArg arg1)
     psrvNoteTaskStart(obj);
     for (;;) {
         JORV_PSrvQueuedCmd_t *q = nextRecord(obj, TRUE);
+        Jorv_hostCommandRuns(q);
         psControlRecord(*q, recordsOf(obj));
+        Jorv_hostCommandAnswered();
         releaseSlot(q);
     }
 }
@@ -731,7 +735,7 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
-    Jorv_hostDriverCallBegins();
+    const Jorv_HostDriverCall call;
     Int32 status = TRLX_delete(handle, driverView(deleteArgs));
     copyBack(deleteArgs);
     if ((NULL != ch) && (TRLX_SOK != status)) {
@@ -774,7 +778,7 @@ void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
-    Jorv_hostDriverCallBegins();
+    const Jorv_HostDriverCall call;
     const Int32 rv =
         TRLX_control(blk.trlxHandle, blk.cmd, byValue ? blk.cmdArgs : driverView(args), driverView(status));
     if (!byValue) {
@@ -807,7 +811,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
     if (NULL == block) {
         return TRUE;
     }
-    Jorv_hostCommandBegins();
+    const Jorv_HostPart blockPart; /* each block is a command of its own */
     BlockCopy blk;
     UInt32 code = 0U;
     if (blockInArray(block, static_cast<UInt32>(sizeof(JORV_PSrvTrlxCmdOverlay_t)), array)) {
@@ -847,7 +851,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
             answerBlock(block, TRLX_EBADARGS);
             break;
         }
-        Jorv_hostDriverCallBegins();
+        const Jorv_HostDriverCall call;
         answerBlock(block, (JORV_TRLX_QUEUE == code) ? TRLX_queue(b.trlxHandle, b.frameList, b.streamId)
                                                      : TRLX_dequeue(b.trlxHandle, b.frameList, b.streamId, b.timeout));
         break;
@@ -859,7 +863,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
             answerBlock(block, TRLX_EBADARGS);
             break;
         }
-        Jorv_hostDriverCallBegins();
+        const Jorv_HostDriverCall call;
         answerBlock(block, (JORV_TRLX_PROCESS_FRAMES == code)
                                ? TRLX_processFrames(b.trlxHandle, b.processList)
                                : TRLX_getProcessedFrames(b.trlxHandle, b.processList, b.timeout));
@@ -905,11 +909,10 @@ void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
     const UInt32 yieldN = (0U == rec.yieldAfterNCmds) ? kNoYield : rec.yieldAfterNCmds;
     Bool allAccepted = TRUE;
     for (UInt32 i = 0U; i < entries; i++) {
-        /* Each entry is read once, when its turn comes, in a read of its own
-         * (the block's command starts after it): the driver of the block
-         * before may have read records laid over the array, and the block's
-         * own records may lie over it too. */
-        Jorv_hostCommandBegins();
+        /* Each entry is read once, when its turn comes, as the composite
+         * record's own read (the block before, a part of its own, has
+         * ended): the driver of the block before may have read records laid
+         * over the array, and the block's own records may lie over it too. */
         Ptr entry = NULL;
         const Bool read = (TRLX_SOK == Jorv_hostRead(&entry, &arr[i], static_cast<UInt32>(sizeof(entry))));
         allAccepted = read && psCallTrlxApi(entry, recs, &array) && allAccepted;
@@ -930,7 +933,9 @@ void psGenericTask(UArg arg0, UArg arg1)
     psrvNoteTaskStart(obj);
     for (;;) {
         JORV_PSrvQueuedCmd_t *q = nextRecord(obj, FALSE);
+        Jorv_hostCommandRuns(q);
         psGenericRecord(*q, recordsOf(obj));
+        Jorv_hostCommandAnswered();
         releaseSlot(q);
     }
 }

@@ -243,6 +243,31 @@ protected:
         return host.create(testdrv::kDrvId, 0, o);
     }
 
+    /* A channel on generic task 2, whose task a blocking command holds
+     * (a post of the block semaphore lets it go on). */
+    HostClient::Channel openHeldChannel(JORV_PSrvTrlxControlParams **blocker)
+    {
+        HostClient::Channel ch = openTestChannel(2);
+        *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
+        EXPECT_EQ(0, host.send(ch.event, host.simplex(*blocker)));
+        sim::runUntilQuiet();
+        return ch;
+    }
+
+    /* Sends a composite record over the blocks (entries 0 .. blocks, the
+     * last NULL) on ch, its array in one of eight entries (*arr), and runs
+     * until quiet. */
+    JORV_PSrvCommandStruc *sendComposite(const HostClient::Channel &ch, const std::vector<void *> &blocks, Ptr **arr)
+    {
+        JORV_PSrvCommandStruc *rec = host.composite(blocks, 0);
+        *arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
+        memcpy(*arr, rec->compositeCmdArgs, (blocks.size() + 1u) * sizeof(Ptr));
+        rec->compositeCmdArgs = *arr;
+        EXPECT_EQ(0, host.send(ch.event, rec));
+        sim::runUntilQuiet();
+        return rec;
+    }
+
     JORV_PSrvTrlxControlParams *controlBlock(const HostClient::Channel &ch, UInt32 cmd, UInt32 arg)
     {
         auto *b = host.newBlock<JORV_PSrvTrlxControlParams>(JORV_TRLX_CONTROL);
@@ -824,10 +849,8 @@ TEST_F(ProxyTest, ABlockRewrittenWhileItsDriverWorksIsAnsweredAsItWasRead)
 TEST_F(ProxyTest, ARecordRewrittenWhileItWaitsInTheQueueRunsAsItArrived)
 {
     bootFirmware();
-    HostClient::Channel ch = openTestChannel(2);
-    JORV_PSrvTrlxControlParams *blocker = controlBlock(ch, testdrv::kCmdBlock, 0);
-    ASSERT_EQ(0, host.send(ch.event, host.simplex(blocker)));
-    sim::runUntilQuiet();
+    JORV_PSrvTrlxControlParams *blocker = nullptr;
+    HostClient::Channel ch = openHeldChannel(&blocker);
     JORV_PSrvTrlxControlParams *first = controlBlock(ch, testdrv::kCmdRecord, 5);
     JORV_PSrvTrlxControlParams *second = controlBlock(ch, testdrv::kCmdRecord, 6);
     JORV_PSrvCommandStruc *rec = host.simplex(first);
@@ -858,12 +881,8 @@ TEST_F(ProxyTest, ACompositeCountRewrittenWhileABlockRunsKeepsTheCountItArrivedW
     JORV_PSrvTrlxControlParams *b1 = controlBlock(ch, testdrv::kCmdRecord, 1);
     JORV_PSrvTrlxControlParams *b2 = controlBlock(ch, testdrv::kCmdRecord, 2);
     JORV_PSrvTrlxControlParams *past = controlBlock(ch, testdrv::kCmdRecord, 9);
-    JORV_PSrvCommandStruc *rec = host.composite({b0, b1, b2}, 0); /* entries 0 .. 3, the last NULL */
-    auto **arr = static_cast<Ptr *>(sim::host::alloc(8u * sizeof(Ptr), 8));
-    memcpy(arr, rec->compositeCmdArgs, 4u * sizeof(Ptr));
-    rec->compositeCmdArgs = arr;
-    ASSERT_EQ(0, host.send(ch.event, rec));
-    sim::runUntilQuiet();
+    Ptr *arr = nullptr;
+    JORV_PSrvCommandStruc *rec = sendComposite(ch, {b0, b1, b2}, &arr);
     ASSERT_EQ(kPending, b0->returnValue) << "block 0 holds the task";
 
     rec->noOfCommands = 7u; /* would run entries past the count it came with */
@@ -874,6 +893,65 @@ TEST_F(ProxyTest, ACompositeCountRewrittenWhileABlockRunsKeepsTheCountItArrivedW
     EXPECT_EQ((std::vector<std::string>{"c1", "c2"}), testdrv::S().trace);
     EXPECT_EQ(kPending, past->returnValue);
 }
+
+/* A composite waiting in the queue behind a blocked command runs with the
+ * count and array it arrived with, whatever the host writes into its record
+ * meanwhile: a count that names a block the host never sent with it, or
+ * one whose array size wraps past 4 GB. (The task reads nothing of the
+ * record again: the host-memory guard, which keeps a command's reads from
+ * its arrival to its answer, would stop it.) */
+struct WaitingCompositeCase {
+    const char *what;
+    UInt32 noOfCommands;
+    bool moveArray;
+};
+
+void PrintTo(const WaitingCompositeCase &c, std::ostream *os) { *os << c.what; }
+
+const WaitingCompositeCase kWaitingComposites[] = {
+    {"one block more", 3u, false},
+    {"a count whose array wraps past 4 GB", 0x3FFFFFFFu, false},
+    {"the bound", JORV_PSRV_MAX_COMPOSITE_ENTRIES, false},
+    {"an array of other blocks", 2u, true},
+};
+
+class WaitingCompositeTest : public ProxyTest, public ::testing::WithParamInterface<WaitingCompositeCase> {};
+
+TEST_P(WaitingCompositeTest, ACompositeRewrittenWhileItWaitsBehindABlockedCommandRunsAsItArrived)
+{
+    const WaitingCompositeCase &c = GetParam();
+    bootFirmware();
+    JORV_PSrvTrlxControlParams *blocker = nullptr;
+    HostClient::Channel ch = openHeldChannel(&blocker);
+    JORV_PSrvTrlxControlParams *b0 = controlBlock(ch, testdrv::kCmdRecord, 0);
+    JORV_PSrvTrlxControlParams *b1 = controlBlock(ch, testdrv::kCmdRecord, 1);
+    JORV_PSrvTrlxControlParams *never = controlBlock(ch, testdrv::kCmdRecord, 9);
+    Ptr *arr = nullptr;
+    JORV_PSrvCommandStruc *rec = sendComposite(ch, {b0, b1}, &arr); /* entries 0 .. 2 */
+    ASSERT_EQ(kPending, b0->returnValue) << "waits behind the blocker";
+
+    rec->noOfCommands = c.noOfCommands;
+    arr[3] = never;
+    if (c.moveArray) {
+        auto **other = static_cast<Ptr *>(sim::host::alloc(3u * sizeof(Ptr), 8));
+        other[0] = never;
+        other[1] = never;
+        rec->compositeCmdArgs = other;
+    }
+    sim::clearSystemPrint();
+    Semaphore_post(testdrv::S().blockSem);
+    ASSERT_TRUE(host.waitWord(&b1->returnValue)) << sim::blockedReport();
+    sim::runUntilQuiet();
+    EXPECT_EQ(TRLX_SOK, blocker->returnValue);
+    EXPECT_EQ(TRLX_SOK, b0->returnValue);
+    EXPECT_EQ((std::vector<std::string>{"c0", "c1"}), testdrv::S().trace) << "the blocks it arrived with";
+    EXPECT_EQ(kPending, never->returnValue);
+    EXPECT_EQ(kPending, rec->returnValue) << "nothing refused: the copy was a good composite record";
+    EXPECT_EQ(0u, count("EBADARGS")) << sim::systemPrintText();
+    EXPECT_TRUE(sim::hostMemGuard());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, WaitingCompositeTest, ::testing::ValuesIn(kWaitingComposites));
 
 /* A create block and its records rewritten while the driver creates: the
  * callback records, the status record and the event number are answered

@@ -159,6 +159,7 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
         return; /* not a path of these scalers */
     }
     const UInt32 base = baseOf(scaler);
+    const UInt32 sc0 = reg(base + JORVHAL_SC_CFG_OFFSET(0));
     const UInt32 sc4 = reg(base + JORVHAL_SC_CFG_OFFSET(4));
     const UInt32 sc5 = reg(base + JORVHAL_SC_CFG_OFFSET(5));
     const UInt32 sc25 = reg(base + JORVHAL_SC_CFG_OFFSET(25));
@@ -177,6 +178,16 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     f.cropW = hi12(sc5);
     f.cropY = lo11(sc25);
     f.cropX = hi16(sc25);
+    f.bypassed = (0u != JorvHal_ScCfg0Bypass::get(sc0));
+    if (f.bypassed) {
+        /* The scaler passes its input through: the input's size, uncropped. */
+        f.tarW = f.inWidth;
+        f.tarH = f.inHeight;
+        f.cropX = 0u;
+        f.cropY = 0u;
+        f.cropW = f.inWidth;
+        f.cropH = f.inHeight;
+    }
     frames_.push_back(f);
     const UInt32 inType = p.in.dataType;
     p = Pending();

@@ -17,7 +17,10 @@
  * input of another data type is read and written by no rule):
  *   output pair p of line y takes the source pair
  *     q = (cropX + 2p * cropW / tarW) / 2 of line cropY + y * cropH / tarH
- *   (integer division), its four bytes unchanged.
+ *   (integer division), its four bytes unchanged. With the scaler's bypass
+ *   bit set (CFG_SC0) it writes the inbound region as it came: the target
+ *   is the inbound transfer size, uncropped, whatever the size registers
+ *   hold.
  * It also records every coefficient block-set load by destination scaler.
  *
  * Time: at a pixel rate set with setPixelRate (pixels a tick; 0, the
@@ -50,6 +53,7 @@ public:
 
     struct Frame {
         UInt32 list, scaler, in, inPitch, inWidth, inHeight, out, outPitch, tarW, tarH, cropX, cropY, cropW, cropH;
+        bool bypassed;
     };
 
     void onDescriptor(UInt32 list, const VpdmaDesc &d, const std::function<UInt32(UInt32)> &reg) override;

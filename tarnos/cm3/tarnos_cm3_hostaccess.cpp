@@ -16,7 +16,20 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
     memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(hostAddr)), src, size);
 }
 
-void Jorv_hostAccessCommandBegins(void) {}
+/* The record of reads is the host build's. */
+void Jorv_hostAccessCommandArrives(void) {}
+
+void Jorv_hostAccessCommandQueued(const void *) {}
+
+void Jorv_hostAccessCommandRuns(const void *) {}
+
+void Jorv_hostAccessCommandAnswered(void) {}
+
+void Jorv_hostAccessPartBegins(void) {}
+
+void Jorv_hostAccessPartEnds(void) {}
+
+void Jorv_hostAccessPartRestarts(void) {}
 
 void Jorv_hostAccessDmaArea(const void *base, UInt32 size)
 {

@@ -165,12 +165,15 @@ void mapHostMemory(void *base, UInt32 size);
  * access, and a direct access stops the process with "direct access to host
  * memory", the address and the firmware's call stack; the world (the test
  * thread, hardware models reached through the register bus, the notify
- * service's host side, model timers) uses the view freely. Within one
- * firmware activation (a task's run between switches and semaphore waits,
- * one interrupt handler) a second door read of the same host bytes stops the
- * process with "double fetch of host bytes" (unless the firmware wrote them
- * in between; the record holds 64 reads, later ones are not recorded). Off:
- * plain memory.
+ * service's host side, model timers) uses the view freely. A second door
+ * read of the same host bytes stops the process with "double fetch of host
+ * bytes" (unless the firmware wrote them in between): by one host command,
+ * from its arrival in the notify callback to its answer, across every
+ * activation that serves it; or, for code that serves no command, within
+ * one activation (a task's run between switches and semaphore waits, one
+ * interrupt handler). Parts of their own (a block of a composite record,
+ * the driver's call, a take) read afresh (tarnos/tarnos_hostaccess.h).
+ * Every read is kept. Off: plain memory.
  * The default comes from the environment: JORVEX_HOSTMEM_GUARD=1 on, 0 or
  * unset off, "survey" on but reporting each offending place once and letting
  * the access through (a count at exit), to list every offender in one run;

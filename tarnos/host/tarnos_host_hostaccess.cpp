@@ -2,7 +2,7 @@
  * The firmware's copies to and from the simulated host's memory (the host
  * build's side of tarnos/tarnos_hostaccess.h): through the door's own view of
  * the host's region (tarnos_host_hostmem.cpp), which the guard never closes,
- * with the double-fetch record of the activation.
+ * with the double-fetch record of the command (or activation) that reads.
  */
 #include "tarnos/tarnos_hostaccess.h"
 
@@ -31,6 +31,18 @@ void Jorv_hostAccessCopyOut(UInt32 hostAddr, const void *src, UInt32 size)
     memcpy(dst, src, size);
 }
 
-void Jorv_hostAccessCommandBegins(void) { hostGuardNewActivation(); }
+void Jorv_hostAccessCommandArrives(void) { hostMemCommandArrives(); }
+
+void Jorv_hostAccessCommandQueued(const void *key) { hostMemCommandQueued(key); }
+
+void Jorv_hostAccessCommandRuns(const void *key) { hostMemCommandRuns(key); }
+
+void Jorv_hostAccessCommandAnswered(void) { hostMemCommandAnswered(); }
+
+void Jorv_hostAccessPartBegins(void) { hostMemPartBegins(); }
+
+void Jorv_hostAccessPartEnds(void) { hostMemPartEnds(); }
+
+void Jorv_hostAccessPartRestarts(void) { hostMemPartRestarts(); }
 
 void Jorv_hostAccessDmaArea(const void *base, UInt32 size) { tarnos_host::dmaDeclareArea(Jorv_ptrToAddr(base), size); }

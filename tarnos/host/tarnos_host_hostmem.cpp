@@ -14,6 +14,12 @@
  * In the survey mode a firmware access is reported once per instruction and
  * then let through: the view opens for that one instruction (single step)
  * and closes again.
+ *
+ * The door's reads are kept per host command, from its arrival to its
+ * answer: the arrival's reads (in the notify callback) go with the queue
+ * entry the command waits in, and join the task that takes it; while a task
+ * serves a command, its reads in every activation are that command's. Code
+ * that serves no command keeps one activation's reads.
  */
 #include "tarnos/host/tarnos_host_priv.h"
 
@@ -32,21 +38,12 @@ namespace tarnos_host_priv {
 
 namespace {
 
-constexpr UInt32 kReadSlots = 64;
-constexpr UInt32 kReadStack = 6;
+constexpr UInt32 kReadStack = HOST_READ_STACK;
 constexpr UInt32 kSurveyPlaces = 512;
 constexpr int kStopFrames = 24;
 constexpr int kSurveyFrames = 10;
 
 using Mode = HostGuardMode;
-
-/* A door read of this activation: [lo, hi) of host memory, and who read it
- * (the door and its callers; builds without frame pointers leave it short). */
-struct HostRead {
-    UInt32 lo;
-    UInt32 hi;
-    void *by[kReadStack];
-};
 
 /* Plain globals, not function-local statics: the fault handler reads them
  * (with the view's state, tarnos_host_hostview.cpp). */
@@ -58,9 +55,17 @@ Mode gDefaultMode;
 bool gHandlerInstalled;
 struct sigaction gPrevSegv;
 struct sigaction gPrevTrap;
-HostRead gReads[kReadSlots];
-UInt32 gNumReads;
-UInt32 gReadsActivation; /* the activation gReads belong to */
+/* The door reads of code that serves no host command (an interrupt
+ * handler, a driver's own task, a clock function): one activation's. */
+HostReads gActivationReads;
+UInt32 gActivationReadsOf; /* the activation they belong to */
+/* A command arriving (the notify callback): its reads until it is queued,
+ * in the activation it arrives in. */
+HostReads gArrival;
+bool gArriving;
+UInt32 gArrivalOf;
+/* Commands waiting for their task, by the queue entry that holds them. */
+std::map<const void *, HostReads> *gQueued;
 /* Survey: the places reported so far, and the offences counted. */
 uintptr_t gPlaces[kSurveyPlaces];
 UInt32 gNumPlaces;
@@ -479,10 +484,25 @@ void settle()
     }
 }
 
+/* One part, nothing read (the vectors keep their room). */
+void startAfresh(HostReads &r)
+{
+    r.parts.resize(1);
+    r.parts[0].clear();
+}
+
+std::map<const void *, HostReads> &queued()
+{
+    if (gQueued == nullptr) {
+        gQueued = new std::map<const void *, HostReads>(); /* never destroyed, like the kernel state */
+    }
+    return *gQueued;
+}
+
 void setMode(Mode m)
 {
     if (gGuardMode != m) {
-        gNumReads = 0;
+        startAfresh(gActivationReads);
     }
     gGuardMode = m;
     settle();
@@ -497,14 +517,16 @@ void noteCallers(void **by)
     }
 }
 
-__attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const HostRead &first)
+__attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const HostRead &first, bool command)
 {
     fprintf(stderr,
-            "\n==jorvex== double fetch of host bytes 0x%08x..0x%08x by firmware code in %s: read again in one "
-            "activation (first read 0x%08x..0x%08x); the host may have rewritten them in between, so copy the "
+            "\n==jorvex== double fetch of host bytes 0x%08x..0x%08x by firmware code in %s: read again %s "
+            "(first read 0x%08x..0x%08x); the host may have rewritten them in between, so copy the "
             "record once and use the copy%s\n",
-            static_cast<unsigned>(lo), static_cast<unsigned>(hi - 1u), whoRuns(), static_cast<unsigned>(first.lo),
-            static_cast<unsigned>(first.hi - 1u), gGuardMode == MODE_SURVEY ? " [survey: reported once]" : "");
+            static_cast<unsigned>(lo), static_cast<unsigned>(hi - 1u), whoRuns(),
+            command ? "by one host command, from its arrival to its answer" : "in one activation",
+            static_cast<unsigned>(first.lo), static_cast<unsigned>(first.hi - 1u),
+            gGuardMode == MODE_SURVEY ? " [survey: reported once]" : "");
     fprintf(stderr, "  this read:\n");
     void *frames[kStopFrames];
     /* From the door on (not this report, the read's note or the seam). */
@@ -520,15 +542,27 @@ __attribute__((noinline)) void reportDoubleFetch(UInt32 lo, UInt32 hi, const Hos
     fflush(stderr);
 }
 
-void forgetRead(UInt32 i) { gReads[i] = gReads[--gNumReads]; }
-
-/* The record of reads belongs to the running activation. */
-void currentActivation()
+/* The record the running code's reads join: the arriving command's (until
+ * it is queued, in the activation it arrived in), the command the running
+ * task serves (across all its activations), or else the activation's.
+ * *command: a command's. */
+HostReads &currentReads(bool *command)
 {
-    if (gReadsActivation != gActivation) {
-        gReadsActivation = gActivation;
-        gNumReads = 0;
+    *command = true;
+    if (gArriving && gArrivalOf == gActivation) {
+        return gArrival;
     }
+    gArriving = false;
+    Tarnos_Task *t = current();
+    if (t != nullptr && t->hostCommand && gCur == &t->ctx) {
+        return t->hostReads;
+    }
+    *command = false;
+    if (gActivationReadsOf != gActivation || gActivationReads.parts.empty()) {
+        gActivationReadsOf = gActivation;
+        startAfresh(gActivationReads);
+    }
+    return gActivationReads;
 }
 
 } // namespace
@@ -550,30 +584,28 @@ void hostMemNoteRead(UInt32 addr, UInt32 size)
     if (gGuardMode == MODE_OFF || gFirmwareRuns == 0 || size == 0) {
         return;
     }
-    currentActivation();
+    bool command = false;
+    std::vector<HostRead> &part = currentReads(&command).parts.back();
     HostRead now;
     now.lo = addr;
     now.hi = addr + size; /* whole in the region: no wrap */
     noteCallers(now.by);
-    for (UInt32 i = 0; i < gNumReads; i++) {
-        const HostRead &r = gReads[i];
+    for (const HostRead &r : part) {
         if (now.lo < r.hi && r.lo < now.hi) {
             const UInt32 lo = now.lo > r.lo ? now.lo : r.lo;
             const UInt32 hi = now.hi < r.hi ? now.hi : r.hi;
             if (gGuardMode != MODE_SURVEY) {
-                reportDoubleFetch(lo, hi, r);
+                reportDoubleFetch(lo, hi, r, command);
                 abort();
             }
             gDoubleCount++;
             if (firstAt(placeOf(now.by, static_cast<int>(kReadStack), 3))) {
-                reportDoubleFetch(lo, hi, r);
+                reportDoubleFetch(lo, hi, r, command);
             }
             break;
         }
     }
-    if (gNumReads < kReadSlots) {
-        gReads[gNumReads++] = now; /* full: this activation records no more */
-    }
+    part.push_back(now);
 }
 
 void hostMemNoteWrite(UInt32 addr, UInt32 size)
@@ -581,30 +613,98 @@ void hostMemNoteWrite(UInt32 addr, UInt32 size)
     if (gGuardMode == MODE_OFF || gFirmwareRuns == 0 || size == 0) {
         return;
     }
-    currentActivation();
-    /* Bytes the firmware wrote itself may be read back. */
+    bool command = false;
+    HostReads &reads = currentReads(&command);
+    /* Bytes the firmware wrote itself may be read back, in every part. */
     const UInt32 hi = addr + size;
-    for (UInt32 i = 0; i < gNumReads; i++) {
-        HostRead &r = gReads[i];
-        if (!(addr < r.hi && r.lo < hi)) {
-            continue;
-        }
-        if (addr <= r.lo && hi >= r.hi) {
-            forgetRead(i);
-            i--; /* the last one moved here */
-        } else if (addr <= r.lo) {
-            r.lo = hi;
-        } else if (hi >= r.hi) {
-            r.hi = addr;
-        } else if (gNumReads < kReadSlots) {
-            HostRead &tail = gReads[gNumReads++];
-            tail = r;
-            tail.lo = hi;
-            r.hi = addr;
-        } else {
-            r.hi = addr; /* no room for the tail: forget it */
+    for (std::vector<HostRead> &part : reads.parts) {
+        for (size_t i = 0; i < part.size(); i++) {
+            HostRead &r = part[i];
+            if (!(addr < r.hi && r.lo < hi)) {
+                continue;
+            }
+            if (addr <= r.lo && hi >= r.hi) {
+                part[i] = part.back(); /* forgotten: the last one moves here */
+                part.pop_back();
+                i--;
+            } else if (addr <= r.lo) {
+                r.lo = hi;
+            } else if (hi >= r.hi) {
+                r.hi = addr;
+            } else {
+                HostRead tail = r;
+                tail.lo = hi;
+                r.hi = addr;
+                part.push_back(tail);
+            }
         }
     }
+}
+
+void hostMemCommandArrives()
+{
+    gArriving = true;
+    gArrivalOf = gActivation;
+    startAfresh(gArrival);
+}
+
+void hostMemCommandQueued(const void *key)
+{
+    if (gArriving && gArrivalOf == gActivation) {
+        queued()[key] = std::move(gArrival);
+    } else {
+        queued().erase(key);
+    }
+    gArriving = false;
+}
+
+void hostMemCommandRuns(const void *key)
+{
+    Tarnos_Task *t = current();
+    if (t == nullptr) {
+        return;
+    }
+    auto it = queued().find(key);
+    if (it != queued().end()) {
+        t->hostReads = std::move(it->second);
+        queued().erase(it);
+    } else {
+        t->hostReads.parts.clear(); /* its arrival was not seen (the guard was off) */
+    }
+    if (t->hostReads.parts.empty()) {
+        startAfresh(t->hostReads);
+    }
+    t->hostCommand = true;
+}
+
+void hostMemCommandAnswered()
+{
+    Tarnos_Task *t = current();
+    if (t != nullptr) {
+        t->hostCommand = false;
+        startAfresh(t->hostReads);
+    }
+}
+
+void hostMemPartBegins()
+{
+    bool command = false;
+    currentReads(&command).parts.emplace_back();
+}
+
+void hostMemPartEnds()
+{
+    bool command = false;
+    HostReads &reads = currentReads(&command);
+    if (reads.parts.size() > 1u) {
+        reads.parts.pop_back();
+    }
+}
+
+void hostMemPartRestarts()
+{
+    bool command = false;
+    currentReads(&command).parts.back().clear();
 }
 
 } // namespace tarnos_host_priv
@@ -704,7 +804,9 @@ void hostMemForgetTouches()
 void resetHostMemGuard()
 {
     gFirmwareRuns = 0;
-    gNumReads = 0;
+    startAfresh(gActivationReads);
+    gArriving = false;
+    queued().clear();
     setMode(defaultMode());
 }
 

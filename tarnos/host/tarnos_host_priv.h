@@ -82,6 +82,25 @@ enum class Block { None, Sem, Sleep, Park, Runaway };
 
 using TimerKey = std::pair<UInt64, UInt64>; /* due tick, sequence */
 
+/* A door read the host-memory guard keeps: [lo, hi) of host memory, and who
+ * read it (the door and its callers; builds without frame pointers leave it
+ * short). */
+constexpr UInt32 HOST_READ_STACK = 6;
+struct HostRead {
+    UInt32 lo;
+    UInt32 hi;
+    void *by[HOST_READ_STACK];
+};
+
+/* The door reads of one host command, from its arrival to its answer, or of
+ * one activation of code that serves none: parts[0] are the command's own;
+ * each later part (a block of a composite record, the driver's call, a
+ * take) reads afresh and ends back in the one before
+ * (tarnos/tarnos_hostaccess.h). */
+struct HostReads {
+    std::vector<std::vector<HostRead>> parts;
+};
+
 } // namespace tarnos_host_priv
 
 using namespace tarnos_host_priv;
@@ -112,6 +131,10 @@ struct Tarnos_Task {
      * snapshot take or restore (NULL: it has not run since): how much of
      * its stack a restore puts back. */
     const void *lowSp;
+    /* The host command it serves (its door reads across its activations),
+     * while hostCommand. */
+    bool hostCommand;
+    HostReads hostReads;
 };
 
 struct Tarnos_Semaphore {
@@ -352,6 +375,14 @@ UInt8 *hostMemAlias(UInt32 addr, UInt32 size);
 /* A door copy of host bytes the firmware makes (in the region). */
 void hostMemNoteRead(UInt32 addr, UInt32 size);
 void hostMemNoteWrite(UInt32 addr, UInt32 size);
+/* The marks of tarnos/tarnos_hostaccess.h: which record the reads join. */
+void hostMemCommandArrives();
+void hostMemCommandQueued(const void *key);
+void hostMemCommandRuns(const void *key);
+void hostMemCommandAnswered();
+void hostMemPartBegins();
+void hostMemPartEnds();
+void hostMemPartRestarts();
 
 /* ------------------------------------------------- semaphores (sem file) */
 void semFree(Tarnos_Semaphore *s);

@@ -12,6 +12,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "drivers/m2m/src/jorvdrv_m2mDei.h"
@@ -24,6 +28,7 @@
 #include "sim/host/dei_host.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/host/m2m_guard_host.h"
 #include "sim/soc/dei_path_model.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/platform_models.h"
@@ -301,5 +306,290 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     EXPECT_EQ(pool.handlePoolPrm.numElem, pool.handlePoolPrm.numFreeElem);
     EXPECT_EQ(pool.qObjPoolPrm.numElem, pool.qObjPoolPrm.numFreeElem);
 }
+
+/* ------------------------------------------------------------------------
+ * The geometry table. Each case opens instance 0 (deinterlacer and its
+ * write-back) with 64 x 16 fields into 64 x 32 frames, lends every channel
+ * its context buffers and sends its requests; every request must get a
+ * sound answer: refused with a status (at the call, or handed back
+ * unprocessed), or processed with the path's bytes for the geometry it
+ * asked for, the configuration as the accepted requests before it left it
+ * (per handle: one for every channel). A refused request changes nothing.
+ * Guard bytes follow every output buffer; at the very end of host memory a
+ * buffer too small for what the configuration writes must be refused. A
+ * request asking for what the hardware cannot do (a pitch below the line or
+ * off the line grid) must be refused; one marked Run must be processed.
+ */
+namespace deigeo {
+
+using Place = sim::GuardPlace;
+enum class Want { Either, Run };
+
+struct Rt {
+    bool in = false, out = false, dei = false;
+    Jorv_FrameParams inP = {};
+    Jorv_FrameParams outP = {};
+    Jorv_DeiRtConfig deiP = {};
+    bool any() const { return in || out || dei; }
+};
+Rt rtOut(UInt32 pitch)
+{
+    Rt r;
+    r.out = true;
+    r.outP = {64u, 32u, {pitch, 0u, 0u}, 0u};
+    return r;
+}
+Rt rtIn(UInt32 pitch)
+{
+    Rt r;
+    r.in = true;
+    r.inP = {64u, 16u, {pitch, 0u, 0u}, 0u};
+    return r;
+}
+Rt rtDeiOnly()
+{
+    Rt r;
+    r.dei = true;
+    return r;
+}
+
+struct Pos {
+    UInt32 ch = 0;
+    Rt rt;
+    UInt32 outBytes = 0;     /* the host's output buffer; 0: pitch x lines of what it asks for */
+};
+struct Req {
+    std::vector<Pos> pos;
+    Want want = Want::Either;
+};
+using Step = std::vector<Req>;
+
+struct Case {
+    const char *name;
+    UInt32 mode, numCh;
+    UInt32 delay;
+    bool endIn;              /* at the end of host memory: the input, not the output */
+    std::vector<Step> steps;
+};
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+/* A channel's configuration as a correct driver keeps it: the field and
+ * the frame the write-back writes (this path does not scale). */
+struct Geo {
+    UInt32 iw, ih, ipitch, ow, oh, opitch;
+};
+Geo applied(Geo g, const Rt &rt)
+{
+    if (rt.in) {
+        g.iw = rt.inP.width;
+        g.ih = rt.inP.height;
+        g.ipitch = rt.inP.pitch[0];
+    }
+    if (rt.out) {
+        g.ow = rt.outP.width;
+        g.oh = rt.outP.height;
+        g.opitch = rt.outP.pitch[0];
+    }
+    return g;
+}
+bool programmable(const Geo &g)
+{
+    return (0u == g.opitch % 16u) && (g.opitch >= 2u * g.ow) && (g.ipitch >= 2u * g.iw) && (0u == (g.ow & 1u));
+}
+
+Jorv_M2mDeiRtParams *hostRt(const Rt &r)
+{
+    if (!r.any()) {
+        return nullptr;
+    }
+    auto *p = hostNew<Jorv_M2mDeiRtParams>();
+    if (r.in) {
+        auto *x = hostNew<Jorv_FrameParams>();
+        *x = r.inP;
+        p->deiInFrmPrms = x;
+    }
+    if (r.out) {
+        auto *x = hostNew<Jorv_FrameParams>();
+        *x = r.outP;
+        p->deiOutFrmPrms = x;
+    }
+    if (r.dei) {
+        auto *x = hostNew<Jorv_DeiRtConfig>();
+        *x = r.deiP;
+        p->deiRtCfg = x;
+    }
+    return p;
+}
+
+struct Sent {
+    UInt8 *inBuf = nullptr;
+    sim::GuardedOutput out;
+};
+
+class DeiGeometryTest : public DeiSystemTest, public ::testing::WithParamInterface<std::tuple<Case, Place>> {
+protected:
+    void run()
+    {
+        const Case &c = std::get<0>(GetParam());
+        const bool toEnd = (Place::AtEnd == std::get<1>(GetParam()));
+        std::vector<Jorv_M2mDeiChParams> chs(c.numCh, sim::deiHostChannel(0u, 64u, 16u, true));
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, c.mode, chs, 0u);
+        ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+        std::vector<Jorv_DeiCtxBuf *> lent;
+        for (UInt32 k = 0; k < c.numCh; k++) {
+            Int32 st = -99;
+            lent.push_back(sim::deiHostLend(*host_, ch, k, &st));
+            ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+        }
+        sim::vpdma().setCompletionDelay(c.delay);
+        const Geo start = {64u, 16u, 128u, 64u, 32u, 128u};
+        const bool perHandle = (JORV_M2M_DEI_MODE_PER_HANDLE == c.mode);
+        std::vector<Geo> cfg(perHandle ? 1u : c.numCh, start);
+        UInt32 seed = 1u;
+        for (size_t st = 0; st < c.steps.size(); st++) {
+            const Step &step = c.steps[st];
+            std::vector<std::vector<Sent>> sent(step.size());
+            std::vector<TRLX_FrameList *> lists(step.size(), nullptr);
+            std::vector<Int32> status(step.size(), TRLX_SOK);
+            std::vector<Geo> plan = cfg;
+            for (size_t r = 0; r < step.size(); r++) {
+                const Req &req = step[r];
+                const sim::OneInOneOut lists1 = sim::oneInOneOut(static_cast<UInt32>(req.pos.size()));
+                TRLX_ProcessList *pl = lists1.pl;
+                TRLX_FrameList *inL = lists1.in;
+                TRLX_FrameList *outL = lists1.out;
+                if (perHandle) {
+                    plan[0] = applied(plan[0], req.pos[0].rt);
+                    inL->perListCfg = hostRt(req.pos[0].rt);
+                }
+                for (size_t i = 0; i < req.pos.size(); i++) {
+                    const Pos &p = req.pos[i];
+                    const bool last = (r + 1u == step.size()) && (i + 1u == req.pos.size());
+                    Geo &g = plan[perHandle ? 0u : p.ch];
+                    if (!perHandle) {
+                        g = applied(g, p.rt);
+                    }
+                    Sent s;
+                    auto *in = hostNew<TRLX_Frame>();
+                    auto *out = hostNew<TRLX_Frame>();
+                    const UInt32 inBytes = ((g.ipitch * g.ih) + 31u) & ~31u;
+                    s.inBuf = sim::guardedBuffer(inBytes, last && toEnd && c.endIn, 0u);
+                    sim::guardPattern(s.inBuf, inBytes, seed++);
+                    s.out = sim::guardedOutput((0u != p.outBytes) ? p.outBytes
+                                                                   : ((g.opitch * 2u * g.ih + 31u) & ~31u),
+                                               last && toEnd && !c.endIn);
+                    in->addr[0][0] = in->addr[0][1] = s.inBuf;
+                    out->addr[0][0] = out->addr[0][1] = s.out.buf;
+                    in->channelNum = out->channelNum = p.ch;
+                    in->fid = (seed & 1u);
+                    if (!perHandle) {
+                        in->perFrameCfg = hostRt(p.rt);
+                    }
+                    inL->frames[i] = in;
+                    outL->frames[i] = out;
+                    sent[r].push_back(s);
+                }
+                lists[r] = outL;
+                status[r] = host_->processFrames(ch, pl);
+            }
+            sim::runUntilQuiet();
+            std::map<TRLX_FrameList *, Ptr> got = sim::collectAll(*host_, ch);
+            for (size_t r = 0; r < step.size(); r++) {
+                const Req &req = step[r];
+                const std::string at = std::string("step ") + std::to_string(st) + " request " + std::to_string(r);
+                const sim::TableAnswer answer = sim::tableAnswer(status[r], got, lists[r]);
+                ASSERT_NE(sim::TableAnswer::NeverCollected, answer) << at;
+                const bool processed = (sim::TableAnswer::Processed == answer);
+                std::vector<Geo> next = cfg;
+                if (perHandle) {
+                    next[0] = applied(next[0], req.pos[0].rt);
+                }
+                bool mustRefuse = false;
+                std::vector<std::vector<UInt8>> refs(req.pos.size());
+                for (size_t i = 0; i < req.pos.size(); i++) {
+                    const Pos &p = req.pos[i];
+                    const Sent &s = sent[r][i];
+                    Geo &g = next[perHandle ? 0u : p.ch];
+                    if (!perHandle) {
+                        g = applied(g, p.rt);
+                    }
+                    if (!programmable(g) || (g.opitch * (2u * g.ih - 1u) + 2u * g.iw > s.out.region)) {
+                        mustRefuse = true;
+                        continue;
+                    }
+                    refs[i].assign(s.out.region, sim::kUntouched);
+                    sim::DeiPathModel::writeBack(s.inBuf, g.ipitch, g.iw, g.ih, true, refs[i].data(), g.opitch,
+                                                 2u * g.ih);
+                }
+                EXPECT_EQ("", sim::answerFault(processed, mustRefuse, Want::Run == req.want))
+                    << at << " (" << status[r] << ")\n" << sim::systemPrintText();
+                for (size_t i = 0; i < req.pos.size(); i++) {
+                    EXPECT_EQ("", sim::outputFault(sent[r][i].out, processed, mustRefuse ? nullptr : &refs[i]))
+                        << at << " position " << i;
+                }
+                if (processed && !mustRefuse) {
+                    cfg = next;
+                }
+            }
+        }
+        sim::vpdma().setCompletionDelay(0u);
+        ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, NULL, NULL));
+        (void)sim::collectAll(*host_, ch);
+        for (Jorv_DeiCtxBuf *b : lent) {
+            EXPECT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, b, NULL));
+        }
+        EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    }
+};
+
+Pos at(UInt32 ch, Rt rt = Rt(), UInt32 outBytes = 0u)
+{
+    Pos p;
+    p.ch = ch;
+    p.rt = rt;
+    p.outBytes = outBytes;
+    return p;
+}
+Req req(std::vector<Pos> pos, Want want = Want::Either) { return Req{std::move(pos), want}; }
+Step one(Req r) { return Step{std::move(r)}; }
+
+const UInt32 PC = JORV_M2M_DEI_MODE_PER_CHANNEL;
+const UInt32 PH = JORV_M2M_DEI_MODE_PER_HANDLE;
+
+const Case kCases[] = {
+    /* Run-time pitches of the write-back and of the field. */
+    {"OutputPitchBelowTheLine", PC, 1, 0, false, {one(req({at(0, rtOut(64))})), one(req({at(0)}, Want::Run))}},
+    {"OutputPitchOffTheGrid", PC, 1, 0, false, {one(req({at(0, rtOut(136))})), one(req({at(0)}, Want::Run))}},
+    {"AWiderOutputPitchStays", PC, 1, 0, false,
+     {one(req({at(0, rtOut(192))}, Want::Run)), one(req({at(0)}, Want::Run))}},
+    {"FieldPitchBelowTheLine", PC, 1, 0, true, {one(req({at(0, rtIn(64))})), one(req({at(0)}, Want::Run))}},
+    /* A request refused at its second position leaves the first one's
+     * channel as it was, built in the task or at a completion. */
+    {"ARefusedSecondPositionInTheTask", PC, 2, 0, false,
+     {one(req({at(0, rtOut(192)), at(1, rtOut(72))})), one(req({at(0)}, Want::Run)), one(req({at(1)}, Want::Run))}},
+    {"ARefusedSecondPositionAtACompletion", PC, 2, 100, false,
+     {Step{req({at(0)}), req({at(0, rtOut(192)), at(1, rtOut(72))}), req({at(0)}, Want::Run)},
+      one(req({at(0), at(1)}, Want::Run))}},
+    /* Per handle: the run-time size of a request naming channel 0 is
+     * channel 1's too, with or without a record of its own. */
+    {"PerHandleSizesReachEveryChannel", PH, 2, 0, false,
+     {one(req({at(0, rtOut(192))})), one(req({at(1, Rt(), 128u * 32u)})), one(req({at(1)}, Want::Run))}},
+    {"PerHandleAnotherChannelsRecordWithoutSizes", PH, 2, 0, false,
+     {one(req({at(0, rtOut(192))})), one(req({at(1, rtDeiOnly(), 128u * 32u)})), one(req({at(0), at(1)}, Want::Run))}},
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Place>> &info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           ((Place::AtEnd == std::get<1>(info.param)) ? "AtTheEndOfHostMemory" : "WithGuardBytes");
+}
+
+TEST_P(DeiGeometryTest, EveryRequestIsRefusedOrWrittenAsChecked) { run(); }
+
+INSTANTIATE_TEST_SUITE_P(Table, DeiGeometryTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Place::Apart, Place::AtEnd)),
+                         caseName);
+
+} // namespace deigeo
 
 } // namespace

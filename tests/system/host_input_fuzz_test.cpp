@@ -779,9 +779,9 @@ protected:
                 chans = (h->numCh < 2u) ? h->numCh : 2u;
             }
         }
-        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(chans) : rng_.pick({0u, 17u, 64u, 65u});
-        pl->numInLists = rng_.pct(95) ? 1u : rng_.pick({0u, 2u, 5u, 0xFFFFFFFFu});
-        pl->numOutLists = rng_.pct(95) ? outs : rng_.pick({0u, 3u, 5u});
+        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(chans) : rng_.pick({0u, 17u, 64u, 65u, 0xFFFFFFFFu});
+        pl->numInLists = rng_.pct(95) ? 1u : rng_.pick({0u, 2u, 5u, 65u, 0xFFFFFFFFu});
+        pl->numOutLists = rng_.pct(95) ? outs : rng_.pick({0u, 3u, 5u, 65u, 0xFFFFFFFFu});
         for (UInt32 l = 0; l < 3u; l++) {
             const UInt32 addr = rng_.pct(97) ? addrFor(sizeof(TRLX_FrameList), 100) : hostileAddr(sizeof(TRLX_FrameList));
             auto *list = reinterpret_cast<TRLX_FrameList *>(Jorv_addrToPtr(addr));
@@ -1163,10 +1163,10 @@ protected:
         if (pl == nullptr) {
             return 0u;
         }
-        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 5u, 64u, 65u});
+        const UInt32 n = rng_.pct(95) ? 1u + rng_.below(2u) : rng_.pick({0u, 5u, 64u, 65u, 0xFFFFFFFFu});
         const bool sliced = rng_.pct(30);
-        pl->numInLists = rng_.pct(97) ? 2u : rng_.pick({0u, 1u, 3u, 4u, 5u, 0xFFFFFFFFu});
-        pl->numOutLists = rng_.pct(97) ? 1u : rng_.pick({0u, 2u, 4u, 5u});
+        pl->numInLists = rng_.pct(97) ? 2u : rng_.pick({0u, 1u, 3u, 4u, 5u, 65u, 0xFFFFFFFFu});
+        pl->numOutLists = rng_.pct(97) ? 1u : rng_.pick({0u, 2u, 4u, 5u, 65u, 0xFFFFFFFFu});
         TRLX_FrameList *lists[3] = {};
         UInt32 chOf[3];
         for (UInt32 &ch : chOf) {
@@ -2301,7 +2301,7 @@ protected:
             return;
         }
         const bool isQueue = rng_.pct(70);
-        l->numFrames = rng_.pct(80) ? rng_.pick({1u, 1u, 2u, 4u, 12u}) : rng_.pick({0u, 13u, 64u, 0xFFFFFFFFu});
+        l->numFrames = rng_.pct(80) ? rng_.pick({1u, 1u, 2u, 4u, 12u}) : rng_.pick({0u, 13u, 64u, 65u, 0xFFFFFFFFu});
         const UInt32 k = (l->numFrames <= 12u) ? l->numFrames : 12u;
         for (UInt32 i = 0; i < k; i++) {
             const UInt32 fa = rng_.pct(90) ? addrFor(sizeof(TRLX_Frame), 95) : randomArgs();

@@ -8,11 +8,13 @@
  * it handed over while the firmware holds it or while the commands that
  * carry it wait:
  *  - the command record and its argument block (command code, handle,
- *    frame or process list pointer, stream id) of commands that wait in a
- *    command task's queue behind a blocking call on the same task (a
- *    noise-filter collection with a time-out on a second channel), and of
- *    the blocking calls themselves (a capture dequeue, a noise-filter
- *    collection);
+ *    frame or process list pointer, stream id), simplex and composite (its
+ *    count, its array and the array's entries), of commands that wait in a
+ *    command task's queue behind a call on the same task that really waits
+ *    (a dequeue with a time-out on a capture channel that never starts, or,
+ *    in the scaler and the deinterlacer, whose paths take time, a
+ *    collection with a time-out while a request is outstanding), and of the
+ *    blocking calls themselves;
  *  - frame lists (numFrames, frame pointers, per-list records), frames
  *    (plane addresses moved into firmware memory, past the end of host
  *    memory, onto other records or misaligned; channelNum 0xABCD, the
@@ -21,8 +23,11 @@
  *    the driver holds them queued, programmed or waiting for collection.
  *
  * After the run: every command answered within kAnswerBound ticks with a
- * defined status; the firmware answers a version query; the channel closes
- * (stop, take back, delete), or is refused with an error status, never a
+ * defined status (a composite's block whose entry the host rewrote before
+ * its turn is not run, and answers nothing); at least a third of the
+ * rewrites made behind a blocking call hit a command that had not answered
+ * yet; the firmware answers a version query; the channel closes (stop, take
+ * back, delete), or is refused with an error status, never a
  * hang; no DMA model wrote the firmware memory the hostile addresses name
  * (a buffer outside host memory and an unused firmware coefficient block,
  * both patterned) nor host memory below the records; and the host-memory
@@ -54,6 +59,7 @@
 #include "jorv_grpx.h"
 #include "jorv_m2mDei.h"
 #include "jorv_m2mNsf.h"
+#include "hal/src/jorvhal_sc.h"
 #include "jorv_m2mSc.h"
 #include "proxyServer/src/jorv_proxyServer.h"
 #include "sim/core/sim.h"
@@ -93,16 +99,21 @@ constexpr Int32 kPending = sim::HostClient::kPending;
 constexpr UInt32 kDispW = 64u, kDispH = 32u;
 constexpr UInt32 kGrpxW = 32u, kGrpxH = 16u;
 constexpr UInt32 kCaptPitch = 64u, kCaptLines = 8u, kCaptCh = 5u;
+/* The blocker: a capture channel on VIP0's port B that never starts, so a
+ * dequeue with a time-out waits the whole time-out. */
+constexpr UInt32 kBlockerInst = 1u, kBlockerCh = 9u;
 constexpr UInt32 kScInW = 64u, kScInH = 32u, kScOutW = 32u, kScOutH = 16u;
 constexpr UInt32 kNsfW = 32u, kNsfH = 16u;
 constexpr UInt32 kDeiW = 64u, kDeiLines = 16u;
+/* The scaler's and the deinterlacer's paths take about ten ticks a request. */
+constexpr UInt32 kPathPixelsPerTick = 256u;
 
 /* Firmware memory for hostile addresses: outside host memory, patterned. */
 UInt32 gBait[256];
 
 /* A capture channel's create record: one stream of YUYV lines kCaptPitch
- * bytes long from an 8-bit embedded-sync input, channel kCaptCh. */
-sim::HostClient::CreateOpts oneStreamCapture(bool callbacks)
+ * bytes long from an 8-bit embedded-sync input, channel ch. */
+sim::HostClient::CreateOpts oneStreamCapture(bool callbacks, UInt32 ch = kCaptCh)
 {
     auto *a = sim::host::allocRecord<Jorv_CaptCreateParams>();
     a->videoCaptureMode = JORV_CAPT_VIDEO_CAPTURE_MODE_SINGLE_CH_NON_MUX_EMBEDDED_SYNC;
@@ -110,7 +121,7 @@ sim::HostClient::CreateOpts oneStreamCapture(bool callbacks)
     a->inDataFormat = TRLX_DF_YUV422P;
     a->numCh = 1u;
     a->numStream = 1u;
-    a->channelNumMap[0][0] = kCaptCh;
+    a->channelNumMap[0][0] = ch;
     a->outStreamInfo[0].dataFormat = TRLX_DF_YUV422I_YUYV;
     a->outStreamInfo[0].pitch[0] = kCaptPitch;
     sim::HostClient::CreateOpts opts;
@@ -147,12 +158,13 @@ struct Rng {
 bool isStatus(Int32 v) { return v <= TRLX_SOK && v >= TRLX_EDRIVER_INUSE; }
 
 /* What the host handed over and may rewrite. */
-enum class Kind { Record, Block, List, Frame, Process, SubFrame, Rt };
+enum class Kind { Record, Block, List, Frame, Process, SubFrame, Rt, Entries };
 
 struct Hot {
     UInt8 *p;
     Kind kind;
-    UInt32 bytes; /* Rt: the record's size */
+    UInt32 bytes; /* Rt: the record's size; Entries: the array's */
+    UInt32 cmd;   /* the command that carries it */
 };
 
 /* A command sent and not yet answered. */
@@ -161,6 +173,11 @@ struct Waiting {
     const Int32 *rec;   /* the record's returnValue (a dropped record is answered there) */
     UInt32 sent;
     const char *what;
+    UInt32 cmd;
+    /* A composite's block: its entry in the array, which the host may
+     * rewrite before the block's turn (the block is not run then). */
+    const UInt32 *entry;
+    UInt32 blockAddr;
 };
 
 /* The guard on, every model of the subsystem, the firmware booted. */
@@ -185,8 +202,12 @@ void bootWithModels(sim::HostClient **host)
     sim::boot(Jorv_firmwareMain);
 }
 
-class HostileStreams : public SimTest, public ::testing::WithParamInterface<StreamCase> {
+/* The firmware booted with every model, a channel of one family open with
+ * the blocker beside it, and the host's arenas. */
+class StreamHost : public SimTest {
 protected:
+    StreamHost(Family family, UInt32 seed) : family_(family), caseSeed_(seed) {}
+
     void SetUp() override
     {
         bootWithModels(&host_);
@@ -195,7 +216,7 @@ protected:
         sim::host::setAutoClear(true);
         /* STREAMS_SEED_XOR=n: another run of the same shape (exploration). */
         const char *x = getenv("STREAMS_SEED_XOR");
-        seed_ = GetParam().seed ^ ((x != nullptr) ? static_cast<UInt32>(strtoul(x, nullptr, 0)) : 0u);
+        seed_ = caseSeed_ ^ ((x != nullptr) ? static_cast<UInt32>(strtoul(x, nullptr, 0)) : 0u);
         rng_.s = (seed_ != 0u) ? seed_ : 1u;
 
         guard_ = static_cast<UInt32 *>(sim::host::alloc(kGuardBytes, 4096u));
@@ -258,10 +279,12 @@ protected:
     {
         T *p = reinterpret_cast<T *>(dataTake(sizeof(T)));
         if (p != nullptr) {
-            hot_.push_back({reinterpret_cast<UInt8 *>(p), kind, static_cast<UInt32>(sizeof(T))});
+            hot(p, kind, static_cast<UInt32>(sizeof(T)));
         }
         return p;
     }
+    /* Handed over with the command built next. */
+    void hot(void *p, Kind kind, UInt32 bytes) { hot_.push_back({static_cast<UInt8 *>(p), kind, bytes, nextCmd_}); }
     bool roomLeft() const { return (cmdUsed_ + 4096u < kCmdArenaBytes) && (dataUsed_ + 16384u < kDataArenaBytes); }
     UInt8 *buf() { return bufs_[nextBuf_++ % kNumBufs]; }
     UInt32 hostEnd() const { return sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE; }
@@ -275,7 +298,7 @@ protected:
             w[0] = command;
             w[2] = static_cast<UInt32>(kPending);
             w[3] = Jorv_ptrToAddr(h);
-            hot_.push_back({reinterpret_cast<UInt8 *>(w), Kind::Block, kBlockBytes});
+            hot(w, Kind::Block, kBlockBytes);
         }
         return w;
     }
@@ -290,16 +313,71 @@ protected:
         rec->cmdType = JORV_TRLX_CMDTYPE_SIMPLEX;
         rec->returnValue = kPending;
         rec->simplexCmdArg = b;
-        hot_.push_back({reinterpret_cast<UInt8 *>(rec), Kind::Record, static_cast<UInt32>(sizeof(*rec))});
+        hot(rec, Kind::Record, static_cast<UInt32>(sizeof(*rec)));
         sent_++;
         if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
             notSent_++; /* the channel's event is gone */
             return;
         }
-        waiting_.push_back({reinterpret_cast<const Int32 *>(&b[2]), &rec->returnValue, sim::ticks(), what});
+        waiting_.push_back({reinterpret_cast<const Int32 *>(&b[2]), &rec->returnValue, sim::ticks(), what, nextCmd_++,
+                            nullptr, 0u});
     }
 
-    static bool answered(const Waiting &w) { return (*w.block != kPending) || (*w.rec != kPending); }
+    /* Sends the blocks (NULL ones left out) in one composite record on
+     * event, without waiting: each block is a command of its own. */
+    void sendComposite(UInt32 event, const std::vector<UInt32 *> &blocks, const char *what)
+    {
+        std::vector<UInt32 *> bs;
+        for (UInt32 *b : blocks) {
+            if (b != nullptr) {
+                bs.push_back(b);
+            }
+        }
+        const UInt32 n = static_cast<UInt32>(bs.size());
+        auto *rec = reinterpret_cast<JORV_PSrvCommandStruc *>(cmdTake(sizeof(JORV_PSrvCommandStruc)));
+        auto *arr = reinterpret_cast<UInt32 *>(cmdTake(4u * (n + 1u)));
+        if ((n == 0u) || (rec == nullptr) || (arr == nullptr)) {
+            return;
+        }
+        for (UInt32 i = 0; i < n; i++) {
+            arr[i] = Jorv_ptrToAddr(bs[i]);
+        }
+        arr[n] = 0u; /* entries 0 .. noOfCommands, the last one empty */
+        rec->cmdType = JORV_TRLX_CMDTYPE_COMPOSITE;
+        rec->returnValue = kPending;
+        rec->noOfCommands = n;
+        rec->yieldAfterNCmds = rng_.below(3u);
+        rec->compositeCmdArgs = reinterpret_cast<Ptr *>(arr);
+        hot(rec, Kind::Record, static_cast<UInt32>(sizeof(*rec)));
+        hot(arr, Kind::Entries, 4u * (n + 1u));
+        sent_ += n;
+        if (sim::host::sendEvent(event, sim::host::addrOf(rec)) != 0) {
+            notSent_ += n;
+            return;
+        }
+        /* The blocks and their records were built for one command; each
+         * block answers on its own. */
+        const UInt32 cmd = nextCmd_++;
+        for (UInt32 i = 0; i < n; i++) {
+            waiting_.push_back({reinterpret_cast<const Int32 *>(&bs[i][2]), &rec->returnValue, sim::ticks(), what, cmd,
+                                &arr[i], arr[i]});
+        }
+    }
+
+    /* Answered, or a composite's block the host took out of its array. */
+    static bool answered(const Waiting &w)
+    {
+        return (*w.block != kPending) || (*w.rec != kPending) || ((w.entry != nullptr) && (*w.entry != w.blockAddr));
+    }
+    bool pending(UInt32 cmd) const
+    {
+        for (const Waiting &w : waiting_) {
+            if ((w.cmd == cmd) && !answered(w)) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool allAnswered() const
     {
         for (const Waiting &w : waiting_) {
@@ -316,6 +394,11 @@ protected:
         for (size_t i = 0; i < waiting_.size();) {
             const Waiting &w = waiting_[i];
             if (answered(w)) {
+                if ((*w.block == kPending) && (*w.rec == kPending)) {
+                    takenOut_++; /* its entry rewritten before its turn: never run */
+                    waiting_.erase(waiting_.begin() + static_cast<long>(i));
+                    continue;
+                }
                 const Int32 v = (*w.block != kPending) ? *w.block : *w.rec;
                 EXPECT_TRUE(isStatus(v)) << w.what << " answered " << v;
                 okAnswers_ += (TRLX_SOK == v) ? 1u : 0u;
@@ -422,14 +505,19 @@ protected:
     /* ------------------------------------------------- the honest stream */
     bool startStops() const
     {
-        const Family f = GetParam().family;
+        const Family f = family_;
         return (f == Family::Display) || (f == Family::Graphics) || (f == Family::Capture);
     }
     bool isM2m() const { return !startStops(); }
+    /* Paths whose requests take virtual time here (the noise filter's takes none). */
+    bool pathTakesTime() const
+    {
+        return (family_ == Family::Scaler) || (family_ == Family::Deinterlacer);
+    }
 
     void open()
     {
-        switch (GetParam().family) {
+        switch (family_) {
         case Family::Display: {
             dc_ = host_->create(JORV_DRVID_DCTRL, 0u);
             ASSERT_NE(nullptr, dc_.handle);
@@ -466,6 +554,7 @@ protected:
             break;
         }
         case Family::Scaler:
+            sim::scPath().setPixelRate(kPathPixelsPerTick);
             ch_ = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             break;
@@ -474,6 +563,7 @@ protected:
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             break;
         case Family::Deinterlacer: {
+            sim::deiPath().setPixelRate(kPathPixelsPerTick);
             ch_ = sim::deiHostOpen(*host_, 0u, 1u, {sim::deiHostChannel(0u, kDeiW, kDeiLines, true)}, 0u);
             ASSERT_NE(nullptr, ch_.handle) << sim::systemPrintText();
             Int32 st = kPending;
@@ -482,20 +572,20 @@ protected:
             break;
         }
         }
-        /* The blocker: a noise-filter channel on the same command task,
-         * whose collections with a time-out hold the task while the
-         * stream's commands wait behind them. */
-        blocker_ = sim::nsfHostOpen(*host_, {sim::nsfHostFormat(0u, kNsfW, kNsfH)}, {sim::nsfHostConfig(0u, 0u)});
+        /* The blocker, on the same command task: its dequeues with a
+         * time-out hold the task while the stream's commands wait behind. */
+        blocker_ = host_->create(JORV_DRVID_CAPTURE, kBlockerInst, oneStreamCapture(false, kBlockerCh));
         ASSERT_NE(nullptr, blocker_.handle) << sim::systemPrintText();
     }
 
     /* A queue (display, graphics, capture) or a request (the
      * memory-to-memory drivers) of fresh records over the buffer pool. */
-    UInt32 *feed()
+    UInt32 *feed() { return feed(ch_); }
+    UInt32 *feed(const sim::HostClient::Channel &on)
     {
-        switch (GetParam().family) {
+        switch (family_) {
         case Family::Display:
-            return frames(ch_, JORV_TRLX_QUEUE, list({frame(0u, buf())}));
+            return frames(on, JORV_TRLX_QUEUE, list({frame(0u, buf())}));
         case Family::Graphics: {
             TRLX_Frame *f = frame(0u, buf());
             if ((f != nullptr) && rng_.pct(40)) {
@@ -506,7 +596,7 @@ protected:
                 }
                 f->perFrameCfg = r;
             }
-            return frames(ch_, JORV_TRLX_QUEUE, list({f}));
+            return frames(on, JORV_TRLX_QUEUE, list({f}));
         }
         case Family::Capture: {
             std::vector<TRLX_Frame *> fs;
@@ -517,16 +607,16 @@ protected:
                 }
                 fs.push_back(f);
             }
-            return frames(ch_, JORV_TRLX_QUEUE, list(fs), 0u);
+            return frames(on, JORV_TRLX_QUEUE, list(fs), 0u);
         }
         case Family::Scaler:
-            return frames(ch_, JORV_TRLX_PROCESS_FRAMES,
+            return frames(on, JORV_TRLX_PROCESS_FRAMES,
                           processList({list({frame(0u, buf())})}, {list({frame(0u, buf())})}));
         case Family::NoiseFilter: {
             /* Current input, previous output (the reference), output. */
             UInt8 *y = buf();
             UInt8 *c = y + 2048u;
-            return frames(ch_, JORV_TRLX_PROCESS_FRAMES,
+            return frames(on, JORV_TRLX_PROCESS_FRAMES,
                           processList({list({frame(0u, buf())}), list({frame(0u, y, c)})}, {list({frame(0u, y, c)})}));
         }
         case Family::Deinterlacer: {
@@ -536,7 +626,7 @@ protected:
                 field->fid = fid_++ & 1u;
             }
             UInt8 *out = buf();
-            return frames(ch_, JORV_TRLX_PROCESS_FRAMES, processList({list({field})}, {list({frame(0u, out, out)})}));
+            return frames(on, JORV_TRLX_PROCESS_FRAMES, processList({list({field})}, {list({frame(0u, out, out)})}));
         }
         }
         return nullptr;
@@ -569,7 +659,7 @@ protected:
     }
     UInt32 *query()
     {
-        switch (GetParam().family) {
+        switch (family_) {
         case Family::Display:
             return rng_.pct(50) ? control(ch_, JORV_DISP_CMD_GET_STATUS, rt(Jorv_DispStatus{}), nullptr)
                                 : control(ch_, TRLX_CMD_GET_FORMAT, rt(TRLX_Format{}), nullptr);
@@ -627,15 +717,18 @@ protected:
     }
 
     /* The host rewrites one field of one of its records: mostly of the
-     * latest ones (those the firmware holds or is about to read). */
-    void rewrite(size_t from = 0u)
+     * latest ones (those the firmware holds or is about to read). True when
+     * it hit what a command not yet answered carries. */
+    bool rewrite(size_t from = 0u)
     {
         if (hot_.size() <= from) {
-            return;
+            return false;
         }
         const UInt32 span = static_cast<UInt32>(hot_.size() - from);
         const Hot &h = rng_.pct(70) ? hot_[hot_.size() - 1u - rng_.below(span < 24u ? span : 24u)]
                                     : hot_[from + rng_.below(span)];
+        const bool hit = pending(h.cmd);
+        pendingHits_ += hit ? 1u : 0u;
         UInt32 off = 0u;
         bool ptr = true;
         switch (h.kind) {
@@ -656,10 +749,17 @@ protected:
             if (w == 0u) {
                 const UInt32 codes[] = {JORV_TRLX_QUEUE, JORV_TRLX_DEQUEUE, JORV_TRLX_PROCESS_FRAMES,
                                         JORV_TRLX_GET_PROCESSED_FRAMES, JORV_TRLX_CONTROL, 0x7Fu};
-                const UInt32 v = rng_.pick(codes);
+                UInt32 v = rng_.pick(codes);
+                /* A code whose time-out word then holds an address or a
+                 * large count would ask to wait for ever: not that one. */
+                UInt32 timeout = 0u;
+                memcpy(&timeout, h.p + ((v == JORV_TRLX_DEQUEUE) ? 24u : 20u), 4u);
+                if (((v == JORV_TRLX_DEQUEUE) || (v == JORV_TRLX_GET_PROCESSED_FRAMES)) && (timeout > 64u)) {
+                    v = JORV_TRLX_CONTROL;
+                }
                 memcpy(h.p, &v, 4u);
                 rewrites_++;
-                return;
+                return hit;
             }
             if (w == 3u) {
                 const UInt32 handles[] = {Jorv_ptrToAddr(blocker_.handle), Jorv_ptrToAddr(ch_.handle) + 4u,
@@ -668,7 +768,7 @@ protected:
                 const UInt32 v = rng_.pick(handles);
                 memcpy(h.p + off, &v, 4u);
                 rewrites_++;
-                return;
+                return hit;
             }
             /* A GET_PROCESSED_FRAMES block's word 5 is its time-out. */
             UInt32 code = 0u;
@@ -715,35 +815,81 @@ protected:
             off = 4u * rng_.below(h.bytes / 4u);
             ptr = rng_.pct(50);
             break;
+        case Kind::Entries: {
+            /* An entry: another block of the host's, none, or an address
+             * that is no block (not another record: read as a block, its
+             * words could ask to wait for ever). */
+            off = 4u * rng_.below(h.bytes / 4u);
+            UInt32 v = 0u;
+            for (UInt32 tries = 0; (tries < 8u) && rng_.pct(50); tries++) {
+                const Hot &b = hot_[rng_.below(static_cast<UInt32>(hot_.size()))];
+                if (b.kind == Kind::Block) {
+                    v = sim::host::addrOf(b.p);
+                    break;
+                }
+            }
+            if ((v == 0u) && rng_.pct(70)) {
+                const UInt32 others[] = {Jorv_ptrToAddr(&gBait[4u * rng_.below(32u)]), Jorv_ptrToAddr(fwPool_),
+                                         hostEnd() - 4u * (1u + rng_.below(8u)),
+                                         sim::host::addrOf(cmdArena_) + 2u + 4u * rng_.below(64u)};
+                v = rng_.pick(others);
+            }
+            memcpy(h.p + off, &v, 4u);
+            rewrites_++;
+            return hit;
+        }
         }
         const UInt32 v = hostileValue(ptr);
         memcpy(h.p + off, &v, 4u);
         rewrites_++;
+        return hit;
     }
 
-    /* A blocking collection on the blocker channel, then stream commands
-     * queued behind it on the same task; between the ticks of the wait the
-     * host rewrites their records, lists and frames. */
+    /* A call that really waits: a dequeue with a time-out on the blocker
+     * (never started), or in the scaler and the deinterlacer a collection
+     * with a time-out on the stream's channel behind a request of its own. */
+    void block(UInt32 t)
+    {
+        if (pathTakesTime() && rng_.pct(40)) {
+            send(ch_.event, feed(), "request before a blocking collection");
+            send(ch_.event, takeBack(t), "blocking collection");
+            return;
+        }
+        UInt32 *b = frames(blocker_, JORV_TRLX_DEQUEUE, record<TRLX_FrameList>(Kind::List), 0u);
+        if (b != nullptr) {
+            b[6] = t;
+        }
+        send(blocker_.event, b, "blocking dequeue");
+    }
+
+    /* A blocking call, then stream commands queued behind it on the same
+     * task (simplex records or one composite record); between the ticks of
+     * the wait the host rewrites their records, lists and frames. */
     void waitBehind()
     {
         const UInt32 t = 10u + rng_.below(30u);
-        UInt32 *b = frames(blocker_, JORV_TRLX_GET_PROCESSED_FRAMES, record<TRLX_ProcessList>(Kind::Process), t);
-        send(blocker_.event, b, "blocking collection");
+        block(t);
         const size_t mark = hot_.size();
+        const bool composite = rng_.pct(40);
+        std::vector<UInt32 *> blocks;
         for (UInt32 i = 0, n = 1u + rng_.below(3u); i < n; i++) {
             const UInt32 r = rng_.below(100u);
-            if (r < 55u) {
-                send(ch_.event, feed(), "queued feed");
-            } else if (r < 75u) {
-                send(ch_.event, query(), "queued control");
+            UInt32 *b = (r < 55u) ? feed() : (r < 75u) ? query() : takeBack(rng_.below(8u));
+            const char *what = (r < 55u) ? "queued feed" : (r < 75u) ? "queued control" : "queued take";
+            if (composite) {
+                blocks.push_back(b);
             } else {
-                send(ch_.event, takeBack(rng_.below(8u)), "queued take");
+                send(ch_.event, b, what);
             }
+        }
+        if (composite) {
+            sendComposite(ch_.event, blocks, "queued composite block");
         }
         for (UInt32 k = 0; k < t; k += 3u) {
             sim::advance(1u + rng_.below(3u));
             if (rng_.pct(60)) {
-                rewrite(mark);
+                behindRewrites_++;
+                behindHits_ += rewrite(mark) ? 1u : 0u;
             }
         }
     }
@@ -763,7 +909,7 @@ protected:
             const Int32 st = call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "closing stop");
             EXPECT_TRUE(isStatus(st)) << "closing stop " << st;
         }
-        if (GetParam().family == Family::Deinterlacer) {
+        if (family_ == Family::Deinterlacer) {
             (void)call(ch_.event, takeBack(0u), "closing collection");
             (void)call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "closing stop");
         }
@@ -776,7 +922,7 @@ protected:
                 break;
             }
         }
-        if (GetParam().family == Family::Capture) {
+        if (family_ == Family::Capture) {
             (void)call(ch_.event, control(ch_, JORV_CAPT_CMD_FLUSH, nullptr, record<TRLX_FrameList>(Kind::List)),
                        "closing flush");
         }
@@ -787,12 +933,16 @@ protected:
             deleteStatus_ = call(ch_.event, block(JORV_TRLX_DELETE, ch_.handle), "closing delete again");
         }
         EXPECT_TRUE(isStatus(deleteStatus_)) << "closing delete " << deleteStatus_;
+        /* A start the host redirected to the blocker may have started it. */
+        (void)call(blocker_.event, control(blocker_, TRLX_CMD_STOP, nullptr, nullptr), "blocker stop");
         EXPECT_EQ(TRLX_SOK, call(blocker_.event, block(JORV_TRLX_DELETE, blocker_.handle), "blocker delete"));
         if (dc_.handle != nullptr) {
             EXPECT_TRUE(isStatus(call(dc_.event, block(JORV_TRLX_DELETE, dc_.handle), "controller delete")));
         }
     }
 
+    const Family family_;
+    const UInt32 caseSeed_;
     sim::HostClient *host_ = nullptr;
     Rng rng_{1u};
     UInt32 seed_ = 0u;
@@ -818,6 +968,16 @@ protected:
     UInt32 notSent_ = 0u;
     UInt32 okAnswers_ = 0u;
     UInt32 rewrites_ = 0u;
+    UInt32 pendingHits_ = 0u; /* rewrites of what a command not yet answered carries */
+    UInt32 behindRewrites_ = 0u; /* rewrites of what the commands behind a blocking call carry */
+    UInt32 behindHits_ = 0u;     /* of these, while the command had not answered */
+    UInt32 takenOut_ = 0u;    /* composite blocks whose entry the host rewrote before their turn */
+    UInt32 nextCmd_ = 0u;
+};
+
+class HostileStreams : public StreamHost, public ::testing::WithParamInterface<StreamCase> {
+protected:
+    HostileStreams() : StreamHost(GetParam().family, GetParam().seed) {}
 };
 
 TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
@@ -874,10 +1034,296 @@ TEST_P(HostileStreams, RewritesWhileCommandsWaitNeverHurtTheFirmware)
     EXPECT_TRUE(fwPoolIntact()) << "a DMA model wrote firmware memory";
     EXPECT_TRUE(intact(guard_, kGuardBytes)) << "host memory below the records was written";
     EXPECT_TRUE(sim::hostMemGuard());
-    printf("[ streams  ] %u commands sent (%u after their channel closed), %u answered 0, %u rewrites; delete %d\n",
-           static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(okAnswers_),
-           static_cast<unsigned>(rewrites_), static_cast<int>(deleteStatus_));
+    /* The blocking calls held what waited behind them: most rewrites made
+     * meanwhile hit commands that had not answered yet (a collection blocks
+     * only until its request is done, a dequeue for its whole time-out). */
+    EXPECT_GE(behindHits_, 100u);
+    EXPECT_GE(3u * behindHits_, behindRewrites_) << behindHits_ << " of " << behindRewrites_;
+    printf("[ streams  ] %u commands sent (%u after their channel closed, %u taken out of their composite), %u "
+           "answered 0, %u rewrites (%u of what a command not yet answered carries; behind a blocking call %u of "
+           "%u); delete %d\n",
+           static_cast<unsigned>(sent_), static_cast<unsigned>(notSent_), static_cast<unsigned>(takenOut_),
+           static_cast<unsigned>(okAnswers_), static_cast<unsigned>(rewrites_), static_cast<unsigned>(pendingHits_),
+           static_cast<unsigned>(behindHits_), static_cast<unsigned>(behindRewrites_), static_cast<int>(deleteStatus_));
 }
+
+/* Every list of a request at a count past its bound (a queue's frame
+ * list; a process list's counts of lists, each of its frame lists and all
+ * of them at once): the request is refused whole, nothing of it is taken or
+ * processed, nothing is written into its records or buffers, and the
+ * stream goes on. A frame list past its bound holds a frame in each of its
+ * 64 entries and in the word after them (its perListCfg), so a count read
+ * past the bound would take 65 well-formed frames. */
+enum class ListAt { Frames, NumInLists, NumOutLists, In0, In1, Out0, AllLists };
+
+struct CountCase {
+    std::string name;
+    Family family;
+    ListAt at;
+    UInt32 count;
+};
+
+void PrintTo(const CountCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<CountCase> countCases()
+{
+    struct Lists {
+        const char *family;
+        Family f;
+        std::vector<std::pair<const char *, ListAt>> lists;
+    };
+    const Lists all[] = {
+        {"display", Family::Display, {{"frames", ListAt::Frames}}},
+        {"graphics", Family::Graphics, {{"frames", ListAt::Frames}}},
+        {"capture", Family::Capture, {{"frames", ListAt::Frames}}},
+        {"scaler", Family::Scaler,
+         {{"in_lists", ListAt::NumInLists}, {"out_lists", ListAt::NumOutLists}, {"in0", ListAt::In0},
+          {"out0", ListAt::Out0}, {"all", ListAt::AllLists}}},
+        {"noise_filter", Family::NoiseFilter,
+         {{"in_lists", ListAt::NumInLists}, {"out_lists", ListAt::NumOutLists}, {"in0", ListAt::In0},
+          {"in1", ListAt::In1}, {"out0", ListAt::Out0}, {"all", ListAt::AllLists}}},
+        {"deinterlacer", Family::Deinterlacer,
+         {{"in_lists", ListAt::NumInLists}, {"out_lists", ListAt::NumOutLists}, {"in0", ListAt::In0},
+          {"out0", ListAt::Out0}, {"all", ListAt::AllLists}}},
+    };
+    std::vector<CountCase> cases;
+    for (const Lists &l : all) {
+        for (const auto &at : l.lists) {
+            for (const UInt32 count : {65u, 0xFFFFFFFFu}) {
+                cases.push_back({std::string(l.family) + "_" + at.first + ((count == 65u) ? "_65" : "_ffffffff"), l.f,
+                                 at.second, count});
+            }
+        }
+    }
+    return cases;
+}
+
+class HostileCounts : public StreamHost, public ::testing::WithParamInterface<CountCase> {
+protected:
+    HostileCounts() : StreamHost(GetParam().family, 0xC0C0u) {}
+
+    /* A frame list past its bound: a copy of its first frame in every
+     * entry it leaves empty and in the word after them. */
+    void fillEveryEntry(TRLX_FrameList *l)
+    {
+        const TRLX_Frame first = *l->frames[0];
+        for (UInt32 i = l->numFrames; i <= TRLX_MAX_TRLV_FRAME_PTR; i++) {
+            auto *f = record<TRLX_Frame>(Kind::Frame);
+            ASSERT_NE(nullptr, f);
+            *f = first;
+            if (i < TRLX_MAX_TRLV_FRAME_PTR) {
+                l->frames[i] = f;
+            } else {
+                l->perListCfg = f;
+            }
+        }
+        l->numFrames = GetParam().count;
+    }
+
+    /* The request's lists the case names at the case's count. */
+    void setCounts(const UInt32 *b)
+    {
+        if (GetParam().at == ListAt::Frames) {
+            fillEveryEntry(static_cast<TRLX_FrameList *>(Jorv_addrToPtr(b[4])));
+            return;
+        }
+        auto *pl = static_cast<TRLX_ProcessList *>(Jorv_addrToPtr(b[4]));
+        switch (GetParam().at) {
+        case ListAt::NumInLists:
+            pl->numInLists = GetParam().count;
+            break;
+        case ListAt::NumOutLists:
+            pl->numOutLists = GetParam().count;
+            break;
+        case ListAt::In0:
+            fillEveryEntry(pl->inFrameList[0]);
+            break;
+        case ListAt::In1:
+            fillEveryEntry(pl->inFrameList[1]);
+            break;
+        case ListAt::Out0:
+            fillEveryEntry(pl->outFrameList[0]);
+            break;
+        default:
+            for (UInt32 i = 0; i < pl->numInLists; i++) {
+                fillEveryEntry(pl->inFrameList[i]);
+            }
+            for (UInt32 i = 0; i < pl->numOutLists; i++) {
+                fillEveryEntry(pl->outFrameList[i]);
+            }
+            break;
+        }
+    }
+
+    /* The host's bytes of what the firmware may write: the records handed
+     * over from mark to end (not the block and its record, where the answer
+     * goes), and the buffer pool. */
+    std::vector<UInt8> hostBytes(size_t mark, size_t end) const
+    {
+        std::vector<UInt8> all;
+        for (size_t i = mark; i < end; i++) {
+            if ((hot_[i].kind != Kind::Block) && (hot_[i].kind != Kind::Record)) {
+                all.insert(all.end(), hot_[i].p, hot_[i].p + hot_[i].bytes);
+            }
+        }
+        for (UInt8 *b : bufs_) {
+            all.insert(all.end(), b, b + kBufBytes);
+        }
+        return all;
+    }
+
+    /* The lists a started and stopped display channel hands back. */
+    UInt32 listsBackAfterARun()
+    {
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, TRLX_CMD_START, nullptr, nullptr), "start"));
+        sim::advance(100u);
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, TRLX_CMD_STOP, nullptr, nullptr), "stop"));
+        UInt32 back = 0u;
+        while (TRLX_SOK == call(ch_.event, takeBack(0u), "take back")) {
+            back++;
+        }
+        return back;
+    }
+};
+
+TEST_P(HostileCounts, ARequestWithAListCountPastItsBoundIsRefusedWhole)
+{
+    open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    sim::host::setAutoClear(true);
+    for (UInt8 *b : bufs_) {
+        memset(b, 0x5A, kBufBytes);
+    }
+    const size_t mark = hot_.size();
+    UInt32 *b = feed();
+    ASSERT_NE(nullptr, b);
+    ASSERT_NO_FATAL_FAILURE(setCounts(b));
+    const size_t end = hot_.size();
+    const std::vector<UInt8> before = hostBytes(mark, end);
+    sim::clearSystemPrint();
+    const Int32 st = call(ch_.event, b, "request past a bound");
+    EXPECT_NE(TRLX_SOK, st);
+    EXPECT_TRUE(isStatus(st)) << st;
+    sim::advance(50u);
+    EXPECT_TRUE(before == hostBytes(mark, end)) << "the firmware wrote into a refused request's records or buffers\n"
+                                          << sim::systemPrintText();
+    switch (family_) {
+    case Family::Capture: {
+        auto *flushed = record<TRLX_FrameList>(Kind::List);
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, control(ch_, JORV_CAPT_CMD_FLUSH, nullptr, flushed), "flush"));
+        EXPECT_EQ(0u, flushed->numFrames) << "frames of the refused list were taken";
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "honest queue")) << "the stream goes on";
+        break;
+    }
+    case Family::Display:
+    case Family::Graphics:
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "honest queue")) << "the stream goes on";
+        EXPECT_EQ(1u, listsBackAfterARun()) << "only the honest list was taken";
+        break;
+    default:
+        EXPECT_NE(TRLX_SOK, call(ch_.event, takeBack(0u), "collection")) << "nothing of it was processed";
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, feed(), "honest request")) << "the stream goes on";
+        sim::advance(50u);
+        EXPECT_EQ(TRLX_SOK, call(ch_.event, takeBack(0u), "collection"));
+        break;
+    }
+    EXPECT_TRUE(sim::hostMemGuard());
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HostileCounts, ::testing::ValuesIn(countCases()),
+                         [](const ::testing::TestParamInfo<CountCase> &info) { return info.param.name; });
+
+/* A control whose driver works for a while (a display, graphics or capture
+ * start that waits for the hardware; a scaler or deinterlacer coefficient
+ * load that runs behind the requests sent before it) with an argument and a
+ * status record the driver does not change: the host rewrites both while
+ * the driver works, and neither is written back (the firmware writes back
+ * only a copy its driver changed). The noise filter has no control that
+ * waits. */
+struct UnchangedCase {
+    const char *name;
+    Family family;
+    UInt32 cmd;
+};
+
+void PrintTo(const UnchangedCase &c, std::ostream *os) { *os << c.name; }
+
+const UnchangedCase kUnchanged[] = {
+    {"display_start", Family::Display, TRLX_CMD_START},
+    {"graphics_start", Family::Graphics, TRLX_CMD_START},
+    {"capture_start", Family::Capture, TRLX_CMD_START},
+    {"scaler_coefficients", Family::Scaler, JORV_CMD_SET_SC_COEFF},
+    {"deinterlacer_coefficients", Family::Deinterlacer, JORV_CMD_SET_SC_COEFF},
+};
+
+class UnchangedRecords : public StreamHost, public ::testing::WithParamInterface<UnchangedCase> {
+protected:
+    UnchangedRecords() : StreamHost(GetParam().family, 0x0C0Fu) {}
+};
+
+TEST_P(UnchangedRecords, AnUnchangedRecordRewrittenWhileItsDriverWorksIsNotWrittenBack)
+{
+    open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    sim::host::setAutoClear(true);
+    /* Frames queued, or requests for the coefficient load to run behind (the
+     * scaler's on another handle of the instance: it refuses a load while
+     * requests of its own handle are outstanding). */
+    sim::HostClient::Channel other;
+    if (family_ == Family::Scaler) {
+        other = sim::scHostOpen(*host_, 0u, 0u, 1u, kScInW, kScInH, kScOutW, kScOutH);
+        ASSERT_NE(nullptr, other.handle) << sim::systemPrintText();
+    }
+    const sim::HostClient::Channel &requests = (other.handle != nullptr) ? other : ch_;
+    for (UInt32 i = 0; i < 3u; i++) {
+        if (isM2m()) {
+            send(requests.event, feed(requests), "request");
+        } else {
+            ASSERT_EQ(TRLX_SOK, call(ch_.event, feed(), "feed")) << sim::systemPrintText();
+        }
+    }
+    constexpr UInt32 kWords = JORV_SC_COEFF_PARAMS_SIZE / 4u;
+    auto *args = reinterpret_cast<UInt32 *>(dataTake(4u * kWords));
+    auto *status = reinterpret_cast<UInt32 *>(dataTake(4u));
+    ASSERT_NE(nullptr, args);
+    ASSERT_NE(nullptr, status);
+    /* Built-in coefficient sets (no host block); the start reads nothing. */
+    const UInt32 asSent[kWords] = {0u, JORV_SC_DS_SET_8_16, JORV_SC_DS_SET_8_16, 0u};
+    memcpy(args, asSent, sizeof(asSent));
+    *status = 0x57A7u;
+    UInt32 *b = control(ch_, GetParam().cmd, args, status);
+    send(ch_.event, b, GetParam().name);
+    sim::advance(1u);
+    ASSERT_EQ(kPending, static_cast<Int32>(b[2])) << "the driver still works\n" << sim::systemPrintText();
+
+    /* The host's own use of its records meanwhile. */
+    const UInt32 rewritten[kWords] = {0xA1u, 0xA2u, 0xA3u, 0xA4u};
+    memcpy(args, rewritten, sizeof(rewritten));
+    *status = 0x5EC0u;
+    (void)sim::runUntil([this] { return allAnswered(); }, kAnswerBound);
+    reap();
+    EXPECT_EQ(TRLX_SOK, static_cast<Int32>(b[2])) << sim::systemPrintText();
+    EXPECT_EQ(0, memcmp(args, rewritten, sizeof(rewritten))) << "the argument record was written back";
+    EXPECT_EQ(0x5EC0u, *status) << "the status record was written back";
+    EXPECT_TRUE(sim::hostMemGuard());
+    if (other.handle != nullptr) {
+        sim::advance(100u);
+        while (TRLX_SOK == call(other.event, frames(other, JORV_TRLX_GET_PROCESSED_FRAMES,
+                                                    record<TRLX_ProcessList>(Kind::Process), 0u),
+                                "collection")) {
+        }
+        EXPECT_EQ(TRLX_SOK, call(other.event, block(JORV_TRLX_DELETE, other.handle), "delete"));
+    }
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, UnchangedRecords, ::testing::ValuesIn(kUnchanged),
+                         [](const ::testing::TestParamInfo<UnchangedCase> &info) { return std::string(info.param.name); });
 
 /* Frames a queue reads together: a frame laid over another or over its
  * list is refused whole (each host byte is read once), in the capture and

@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "firmware/jorv_startup.h"
 #include "jorv_m2mNsf.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
+#include "sim/host/m2m_guard_host.h"
 #include "sim/host/nsf_host.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/nf_path_model.h"
@@ -161,5 +166,184 @@ TEST_F(NsfSystemTest, ControlRecordsAndRefusalsThroughTheProxy)
     EXPECT_EQ(TRLX_EBADARGS, host_->control(ch, TRLX_CMD_START, adv, nullptr));
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
+
+/* ------------------------------------------------------------------------
+ * The geometry table: odd sizes. The module takes even sizes only; each
+ * case opens a channel (both filters bypassed: the output is the path's
+ * rule on the input alone) and sends its frame whole or slice by slice,
+ * with guard bytes after every output plane, or its luma plane at the very
+ * end of host memory. A frame whose size or slices the module cannot do
+ * must be refused (the create, or each request); any other must be
+ * processed with every line of the path's rule and its slices' progress.
+ */
+namespace nsfgeo {
+
+using Place = sim::GuardPlace;
+
+struct Case {
+    const char *name;
+    UInt32 w, h;             /* the create's frame */
+    UInt32 sliceLines;       /* 0: whole frames */
+    UInt32 rtH;              /* 0: none; else a run-time format of this height on the frame */
+};
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+bool doable(UInt32 w, UInt32 h, UInt32 slice)
+{
+    return (0u == (w & 1u)) && (0u == (h & 1u)) && (0u == (slice & 1u));
+}
+
+struct Planes {
+    TRLX_Frame *in, *prev, *out;
+    UInt8 *inBuf;
+    sim::GuardedOutput y, c;
+    TRLX_FrameList *outList;   /* of the last process list */
+};
+
+Planes planesOf(const Jorv_NsfDataFormat &f, bool toEnd, UInt32 seed)
+{
+    Planes p = {};
+    const UInt32 h = f.inFrameHeight;
+    const UInt32 inBytes = (f.inPitch * h + 31u) & ~31u;
+    p.inBuf = sim::guardedBuffer(inBytes, false, 0u);
+    sim::guardPattern(p.inBuf, inBytes, seed);
+    p.y = sim::guardedOutput((f.outPitch[0] * h + 31u) & ~31u, toEnd);
+    p.c = sim::guardedOutput((f.outPitch[1] * ((h + 1u) / 2u) + 31u) & ~31u, false);
+    p.in = hostNew<TRLX_Frame>();
+    p.prev = hostNew<TRLX_Frame>();
+    p.out = hostNew<TRLX_Frame>();
+    memset(p.in, 0, sizeof(*p.in));
+    memset(p.prev, 0, sizeof(*p.prev));
+    memset(p.out, 0, sizeof(*p.out));
+    p.in->addr[0][0] = p.inBuf;
+    p.out->addr[0][0] = p.prev->addr[0][0] = p.y.buf;
+    p.out->addr[0][1] = p.prev->addr[0][1] = p.c.buf;
+    return p;
+}
+
+TRLX_ProcessList *listOf(Planes &p)
+{
+    auto *pl = hostNew<TRLX_ProcessList>();
+    memset(pl, 0, sizeof(*pl));
+    TRLX_FrameList *l[3];
+    for (TRLX_FrameList *&x : l) {
+        x = hostNew<TRLX_FrameList>();
+        memset(x, 0, sizeof(*x));
+        x->numFrames = 1u;
+    }
+    l[0]->frames[0] = p.in;
+    l[1]->frames[0] = p.prev;
+    l[2]->frames[0] = p.out;
+    pl->inFrameList[0] = l[0];
+    pl->inFrameList[1] = l[1];
+    pl->outFrameList[0] = l[2];
+    pl->numInLists = 2u;
+    pl->numOutLists = 1u;
+    p.outList = l[2];
+    return pl;
+}
+
+class NsfGeometryTest : public NsfSystemTest, public ::testing::WithParamInterface<std::tuple<Case, Place>> {
+protected:
+    void run()
+    {
+        const Case &c = std::get<0>(GetParam());
+        const bool toEnd = (Place::AtEnd == std::get<1>(GetParam()));
+        const Jorv_NsfDataFormat f = sim::nsfHostFormat(0, c.w, c.h, 0, 16);
+        sim::HostClient::Channel ch = open({f}, {sim::nsfHostConfig(0, JORV_NSF_DISABLE_SNF_TNF, c.sliceLines)});
+        ASSERT_TRUE(ch.done);
+        const bool createDoable = doable(c.w, c.h, c.sliceLines);
+        if (nullptr == ch.handle) {
+            EXPECT_FALSE(createDoable) << "a frame the module can do was refused at create\n" << sim::systemPrintText();
+            return;
+        }
+        /* The frame the request asks for (a run-time format changes it). */
+        Jorv_NsfDataFormat asked = f;
+        if (0u != c.rtH) {
+            asked.inFrameHeight = c.rtH;
+        }
+        const bool frameDoable = createDoable && doable(asked.inFrameWidth, asked.inFrameHeight, c.sliceLines);
+        Planes p = planesOf(asked, toEnd, 5u);
+        if (0u != c.rtH) {
+            auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+            memset(rt, 0, sizeof(*rt));
+            auto *rtFmt = hostNew<Jorv_NsfDataFormat>();
+            *rtFmt = asked;
+            rt->dataFormat = rtFmt;
+            p.in->perFrameCfg = rt;
+        }
+        const UInt32 h = asked.inFrameHeight;
+        const UInt32 slices = (0u == c.sliceLines) ? 1u : (h + c.sliceLines - 1u) / c.sliceLines;
+        auto *inSub = hostNew<TRLX_SubFrameInfo>();
+        auto *outSub = hostNew<TRLX_SubFrameInfo>();
+        memset(inSub, 0, sizeof(*inSub));
+        memset(outSub, 0, sizeof(*outSub));
+        if (0u != c.sliceLines) {
+            p.in->subFrameInfo = inSub;
+            p.out->subFrameInfo = outSub;
+        }
+        std::vector<UInt8> refY(p.y.region, sim::kUntouched), refC(p.c.region, sim::kUntouched);
+        bool anyProcessed = false;
+        UInt32 done = 0u;
+        for (UInt32 k = 0; k < slices; k++) {
+            const UInt32 lines = (0u == c.sliceLines) ? h : std::min(c.sliceLines, h - k * c.sliceLines);
+            *inSub = {k, lines, 0u};
+            const Int32 st = host_->processFrames(ch, listOf(p));
+            sim::runUntilQuiet();
+            std::map<TRLX_FrameList *, Ptr> got = sim::collectAll(*host_, ch);
+            const sim::TableAnswer answer = sim::tableAnswer(st, got, p.outList);
+            ASSERT_NE(sim::TableAnswer::NeverCollected, answer) << "slice " << k;
+            const bool processed = (sim::TableAnswer::Processed == answer);
+            anyProcessed = anyProcessed || processed;
+            EXPECT_EQ("", sim::answerFault(processed, !frameDoable, frameDoable))
+                << "slice " << k << "\n" << sim::systemPrintText();
+            if (processed && frameDoable) {
+                sim::NfPathModel::luma(p.inBuf + k * c.sliceLines * asked.inPitch, asked.inPitch, nullptr, 0u,
+                                       refY.data() + k * c.sliceLines * asked.outPitch[0], asked.outPitch[0], c.w,
+                                       lines);
+                sim::NfPathModel::chroma(p.inBuf + k * c.sliceLines * asked.inPitch, asked.inPitch,
+                                         refC.data() + (k * c.sliceLines / 2u) * asked.outPitch[1], asked.outPitch[1],
+                                         c.w, lines);
+                done += lines;
+                if (0u != c.sliceLines) {
+                    EXPECT_EQ(k, outSub->subFrameNum);
+                    EXPECT_EQ(c.sliceLines * (k + 1u), outSub->numOutLines) << "the slice size a slice";
+                }
+            }
+            const bool judged = frameDoable || !anyProcessed;
+            EXPECT_EQ("", sim::outputFault(p.y, anyProcessed, judged ? &refY : nullptr)) << "luma after slice " << k;
+            EXPECT_EQ("", sim::outputFault(p.c, anyProcessed, judged ? &refC : nullptr)) << "chroma after slice " << k;
+        }
+        if (frameDoable) {
+            EXPECT_EQ(h, done) << "every line of the frame";
+        }
+        EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    }
+};
+
+const Case kCases[] = {
+    {"AnEvenFrameWhole", 48, 16, 0, 0},
+    {"AnEvenFrameInSlicesWithAShortLastOne", 48, 14, 4, 0},
+    {"AnOddHeightAtCreate", 48, 13, 0, 0},
+    {"AnOddWidthAtCreate", 47, 16, 0, 0},
+    {"OddSlices", 48, 12, 3, 0},
+    {"OddSlicesOfAnOddFrame", 48, 15, 3, 0},
+    {"AnOddRunTimeHeight", 48, 16, 0, 13},
+    {"AnOddRunTimeHeightInEvenSlices", 48, 16, 4, 15},
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Place>> &info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           ((Place::AtEnd == std::get<1>(info.param)) ? "AtTheEndOfHostMemory" : "WithGuardBytes");
+}
+
+TEST_P(NsfGeometryTest, EveryFrameIsRefusedOrWrittenWhole) { run(); }
+
+INSTANTIATE_TEST_SUITE_P(Table, NsfGeometryTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Place::Apart, Place::AtEnd)),
+                         caseName);
+
+} // namespace nsfgeo
 
 } // namespace

@@ -176,14 +176,23 @@ typedef struct JorvMdrv_DeiChObj_t {
     JorvHal_VpdmaSyncOnChannelDesc *sochDesc[JORVMDRV_DEI_MAX_DESC_SET];
     JorvHal_VpdmaReloadDesc *rldDesc[JORVMDRV_DEI_MAX_DESC_SET];
     Jcore_DescMem coreDescMem[JORVMDRV_DEI_MAX_DESC_SET][JORVMDRV_DEI_MAX_CORE];
-    UInt32 isDescDirty[JORVMDRV_DEI_MAX_DESC_SET];
+    /* The channel's descriptors hold its configuration's run-time
+     * parameters when progGen equals the configuration object's rtGen (the
+     * count of run-time changes its cores took): a change on one channel of
+     * a per-handle handle leaves the others to be programmed again at their
+     * next request. */
+    UInt32 rtGen;
+    UInt32 progGen;
     JorvMdrv_SubFrameChInst slcChObj;
-    /* The sizes the cores hold for the channel's pictures (input, the
-     * write-back output, the VIP output): the formats of create, then the
-     * run-time frame parameters a core took. Buffers are checked for them. */
+    /* On the configuration object (the channel's own in per-channel mode,
+     * channel 0's in per-handle mode, whose cores keep one configuration):
+     * the sizes the cores hold (input, the write-back output, the VIP
+     * output): the formats of create, then the run-time frame parameters a
+     * core took. Buffers are checked for them. */
     TRLX_Format heldIn;
     TRLX_Format heldOutDei;
     TRLX_Format heldOutVip;
+    TRLX_Format heldBefore[3];          /* as a request's check found them */
     JorvHal_ScFactorConfig scFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
     JorvMdrv_DeiChBuildState bldBefore; /* kept by the request build */
 } JorvMdrv_DeiChObj;
@@ -375,6 +384,21 @@ inline Bool jorvMdrvDeiCtxFieldsHeld(const JorvMdrv_DeiChObj *chObj)
 inline JorvMdrv_DeiQueueObj *jorvMdrvDeiQObjOf(JorvMdrv_Req *req)
 {
     return static_cast<JorvMdrv_DeiQueueObj *>(req->drvReq);
+}
+
+/* The object holding a channel's configuration: the channel's own, or
+ * channel 0's on a per-handle handle (its cores keep one for every
+ * channel). */
+inline JorvMdrv_DeiChObj *jorvMdrvDeiCfgOf(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
+{
+    return (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? chObj : hObj->chObjs[0];
+}
+
+/* The channel's descriptors still have to take a run-time change of its
+ * configuration. */
+inline Bool jorvMdrvDeiIsDirty(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
+{
+    return (chObj->progGen != jorvMdrvDeiCfgOf(hObj, chObj)->rtGen) ? TRUE : FALSE;
 }
 
 /* ------------------------------------------------- the driver table's entries */

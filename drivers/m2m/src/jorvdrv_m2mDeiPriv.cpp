@@ -978,7 +978,8 @@ Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj)
             JORV_ERRPRINT("Could not program descriptors for channel %d!\n", static_cast<int>(chObj->chNum));
             return status;
         }
-        chObj->isDescDirty[0] = DMEM_DESC_STATE_CLEAN;
+        chObj->rtGen = 0u;
+        chObj->progGen = 0u;
     }
     if (0u == instObj->openCnt) {
         for (UInt32 core = 0u; core < JORVMDRV_DEI_MAX_CORE; core++) {

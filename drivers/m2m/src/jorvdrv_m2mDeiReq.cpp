@@ -201,47 +201,31 @@ const TRLX_Format *outFmtOf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_De
  * sizes the cores program: the ones they hold, or the run-time sizes given
  * now (a sliced channel: the frames of its formats, its bands checked
  * apart). */
-Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj, UInt32 numOut,
+Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 numOut,
                    const Jorv_M2mDeiRtParams *rt)
 {
+    const JorvMdrv_DeiChObj *cfg = jorvMdrvDeiCfgOf(hObj, chObj);
     const Bool sliced = (TRUE == chObj->slcChObj.subFrameMdEnable) ? TRUE : FALSE;
     const TRLX_Format in =
-        sliced ? chObj->chPrms.inFmt : JorvMdrv_formatWithRt(chObj->heldIn, (NULL != rt) ? rt->deiInFrmPrms : NULL);
-    if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[0], in)) {
+        sliced ? chObj->chPrms.inFmt : JorvMdrv_formatWithRt(cfg->heldIn, (NULL != rt) ? rt->deiInFrmPrms : NULL);
+    if (!JorvMdrv_pitchesHoldLines(in) || !JorvMdrv_frameAddrsOk(&hObj->bldFrm[0], in)) {
         return FALSE;
     }
     for (UInt32 l = 0u; l < numOut; l++) {
         const TRLX_Format *fmt = outFmtOf(hObj, chObj, l);
         TRLX_Format out;
         if (fmt == &chObj->outFmtDei) {
-            out = sliced ? chObj->outFmtDei : JorvMdrv_formatWithRt(chObj->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL);
+            out = sliced ? chObj->outFmtDei : JorvMdrv_formatWithRt(cfg->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL);
         } else {
-            out = JorvMdrv_formatWithRt(chObj->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL);
+            out = JorvMdrv_formatWithRt(cfg->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL);
         }
-        if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], out)) {
+        if (!JorvMdrv_pitchesHoldLines(out) || !JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], out)) {
             return FALSE;
         }
     }
     return TRUE;
 }
 
-/* A slice's band (moved frame, its record) inside the frame as given
- * (addresses, format) in every plane the format has. */
-Bool bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bp, const Ptr whole[2], const TRLX_Format &fmt)
-{
-    for (UInt32 p = 0u; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
-        const UInt64 w0 = Jorv_ptrToAddr(whole[p]);
-        const UInt64 w1 = w0 + Jorv_hostPlaneSpan(fmt.pitch[p], fmt.pitch[p],
-                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, fmt.height), 1u);
-        const UInt64 b0 = Jorv_ptrToAddr(band.addr[0][p]);
-        const UInt64 b1 = b0 + Jorv_hostPlaneSpan(bp.pitch[p], bp.pitch[p],
-                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, bp.height), 1u);
-        if ((b0 < w0) || (b1 > w1)) {
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
 
 /* A slice of a sliced channel (the frames copied in the handle): the
  * slice computed from the input slice record read at arrival, the frames
@@ -298,8 +282,8 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
                                             &rt->deiCrop, &rt->deiSc);
     /* The band lies inside the frames (slices out of order cannot move
      * it past them). */
-    if (!bandInside(inFrm, rt->deiIn, hObj->bldInAddr, chObj->chPrms.inFmt) ||
-        (wb && !bandInside(outFrm, rt->deiOut, outWhole, chObj->outFmtDei))) {
+    if (!JorvMdrv_bandInside(inFrm, rt->deiIn, hObj->bldInAddr, chObj->chPrms.inFmt) ||
+        (wb && !JorvMdrv_bandInside(outFrm, rt->deiOut, outWhole, chObj->outFmtDei))) {
         JORV_ERRPRINT("EBADARGS: slice %d lies outside its frames\n", static_cast<int>(slc.subFrameNum));
         return TRLX_EBADARGS;
     }
@@ -399,11 +383,81 @@ void jorvMdrvDeiSubFrameUpdtBufAddrAndRtPrms(const JorvMdrv_SubFrameChInst *slcD
     crop->cropHeight = s.srcH;
 }
 
+/* The record core `core` takes of a run-time record (NULL: none). */
+struct DeiCoreRecs {
+    Jcore_DeiRtParams dei;
+    Jcore_DwpRtParams dwp;
+    Jcore_VipRtParams vip;
+};
+
+static const void *deiCoreRec(UInt32 core, const Jorv_M2mDeiRtParams *rtPrms, const JorvMdrv_DeiChObj *chObj,
+                              DeiCoreRecs *r)
+{
+    if (NULL == rtPrms) {
+        return NULL;
+    }
+    if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
+        r->dei = {rtPrms->deiInFrmPrms, NULL, rtPrms->deiOutFrmPrms, rtPrms->deiScCropCfg, rtPrms->deiScRtCfg,
+                  rtPrms->deiRtCfg};
+        return &r->dei;
+    }
+    if (JORVMDRV_DEI_WB_CORE_IDX == core) {
+        r->dwp = {rtPrms->deiOutFrmPrms};
+        return &r->dwp;
+    }
+    r->vip = {rtPrms->deiInFrmPrms, rtPrms->vipOutFrmPrms, rtPrms->vipScCropCfg, rtPrms->vipScRtCfg,
+              chObj->deiCoreCtxInfo.isDeinterlacing};
+    return &r->vip;
+}
+
+/* What core `core` took of the record, on the configuration: the size later
+ * buffers are checked for (a sliced channel's sizes are its bands', its
+ * VIP output stays whole). */
+static void deiFollowChange(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 core,
+                            const Jorv_M2mDeiRtParams *rtPrms)
+{
+    JorvMdrv_DeiChObj *cfg = jorvMdrvDeiCfgOf(hObj, chObj);
+    if (JORVMDRV_DEI_VIP_CORE_IDX == core) {
+        cfg->heldOutVip = JorvMdrv_formatWithRt(cfg->heldOutVip, rtPrms->vipOutFrmPrms);
+    } else if (TRUE == chObj->slcChObj.subFrameMdEnable) {
+        /* the band's */
+    } else if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
+        cfg->heldIn = JorvMdrv_formatWithRt(cfg->heldIn, rtPrms->deiInFrmPrms);
+    } else {
+        cfg->heldOutDei = JorvMdrv_formatWithRt(cfg->heldOutDei, rtPrms->deiOutFrmPrms);
+    }
+}
+
+/* The cores' own checks of a change of the channel: what their run-time
+ * updates would answer, nothing taken; the sizes followed as they would
+ * take them. */
+static Int32 jorvMdrvDeiCheckRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
+                                      const Jorv_M2mDeiRtParams *rtPrms)
+{
+    const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    for (UInt32 core = 0u; core < JORVMDRV_DEI_MAX_CORE; core++) {
+        if (TRUE != instObj->isCoreReq[core]) {
+            continue;
+        }
+        DeiCoreRecs r;
+        Jcore_RtCheck c = {chObj->chNum, deiCoreRec(core, rtPrms, chObj, &r)};
+        JORV_assert(NULL != instObj->coreOps[core]->control);
+        const Int32 st = instObj->coreOps[core]->control(hObj->coreHandle[core], JCORE_CMD_CHECK_RT, &c);
+        if (TRLX_SOK != st) {
+            return st;
+        }
+        deiFollowChange(hObj, chObj, core, rtPrms);
+    }
+    return TRLX_SOK;
+}
+
 /* The run-time records of a request given to each core of the channel (the
- * driver's copies); what a core took becomes the size later buffers are
- * checked for. */
+ * driver's copies) when the position takes the change (takes), else what the
+ * configuration holds; what a core took becomes the size later buffers are
+ * checked for. The DEI run-time settings act on the channel's fields either
+ * way. */
 static Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
-                                const Jorv_M2mDeiRtParams *rtPrms, UInt32 descSet)
+                                       const Jorv_M2mDeiRtParams *rtPrms, Bool takes, UInt32 descSet)
 {
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     static const char *const kMsg[JORVMDRV_DEI_MAX_CORE] = {"Could not update runtime desc for DEI core!\n",
@@ -413,40 +467,14 @@ static Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_Dei
         if (TRUE != instObj->isCoreReq[core]) {
             continue;
         }
-        Jcore_DeiRtParams dei;
-        Jcore_DwpRtParams dwp;
-        Jcore_VipRtParams vip;
-        const void *rec = NULL;
-        if (NULL != rtPrms) {
-            if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
-                dei = {rtPrms->deiInFrmPrms, NULL, rtPrms->deiOutFrmPrms, rtPrms->deiScCropCfg, rtPrms->deiScRtCfg,
-                       rtPrms->deiRtCfg};
-                rec = &dei;
-            } else if (JORVMDRV_DEI_WB_CORE_IDX == core) {
-                dwp = {rtPrms->deiOutFrmPrms};
-                rec = &dwp;
-            } else {
-                vip = {rtPrms->deiInFrmPrms, rtPrms->vipOutFrmPrms, rtPrms->vipScCropCfg, rtPrms->vipScRtCfg,
-                       chObj->deiCoreCtxInfo.isDeinterlacing};
-                rec = &vip;
-            }
-        }
+        DeiCoreRecs r;
+        const void *rec = (TRUE == takes) ? deiCoreRec(core, rtPrms, chObj, &r) : NULL;
         const Int32 st = instObj->coreOps[core]->updateRtMem(hObj->coreHandle[core], &chObj->coreDescMem[descSet][core],
                                                             chObj->chNum, rec, 0u);
         if (TRLX_SOK != st) {
             JORV_ERRPRINT("%s", kMsg[core]);
-        } else if ((NULL != rtPrms) && (TRUE != chObj->slcChObj.subFrameMdEnable)) {
-            /* What a core took is what later requests are checked for (a
-             * sliced channel's sizes are its bands'). */
-            if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
-                chObj->heldIn = JorvMdrv_formatWithRt(chObj->heldIn, rtPrms->deiInFrmPrms);
-            } else if (JORVMDRV_DEI_WB_CORE_IDX == core) {
-                chObj->heldOutDei = JorvMdrv_formatWithRt(chObj->heldOutDei, rtPrms->deiOutFrmPrms);
-            } else {
-                chObj->heldOutVip = JorvMdrv_formatWithRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
-            }
-        } else if ((NULL != rtPrms) && (JORVMDRV_DEI_VIP_CORE_IDX == core)) {
-            chObj->heldOutVip = JorvMdrv_formatWithRt(chObj->heldOutVip, rtPrms->vipOutFrmPrms);
+        } else if (NULL != rec) {
+            deiFollowChange(hObj, chObj, core, rtPrms);
         }
         if ((JORVMDRV_DEI_DEI_CORE_IDX == core) && (NULL != rtPrms) && (NULL != rtPrms->deiRtCfg)) {
             if (TRUE == rtPrms->deiRtCfg->resetDei) {
@@ -469,9 +497,12 @@ static Int32 jorvMdrvDeiUpdateRtParams(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_Dei
             }
         }
     }
-    if (NULL != rtPrms) {
-        chObj->isDescDirty[descSet] = DMEM_DESC_STATE_CLEAN;
+    JorvMdrv_DeiChObj *cfg = jorvMdrvDeiCfgOf(hObj, chObj);
+    if (TRUE == takes) {
+        /* Every other channel's descriptors are behind the change. */
+        cfg->rtGen++;
     }
+    chObj->progGen = cfg->rtGen;
     return status;
 }
 
@@ -615,6 +646,137 @@ void restoreBuildState(JorvMdrv_DeiChObj *c)
     c->slcChObj = b.slcChObj;
 }
 
+/* The position's frames into the handle's build copies (its outputs on
+ * its input's channel: the output cores pick their channel by it). */
+void loadPosition(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiFrameCopy &fc, UInt32 numOut)
+{
+    hObj->bldFrm[0] = fc.in;
+    for (UInt32 l = 0u; l < numOut; l++) {
+        hObj->bldFrm[1u + l] = fc.out[l];
+        hObj->bldFrm[1u + l].channelNum = fc.in.channelNum;
+    }
+    hObj->bldFldN1 = fc.fldN1;
+    hObj->bldInAddr[0] = fc.in.addr[0][0];
+    hObj->bldInAddr[1] = fc.in.addr[0][1];
+}
+
+/* The position's run-time record (the frame's, or the list's per handle)
+ * in a working copy *rt, or NULL. */
+const Jorv_M2mDeiRtParams *positionRt(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiFrameCopy &fc,
+                                      const JorvMdrv_DeiFrameCopy &first, JorvMdrv_DeiRtCopy *rt)
+{
+    const JorvMdrv_DeiFrameCopy &rc = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? fc : first;
+    if (TRUE != rc.rtPresent) {
+        return NULL;
+    }
+    rtView(rc.rt, rt);
+    return &rt->rt;
+}
+
+/* The position's run-time record changes its configuration: every
+ * position of a per-channel request (its channels are distinct), the first
+ * of a per-handle one (all of them carry the list's record). */
+Bool takesChange(const JorvMdrv_DeiHandleObj *hObj, UInt32 i, const Jorv_M2mDeiRtParams *rtPrms)
+{
+    return ((NULL != rtPrms) && ((JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) || (0u == i))) ? TRUE : FALSE;
+}
+
+/* A per-handle request runs every position with the handle's one overlay:
+ * a slice's band geometry cannot share it with another position. */
+Int32 oneOverlay(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiQueueObj *qObj, UInt32 i,
+                 const JorvMdrv_DeiFrameCopy &fc)
+{
+    if ((JORV_M2M_DEI_MODE_PER_HANDLE == hObj->mode) && (0u != i) &&
+        ((TRUE == fc.sliced) || (TRUE == frameCopy(qObj->frames).sliced))) {
+        JORV_ERRPRINT("EINVALID_PARAMS: a slice shares the per-handle configuration with frame %d\n",
+                      static_cast<int>(i));
+        return TRLX_EINVALID_PARAMS;
+    }
+    return TRLX_SOK;
+}
+
+/* The request checked whole before its build: each position's buffers,
+ * slice and run-time change (with the cores' own checks), following the
+ * sizes the cores would take; the slice states and sizes are put back,
+ * nothing else is changed. */
+Int32 checkReq(Ptr drv, JorvMdrv_Req *req)
+{
+    auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(drv);
+    JorvMdrv_DeiQueueObj *qObj = jorvMdrvDeiQObjOf(req);
+    if (JORVMDRV_NO_FRAME_COPY == qObj->frames) {
+        return TRLX_EFAIL;
+    }
+    const UInt32 numOut = qObj->req.procList.numOutLists;
+    const JorvMdrv_DeiFrameCopy &first = frameCopy(qObj->frames);
+    /* Without a run-time change or a slice no core takes anything the build
+     * could leave behind: the build's own checks suffice. */
+    Bool changes = FALSE;
+    UInt16 k = qObj->frames;
+    for (UInt32 i = 0u; (i < qObj->inList.numFrames) && (TRUE != changes); i++, k = nextCopy(k)) {
+        changes = ((TRUE == frameCopy(k).rtPresent) || (TRUE == frameCopy(k).sliced)) ? TRUE : FALSE;
+    }
+    if (TRUE != changes) {
+        return TRLX_SOK;
+    }
+    UInt32 touched = 0u;
+    Int32 st = TRLX_SOK;
+    k = qObj->frames;
+    for (UInt32 i = 0u; (TRLX_SOK == st) && (i < qObj->inList.numFrames); i++, k = nextCopy(k)) {
+        const JorvMdrv_DeiFrameCopy &fc = frameCopy(k);
+        loadPosition(hObj, fc, numOut);
+        const UInt32 chNum = fc.in.channelNum;
+        if (chNum >= hObj->numCh) {
+            JORV_ERRPRINT("Invalid channel number\n");
+            st = TRLX_EOUT_OF_RANGE;
+            break;
+        }
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[chNum];
+        JorvMdrv_DeiChObj *cfg = jorvMdrvDeiCfgOf(hObj, chObj);
+        qObj->chNum[i] = chNum;
+        touched = i + 1u;
+        chObj->bldBefore.slcChObj = chObj->slcChObj;
+        if ((cfg == chObj) || (0u == i)) {
+            cfg->heldBefore[0] = cfg->heldIn;
+            cfg->heldBefore[1] = cfg->heldOutDei;
+            cfg->heldBefore[2] = cfg->heldOutVip;
+        }
+        JorvMdrv_DeiRtCopy rt;
+        const Jorv_M2mDeiRtParams *rtPrms = positionRt(hObj, fc, first, &rt);
+        st = oneOverlay(hObj, qObj, i, fc);
+        const Jcore_DeiCtxInfo &ci = chObj->deiCoreCtxInfo;
+        if ((TRLX_SOK == st) && ((TRUE == ci.isDeinterlacing) || (TRUE == ci.isTnrMode)) &&
+            (TRUE != chObj->isDeiCtxBufSet)) {
+            JORV_ERRPRINT("DEI context buffers are not set for channel %d!\n", static_cast<int>(chNum));
+            st = TRLX_EFAIL;
+        }
+        if ((TRLX_SOK == st) && !buildFramesOk(hObj, chObj, numOut, rtPrms)) {
+            JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
+                          static_cast<int>(i));
+            st = TRLX_EBADARGS;
+        }
+        if ((TRLX_SOK == st) && (TRUE == chObj->slcChObj.subFrameMdEnable)) {
+            st = startSlice(hObj, chObj, fc, &rt, &rtPrms);
+        }
+        if ((TRLX_SOK == st) && (TRUE == takesChange(hObj, i, rtPrms))) {
+            st = jorvMdrvDeiCheckRtParams(hObj, chObj, rtPrms);
+            if (TRLX_SOK != st) {
+                JORV_ERRPRINT("Could not update runtime params for channel %d!\n", static_cast<int>(chNum));
+            }
+        }
+    }
+    for (UInt32 i = touched; i > 0u; i--) {
+        JorvMdrv_DeiChObj *chObj = hObj->chObjs[qObj->chNum[i - 1u]];
+        JorvMdrv_DeiChObj *cfg = jorvMdrvDeiCfgOf(hObj, chObj);
+        chObj->slcChObj = chObj->bldBefore.slcChObj;
+        if ((cfg == chObj) || (1u == i)) {
+            cfg->heldIn = cfg->heldBefore[0];
+            cfg->heldOutDei = cfg->heldBefore[1];
+            cfg->heldOutVip = cfg->heldBefore[2];
+        }
+    }
+    return st;
+}
+
 /* The build from the request's copies into its descriptor set; the
  * request's numTouched: the frames whose channel state it may have moved. */
 Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
@@ -634,13 +796,8 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
     for (UInt32 i = 0u; i < qObj->inList.numFrames; i++, k = nextCopy(k)) {
         /* The frames as read when the request came; the cores get these. */
         JorvMdrv_DeiFrameCopy &fc = frameCopy(k);
-        TRLX_Frame &inFrm = hObj->bldFrm[0];
-        inFrm = fc.in;
-        for (UInt32 l = 0u; l < numOut; l++) {
-            hObj->bldFrm[1u + l] = fc.out[l];
-        }
-        hObj->bldFldN1 = fc.fldN1;
-        const UInt32 chNum = inFrm.channelNum;
+        loadPosition(hObj, fc, numOut);
+        const UInt32 chNum = fc.in.channelNum;
         if (chNum >= hObj->numCh) {
             JORV_ERRPRINT("Invalid channel number\n");
             return TRLX_EOUT_OF_RANGE;
@@ -649,19 +806,11 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
         qObj->chNum[i] = chNum;
         keepBuildState(chObj);
         qObj->numTouched = i + 1u;
-        /* An output frame is the output of its input's channel: the output
-         * cores pick their channel by it. */
-        for (UInt32 l = 0u; l < numOut; l++) {
-            hObj->bldFrm[1u + l].channelNum = chNum;
-        }
-        hObj->bldInAddr[0] = inFrm.addr[0][0];
-        hObj->bldInAddr[1] = inFrm.addr[0][1];
-        const JorvMdrv_DeiFrameCopy &rc = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? fc : first;
         JorvMdrv_DeiRtCopy rt;
-        const Jorv_M2mDeiRtParams *rtPrms = NULL;
-        if (TRUE == rc.rtPresent) {
-            rtView(rc.rt, &rt);
-            rtPrms = &rt.rt;
+        const Jorv_M2mDeiRtParams *rtPrms = positionRt(hObj, fc, first, &rt);
+        Int32 st = oneOverlay(hObj, qObj, i, fc);
+        if (TRLX_SOK != st) {
+            return st;
         }
         if (!buildFramesOk(hObj, chObj, numOut, rtPrms)) {
             JORV_ERRPRINT("EBADARGS: frame %d: buffers not aligned or not in shared memory for the format\n",
@@ -669,15 +818,14 @@ Int32 buildReq(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
             return TRLX_EBADARGS;
         }
         JorvMdrv_SubFrameChInst &slc = chObj->slcChObj;
-        Int32 st = TRLX_SOK;
         if (TRUE == slc.subFrameMdEnable) {
             st = startSlice(hObj, chObj, fc, &rt, &rtPrms);
             if (TRLX_SOK != st) {
                 return st;
             }
         }
-        if ((NULL != rtPrms) || (DMEM_DESC_STATE_DIRTY == chObj->isDescDirty[descSet])) {
-            st = jorvMdrvDeiUpdateRtParams(hObj, chObj, rtPrms, descSet);
+        if ((NULL != rtPrms) || (TRUE == jorvMdrvDeiIsDirty(hObj, chObj))) {
+            st = jorvMdrvDeiUpdateRtParams(hObj, chObj, rtPrms, takesChange(hObj, i, rtPrms), descSet);
             if (TRLX_SOK != st) {
                 JORV_ERRPRINT("Could not update runtime params for channel %d!\n", static_cast<int>(chNum));
                 return st;
@@ -810,7 +958,7 @@ void notifyHost(Ptr drv)
 
 } // namespace
 
-const JorvMdrv_ReqOps gJorvMdrvDeiReqOps = {prepareReq, unprepareReq, answerReq, releaseReq, completeReq, notifyHost};
+const JorvMdrv_ReqOps gJorvMdrvDeiReqOps = {checkReq, prepareReq, unprepareReq, answerReq, releaseReq, completeReq, notifyHost};
 
 UInt32 jorvMdrvDeiUnprocessed(JorvMdrv_DeiHandleObj *hObj)
 {

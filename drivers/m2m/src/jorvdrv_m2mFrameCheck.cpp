@@ -15,6 +15,54 @@ UInt32 JorvMdrv_planesOf(UInt32 dataFormat)
     }
 }
 
+UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width)
+{
+    (void)plane;
+    const UInt64 w = width;
+    UInt64 bytes;
+    switch (dataFormat) {
+    case TRLX_DF_YUV420SP_UV:
+    case TRLX_DF_YUV420SP_VU:
+    case TRLX_DF_YUV422SP_UV:
+    case TRLX_DF_YUV422SP_VU:
+    case TRLX_DF_YUV420P:
+    case TRLX_DF_YUV422P:
+    case TRLX_DF_YUV444P:
+        bytes = w;
+        break;
+    case TRLX_DF_YUV444I:
+    case TRLX_DF_RGB24_888:
+    case TRLX_DF_BGR24_888:
+    case TRLX_DF_ARGB24_6666:
+    case TRLX_DF_RGBA24_6666:
+    case TRLX_DF_ABGR24_6666:
+    case TRLX_DF_BGRA24_6666:
+        bytes = 3U * w;
+        break;
+    case TRLX_DF_ARGB32_8888:
+    case TRLX_DF_RGBA32_8888:
+    case TRLX_DF_ABGR32_8888:
+    case TRLX_DF_BGRA32_8888:
+        bytes = 4U * w;
+        break;
+    default:
+        /* 4:2:2 interleaved and the 16-bit formats. */
+        bytes = 2U * w;
+        break;
+    }
+    return (bytes > 0xFFFFFFFFULL) ? 0xFFFFFFFFU : static_cast<UInt32>(bytes);
+}
+
+Bool JorvMdrv_pitchesHoldLines(const TRLX_Format &fmt)
+{
+    for (UInt32 p = 0U; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
+        if (fmt.pitch[p] < JorvMdrv_lineBytes(fmt.dataFormat, p, fmt.width)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt)
 {
     /* The cores program each line at the pitch: a plane spans pitch x lines. */
@@ -38,4 +86,21 @@ TRLX_Format JorvMdrv_formatWithRt(const TRLX_Format &held, const Jorv_FrameParam
         }
     }
     return f;
+}
+
+Bool JorvMdrv_bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bandPrms, const Ptr whole[2],
+                         const TRLX_Format &fmt)
+{
+    for (UInt32 p = 0U; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
+        const UInt64 w0 = Jorv_ptrToAddr(whole[p]);
+        const UInt64 w1 = w0 + Jorv_hostPlaneSpan(fmt.pitch[p], fmt.pitch[p],
+                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, fmt.height), 1U);
+        const UInt64 b0 = Jorv_ptrToAddr(band.addr[0][p]);
+        const UInt64 b1 = b0 + Jorv_hostPlaneSpan(bandPrms.pitch[p], bandPrms.pitch[p],
+                                                  Jorv_hostPlaneLines(fmt.dataFormat, p, bandPrms.height), 1U);
+        if ((b0 < w0) || (b1 > w1)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
 }

@@ -12,6 +12,14 @@
 /* Planes the format keeps in memory: 2 for semi-planar formats, else 1. */
 UInt32 JorvMdrv_planesOf(UInt32 dataFormat);
 
+/* The bytes the hardware moves of one line of a plane of the format, width
+ * pixels wide (semi-planar: a byte a pixel in each plane). */
+UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width);
+
+/* Every plane the format keeps has a pitch that holds its line: lines one
+ * pitch apart never overlap. */
+Bool JorvMdrv_pitchesHoldLines(const TRLX_Format &fmt);
+
 /* Each plane of the frame's first row 16-byte aligned and whole in host
  * memory for the format (pitch x lines; the chroma plane of 4:2:0 has
  * half the lines, that of 4:2:2 all of them). */
@@ -20,5 +28,11 @@ Bool JorvMdrv_frameAddrsOk(const TRLX_Frame *f, const TRLX_Format &fmt);
 /* The format a core programs for a picture: the one it holds, with the
  * size and pitches of run-time frame parameters given now (NULL: none). */
 TRLX_Format JorvMdrv_formatWithRt(const TRLX_Format &held, const Jorv_FrameParams *rt);
+
+/* A slice's band (the frame moved to it, with the frame record that
+ * describes it) lies inside the frame as given (its first row's plane
+ * addresses, its format), in every plane the format keeps. */
+Bool JorvMdrv_bandInside(const TRLX_Frame &band, const Jorv_FrameParams &bandPrms, const Ptr whole[2],
+                         const TRLX_Format &fmt);
 
 #endif

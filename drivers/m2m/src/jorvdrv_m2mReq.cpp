@@ -108,7 +108,10 @@ void handBack(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, Int32 status)
  * the caller has them: on for the build token's holder. */
 Int32 start(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 {
-    Int32 st = rh->ops->prepare(rh->drv, req);
+    Int32 st = (NULL != rh->ops->check) ? rh->ops->check(rh->drv, req) : TRLX_SOK;
+    if (TRLX_SOK == st) {
+        st = rh->ops->prepare(rh->drv, req);
+    }
     if (TRLX_SOK != st) {
         return st;
     }

@@ -59,8 +59,15 @@ typedef struct JorvMdrv_Req_t {
 
 /* The driver's steps. drv: the driver's handle. */
 typedef struct {
-    /* Builds the request into req->set and fills req->mlm. On failure it
-     * leaves the driver's state as it was; nothing is written to the host. */
+    /* Checks the whole request against what its build will program (every
+     * position, with the cores' own checks) before the build starts, so
+     * that a refused request leaves the driver and every core as they
+     * were, whether it is refused in the task or at a completion. May be
+     * NULL (a build that takes nothing it can refuse). */
+    Int32 (*check)(Ptr drv, JorvMdrv_Req *req);
+    /* Builds the checked request into req->set and fills req->mlm. On
+     * failure it leaves the driver's state as it was; nothing is written to
+     * the host. */
     Int32 (*prepare)(Ptr drv, JorvMdrv_Req *req);
     /* The list manager refused a prepared request: puts back what the
      * prepare step changed. */

@@ -142,17 +142,33 @@ typedef struct {
     UInt32 nonshadowMemSize[2];
     UInt32 isAllocated;
     Ptr firstDescPtr[2];
-    JorvMdrv_DescState descState[2];
+    /* Set s of a channel's own object holds the run-time parameters of its
+     * configuration when progGen[s] equals the configuration object's
+     * rtGen (the count of run-time changes its cores took): a change on
+     * one channel of a per-handle handle leaves every other channel's sets
+     * to be programmed again at their next use. */
+    UInt32 rtGen;
+    UInt32 progGen[2];
     JorvMdrv_SubFrameChInst subFrameChPrms;
     JorvMdrv_SubFrameChInst slcBefore; /* as the request build found it */
     UInt32 descListSize;
     JorvHal_ScFactorConfig scFactor;
-    /* The picture sizes the cores hold for the channel (its format, then
-     * the run-time frame parameters they took): a request's buffers are
-     * checked whole for these. */
+    /* On the configuration object (the channel's own in per-channel mode,
+     * channel 0's in per-handle mode): the picture sizes the cores hold (its
+     * formats, then the run-time frame parameters they took) and whether the
+     * scaler is bypassed (it then writes its input size). A request's
+     * buffers are checked whole for what these make the hardware move. */
     TRLX_Format heldInFmt;
     TRLX_Format heldOutFmt;
+    UInt32 heldBypass;
     TRLX_Format heldBefore[2];         /* in, out: as the request build found them */
+    UInt32 heldBypassBefore;
+    /* The build of a request: the frame copy whose run-time parameters the
+     * configuration takes (every later position sharing it must ask for the
+     * same: they all run with its scaler overlay), and whether that
+     * position is a slice. */
+    UInt16 reqFirst;
+    UInt16 reqFirstSliced;
     /* Create: the channel's parameters are the previous channel's, so its
      * cores' configuration, descriptors and overlays are copied from that
      * channel's (JCORE_CMD_REPEAT_CH) instead of being built again. */
@@ -294,6 +310,13 @@ inline UInt32 JorvMdrvScCfgChannels(const JorvMdrv_ScHandleObj *h)
     return (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? 1U : h->numChannels;
 }
 
+/* Set s of the channel's own object still has to take its configuration's
+ * run-time parameters. */
+inline Bool JorvMdrvScSetIsDirty(const JorvMdrv_ScChObj *own, const JorvMdrv_ScChObj *cfg, UInt32 s)
+{
+    return (own->progGen[s] != cfg->rtGen) ? TRUE : FALSE;
+}
+
 inline JorvMdrv_ScFrameCopy &JorvMdrvScFrame(UInt16 k) { return gJorvMdrvScFrameCopies.copy[k]; }
 inline UInt16 JorvMdrvScNextFrame(UInt16 k) { return gJorvMdrvScFrameCopies.link[k]; }
 
@@ -343,8 +366,12 @@ Int32 JorvMdrvScModifyLazyLoadingCfg(JorvMdrv_ScHandleObj *handleObj, UInt32 sca
 
 /* -------------------------------------------- the request build (ScBuild) */
 
-/* Builds the request's descriptors in its set (queueObj->req.set) from its
- * frame copies and fills req.mlm (the copies stay with the record). */
+/* Checks the request whole for a build in its set (queueObj->req.set):
+ * every position's slice, buffers and run-time change, with the cores' own
+ * checks; nothing is left changed. */
+Int32 JorvMdrvScCheckDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
+/* Builds the checked request's descriptors in its set from its frame
+ * copies and fills req.mlm (the copies stay with the record). */
 Int32 JorvMdrvScUpdtDescList(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
 /* Puts back what a build of set s changed (see ScBuild). */
 void JorvMdrvScUndoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFactorConfig &heldSets,

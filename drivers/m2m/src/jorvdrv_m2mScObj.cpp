@@ -102,6 +102,11 @@ UInt32 JorvMdrvScAllocChObjs(JorvMdrv_ScChObj *pool, JorvMdrv_ScChObj **objs, UI
             /* Whatever a previous handle left: no slices until the
              * parameters say so. */
             o->subFrameChPrms.subFrameMdEnable = FALSE;
+            /* Both sets hold what the cores are programmed with at create. */
+            o->rtGen = 0U;
+            o->progGen[0] = 0U;
+            o->progGen[1] = 0U;
+            o->heldBypass = FALSE;
             objs[k] = o;
             k++;
         }
@@ -286,6 +291,7 @@ void repeatChannel(JorvMdrv_ScChParams *rec, const JorvMdrv_ScChParams *prev, co
     obj->subFrameChPrms = prevObj->subFrameChPrms;
     obj->heldInFmt = rec->chParams.inFmt;
     obj->heldOutFmt = rec->chParams.outFmt;
+    obj->heldBypass = prevObj->heldBypass;
     obj->repeatsPrev = TRUE;
 }
 
@@ -352,6 +358,7 @@ Bool takeChannel(const HostRecWords &words, JorvMdrv_ScChParams *rec, JorvMdrv_S
     rec->chParams.outMemType = host.outMemType;
     obj->heldInFmt = rec->chParams.inFmt;
     obj->heldOutFmt = rec->chParams.outFmt;
+    obj->heldBypass = (0U != rec->scCfg.bypass) ? TRUE : FALSE;
     JorvMdrvScKeepFirst(status, st);
     return TRUE;
 }
@@ -441,6 +448,7 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         for (UInt32 ch = n; ch < handleObj->numChannels; ch++) {
             handleObj->chObjs[ch]->heldInFmt = c0->heldInFmt;
             handleObj->chObjs[ch]->heldOutFmt = c0->heldOutFmt;
+            handleObj->chObjs[ch]->heldBypass = c0->heldBypass;
             handleObj->chObjs[ch]->repeatsPrev = FALSE;
         }
     } else {

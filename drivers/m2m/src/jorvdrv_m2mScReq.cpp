@@ -15,6 +15,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
+#include "drivers/m2m/src/jorvdrv_m2mFrameCheck.h"
 #include "drivers/m2m/src/jorvdrv_m2mSc.h"
 #include "drvmgr/src/trlx_drvMgr.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
@@ -121,16 +122,23 @@ Bool spanFits(UInt32 start, UInt32 size, UInt32 extent)
     return ((start > extent) || (size > (extent - start))) ? FALSE : TRUE;
 }
 
-/* The pitch checks of a run-time record (copied); each fault printed once. */
+/* A run-time frame record's pitches hold its lines, in every plane the
+ * channel's data format keeps: lines one pitch apart never overlap, so the
+ * buffer checks see every byte the hardware moves. */
+Bool pitchesHoldLines(const Jorv_FrameParams *p, const TRLX_Format &chFmt)
+{
+    return JorvMdrv_pitchesHoldLines(JorvMdrv_formatWithRt(chFmt, p));
+}
+
+/* The checks of a run-time record (copied); each fault printed once. */
 Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
 {
     Int32 result = TRLX_SOK;
-    const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == h->chParams[0]->inFmt.dataFormat) ? 2U : 1U;
     const Jorv_FrameParams *inP = rt.rt.inFrmPrms;
     const Jorv_FrameParams *outP = rt.rt.outFrmPrms;
     const Jorv_CropConfig *crop = rt.rt.srcCropCfg;
     if (NULL != inP) {
-        if ((inP->width > (pMul * inP->pitch[0])) || ((1U == pMul) && (inP->width > inP->pitch[1]))) {
+        if (FALSE == pitchesHoldLines(inP, h->chParams[0]->inFmt)) {
             JORV_ERRPRINT("Source pitch is less than width\n");
             result = TRLX_EINVALID_PARAMS;
         }
@@ -145,17 +153,11 @@ Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
             }
         }
     }
-    if ((NULL != outP) && (outP->pitch[0] < (2U * outP->width))) {
+    if ((NULL != outP) && (FALSE == pitchesHoldLines(outP, h->chParams[0]->outFmt))) {
         JORV_ERRPRINT("Target Pitch less than Target Width\n");
         result = TRLX_EINVALID_PARAMS;
     }
     return result;
-}
-
-Bool pitchOk(const Jorv_FrameParams *p, UInt32 dataFormat)
-{
-    const UInt32 pMul = (TRLX_DF_YUV422I_YUYV == dataFormat) ? 2U : 1U;
-    return ((p->width > (pMul * p->pitch[0])) || ((1U == pMul) && (p->width > p->pitch[1]))) ? FALSE : TRUE;
 }
 
 /* The request layer's steps. drv: the handle. Under the instance's lock
@@ -192,6 +194,15 @@ void prepareCoeff(JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
     mlm->submitReqType = MLM_SRT_NO_SOC;
     q->heldSets = h->parent->curScFactor;
     h->parent->curScFactor = JorvMdrvScNoFactor();
+}
+
+/* A frame request checked whole before its build (a coefficient load has
+ * nothing to refuse). */
+Int32 scCheck(Ptr drv, JorvMdrv_Req *req)
+{
+    JorvMdrv_ScHandleObj *h = static_cast<JorvMdrv_ScHandleObj *>(drv);
+    JorvMdrv_ScQueueObj *q = static_cast<JorvMdrv_ScQueueObj *>(req->drvReq);
+    return (DMEM_Q_OBJ_TYPE_COEFF == q->type) ? TRLX_SOK : JorvMdrvScCheckDescList(h, q);
 }
 
 Int32 scPrepare(Ptr drv, JorvMdrv_Req *req)
@@ -250,7 +261,7 @@ void scNotify(Ptr drv)
 
 } // namespace
 
-const JorvMdrv_ReqOps gJorvMdrvScReqOps = {scPrepare, scUnprepare, scAnswer, scRelease, NULL, scNotify};
+const JorvMdrv_ReqOps gJorvMdrvScReqOps = {scCheck, scPrepare, scUnprepare, scAnswer, scRelease, NULL, scNotify};
 
 Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv_ScQueueObj *queueObj)
 {
@@ -272,7 +283,7 @@ Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv
         const Jorv_FrameParams *inP = last->rt.inFrmPrms;
         const Jorv_FrameParams *outP = last->rt.outFrmPrms;
         const Jorv_CropConfig *crop = last->rt.srcCropCfg;
-        if ((NULL != inP) && (FALSE == pitchOk(inP, p->inFmt.dataFormat))) {
+        if ((NULL != inP) && (FALSE == pitchesHoldLines(inP, p->inFmt))) {
             return TRLX_EINVALID_PARAMS;
         }
         if ((NULL != inP) && (NULL != crop) &&
@@ -280,7 +291,7 @@ Int32 JorvMdrvScCheckPerChParams(JorvMdrv_ScHandleObj *handleObj, const JorvMdrv
              (FALSE == spanFits(crop->cropStartY, crop->cropHeight, inP->height)))) {
             return TRLX_EINVALID_PARAMS;
         }
-        if ((NULL != outP) && (FALSE == pitchOk(outP, p->outFmt.dataFormat))) {
+        if ((NULL != outP) && (FALSE == pitchesHoldLines(outP, p->outFmt))) {
             return TRLX_EINVALID_PARAMS;
         }
     }

@@ -798,7 +798,7 @@ TEST_F(DeiDrvTest, ConfigurationDescriptorsCodeTheirOverlaysInSixteenByteUnits)
     for (UInt32 i = 0; i < h->numCoeffDesc; i++) {
         EXPECT_EQ(sim::VpdmaDesc::Dummy, sim::VpdmaModel::decode(Jorv_ptrToAddr(h->coeffDescPtr[0][i]), 16u)[0].kind);
     }
-    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, h->chObjs[0]->isDescDirty[0]);
+    EXPECT_FALSE(jorvMdrvDeiIsDirty(h, h->chObjs[0]));
 }
 
 TEST_F(DeiDrvTest, AHeapFailureOnTheSecondOfThreeChannelsFreesEverything)

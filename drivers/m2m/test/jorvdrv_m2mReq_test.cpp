@@ -96,7 +96,7 @@ void complete(Ptr, JorvMdrv_Req *r)
 }
 void notify(Ptr) { gDrv.notified++; }
 
-const JorvMdrv_ReqOps kOps = {prepare, unprepare, answer, NULL, complete, notify};
+const JorvMdrv_ReqOps kOps = {NULL, prepare, unprepare, answer, NULL, complete, notify};
 
 Int32 mlmCb(Mlm_SubmitReqInfo *info)
 {

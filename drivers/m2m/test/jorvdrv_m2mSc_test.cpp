@@ -1732,8 +1732,8 @@ TEST_F(ScRequestTest, ARefusedRequestsRunTimeParametersReachNoCore)
         EXPECT_EQ(TRLX_EBADARGS, process(h, listOf({&a, &b})));
         EXPECT_EQ(heldOut.width, o->heldOutFmt.width);
         EXPECT_EQ(heldOut.height, o->heldOutFmt.height);
-        EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
-        EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+        EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 0u));
+        EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 1u));
         ASSERT_EQ(TRLX_SOK, process(h, listOf({&c}))) << sim::systemPrintText();
         sim::runUntilQuiet();
         auto *back = hostNew<TRLX_ProcessList>();
@@ -2292,8 +2292,8 @@ TEST_F(ScRequestTest, RunTimeParametersReachTheOtherSetAtItsNextUse)
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
     ASSERT_NE(nullptr, h);
     const JorvMdrv_ScChObj *o = h->chObjs[0];
-    ASSERT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
-    ASSERT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+    ASSERT_FALSE(JorvMdrvScSetIsDirty(o, o, 0u));
+    ASSERT_FALSE(JorvMdrvScSetIsDirty(o, o, 1u));
     auto *rt = hostNew<Jorv_M2mScRtParams>();
     rt->srcCropCfg = hostNew<Jorv_CropConfig>();
     *rt->srcCropCfg = {8u, 4u, 48u, 16u}; /* a crop only, no input record */
@@ -2301,18 +2301,18 @@ TEST_F(ScRequestTest, RunTimeParametersReachTheOtherSetAtItsNextUse)
     p[0].in->perFrameCfg = rt;
     sim::vpdma().setCompletionDelay(10u);
     ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[0]}))) << sim::systemPrintText();
-    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
-    EXPECT_EQ(DMEM_DESC_STATE_DIRTY, o->descState[1]);
+    EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 0u));
+    EXPECT_TRUE(JorvMdrvScSetIsDirty(o, o, 1u));
     ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[1]}))) << "built in set 1";
-    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
-    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+    EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 0u));
+    EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 1u));
     sim::runUntilQuiet();
     auto *back = hostNew<TRLX_ProcessList>();
     ASSERT_EQ(TRLX_SOK, collect(h, back));
     ASSERT_EQ(TRLX_SOK, collect(h, back));
     ASSERT_EQ(TRLX_SOK, process(h, listOf({&p[2]}))) << "set 0 again, clean";
-    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[0]);
-    EXPECT_EQ(DMEM_DESC_STATE_CLEAN, o->descState[1]);
+    EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 0u));
+    EXPECT_FALSE(JorvMdrvScSetIsDirty(o, o, 1u));
     sim::runUntilQuiet();
     ASSERT_EQ(TRLX_SOK, collect(h, back));
     for (const Pair &x : p) {

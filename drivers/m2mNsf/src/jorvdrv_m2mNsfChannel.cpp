@@ -104,6 +104,14 @@ Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *forma
                       static_cast<unsigned>(format->inFrameWidth), static_cast<unsigned>(format->inFrameHeight));
         return TRLX_EINVALID_PARAMS;
     }
+    /* The module takes even sizes only (its size fields drop the lowest
+     * bit): an odd frame would lose its last line or column while every
+     * line is reported done. */
+    if ((0u != (format->inFrameWidth & 1u)) || (0u != (format->inFrameHeight & 1u))) {
+        JORV_ERRPRINT("EINVALID_PARAMS: frame %u x %u: the noise filter takes even sizes only\n",
+                      static_cast<unsigned>(format->inFrameWidth), static_cast<unsigned>(format->inFrameHeight));
+        return TRLX_EINVALID_PARAMS;
+    }
     const UInt32 ch = format->channelNum;
     obj->dataFormat[ch] = *format;
     Jorv_NsfChObj *chObj = &obj->chObj[ch];
@@ -124,9 +132,13 @@ Int32 Jorv_nsfChannelSetProcessingCfg(Jorv_NsfObj *obj, const Jorv_NsfProcessing
     }
     const UInt32 ch = cfg->channelNum;
     Jorv_NsfChObj *chObj = &obj->chObj[ch];
-    /* A sliced channel divides its height by the slice size. */
-    if ((TRUE == chObj->subFrameChPrms.subFrameMdEnable) && (0u == (cfg->numLinesPerSubFrame & 0xFFFFu))) {
-        JORV_ERRPRINT("EINVALID_PARAMS: slice size 0 on sliced channel %u\n", static_cast<unsigned>(ch));
+    /* A sliced channel divides its height by the slice size; slices of an
+     * odd size would start every other one on an odd line, which the module
+     * (even heights only) and the half-height chroma cannot take. */
+    const UInt32 slcSz = cfg->numLinesPerSubFrame & 0xFFFFu;
+    if ((TRUE == chObj->subFrameChPrms.subFrameMdEnable) && ((0u == slcSz) || (0u != (slcSz & 1u)))) {
+        JORV_ERRPRINT("EINVALID_PARAMS: slice size %u on sliced channel %u: an even size is needed\n",
+                      static_cast<unsigned>(slcSz), static_cast<unsigned>(ch));
         return TRLX_EINVALID_PARAMS;
     }
     obj->processingCfg[ch] = *cfg;

@@ -389,7 +389,7 @@ void notifyHost(Ptr drv)
 
 } // namespace
 
-const JorvMdrv_ReqOps gJorv_nsfReqOps = {prepareReq, unprepareReq, answerReq, NULL, completeReq, notifyHost};
+const JorvMdrv_ReqOps gJorv_nsfReqOps = {NULL, prepareReq, unprepareReq, answerReq, NULL, completeReq, notifyHost};
 
 Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
 {

@@ -1052,16 +1052,18 @@ TEST_F(NsfTest, AFifthCallIsAnsweredAtOnceUntilTheHostCollects)
     EXPECT_EQ(0, remove(obj));
 }
 
-/* The module's size fields have 11 bits while the descriptors read the
- * whole frame: a larger frame is refused wherever a format comes from, so
- * a 2048-wide frame at the end of host memory is never read past it. */
+/* The module's size fields have 11 bits (even sizes only) while the
+ * descriptors read the whole frame: a larger or odd frame is refused
+ * wherever a format comes from, so a 2048-wide frame at the end of host
+ * memory is never read past it. */
 TEST_F(NsfTest, FramesTheModulesSizeFieldsCannotHoldAreRefused)
 {
     const struct {
         UInt32 w, h;
         Int32 status;
-    } cases[] = {{2046, 8, TRLX_SOK}, {2047, 8, TRLX_SOK}, {2048, 8, TRLX_EINVALID_PARAMS},
-                 {4096, 8, TRLX_EINVALID_PARAMS}, {32, 2047, TRLX_SOK}, {32, 2048, TRLX_EINVALID_PARAMS}};
+    } cases[] = {{2046, 8, TRLX_SOK},          {2047, 8, TRLX_EINVALID_PARAMS}, {2048, 8, TRLX_EINVALID_PARAMS},
+                 {4096, 8, TRLX_EINVALID_PARAMS}, {32, 2046, TRLX_SOK},          {32, 2047, TRLX_EINVALID_PARAMS},
+                 {32, 2048, TRLX_EINVALID_PARAMS}};
     for (const auto &k : cases) {
         SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
         Jorv_NsfCreateStatus st = {};

@@ -2,7 +2,9 @@
  * The host-memory guard: firmware code reaches the simulated host's memory
  * only through the door; the world (test body, hardware models reached
  * through the bus, model timers) touches it freely; a second door read of
- * the same host bytes in one activation is stopped.
+ * the same host bytes by one host command (from its arrival in the notify
+ * callback to its answer, across every wait), or in one activation of code
+ * that serves no command, is stopped.
  */
 #include <stdlib.h>
 #include <unistd.h>
@@ -384,16 +386,26 @@ const FetchCase kFetch[] = {
          Semaphore_delete(&s);
      },
      false},
-    {"after the record of reads filled up",
+    {"the first of many reads, after hundreds of others",
      [] {
-         UInt32 *arr = static_cast<UInt32 *>(sim::host::alloc(100u * sizeof(UInt32)));
+         UInt32 *arr = static_cast<UInt32 *>(sim::host::alloc(300u * sizeof(UInt32)));
          UInt32 w;
-         for (UInt32 i = 0; i < 100u; i++) {
+         for (UInt32 i = 0; i < 300u; i++) {
              (void)Jorv_hostRead(&w, &arr[i], sizeof w);
          }
-         (void)Jorv_hostRead(&w, &arr[99], sizeof w); /* past the table: not recorded */
+         (void)Jorv_hostRead(&w, &arr[0], sizeof w);
      },
-     false},
+     true},
+    {"the last of many reads",
+     [] {
+         UInt32 *arr = static_cast<UInt32 *>(sim::host::alloc(300u * sizeof(UInt32)));
+         UInt32 w;
+         for (UInt32 i = 0; i < 300u; i++) {
+             (void)Jorv_hostRead(&w, &arr[i], sizeof w);
+         }
+         (void)Jorv_hostRead(&w, &arr[299], sizeof w);
+     },
+     true},
 };
 
 TEST_F(HostMemGuardDeathTest, ASecondReadOfHostBytesInOneActivationIsReported)
@@ -423,6 +435,174 @@ TEST_F(HostMemGuardDeathTest, ReadsInTwoInterruptHandlersAreTwoActivations)
         sim::raiseInterrupt(kLine);
         Task_yield();
     }));
+}
+
+/* ------------------------------------------ a host command's whole life */
+/* The notify callback copies a command's record and queues it; its task
+ * runs it later, across waits and interrupt handlers: one record of reads.
+ * The parts of their own (a composite's block, the driver's call, a take)
+ * read afresh. */
+int gSlot;      /* the queue entry the command waits in */
+int gOtherSlot; /* another's */
+
+void read1(UInt32 word)
+{
+    UInt32 w;
+    (void)readWords(word, 1u, &w);
+}
+
+/* The arrival: the record's first two words read in the callback, the
+ * command queued in entry slot. */
+void arrive(const int *slot)
+{
+    Jorv_hostCommandArrives();
+    UInt32 w[2];
+    (void)readWords(0, 2u, w);
+    Jorv_hostCommandQueued(slot);
+}
+void arriveInSlot(UArg) { arrive(&gSlot); }
+void arriveInOtherSlot(UArg) { arrive(&gOtherSlot); }
+
+bool gHandlerReads;
+void otherHandler(UArg)
+{
+    if (gHandlerReads) {
+        read1(0);
+    }
+}
+
+constexpr Int32 kArrivalLine = 8;
+constexpr Int32 kOtherLine = 9;
+
+/* A command arrives in entry slot (in an interrupt handler) and the task
+ * takes it. */
+void arriveAndRun(const int *slot)
+{
+    sim::raiseInterrupt(slot == &gSlot ? kArrivalLine : kArrivalLine + 2);
+    Task_yield();
+    Jorv_hostCommandRuns(slot);
+}
+
+void runCommand() { Jorv_hostCommandRuns(&gSlot); }
+
+const FetchCase kCommand[] = {
+    {"the task reads a word its arrival read", [] {
+         arriveAndRun(&gSlot);
+         read1(1u);
+     }, true},
+    {"the command's read again after a task switch", [] {
+         runCommand();
+         read1(0);
+         Task_sleep(1u);
+         read1(0);
+     }, true},
+    {"the command's read again after a semaphore wait", [] {
+         runCommand();
+         Semaphore_Handle s = Semaphore_create(1, nullptr);
+         read1(2u);
+         (void)Semaphore_pend(s, TARNOS_WAIT_FOREVER);
+         read1(2u);
+         Semaphore_delete(&s);
+     }, true},
+    {"the command's read again after an interrupt handler ran", [] {
+         runCommand();
+         read1(3u);
+         sim::raiseInterrupt(kOtherLine);
+         Task_yield();
+         read1(3u);
+     }, true},
+    {"the command's own read after a part of its own ended", [] {
+         runCommand();
+         read1(0);
+         Jorv_hostPartBegins();
+         Jorv_hostPartEnds();
+         read1(0);
+     }, true},
+    {"a part's own read again across a wait", [] {
+         runCommand();
+         const Jorv_HostDriverCall call;
+         read1(1u);
+         Task_sleep(1u);
+         read1(1u);
+     }, true},
+    {"an interrupt handler reads on its own during a command", [] {
+         runCommand();
+         read1(0);
+         gHandlerReads = true;
+         sim::raiseInterrupt(kOtherLine);
+         Task_yield();
+         gHandlerReads = false;
+     }, false},
+    {"a part of its own reads what the command read", [] {
+         arriveAndRun(&gSlot);
+         Jorv_hostPartBegins();
+         read1(0);
+         {
+             const Jorv_HostDriverCall call;
+             read1(0);
+         }
+         Jorv_hostPartEnds();
+     }, false},
+    {"a part's reads end with it", [] {
+         runCommand();
+         {
+             const Jorv_HostPart block;
+             read1(2u);
+         }
+         read1(2u);
+     }, false},
+    {"a take of its own", [] {
+         runCommand();
+         const Jorv_HostPart part;
+         read1(2u);
+         Jorv_hostTakeBegins();
+         read1(2u);
+     }, false},
+    {"the next command reads what the one before read", [] {
+         arriveAndRun(&gSlot);
+         read1(3u);
+         Jorv_hostCommandAnswered();
+         arriveAndRun(&gOtherSlot);
+         read1(3u);
+     }, false},
+    {"two commands queued in two entries", [] {
+         sim::raiseInterrupt(kArrivalLine);
+         sim::raiseInterrupt(kArrivalLine + 2);
+         Task_yield();
+         Jorv_hostCommandRuns(&gOtherSlot);
+         Jorv_hostCommandAnswered();
+         Jorv_hostCommandRuns(&gSlot);
+         read1(1u);
+     }, true},
+    {"bytes the command wrote itself, across a wait", [] {
+         runCommand();
+         read1(1u);
+         const UInt32 answer = 5u;
+         (void)Jorv_hostWrite(&gRec->words[1], &answer, sizeof answer);
+         Task_sleep(1u);
+         read1(1u);
+     }, false},
+};
+
+TEST_F(HostMemGuardDeathTest, ACommandReadsEachHostByteOnceFromItsArrivalToItsAnswer)
+{
+    ASSERT_NE(nullptr, Hwi_create(kArrivalLine, arriveInSlot, nullptr));
+    ASSERT_NE(nullptr, Hwi_create(kArrivalLine + 2, arriveInOtherSlot, nullptr));
+    ASSERT_NE(nullptr, Hwi_create(kOtherLine, otherHandler, nullptr));
+    for (const FetchCase &c : kCommand) {
+        SCOPED_TRACE(c.name);
+        auto firmware = [&c] {
+            c.firmware();
+            Jorv_hostCommandAnswered();
+        };
+        if (c.reported) {
+            EXPECT_DEATH(sim::runInTask(firmware), "double fetch of host bytes 0x[0-9a-f]+\\.\\.0x[0-9a-f]+ by "
+                                                   "firmware code in task \"runInTask\": read again by one host "
+                                                   "command");
+        } else {
+            EXPECT_TRUE(sim::runInTask(firmware));
+        }
+    }
 }
 
 TEST_F(HostMemGuardDeathTest, GuardOffASecondReadIsFine)
