@@ -808,6 +808,13 @@ static inline void JorvHal_vpdmaSetFrameSizeWord(void *desc, UInt32 widthHeight)
     JORV_assert(NULL != desc);
     jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W4] = widthHeight;
 }
+/* Only the line stride (word 0): a pitch the caller has checked. */
+static inline void JorvHal_vpdmaSetLineStride(void *desc, UInt32 lineStride)
+{
+    JORV_assert(NULL != desc);
+    UInt32 *w = jorvhal_vpdma_detail::words(desc);
+    w[JORVHAL_VPDMA_DESC_W0] = JorvHal_VpdmaDdLineStride::set(w[JORVHAL_VPDMA_DESC_W0], lineStride);
+}
 /* Only the two heights (interlaced fields). */
 static inline void JorvHal_vpdmaSetHeights(void *desc, UInt32 transferHeight, UInt32 frameHeight)
 {

@@ -514,6 +514,9 @@ TEST(VpdmaDesc, AccessorsTouchOnlyTheirFields)
     JorvHal_vpdmaSetDescMemType(m.p(), 0u);
     EXPECT_EQ(m.w[3], (0x54660667u | 0x4000u) & ~0x04000000u);
     EXPECT_EQ(m.w[0] & 0x00800000u, 0x00800000u);
+    const UInt32 w0 = m.w[0];
+    JorvHal_vpdmaSetLineStride(m.p(), 0x12340u);
+    EXPECT_EQ(m.w[0], (w0 & 0xFFFF0000u) | 0x2340u) << "the stride's 16 bits only";
 
     /* A completed-descriptor record has the inbound layout. */
     UInt32 rec[8] = {0x01000000u, 0, 0, 0xA0000000u | (105u << 16), (720u << 16) | 243u, 0, 0, 0};
