@@ -47,10 +47,25 @@ inline UInt32 completeBit(JorvHal_VipPort port)
     return (JORVHAL_VIP_PORT_A == port) ? JorvHal_VipFiqPortAComplete::MASK : JorvHal_VipFiqPortBComplete::MASK;
 }
 
-/* Register address in a handle's port register set: port A's or port B's. */
-inline UInt32 portReg(const JorvHal_VipInfo *handle, UInt32 offsetA, UInt32 offsetB)
+/* The handle's port's active-video crop register: X (0) or Y (1). */
+inline UInt32 cropReg(const JorvHal_VipInfo *handle, UInt32 y)
 {
-    return handle->regs + ((JORVHAL_VIP_PORT_A == handle->portId) ? offsetA : offsetB);
+    const UInt32 x = (JORVHAL_VIP_PORT_A == handle->portId) ? JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET
+                                                            : JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET;
+    static_assert((JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET == JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET + 4u) &&
+                      (JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET == JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET + 4u),
+                  "Y follows X");
+    return handle->regs + x + 4u * y;
+}
+
+/* One bit of the handle's port register, the others as they are. */
+Int32 setPortBit(JorvHal_VipHandle handle, UInt32 mask, UInt32 on)
+{
+    if (NULL == handle) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_regWriteField32(handle->regs + portRegOffset(handle->portId), mask, (0u != on) ? mask : 0u);
+    return 0;
 }
 
 constexpr UInt32 kCropMax = 2047u;
@@ -239,22 +254,12 @@ Int32 JorvHal_vipCreatePortConfigOvly(JorvHal_VipInst vipInstId, JorvHal_VipPort
 
 Int32 JorvHal_vipSetPortEnable(JorvHal_VipHandle handle, UInt32 enable)
 {
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
-    const UInt32 mask = JorvHal_VipPortEnable::MASK;
-    Jorv_regWriteField32(handle->regs + portRegOffset(handle->portId), mask, (0u != enable) ? mask : 0u);
-    return 0;
+    return setPortBit(handle, JorvHal_VipPortEnable::MASK, enable);
 }
 
 Int32 JorvHal_vipSetPortReset(JorvHal_VipHandle handle, UInt32 assertReset)
 {
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
-    const UInt32 mask = JorvHal_VipPortReset::MASK;
-    Jorv_regWriteField32(handle->regs + portRegOffset(handle->portId), mask, (0u != assertReset) ? mask : 0u);
-    return 0;
+    return setPortBit(handle, JorvHal_VipPortReset::MASK, assertReset);
 }
 
 Int32 JorvHal_vipSetCropConfig(JorvHal_VipHandle handle, const JorvHal_VipCropConfig *cropCfg)
@@ -271,8 +276,8 @@ Int32 JorvHal_vipSetCropConfig(JorvHal_VipHandle handle, const JorvHal_VipCropCo
                      JorvHal_VipCropEnable::put((1u == cropCfg->vipCropEnable) ? 1u : 0u) |
                      JorvHal_VipCropStart::put(c.cropStartX);
     const UInt32 y = JorvHal_VipCropSize::put(c.cropHeight) | JorvHal_VipCropStart::put(c.cropStartY);
-    Jorv_regWrite32(portReg(handle, JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET), x);
-    Jorv_regWrite32(portReg(handle, JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET), y);
+    Jorv_regWrite32(cropReg(handle, 0u), x);
+    Jorv_regWrite32(cropReg(handle, 1u), y);
     return 0;
 }
 
@@ -281,10 +286,8 @@ Int32 JorvHal_vipGetCropConfig(JorvHal_VipHandle handle, JorvHal_VipCropConfig *
     if ((NULL == handle) || (NULL == cropCfg)) {
         return TRLX_EBADARGS;
     }
-    const UInt32 x =
-        Jorv_regRead32(portReg(handle, JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET));
-    const UInt32 y =
-        Jorv_regRead32(portReg(handle, JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET));
+    const UInt32 x = Jorv_regRead32(cropReg(handle, 0u));
+    const UInt32 y = Jorv_regRead32(cropReg(handle, 1u));
     cropCfg->channelNum = JorvHal_VipCropChannel::get(x);
     cropCfg->vipCropCfg.cropStartX = JorvHal_VipCropStart::get(x);
     cropCfg->vipCropCfg.cropWidth = JorvHal_VipCropSize::get(x);
