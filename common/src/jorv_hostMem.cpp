@@ -5,6 +5,8 @@
 
 #include "tarnos/tarnos_hostaccess.h"
 
+#include <string.h>
+
 namespace {
 
 /* Disjoint, sorted by start; touching ranges of one kind are merged. */
@@ -212,29 +214,204 @@ Bool Jorv_hostRecordsApart(const void *const *recs, UInt32 n, UInt32 size, const
     return TRUE;
 }
 
-UInt32 Jorv_hostSpansLaidOver(const Jorv_HostSpans *s, UInt32 addr, UInt32 size, Bool sameOk)
+namespace {
+
+/* Spans a search walks from where it starts before it takes the index. */
+constexpr UInt32 kSpanWalk = 16U;
+
+/* The highest address a span may start at to share a byte with the size
+ * bytes at addr, or FALSE when none can (nothing below address 0). In 32
+ * bits: bytes that reach past 4 GB take every address. */
+inline Bool topOf(UInt32 addr, UInt32 size, UInt32 *top)
 {
-    /* In 64 bits: a host address near the top does not wrap. */
-    const UInt64 lo = addr;
-    const UInt64 hi = lo + size;
-    for (UInt32 i = 0U; (i < s->n) && (i < JORV_HOST_SPANS); i++) {
-        const UInt64 slo = s->span[i].addr;
-        const UInt64 shi = slo + s->span[i].size;
-        const Bool same = ((slo == lo) && (shi == hi)) ? TRUE : FALSE;
-        if (((FALSE == same) || (TRUE != sameOk)) && (lo < shi) && (slo < hi)) {
-            return s->span[i].addr;
-        }
+    const UInt32 end = addr + size;
+    if (0U == size) {
+        *top = addr - 1U;
+        return (0U != addr) ? TRUE : FALSE;
     }
-    return 0U;
+    *top = (end > addr) ? (end - 1U) : 0xFFFFFFFFU;
+    return TRUE;
 }
 
-void Jorv_hostSpansAdd(Jorv_HostSpans *s, UInt32 addr, UInt32 size)
+/* Span p, starting at or below the top of the bytes at addr, reaches them:
+ * they share a byte. */
+inline Bool reaches(const Jorv_HostSpan &p, UInt32 addr)
 {
-    if (s->n < JORV_HOST_SPANS) {
-        s->span[s->n].addr = addr;
-        s->span[s->n].size = size;
-        s->n++;
+    return ((p.addr > addr) || (p.size > (addr - p.addr))) ? TRUE : FALSE;
+}
+
+/* The index counted again from the list: every span, in address order.
+ * It is counted again only once a walk from it passes more spans than the
+ * square root of its count (at least kSpanWalk): the counts, n spans each,
+ * then cost no more than the walks they save. */
+void countOrder(Jorv_HostSpans *s)
+{
+    UInt32 k = 0U;
+    for (UInt32 i = s->lowest; (JORV_HOST_SPAN_NONE != i) && (k < s->n); i = s->span[i].next) {
+        s->order[k] = static_cast<UInt16>(i);
+        k++;
     }
+    s->numOrdered = k;
+    UInt32 w = kSpanWalk;
+    while (((w + 1U) * (w + 1U)) <= k) {
+        w++;
+    }
+    s->farWalk = w;
+}
+
+/* A span at or before the last one that starts at or below top: the last
+ * such span of the index, or the lowest span when the index has none
+ * (spans added since may lie there); JORV_HOST_SPAN_NONE when no span
+ * starts there. */
+UInt32 startFromIndex(const Jorv_HostSpans *s, UInt32 top)
+{
+    UInt32 lo = 0U;
+    UInt32 up = s->numOrdered;
+    while (lo < up) {
+        const UInt32 mid = (lo + up) / 2U;
+        if (s->span[s->order[mid]].addr <= top) {
+            lo = mid + 1U;
+        } else {
+            up = mid;
+        }
+    }
+    if (0U != lo) {
+        return s->order[lo - 1U];
+    }
+    const UInt32 at = s->lowest;
+    return ((JORV_HOST_SPAN_NONE != at) && (s->span[at].addr <= top)) ? at : JORV_HOST_SPAN_NONE;
+}
+
+/* The search far from where the last one ended: from the index, counted
+ * again when the walk from it passes too many spans added since. */
+UInt32 searchFar(Jorv_HostSpans *s, UInt32 top)
+{
+    const Jorv_HostSpan *sp = s->span;
+    UInt32 at = startFromIndex(s, top);
+    UInt32 steps = 0U;
+    while (JORV_HOST_SPAN_NONE != at) {
+        const UInt32 next = sp[at].next;
+        if ((JORV_HOST_SPAN_NONE == next) || (sp[next].addr > top)) {
+            break;
+        }
+        at = next;
+        steps++;
+        if (steps > s->farWalk) {
+            /* Counted again, the index names the span itself. */
+            countOrder(s);
+            at = startFromIndex(s, top);
+            steps = 0U;
+        }
+    }
+    s->finger = at;
+    return at;
+}
+
+/* The last span in address order that starts at or below top, or
+ * JORV_HOST_SPAN_NONE; the search ends there. The spans lie apart: only
+ * this one can share a byte with bytes ending at top. */
+inline UInt32 lastAtOrBelow(Jorv_HostSpans *s, UInt32 top)
+{
+    const Jorv_HostSpan *sp = s->span;
+    UInt32 at = s->finger;
+    if ((JORV_HOST_SPAN_NONE == at) || (sp[at].addr > top)) {
+        return searchFar(s, top);
+    }
+    for (UInt32 steps = 0U;; steps++) {
+        const UInt32 next = sp[at].next;
+        if ((JORV_HOST_SPAN_NONE == next) || (sp[next].addr > top)) {
+            break;
+        }
+        if (steps == kSpanWalk) {
+            return searchFar(s, top);
+        }
+        at = next;
+    }
+    s->finger = at;
+    return at;
+}
+
+/* The span the size bytes at addr share a byte with, or
+ * JORV_HOST_SPAN_NONE; *before: the last span below them (where they would
+ * go; JORV_HOST_SPAN_NONE: below every span). */
+inline UInt32 meet(Jorv_HostSpans *s, UInt32 addr, UInt32 size, UInt32 *before)
+{
+    UInt32 top = 0U;
+    *before = JORV_HOST_SPAN_NONE;
+    if (FALSE == topOf(addr, size, &top)) {
+        return JORV_HOST_SPAN_NONE;
+    }
+    const UInt32 at = lastAtOrBelow(s, top);
+    if (JORV_HOST_SPAN_NONE == at) {
+        return JORV_HOST_SPAN_NONE;
+    }
+    if (TRUE == reaches(s->span[at], addr)) {
+        return at;
+    }
+    *before = at;
+    return JORV_HOST_SPAN_NONE;
+}
+
+/* Keeps the size bytes at addr, apart from every span, after the span
+ * before (JORV_HOST_SPAN_NONE: lowest); s has room. The next search starts
+ * there. */
+inline UInt32 insertAfter(Jorv_HostSpans *s, UInt32 before, UInt32 addr, UInt32 size)
+{
+    const UInt32 i = s->n;
+    Jorv_HostSpan &p = s->span[i];
+    p.addr = addr;
+    p.size = size;
+    if (JORV_HOST_SPAN_NONE == before) {
+        p.next = s->lowest;
+        s->lowest = i;
+    } else {
+        p.next = s->span[before].next;
+        s->span[before].next = i;
+    }
+    s->n = i + 1U;
+    s->finger = i;
+    return i;
+}
+
+} // namespace
+
+void Jorv_hostSpansInitIn(Jorv_HostSpans *s, Jorv_HostSpan *span, UInt16 *order, UInt32 cap)
+{
+    s->span = span;
+    s->order = order;
+    s->cap = (cap < JORV_HOST_SPAN_NONE) ? cap : 0U;
+    s->n = 0U;
+    s->numOrdered = 0U;
+    s->lowest = JORV_HOST_SPAN_NONE;
+    s->finger = JORV_HOST_SPAN_NONE;
+    s->farWalk = kSpanWalk;
+}
+
+UInt32 Jorv_hostSpansMeet(Jorv_HostSpans *s, UInt32 addr, UInt32 size)
+{
+    UInt32 before = JORV_HOST_SPAN_NONE;
+    return meet(s, addr, size, &before);
+}
+
+UInt32 Jorv_hostSpansLaidOver(Jorv_HostSpans *s, UInt32 addr, UInt32 size, Bool sameOk)
+{
+    const UInt32 at = Jorv_hostSpansMeet(s, addr, size);
+    if (JORV_HOST_SPAN_NONE == at) {
+        return 0U;
+    }
+    const Jorv_HostSpan &p = s->span[at];
+    return ((TRUE == sameOk) && (p.addr == addr) && (p.size == size)) ? 0U : p.addr;
+}
+
+UInt32 Jorv_hostSpansAdd(Jorv_HostSpans *s, UInt32 addr, UInt32 size)
+{
+    UInt32 before = JORV_HOST_SPAN_NONE;
+    if ((s->n >= s->cap) || (JORV_HOST_SPAN_NONE != meet(s, addr, size, &before))) {
+        return JORV_HOST_SPAN_NONE;
+    }
+    const UInt32 i = insertAfter(s, before, addr, size);
+    s->span[i].data = NULL;
+    return i;
 }
 
 Bool Jorv_hostBufferIsValid(UInt32 addr, UInt32 size)
@@ -304,6 +481,168 @@ Int32 Jorv_hostRead(void *dst, const void *host, UInt32 size)
     }
     Jorv_hostAccessCopyIn(dst, addr, size);
     return TRLX_SOK;
+}
+
+void Jorv_hostReadOnceInitIn(Jorv_HostReadOnce *r, Jorv_HostSpan *span, UInt16 *order, UInt32 numSpans,
+                             UInt32 *store, UInt32 storeWords)
+{
+    Jorv_hostSpansInitIn(&r->spans, span, order, numSpans);
+    r->store = store;
+    r->storeWords = storeWords;
+    r->storeUsed = 0U;
+    r->freeLo = 0xFFFFFFFFU;
+    r->freeLast = 0U;
+}
+
+namespace {
+
+/* No read is known to fit the free bytes after the last one. */
+inline void noFreeBytes(Jorv_HostReadOnce *r)
+{
+    r->freeLo = 0xFFFFFFFFU;
+    r->freeLast = 0U;
+}
+
+/* The size bytes at addr to last, read into the free bytes after the
+ * record read before (which the finger names: the free bytes are known
+ * only after a record was kept), follow it; the free bytes after them are
+ * what is left of those. */
+inline UInt32 keepInFreeBytes(Jorv_HostReadOnce *r, UInt32 addr, UInt32 size, UInt32 last, const void *data)
+{
+    Jorv_HostSpans *s = &r->spans;
+    const UInt32 i = s->n;
+    Jorv_HostSpan &p = s->span[i];
+    Jorv_HostSpan &before = s->span[s->finger];
+    p.addr = addr;
+    p.size = size;
+    p.data = data;
+    p.next = before.next;
+    before.next = i;
+    s->finger = i;
+    s->n = i + 1U;
+    r->freeLo = last + 1U; /* the free bytes end below 4 GB */
+    if (s->n >= s->cap) {
+        noFreeBytes(r);
+    }
+    return i;
+}
+
+/* A record of size bytes at addr the caller reads: in the free bytes after
+ * the record read before, word-aligned, some bytes. Such a record lies
+ * apart from every record read and whole in host memory. */
+inline Bool inFreeBytes(const Jorv_HostReadOnce *r, UInt32 addr, UInt32 last)
+{
+    return ((addr >= r->freeLo) && (last <= r->freeLast) && (last >= addr) && (0U == (addr & 3U))) ? TRUE : FALSE;
+}
+
+/* A record r did not read: named before (at, the same address and size:
+ * dst gets the bytes of its first read) or refused. */
+__attribute__((noinline)) Int32 notRead(const Jorv_HostReadOnce *r, void *dst, UInt32 addr, UInt32 size, UInt32 at)
+{
+    if ((JORV_HOST_SPAN_NONE == at) || (NULL == dst)) {
+        return TRLX_EBADARGS;
+    }
+    const Jorv_HostSpan &p = r->spans.span[at];
+    const void *first = p.data;
+    if ((p.addr != addr) || (p.size != size) || (NULL == first)) {
+        return TRLX_EBADARGS;
+    }
+    memcpy(dst, first, size);
+    return TRLX_SOK;
+}
+
+/* Any other read: the spans searched; named before, refused, or read (kept
+ * by the caller, or in r's store). A record read here sets the free bytes
+ * after it: up to the span that follows it, within the host memory it lies
+ * in. */
+Int32 readSearched(Jorv_HostReadOnce *r, void *dst, UInt32 addr, UInt32 size, Bool kept)
+{
+    Jorv_HostSpans *s = &r->spans;
+    UInt32 before = JORV_HOST_SPAN_NONE;
+    const UInt32 at = meet(s, addr, size, &before);
+    const UInt32 hostBytes = Jorv_hostMemSpan(addr);
+    const UInt32 words = (TRUE == kept) ? 0U : ((size + 3U) / 4U);
+    if ((JORV_HOST_SPAN_NONE != at) || (NULL == dst) || (s->n >= s->cap) ||
+        (words > (r->storeWords - r->storeUsed)) || (hostBytes < ((0U == size) ? 1U : size))) {
+        noFreeBytes(r);
+        return notRead(r, dst, addr, size, at);
+    }
+    /* Kept first, copied last (nothing can fail once it is checked). */
+    const UInt32 i = insertAfter(s, before, addr, size);
+    const UInt32 next = s->span[i].next;
+    const UInt32 hostLast = addr + (hostBytes - 1U);
+    const UInt32 spanLast = (JORV_HOST_SPAN_NONE != next) ? (s->span[next].addr - 1U) : 0xFFFFFFFFU;
+    /* The free bytes end below 4 GB: the next read's end never wraps. */
+    r->freeLo = addr + size;
+    r->freeLast = (hostLast < spanLast) ? hostLast : spanLast;
+    if (0xFFFFFFFFU == r->freeLast) {
+        r->freeLast = 0xFFFFFFFEU;
+    }
+    if ((0U == size) || (r->freeLo < addr) || (0U == r->freeLo) || (s->n >= s->cap)) {
+        noFreeBytes(r);
+    }
+    if (0U == words) {
+        s->span[i].data = dst;
+        Jorv_hostAccessCopyIn(dst, addr, size);
+    } else {
+        UInt32 *own = &r->store[r->storeUsed];
+        r->storeUsed += words;
+        s->span[i].data = own;
+        Jorv_hostAccessCopyIn(own, addr, size);
+        memcpy(dst, own, size);
+    }
+    return TRLX_SOK;
+}
+
+} // namespace
+
+Int32 Jorv_hostReadOnce(Jorv_HostReadOnce *r, void *dst, const void *host, UInt32 size)
+{
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    const UInt32 last = addr + size - 1U;
+    const UInt32 words = (size + 3U) / 4U;
+    if ((FALSE == inFreeBytes(r, addr, last)) || (NULL == dst) || (words > (r->storeWords - r->storeUsed))) {
+        return readSearched(r, dst, addr, size, FALSE);
+    }
+    UInt32 *own = &r->store[r->storeUsed];
+    r->storeUsed += words;
+    (void)keepInFreeBytes(r, addr, size, last, own);
+    Jorv_hostAccessCopyIn(own, addr, size);
+    memcpy(dst, own, size);
+    return TRLX_SOK;
+}
+
+Int32 Jorv_hostReadOnceKept(Jorv_HostReadOnce *r, void *dst, const void *host, UInt32 size)
+{
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    const UInt32 last = addr + size - 1U;
+    if ((FALSE == inFreeBytes(r, addr, last)) || (NULL == dst)) {
+        return readSearched(r, dst, addr, size, TRUE);
+    }
+    (void)keepInFreeBytes(r, addr, size, last, dst);
+    Jorv_hostAccessCopyIn(dst, addr, size);
+    return TRLX_SOK;
+}
+
+UInt32 Jorv_hostReadOnceRefusal(Jorv_HostReadOnce *r, UInt32 addr, UInt32 size, Bool kept, Bool *full)
+{
+    Jorv_HostSpans *s = &r->spans;
+    const UInt32 at = Jorv_hostSpansMeet(s, addr, size);
+    noFreeBytes(r);
+    *full = FALSE;
+    if (JORV_HOST_SPAN_NONE != at) {
+        return s->span[at].addr;
+    }
+    const UInt32 words = (size + 3U) / 4U;
+    *full = ((s->n >= s->cap) || ((TRUE != kept) && (words > (r->storeWords - r->storeUsed)))) ? TRUE : FALSE;
+    return 0U;
+}
+
+Int32 Jorv_hostReadOnceClaim(Jorv_HostReadOnce *r, UInt32 addr, UInt32 size)
+{
+    const UInt32 i = Jorv_hostSpansAdd(&r->spans, addr, size);
+    noFreeBytes(r);
+    return (JORV_HOST_SPAN_NONE == i) ? TRLX_EBADARGS : TRLX_SOK;
 }
 
 Int32 Jorv_hostWrite(void *host, const void *src, UInt32 size)

@@ -120,29 +120,71 @@ Bool Jorv_hostRecordsApart(const void *const *recs, UInt32 n, UInt32 size, const
 
 /* The host bytes one command has read, as spans, so that a record laid over
  * one of them is refused before it is read (its shared bytes would be read
- * twice, as two records the host may have changed in between). The first
- * JORV_HOST_SPANS reads are kept. */
-#define JORV_HOST_SPANS (40U)
+ * twice, as two records the host may have changed in between). The owner
+ * gives the storage (Jorv_HostSpanPool), as many spans as the most records
+ * its command reads; a span past them is not kept, and the owner refuses
+ * the record.
+ *
+ * The spans are kept apart from each other, linked in address order. A
+ * search starts from the span the last one ended at (the records of one
+ * request mostly lie just after or near the record read before) and walks
+ * a few spans from there; farther off it goes by a binary search of an
+ * index of the spans in address order, counted again only when a walk from
+ * it passes more than the square root of the count of spans added since.
+ * A span is checked and kept in constant time where the records lie near
+ * each other in the order they are read, and n spans in O(n^1.5) time at
+ * most however the host lays them out.
+ */
+#define JORV_HOST_SPAN_NONE (0xFFFFU)
 
 typedef struct {
-    struct {
-        UInt32 addr;
-        UInt32 size;
-    } span[JORV_HOST_SPANS];
+    UInt32 addr;
+    UInt32 size;
+    const void *data; /* the set's owner's (what it keeps with the span) */
+    UInt32 next;      /* the span after it in address order, or JORV_HOST_SPAN_NONE */
+} Jorv_HostSpan;
+
+typedef struct {
+    Jorv_HostSpan *span; /* cap spans, numbered in the order they were added */
+    UInt16 *order;       /* the spans in address order as last counted */
+    UInt32 cap;
     UInt32 n;
+    UInt32 numOrdered;
+    UInt32 farWalk;      /* spans a walk from the index passes before it is counted again */
+    UInt32 lowest;       /* the span with the lowest address */
+    UInt32 finger;       /* where the last search ended, or the span added last */
 } Jorv_HostSpans;
 
-static inline void Jorv_hostSpansInit(Jorv_HostSpans *s)
+/* Storage for a set of up to N spans. */
+template <UInt32 N>
+struct Jorv_HostSpanPool {
+    static_assert((N > 0U) && (N < JORV_HOST_SPAN_NONE), "spans are numbered in 16 bits");
+    Jorv_HostSpan span[N];
+    UInt16 order[N];
+};
+
+/* No span yet, in storage of cap spans (cap below JORV_HOST_SPAN_NONE). */
+void Jorv_hostSpansInitIn(Jorv_HostSpans *s, Jorv_HostSpan *span, UInt16 *order, UInt32 cap);
+
+template <UInt32 N>
+static inline void Jorv_hostSpansInit(Jorv_HostSpans *s, Jorv_HostSpanPool<N> *pool)
 {
-    s->n = 0U;
+    Jorv_hostSpansInitIn(s, pool->span, pool->order, N);
 }
+
+/* The span of s the size bytes at addr share a byte with (a span with the
+ * same address and size included), or JORV_HOST_SPAN_NONE when they lie
+ * apart from every span. */
+UInt32 Jorv_hostSpansMeet(Jorv_HostSpans *s, UInt32 addr, UInt32 size);
 
 /* The address of a span of s that the size bytes at addr share a byte with
  * (one with the same address and size counts only when !sameOk), or 0. */
-UInt32 Jorv_hostSpansLaidOver(const Jorv_HostSpans *s, UInt32 addr, UInt32 size, Bool sameOk);
+UInt32 Jorv_hostSpansLaidOver(Jorv_HostSpans *s, UInt32 addr, UInt32 size, Bool sameOk);
 
-/* Keeps [addr, addr + size) as read (once s is full, nothing). */
-void Jorv_hostSpansAdd(Jorv_HostSpans *s, UInt32 addr, UInt32 size);
+/* Keeps [addr, addr + size): the number of its span, or
+ * JORV_HOST_SPAN_NONE (nothing kept) when s is full or the bytes share one
+ * with a span of s. */
+UInt32 Jorv_hostSpansAdd(Jorv_HostSpans *s, UInt32 addr, UInt32 size);
 
 /* TRUE when a buffer of size bytes at addr (a frame buffer the hardware
  * reads or writes) is non-NULL, does not wrap past 4 GB and has no byte in
@@ -238,6 +280,66 @@ Int32 Jorv_hostWrite(void *host, const void *src, UInt32 size);
  * anywhere, as Jorv_hostArrayIsValid says). Sizes are computed wide. */
 Int32 Jorv_hostReadArray(void *dst, const void *host, UInt32 count, UInt32 elemSize);
 Int32 Jorv_hostWriteArray(void *host, const void *src, UInt32 count, UInt32 elemSize);
+
+/* A command's reads of host records, each host byte once: a span set and,
+ * per span, where the bytes of its read are kept, so that a record named
+ * again (the same address and size) is copied from its first read instead
+ * of being read again, and one laid over a record read before is refused.
+ * A record is kept either by its caller (a copy the caller leaves as read
+ * while it uses the reader) or in the reader's store. The owner gives the
+ * storage (Jorv_HostReadOnceStore): SPANS records, BYTES bytes of store;
+ * the spans are the reader's, used only through the calls below. */
+typedef struct {
+    Jorv_HostSpans spans; /* each span's data: the bytes of its read, or NULL (claimed, not read) */
+    UInt32 *store;
+    UInt32 storeWords;
+    UInt32 storeUsed;
+    /* The bytes after the record read last that are known to be free of
+     * records read and whole in host memory (none when freeLo > freeLast):
+     * a record there is read at once, without a search. */
+    UInt32 freeLo;
+    UInt32 freeLast;
+} Jorv_HostReadOnce;
+
+template <UInt32 SPANS, UInt32 BYTES>
+struct Jorv_HostReadOnceStore {
+    Jorv_HostSpanPool<SPANS> spans;
+    UInt32 store[(BYTES + 3U) / 4U];
+};
+
+void Jorv_hostReadOnceInitIn(Jorv_HostReadOnce *r, Jorv_HostSpan *span, UInt16 *order, UInt32 numSpans,
+                             UInt32 *store, UInt32 storeWords);
+
+/* Nothing read yet. */
+template <UInt32 SPANS, UInt32 BYTES>
+static inline void Jorv_hostReadOnceInit(Jorv_HostReadOnce *r, Jorv_HostReadOnceStore<SPANS, BYTES> *st)
+{
+    Jorv_hostReadOnceInitIn(r, st->spans.span, st->spans.order, SPANS, st->store,
+                            static_cast<UInt32>(sizeof(st->store) / sizeof(st->store[0])));
+}
+
+/* size bytes of the host record at host into dst: read through the door,
+ * or copied from its first read when r read the same record before; r
+ * keeps a copy in its store. TRLX_EBADARGS, nothing read or kept: laid over
+ * a record r read, no room left in r, or not whole in host memory
+ * (Jorv_hostReadOnceRefusal tells which). */
+Int32 Jorv_hostReadOnce(Jorv_HostReadOnce *r, void *dst, const void *host, UInt32 size);
+
+/* As Jorv_hostReadOnce, dst being the caller's copy, left as read while r
+ * is used (a frame list, a frame): r keeps no copy of its own. */
+Int32 Jorv_hostReadOnceKept(Jorv_HostReadOnce *r, void *dst, const void *host, UInt32 size);
+
+/* Why r refused the size bytes at addr (after a read or claim of them,
+ * with nothing read since; kept as that read was): the address of the
+ * record they are laid over, 0 when r has no room left (*full TRUE) or they
+ * do not lie in host memory. */
+UInt32 Jorv_hostReadOnceRefusal(Jorv_HostReadOnce *r, UInt32 addr, UInt32 size, Bool kept, Bool *full);
+
+/* Claims the size bytes at addr for r without reading them (an array whose
+ * elements the caller reads straight, each once): a record r reads later
+ * and lays over them is refused. TRLX_EBADARGS (nothing claimed) when they
+ * share a byte with a record r read or r has no room. */
+Int32 Jorv_hostReadOnceClaim(Jorv_HostReadOnce *r, UInt32 addr, UInt32 size);
 
 /* One record of type T (the size is the type's). */
 template <typename T>

@@ -7,10 +7,16 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/src/jorv_hostMem.h"
 #include "sim/host/host_client.h"
 #include "sim/host/host_proc.h"
 #include "sim/core/sim.h"
+#include "sim/core/sim_test.h"
 
 namespace {
 
@@ -234,6 +240,61 @@ TEST_F(HostDoorTest, ARecordIsCopiedWholeOrNotAtAll)
     EXPECT_EQ(TRLX_SOK, Jorv_hostRead(untouched, last8, 8u)) << "the last bytes themselves";
 }
 
+/* The read-once reader: the records after one just read are read without a
+ * search, but only as far as host memory goes and never over a record read
+ * before; a record named again is its first read's bytes. */
+TEST_F(HostDoorTest, AReadOnceReaderReadsEachRecordOnceAndOnlyWithinHostMemory)
+{
+    static Jorv_HostReadOnceStore<16u, 64u> store;
+    Jorv_HostReadOnce r;
+    Jorv_hostReadOnceInit(&r, &store);
+    UInt8 *end = atEnd(64) + 64;
+    UInt32 *w = reinterpret_cast<UInt32 *>(end - 64);
+    for (UInt32 i = 0; i < 16u; i++) {
+        w[i] = 0x100u + i;
+    }
+    UInt32 got[4] = {};
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadOnce(&r, got, &w[0], 8u));
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadOnceKept(&r, got, &w[2], 8u)) << "just after it";
+    EXPECT_EQ(0x103u, got[1]);
+    struct {
+        const void *host;
+        UInt32 size;
+        const void *over; /* the record it lies over (NULL: none) */
+        const char *what;
+    } refused[] = {
+        {end - 4, 8u, NULL, "past the end of host memory, after the free bytes"},
+        {reinterpret_cast<UInt8 *>(&w[4]) + 2, 4u, NULL, "misaligned, just after"},
+        {&w[3], 8u, &w[2], "over the record just read"},
+        {&w[1], 4u, &w[0], "inside the first record"},
+    };
+    for (const auto &c : refused) {
+        UInt32 untouched[4] = {7u, 7u, 7u, 7u};
+        EXPECT_EQ(TRLX_EBADARGS, Jorv_hostReadOnceKept(&r, untouched, c.host, c.size)) << c.what;
+        EXPECT_EQ(7u, untouched[0]) << c.what;
+        Bool full = TRUE;
+        EXPECT_EQ(Jorv_ptrToAddr(c.over), Jorv_hostReadOnceRefusal(&r, Jorv_ptrToAddr(c.host), c.size, TRUE, &full))
+            << c.what;
+        EXPECT_FALSE(full) << c.what;
+    }
+    /* Just after the second record and whole, up to the last byte. */
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadOnceKept(&r, got, &w[4], 16u));
+    UInt32 tail[10] = {};
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostReadOnceKept(&r, tail, &w[8], 36u)) << "4 bytes past the end";
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadOnceKept(&r, tail, &w[8], 32u)) << "to the last byte";
+    EXPECT_EQ(0x10Fu, tail[7]);
+    /* Named again: the first read's bytes, whatever the host wrote since. */
+    w[0] = 0xBADu;
+    w[5] = 0xBADu;
+    UInt32 again[4] = {};
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadOnce(&r, again, &w[0], 8u));
+    EXPECT_EQ(0x100u, again[0]) << "from the reader's copy";
+    ASSERT_EQ(TRLX_SOK, Jorv_hostReadOnceKept(&r, again, &w[4], 16u));
+    EXPECT_EQ(0x105u, again[1]) << "from the caller's copy";
+    int firmwareLocal[2] = {};
+    EXPECT_EQ(TRLX_EBADARGS, Jorv_hostReadOnceKept(&r, again, firmwareLocal, 8u));
+}
+
 TEST_F(HostDoorTest, AnAnswerIsWrittenWholeOrNotAtAll)
 {
     UInt8 *last8 = atEnd(8);
@@ -369,3 +430,214 @@ TEST(HostRecordsApart, ATableOfLayouts)
         EXPECT_EQ(c.apart, Jorv_hostRecordsApart(recs, 2u, 16u, Jorv_addrToPtr(c.other), 32u, c.twiceOk)) << c.name;
     }
 }
+
+/* ------------------------------------------------------------ span sets */
+
+namespace {
+
+/* The check the span set answers, pair by pair over every span kept (in
+ * 64 bits): the addresses of the spans the size bytes at addr share a byte
+ * with, the same span left out when sameOk. */
+struct PairwiseSpans {
+    std::vector<std::pair<UInt32, UInt32>> kept;
+    std::vector<UInt32> laidOver(UInt32 addr, UInt32 size, Bool sameOk) const
+    {
+        std::vector<UInt32> over;
+        const UInt64 lo = addr;
+        const UInt64 hi = lo + size;
+        for (const auto &k : kept) {
+            const UInt64 slo = k.first;
+            const UInt64 shi = slo + k.second;
+            const bool same = (slo == lo) && (shi == hi);
+            if ((!same || (TRUE != sameOk)) && (lo < shi) && (slo < hi)) {
+                over.push_back(k.first);
+            }
+        }
+        return over;
+    }
+    bool holds(UInt32 addr, UInt32 size) const
+    {
+        for (const auto &k : kept) {
+            if ((k.first == addr) && (k.second == size)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+struct SpanStep {
+    UInt32 addr;
+    UInt32 size;
+};
+
+/* A layout: records read in this order, each checked and (when apart)
+ * kept, as a command reads them; sameOk as the memory-to-memory reader
+ * (a record named again is its first read) or not (capture). */
+struct SpanLayout {
+    const char *name;
+    std::vector<SpanStep> (*steps)();
+    Bool sameOk;
+};
+
+std::vector<SpanStep> touchingAndInside()
+{
+    return {{0x1000u, 16u}, {0x0FF0u, 16u}, {0x1010u, 16u}, {0x0FF1u, 16u}, {0x101Fu, 4u}, {0x1004u, 4u},
+            {0x0FE0u, 0x60u}, {0x1000u, 16u}, {0x1000u, 8u}, {0x1008u, 8u}, {0x1030u, 16u}, {0x1020u, 16u},
+            {0x1040u, 1u}, {0x1041u, 1u}, {0x1040u, 2u}, {0x0F00u, 0xF0u}, {0x0EFFu, 2u}};
+}
+
+/* Empty records: apart from everything but the inside of a span. */
+std::vector<SpanStep> emptyRecords()
+{
+    return {{0x2000u, 16u}, {0x2000u, 0u}, {0x2010u, 0u}, {0x2008u, 0u}, {0x2010u, 0u}, {0x1FFFu, 2u},
+            {0x2010u, 4u}, {0x200Fu, 0u}, {0x3000u, 0u}, {0x2FFCu, 8u}, {0x3000u, 4u}, {0x1u, 0u}};
+}
+
+/* Near 4 GB: a span that ends at 4 GB, records whose end wraps past it. */
+std::vector<SpanStep> atTheTop()
+{
+    return {{0xFFFFFFF0u, 16u}, {0xFFFFFFE0u, 16u}, {0xFFFFFFF8u, 0x100u}, {0xFFFFFFFFu, 1u}, {0xFFFFFFD0u, 0x40u},
+            {0xFFFFFF00u, 0xE0u}, {0xFFFFFEF0u, 0x20000000u}, {0x10u, 0xFFFFFFF0u}, {0xFFFFFFF0u, 16u},
+            {0x80000000u, 0x80000000u}, {0x7FFFFFF0u, 16u}};
+}
+
+/* 600 records of 8 to 64 bytes laid out by a fixed pseudo-random order in
+ * 16 KB: many overlap, many are kept, the searches jump about. */
+std::vector<SpanStep> scattered()
+{
+    std::vector<SpanStep> v;
+    UInt32 x = 12345u;
+    for (UInt32 i = 0; i < 600u; i++) {
+        x = x * 1103515245u + 12345u;
+        const UInt32 addr = 0x40000u + (((x >> 8) % 0x4000u) & ~3u);
+        x = x * 1103515245u + 12345u;
+        v.push_back({addr, 8u + (((x >> 16) % 57u) & ~3u)});
+    }
+    return v;
+}
+
+/* Records of a request as hosts lay them out: 64 positions, each a frame
+ * pair and a run-time record with four records, read frames first, then
+ * records, with a record laid over another at some positions; and the same
+ * kinds in arrays of their own (each kind in a region). */
+std::vector<SpanStep> interleaved(bool arrays)
+{
+    std::vector<SpanStep> v;
+    auto at = [arrays](UInt32 pos, UInt32 kind) {
+        return arrays ? (0x100000u + (kind * 0x2000u) + (pos * 64u)) : (0x100000u + (pos * 0x200u) + (kind * 64u));
+    };
+    for (UInt32 p = 0; p < 64u; p++) {
+        v.push_back({at(p, 0u), 60u});
+        v.push_back({at(p, 1u), 60u});
+    }
+    for (UInt32 p = 0; p < 64u; p++) {
+        v.push_back({at(p, 2u), 16u});
+        for (UInt32 m = 3u; m < 7u; m++) {
+            v.push_back({at(p, m), 24u});
+        }
+        if (0u == (p % 9u)) {
+            v.push_back({at(p / 2u, 1u) + 56u, 8u}); /* over a frame's last word */
+            v.push_back({at(p, 2u), 16u});           /* the same record again */
+        }
+    }
+    return v;
+}
+std::vector<SpanStep> positionsTogether() { return interleaved(false); }
+std::vector<SpanStep> kindsInArrays() { return interleaved(true); }
+
+/* Descending, then ascending between them, then far jumps back and forth. */
+std::vector<SpanStep> orders()
+{
+    std::vector<SpanStep> v;
+    for (UInt32 i = 0; i < 200u; i++) {
+        v.push_back({0x200000u + ((199u - i) * 32u), 16u});
+    }
+    for (UInt32 i = 0; i < 200u; i++) {
+        v.push_back({0x200000u + (i * 32u) + 16u, 16u});
+    }
+    for (UInt32 i = 0; i < 100u; i++) {
+        v.push_back({((0u == (i & 1u)) ? 0x300000u : 0x100u) + (i * 8u), 8u});
+        v.push_back({0x200000u + (((i * 37u) % 400u) * 16u) + 4u, 4u});
+    }
+    return v;
+}
+
+const SpanLayout kSpanLayouts[] = {
+    {"touching and inside", touchingAndInside, TRUE},
+    {"touching and inside, the same record refused", touchingAndInside, FALSE},
+    {"empty records", emptyRecords, TRUE},
+    {"empty records, the same record refused", emptyRecords, FALSE},
+    {"at the top of the address space", atTheTop, TRUE},
+    {"at the top of the address space, the same record refused", atTheTop, FALSE},
+    {"scattered", scattered, TRUE},
+    {"scattered, the same record refused", scattered, FALSE},
+    {"a request's positions together", positionsTogether, TRUE},
+    {"a request's kinds of records in arrays", kindsInArrays, TRUE},
+    {"descending, ascending between, jumping", orders, FALSE},
+};
+
+class SpanSetTest : public ::testing::TestWithParam<SpanLayout> {};
+
+TEST_P(SpanSetTest, RefusesWhatThePairwiseCheckRefuses)
+{
+    const SpanLayout &c = GetParam();
+    static Jorv_HostSpanPool<1024u> pool;
+    Jorv_HostSpans set;
+    Jorv_hostSpansInit(&set, &pool);
+    PairwiseSpans ref;
+    UInt32 k = 0;
+    for (const SpanStep &s : c.steps()) {
+        SCOPED_TRACE(::testing::Message() << "record " << k++ << " at 0x" << std::hex << s.addr << " of " << std::dec
+                                          << s.size << " bytes");
+        const std::vector<UInt32> over = ref.laidOver(s.addr, s.size, c.sameOk);
+        const UInt32 got = Jorv_hostSpansLaidOver(&set, s.addr, s.size, c.sameOk);
+        if (over.empty()) {
+            EXPECT_EQ(0u, got);
+        } else {
+            EXPECT_NE(over.end(), std::find(over.begin(), over.end(), got)) << "answered 0x" << std::hex << got;
+        }
+        /* Meet answers the same with the same record counted. */
+        const bool meets = !ref.laidOver(s.addr, s.size, FALSE).empty();
+        EXPECT_EQ(meets, JORV_HOST_SPAN_NONE != Jorv_hostSpansMeet(&set, s.addr, s.size));
+        if (!over.empty() || ((TRUE == c.sameOk) && meets)) {
+            continue; /* refused, or the same record: read once already */
+        }
+        ASSERT_NE(static_cast<UInt32>(JORV_HOST_SPAN_NONE), Jorv_hostSpansAdd(&set, s.addr, s.size));
+        ref.kept.push_back({s.addr, s.size});
+        EXPECT_EQ(0u, Jorv_hostSpansLaidOver(&set, s.addr, s.size, TRUE)) << "kept as itself";
+    }
+    EXPECT_EQ(ref.kept.size(), set.n);
+    /* The list holds every span once, in address order. */
+    UInt32 count = 0;
+    UInt64 lastEnd = 0;
+    for (UInt32 i = set.lowest; JORV_HOST_SPAN_NONE != i; i = set.span[i].next) {
+        ASSERT_LT(count, set.n);
+        EXPECT_GE(static_cast<UInt64>(set.span[i].addr), lastEnd);
+        EXPECT_TRUE(ref.holds(set.span[i].addr, set.span[i].size));
+        lastEnd = static_cast<UInt64>(set.span[i].addr) + set.span[i].size;
+        count++;
+    }
+    EXPECT_EQ(set.n, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpanSetTest, ::testing::ValuesIn(kSpanLayouts),
+                         [](const ::testing::TestParamInfo<SpanLayout> &i) { return simtest::caseName(i.param.name); });
+
+/* A set keeps as many spans as its storage holds; past that nothing is
+ * kept and the spans kept still refuse what lies over them. */
+TEST(SpanSet, AFullSetKeepsNoMoreAndStillRefuses)
+{
+    Jorv_HostSpanPool<4u> pool;
+    Jorv_HostSpans set;
+    Jorv_hostSpansInit(&set, &pool);
+    for (UInt32 i = 0; i < 4u; i++) {
+        ASSERT_EQ(i, Jorv_hostSpansAdd(&set, 0x1000u + (i * 16u), 16u));
+    }
+    EXPECT_EQ(static_cast<UInt32>(JORV_HOST_SPAN_NONE), Jorv_hostSpansAdd(&set, 0x2000u, 16u));
+    EXPECT_EQ(0x1010u, Jorv_hostSpansLaidOver(&set, 0x1014u, 8u, TRUE));
+    EXPECT_EQ(0u, Jorv_hostSpansLaidOver(&set, 0x2000u, 16u, FALSE)) << "not kept";
+    EXPECT_EQ(static_cast<UInt32>(JORV_HOST_SPAN_NONE), Jorv_hostSpansAdd(&set, 0x1008u, 4u)) << "laid over one";
+}
+
+} // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "sim/core/sim.h"
 
 namespace simtest {
@@ -18,6 +20,10 @@ namespace simtest {
 /* For the rest of the current test. */
 void allowParks(bool on = true);
 void allowErrors(bool on = true);
+
+/* A case's name written as a test name: letters and digits kept, anything
+ * else an underscore (for the name generators of parameterised tests). */
+std::string caseName(const char *phrase);
 
 } // namespace simtest
 

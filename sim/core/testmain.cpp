@@ -2,6 +2,7 @@
  * main() of every test program: power-on reset before each test, and a
  * test failure for every unexpected task park or kernel usage error.
  */
+#include <ctype.h>
 #include <stdio.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,15 @@ bool gAllowErrors;
 
 void allowParks(bool on) { gAllowParks = on; }
 void allowErrors(bool on) { gAllowErrors = on; }
+
+std::string caseName(const char *phrase)
+{
+    std::string n;
+    for (const char *p = phrase; '\0' != *p; p++) {
+        n += (isalnum(static_cast<unsigned char>(*p)) != 0) ? *p : '_';
+    }
+    return n;
+}
 
 } // namespace simtest
 

@@ -22,6 +22,14 @@
  *                         64-channel handle, handed over and completed
  *                         under the masked-section probe (the third built
  *                         by a completion; tools/bench.d/70-masked.sh).
+ *   sc_bench rt64 queued|built
+ *                         a request of 64 frames on a 64-channel handle,
+ *                         each frame with a run-time record of its own
+ *                         (its four records too): read, checked and queued
+ *                         behind two requests that hold both descriptor
+ *                         sets (benchQueue), or read, checked, built and
+ *                         submitted on an idle handle (benchBuild); counted
+ *                         with callgrind by tools/bench.d/50-m2msc.sh.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,6 +92,22 @@ Int32 errCb(Ptr, Ptr, Ptr) { return 0; }
 
 __attribute__((noinline)) Int32 benchProcess(Tdrv_Handle h, TRLX_ProcessList *pl)
 {
+    return JorvMdrv_scProcessFrms(h, pl);
+}
+
+/* Each a counted call of its own: the counts keep the compiler from
+ * folding them into benchProcess (the same body otherwise). */
+volatile UInt32 gQueuedCalls = 0;
+volatile UInt32 gBuiltCalls = 0;
+__attribute__((noinline)) Int32 benchQueue(Tdrv_Handle h, TRLX_ProcessList *pl)
+{
+    gQueuedCalls = gQueuedCalls + 1u;
+    return JorvMdrv_scProcessFrms(h, pl);
+}
+
+__attribute__((noinline)) Int32 benchBuild(Tdrv_Handle h, TRLX_ProcessList *pl)
+{
+    gBuiltCalls = gBuiltCalls + 1u;
     return JorvMdrv_scProcessFrms(h, pl);
 }
 
@@ -177,6 +201,34 @@ int maskedRun(bool lazy)
     return 0;
 }
 
+/* A small frame pair (64 x 32 -> 32 x 16: the build's cost does not
+ * depend on the sizes) on channel c. */
+sim::ScHostPair channelPair(UInt32 c)
+{
+    sim::ScHostPair p = pairOf(64u, 32u, 32u, 16u);
+    p.in->channelNum = c;
+    p.out->channelNum = c;
+    return p;
+}
+
+/* A request of the frames of n pairs (the frame records are rewritten by
+ * nobody: the driver copies them). */
+TRLX_ProcessList *requestOf(const sim::ScHostPair *pairs, UInt32 n)
+{
+    auto *pl = hostNew<TRLX_ProcessList>();
+    auto *in = hostNew<TRLX_FrameList>();
+    auto *out = hostNew<TRLX_FrameList>();
+    for (UInt32 c = 0; c < n; c++) {
+        in->frames[c] = pairs[c].in;
+        out->frames[c] = pairs[c].out;
+    }
+    in->numFrames = out->numFrames = n;
+    pl->inFrameList[0] = in;
+    pl->outFrameList[0] = out;
+    pl->numInLists = pl->numOutLists = 1u;
+    return pl;
+}
+
 /* Three requests of 64 frames, one per channel of a 64-channel handle,
  * handed over and completed under the probe: two are built by
  * process-frames, the third waits for a set and is built by the completion
@@ -186,28 +238,15 @@ int maskedRequests()
     constexpr UInt32 kFrames = 64u;
     constexpr UInt32 kRequests = 3u;
     boot();
-    /* Small pictures: 64 frame pairs fit the arena (the build's cost does
-     * not depend on the sizes). */
+    /* Small pictures: 64 frame pairs fit the arena. */
     Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
     sim::ScHostPair pairs[kFrames];
     for (UInt32 c = 0; c < kFrames; c++) {
-        pairs[c] = pairOf(64u, 32u, 32u, 16u);
-        pairs[c].in->channelNum = c;
-        pairs[c].out->channelNum = c;
+        pairs[c] = channelPair(c);
     }
     TRLX_ProcessList *pls[kRequests];
     for (TRLX_ProcessList *&pl : pls) {
-        pl = hostNew<TRLX_ProcessList>();
-        auto *in = hostNew<TRLX_FrameList>();
-        auto *out = hostNew<TRLX_FrameList>();
-        for (UInt32 c = 0; c < kFrames; c++) {
-            in->frames[c] = pairs[c].in;
-            out->frames[c] = pairs[c].out;
-        }
-        in->numFrames = out->numFrames = kFrames;
-        pl->inFrameList[0] = in;
-        pl->outFrameList[0] = out;
-        pl->numInLists = pl->numOutLists = 1u;
+        pl = requestOf(pairs, kFrames);
     }
     Int32 st = TRLX_SOK;
     (void)runRequestsUnderMaskProbe("sc_bench", [&] {
@@ -225,21 +264,66 @@ int maskedRequests()
     return 0;
 }
 
-/* One frame pair reused by every request (the frame records are rewritten
- * by nobody: the driver copies them). */
-TRLX_ProcessList *request(const sim::ScHostPair &p)
+/* 64 frames, one a channel of a 64-channel handle, each with a run-time
+ * record of its own that names its own input and output sizes, crop and
+ * scaler records (the sizes the channel already has: the figure is the
+ * reading and checking, not a change of geometry). queued: two requests
+ * of the same frames hold both descriptor sets (their completions held
+ * back), and the counted one waits; otherwise the counted one is built
+ * and submitted on the idle handle. */
+int runTimeRecords(bool queued)
 {
-    auto *pl = hostNew<TRLX_ProcessList>();
-    auto *in = hostNew<TRLX_FrameList>();
-    auto *out = hostNew<TRLX_FrameList>();
-    in->frames[0] = p.in;
-    out->frames[0] = p.out;
-    in->numFrames = out->numFrames = 1u;
-    pl->inFrameList[0] = in;
-    pl->outFrameList[0] = out;
-    pl->numInLists = pl->numOutLists = 1u;
-    return pl;
+    constexpr UInt32 kFrames = 64u;
+    boot();
+    Tdrv_Handle h = open(64u, 32u, 32u, 16u, kFrames);
+    sim::ScHostPair pairs[kFrames];
+    for (UInt32 c = 0; c < kFrames; c++) {
+        pairs[c] = channelPair(c);
+        auto *rt = hostNew<Jorv_M2mScRtParams>();
+        rt->inFrmPrms = hostNew<Jorv_FrameParams>();
+        *rt->inFrmPrms = {64u, 32u, {128u, 0u, 0u}, 0u};
+        rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+        *rt->outFrmPrms = {32u, 16u, {64u, 0u, 0u}, 0u};
+        rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+        *rt->srcCropCfg = {0u, 0u, 64u, 32u};
+        rt->scCfg = hostNew<Jorv_ScRtConfig>();
+        pairs[c].in->perFrameCfg = rt;
+    }
+    Int32 st = -99;
+    sim::intc().holdDelivery(true);
+    if (queued) {
+        for (UInt32 k = 0; k < 2u; k++) {
+            TRLX_ProcessList *pl = requestOf(pairs, kFrames);
+            if (!sim::runInTask([&] { st = benchProcess(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
+                fail("process");
+            }
+        }
+    }
+    TRLX_ProcessList *pl = requestOf(pairs, kFrames);
+    if (!sim::runInTask([&] { st = queued ? benchQueue(h, pl) : benchBuild(h, pl); }, 1, 0) || (TRLX_SOK != st)) {
+        fail("process");
+    }
+    const JorvMdrv_ScHandleObj *obj = JorvMdrvScFindHandle(h);
+    if ((NULL == obj) || ((queued ? 1u : 0u) != obj->reqs.numWaiting)) {
+        fail(queued ? "the request does not wait" : "the request waits");
+    }
+    sim::intc().holdDelivery(false);
+    (void)sim::runUntilQuiet();
+    const UInt32 requests = queued ? 3u : 1u;
+    if (requests != gDone) {
+        fail("not every request completed");
+    }
+    for (const sim::ScHostPair &p : pairs) {
+        if (0u != sim::scHostMismatches(p)) {
+            fail("output differs from the path's rule");
+        }
+    }
+    printf("sc_bench: %u requests of 64 frames with run-time records completed\n", static_cast<unsigned>(requests));
+    return 0;
 }
+
+/* One frame pair reused by every request. */
+TRLX_ProcessList *request(const sim::ScHostPair &p) { return requestOf(&p, 1u); }
 
 int count(UInt32 n)
 {
@@ -343,6 +427,10 @@ int main(int argc, char **argv)
     if ((argc == 2) && (0 == strcmp(argv[1], "request64"))) {
         return maskedRequests();
     }
-    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64\n");
+    if ((argc == 3) && (0 == strcmp(argv[1], "rt64")) &&
+        ((0 == strcmp(argv[2], "queued")) || (0 == strcmp(argv[2], "built")))) {
+        return runTimeRecords(0 == strcmp(argv[2], "queued"));
+    }
+    fprintf(stderr, "usage: sc_bench count N | sc_bench rate W H OW OH | sc_bench create64 | lazy64 | coeff | request64 | rt64 queued|built\n");
     return 2;
 }

@@ -200,7 +200,7 @@ bool readApart(const void *host, void *dst, UInt32 size, const Char *what, Jorv_
         Jorv_printf("EBADARGS: capture: %s record at 0x%08x is not host memory\n", what, static_cast<unsigned>(addr));
         return false;
     }
-    Jorv_hostSpansAdd(reads, addr, size);
+    (void)Jorv_hostSpansAdd(reads, addr, size);
     return true;
 }
 
@@ -225,8 +225,10 @@ Int32 readHostRecords(const Jorv_CaptCreateParams *a, Jorv_CaptHostCfg *cfg)
 {
     memset(cfg, 0, sizeof(*cfg));
     Bool dummy = FALSE;
+    /* The seven records below. */
+    Jorv_HostSpanPool<7U> pool;
     Jorv_HostSpans reads;
-    Jorv_hostSpansInit(&reads);
+    Jorv_hostSpansInit(&reads, &pool);
     if (!readOptional(a->vipParserInstConfig, &cfg->vipInst, &cfg->hasVipInst, "parser instance", &reads) ||
         !readOptional(a->vipParserPortConfig, &cfg->vipPort, &cfg->hasVipPort, "parser port", &reads) ||
         !readOptional(a->cscConfig, &cfg->csc, &cfg->hasCsc, "colour-space converter", &reads) ||
@@ -267,14 +269,15 @@ void answerCreate(Ptr createStatusArgs, Int32 retVal)
 void deleteQueues(Jorv_CaptObj *pObj)
 {
     for (UInt32 s = 0U; s < JORV_CAPT_STREAM_MAX; s++) {
-        (void)JorvUtils_queDelete(&pObj->fullQue[s]);
-        (void)JorvUtils_queDelete(&pObj->fullQue1[s]);
+        Jorv_streamQueDelete(&pObj->fullQue[s]);
+        Jorv_streamQueDelete(&pObj->fullQue1[s]);
         for (UInt32 c = 0U; c < JORV_CAPT_CH_PER_PORT_MAX; c++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
-            (void)JorvUtils_queDelete(&ch->emptyQue);
-            (void)JorvUtils_queDelete(&ch->tmpQue);
-            (void)JorvUtils_queDelete(&ch->tmpSlotQue);
-            (void)JorvUtils_queDelete(&ch->tmpRtQue);
+            Jorv_streamQueDelete(&ch->emptyQue);
+            Jorv_streamQueDelete(&ch->tmpQue);
+            ch->tmpFrame = Jorv_streamNone();
+            ch->prevFrame = Jorv_streamNone();
+            ch->nxtFrame = Jorv_streamNone();
             (void)JorvUtils_queDelete(&ch->subFrameObj.subFrameQ);
             ch->isSubFrameEnabled = FALSE;
         }
@@ -581,21 +584,28 @@ Int32 Jorv_captAllocPath(Jorv_CaptObj *pObj)
 Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj)
 {
     const UInt32 depth = static_cast<UInt32>(pObj->numCh) * JORV_CAPT_FRAMES_PER_CH;
-    const UInt32 blocking = JORVUTILS_QUE_FLAG_BLOCK_GET | JORVUTILS_QUE_FLAG_BLOCK_PUT;
+    /* Create's bounds keep the streams' full queues within the records. */
+    JORV_assert((depth * pObj->numStream) <= JORV_CAPT_FULL_QUE_RECS);
+    Jorv_streamInit(&pObj->frames);
     Int32 status = TRLX_SOK;
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
-        status |= JorvUtils_queCreate(&pObj->fullQue[s], depth, pObj->fullQueMem[s], blocking);
+        status |= Jorv_streamQueCreate(&pObj->fullQue[s], &pObj->frames, JORV_STREAM_DONE, &pObj->fullQueMem[s * depth],
+                                       depth, TRUE);
     }
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
-        status |= JorvUtils_queCreate(&pObj->fullQue1[s], depth, pObj->fullQueMem1[s], blocking);
+        status |= Jorv_streamQueCreate(&pObj->fullQue1[s], &pObj->frames, JORV_STREAM_DONE,
+                                       &pObj->fullQueMem1[s * depth], depth, TRUE);
     }
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
         for (UInt32 c = 0U; c < pObj->numCh; c++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
-            status |= JorvUtils_queCreate(&ch->emptyQue, JORV_CAPT_EMPTY_QUE_DEPTH, ch->emptyQueMem, 0U);
-            status |= JorvUtils_queCreate(&ch->tmpQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpQueMem, 0U);
-            status |= JorvUtils_queCreate(&ch->tmpSlotQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpSlotQueMem, 0U);
-            status |= JorvUtils_queCreate(&ch->tmpRtQue, JORV_CAPT_FRAMES_PER_CH, ch->tmpRtQueMem, 0U);
+            status |= Jorv_streamQueCreate(&ch->emptyQue, &pObj->frames, JORV_STREAM_QUEUED, ch->emptyQueMem,
+                                           JORV_CAPT_EMPTY_QUE_DEPTH, FALSE);
+            status |= Jorv_streamQueCreate(&ch->tmpQue, &pObj->frames, JORV_STREAM_ACTIVE, ch->tmpQueMem,
+                                           JORV_CAPT_TAKEN_DEPTH, FALSE);
+            ch->tmpFrame = Jorv_streamNone();
+            ch->prevFrame = Jorv_streamNone();
+            ch->nxtFrame = Jorv_streamNone();
         }
     }
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
@@ -604,7 +614,7 @@ Int32 Jorv_captCreateQueues(Jorv_CaptObj *pObj)
             status |= JorvUtils_queCreate(&sf->subFrameQ, JORV_CAPT_FRAMES_PER_CH, sf->subFrameQMem, 0U);
         }
     }
-    /* Only the blocking queues' semaphores can fail: the kernel heap is out. */
+    /* Only the waitable queues' semaphores can fail: the kernel heap is out. */
     return (TRLX_SOK == status) ? TRLX_SOK : TRLX_EALLOC;
 }
 
@@ -647,6 +657,14 @@ Int32 Jorv_captDelete(Tdrv_Handle handle, Ptr deleteArgs)
     }
     Semaphore_delete(&pObj->semStartDone);
     pObj->semStartDone = NULL;
+    /* Stop handed the hardware's frames back; what the host did not take
+     * back by flush or dequeue goes with the instance. */
+    JORV_assert(0U == Jorv_streamCount(&pObj->frames, JORV_STREAM_ACTIVE));
+    const UInt32 held = Jorv_streamForget(&pObj->frames);
+    if (0U != held) {
+        Jorv_printf(" CAPTURE: delete of instance %u: %u frames not taken back\n",
+                    static_cast<unsigned>(pObj->instanceId), static_cast<unsigned>(held));
+    }
     (void)Jorv_captStopVip(pObj);
     /* The handlers go before the queues they read. */
     Jorv_captSubFrameDelete(pObj);

@@ -55,7 +55,7 @@ Int32 addDescriptors(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, UInt8 lineSkip, boo
         a.memType = static_cast<UInt8>(ch->memType);
         a.lineSkip = lineSkip;
         a.lineStride = static_cast<UInt16>(ch->pitch[i] & 0xFFFFU);
-        a.addr = ch->pTmpFrame->addr[0][i];
+        a.addr = static_cast<TRLX_Frame *>(ch->tmpFrame.buf)->addr[0][i];
         a.maxOutWidth = ch->maxOutWidth;
         a.maxOutHeight = ch->maxOutHeight;
         a.vChannel = ch->vChannelId[i];
@@ -157,12 +157,13 @@ bool Jorv_captDescChannel(const Jorv_CaptObj *pObj, UInt16 lChannel, UInt32 *str
 Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
 {
     Jorv_captResetStatitics(pObj, pChObj);
-    pChObj->curSlot = NULL;
-    pChObj->curRt = NULL;
-    pChObj->pTmpFrame = &pChObj->dropFrame[0];
+    /* The stop before handed every frame back: the hardware has none. */
+    JORV_assert(TRUE != Jorv_streamIsHost(&pChObj->tmpFrame));
+    pChObj->tmpFrame = Jorv_streamOwn(&pChObj->dropFrame[0]);
     if (1U == pChObj->isSubFrameEnabled) {
         /* Start emptied the channel's queue: an object is always free. */
-        pChObj->subFrameObj.currCaptField = Jorv_captVipSubFrameAddQObj(pChObj, pChObj->pTmpFrame, NULL, NULL);
+        pChObj->subFrameObj.currCaptField =
+            Jorv_captVipSubFrameAddQObj(pChObj, &pChObj->dropFrame[0], NULL, NULL);
         JORV_assert(NULL != pChObj->subFrameObj.currCaptField);
     }
     return addDescriptors(pObj, pChObj, JORVHAL_VPDMA_LS_1, false, NULL);
@@ -171,17 +172,16 @@ Int32 Jorv_captAddToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj)
 Int32 Jorv_captAddFrmToList(Jorv_CaptObj *pObj, Jorv_CaptChObj *pChObj, UInt8 *descWrAddOffset)
 {
     Jorv_captResetStatitics(pObj, pChObj);
-    pChObj->pPrevFrame = NULL;
-    pChObj->pNxtFrame = NULL;
-    pChObj->prevSlot = NULL;
-    pChObj->nxtSlot = NULL;
-    pChObj->prevRt = NULL;
-    pChObj->nxtRt = NULL;
+    JORV_assert(TRUE != Jorv_streamIsHost(&pChObj->prevFrame));
+    JORV_assert(TRUE != Jorv_streamIsHost(&pChObj->nxtFrame));
+    pChObj->prevFrame = Jorv_streamNone();
+    pChObj->nxtFrame = Jorv_streamNone();
     pChObj->programmedField[0] = 0U;
     pChObj->programmedField[1] = 1U;
     pChObj->expectedDescSet = 0U;
     pChObj->frameCaptureState = 0U;
-    pChObj->pTmpFrame = &pChObj->dropFrame[0];
+    /* The first descriptors carry drop frame 0 until their first re-arm. */
+    pChObj->tmpFrame = Jorv_streamOwn(&pChObj->dropFrame[0]);
     const UInt8 skip = ((TRLX_BUF_FMT_FRAME == pChObj->frameCapture) && (TRUE == pChObj->fieldsMerged))
                            ? static_cast<UInt8>(JORVHAL_VPDMA_LS_2) : static_cast<UInt8>(JORVHAL_VPDMA_LS_1);
     return addDescriptors(pObj, pChObj, skip, true, descWrAddOffset);
@@ -194,13 +194,11 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
     const bool newFrame = ((0U == ch->frameCaptureState) || (2U == ch->frameCaptureState)) && first;
     UInt32 idx = ch->writeDescIdx[i];
     if (newFrame) {
-        ch->pPrevFrame = ch->pNxtFrame;
-        Ptr next = NULL;
-        if (TRLX_SOK != JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT)) {
-            next = &ch->dropFrame[idx];
-        }
-        ch->pNxtFrame = static_cast<TRLX_Frame *>(next);
-        ch->pTmpFrame = ch->pNxtFrame;
+        /* The frame before (none at the first) is examined from now on. */
+        JORV_assert(TRUE != Jorv_streamIsHost(&ch->prevFrame));
+        ch->prevFrame = ch->nxtFrame;
+        ch->nxtFrame = Jorv_streamOwn(&ch->dropFrame[idx]);
+        (void)Jorv_streamQueGet(&ch->emptyQue, &ch->nxtFrame, JORV_STREAM_NO_WAIT);
         if (0U != ch->frameCaptureState) {
             for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
                 ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
@@ -211,23 +209,13 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
     UInt8 *slot = ch->writeDescAddr[i][idx];
     if (newFrame) {
         /* The frame's slot, kept in the driver. */
-        ch->prevSlot = ch->nxtSlot;
-        ch->nxtSlot = slot;
-        ch->prevRt = ch->nxtRt;
+        ch->nxtFrame.slot = slot;
     }
     const UInt32 f = ch->frameCaptureState % 2U;
     ch->programmedFid = f;
     if (first) {
         /* Every arming checks the frame, the first ones included. */
-        TRLX_Frame *armed = Jorv_captArmFrame(pObj, ch, ch->pTmpFrame, f, idx);
-        if (armed != ch->pTmpFrame) {
-            if (ch->pPrevFrame == ch->pTmpFrame) {
-                ch->pPrevFrame = NULL;
-            }
-            ch->pNxtFrame = armed;
-            ch->pTmpFrame = armed;
-        }
-        ch->nxtRt = ch->armRt;
+        Jorv_captArmFrame(pObj, ch, &ch->nxtFrame, f, idx);
     }
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
     JorvHal_vpdmaInvalidateRecord(wb);

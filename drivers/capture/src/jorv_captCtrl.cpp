@@ -170,14 +170,14 @@ void recheckQueued(Jorv_CaptObj *pObj)
             /* A frame queued twice is read once; its copies share the verdict. */
             const TRLX_Frame *seen[JORV_CAPT_EMPTY_QUE_DEPTH];
             bool fits[JORV_CAPT_EMPTY_QUE_DEPTH];
-            const UInt32 n = (ch->emptyQue.count < JORV_CAPT_EMPTY_QUE_DEPTH) ? ch->emptyQue.count
-                                                                               : JORV_CAPT_EMPTY_QUE_DEPTH;
+            const UInt32 count = Jorv_streamQueCount(&ch->emptyQue);
+            const UInt32 n = (count < JORV_CAPT_EMPTY_QUE_DEPTH) ? count : JORV_CAPT_EMPTY_QUE_DEPTH;
             for (UInt32 k = 0U; k < n; k++) {
-                Ptr p = NULL;
-                if (TRLX_SOK != JorvUtils_queGet(&ch->emptyQue, &p, 1U, JORVUTILS_QUE_NO_WAIT)) {
+                Jorv_StreamRec r = Jorv_streamNone();
+                if (TRUE != Jorv_streamQueGet(&ch->emptyQue, &r, JORV_STREAM_NO_WAIT)) {
                     break;
                 }
-                TRLX_Frame *f = static_cast<TRLX_Frame *>(p);
+                TRLX_Frame *f = static_cast<TRLX_Frame *>(r.buf);
                 seen[k] = f;
                 UInt32 j = 0U;
                 while ((j < k) && (seen[j] != f)) {
@@ -190,12 +190,12 @@ void recheckQueued(Jorv_CaptObj *pObj)
                     fits[k] = (TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFrameFits(ch, &copy);
                 }
                 if (fits[k]) {
-                    const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
-                    JORV_assert(TRLX_SOK == st);
+                    const Bool st = Jorv_streamQuePut(&ch->emptyQue, &r);
+                    JORV_assert(TRUE == st);
                 } else {
                     Jorv_printf("EBADARGS: capture: channel %u frame at 0x%08x does not fit the storage format\n",
                                 static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(Jorv_ptrToAddr(f)));
-                    Jorv_captGiveBack(pObj, ch, f);
+                    Jorv_captGiveBack(pObj, ch, &r);
                 }
             }
         }

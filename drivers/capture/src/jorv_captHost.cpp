@@ -73,43 +73,46 @@ bool Jorv_captFrameFits(const Jorv_CaptChObj *ch, const TRLX_Frame *copy)
            Jorv_hostOptPtrIsValid(copy->subFrameInfo, sizeof(TRLX_SubFrameInfo));
 }
 
-TRLX_Frame *Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f, UInt32 field, UInt32 idx)
+void Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, Jorv_StreamRec *rec, UInt32 field, UInt32 idx)
 {
     const UInt32 fld = field & 1U;
     TRLX_Frame copy;
     const Ptr *addr = NULL;
-    ch->armRt = NULL;
     ch->armInfo = NULL;
-    if (!Jorv_captIsDropFrame(f)) {
+    if (TRUE == Jorv_streamIsHost(rec)) {
+        TRLX_Frame *f = static_cast<TRLX_Frame *>(rec->buf);
         if ((TRLX_SOK == Jorv_hostReadFrame(&copy, f)) && Jorv_captFieldFits(ch, copy.addr[fld])) {
             addr = copy.addr[fld];
-            ch->armRt = copy.perFrameCfg;
+            rec->rt = copy.perFrameCfg;
             ch->armInfo = copy.subFrameInfo;
+            Jorv_streamMove(&pObj->frames, rec, JORV_STREAM_ACTIVE);
         } else {
             Jorv_printf("EBADARGS: capture: channel %u frame at 0x%08x no longer valid\n",
                         static_cast<unsigned>(ch->channelNum), static_cast<unsigned>(Jorv_ptrToAddr(f)));
-            Jorv_captGiveBack(pObj, ch, f);
-            f = &ch->dropFrame[idx % JORV_CAPT_DROP_FRAMES];
+            /* The drop frame takes its place, write-back slot and all. */
+            const Ptr slot = rec->slot;
+            Jorv_captGiveBack(pObj, ch, rec);
+            *rec = Jorv_streamOwn(&ch->dropFrame[idx % JORV_CAPT_DROP_FRAMES]);
+            rec->slot = slot;
         }
     }
     if (NULL == addr) {
-        addr = f->addr[fld]; /* the driver's own drop frame */
+        addr = static_cast<TRLX_Frame *>(rec->buf)->addr[fld]; /* the driver's own drop frame */
     }
     for (UInt32 p = 0U; p < JORV_CAPT_VPDMA_CH; p++) {
         ch->armAddr[fld][p] = (p < ch->vChannelNum) ? addr[p] : NULL;
     }
-    return f;
 }
 
-void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f)
+void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, Jorv_StreamRec *rec)
 {
     /* Not counted: the drop frame armed in its place counts its field. */
-    Jorv_captAnswerStamp(f, 0U);
+    Jorv_captAnswerStamp(static_cast<TRLX_Frame *>(rec->buf), 0U);
     const UInt32 stream = ((ch->lChannelNum & 0x3FU) >> 4) % JORV_CAPT_STREAM_MAX;
-    if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], f, JORVUTILS_QUE_NO_WAIT)) {
+    if (TRUE != Jorv_streamQuePut(&pObj->fullQue[stream], rec)) {
         /* The empty queue keeps room for frames handed back. */
-        const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
-        JORV_assert(TRLX_SOK == st);
+        const Bool st = Jorv_streamQuePut(&ch->emptyQue, rec);
+        JORV_assert(TRUE == st);
     }
 }
 

@@ -8,6 +8,7 @@
 #define JORV_CAPTPRIV_H
 
 #include "common/src/jorv_evtMgr.h"
+#include "common/src/jorv_streamQue.h"
 #include "common/src/jorv_utilsQue.h"
 #include "core/jcore_vipRes.h"
 #include "drivers/capture/src/jorv_captDrv.h"
@@ -23,10 +24,12 @@
 /* ------------------------------------------------------------ limits */
 
 #define JORV_CAPT_CH_PER_INST (JORV_CAPT_STREAM_MAX * JORV_CAPT_CH_PER_PORT_MAX)
-#define JORV_CAPT_MAX_QUE_DEPTH (JORV_CAPT_CH_PER_PORT_MAX * 16U)
 #define JORV_CAPT_FRAMES_PER_CH (16U)
 /* Room for the frames a stop or an error hands back beyond the 16 queued. */
 #define JORV_CAPT_EMPTY_QUE_DEPTH (JORV_CAPT_FRAMES_PER_CH + 3U)
+/* Frames the hardware has taken and not finished: two at rest, taken in
+ * turn one at each consumed set. */
+#define JORV_CAPT_TAKEN_DEPTH (4U)
 #define JORV_CAPT_DROP_FRAMES (8U)
 #define JORV_CAPT_DROP_FRAME_CHANNEL (0xABCDU)
 #define JORV_CAPT_WB_SLOTS (8U)
@@ -39,6 +42,9 @@
 #define JORV_CAPT_MAX_DESC (32U)
 #define JORV_CAPT_DESC_SIZE (32U)
 #define JORV_CAPT_DESC_AREA_SIZE (JORV_CAPT_MAX_DESC * JORV_CAPT_DESC_SIZE)
+/* Every channel has a descriptor at least, so the streams of an instance
+ * have at most 32 channels between them: the full queues' records. */
+#define JORV_CAPT_FULL_QUE_RECS (JORV_CAPT_MAX_DESC * JORV_CAPT_FRAMES_PER_CH)
 #define JORV_CAPT_WB_FIELDS (2U)
 #define JORV_CAPT_WB_BANK_SIZE (JORV_CAPT_MAX_DESC * JORV_CAPT_WB_FIELDS * JORV_CAPT_DESC_SIZE)
 #define JORV_CAPT_LIST_BLOCK_SIZE (JORV_CAPT_DESC_AREA_SIZE + JORV_CAPT_WB_SLOTS * JORV_CAPT_WB_BANK_SIZE)
@@ -151,39 +157,33 @@ typedef struct Jorv_CaptChObj_t {
     UInt32 channelNum;
     UInt32 pitch[TRLX_MAX_PLANES];
     UInt32 dataFormat;
-    TRLX_Frame *pTmpFrame;
     UInt16 vChannelRecv;
     UInt16 vChannelNum;
     JorvHal_VpdmaChannel vChannelId[JORV_CAPT_VPDMA_CH];
     JorvHal_VpdmaChanDT vChannelDataType[JORV_CAPT_VPDMA_CH];
     UInt16 lChannelNum;
-    JorvUtils_QueHandle emptyQue;
-    Ptr emptyQueMem[JORV_CAPT_EMPTY_QUE_DEPTH];
-    JorvUtils_QueHandle tmpQue;
-    Ptr tmpQueMem[JORV_CAPT_FRAMES_PER_CH];
-    /* The write-back slots of the frames in tmpQue, in the same order, and
-     * of the frames being armed and examined: kept here, never in a host
-     * frame's drvData, so the driver follows no address the host wrote. */
-    JorvUtils_QueHandle tmpSlotQue;
-    Ptr tmpSlotQueMem[JORV_CAPT_FRAMES_PER_CH];
-    UInt8 *curSlot;
-    UInt8 *prevSlot;
-    UInt8 *nxtSlot;
+    /* Each frame the channel holds is one record of the instance's stream
+     * (frames): the frame, its write-back slot and its run-time record as
+     * its last arming read them (kept here, never in a host frame's
+     * drvData, so the driver follows no address the host wrote). A record
+     * is in one place at a time: emptyQue (queued by the host, waiting),
+     * tmpFrame (field storage: the frame the descriptors carry since their
+     * last re-arm), tmpQue (field storage: taken by the hardware, oldest
+     * first), nxtFrame and prevFrame (frame storage: the frame whose fields
+     * are programmed, the one whose fields are examined) or its stream's
+     * full queue. Drop frames travel as the driver's own records. */
+    Jorv_StreamQue emptyQue;
+    Jorv_StreamRec emptyQueMem[JORV_CAPT_EMPTY_QUE_DEPTH];
+    Jorv_StreamQue tmpQue;
+    Jorv_StreamRec tmpQueMem[JORV_CAPT_TAKEN_DEPTH];
+    Jorv_StreamRec tmpFrame;
+    Jorv_StreamRec prevFrame;
+    Jorv_StreamRec nxtFrame;
     /* The plane addresses the descriptors of the current set receive, and
-     * the run-time and sub-frame records: the checked copy of the frame
-     * armed (Jorv_captArmFrame; NULL records for a drop frame). */
+     * the sub-frame record: the checked copy of the frame armed
+     * (Jorv_captArmFrame; NULL for a drop frame). */
     Ptr armAddr[TRLX_MAX_FIELDS][JORV_CAPT_VPDMA_CH];
-    Ptr armRt;
     TRLX_SubFrameInfo *armInfo;
-    /* Where each held frame's received size goes, as its last arming read
-     * it (no host frame is read again to answer): field storage keeps them
-     * beside tmpQue, in the same order, and for pTmpFrame; frame storage
-     * for pPrevFrame and pNxtFrame. */
-    JorvUtils_QueHandle tmpRtQue;
-    Ptr tmpRtQueMem[JORV_CAPT_FRAMES_PER_CH];
-    Ptr curRt;
-    Ptr prevRt;
-    Ptr nxtRt;
     UInt32 frameSkipMask;
     UInt32 frameCount;
     UInt32 lastFrameWidth;
@@ -216,8 +216,6 @@ typedef struct Jorv_CaptChObj_t {
     Bool fieldsMerged;
     UInt32 programmedField[2];
     UInt32 expectedDescSet;
-    TRLX_Frame *pPrevFrame;
-    TRLX_Frame *pNxtFrame;
     UInt32 evenFieldCaptured;
     UInt32 curFid;
     UInt32 expectedFid;
@@ -252,10 +250,15 @@ typedef struct Jorv_CaptObj_t {
     UInt16 vipPortId;
     UInt16 vipInstId;
     UInt16 state;
-    JorvUtils_QueHandle fullQue[JORV_CAPT_STREAM_MAX];
-    Ptr fullQueMem[JORV_CAPT_STREAM_MAX][JORV_CAPT_MAX_QUE_DEPTH];
-    JorvUtils_QueHandle fullQue1[JORV_CAPT_STREAM_MAX];
-    Ptr fullQueMem1[JORV_CAPT_STREAM_MAX][JORV_CAPT_MAX_QUE_DEPTH];
+    /* The host's frames the instance holds, counted by state: queued (in
+     * the empty queues), active (the hardware's) and done (in the full
+     * queues). */
+    Jorv_Stream frames;
+    /* Per stream, numCh x 16 records of the instance's storage each. */
+    Jorv_StreamQue fullQue[JORV_CAPT_STREAM_MAX];
+    Jorv_StreamRec fullQueMem[JORV_CAPT_FULL_QUE_RECS];
+    Jorv_StreamQue fullQue1[JORV_CAPT_STREAM_MAX];
+    Jorv_StreamRec fullQueMem1[JORV_CAPT_FULL_QUE_RECS];
     Jorv_CaptChObj chObj[JORV_CAPT_STREAM_MAX][JORV_CAPT_CH_PER_PORT_MAX];
     Jorv_CaptCreateParams createArgs;
     TRLX_DrvCbParams cbPrm;
@@ -542,14 +545,16 @@ bool Jorv_captFieldFits(const Jorv_CaptChObj *ch, const Ptr *addr);
 /* A copy of a host frame fits the channel: every field its storage uses,
  * and its optional run-time and sub-frame records are host memory. */
 bool Jorv_captFrameFits(const Jorv_CaptChObj *ch, const TRLX_Frame *copy);
-/* At the first descriptor of a set: the frame whose field `field` the set
- * programs. A host frame is read once more and checked; the checked copy's
- * addresses go to armAddr. A refused frame goes back to the host (below)
- * and drop frame idx is armed in its place. Returns the frame armed. */
-TRLX_Frame *Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f, UInt32 field, UInt32 idx);
+/* At the first descriptor of a set: the frame of *rec whose field `field`
+ * the set programs. A host frame is read once more and checked; the
+ * checked copy's addresses go to armAddr, its run-time record into *rec,
+ * and the frame is the hardware's. A refused frame goes back to the host
+ * (below) and drop frame idx takes its place in *rec (with its slot). */
+void Jorv_captArmFrame(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, Jorv_StreamRec *rec, UInt32 field, UInt32 idx);
 /* A host frame refused after queue: through its stream's full queue as not
- * captured (time stamp 0), or back to the empty queue when that is full. */
-void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, TRLX_Frame *f);
+ * captured (time stamp 0), or back to the empty queue when that is full;
+ * *rec is left empty. */
+void Jorv_captGiveBack(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, Jorv_StreamRec *rec);
 /* Answers written into a host frame (nothing for a drop frame) and into
  * the run-time and sub-frame records its armed copy named (NULL: none). */
 void Jorv_captAnswerStamp(TRLX_Frame *f, UInt32 timeStamp);
@@ -572,6 +577,9 @@ Int32 Jorv_captWriteFrameList(TRLX_FrameList *list, const TRLX_FrameList *answer
 /* ------------------------------------------------------------ streaming */
 
 Int32 Jorv_captTskUpdateList(void);
+/* Stop's hand-back: every frame the hardware held goes back to its
+ * channel's empty queue (the driver's own are left behind); none is the
+ * hardware's after it. */
 Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj);
 Int32 Jorv_captQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId);
 Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 streamId, UInt32 timeout);
@@ -580,8 +588,9 @@ Int32 Jorv_captFlush(Tdrv_Handle handle, TRLX_FrameList *frameList);
  * is created (false: it is free or being deleted) and leaves them when done. */
 bool Jorv_captEnterQueues(Jorv_CaptObj *pObj);
 void Jorv_captLeaveQueues(Jorv_CaptObj *pObj);
-/* Moves a queue's frames to the end of an answer in firmware memory. */
-Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList);
+/* Gives a queue's frames back to the host at the end of an answer in
+ * firmware memory (the driver's own records are left out). */
+Int32 Jorv_captDequeueFromQueToFrameList(Jorv_StreamQue *queHandle, TRLX_FrameList *frameList);
 Int32 Jorv_captStart(Tdrv_Handle handle);
 Int32 Jorv_captStop(Tdrv_Handle handle);
 Int32 Jorv_captStopList(Jorv_CaptObj *pObj);

@@ -30,8 +30,6 @@ constexpr UInt32 kSkipPeriod = 30U;
  * only the later programming is examined. */
 constexpr UInt32 kReprogrammed = 2U;
 
-bool isDrop(const TRLX_Frame *f) { return Jorv_captIsDropFrame(f); }
-
 Jorv_CaptObj *const kGlobal = reinterpret_cast<Jorv_CaptObj *>(static_cast<uintptr_t>(JORV_CAPT_GLOBAL_HANDLE));
 
 /* The instance a handle names for queue, dequeue and flush: *own NULL for
@@ -42,21 +40,28 @@ bool handleOf(Tdrv_Handle handle, Jorv_CaptObj **own)
     return (kGlobal == handle) || (NULL != *own);
 }
 
+TRLX_Frame *frameOf(const Jorv_StreamRec &r) { return static_cast<TRLX_Frame *>(r.buf); }
+
+bool isHost(const Jorv_StreamRec &r) { return TRUE == Jorv_streamIsHost(&r); }
+
+/* A place that holds a frame (a host frame or a drop frame). */
+bool holds(const Jorv_StreamRec &r) { return JORV_STREAM_FREE != r.state; }
+
 /* Back to the channel's empty queue; it always has room (see above). */
-void toEmpty(Jorv_CaptChObj *ch, TRLX_Frame *f)
+void toEmpty(Jorv_CaptChObj *ch, Jorv_StreamRec *rec)
 {
-    const Int32 st = JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT);
-    JORV_assert(TRLX_SOK == st);
+    const Bool st = Jorv_streamQuePut(&ch->emptyQue, rec);
+    JORV_assert(TRUE == st);
 }
 
 /* A finished host frame to the stream's full queue; one that does not fit
  * waits in the empty queue for reuse. */
-void toFull(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, TRLX_Frame *f)
+void toFull(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, Jorv_StreamRec *rec)
 {
-    if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], f, JORVUTILS_QUE_NO_WAIT)) {
+    if (TRUE != Jorv_streamQuePut(&pObj->fullQue[stream], rec)) {
         ch->droppedFrameCount++;
         ch->captureFrameCount--;
-        toEmpty(ch, f);
+        toEmpty(ch, rec);
     }
 }
 
@@ -106,30 +111,27 @@ void writeRtParams(const Jorv_CaptChObj *ch, Ptr rt)
 }
 
 /* The error route of frame storage. */
-void errorRoute(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, TRLX_Frame *f)
+void errorRoute(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, Jorv_StreamRec *rec)
 {
     if (0U != pObj->returnErrFrm) {
-        if (TRLX_SOK == JorvUtils_quePut(&pObj->fullQue[stream], f, JORVUTILS_QUE_NO_WAIT)) {
+        if (TRUE == Jorv_streamQuePut(&pObj->fullQue[stream], rec)) {
             return;
         }
     }
-    toEmpty(ch, f);
+    toEmpty(ch, rec);
 }
 
 /* ---------------------------------------------------------- field storage */
 
 void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
 {
-    Ptr taken = NULL;
-    if (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &taken, 2U, JORVUTILS_QUE_NO_WAIT)) {
-        TRLX_Frame *f = static_cast<TRLX_Frame *>(taken);
-        /* The driver's own record of the frame's slot. */
-        Ptr slotPtr = NULL;
-        Ptr rt = NULL;
-        (void)JorvUtils_queGet(&ch->tmpSlotQue, &slotPtr, 1U, JORVUTILS_QUE_NO_WAIT);
-        (void)JorvUtils_queGet(&ch->tmpRtQue, &rt, 1U, JORVUTILS_QUE_NO_WAIT);
-        UInt8 *slot = static_cast<UInt8 *>(slotPtr);
-        const bool drop = isDrop(f);
+    Jorv_StreamRec taken = Jorv_streamNone();
+    /* The newest stays: a frame is finished two consumed sets after the
+     * hardware took it. */
+    if ((Jorv_streamQueCount(&ch->tmpQue) >= 2U) &&
+        (TRUE == Jorv_streamQueGet(&ch->tmpQue, &taken, JORV_STREAM_NO_WAIT))) {
+        TRLX_Frame *f = frameOf(taken);
+        UInt8 *slot = static_cast<UInt8 *>(taken.slot);
         Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
         if (NULL != slot) {
             UInt32 fid = 0U;
@@ -139,20 +141,18 @@ void completeField(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const 
                 ch->lastFrameFid = 1U - (ch->lastFrameFid & 1U);
             }
         }
-        if (drop) {
+        if (!isHost(taken)) {
             ch->droppedFrameCount++;
         } else {
             Jorv_captAnswerFid(f, ch->lastFrameFid);
-            writeRtParams(ch, rt);
+            writeRtParams(ch, taken.rt);
             ch->captureFrameCount++;
-            toFull(pObj, stream, ch, f);
+            toFull(pObj, stream, ch, &taken);
         }
         sizeStatistics(ch);
     }
-    Int32 st = JorvUtils_quePut(&ch->tmpQue, ch->pTmpFrame, JORVUTILS_QUE_NO_WAIT);
-    st |= JorvUtils_quePut(&ch->tmpSlotQue, ch->curSlot, JORVUTILS_QUE_NO_WAIT);
-    st |= JorvUtils_quePut(&ch->tmpRtQue, ch->curRt, JORVUTILS_QUE_NO_WAIT);
-    JORV_assert(TRLX_SOK == st);
+    const Bool st = Jorv_streamQuePut(&ch->tmpQue, &ch->tmpFrame);
+    JORV_assert(TRUE == st);
 }
 
 void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
@@ -160,29 +160,25 @@ void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDe
     const UInt32 i = p->vChannelIdx & 1U;
     const bool newFrame = (ch->vChannelNum <= 1U) || (1U == ch->vChannelRecv);
     const UInt32 idx = ch->writeDescIdx[i];
-    if (0U != (ch->frameSkipMask & (1U << ch->frameCount))) {
-        ch->pTmpFrame = &ch->dropFrame[idx];
-    } else if (newFrame) {
-        Ptr next = NULL;
-        ch->pTmpFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
-                            ? static_cast<TRLX_Frame *>(next) : &ch->dropFrame[idx];
-    }
-    if (newFrame) {
-        /* The host may have changed the frame since it was queued: its
-         * checked copy is what the set's descriptors receive. */
-        ch->pTmpFrame = Jorv_captArmFrame(pObj, ch, ch->pTmpFrame, 0U, idx);
-        ch->curRt = ch->armRt;
-    }
     UInt8 *slot = ch->writeDescAddr[i][idx];
     ch->writeDescIdx[i] = (idx + 1U) % JORV_CAPT_WB_SLOTS;
     if (newFrame) {
-        ch->curSlot = slot;
+        /* A skipped field, or none queued: the drop frame of the slot. */
+        JORV_assert(!holds(ch->tmpFrame));
+        ch->tmpFrame = Jorv_streamOwn(&ch->dropFrame[idx]);
+        if (0U == (ch->frameSkipMask & (1U << ch->frameCount))) {
+            (void)Jorv_streamQueGet(&ch->emptyQue, &ch->tmpFrame, JORV_STREAM_NO_WAIT);
+        }
+        /* The host may have changed the frame since it was queued: its
+         * checked copy is what the set's descriptors receive. */
+        Jorv_captArmFrame(pObj, ch, &ch->tmpFrame, 0U, idx);
+        ch->tmpFrame.slot = slot;
     }
     JorvHal_vpdmaInvalidateRecord(slot);
     if (newFrame && (1U == ch->isSubFrameEnabled)) {
         /* None free (fields whose end never came, after a port reset):
          * the buffer is captured all the same, without sub-frames. */
-        if (NULL == Jorv_captVipSubFrameAddQObj(ch, ch->pTmpFrame, ch->armRt, ch->armInfo)) {
+        if (NULL == Jorv_captVipSubFrameAddQObj(ch, frameOf(ch->tmpFrame), ch->tmpFrame.rt, ch->armInfo)) {
             pObj->subFrameQObjMissCount++;
         }
     }
@@ -191,30 +187,22 @@ void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDe
 
 /* ---------------------------------------------------------- frame storage */
 
-/* When the latest re-arm gave pNxtFrame its bottom field, the next frame is
+/* When the latest re-arm gave nxtFrame its bottom field, the next frame is
  * taken; a frame still examined then never finished. */
 void advanceFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch)
 {
     if (1U != ch->programmedFid) {
         return;
     }
-    if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
-        errorRoute(pObj, stream, ch, ch->pPrevFrame);
-        ch->pPrevFrame = NULL;
+    if (isHost(ch->prevFrame)) {
+        errorRoute(pObj, stream, ch, &ch->prevFrame);
     }
-    ch->pPrevFrame = ch->pNxtFrame;
-    ch->prevSlot = ch->nxtSlot;
-    ch->prevRt = ch->nxtRt;
-    ch->nxtSlot = NULL;
-    ch->nxtRt = NULL;
-    ch->evenFieldCaptured = 0U;
+    ch->prevFrame = ch->nxtFrame;
     for (UInt32 k = 0U; k < ch->vChannelNum; k++) {
         ch->writeDescIdx[k] = (ch->writeDescIdx[k] + 1U) % JORV_CAPT_WB_SLOTS;
     }
-    Ptr next = NULL;
-    ch->pNxtFrame = (TRLX_SOK == JorvUtils_queGet(&ch->emptyQue, &next, 1U, JORVUTILS_QUE_NO_WAIT))
-                        ? static_cast<TRLX_Frame *>(next)
-                        : &ch->dropFrame[ch->writeDescIdx[ch->vChannelNum - 1U]];
+    ch->nxtFrame = Jorv_streamOwn(&ch->dropFrame[ch->writeDescIdx[ch->vChannelNum - 1U]]);
+    (void)Jorv_streamQueGet(&ch->emptyQue, &ch->nxtFrame, JORV_STREAM_NO_WAIT);
 }
 
 void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDescParseInfo *p)
@@ -222,13 +210,14 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
     if (1U != ch->vChannelRecv) {
         return;
     }
-    TRLX_Frame *f = (NULL != ch->pPrevFrame) ? ch->pPrevFrame : ch->pNxtFrame;
-    if (NULL == f) {
+    const Jorv_StreamRec *r = holds(ch->prevFrame) ? &ch->prevFrame : &ch->nxtFrame;
+    if (!holds(*r)) {
         return;
     }
-    UInt8 *slot = (NULL != ch->pPrevFrame) ? ch->prevSlot : ch->nxtSlot;
-    Ptr rt = (NULL != ch->pPrevFrame) ? ch->prevRt : ch->nxtRt;
-    const bool drop = isDrop(f);
+    TRLX_Frame *f = frameOf(*r);
+    UInt8 *slot = static_cast<UInt8 *>(r->slot);
+    const Ptr rt = r->rt;
+    const bool drop = !isHost(*r);
     Jorv_captAnswerStamp(f, ch->lastFrameTimestamp);
     ch->expectedFid = ch->programmedField[ch->expectedDescSet & 1U];
     if (kReprogrammed == ch->expectedFid) {
@@ -258,26 +247,25 @@ void putCaptFrm(Jorv_CaptObj *pObj, UInt32 stream, Jorv_CaptChObj *ch, const Jor
     }
     bool captured = false;
     if ((1U == ch->expectedFid) && (1U == ch->curFid)) {
-        if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
+        if (isHost(ch->prevFrame)) {
             if (1U == ch->evenFieldCaptured) {
-                if (TRLX_SOK != JorvUtils_quePut(&pObj->fullQue[stream], ch->pPrevFrame, JORVUTILS_QUE_NO_WAIT)) {
+                if (TRUE != Jorv_streamQuePut(&pObj->fullQue[stream], &ch->prevFrame)) {
                     ch->droppedFrameCount++;
-                    toEmpty(ch, ch->pPrevFrame);
+                    toEmpty(ch, &ch->prevFrame);
                 } else {
                     captured = true;
                 }
             } else {
-                errorRoute(pObj, stream, ch, ch->pPrevFrame);
+                errorRoute(pObj, stream, ch, &ch->prevFrame);
             }
         }
-        ch->pPrevFrame = NULL;
+        ch->prevFrame = Jorv_streamNone();
         ch->evenFieldCaptured = 0U;
     } else if ((0U == ch->expectedFid) && (0U == ch->curFid)) {
         ch->evenFieldCaptured = 1U;
         captured = true;
-    } else if ((1U == ch->expectedFid) && (NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
-        errorRoute(pObj, stream, ch, ch->pPrevFrame);
-        ch->pPrevFrame = NULL;
+    } else if ((1U == ch->expectedFid) && isHost(ch->prevFrame)) {
+        errorRoute(pObj, stream, ch, &ch->prevFrame);
         /* Its top field says nothing about the next frame's. */
         ch->evenFieldCaptured = 0U;
     } else if (0U == ch->expectedFid) {
@@ -300,7 +288,6 @@ void updateFrm(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDesc
     if (1U == ch->vChannelRecv) {
         ch->programmedField[ch->expectedDescSet & 1U] = before;
     }
-    ch->pTmpFrame = ch->pNxtFrame;
     ch->programmedFid = 1U - (ch->curFid & 1U);
     /* The top field of the same frame again: its write-back entry will hold
      * this field, not the one programmed before. */
@@ -312,19 +299,11 @@ void updateFrm(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDesc
     }
     if (first) {
         /* The frame read and checked once more for the field it receives. */
-        TRLX_Frame *armed = Jorv_captArmFrame(pObj, ch, ch->pNxtFrame, ch->programmedFid, ch->writeDescIdx[i]);
-        if (armed != ch->pNxtFrame) {
-            if (ch->pPrevFrame == ch->pNxtFrame) {
-                ch->pPrevFrame = NULL;
-            }
-            ch->pNxtFrame = armed;
-        }
-        ch->pTmpFrame = ch->pNxtFrame;
-        ch->nxtRt = ch->armRt;
+        Jorv_captArmFrame(pObj, ch, &ch->nxtFrame, ch->programmedFid, ch->writeDescIdx[i]);
     }
     UInt8 *slot = ch->writeDescAddr[i][ch->writeDescIdx[i]];
     if (1U == ch->vChannelRecv) {
-        ch->nxtSlot = slot;
+        ch->nxtFrame.slot = slot;
     }
     UInt8 *wb = slot + 32U * ch->vChannelNum * ch->programmedFid;
     /* Every entry handed to the hardware is invalidated first. */
@@ -341,7 +320,7 @@ void deliver(Jorv_CaptObj *pObj)
     }
     bool any = false;
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
-        any = any || (0U == JorvUtils_queIsEmpty(&pObj->fullQue[s]));
+        any = any || (0U != Jorv_streamQueCount(&pObj->fullQue[s]));
     }
     if ((0U == pObj->createArgs.periodicCallbackEnable) && !any) {
         return;
@@ -349,11 +328,11 @@ void deliver(Jorv_CaptObj *pObj)
     if (0U != pObj->oneCallBackPerFrm) {
         bool moved = false;
         for (UInt32 s = 0U; s < pObj->numStream; s++) {
-            Ptr f = NULL;
-            if ((pObj->fullQue1[s].count < pObj->fullQue1[s].maxElements) &&
-                (TRLX_SOK == JorvUtils_queGet(&pObj->fullQue[s], &f, 1U, JORVUTILS_QUE_NO_WAIT))) {
-                const Int32 st = JorvUtils_quePut(&pObj->fullQue1[s], f, JORVUTILS_QUE_NO_WAIT);
-                JORV_assert(TRLX_SOK == st);
+            Jorv_StreamRec f = Jorv_streamNone();
+            if ((Jorv_streamQueCount(&pObj->fullQue1[s]) < pObj->fullQue1[s].maxCount) &&
+                (TRUE == Jorv_streamQueGet(&pObj->fullQue[s], &f, JORV_STREAM_NO_WAIT))) {
+                const Bool st = Jorv_streamQuePut(&pObj->fullQue1[s], &f);
+                JORV_assert(TRUE == st);
                 moved = true;
             }
         }
@@ -471,34 +450,20 @@ Int32 Jorv_captTskMvDescTempToEmpty(Jorv_CaptObj *pObj)
     for (UInt32 c = 0U; c < pObj->numCh; c++) {
         for (UInt32 s = 0U; s < pObj->numStream; s++) {
             Jorv_CaptChObj *ch = &pObj->chObj[s][c];
-            Ptr f = NULL;
-            Ptr slot = NULL;
-            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpSlotQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
-            }
-            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpRtQue, &slot, 1U, JORVUTILS_QUE_NO_WAIT)) {
-            }
-            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &f, 1U, JORVUTILS_QUE_NO_WAIT)) {
-                JORV_assert(NULL != f);
-                if ((NULL != f) && !isDrop(static_cast<TRLX_Frame *>(f))) {
-                    toEmpty(ch, static_cast<TRLX_Frame *>(f));
+            Jorv_StreamRec r = Jorv_streamNone();
+            while (TRUE == Jorv_streamQueGet(&ch->tmpQue, &r, JORV_STREAM_NO_WAIT)) {
+                if (isHost(r)) {
+                    toEmpty(ch, &r);
                 }
             }
-            if (TRLX_BUF_FMT_FIELD == ch->frameCapture) {
-                if ((NULL != ch->pTmpFrame) && !isDrop(ch->pTmpFrame)) {
-                    toEmpty(ch, ch->pTmpFrame);
+            Jorv_StreamRec *const places[] = {&ch->tmpFrame, &ch->prevFrame, &ch->nxtFrame};
+            for (Jorv_StreamRec *held : places) {
+                if (isHost(*held)) {
+                    toEmpty(ch, held);
                 }
-            } else {
-                if ((NULL != ch->pPrevFrame) && !isDrop(ch->pPrevFrame)) {
-                    toEmpty(ch, ch->pPrevFrame);
-                }
-                if ((NULL != ch->pNxtFrame) && (ch->pNxtFrame != ch->pPrevFrame) && !isDrop(ch->pNxtFrame)) {
-                    toEmpty(ch, ch->pNxtFrame);
-                }
+                *held = Jorv_streamNone();
             }
-            /* Held no more: a later stop or flush must not return them twice. */
-            ch->pTmpFrame = &ch->dropFrame[0];
-            ch->pPrevFrame = NULL;
-            ch->pNxtFrame = NULL;
+            ch->tmpFrame = Jorv_streamOwn(&ch->dropFrame[0]);
         }
     }
     return TRLX_SOK;
@@ -544,8 +509,8 @@ bool takeFrame(Jorv_CaptObj *pObj, UInt32 lch, UInt32 streamId, const TRLX_Frame
         return false;
     }
     /* At most 16 waiting: the rest of the queue's room is for hand-backs. */
-    return (ch->emptyQue.count < JORV_CAPT_FRAMES_PER_CH) &&
-           (TRLX_SOK == JorvUtils_quePut(&ch->emptyQue, f, JORVUTILS_QUE_NO_WAIT));
+    return (Jorv_streamQueCount(&ch->emptyQue) < JORV_CAPT_FRAMES_PER_CH) &&
+           (TRUE == Jorv_streamAccept(&ch->emptyQue, f));
 }
 
 } // namespace
@@ -650,7 +615,7 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     TRLX_FrameList answer;
     answer.numFrames = 0U;
     Int32 result = TRLX_SOK;
-    Int32 wait = (0xFFFFFFFFU == timeout) ? JORVUTILS_QUE_WAIT_FOREVER : static_cast<Int32>(timeout & 0x7FFFFFFFU);
+    Int32 wait = (0xFFFFFFFFU == timeout) ? JORV_STREAM_WAIT_FOREVER : static_cast<Int32>(timeout & 0x7FFFFFFFU);
     for (UInt32 inst = 0U; inst < JORV_CAPT_INST_MAX; inst++) {
         Jorv_CaptObj *pObj = &gJorv_captCommonObj.captureObj[inst];
         if ((NULL != own) && (own != pObj)) {
@@ -665,15 +630,16 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
         if (streamId >= pObj->numStream) {
             result = TRLX_EFAIL;
         }
-        JorvUtils_QueHandle *q = (0U != pObj->oneCallBackPerFrm) ? &pObj->fullQue1[streamId] : &pObj->fullQue[streamId];
+        Jorv_StreamQue *q = (0U != pObj->oneCallBackPerFrm) ? &pObj->fullQue1[streamId] : &pObj->fullQue[streamId];
         while (TRLX_SOK == result) {
-            Ptr f = NULL;
-            const Int32 st = JorvUtils_queGet(q, &f, 1U, wait);
-            wait = JORVUTILS_QUE_NO_WAIT;
-            if (TRLX_SOK != st) {
+            Jorv_StreamRec f = Jorv_streamNone();
+            const Bool got = Jorv_streamQueGet(q, &f, wait);
+            wait = JORV_STREAM_NO_WAIT;
+            if (TRUE != got) {
                 break;
             }
-            answer.frames[answer.numFrames++] = static_cast<TRLX_Frame *>(f);
+            /* Back to the host: the frame is no longer the driver's. */
+            answer.frames[answer.numFrames++] = static_cast<TRLX_Frame *>(Jorv_streamGiveBack(&pObj->frames, &f));
             if ((answer.numFrames >= TRLX_MAX_TRLV_FRAME_PTR) || (0U != pObj->oneCallBackPerFrm)) {
                 break;
             }
@@ -684,15 +650,16 @@ Int32 Jorv_captDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     return result;
 }
 
-Int32 Jorv_captDequeueFromQueToFrameList(JorvUtils_QueHandle *queHandle, TRLX_FrameList *frameList)
+Int32 Jorv_captDequeueFromQueToFrameList(Jorv_StreamQue *queHandle, TRLX_FrameList *frameList)
 {
     while (frameList->numFrames < TRLX_MAX_TRLV_FRAME_PTR) {
-        Ptr f = NULL;
-        if (TRLX_SOK != JorvUtils_queGet(queHandle, &f, 1U, JORVUTILS_QUE_NO_WAIT)) {
+        Jorv_StreamRec f = Jorv_streamNone();
+        if (TRUE != Jorv_streamQueGet(queHandle, &f, JORV_STREAM_NO_WAIT)) {
             break;
         }
-        if ((NULL != f) && !isDrop(static_cast<TRLX_Frame *>(f))) {
-            frameList->frames[frameList->numFrames++] = static_cast<TRLX_Frame *>(f);
+        if (isHost(f)) {
+            frameList->frames[frameList->numFrames++] =
+                static_cast<TRLX_Frame *>(Jorv_streamGiveBack(queHandle->stream, &f));
         }
     }
     return TRLX_SOK;
@@ -859,6 +826,8 @@ Int32 Jorv_captStopList(Jorv_CaptObj *pObj)
         Jcore_vipResetPort(&pObj->resObj, FALSE);
     }
     (void)Jorv_captTskMvDescTempToEmpty(pObj);
+    /* Every frame the instance holds is the host's to take back now. */
+    JORV_assert(0U == Jorv_streamCount(&pObj->frames, JORV_STREAM_ACTIVE));
     pObj->state = JORV_CAPT_STATE_STOPPED;
     /* The last instance to stop stops the list clock: the list task then
      * sleeps until the next start. */

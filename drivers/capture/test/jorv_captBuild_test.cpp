@@ -41,7 +41,8 @@ TEST_F(CaptBuild, FieldStorageSlotsSitInTheBanksAtTheDescriptorsPositions)
         EXPECT_EQ(bank + 32, ch->writeDescAddr[1][k]);
         EXPECT_EQ(JORV_CAPT_DROP_FRAME_CHANNEL, ch->dropFrame[k].channelNum);
     }
-    EXPECT_EQ(&ch->dropFrame[0], ch->pTmpFrame);
+    EXPECT_EQ(&ch->dropFrame[0], ch->tmpFrame.buf);
+    EXPECT_EQ(JORV_STREAM_OWN, ch->tmpFrame.state) << "the driver's own, not the host's";
     EXPECT_EQ(o->instanceId * 64u, gJorv_captLmObj.vChannelInfo[ch->vChannelId[1]].vChannel2lChannelMap);
     EXPECT_EQ(1u, gJorv_captLmObj.vChannelInfo[ch->vChannelId[1]].vChannel2vChannelIdxMap);
 }
@@ -97,8 +98,8 @@ TEST_F(CaptBuild, FrameStorageWithAnEmptyQueueArmsDropFrameZeroTwice)
         ch->vChannelRecv = 0;
     }
     EXPECT_EQ(3u, ch->frameCaptureState);
-    EXPECT_EQ(&ch->dropFrame[0], ch->pPrevFrame);
-    EXPECT_EQ(&ch->dropFrame[0], ch->pNxtFrame);
+    EXPECT_EQ(&ch->dropFrame[0], ch->prevFrame.buf);
+    EXPECT_EQ(&ch->dropFrame[0], ch->nxtFrame.buf);
 }
 
 TEST_F(CaptBuild, AnUnbalancedTwoPlanePostIsPostedAgain)

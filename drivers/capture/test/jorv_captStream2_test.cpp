@@ -272,19 +272,20 @@ TEST_F(CaptSteps, AFourTwoZeroChromaPlaneReadFirstReportsTwiceItsLinesRgbDoesNot
         ASSERT_TRUE(sim::runInTask([&] {
             (void)Jorv_captLmLock();
             /* Held: f[0] (its slot written) oldest, then f[1]. */
-            Ptr dummy = NULL;
-            while (TRLX_SOK == JorvUtils_queGet(&ch->tmpQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT)) {
-                (void)JorvUtils_queGet(&ch->tmpSlotQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
-                (void)JorvUtils_queGet(&ch->tmpRtQue, &dummy, 1, JORVUTILS_QUE_NO_WAIT);
+            Jorv_StreamRec held[2] = {capttest::takeRecord(ch, f[0]), capttest::takeRecord(ch, f[1])};
+            Jorv_StreamRec own = Jorv_streamNone();
+            while (TRUE == Jorv_streamQueGet(&ch->tmpQue, &own, JORV_STREAM_NO_WAIT)) {
+                EXPECT_EQ(JORV_STREAM_OWN, own.state) << "only drop frames besides";
             }
             UInt8 *slot = ch->writeDescAddr[c.plane][5];
             hardwareWrote(slot, o->listAddr + 32 * c.plane, ch->vChannelId[c.plane], 0, 360, c.lines);
-            (void)JorvUtils_quePut(&ch->tmpQue, f[0], JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpSlotQue, slot, JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[0], JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpQue, f[1], JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpSlotQue, NULL, JORVUTILS_QUE_NO_WAIT);
-            (void)JorvUtils_quePut(&ch->tmpRtQue, rts[1], JORVUTILS_QUE_NO_WAIT);
+            for (UInt32 k = 0; k < 2; k++) {
+                ASSERT_EQ(f[k], held[k].buf);
+                held[k].slot = (0 == k) ? slot : NULL;
+                held[k].rt = rts[k];
+                Jorv_streamMove(&o->frames, &held[k], JORV_STREAM_ACTIVE);
+                ASSERT_EQ(TRUE, Jorv_streamQuePut(&ch->tmpQue, &held[k]));
+            }
             ch->vChannelRecv = 0;
             o->descMask = 1u << c.plane;
             (void)Jorv_captTskUpdateList();
@@ -379,9 +380,10 @@ TEST_F(CaptFrames, AFieldReportedOppositeToTheExpectedOneReprogramsTheOtherField
         /* The descriptor now carries the field opposite to the reported one:
          * the field the re-arm before carried, not the next in turn. */
         const UInt32 other = 1 - ch.curFid;
-        EXPECT_EQ(Jorv_ptrToAddr(ch.pNxtFrame->addr[other][0]), w[2]);
+        EXPECT_EQ(Jorv_ptrToAddr(static_cast<const TRLX_Frame *>(ch.nxtFrame.buf)->addr[other][0]), w[2]);
         EXPECT_EQ(fieldArmed(armedBefore), fieldArmed(w[2])) << "the same field again, not the next in turn";
-        EXPECT_EQ(Jorv_ptrToAddr(ch.nxtSlot + 32 * other), w[4] & ~0x1Fu) << "and its write-back entry";
+        EXPECT_EQ(Jorv_ptrToAddr(static_cast<const UInt8 *>(ch.nxtFrame.slot) + 32 * other), w[4] & ~0x1Fu)
+            << "and its write-back entry";
         EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
         (void)dequeue(o);
         (void)flush(o);
@@ -401,7 +403,7 @@ TEST_F(CaptFrames, ABottomFieldWithoutItsTopReachesTheHostOnlyWithReturnErrFrm)
         std::vector<TRLX_Frame *> got = dequeue(o);
         ASSERT_FALSE(got.empty()) << "regular frames first";
         sim::vipInput().source(0).stopped = true;
-        TRLX_Frame *p = ch->pPrevFrame;
+        TRLX_Frame *p = static_cast<TRLX_Frame *>(ch->prevFrame.buf);
         ASSERT_NE(nullptr, p);
         ASSERT_NE(JORV_CAPT_DROP_FRAME_CHANNEL, p->channelNum);
         /* The next set examines p's bottom field, which the hardware wrote,
@@ -410,7 +412,8 @@ TEST_F(CaptFrames, ABottomFieldWithoutItsTopReachesTheHostOnlyWithReturnErrFrm)
             (void)Jorv_captLmLock();
             ch->evenFieldCaptured = 0;
             ch->programmedField[ch->expectedDescSet] = 1;
-            hardwareWrote(ch->prevSlot + 32, o->listAddr, ch->vChannelId[0], 1, kPitch / 2, kLines);
+            hardwareWrote(static_cast<UInt8 *>(ch->prevFrame.slot) + 32, o->listAddr, ch->vChannelId[0], 1, kPitch / 2,
+                          kLines);
             ch->vChannelRecv = 0;
             o->descMask = 1;
             (void)Jorv_captTskUpdateList();
@@ -483,6 +486,156 @@ TEST_F(CaptFrames, FramesKeepComingAfterARepeatedOrLostFieldAndWhicheverFieldCom
         (void)flush(o);
         EXPECT_EQ(TRLX_SOK, del(o));
     }
+}
+
+/* Whatever the stream meets (field or frame storage, a lost or repeated
+ * field, a frame the host spoils while it waits), every frame the host
+ * queued comes back exactly once, by dequeue or by flush. The instance
+ * counts the frames it holds all along; after a stop the hardware has
+ * none, and once all came back it holds none. */
+TEST_F(CaptFrames, EveryQueuedFrameComesBackExactlyOnceAndTheInstanceCountsWhatItHolds)
+{
+    constexpr UInt32 kLost = sim::VipInputModel::kLostField;
+    struct Case {
+        const char *name;
+        bool frames;
+        UInt32 returnErr;
+        std::vector<UInt32> fids;
+        bool spoil;
+    } cases[] = {
+        {"field storage", false, 0, {}, false},
+        {"field storage, a frame spoiled while it waits", false, 0, {}, true},
+        {"frame storage, a lost field", true, 0, {0, 1, 0, 1, 0, 1, kLost, 1, 0, 1, 0, 1}, false},
+        {"frame storage returning error frames, a repeated field, a spoiled frame", true, 1,
+         {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Jorv_CaptObj *o = nullptr;
+        std::vector<TRLX_Frame *> queued;
+        if (c.frames) {
+            o = startFrames(c.fids, c.returnErr);
+            queued = frames_;
+        } else {
+            sim::vipInput().reset();
+            o = make();
+            queued = queue(o, 16);
+            sim::vipInput().setSource(0, source());
+            start(o);
+        }
+        const Jorv_CaptChObj &ch = o->chObj[0][0];
+        std::vector<TRLX_Frame *> back;
+        for (UInt32 set = 0; set < 24; set++) {
+            if (c.frames) {
+                nextSet(ch);
+            } else {
+                (void)step();
+            }
+            if (c.spoil && (2 == set)) {
+                queued[8]->addr[0][0] = NULL; /* still waiting, armed within the run */
+            }
+            /* The host queues again what it got back (a spoiled frame is refused). */
+            const std::vector<TRLX_Frame *> got = dequeue(o);
+            back.insert(back.end(), got.begin(), got.end());
+            if (!got.empty()) {
+                TRLX_FrameList *q = list();
+                for (TRLX_Frame *f : got) {
+                    q->frames[q->numFrames++] = f;
+                }
+                (void)inTask([&] { return Jorv_captQueue(o, q, 0); });
+                for (UInt32 i = 0; i < q->numFrames; i++) {
+                    if (nullptr == q->frames[i]) {
+                        queued.push_back(got[i]);
+                    }
+                }
+            }
+            ASSERT_EQ(queued.size() - back.size(), Jorv_streamHeld(&o->frames)) << "set " << set;
+        }
+        EXPECT_GT(back.size(), 4u) << "frames came back while it ran";
+        if (c.spoil) {
+            EXPECT_TRUE(capttest::printed("no longer valid"));
+        }
+        EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+        EXPECT_EQ(0u, Jorv_streamCount(&o->frames, JORV_STREAM_ACTIVE)) << "the hardware has none";
+        EXPECT_EQ(queued.size() - back.size(), Jorv_streamHeld(&o->frames));
+        for (const std::vector<TRLX_Frame *> &more : {dequeue(o), flush(o)}) {
+            back.insert(back.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(0u, Jorv_streamHeld(&o->frames));
+        std::sort(queued.begin(), queued.end());
+        std::sort(back.begin(), back.end());
+        EXPECT_EQ(queued, back) << "each queue of a frame, one return";
+        sim::clearSystemPrint();
+        EXPECT_EQ(TRLX_SOK, del(o));
+        EXPECT_FALSE(capttest::printed("not taken back"));
+    }
+}
+
+/* A frame the host queued twice and spoiled between its two turns: the
+ * second turn is refused and comes back at once; the first, programmed
+ * while it was valid, is still finished. Two queues, two returns. */
+TEST_F(CaptFrames, AFrameQueuedTwiceAndSpoiledBetweenItsTurnsComesBackTwice)
+{
+    sim::vipInput().reset();
+    Jorv_CaptObj *o = make();
+    Jorv_CaptStorageParams *sp = sim::host::allocRecord<Jorv_CaptStorageParams>();
+    memset(sp, 0, sizeof(*sp));
+    sp->bufferFmt = TRLX_BUF_FMT_FRAME;
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captSetStorageFmt(o, sp); }));
+    const std::vector<TRLX_Frame *> a = queue(o, 1);
+    const std::vector<TRLX_Frame *> f = queue(o, 1);
+    TRLX_FrameList *again = list();
+    again->frames[0] = f[0];
+    again->numFrames = 1;
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captQueue(o, again, 0); }));
+    start(o);
+    sim::VipInputModel::Source src = source();
+    src.periodTicks = 17;
+    sim::vipInput().setSource(0, src);
+    const Jorv_CaptChObj &ch = o->chObj[0][0];
+    /* Two sets programme a, the third f's top field and the fourth its
+     * bottom field (the first set came with the start): f's second turn
+     * gets its top field next, while the first turn's fields are examined. */
+    for (UInt32 set = 1; set <= 2; set++) {
+        nextSet(ch);
+    }
+    const Ptr top = f[0]->addr[0][0];
+    f[0]->addr[0][0] = NULL;
+    std::vector<TRLX_Frame *> back;
+    for (UInt32 set = 3; set <= 12; set++) {
+        nextSet(ch);
+        const std::vector<TRLX_Frame *> got = dequeue(o);
+        back.insert(back.end(), got.begin(), got.end());
+    }
+    EXPECT_TRUE(capttest::printed("no longer valid"));
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+    for (const std::vector<TRLX_Frame *> &more : {dequeue(o), flush(o)}) {
+        back.insert(back.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(1, std::count(back.begin(), back.end(), a[0]));
+    EXPECT_EQ(2, std::count(back.begin(), back.end(), f[0])) << "each of its turns";
+    f[0]->addr[0][0] = top;
+    EXPECT_EQ(TRLX_SOK, del(o));
+}
+
+/* Delete returns no frame: what the host did not take back is counted in
+ * the log and gone with the instance; a new create holds nothing. */
+TEST_F(CaptSteps, ADeleteTellsOfTheFramesNotTakenBackAndTheNextCreateHoldsNone)
+{
+    Jorv_CaptObj *o = make();
+    (void)queue(o, 3);
+    start(o);
+    for (UInt32 set = 0; set < 6; set++) {
+        (void)step();
+    }
+    EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); }));
+    EXPECT_EQ(3u, Jorv_streamHeld(&o->frames));
+    EXPECT_EQ(TRLX_SOK, del(o));
+    EXPECT_TRUE(capttest::printed(" CAPTURE: delete of instance 0: 3 frames not taken back"));
+    o = make();
+    EXPECT_EQ(0u, Jorv_streamHeld(&o->frames));
+    EXPECT_TRUE(flush(o).empty());
+    EXPECT_TRUE(dequeue(o).empty());
 }
 
 TEST_F(CaptSteps, StartStopDeleteAndFlushByStateAndHandle)
@@ -614,7 +767,7 @@ TEST_F(CaptSteps, ListsThatAreNotHostMemoryAreRefusedAndNoFrameIsLost)
     /* A list in firmware memory is the driver's own (the proxy's copy of a
      * flush's status record). */
     TRLX_Frame *filled = sim::host::allocRecord<TRLX_Frame>();
-    ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], filled, 0));
+    ASSERT_TRUE(capttest::holdFinished(o, 0, filled));
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, &notHost, 0, 0); }));
     ASSERT_EQ(1u, notHost.numFrames);
     EXPECT_EQ(filled, notHost.frames[0]);

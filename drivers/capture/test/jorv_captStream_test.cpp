@@ -292,7 +292,7 @@ TEST_F(CaptStreamRun, AHostThatNeverDequeuesLosesFramesNotTheListTask)
     const UInt32 posts = gJorv_captLmObj.listPostCount;
     runFor(80);
     EXPECT_GE(gJorv_captLmObj.listPostCount - posts, 9u) << "wake-ups keep their period";
-    EXPECT_EQ(16u, o->fullQue[0].count) << "the full queue holds numCh x 16";
+    EXPECT_EQ(16u, Jorv_streamQueCount(&o->fullQue[0])) << "the full queue holds numCh x 16";
     EXPECT_GT(o->chObj[0][0].droppedFrameCount, 0u);
     EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captStop(o); })) << "stop returns";
 }
@@ -428,8 +428,8 @@ TEST_F(CaptStream, DequeueLimitsTimeoutsAndFlushOrder)
     TRLX_FrameList *d = list();
     UInt32 got = 0;
     for (UInt32 i = 0; i < 70; i++) {
-        ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], frames[i], 0)) << i;
-        if (o->fullQue[0].count == 32u) {
+        ASSERT_TRUE(capttest::holdFinished(o, 0, frames[i])) << i;
+        if (Jorv_streamQueCount(&o->fullQue[0]) == 32u) {
             EXPECT_EQ(TRLX_SOK, inTask([&] { return Jorv_captDequeue(o, d, 0, 0); }));
             got += d->numFrames;
         }
@@ -456,7 +456,7 @@ TEST_F(CaptStream, DequeueLimitsTimeoutsAndFlushOrder)
     TRLX_Frame *full = frame(5);
     TRLX_Frame *empty0 = frame(5);
     TRLX_Frame *empty1 = frame(6);
-    ASSERT_EQ(0, JorvUtils_quePut(&o->fullQue[0], full, 0));
+    ASSERT_TRUE(capttest::holdFinished(o, 0, full));
     TRLX_FrameList *q = list();
     q->frames[0] = empty1;
     q->frames[1] = empty0;

@@ -31,6 +31,45 @@ namespace capttest {
 
 inline bool printed(const std::string &text) { return sim::systemPrintText().find(text) != std::string::npos; }
 
+/* A host frame the instance holds as finished, at the tail of stream s's
+ * full queue (as the list task leaves one); false when that is full. */
+inline bool holdFinished(Jorv_CaptObj *o, UInt32 s, TRLX_Frame *f)
+{
+    Jorv_StreamRec r = {f, NULL, NULL, JORV_STREAM_FREE};
+    Jorv_streamMove(&o->frames, &r, JORV_STREAM_QUEUED);
+    if (TRUE == Jorv_streamQuePut(&o->fullQue[s], &r)) {
+        return true;
+    }
+    (void)Jorv_streamGiveBack(&o->frames, &r);
+    return false;
+}
+
+/* The record of host frame f the channel holds (the frame its descriptors
+ * carry, or one in its taken or empty queue), taken out of its place; an
+ * empty record when the channel has none. */
+inline Jorv_StreamRec takeRecord(Jorv_CaptChObj *ch, const TRLX_Frame *f)
+{
+    Jorv_StreamRec found = Jorv_streamNone();
+    if ((ch->tmpFrame.buf == f) && (TRUE == Jorv_streamIsHost(&ch->tmpFrame))) {
+        found = ch->tmpFrame;
+        ch->tmpFrame = Jorv_streamOwn(&ch->dropFrame[0]);
+        return found;
+    }
+    for (Jorv_StreamQue *q : {&ch->tmpQue, &ch->emptyQue}) {
+        const UInt32 n = Jorv_streamQueCount(q);
+        for (UInt32 k = 0; k < n; k++) {
+            Jorv_StreamRec r = Jorv_streamNone();
+            EXPECT_EQ(TRUE, Jorv_streamQueGet(q, &r, JORV_STREAM_NO_WAIT));
+            if ((JORV_STREAM_FREE == found.state) && (r.buf == f) && (TRUE == Jorv_streamIsHost(&r))) {
+                found = r;
+            } else {
+                EXPECT_EQ(TRUE, Jorv_streamQuePut(q, &r));
+            }
+        }
+    }
+    return found;
+}
+
 class CaptTest : public ::testing::Test {
 protected:
     void SetUp() override

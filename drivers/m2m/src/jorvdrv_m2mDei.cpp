@@ -225,7 +225,7 @@ template <typename T> Bool readOpt(const T *host, T *own, JorvMdrv_ReadOnce *ro)
 void readChRec(const Jorv_M2mDeiChParams *host, JorvMdrv_DeiChRec *r, JorvMdrv_ReadOnce *ro)
 {
     memset(r, 0, sizeof(*r));
-    if (TRLX_SOK != JorvMdrv_readOnce(ro, &r->rec, host, static_cast<UInt32>(sizeof(r->rec)))) {
+    if (TRLX_SOK != JorvMdrv_readOnceKept(ro, &r->rec, host, static_cast<UInt32>(sizeof(r->rec)))) {
         return;
     }
     const Jorv_M2mDeiChParams &g = r->rec;
@@ -238,6 +238,11 @@ void readChRec(const Jorv_M2mDeiChParams *host, JorvMdrv_DeiChRec *r, JorvMdrv_R
                        ? TRUE
                        : FALSE;
 }
+
+/* What one create reads of the host, each byte once: every channel record
+ * and the ten records each one may point to (into the channel's copies,
+ * which stay as read). */
+typedef JorvMdrv_ReadOnceStore<11U * JORV_M2M_DEI_MAX_CH_PER_INST, 0U> DeiCreateReads;
 
 } // namespace
 
@@ -264,8 +269,9 @@ Int32 jorvMdrvDeiCheckParams(const Jorv_M2mDeiCreateParams *createPrms, UInt32 i
                       static_cast<unsigned>(Jorv_ptrToAddr(chp)));
         retVal = TRLX_EBADARGS;
     } else {
+        DeiCreateReads reads;
         JorvMdrv_ReadOnce ro;
-        JorvMdrv_readOnceInit(&ro);
+        JorvMdrv_readOnceInit(&ro, &reads);
         for (UInt32 ch = 0u; ch < numRec; ch++) {
             readChRec(&chp[ch], &recs[ch], &ro);
         }

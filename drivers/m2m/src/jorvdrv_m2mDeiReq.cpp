@@ -59,12 +59,26 @@ TRLX_Frame *frameOf(JorvMdrv_DeiFrameCopy &c, UInt32 which)
     return (0u == which) ? &c.in : ((kN1Frame == which) ? &c.fldN1 : &c.out[which - 1u]);
 }
 
+/* What one process-frames reads of the host, each byte once: the process
+ * list, its lists (input, N-1 fields, two outputs), a frame of each list a
+ * position, a position's run-time record and its eight records, and a
+ * sliced channel's input slice record, for the most channels a handle has.
+ * Copies of their own: the lists, the run-time and slice records (the
+ * frames and the eight records are read into the positions' copies, which
+ * stay as read). */
+constexpr UInt32 kMaxLists = 2u + JORVMDRV_DEI_MAX_OUT_LIST;
+typedef JorvMdrv_ReadOnceStore<1u + kMaxLists + (JORV_M2M_DEI_MAX_CH_PER_INST * (kMaxLists + 10u)),
+                               (kMaxLists * sizeof(TRLX_FrameList)) +
+                                   (JORV_M2M_DEI_MAX_CH_PER_INST *
+                                    (sizeof(Jorv_M2mDeiRtParams) + sizeof(TRLX_SubFrameInfo)))>
+    DeiRequestReads;
+
 /* Reads a host frame list once into the request: its count and run-time
  * record, and the frame pointers (the host's frames go back by them). */
-Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames)
+Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames, JorvMdrv_ReadOnce *ro)
 {
     TRLX_FrameList l;
-    if (TRLX_SOK != Jorv_hostReadFrameList(&l, host)) {
+    if (TRLX_SOK != JorvMdrv_readOnce(ro, &l, host, static_cast<UInt32>(sizeof(l)))) {
         JORV_ERRPRINT("EBADARGS: frame list at 0x%08x is not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(host)));
         return TRLX_EBADARGS;
@@ -82,12 +96,12 @@ Int32 takeList(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 ma
 
 /* Reads the list's frames once into the positions' copies (which: where),
  * each whole in host memory with its buffers there too. */
-Int32 takeFrames(const JorvMdrv_DeiListCopy &list, UInt16 frames, UInt32 which)
+Int32 takeFrames(const JorvMdrv_DeiListCopy &list, UInt16 frames, UInt32 which, JorvMdrv_ReadOnce *ro)
 {
     UInt16 k = frames;
     for (UInt32 i = 0u; i < list.numFrames; i++, k = nextCopy(k)) {
         TRLX_Frame *f = frameOf(frameCopy(k), which);
-        if (TRLX_SOK != Jorv_hostReadFrame(f, list.frames[i])) {
+        if (TRLX_SOK != JorvMdrv_readOnceKept(ro, f, list.frames[i], static_cast<UInt32>(sizeof(*f)))) {
             JORV_ERRPRINT("EBADARGS: frame %d at 0x%08x is not in shared memory\n", static_cast<int>(i),
                           static_cast<unsigned>(Jorv_ptrToAddr(list.frames[i])));
             return TRLX_EBADARGS;
@@ -104,14 +118,14 @@ Int32 takeFrames(const JorvMdrv_DeiListCopy &list, UInt16 frames, UInt32 which)
 /* A list of the request, then its frames, as far as the first list's
  * count (the copies taken for it). */
 Int32 takeListAndFrames(const TRLX_FrameList *host, JorvMdrv_DeiListCopy *copy, UInt32 maxFrames, UInt32 count,
-                        UInt16 frames, UInt32 which)
+                        UInt16 frames, UInt32 which, JorvMdrv_ReadOnce *ro)
 {
-    Int32 st = takeList(host, copy, maxFrames);
+    Int32 st = takeList(host, copy, maxFrames, ro);
     if ((TRLX_SOK == st) && (copy->numFrames != count)) {
         JORV_ERRPRINT("Num frames don't match across framelist!!\n");
         st = TRLX_EINVALID_PARAMS;
     }
-    return (TRLX_SOK == st) ? takeFrames(*copy, frames, which) : st;
+    return (TRLX_SOK == st) ? takeFrames(*copy, frames, which, ro) : st;
 }
 
 /* The host's run-time record and its records, read once into *c. */
@@ -157,18 +171,17 @@ void rtView(const JorvMdrv_DeiRtCopy &held, JorvMdrv_DeiRtCopy *v)
 
 /* Each position's run-time records (the frame's, or the list's on the
  * first position) and a sliced channel's slice records, read once. */
-Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy &in, UInt16 frames)
+Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy &in, UInt16 frames,
+                  JorvMdrv_ReadOnce *ro)
 {
     const Bool perCh = (JORV_M2M_DEI_MODE_PER_CHANNEL == hObj->mode) ? TRUE : FALSE;
-    JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    JorvMdrv_readOnceInit(&ro);
     UInt16 k = frames;
     for (UInt32 i = 0u; i < in.numFrames; i++, k = nextCopy(k)) {
         JorvMdrv_DeiFrameCopy &c = frameCopy(k);
         const void *hostRt = perCh ? c.in.perFrameCfg : ((0u == i) ? in.perListCfg : NULL);
         c.rtPresent = FALSE;
         if (NULL != hostRt) {
-            const Int32 st = takeRt(hostRt, &c.rt, &ro);
+            const Int32 st = takeRt(hostRt, &c.rt, ro);
             if (TRLX_SOK != st) {
                 return st;
             }
@@ -180,7 +193,7 @@ Int32 takeRecords(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiListCopy 
         c.answerLines = 0u;
         if ((TRUE == c.sliced) &&
             ((0u == hObj->instObj->numOutListReq) ||
-             (TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
+             (TRLX_SOK != JorvMdrv_readOnce(ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
              !Jorv_hostPtrIsValid(c.out[0].subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
             JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
             return TRLX_EBADARGS;
@@ -971,23 +984,23 @@ namespace {
 /* The request's lists and frames, read once into *stage and its frame
  * copies (given back on failure). */
 Int32 takeRequest(const JorvMdrv_DeiHandleObj *hObj, const TRLX_ProcessList &pl, UInt32 numInLists,
-                  JorvMdrv_DeiQueueObj *stage)
+                  JorvMdrv_DeiQueueObj *stage, JorvMdrv_ReadOnce *ro)
 {
-    Int32 st = takeList(pl.inFrameList[0], &stage->inList, hObj->numCh);
+    Int32 st = takeList(pl.inFrameList[0], &stage->inList, hObj->numCh, ro);
     if (TRLX_SOK == st) {
         stage->frames = JorvMdrv_frameCopyTake(&gJorvMdrvDeiFrameCopies, stage->inList.numFrames);
         if (JORVMDRV_NO_FRAME_COPY == stage->frames) {
             JORV_ERRPRINT("EAGAIN: the frames of waiting requests fill the driver's copies\n");
             return TRLX_EAGAIN;
         }
-        st = takeFrames(stage->inList, stage->frames, 0u);
+        st = takeFrames(stage->inList, stage->frames, 0u, ro);
     }
     const UInt32 n = stage->inList.numFrames;
     if ((TRLX_SOK == st) && (numInLists > 1u)) {
-        st = takeListAndFrames(pl.inFrameList[1], &stage->fldN1List, hObj->numCh, n, stage->frames, kN1Frame);
+        st = takeListAndFrames(pl.inFrameList[1], &stage->fldN1List, hObj->numCh, n, stage->frames, kN1Frame, ro);
     }
     for (UInt32 l = 0u; (TRLX_SOK == st) && (l < pl.numOutLists); l++) {
-        st = takeListAndFrames(pl.outFrameList[l], &stage->outList[l], hObj->numCh, n, stage->frames, 1u + l);
+        st = takeListAndFrames(pl.outFrameList[l], &stage->outList[l], hObj->numCh, n, stage->frames, 1u + l, ro);
     }
     if (TRLX_SOK != st) {
         JORV_ERRPRINT("Error in process list\n");
@@ -1007,7 +1020,7 @@ Int32 takeRequest(const JorvMdrv_DeiHandleObj *hObj, const TRLX_ProcessList &pl,
         }
         seen |= (1u << ch);
     }
-    return takeRecords(hObj, stage->inList, stage->frames);
+    return takeRecords(hObj, stage->inList, stage->frames, ro);
 }
 
 } // namespace
@@ -1023,7 +1036,10 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     /* The process list and everything it points to is the host's: read
      * once into the request and copies, and only those are checked. */
     TRLX_ProcessList pl;
-    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, procList)) {
+    DeiRequestReads reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
+    if (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &pl, procList, static_cast<UInt32>(sizeof(pl)))) {
         JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(procList)));
         return TRLX_EBADARGS;
@@ -1040,7 +1056,7 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     memset(stage.outList, 0, sizeof(stage.outList));
     stage.fldN1List.numFrames = 0u;
     stage.frames = JORVMDRV_NO_FRAME_COPY;
-    Int32 st = takeRequest(hObj, pl, numInLists, &stage);
+    Int32 st = takeRequest(hObj, pl, numInLists, &stage, &ro);
     if (TRLX_SOK != st) {
         JorvMdrv_frameCopyGive(&gJorvMdrvDeiFrameCopies, &stage.frames);
         return st;

@@ -62,48 +62,19 @@ Int32 JorvMdrv_writeArgs(void *args, const void *src, UInt32 size)
     return TRLX_SOK;
 }
 
-namespace {
-
-/* A span laid over one ro read before (part of its bytes, not the same
- * span): printed. */
-Bool overlapsRead(const JorvMdrv_ReadOnce *ro, UInt32 addr, UInt32 size)
+Int32 JorvMdrv_readOnceRefused(JorvMdrv_ReadOnce *ro, const void *host, UInt32 size, Bool kept)
 {
-    const UInt32 other = Jorv_hostSpansLaidOver(&ro->spans, addr, size, TRUE);
+    const UInt32 addr = Jorv_ptrToAddr(host);
+    Bool full = FALSE;
+    const UInt32 other = Jorv_hostReadOnceRefusal(ro, addr, size, kept, &full);
     if (0U != other) {
         JORV_ERRPRINT("EBADARGS: record 0x%08x (%u bytes) overlaps record 0x%08x\n", static_cast<unsigned>(addr),
                       static_cast<unsigned>(size), static_cast<unsigned>(other));
-        return TRUE;
+    } else if (TRUE == full) {
+        JORV_ERRPRINT("EBADARGS: record 0x%08x: more host records than the driver reads for one request\n",
+                      static_cast<unsigned>(addr));
     }
-    return FALSE;
-}
-
-} // namespace
-
-Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size)
-{
-    const UInt32 addr = Jorv_ptrToAddr(host);
-    if (NULL != ro) {
-        for (UInt32 i = 0U; (i < ro->n) && (i < JORVMDRV_READ_ONCE_RECORDS); i++) {
-            if ((ro->rec[i].addr == addr) && (ro->rec[i].size == size) && (NULL != dst)) {
-                memcpy(dst, ro->rec[i].bytes, size);
-                return TRLX_SOK;
-            }
-        }
-        if (TRUE == overlapsRead(ro, addr, size)) {
-            return TRLX_EBADARGS;
-        }
-    }
-    const Int32 status = Jorv_hostRead(dst, host, size);
-    if ((TRLX_SOK == status) && (NULL != ro)) {
-        if ((ro->n < JORVMDRV_READ_ONCE_RECORDS) && (size <= JORVMDRV_READ_ONCE_BYTES)) {
-            ro->rec[ro->n].addr = addr;
-            ro->rec[ro->n].size = size;
-            memcpy(ro->rec[ro->n].bytes, dst, size);
-            ro->n++;
-        }
-        Jorv_hostSpansAdd(&ro->spans, addr, size);
-    }
-    return status;
+    return TRLX_EBADARGS;
 }
 
 Int32 JorvMdrv_readOnceClaimArray(JorvMdrv_ReadOnce *ro, const void *host, UInt32 count, UInt32 elemSize)
@@ -112,11 +83,9 @@ Int32 JorvMdrv_readOnceClaimArray(JorvMdrv_ReadOnce *ro, const void *host, UInt3
     if ((0U == count) || (bytes > 0xFFFFFFFFU) || (FALSE == Jorv_hostPtrIsValid(host, static_cast<UInt32>(bytes)))) {
         return TRLX_EBADARGS;
     }
-    const UInt32 addr = Jorv_ptrToAddr(host);
-    if (TRUE == overlapsRead(ro, addr, static_cast<UInt32>(bytes))) {
-        return TRLX_EBADARGS;
+    if (TRLX_SOK != Jorv_hostReadOnceClaim(ro, Jorv_ptrToAddr(host), static_cast<UInt32>(bytes))) {
+        return JorvMdrv_readOnceRefused(ro, host, static_cast<UInt32>(bytes), TRUE);
     }
-    Jorv_hostSpansAdd(&ro->spans, addr, static_cast<UInt32>(bytes));
     return TRLX_SOK;
 }
 

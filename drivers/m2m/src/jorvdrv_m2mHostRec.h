@@ -41,39 +41,59 @@ static inline Int32 JorvMdrv_writeArgsRec(void *args, const T &src)
     return JorvMdrv_writeArgs(args, &src, static_cast<UInt32>(sizeof(T)));
 }
 
-/* The small records one create or one request reads: a record the host
- * names more than once (one format for every channel, one run-time record
- * for every frame) is read once, and later copies come from that read. The
- * first JORVMDRV_READ_ONCE_RECORDS records of up to JORVMDRV_READ_ONCE_BYTES
- * are kept; a record past them is read each time it is named.
- * A record laid over another one read before (part of its bytes, not the
- * same record) is refused: its bytes would be read twice, as two records
- * the host may have changed in between. The first JORV_HOST_SPANS reads
- * are remembered for this. */
-#define JORVMDRV_READ_ONCE_RECORDS (16U)
-#define JORVMDRV_READ_ONCE_BYTES (96U)
+/* What one create or one request reads of the host, each host byte once
+ * (the door's reader, Jorv_HostReadOnce): a record the host names more than
+ * once (one format for every channel, one run-time record for every frame,
+ * one frame list as input and output, a frame in two lists) is read once,
+ * and later copies come from that read; a record laid over another one read
+ * before (part of its bytes, not the same record) is refused, as its bytes
+ * would be read twice, as two records the host may have changed in between.
+ *
+ * The reader's storage (JorvMdrv_ReadOnceStore) is its user's, sized for the
+ * largest request or create its driver accepts: SPANS records (frames and
+ * lists included), BYTES bytes of the records it keeps copies of. A record
+ * past them is refused (never read twice). */
+typedef Jorv_HostReadOnce JorvMdrv_ReadOnce;
 
-typedef struct {
-    struct {
-        UInt32 addr;
-        UInt32 size;
-        UInt8 bytes[JORVMDRV_READ_ONCE_BYTES];
-    } rec[JORVMDRV_READ_ONCE_RECORDS];
-    UInt32 n;
-    Jorv_HostSpans spans;
-} JorvMdrv_ReadOnce;
+template <UInt32 SPANS, UInt32 BYTES>
+using JorvMdrv_ReadOnceStore = Jorv_HostReadOnceStore<SPANS, BYTES>;
 
 /* Nothing read yet. */
-static inline void JorvMdrv_readOnceInit(JorvMdrv_ReadOnce *ro)
+template <UInt32 SPANS, UInt32 BYTES>
+static inline void JorvMdrv_readOnceInit(JorvMdrv_ReadOnce *ro, JorvMdrv_ReadOnceStore<SPANS, BYTES> *st)
 {
-    ro->n = 0U;
-    Jorv_hostSpansInit(&ro->spans);
+    Jorv_hostReadOnceInit(ro, st);
 }
 
+/* A record ro refused: TRLX_EBADARGS, printed when it lies over a record
+ * read before or ro has no room (a record not in host memory is the
+ * caller's to print). */
+Int32 JorvMdrv_readOnceRefused(JorvMdrv_ReadOnce *ro, const void *host, UInt32 size, Bool kept);
+
 /* size bytes of the host record at host into dst, through the door unless
- * ro (NULL: none) read the same record before. TRLX_EBADARGS (nothing
- * read) for a record not whole in host memory or laid over one ro read. */
-Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size);
+ * ro (NULL: none) read the same record before; ro keeps a copy of what it
+ * read. TRLX_EBADARGS (nothing read) for a record not whole in host memory,
+ * laid over one ro read (printed), or past ro's storage (printed). */
+static inline Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size)
+{
+    if (NULL == ro) {
+        return Jorv_hostRead(dst, host, size);
+    }
+    const Int32 status = Jorv_hostReadOnce(ro, dst, host, size);
+    return (TRLX_SOK == status) ? status : JorvMdrv_readOnceRefused(ro, host, size, FALSE);
+}
+
+/* As JorvMdrv_readOnce, for a record whose copy at dst the caller keeps as
+ * read while it uses ro (a frame list, a frame): named again, it is copied
+ * from there. */
+static inline Int32 JorvMdrv_readOnceKept(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt32 size)
+{
+    if (NULL == ro) {
+        return Jorv_hostRead(dst, host, size);
+    }
+    const Int32 status = Jorv_hostReadOnceKept(ro, dst, host, size);
+    return (TRLX_SOK == status) ? status : JorvMdrv_readOnceRefused(ro, host, size, TRUE);
+}
 
 /* An array of count records of the host that the caller reads one by one,
  * each once, straight through the door (not through ro): its bytes take one
@@ -84,9 +104,10 @@ Int32 JorvMdrv_readOnce(JorvMdrv_ReadOnce *ro, void *dst, const void *host, UInt
 Int32 JorvMdrv_readOnceClaimArray(JorvMdrv_ReadOnce *ro, const void *host, UInt32 count, UInt32 elemSize);
 
 /* An optional nested record of the host: NULL stays NULL; anything else is
- * read whole into *own (once for ro) and *view points at it. FALSE (nothing
- * read, *view unchanged) when it is not whole in host memory. P is T * or
- * const T *. */
+ * read whole into *own (once for ro, which takes *own as the record's copy:
+ * it stays as read while ro is used) and *view points at it. FALSE
+ * (nothing read, *view unchanged) when it is not whole in host memory. P is
+ * T * or const T *. */
 template <typename P, typename T>
 static inline Bool JorvMdrv_readOptRec(P host, T *own, P *view, JorvMdrv_ReadOnce *ro = NULL)
 {
@@ -94,7 +115,7 @@ static inline Bool JorvMdrv_readOptRec(P host, T *own, P *view, JorvMdrv_ReadOnc
         *view = NULL;
         return TRUE;
     }
-    if (TRLX_SOK != JorvMdrv_readOnce(ro, own, host, static_cast<UInt32>(sizeof(T)))) {
+    if (TRLX_SOK != JorvMdrv_readOnceKept(ro, own, host, static_cast<UInt32>(sizeof(T)))) {
         return FALSE;
     }
     *view = own;

@@ -379,12 +379,24 @@ void JorvMdrvScUndoBuild(JorvMdrv_ScHandleObj *h, UInt32 s, const JorvHal_ScFact
 
 /* ------------------------------------------------ the requests (ScReq) */
 
+/* What one process-frames reads of the host, each byte once: the process
+ * list, its two frame lists, two frames a position, a position's run-time
+ * record and its four records, and the input slice record of a channel's
+ * first position, for the most frames a request takes. Copies of their
+ * own: the run-time and slice records (the frames and the four records
+ * are read into the positions' copies, which stay as read). */
+typedef JorvMdrv_ReadOnceStore<3U + (8U * JORV_M2M_SC_MAX_CH_PER_HANDLE),
+                               JORV_M2M_SC_MAX_CH_PER_HANDLE *
+                                   (sizeof(Jorv_M2mScRtParams) + sizeof(TRLX_SubFrameInfo))>
+    JorvMdrv_ScRequestReads;
+
 /* Reads the frames of the record's lists (inList, outList: the checked
- * copies) into frame copies, once, with the run-time and slice records the
- * build uses, and checks them: whole in host memory, channels the handle
- * has, the same on both sides. queueObj->frames is the chain (given back on
- * failure). TRLX_EAGAIN when too few copies are free. */
-Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj);
+ * copies) into frame copies, once for ro (which read the process list and
+ * the lists), with the run-time and slice records the build uses, and
+ * checks them: whole in host memory, channels the handle has, the same on
+ * both sides. queueObj->frames is the chain (given back on failure).
+ * TRLX_EAGAIN when too few copies are free. */
+Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj, JorvMdrv_ReadOnce *ro);
 /* The scaler's steps for the request layer. */
 extern const JorvMdrv_ReqOps gJorvMdrvScReqOps;
 /* The list manager's callback: the request layer completes the request. */

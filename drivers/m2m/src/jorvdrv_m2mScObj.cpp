@@ -384,8 +384,12 @@ Int32 JorvMdrvScGetAndUpdtParams(JorvMdrv_ScHandleObj *handleObj, const Jorv_M2m
         return TRLX_EBADARGS;
     }
 
-    JorvMdrv_ReadOnce ro;  /* channels may share their records */
-    JorvMdrv_readOnceInit(&ro);
+    /* Channels may share their records: the channel array and each
+     * channel's scaler, crop and slice records, each read once (into the
+     * channel's copy, which stays as read). */
+    JorvMdrv_ReadOnceStore<1U + (3U * JORV_M2M_SC_MAX_CH_PER_HANDLE), 0U> reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
     if (TRLX_SOK != JorvMdrv_readOnceClaimArray(&ro, params->chParams, n, static_cast<UInt32>(sizeof(Jorv_M2mScChParams)))) {
         return notInSharedMemory(params);
     }

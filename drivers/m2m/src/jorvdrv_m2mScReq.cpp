@@ -47,14 +47,14 @@ Bool copyRt(const void *hostRt, JorvMdrv_ScRtCopy *c, UInt32 *present, JorvMdrv_
 
 /* The frames, then each position's run-time and slice records, in that
  * order of checks. */
-Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
+Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q, JorvMdrv_ReadOnce *ro)
 {
     const UInt32 n = q->inList.numFrames;
     UInt16 k = q->frames;
     for (UInt32 i = 0U; i < n; i++, k = JorvMdrvScNextFrame(k)) {
         JorvMdrv_ScFrameCopy &c = JorvMdrvScFrame(k);
-        if ((TRLX_SOK != Jorv_hostReadFrame(&c.in, q->inList.frames[i])) ||
-            (TRLX_SOK != Jorv_hostReadFrame(&c.out, q->outList.frames[i]))) {
+        if ((TRLX_SOK != JorvMdrv_readOnceKept(ro, &c.in, q->inList.frames[i], sizeof(c.in))) ||
+            (TRLX_SOK != JorvMdrv_readOnceKept(ro, &c.out, q->outList.frames[i], sizeof(c.out)))) {
             JORV_ERRPRINT("EBADARGS: frame %u not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
@@ -70,8 +70,6 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
     /* A channel's first position runs on its own object, which slices when
      * the channel does; a repeated one runs whole on a scratch-pad object. */
     UInt32 seen[(JORV_M2M_SC_MAX_CH_PER_HANDLE + 31U) / 32U] = {};
-    JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    JorvMdrv_readOnceInit(&ro);
     k = q->frames;
     for (UInt32 i = 0U; i < n; i++, k = JorvMdrvScNextFrame(k)) {
         JorvMdrv_ScFrameCopy &c = JorvMdrvScFrame(k);
@@ -80,7 +78,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         seen[ch / 32U] |= (1U << (ch % 32U));
         const void *hostRt = (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) ? ((0U == i) ? q->inList.perListCfg : NULL)
                                                                        : c.in.perFrameCfg;
-        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent, &ro)) {
+        if (FALSE == copyRt(hostRt, &c.rt, &c.rtPresent, ro)) {
             JORV_ERRPRINT("EBADARGS: run-time parameters of frame %u are not in shared memory\n", static_cast<unsigned>(i));
             return TRLX_EBADARGS;
         }
@@ -88,7 +86,7 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
         c.answerNum = 0U;
         c.answerLines = 0U;
         if (TRUE == c.sliced) {
-            if ((TRLX_SOK != JorvMdrv_readOnce(&ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
+            if ((TRLX_SOK != JorvMdrv_readOnce(ro, &c.inSub, c.in.subFrameInfo, sizeof(c.inSub))) ||
                 (FALSE == Jorv_hostPtrIsValid(c.out.subFrameInfo, sizeof(TRLX_SubFrameInfo)))) {
                 JORV_ERRPRINT("EBADARGS: a sliced frame needs slice records in shared memory\n");
                 return TRLX_EBADARGS;
@@ -100,14 +98,14 @@ Int32 copyFrames(const JorvMdrv_ScHandleObj *h, JorvMdrv_ScQueueObj *q)
 
 } // namespace
 
-Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj)
+Int32 JorvMdrvScCopyFrames(JorvMdrv_ScHandleObj *handleObj, JorvMdrv_ScQueueObj *queueObj, JorvMdrv_ReadOnce *ro)
 {
     queueObj->frames = JorvMdrv_frameCopyTake(&gJorvMdrvScFrameCopies, queueObj->inList.numFrames);
     if (JORVMDRV_NO_FRAME_COPY == queueObj->frames) {
         JORV_ERRPRINT("EAGAIN: the frames of waiting requests fill the driver's copies\n");
         return TRLX_EAGAIN;
     }
-    const Int32 status = copyFrames(handleObj, queueObj);
+    const Int32 status = copyFrames(handleObj, queueObj, ro);
     if (TRLX_SOK != status) {
         JorvMdrv_frameCopyGive(&gJorvMdrvScFrameCopies, &queueObj->frames);
     }
@@ -311,8 +309,11 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     JorvMdrv_ScQueueObj stage;
     memset(&stage, 0, sizeof(stage));
     stage.frames = JORVMDRV_NO_FRAME_COPY;
+    JorvMdrv_ScRequestReads reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
     TRLX_ProcessList &pl = stage.req.procList;
-    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
+    if (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &pl, processList, sizeof(pl))) {
         JORV_ERRPRINT("EBADARGS: process list not in shared memory\n");
         JORV_ERRPRINT("INVALID_PARAMS: Run time params not proper\n");
         return TRLX_EBADARGS;
@@ -324,8 +325,8 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
         JORV_ERRPRINT("INVALID_PARAMS: Run time params not proper\n");
         return counts;
     }
-    if ((TRLX_SOK != Jorv_hostReadFrameList(&stage.inList, pl.inFrameList[0])) ||
-        (TRLX_SOK != Jorv_hostReadFrameList(&stage.outList, pl.outFrameList[0]))) {
+    if ((TRLX_SOK != JorvMdrv_readOnceKept(&ro, &stage.inList, pl.inFrameList[0], sizeof(stage.inList))) ||
+        (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &stage.outList, pl.outFrameList[0], sizeof(stage.outList)))) {
         JORV_ERRPRINT("EBADARGS: frame lists not in shared memory\n");
         JORV_ERRPRINT("INVALID_PARAMS: Run time params not proper\n");
         return TRLX_EBADARGS;
@@ -335,7 +336,7 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     checkPl.outFrameList[0] = &stage.outList;
     Int32 status = TRLX_checkProcessList(&checkPl, 1U, 1U, h->numChannels);
     if (TRLX_SOK == status) {
-        status = JorvMdrvScCopyFrames(h, &stage);
+        status = JorvMdrvScCopyFrames(h, &stage, &ro);
     }
     if (TRLX_SOK == status) {
         if (JORV_M2M_SC_MODE_PER_HANDLE == h->mode) {

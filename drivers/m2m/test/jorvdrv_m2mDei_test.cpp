@@ -374,6 +374,35 @@ TEST_F(DeiDrvTest, ChannelsShareRecordsButARecordLaidOverAnotherChannelsRecordIs
     EXPECT_TRUE(printed("overlaps record")) << sim::systemPrintText();
 }
 
+/* Sixteen channels, each with records of its own, the last two sharing
+ * one: the shared record is read once (the host rewrites every record
+ * right after it is read) however many records came before it. */
+TEST_F(DeiDrvTest, ARecordTheLastTwoOfSixteenChannelsShareIsReadOnce)
+{
+    std::vector<Jorv_M2mDeiChParams> chs;
+    for (UInt32 ch = 0; ch < JORV_M2M_DEI_MAX_CH_PER_INST; ch++) {
+        Jorv_M2mDeiChParams c = chOf(0, FALSE);
+        auto *crop = hostNew<Jorv_CropConfig>();
+        *crop = {0u, 0u, 720u, 240u};
+        c.deiCropCfg = crop;
+        chs.push_back(c);
+    }
+    chs[15].outFmtDei = chs[14].outFmtDei;
+    chs[15].outFmtVip = chs[14].outFmtVip;
+    Jorv_M2mDeiChParams *chp = records(chs);
+    JorvMdrv_DeiHandleObj *h = nullptr;
+    {
+        rewriting_host::Scope rewriting;
+        h = create(0, JORV_M2M_DEI_MODE_PER_CHANNEL, JORV_M2M_DEI_MAX_CH_PER_INST, chp);
+    }
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 ch = 0; ch < JORV_M2M_DEI_MAX_CH_PER_INST; ch++) {
+        EXPECT_EQ(720u, h->chObjs[ch]->outFmtDei.width) << ch;
+        EXPECT_EQ(480u, h->chObjs[ch]->outFmtDei.height) << ch;
+        EXPECT_EQ(720u, h->chObjs[ch]->chPrms.deiCropCfg->cropWidth) << ch;
+    }
+}
+
 TEST_F(DeiDrvTest, ArgumentsAndInstanceIdAreCheckedFirst)
 {
     Tdrv_Handle h = reinterpret_cast<Tdrv_Handle>(1);
@@ -1489,6 +1518,18 @@ protected:
         *crop = {0u, 0u, cropW, cropH};
         c.deiCropCfg = crop;
         return c;
+    }
+
+    /* A handle of n channels alike (chOf(inst, FALSE)) on instance inst, and
+     * the channels 0 to n - 1 in *all. */
+    JorvMdrv_DeiHandleObj *createAlike(UInt32 inst, UInt32 n, std::vector<UInt32> *all, UInt32 vip = 0u)
+    {
+        std::vector<Jorv_M2mDeiChParams> chs(n, chOf(inst, FALSE));
+        all->clear();
+        for (UInt32 ch = 0; ch < n; ch++) {
+            all->push_back(ch);
+        }
+        return create(inst, 1, n, records(chs), vip);
     }
 
     /* Runs requests to their completion and collects them all. */
@@ -2700,19 +2741,146 @@ TEST_F(DeiReqTest, EachRecordIsReadOnceWhileTheHostRewritesIt)
     EXPECT_EQ(TRLX_SOK, release(h));
 }
 
+/* Sixteen positions, each with a run-time record naming three records of
+ * its own (a field reset and the VIP's crop and scaler changes, which the
+ * path without a VIP takes as given): more records than a request of a few
+ * fields names, laid out as the case says. */
+struct DeiReadOnceRequest {
+    Request req;
+    std::vector<Jorv_M2mDeiRtParams *> rt;
+};
+
+struct DeiReadOnceCase {
+    const char *name;
+    void (*lay)(DeiReadOnceRequest *r);
+    Int32 status; /* TRLX_SOK: read once and run */
+};
+
+const DeiReadOnceCase kDeiReadOnceCases[] = {
+    {"one list as input and output", [](DeiReadOnceRequest *r) { r->req.pl->outFrameList[0] = r->req.in; }, TRLX_SOK},
+    {"a field as input and output", [](DeiReadOnceRequest *r) { r->req.outs[0]->frames[4] = r->req.in->frames[4]; },
+     TRLX_SOK},
+    {"one run-time record for two fields, after twenty records",
+     [](DeiReadOnceRequest *r) { r->req.fields[7]->perFrameCfg = r->rt[6]; }, TRLX_SOK},
+    {"an output frame laid over the input list",
+     [](DeiReadOnceRequest *r) {
+         r->req.outs[0]->frames[3] = reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(r->req.in) + 100);
+     },
+     TRLX_EBADARGS},
+    {"a run-time record laid over a frame",
+     [](DeiReadOnceRequest *r) {
+         r->req.fields[10]->perFrameCfg = reinterpret_cast<UInt8 *>(r->req.outs[0]->frames[2]) + 12;
+     },
+     TRLX_EBADARGS},
+    {"a record laid over one read forty records before",
+     [](DeiReadOnceRequest *r) {
+         r->rt[15]->vipScCropCfg = reinterpret_cast<Jorv_CropConfig *>(reinterpret_cast<UInt8 *>(r->rt[12]) + 8);
+     },
+     TRLX_EBADARGS},
+};
+
+class DeiReadOnceTest : public DeiReqTest, public ::testing::WithParamInterface<DeiReadOnceCase> {};
+
+/* Each host byte of a request is read once: a list, field or record named
+ * again is taken from its first read (the host rewrites every record right
+ * after it is read), and one laid over another record the request reads is
+ * refused, however many records lie in between. */
+TEST_P(DeiReadOnceTest, EachHostByteOfARequestIsReadOnce)
+{
+    const DeiReadOnceCase &c = GetParam();
+    constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
+    std::vector<UInt32> all;
+    JorvMdrv_DeiHandleObj *h = createAlike(0, kCh, &all);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    DeiReadOnceRequest r;
+    r.req = requestOf(1, all);
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+        rt->deiRtCfg = hostNew<Jorv_DeiRtConfig>();
+        auto *crop = hostNew<Jorv_CropConfig>();
+        *crop = {0u, 0u, 720u, 480u};
+        rt->vipScCropCfg = crop;
+        rt->vipScRtCfg = hostNew<Jorv_ScRtConfig>();
+        r.req.fields[ch]->perFrameCfg = rt;
+        r.rt.push_back(rt);
+    }
+    c.lay(&r);
+    const TRLX_ProcessList sent = *r.req.pl;
+    sim::clearSystemPrint();
+    if (TRLX_SOK != c.status) {
+        ASSERT_EQ(c.status, process(h, r.req.pl)) << sim::systemPrintText();
+        EXPECT_TRUE(printed("overlaps record")) << sim::systemPrintText();
+        EXPECT_EQ(0, memcmp(&sent, r.req.pl, sizeof(sent))) << "the host keeps its lists";
+        EXPECT_EQ(TRLX_SOK, release(h));
+        return;
+    }
+    {
+        rewriting_host::Scope rewriting;
+        ASSERT_EQ(TRLX_SOK, process(h, r.req.pl)) << sim::systemPrintText();
+    }
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone);
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(sent.inFrameList[0], collected_->inFrameList[0]);
+    EXPECT_EQ(sent.outFrameList[0], collected_->outFrameList[0]);
+    EXPECT_EQ(nullptr, collected_->drvData) << "the hardware ran it";
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DeiReadOnceTest, ::testing::ValuesIn(kDeiReadOnceCases),
+                         [](const ::testing::TestParamInfo<DeiReadOnceCase> &i) { return simtest::caseName(i.param.name); });
+
+/* The most a request names on a path with two outputs: sixteen channels,
+ * each position with its own field, two output frames and a run-time
+ * record naming all eight of its records (the sizes the channel has):
+ * every one is read (once) and the request runs. */
+TEST_F(DeiReqTest, TheLargestRequestIsReadWhole)
+{
+    constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
+    std::vector<UInt32> all;
+    JorvMdrv_DeiHandleObj *h = createAlike(2, kCh, &all, 1u);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    Request r = requestOf(2, all);
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        const JorvMdrv_DeiChObj *o = h->chObjs[ch];
+        auto *rt = hostNew<Jorv_M2mDeiRtParams>();
+        auto params = [](const TRLX_Format &f) {
+            auto *p = hostNew<Jorv_FrameParams>();
+            *p = {f.width, f.height, {f.pitch[0], f.pitch[1], f.pitch[2]}, 0u};
+            return p;
+        };
+        rt->deiInFrmPrms = params(o->heldIn);
+        rt->deiOutFrmPrms = params(o->heldOutDei);
+        rt->vipOutFrmPrms = params(o->heldOutVip);
+        auto *deiCrop = hostNew<Jorv_CropConfig>();
+        *deiCrop = {0u, 0u, o->heldIn.width, o->heldIn.height};
+        rt->deiScCropCfg = deiCrop;
+        auto *vipCrop = hostNew<Jorv_CropConfig>();
+        *vipCrop = {0u, 0u, o->heldIn.width, o->heldIn.height};
+        rt->vipScCropCfg = vipCrop;
+        rt->deiScRtCfg = hostNew<Jorv_ScRtConfig>();
+        rt->vipScRtCfg = hostNew<Jorv_ScRtConfig>();
+        rt->deiRtCfg = hostNew<Jorv_DeiRtConfig>();
+        r.fields[ch]->perFrameCfg = rt;
+    }
+    sim::clearSystemPrint();
+    ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << sim::systemPrintText();
+    sim::runUntilQuiet();
+    EXPECT_EQ(1u, gDone);
+    ASSERT_EQ(TRLX_SOK, collect(h));
+    EXPECT_EQ(nullptr, collected_->drvData) << "the hardware ran it";
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
 /* The frames of waiting requests are the driver's copies, a fixed number
  * of positions for all handles: a request whose frames do not fit waits in
  * the host (TRLX_EAGAIN), and the copies come back as requests start. */
 TEST_F(DeiReqTest, WaitingRequestsHoldTheirFramesUpToTheDriversCopies)
 {
     constexpr UInt32 kCh = JORV_M2M_DEI_MAX_CH_PER_INST;
-    std::vector<Jorv_M2mDeiChParams> chs(kCh, chOf(0, FALSE));
-    JorvMdrv_DeiHandleObj *h = create(0, 1, kCh, records(chs));
-    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     std::vector<UInt32> all;
-    for (UInt32 ch = 0; ch < kCh; ch++) {
-        all.push_back(ch);
-    }
+    JorvMdrv_DeiHandleObj *h = createAlike(0, kCh, &all);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
     sim::vpdma().setCompletionDelay(10);
     const UInt32 fit = 1u + (JORVMDRV_DEI_NUM_FRAME_COPIES / kCh); /* one in the hardware */
     ASSERT_LT(fit, JORV_M2M_DEI_MAX_REQ_IN_QUEUE) << "the copies run out first";

@@ -111,12 +111,16 @@ TEST_F(HostRecTest, ANestedRecordIsReadWholeOrRefusedWithTheViewUnchanged)
     }
 }
 
+/* A reader of 24 records and 96 bytes of copies. */
+typedef JorvMdrv_ReadOnceStore<24u, 96u> SmallReads;
+
 TEST_F(HostRecTest, ARecordNamedAgainIsNotReadAgain)
 {
     auto *fmt = hostNew<Jorv_FrameParams>();
     *fmt = {64u, 32u, {128u, 0u, 0u}, 0u};
+    SmallReads reads;
     JorvMdrv_ReadOnce ro;
-    JorvMdrv_readOnceInit(&ro);
+    JorvMdrv_readOnceInit(&ro, &reads);
     Jorv_FrameParams a = {}, b = {};
     ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &a, fmt, sizeof(a)));
     fmt->width = 999u; /* the host rewrites it between the two names */
@@ -128,16 +132,62 @@ TEST_F(HostRecTest, ARecordNamedAgainIsNotReadAgain)
     EXPECT_EQ(0u, word) << "nothing read";
     ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(nullptr, &b, fmt, sizeof(b)));
     EXPECT_EQ(999u, b.width) << "no reader: read as named";
-    /* Past the kept records, each is read as named. */
-    auto *many = static_cast<UInt32 *>(sim::host::alloc(4u * (JORVMDRV_READ_ONCE_RECORDS + 1u), 16));
-    for (UInt32 i = 0; i <= JORVMDRV_READ_ONCE_RECORDS; i++) {
-        ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &many[i], sizeof(word)));
-    }
-    many[JORVMDRV_READ_ONCE_RECORDS] = 5u;
-    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &many[JORVMDRV_READ_ONCE_RECORDS], sizeof(word)));
-    EXPECT_EQ(5u, word);
     static UInt32 firmwareOwn;
     EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, &firmwareOwn, sizeof(word)));
+}
+
+/* However many records were read in between, a record named again gets
+ * its first read's bytes, kept by the reader or (a frame, a list) by its
+ * caller; past the reader's storage a record is refused, never read
+ * twice. */
+TEST_F(HostRecTest, EveryRecordNamedAgainGetsItsFirstBytesUpToTheReadersStorage)
+{
+    auto *words = static_cast<UInt32 *>(sim::host::alloc(4u * 32u, 16));
+    for (UInt32 i = 0; i < 32u; i++) {
+        words[i] = i;
+    }
+    auto *frame = hostNew<TRLX_Frame>();
+    frame->channelNum = 7u;
+    JorvMdrv_ReadOnceStore<32u, 96u> reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
+    TRLX_Frame kept = {};
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnceKept(&ro, &kept, frame, sizeof(kept)));
+    /* 22 words: 88 of the 96 bytes of copies, 23 of the 24 records. */
+    UInt32 word = 0u;
+    for (UInt32 i = 0; i < 22u; i++) {
+        ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &words[i], sizeof(word))) << i;
+    }
+    for (UInt32 i = 0; i < 32u; i++) {
+        words[i] = 100u + i;
+    }
+    frame->channelNum = 9u;
+    for (UInt32 i = 0; i < 22u; i++) {
+        ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &words[i], sizeof(word))) << i;
+        EXPECT_EQ(i, word) << "word " << i << " as first read";
+    }
+    TRLX_Frame again = {};
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &again, frame, sizeof(again)));
+    EXPECT_EQ(7u, again.channelNum) << "from the caller's copy";
+    /* Two more words fill the copies; a third finds no room. */
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &words[22], sizeof(word)));
+    EXPECT_EQ(122u, word);
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &words[23], sizeof(word)));
+    sim::clearSystemPrint();
+    word = 0u;
+    EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, &words[24], sizeof(word)));
+    EXPECT_EQ(0u, word) << "nothing read";
+    EXPECT_NE(std::string::npos, sim::systemPrintText().find("more host records than the driver reads"))
+        << sim::systemPrintText();
+    EXPECT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, &word, &words[3], sizeof(word))) << "a record read before still is";
+    EXPECT_EQ(3u, word);
+    /* A caller's copy needs no room in the reader's copies, only one of
+     * its 32 records: 25 are taken, 7 are left. */
+    UInt32 more = 0u;
+    while ((more < 10u) && (TRLX_SOK == JorvMdrv_readOnceKept(&ro, &kept, hostNew<TRLX_Frame>(), sizeof(kept)))) {
+        more++;
+    }
+    EXPECT_EQ(7u, more);
 }
 
 /* A record laid over one read before (not the same record) is refused, as
@@ -159,20 +209,23 @@ TEST_F(HostRecTest, ARecordLaidOverOneReadBeforeIsRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SmallReads reads;
         JorvMdrv_ReadOnce ro;
-        JorvMdrv_readOnceInit(&ro);
+        JorvMdrv_readOnceInit(&ro, &reads);
         UInt8 first[16], second[24];
         ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, first, block + 16, sizeof(first)));
         EXPECT_EQ(c.status, JorvMdrv_readOnce(&ro, second, block + c.offset, c.size));
     }
-    /* A record past the kept ones is still checked against every read. */
+    /* A record the caller keeps (larger than the reader's copies) is
+     * checked against every later read too. */
+    SmallReads reads;
     JorvMdrv_ReadOnce ro;
-    JorvMdrv_readOnceInit(&ro);
-    auto *big = static_cast<UInt8 *>(sim::host::alloc(2u * JORVMDRV_READ_ONCE_BYTES, 16));
-    static UInt8 copy[2u * JORVMDRV_READ_ONCE_BYTES];
-    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnce(&ro, copy, big, sizeof(copy)));
+    JorvMdrv_readOnceInit(&ro, &reads);
+    auto *list = hostNew<TRLX_FrameList>();
+    static TRLX_FrameList copy;
+    ASSERT_EQ(TRLX_SOK, JorvMdrv_readOnceKept(&ro, &copy, list, sizeof(copy)));
     UInt32 word = 0u;
-    EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, big + JORVMDRV_READ_ONCE_BYTES, sizeof(word)));
+    EXPECT_EQ(TRLX_EBADARGS, JorvMdrv_readOnce(&ro, &word, &list->numFrames, sizeof(word)));
 }
 
 /* ------------------------------------------------------------- answers */

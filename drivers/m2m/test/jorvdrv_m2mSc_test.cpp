@@ -723,6 +723,32 @@ bool heldCopyOf(const void *p)
  * (equal or different) records: every channel sees the records its own
  * host record points to, through copies its handle holds, and its own
  * numbers; a channel alike the one before repeats it. */
+/* Twenty channels, each with a scaler record of its own but channels 16
+ * and 18, which share one: the shared record is read once (the host
+ * rewrites every record right after it is read) however many records
+ * came before it. */
+TEST_F(ScTest, ARecordTwoChannelsShareAfterSixteenOthersIsReadOnce)
+{
+    constexpr UInt32 kCh = 20u;
+    Jorv_M2mScCreateParams *a = args(1u, kCh, chOf(64, 32, 32, 16));
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        a->chParams[ch].scCfg = hostNew<Jorv_ScConfig>();
+        a->chParams[ch].scCfg->stripSize = ch;
+    }
+    a->chParams[18].scCfg = a->chParams[16].scCfg;
+    JorvMdrv_ScHandleObj *h = nullptr;
+    {
+        rewriting_host::Scope rewriting;
+        h = createRaw(1u, a, cb_);
+    }
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        const Jorv_ScConfig *sc = h->chParams[ch]->scCfg;
+        EXPECT_EQ((18u == ch) ? 16u : ch, sc->stripSize) << ch;
+        EXPECT_EQ(0u, sc->vsType) << ch;
+    }
+}
+
 TEST_F(ScTest, RunsOfAlikeChannelsBrokenMidwayKeepEachChannelsRecords)
 {
     auto *rav = hostNew<Jorv_ScConfig>();
@@ -1851,6 +1877,163 @@ TEST_F(ScRequestTest, EachRecordIsReadOnceWhileTheHostRewritesIt)
     EXPECT_EQ(in, back->inFrameList[0]);
 }
 
+/* A run-time record of the channel's own sizes with its four records, in
+ * host memory. */
+Jorv_M2mScRtParams *rtOf(UInt32 iw, UInt32 ih, UInt32 ow, UInt32 oh)
+{
+    auto *rt = hostNew<Jorv_M2mScRtParams>();
+    rt->inFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->inFrmPrms = {iw, ih, {2u * iw, 0u, 0u}, 0u};
+    rt->outFrmPrms = hostNew<Jorv_FrameParams>();
+    *rt->outFrmPrms = {ow, oh, {2u * ow, 0u, 0u}, 0u};
+    rt->srcCropCfg = hostNew<Jorv_CropConfig>();
+    *rt->srcCropCfg = {0u, 0u, iw, ih};
+    rt->scCfg = hostNew<Jorv_ScRtConfig>();
+    return rt;
+}
+
+/* Twelve positions, each with a run-time record of its own: more records
+ * than a request of a few frames names, laid out as the case says. */
+struct ReadOnceRequest {
+    std::vector<Pair> pairs;
+    std::vector<Jorv_M2mScRtParams *> rt;
+    TRLX_ProcessList *pl;
+};
+
+struct ReadOnceCase {
+    const char *name;
+    void (*lay)(ReadOnceRequest *r);
+    Int32 status; /* TRLX_SOK: read once and run */
+};
+
+const ReadOnceCase kReadOnceCases[] = {
+    {"one list as input and output",
+     [](ReadOnceRequest *r) { r->pl->outFrameList[0] = r->pl->inFrameList[0]; }, TRLX_SOK},
+    {"a frame in both lists", [](ReadOnceRequest *r) { r->pl->outFrameList[0]->frames[4] = r->pairs[4].in; },
+     TRLX_SOK},
+    {"a frame pair at two positions",
+     [](ReadOnceRequest *r) {
+         r->pl->inFrameList[0]->frames[7] = r->pairs[2].in;
+         r->pl->outFrameList[0]->frames[7] = r->pairs[2].out;
+     },
+     TRLX_SOK},
+    {"a record named again after sixteen others", [](ReadOnceRequest *r) { r->rt[4]->srcCropCfg = r->rt[3]->srcCropCfg; },
+     TRLX_SOK},
+    {"one run-time record for two frames, after twenty records",
+     [](ReadOnceRequest *r) { r->pairs[5].in->perFrameCfg = r->rt[4]; }, TRLX_SOK},
+    {"one run-time record for two frames, after fifty records",
+     [](ReadOnceRequest *r) { r->pairs[11].in->perFrameCfg = r->rt[10]; }, TRLX_SOK},
+    {"a frame laid over the input list",
+     [](ReadOnceRequest *r) {
+         r->pl->inFrameList[0]->frames[0] =
+             reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(r->pl->inFrameList[0]) + 64);
+     },
+     TRLX_EBADARGS},
+    {"a frame laid over the frame before it",
+     [](ReadOnceRequest *r) {
+         r->pl->outFrameList[0]->frames[5] = reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(r->pairs[5].in) + 8);
+     },
+     TRLX_EBADARGS},
+    {"a run-time record laid over a frame",
+     [](ReadOnceRequest *r) {
+         r->pairs[6].in->perFrameCfg = reinterpret_cast<UInt8 *>(r->pairs[1].out) + 16;
+     },
+     TRLX_EBADARGS},
+    {"a record laid over one read forty records before",
+     [](ReadOnceRequest *r) {
+         r->rt[11]->srcCropCfg = reinterpret_cast<Jorv_CropConfig *>(reinterpret_cast<UInt8 *>(r->rt[10]) + 4);
+     },
+     TRLX_EBADARGS},
+    {"a record laid over the process list",
+     [](ReadOnceRequest *r) {
+         r->rt[8]->scCfg = reinterpret_cast<Jorv_ScRtConfig *>(reinterpret_cast<UInt8 *>(r->pl) + 16);
+     },
+     TRLX_EBADARGS},
+};
+
+class ScReadOnceTest : public ScRequestTest, public ::testing::WithParamInterface<ReadOnceCase> {};
+
+/* Each host byte of a request is read once: a list, frame or record named
+ * again is taken from its first read (the host rewrites every record right
+ * after it is read), and one laid over another record the request reads is
+ * refused, however many records lie in between. */
+TEST_P(ScReadOnceTest, EachHostByteOfARequestIsReadOnce)
+{
+    const ReadOnceCase &c = GetParam();
+    constexpr UInt32 kPos = 12u;
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, kPos, chOf(64, 32, 32, 16));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    ReadOnceRequest r;
+    for (UInt32 i = 0; i < kPos; i++) {
+        r.pairs.push_back(pairOf(i, 64, 32, 32, 16, i + 1u));
+    }
+    std::vector<Pair *> all;
+    for (UInt32 i = 0; i < kPos; i++) {
+        r.rt.push_back(rtOf(64, 32, 32, 16));
+        r.pairs[i].in->perFrameCfg = r.rt[i];
+        all.push_back(&r.pairs[i]);
+    }
+    r.pl = listOf(all);
+    c.lay(&r);
+    const TRLX_ProcessList sent = *r.pl;
+    sim::clearSystemPrint();
+    if (TRLX_SOK != c.status) {
+        ASSERT_EQ(c.status, process(h, r.pl)) << sim::systemPrintText();
+        EXPECT_TRUE(printed("overlaps record")) << sim::systemPrintText();
+        EXPECT_EQ(0, memcmp(&sent, r.pl, sizeof(sent))) << "the host keeps its lists";
+        return;
+    }
+    {
+        rewriting_host::Scope rewriting;
+        ASSERT_EQ(TRLX_SOK, process(h, r.pl)) << sim::systemPrintText();
+    }
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(sent.inFrameList[0], back->inFrameList[0]);
+    EXPECT_EQ(sent.outFrameList[0], back->outFrameList[0]);
+    EXPECT_EQ(kPos, sim::scPath().frames().size()) << "every position ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScReadOnceTest, ::testing::ValuesIn(kReadOnceCases),
+                         [](const ::testing::TestParamInfo<ReadOnceCase> &i) { return simtest::caseName(i.param.name); });
+
+/* The most a request names: 64 positions of a 64-channel handle, each
+ * channel sliced, each position with its own frames, run-time record, four
+ * records and slice records: every one is read (once) and the request
+ * runs. */
+TEST_F(ScRequestTest, TheLargestRequestIsReadWhole)
+{
+    constexpr UInt32 kCh = JORV_M2M_SC_MAX_CH_PER_HANDLE;
+    Jorv_M2mScChParams c = chOf(64, 32, 32, 16);
+    c.subFrameParams = hostNew<Jorv_SubFrameParams>();
+    *c.subFrameParams = {1u, 16u};
+    JorvMdrv_ScHandleObj *h = create(1u, 1u, kCh, c);
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    std::vector<Pair> pairs;
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        pairs.push_back(pairOf(ch, 64, 32, 32, 16, ch));
+    }
+    std::vector<Pair *> all;
+    for (Pair &p : pairs) {
+        p.in->perFrameCfg = rtOf(64, 32, 32, 16);
+        p.in->subFrameInfo = hostNew<TRLX_SubFrameInfo>();
+        *p.in->subFrameInfo = {0u, 16u, 0u};
+        p.out->subFrameInfo = hostNew<TRLX_SubFrameInfo>();
+        all.push_back(&p);
+    }
+    sim::clearSystemPrint();
+    ASSERT_EQ(TRLX_SOK, process(h, listOf(all))) << sim::systemPrintText();
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(TRLX_SOK, collect(h, back));
+    EXPECT_EQ(nullptr, back->drvData) << "the hardware ran it";
+    for (const Pair &p : pairs) {
+        EXPECT_EQ(0u, p.out->subFrameInfo->subFrameNum);
+        EXPECT_EQ(8u, p.out->subFrameInfo->numOutLines) << "the first slice's lines";
+    }
+}
+
 /* The frames of waiting requests are the driver's copies, a fixed number
  * of positions for all handles: a request whose frames do not fit waits in
  * the host (TRLX_EAGAIN), and the copies come back as requests start. */
@@ -2175,7 +2358,10 @@ protected:
         q_.req.set = s;
         Int32 st = 1;
         EXPECT_TRUE(sim::runInTask([&] {
-            st = JorvMdrvScCopyFrames(h, &q_);
+            static JorvMdrv_ScRequestReads reads;
+            JorvMdrv_ReadOnce ro;
+            JorvMdrv_readOnceInit(&ro, &reads);
+            st = JorvMdrvScCopyFrames(h, &q_, &ro);
             if (TRLX_SOK == st) {
                 st = JorvMdrvScUpdtDescList(h, &q_);
             }

@@ -26,6 +26,7 @@
 #include <stddef.h>
 
 #include "common/src/jorv_utilsQue.h"
+#include "drivers/m2m/src/jorvdrv_m2mHostRec.h"
 #include "drivers/m2m/src/jorvdrv_m2mMlm.h"
 #include "drivers/m2m/src/jorvdrv_m2mReq.h"
 #include "drivers/m2mNsf/src/jorvdrv_m2mNsfDrv.h"
@@ -118,6 +119,10 @@ typedef struct {
     TRLX_FrameList outList;
     Jorv_NsfFrameAnswer answers[JORV_NSF_MAX_REQ_PER_LIST];
     UInt32 outLinesBefore[JORV_NSF_MAX_CH];  /* the channels' slice progress before the build */
+    /* What the process-frames call that took it has read of the host (the
+     * process list and the lists): its build, within the call (a request
+     * never waits), reads the frames and records through it. */
+    JorvMdrv_ReadOnce *reads;
 } Jorv_NsfReqList;
 
 /* A handle: it starts as the driver skeleton's pool objects do. */

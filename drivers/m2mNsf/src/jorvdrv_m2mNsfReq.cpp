@@ -44,15 +44,26 @@ Bool planeOk(UInt32 addr, UInt32 pitch, UInt32 lines, UInt32 lineBytes)
 /* The lines of the 4:2:0 output's chroma plane. */
 UInt32 chromaLines(UInt32 lines) { return Jorv_hostPlaneLines(TRLX_DF_YUV420SP_UV, 1u, lines); }
 
-/* The three frame lists into the record: the first as read already, the
- * others read once; counts equal. */
-Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, const TRLX_FrameList &first, UInt32 n)
+/* What one process-frames reads of the host, each byte once: the process
+ * list, its three lists, three frames a position, a position's run-time
+ * record and its two records, and a sliced channel's input slice record,
+ * for the most frames a call takes. */
+typedef JorvMdrv_ReadOnceStore<4u + (7u * JORV_NSF_MAX_REQ_PER_LIST),
+                               JORV_NSF_MAX_REQ_PER_LIST *
+                                   ((3u * sizeof(TRLX_Frame)) + sizeof(Jorv_M2mNsfRtParams) + sizeof(Jorv_NsfDataFormat) +
+                                    sizeof(Jorv_NsfProcessingCfg) + sizeof(TRLX_SubFrameInfo))>
+    NsfRequestReads;
+
+/* The three frame lists into the record: the first as read already (its
+ * copy first, kept by ro), the others read once for ro; counts equal. */
+Int32 takeFrameLists(Jorv_NsfReqList *req, const TRLX_ProcessList *pl, const TRLX_FrameList &first, UInt32 n,
+                     JorvMdrv_ReadOnce *ro)
 {
     const TRLX_FrameList *lists[3] = {pl->inFrameList[0], pl->inFrameList[1], pl->outFrameList[0]};
     TRLX_FrameList *copies[3] = {&req->inList[0], &req->inList[1], &req->outList};
     *copies[0] = first;
     for (UInt32 l = 1u; l < 3u; l++) {
-        if (TRLX_SOK != Jorv_hostReadFrameList(copies[l], lists[l])) {
+        if (TRLX_SOK != JorvMdrv_readOnceKept(ro, copies[l], lists[l], static_cast<UInt32>(sizeof(TRLX_FrameList)))) {
             JORV_ERRPRINT("EBADARGS: frame list %u at 0x%08x is not in shared memory\n", static_cast<unsigned>(l),
                           static_cast<unsigned>(Jorv_ptrToAddr(lists[l])));
             return TRLX_EBADARGS;
@@ -89,10 +100,11 @@ Int32 applyRtParams(Jorv_NsfObj *obj, const void *perFrameCfg, UInt32 chId, Jorv
                       static_cast<unsigned>(Jorv_ptrToAddr(perFrameCfg)));
         return TRLX_EBADARGS;
     }
+    /* Copies of their own in ro: these two go to the channel and are gone. */
     Jorv_NsfDataFormat format;
     Jorv_NsfProcessingCfg cfg;
-    if (!JorvMdrv_readOptRec(rt.dataFormat, &format, &rt.dataFormat, ro) ||
-        !JorvMdrv_readOptRec(rt.processingCfg, &cfg, &rt.processingCfg, ro)) {
+    if (((NULL != rt.dataFormat) && (TRLX_SOK != JorvMdrv_readOnce(ro, &format, rt.dataFormat, sizeof(format)))) ||
+        ((NULL != rt.processingCfg) && (TRLX_SOK != JorvMdrv_readOnce(ro, &cfg, rt.processingCfg, sizeof(cfg))))) {
         JORV_ERRPRINT("EBADARGS: run-time records are not in shared memory\n");
         return TRLX_EBADARGS;
     }
@@ -168,9 +180,9 @@ Int32 prepareFrame(Jorv_NsfObj *obj, const Jorv_NsfReqList *req, UInt32 i, Jorv_
     TRLX_Frame in;
     TRLX_Frame prev;
     TRLX_Frame out;
-    if ((TRLX_SOK != Jorv_hostReadFrame(&in, req->inList[0].frames[i])) ||
-        (TRLX_SOK != Jorv_hostReadFrame(&prev, req->inList[1].frames[i])) ||
-        (TRLX_SOK != Jorv_hostReadFrame(&out, req->outList.frames[i]))) {
+    if ((TRLX_SOK != JorvMdrv_readOnce(ro, &in, req->inList[0].frames[i], sizeof(in))) ||
+        (TRLX_SOK != JorvMdrv_readOnce(ro, &prev, req->inList[1].frames[i], sizeof(prev))) ||
+        (TRLX_SOK != JorvMdrv_readOnce(ro, &out, req->outList.frames[i], sizeof(out)))) {
         JORV_ERRPRINT("EBADARGS: frame %u is not in shared memory\n", static_cast<unsigned>(i));
         return TRLX_EBADARGS;
     }
@@ -305,13 +317,15 @@ Int32 prepareReq(Ptr drv, JorvMdrv_Req *layerReq)
     for (UInt32 ch = 0u; ch < obj->createArgs.numCh; ch++) {
         req->outLinesBefore[ch] = obj->chObj[ch].subFrameChPrms.numOutLines;
     }
-    JorvMdrv_ReadOnce ro;  /* frames may share their records */
-    JorvMdrv_readOnceInit(&ro);
-    Int32 status = TRLX_SOK;
+    /* Within the call that took it (its reads): frames may share their
+     * records, and lie apart from the lists. */
+    JorvMdrv_ReadOnce *ro = req->reads;
+    JORV_assert(NULL != ro);
+    Int32 status = (NULL != ro) ? TRLX_SOK : TRLX_EFAIL;
     UInt32 prepared = 0u;
     for (UInt32 i = 0u; (i < n) && (TRLX_SOK == status); i++) {
         req->reqObj[i].descSetMem = NULL;
-        status = prepareFrame(obj, req, i, &req->reqObj[i], &req->answers[i], &ro);
+        status = prepareFrame(obj, req, i, &req->reqObj[i], &req->answers[i], ro);
         if (TRLX_SOK == status) {
             prepared = i + 1u;
         }
@@ -400,8 +414,11 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return TRLX_EBADARGS;
     }
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(handle);
+    NsfRequestReads reads;
+    JorvMdrv_ReadOnce ro;
+    JorvMdrv_readOnceInit(&ro, &reads);
     TRLX_ProcessList pl;
-    if (TRLX_SOK != Jorv_hostReadProcessList(&pl, processList)) {
+    if (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &pl, processList, static_cast<UInt32>(sizeof(pl)))) {
         JORV_ERRPRINT("EBADARGS: process list at 0x%08x is not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(processList)));
         return TRLX_EBADARGS;
@@ -412,7 +429,7 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return TRLX_EBADARGS;
     }
     TRLX_FrameList first;
-    if (TRLX_SOK != Jorv_hostReadFrameList(&first, pl.inFrameList[0])) {
+    if (TRLX_SOK != JorvMdrv_readOnceKept(&ro, &first, pl.inFrameList[0], static_cast<UInt32>(sizeof(first)))) {
         JORV_ERRPRINT("EBADARGS: input list at 0x%08x is not in shared memory\n",
                       static_cast<unsigned>(Jorv_ptrToAddr(pl.inFrameList[0])));
         return TRLX_EBADARGS;
@@ -429,7 +446,7 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
         return TRLX_EAGAIN;
     }
     Jorv_NsfReqList *req = static_cast<Jorv_NsfReqList *>(layerReq->drvReq);
-    Int32 status = takeFrameLists(req, &pl, first, n);
+    Int32 status = takeFrameLists(req, &pl, first, n, &ro);
     if (TRLX_SOK != status) {
         JorvMdrv_reqGiveUp(&obj->reqs, layerReq);
         return status;
@@ -438,7 +455,9 @@ Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
     req->pNsfObj = obj;
     layerReq->procList = pl;
     (void)Semaphore_pend(obj->lock, TARNOS_WAIT_FOREVER);
+    req->reads = &ro;
     status = JorvMdrv_reqSubmit(&obj->reqs, layerReq, processList);
+    req->reads = NULL;
     Semaphore_post(obj->lock);
     return status;
 }

@@ -1262,6 +1262,154 @@ TEST_F(NsfTest, RewritesWhileARequestWaitsChangeNothing)
 /* A host that rewrites every record right after the driver read it: the
  * create and a request of two sliced frames with run-time records work on
  * what was read. */
+/* Sixteen channels, a frame each, each frame with a run-time record naming
+ * its channel's own format and configuration: more records than a request
+ * of a few frames names, laid out as the case says. */
+struct NsfReadOnceRequest {
+    std::vector<Buffers> frames;
+    std::vector<Jorv_M2mNsfRtParams *> rt;
+    TRLX_ProcessList *pl;
+};
+
+struct NsfReadOnceCase {
+    const char *name;
+    void (*lay)(NsfReadOnceRequest *r);
+    Int32 status; /* 0: read once and run */
+};
+
+const NsfReadOnceCase kNsfReadOnceCases[] = {
+    {"one list as previous output and output",
+     [](NsfReadOnceRequest *r) { r->pl->inFrameList[1] = r->pl->outFrameList[0]; }, 0},
+    {"a frame as previous output and output",
+     [](NsfReadOnceRequest *r) { r->pl->inFrameList[1]->frames[3] = r->frames[3].outFrame; }, 0},
+    {"one run-time record for two frames of a channel, after twenty records",
+     [](NsfReadOnceRequest *r) {
+         r->frames[7].inFrame->channelNum = 6u;
+         r->frames[7].inFrame->perFrameCfg = r->rt[6];
+     },
+     0},
+    {"a frame laid over a list",
+     [](NsfReadOnceRequest *r) {
+         r->pl->outFrameList[0]->frames[2] =
+             reinterpret_cast<TRLX_Frame *>(reinterpret_cast<UInt8 *>(r->pl->inFrameList[0]) + 32);
+     },
+     TRLX_EBADARGS},
+    {"a run-time record laid over a frame",
+     [](NsfReadOnceRequest *r) {
+         r->frames[9].inFrame->perFrameCfg = reinterpret_cast<UInt8 *>(r->frames[1].prevFrame) + 20;
+     },
+     TRLX_EBADARGS},
+    {"a record laid over one read forty records before",
+     [](NsfReadOnceRequest *r) {
+         r->rt[15]->processingCfg =
+             reinterpret_cast<Jorv_NsfProcessingCfg *>(reinterpret_cast<UInt8 *>(r->rt[14]->dataFormat) + 8);
+     },
+     TRLX_EBADARGS},
+};
+
+class NsfReadOnceTest : public NsfTest, public ::testing::WithParamInterface<NsfReadOnceCase> {};
+
+/* Each host byte of a request is read once: a list, frame or record named
+ * again is taken from its first read (the host rewrites every record right
+ * after it is read), and one laid over another record the request reads is
+ * refused, however many records lie in between. */
+TEST_P(NsfReadOnceTest, EachHostByteOfARequestIsReadOnce)
+{
+    const NsfReadOnceCase &c = GetParam();
+    constexpr UInt32 kCh = JORV_NSF_MAX_CH;
+    std::vector<Jorv_NsfDataFormat> fmts;
+    std::vector<Jorv_NsfProcessingCfg> cfgs;
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        fmts.push_back(formatOf(ch, 32, 16));
+        cfgs.push_back(cfgOf(ch, 0u, 0u));
+    }
+    Jorv_NsfObj *obj = create(fmts, cfgs);
+    ASSERT_NE(nullptr, obj) << sim::systemPrintText();
+    NsfReadOnceRequest r;
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        r.frames.push_back(buffers(fmts[ch], ch, static_cast<UInt8>(ch)));
+        auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+        rt->dataFormat = hostNew<Jorv_NsfDataFormat>();
+        *rt->dataFormat = fmts[ch];
+        rt->processingCfg = hostNew<Jorv_NsfProcessingCfg>();
+        *rt->processingCfg = cfgs[ch];
+        r.frames.back().inFrame->perFrameCfg = rt;
+        r.rt.push_back(rt);
+    }
+    r.pl = processList(r.frames);
+    c.lay(&r);
+    const TRLX_ProcessList sent = *r.pl;
+    sim::clearSystemPrint();
+    if (0 != c.status) {
+        ASSERT_EQ(c.status, process(obj, r.pl)) << sim::systemPrintText();
+        EXPECT_NE(std::string::npos, sim::systemPrintText().find("overlaps record")) << sim::systemPrintText();
+        EXPECT_EQ(0, memcmp(&sent, r.pl, sizeof(sent))) << "the host keeps its lists";
+        EXPECT_EQ(0, remove(obj));
+        return;
+    }
+    {
+        rewriting_host::Scope rewriting;
+        ASSERT_EQ(0, process(obj, r.pl)) << sim::systemPrintText();
+    }
+    sim::runUntilQuiet();
+    EXPECT_EQ(kCh, sim::nfPath().frames().size()) << "every frame ran";
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(0, collect(obj, back));
+    EXPECT_EQ(sent.inFrameList[1], back->inFrameList[1]);
+    EXPECT_EQ(sent.outFrameList[0], back->outFrameList[0]);
+    EXPECT_EQ(0, remove(obj));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NsfReadOnceTest, ::testing::ValuesIn(kNsfReadOnceCases),
+                         [](const ::testing::TestParamInfo<NsfReadOnceCase> &i) { return simtest::caseName(i.param.name); });
+
+/* The most a call names: 64 frames, four of each of sixteen sliced
+ * channels, each frame with its own three frames, run-time record, format,
+ * configuration and slice records: every one is read (once) and the
+ * request runs. */
+TEST_F(NsfTest, TheLargestRequestIsReadWhole)
+{
+    constexpr UInt32 kCh = JORV_NSF_MAX_CH;
+    std::vector<Jorv_NsfDataFormat> fmts;
+    std::vector<Jorv_NsfProcessingCfg> cfgs;
+    for (UInt32 ch = 0; ch < kCh; ch++) {
+        fmts.push_back(formatOf(ch, 32, 32));
+        Jorv_NsfProcessingCfg cfg = cfgOf(ch, 0u, 0u);
+        cfg.subFrameModeEnable = 1u;
+        cfg.numLinesPerSubFrame = 16u;
+        cfgs.push_back(cfg);
+    }
+    Jorv_NsfObj *obj = create(fmts, cfgs);
+    ASSERT_NE(nullptr, obj) << sim::systemPrintText();
+    std::vector<Buffers> frames;
+    std::vector<TRLX_SubFrameInfo *> outSubs;
+    for (UInt32 k = 0; k < JORV_NSF_MAX_REQ_PER_LIST; k++) {
+        const UInt32 ch = k % kCh;
+        frames.push_back(buffers(fmts[ch], ch, static_cast<UInt8>(k)));
+        Buffers &b = frames.back();
+        auto *rt = hostNew<Jorv_M2mNsfRtParams>();
+        rt->dataFormat = hostNew<Jorv_NsfDataFormat>();
+        *rt->dataFormat = fmts[ch];
+        rt->processingCfg = hostNew<Jorv_NsfProcessingCfg>();
+        *rt->processingCfg = cfgs[ch];
+        b.inFrame->perFrameCfg = rt;
+        b.inFrame->subFrameInfo = hostNew<TRLX_SubFrameInfo>();
+        *b.inFrame->subFrameInfo = {0u, 16u, 0u};
+        b.outFrame->subFrameInfo = hostNew<TRLX_SubFrameInfo>();
+        outSubs.push_back(b.outFrame->subFrameInfo);
+    }
+    sim::clearSystemPrint();
+    ASSERT_EQ(0, process(obj, processList(frames))) << sim::systemPrintText();
+    sim::runUntilQuiet();
+    EXPECT_EQ(JORV_NSF_MAX_REQ_PER_LIST, sim::nfPath().frames().size()) << "every frame ran";
+    for (const TRLX_SubFrameInfo *o : outSubs) {
+        EXPECT_EQ(16u, o->numOutLines);
+    }
+    auto *back = hostNew<TRLX_ProcessList>();
+    ASSERT_EQ(0, collect(obj, back));
+    EXPECT_EQ(0, remove(obj));
+}
+
 TEST_F(NsfTest, EachRecordIsReadOnceWhileTheHostRewritesIt)
 {
     Jorv_NsfDataFormat f = formatOf(0, 32, 200);
