@@ -87,6 +87,10 @@ Jorv_PlatformBoardId Jorv_platformGetBoardId(void);
  * reads it again to choose the VPDMA microcode). */
 Jorv_PlatformCpuRev Jorv_platformZERBGetCpuRev(void);
 
+/* The control module's video encoder register, written by the subsystem
+ * initialisation before it opens the SD encoder. */
+void Jorv_platformZERBSetSdVencCtrl(void);
+
 /* ------------------------------------------------------------------------ */
 /* Host-record sizes (checked whole by the proxy)                            */
 /* ------------------------------------------------------------------------ */

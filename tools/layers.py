@@ -8,8 +8,11 @@ prefix; the public records at the root (trlx.h, jorv_*.h) sit with common/
 unless an item names one of them. An include is resolved as the compiler
 resolves it: beside the including file first, then from the root (the one
 include path). Tests (any */test/ folder and tests/) may use the test support
-above them and are not checked. Exit status 1 on an upward include, an
-include that resolves nowhere, or a file in no layer.
+above them and are not checked. Below the list, a sentence "`F` is included
+only by `A` and `B`" keeps folder F to the folders named (the register
+definitions to the hardware modules and the simulation). Exit status 1 on an
+upward include, an include of such a folder from elsewhere, an include that
+resolves nowhere, or a file in no layer.
 """
 import os
 import re
@@ -17,6 +20,10 @@ import subprocess
 import sys
 
 ROOT_RECORDS = 'the public records at the root'
+
+
+def inside(path, prefix):
+    return path == prefix or path.startswith(prefix + '/')
 
 
 def read_layers(readme):
@@ -43,10 +50,25 @@ def read_layers(readme):
     return layers
 
 
+def read_private(readme):
+    """{folder: [folders that may include it]} from the README's "`F` is
+    included only by `A` and `B`" sentences after the layer list."""
+    with open(readme) as fh:
+        text = ' '.join(fh.read().split())
+    start = text.find('Layers, from the bottom')
+    private = {}
+    for m in re.finditer(r'`([^`]+)` is included only by ([^.:;(]*)', text[start:]):
+        allowed = [p.rstrip('/') for p in re.findall(r'`([^`]+)`', m.group(2))]
+        if allowed:
+            private[m.group(1).rstrip('/')] = allowed
+    return private
+
+
 def main():
     top = subprocess.run(['git', 'rev-parse', '--show-toplevel'], capture_output=True, text=True).stdout.strip()
     os.chdir(top or '.')
     layers = read_layers('README.md')
+    private = read_private('README.md')
     rank = {}
     for r, (_, prefixes) in enumerate(layers):
         for p in prefixes:
@@ -55,7 +77,7 @@ def main():
     def layer_of(path):
         best = None
         for p, r in rank.items():
-            if path == p or path.startswith(p + '/'):
+            if inside(path, p):
                 if best is None or len(p) > len(best[0]):
                     best = (p, r)
         if best is not None:
@@ -91,6 +113,10 @@ def main():
                 if resolved.startswith('..'):
                     bad.append('%s:%d includes "%s", outside the tree' % (f, n, inc))
                     continue
+                for folder, allowed in private.items():
+                    if inside(resolved, folder) and not any(inside(f, a) for a in allowed):
+                        bad.append('%s:%d includes %s (%s is included only by %s)' %
+                                   (f, n, resolved, folder, ', '.join(a + '/' for a in allowed)))
                 theirs = layer_of(resolved)
                 if theirs is not None and theirs > own:
                     bad.append('%s:%d includes %s (%s above %s)' % (f, n, resolved, layers[theirs][0],

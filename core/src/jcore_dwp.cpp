@@ -377,8 +377,7 @@ Int32 Jcore_dwpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
     }
     Ptr desc = descMem->outDataDesc[0];
     JORV_assert(NULL != desc);
-    UInt32 *w = static_cast<UInt32 *>(desc);
-    w[0] = JorvHal_VpdmaDdLineStride::set(w[0], lastObj->coreFmt.fmt.pitch[0]);
+    JorvHal_vpdmaSetLineStride(desc, lastObj->coreFmt.fmt.pitch[0]);
     JorvHal_vpdmaSetMemType(desc, lastObj->coreFmt.memType);
     return JORV_SOK;
 }

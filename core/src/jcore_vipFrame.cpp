@@ -352,9 +352,7 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
         if (NULL == descPtr) {
             return TRLX_EBADARGS;
         }
-        UInt32 *w = static_cast<UInt32 *>(descPtr);
-        w[JORVHAL_VPDMA_DESC_W0] = JorvHal_VpdmaDdLineStride::set(
-            w[JORVHAL_VPDMA_DESC_W0], streamObj->corePrms.fmt.pitch[streamObj->bufIndex[k]]);
+        JorvHal_vpdmaSetLineStride(descPtr, streamObj->corePrms.fmt.pitch[streamObj->bufIndex[k]]);
         JorvHal_vpdmaSetDescMemType(descPtr, streamObj->corePrms.memType);
     }
     return TRLX_SOK;

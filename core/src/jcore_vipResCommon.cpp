@@ -10,7 +10,6 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "common/src/jorv_utils.h"
-#include "tarnos/tarnos_regaccess.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sc.h"
 #include "hal/src/jorvhal_csc.h"
@@ -79,7 +78,7 @@ bool entriesOf(Jcore_VipResObj *pObj, UInt16 resId, Jcore_VipResEntry **pResObj,
 }
 
 /* The multiplexer words the allocator's init writes, per VIP, in order. */
-constexpr UInt32 kInitDpsTags[10] = {
+constexpr JorvHal_JorvVipDps kInitDpsTags[10] = {
     JORVHAL_JORV_VIP_DPS_SC_SRC_SELECT,       JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT,
     JORVHAL_JORV_VIP_DPS_RGB_SRC_SELECT,      JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT,
     JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT, JORVHAL_JORV_VIP_DPS_CHR_DS_0_BYPASS,
@@ -430,10 +429,8 @@ Int32 Jcore_vipResInit(const Jcore_VipResInitParams *initPrms)
     }
 
     for (UInt32 vip = 0u; vip < JCORE_VIP_RES_NUM_VIP; vip++) {
-        const UInt32 reg = JORVHAL_JORV_BASE_ADDRESS +
-                           ((0u == vip) ? JORVHAL_JORV_CLKC_VIP0DPS_OFFSET : JORVHAL_JORV_CLKC_VIP1DPS_OFFSET);
-        for (const UInt32 tag : kInitDpsTags) {
-            Jorv_regWrite32(reg, JorvHal_JorvDpsTag::put(tag));
+        for (const JorvHal_JorvVipDps select : kInitDpsTags) {
+            (void)JorvHal_jorvVipDpsSelect(static_cast<JorvHal_JorvVipInst>(vip), select, 0u, NULL);
         }
     }
 
@@ -504,6 +501,7 @@ enum MuxField : UInt32 {
 };
 
 struct MuxFieldDesc {
+    JorvHal_JorvVipDps select;   /* the field's select in the VIP's data-path register */
     const Char *line;            /* trace line of the programming and the restore */
     const Char *sizeLine;        /* ... of the overlay sizing */
     const Char *createLine;      /* ... of the overlay header writing */
@@ -512,23 +510,26 @@ struct MuxFieldDesc {
 };
 
 const MuxFieldDesc kMuxFields[MUX_NUM_FIELDS] = {
-    {" VIP %d MUX: CSC SRC = %s\n", " VIP %d MUX: CSC SRC = %s\n", " VIP %d MUX: CSC SRC = %s\n",
-     gJcore_vipResMuxCscSrcName, 6u},
-    {" VIP %d MUX: SC SRC = %s\n", " VIP %d MUX: SC SRC = %s\n", " VIP %d MUX: SC SRC = %s\n",
-     gJcore_vipResMuxScSrcName, 5u},
-    {" VIP %d MUX: RGB SRC = %s\n", "VIP %d MUX: RGB SRC = %s\n", "VIP %d MUX: RGB SRC = %s\n",
-     gJcore_vipResMuxRgbSrcName, 2u},
-    {" VIP %d MUX: CHR DS 0 SRC = %s\n", "VIP %d MUX: CHR DS 0 SRC = %s\n", "VIP %d MUX: CHR DS 0 SRC = %s\n",
-     gJcore_vipResMuxChrDsSrcName, 6u},
-    {" VIP %d MUX: CHR DS 1 SRC = %s\n", "VIP %d MUX: CHR DS 1 SRC = %s\n", "VIP %d MUX: CHR DS 1 SRC = %s\n",
-     gJcore_vipResMuxChrDsSrcName, 6u},
-    {" VIP %d MUX: CHR DS 0 BYPASS = %d\n", "VIP %d MUX: CHR DS 0 BYPASS = %d\n",
+    {JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT, " VIP %d MUX: CSC SRC = %s\n", " VIP %d MUX: CSC SRC = %s\n",
+     " VIP %d MUX: CSC SRC = %s\n", gJcore_vipResMuxCscSrcName, 6u},
+    {JORVHAL_JORV_VIP_DPS_SC_SRC_SELECT, " VIP %d MUX: SC SRC = %s\n", " VIP %d MUX: SC SRC = %s\n",
+     " VIP %d MUX: SC SRC = %s\n", gJcore_vipResMuxScSrcName, 5u},
+    {JORVHAL_JORV_VIP_DPS_RGB_SRC_SELECT, " VIP %d MUX: RGB SRC = %s\n", "VIP %d MUX: RGB SRC = %s\n",
+     "VIP %d MUX: RGB SRC = %s\n", gJcore_vipResMuxRgbSrcName, 2u},
+    {JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT, " VIP %d MUX: CHR DS 0 SRC = %s\n", "VIP %d MUX: CHR DS 0 SRC = %s\n",
+     "VIP %d MUX: CHR DS 0 SRC = %s\n", gJcore_vipResMuxChrDsSrcName, 6u},
+    {JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT, " VIP %d MUX: CHR DS 1 SRC = %s\n", "VIP %d MUX: CHR DS 1 SRC = %s\n",
+     "VIP %d MUX: CHR DS 1 SRC = %s\n", gJcore_vipResMuxChrDsSrcName, 6u},
+    {JORVHAL_JORV_VIP_DPS_CHR_DS_0_BYPASS, " VIP %d MUX: CHR DS 0 BYPASS = %d\n", "VIP %d MUX: CHR DS 0 BYPASS = %d\n",
      "VIP %d MUX: CHR DS 0 BYPASS = %d\n", NULL, 0u},
-    {" VIP %d MUX: CHR DS 1 BYPASS = %d\n", "VIP %d MUX: CHR DS 1 BYPASS = %d\n",
+    {JORVHAL_JORV_VIP_DPS_CHR_DS_1_BYPASS, " VIP %d MUX: CHR DS 1 BYPASS = %d\n", "VIP %d MUX: CHR DS 1 BYPASS = %d\n",
      "VIP %d MUX: CHR DS 1 BYPASS = %d\n", NULL, 0u},
-    {" VIP %d MUX: MULTI CH = %d\n", " VIP %d MUX: MULTI CH = %d\n", " VIP %d MUX: MULTI CH = %d\n", NULL, 0u},
-    {" VIP %d MUX: RGB HI   = %d\n", "VIP %d MUX: RGB HI   = %d\n", " VIP %d MUX: RGB HI   = %d\n", NULL, 0u},
-    {" VIP %d MUX: RGB LO   = %d\n", " VIP %d MUX: RGB LO   = %d\n", " VIP %d MUX: RGB LO   = %d\n", NULL, 0u},
+    {JORVHAL_JORV_VIP_DPS_MULTI_CHANNEL_SELECT, " VIP %d MUX: MULTI CH = %d\n", " VIP %d MUX: MULTI CH = %d\n",
+     " VIP %d MUX: MULTI CH = %d\n", NULL, 0u},
+    {JORVHAL_JORV_VIP_DPS_RGB_OUT_HI_SELECT, " VIP %d MUX: RGB HI   = %d\n", "VIP %d MUX: RGB HI   = %d\n",
+     " VIP %d MUX: RGB HI   = %d\n", NULL, 0u},
+    {JORVHAL_JORV_VIP_DPS_RGB_OUT_LO_SELECT, " VIP %d MUX: RGB LO   = %d\n", " VIP %d MUX: RGB LO   = %d\n",
+     " VIP %d MUX: RGB LO   = %d\n", NULL, 0u},
 };
 
 Int16 muxValue(const Jcore_VipMuxInfo &m, UInt32 field)
@@ -560,56 +561,12 @@ void traceMux(const Char *line, const MuxFieldDesc &d, UInt32 vip, Int16 value)
     }
 }
 
-/* The tagged word of one field (the top level builds the down-sampler
- * sources and the RGB low select itself, see writeMux). */
-UInt32 muxWord(UInt32 field, Int16 value)
-{
-    const UInt32 v = static_cast<UInt32>(static_cast<UInt16>(value));
-    const UInt32 flag = (0 != value) ? 1u : 0u;
-    switch (field) {
-    case MUX_CSC_SRC:
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT) | JorvHal_JorvVipDpsCscSrc::put(v);
-    case MUX_SC_SRC:
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_SC_SRC_SELECT) | JorvHal_JorvVipDpsScSrc::put(v);
-    case MUX_RGB_SRC:
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_RGB_SRC_SELECT) | JorvHal_JorvVipDpsRgbSrc::put(v);
-    case MUX_CHRDS0_BYPASS:
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_CHR_DS_0_BYPASS) | JorvHal_JorvVipDpsChrDs0Bypass::put(flag);
-    case MUX_CHRDS1_BYPASS:
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_CHR_DS_1_BYPASS) | JorvHal_JorvVipDpsChrDs1Bypass::put(flag);
-    case MUX_MULTI_CH:
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_MULTI_CHANNEL_SELECT) | JorvHal_JorvVipDpsMultiChan::put(flag);
-    default: /* MUX_RGB_HI */
-        return JorvHal_JorvDpsTag::put(JORVHAL_JORV_VIP_DPS_RGB_OUT_HI_SELECT) | JorvHal_JorvVipDpsRgbOutHi::put(flag);
-    }
-}
-
 /* One field into the VIP's select register (slot NULL) or into the value
  * word of an overlay slot. */
 void writeMux(UInt32 vip, UInt32 field, Int16 value, Ptr slot)
 {
-    const JorvHal_JorvVipInst inst = static_cast<JorvHal_JorvVipInst>(vip);
-    switch (field) {
-    case MUX_CHRDS0_SRC:
-    case MUX_CHRDS1_SRC:
-        (void)JorvHal_jorvVipChrdsMuxSrcSelect(
-            inst, (MUX_CHRDS0_SRC == field) ? JORVHAL_JORV_CHRDS_INST_0 : JORVHAL_JORV_CHRDS_INST_1,
-            static_cast<JorvHal_JorvVipChrdsMuxSrc>(static_cast<UInt8>(value)), slot);
-        return;
-    case MUX_RGB_LO:
-        (void)JorvHal_jorvVipRgbLowEnable(inst, static_cast<UInt32>(static_cast<UInt16>(value)), slot);
-        return;
-    default:
-        break;
-    }
-    const UInt32 word = muxWord(field, value);
-    if (NULL == slot) {
-        const UInt32 reg = JORVHAL_JORV_BASE_ADDRESS +
-                           ((0u == vip) ? JORVHAL_JORV_CLKC_VIP0DPS_OFFSET : JORVHAL_JORV_CLKC_VIP1DPS_OFFSET);
-        Jorv_regWrite32(reg, word);
-    } else {
-        static_cast<UInt32 *>(slot)[gJorvHal_regOvly.vipMuxVirtRegOffset[0]] = word;
-    }
+    (void)JorvHal_jorvVipDpsSelect(static_cast<JorvHal_JorvVipInst>(vip), kMuxFields[field].select,
+                                   static_cast<UInt32>(static_cast<UInt16>(value)), slot);
 }
 
 /* Whether the restore returns a field to 0: the converter and scaler with
@@ -705,47 +662,16 @@ Int32 Jcore_vipCreateConfigOvly(const Jcore_VipResObj *pObj, Ptr configOvlyPtr)
 
 /* ------------------------------------------------- ports and modules */
 
-namespace {
-
-/* Bits of the parser port registers. */
-typedef Jorv_RegField<23, 1> VipPortReset;
-typedef Jorv_RegField<0, 11> VipCropStart;
-typedef Jorv_RegField<15, 1> VipCropEnable;
-typedef Jorv_RegField<16, 11> VipCropSize;
-typedef Jorv_RegField<28, 4> VipCropChannel;
-constexpr UInt32 kCropMax = 2047u;
-constexpr UInt32 kCropMaxChannel = 15u;
-
-bool isPortA(const JorvHal_VipInfo *port)
-{
-    return 0u == port->portId;
-}
-
-UInt32 portReg(const JorvHal_VipInfo *port, UInt32 offsetA, UInt32 offsetB)
-{
-    return port->regs + (isPortA(port) ? offsetA : offsetB);
-}
-
-void portBit(const Jcore_VipResObj *pObj, UInt32 mask, UInt32 enable)
-{
-    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
-    if (NULL == port) {
-        return;
-    }
-    Jorv_regWriteField32(portReg(port, JORVHAL_VIP_PORT_A_OFFSET, JORVHAL_VIP_PORT_B_OFFSET), mask,
-                         (0u != enable) ? mask : 0u);
-}
-
-} // namespace
-
+/* A path without a parser port has no port bits to change (the parser
+ * refuses no handle). */
 void Jcore_vipEnablePort(Jcore_VipResObj *pObj, UInt32 enable)
 {
-    portBit(pObj, JorvHal_VipPortEnable::MASK, enable);
+    (void)JorvHal_vipSetPortEnable(pObj->resInfo.vipHalHandle, enable);
 }
 
 void Jcore_vipResetPort(Jcore_VipResObj *pObj, UInt32 enable)
 {
-    portBit(pObj, VipPortReset::MASK, enable);
+    (void)JorvHal_vipSetPortReset(pObj->resInfo.vipHalHandle, enable);
 }
 
 void Jcore_vipResetModules(Jcore_VipResObj *pObj, UInt32 enable)
@@ -765,16 +691,9 @@ void Jcore_vipResetModules(Jcore_VipResObj *pObj, UInt32 enable)
     if (-1 != pObj->muxInfo.chrDsSrc[1]) {
         modules[num++] = vip1 ? JORVHAL_JORV_CLKC_VIP1_CHR_DS1 : JORVHAL_JORV_CLKC_VIP0_CHR_DS1;
     }
-    UInt32 mask = 0u;
-    for (UInt32 k = 0u; k < num; k++) {
-        JORV_assert(modules[k] < JORVHAL_JORV_CLKC_MAIN);
-        mask |= 1u << static_cast<UInt32>(modules[k]);
-    }
-    if (0u == mask) {
-        return;
-    }
     /* One read-modify-write: other modules' reset bits stay as they are. */
-    Jorv_regWriteField32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_RST_OFFSET, mask, (0u != enable) ? mask : 0u);
+    const Int32 status = JorvHal_jorvClkcModulesReset(modules, num, (0u != enable) ? TRUE : FALSE);
+    JORV_assert(TRLX_SOK == status);
 }
 
 Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConfig)
@@ -826,21 +745,10 @@ Int32 Jcore_vipSetCropCfg(Jcore_VipResObj *pObj, const JorvHal_VipCropConfig *cr
     if ((NULL == pObj) || (NULL == cropCfg)) {
         return TRLX_EBADARGS;
     }
-    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
-    if (NULL == port) {
+    if (NULL == pObj->resInfo.vipHalHandle) {
         return JORV_SOK;
     }
-    const Jorv_CropConfig &c = cropCfg->vipCropCfg;
-    if ((cropCfg->channelNum > kCropMaxChannel) || (c.cropStartX > kCropMax) || (c.cropStartY > kCropMax) ||
-        (c.cropWidth > kCropMax) || (c.cropHeight > kCropMax)) {
-        return TRLX_EOUT_OF_RANGE;
-    }
-    const UInt32 x = VipCropChannel::put(cropCfg->channelNum) | VipCropSize::put(c.cropWidth) |
-                     VipCropEnable::put((1u == cropCfg->vipCropEnable) ? 1u : 0u) | VipCropStart::put(c.cropStartX);
-    const UInt32 y = VipCropSize::put(c.cropHeight) | VipCropStart::put(c.cropStartY);
-    Jorv_regWrite32(portReg(port, JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET), x);
-    Jorv_regWrite32(portReg(port, JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET), y);
-    return JORV_SOK;
+    return JorvHal_vipSetCropConfig(pObj->resInfo.vipHalHandle, cropCfg);
 }
 
 Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg)
@@ -849,19 +757,8 @@ Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg)
     if ((NULL == pObj) || (NULL == cropCfg)) {
         return TRLX_EBADARGS;
     }
-    const JorvHal_VipInfo *port = pObj->resInfo.vipHalHandle;
-    if (NULL == port) {
+    if (NULL == pObj->resInfo.vipHalHandle) {
         return JORV_SOK;
     }
-    const UInt32 x =
-        Jorv_regRead32(portReg(port, JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET));
-    const UInt32 y =
-        Jorv_regRead32(portReg(port, JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET, JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET));
-    cropCfg->channelNum = VipCropChannel::get(x);
-    cropCfg->vipCropCfg.cropStartX = VipCropStart::get(x);
-    cropCfg->vipCropCfg.cropWidth = VipCropSize::get(x);
-    cropCfg->vipCropEnable = VipCropEnable::get(x);
-    cropCfg->vipCropCfg.cropStartY = VipCropStart::get(y);
-    cropCfg->vipCropCfg.cropHeight = VipCropSize::get(y);
-    return JORV_SOK;
+    return JorvHal_vipGetCropConfig(pObj->resInfo.vipHalHandle, cropCfg);
 }

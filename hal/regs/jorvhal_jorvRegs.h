@@ -63,6 +63,18 @@ typedef Jorv_RegField<31, 1> JorvHal_JorvRstMain;
 /* CLKC_VENC_CLKSEL */
 #define JORVHAL_JORV_VENC_CLKSEL_INIT      (0x0009010Du)
 typedef Jorv_RegField<10, 1> JorvHal_JorvClkselAClkSrc;
+/* The HDMI/DVO1 encoder's clock: the D clock whole, halved, or (both 0)
+ * halved differentially. */
+typedef Jorv_RegField<0, 1> JorvHal_JorvClkselHdWhole;
+typedef Jorv_RegField<1, 1> JorvHal_JorvClkselHdHalf;
+/* The DVO2 encoder's clock: the same choice of the A or the D clock. */
+typedef Jorv_RegField<16, 1> JorvHal_JorvClkselDvo2Whole;
+typedef Jorv_RegField<17, 1> JorvHal_JorvClkselDvo2AClk;
+typedef Jorv_RegField<18, 1> JorvHal_JorvClkselDvo2Half;
+/* Pixel-clock outputs. */
+typedef Jorv_RegField<2, 1> JorvHal_JorvClkselDvo1PixClk;
+typedef Jorv_RegField<3, 1> JorvHal_JorvClkselHdmiPixClk;
+typedef Jorv_RegField<19, 1> JorvHal_JorvClkselDvo2PixClk;
 /* CLKC_VENC_ENA */
 typedef Jorv_RegField<0, 4> JorvHal_JorvVencEna;
 /* CLKC_VENC_UNDERFLOW_STATUS */
@@ -118,6 +130,7 @@ typedef Jorv_RegField<15, 1> JorvHal_VipPortLineCaptureStyle;
 typedef Jorv_RegField<16, 6> JorvHal_VipPortFidSkewPreCnt;
 typedef Jorv_RegField<22, 1> JorvHal_VipPortDiscreteBasicMode;
 typedef Jorv_RegField<24, 6> JorvHal_VipPortFidSkewPostCnt;
+typedef Jorv_RegField<23, 1> JorvHal_VipPortReset;
 typedef Jorv_RegField<30, 1> JorvHal_VipPortSrcNumPos;
 #define JORVHAL_VIP_PORT_ERR_CORR_SHIFT (31u)
 /* XTRA_PORT_A / XTRA_PORT_B */
@@ -126,6 +139,17 @@ typedef Jorv_RegField<13, 1> JorvHal_VipXtraAncChSel8b;
 /* FIQ_STATUS / FIQ_CLEAR */
 typedef Jorv_RegField<4, 1> JorvHal_VipFiqPortAOverflow;
 typedef Jorv_RegField<7, 1> JorvHal_VipFiqPortBOverflow;
+typedef Jorv_RegField<20, 1> JorvHal_VipFiqPortAComplete;
+typedef Jorv_RegField<21, 1> JorvHal_VipFiqPortBComplete;
 #define JORVHAL_VIP_FIQ_CLEAR_ALL (0xFFFFFFFFu)
+/* OUTPUT_PORT_x_SRC_FID / OUTPUT_PORT_x_SRC_SIZE: what the port received */
+typedef Jorv_RegField<1, 1> JorvHal_VipSrcFid;
+typedef Jorv_RegField<0, 11> JorvHal_VipSrcHeight;
+typedef Jorv_RegField<16, 11> JorvHal_VipSrcWidth;
+/* PORT_x_ACT_X_CROP_CFG / PORT_x_ACT_Y_CROP_CFG (the channel in X only) */
+typedef Jorv_RegField<0, 11> JorvHal_VipCropStart;
+typedef Jorv_RegField<15, 1> JorvHal_VipCropEnable;
+typedef Jorv_RegField<16, 11> JorvHal_VipCropSize;
+typedef Jorv_RegField<28, 4> JorvHal_VipCropChannel;
 
 #endif

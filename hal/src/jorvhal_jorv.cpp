@@ -42,6 +42,42 @@ inline UInt32 vipDpsOffset(JorvHal_JorvVipInst vipInst)
     return (JORVHAL_JORV_VIP_INST_VIP0 == vipInst) ? JORVHAL_JORV_CLKC_VIP0DPS_OFFSET : JORVHAL_JORV_CLKC_VIP1DPS_OFFSET;
 }
 
+/* The field bits of a VIP data-path select (a flag: on for any non-zero
+ * value); FALSE for a select the register does not have. */
+Bool vipDpsField(JorvHal_JorvVipDps select, UInt32 value, UInt32 *bits)
+{
+    const UInt32 flag = (0u != value) ? 1u : 0u;
+    switch (select) {
+    case JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT: *bits = JorvHal_JorvVipDpsCscSrc::put(value); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_SC_SRC_SELECT: *bits = JorvHal_JorvVipDpsScSrc::put(value); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_RGB_SRC_SELECT: *bits = JorvHal_JorvVipDpsRgbSrc::put(value); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_RGB_OUT_LO_SELECT: *bits = JorvHal_JorvVipDpsRgbOutLo::put(flag); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_RGB_OUT_HI_SELECT: *bits = JorvHal_JorvVipDpsRgbOutHi::put(flag); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT: *bits = JorvHal_JorvVipDpsChrDs0Src::put(value); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT: *bits = JorvHal_JorvVipDpsChrDs1Src::put(value); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_MULTI_CHANNEL_SELECT: *bits = JorvHal_JorvVipDpsMultiChan::put(flag); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_CHR_DS_0_BYPASS: *bits = JorvHal_JorvVipDpsChrDs0Bypass::put(flag); return TRUE;
+    case JORVHAL_JORV_VIP_DPS_CHR_DS_1_BYPASS: *bits = JorvHal_JorvVipDpsChrDs1Bypass::put(flag); return TRUE;
+    default: return FALSE;
+    }
+}
+
+/* One CLKC_VENC_CLKSEL bit changed with the encoder's clock gated off; a
+ * bit that ends at 1 is written 0 first. */
+void clkselBit(UInt32 gate, UInt32 bit, UInt32 on)
+{
+    const UInt32 clkenAddr = reg(JORVHAL_JORV_CLKC_CLKEN_OFFSET);
+    const UInt32 selAddr = reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET);
+    const UInt32 clken = Jorv_regRead32(clkenAddr);
+    Jorv_regWrite32(clkenAddr, clken & ~gate);
+    const UInt32 sel = Jorv_regRead32(selAddr) & ~bit;
+    Jorv_regWrite32(selAddr, sel);
+    if (0u != on) {
+        Jorv_regWrite32(selAddr, sel | bit);
+    }
+    Jorv_regWrite32(clkenAddr, clken);
+}
+
 } // namespace
 
 Int32 JorvHal_jorvInit(const JorvHal_JorvInstParams *jorvInstParams)
@@ -67,8 +103,13 @@ Int32 JorvHal_jorvInit(const JorvHal_JorvInstParams *jorvInstParams)
     gJorvHal_regOvly.valClkcVencEna = 0u;
     Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_VENC_ENA_OFFSET), 0u);
     Int32 result = JorvHal_jorvClkcModuleEnableAll();
-    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JORVHAL_JORV_VENC_CLKSEL_INIT);
+    JorvHal_jorvVencClkSelInit();
     return result;
+}
+
+void JorvHal_jorvVencClkSelInit(void)
+{
+    Jorv_regWrite32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), JORVHAL_JORV_VENC_CLKSEL_INIT);
 }
 
 Int32 JorvHal_jorvClkcModuleEnableAll(void)
@@ -114,12 +155,65 @@ Int32 JorvHal_jorvClkcVencEnable(UInt32 vencMask, UInt32 isEnabled)
 Int32 JorvHal_jorvClkcModuleReset(JorvHal_JorvClkcModule module, Bool assertReset)
 {
     JORV_assert((UInt32)module < (UInt32)JORVHAL_JORV_CLKC_MAIN);
-    if ((UInt32)module >= (UInt32)JORVHAL_JORV_CLKC_MAIN) {
+    return JorvHal_jorvClkcModulesReset(&module, 1u, assertReset);
+}
+
+Int32 JorvHal_jorvClkcModulesReset(const JorvHal_JorvClkcModule *modules, UInt32 numModules, Bool assertReset)
+{
+    if ((NULL == modules) && (0u != numModules)) {
         return TRLX_EBADARGS;
     }
-    const UInt32 bit = 1u << (UInt32)module;
-    /* Only this module's reset changes; others held in reset stay held. */
-    Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_RST_OFFSET), bit, assertReset ? bit : 0u);
+    UInt32 mask = 0u;
+    for (UInt32 k = 0u; k < numModules; k++) {
+        if ((UInt32)modules[k] >= (UInt32)JORVHAL_JORV_CLKC_MAIN) {
+            return TRLX_EBADARGS;
+        }
+        mask |= 1u << (UInt32)modules[k];
+    }
+    if (0u == mask) {
+        return 0;
+    }
+    /* Only these modules' resets change; others held in reset stay held. */
+    Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_RST_OFFSET), mask, assertReset ? mask : 0u);
+    return 0;
+}
+
+Int32 JorvHal_jorvVencClkSrcSelect(JorvHal_JorvClkcModule venc, JorvHal_JorvVencClkSrc clkSrc)
+{
+    /* By division (whole, halved, halved differentially). */
+    static constexpr UInt32 kWhole[3] = {1u, 0u, 0u};
+    static constexpr UInt32 kHalf[3] = {0u, 1u, 0u};
+    const UInt32 src = (UInt32)clkSrc;
+    if (JORVHAL_JORV_CLKC_HDMI_DVO1 == venc) {
+        if (src > (UInt32)JORVHAL_JORV_VENC_CLK_SRC_D_DIV2_DIFF) {
+            return TRLX_EBADARGS;
+        }
+        const UInt32 gate = JorvHal_JorvClkenVencD::MASK;
+        clkselBit(gate, JorvHal_JorvClkselHdHalf::MASK, kHalf[src]);
+        clkselBit(gate, JorvHal_JorvClkselHdWhole::MASK, kWhole[src]);
+        return 0;
+    }
+    if ((JORVHAL_JORV_CLKC_DVO2 != venc) || (src > (UInt32)JORVHAL_JORV_VENC_CLK_SRC_A_DIV2_DIFF)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 gate = JorvHal_JorvClkenVencG::MASK;
+    const UInt32 div = src % 3u;
+    clkselBit(gate, JorvHal_JorvClkselDvo2AClk::MASK, (src >= (UInt32)JORVHAL_JORV_VENC_CLK_SRC_A) ? 1u : 0u);
+    clkselBit(gate, JorvHal_JorvClkselDvo2Half::MASK, kHalf[div]);
+    clkselBit(gate, JorvHal_JorvClkselDvo2Whole::MASK, kWhole[div]);
+    return 0;
+}
+
+Int32 JorvHal_jorvVencPixClkEnable(JorvHal_JorvVencOutPixClk pixClk, UInt32 enable)
+{
+    UInt32 bit;
+    switch (pixClk) {
+    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1: bit = JorvHal_JorvClkselDvo1PixClk::MASK; break;
+    case JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI: bit = JorvHal_JorvClkselHdmiPixClk::MASK; break;
+    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2: bit = JorvHal_JorvClkselDvo2PixClk::MASK; break;
+    default: return TRLX_EBADARGS;
+    }
+    Jorv_regWriteField32(reg(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), bit, (0u != enable) ? bit : 0u);
     return 0;
 }
 
@@ -184,29 +278,30 @@ Int32 JorvHal_jorvNfBypass(UInt32 bypass)
     return 0;
 }
 
+Int32 JorvHal_jorvVipDpsSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvVipDps select, UInt32 value,
+                               Ptr configOvlyPtr)
+{
+    UInt32 bits = 0u;
+    if (((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) || !vipDpsField(select, value, &bits)) {
+        return TRLX_EBADARGS;
+    }
+    writeTagged(vipDpsOffset(vipInst), tagged(select, bits), configOvlyPtr, gJorvHal_regOvly.vipMuxVirtRegOffset[0]);
+    return 0;
+}
+
 Int32 JorvHal_jorvVipChrdsMuxSrcSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvChrdsInst chrdsInst,
                                        JorvHal_JorvVipChrdsMuxSrc muxSrc, Ptr configOvlyPtr)
 {
     JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
-    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
-        return TRLX_EBADARGS;
-    }
-    UInt32 word = (JORVHAL_JORV_CHRDS_INST_0 == chrdsInst)
-                      ? tagged(JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT, JorvHal_JorvVipDpsChrDs0Src::put(muxSrc))
-                      : tagged(JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT, JorvHal_JorvVipDpsChrDs1Src::put(muxSrc));
-    writeTagged(vipDpsOffset(vipInst), word, configOvlyPtr, gJorvHal_regOvly.vipMuxVirtRegOffset[0]);
-    return 0;
+    const JorvHal_JorvVipDps select = (JORVHAL_JORV_CHRDS_INST_0 == chrdsInst) ? JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT
+                                                                               : JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT;
+    return JorvHal_jorvVipDpsSelect(vipInst, select, (UInt32)muxSrc, configOvlyPtr);
 }
 
 Int32 JorvHal_jorvVipRgbLowEnable(JorvHal_JorvVipInst vipInst, UInt32 enable, Ptr configOvlyPtr)
 {
     JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
-    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
-        return TRLX_EBADARGS;
-    }
-    UInt32 word = tagged(JORVHAL_JORV_VIP_DPS_RGB_OUT_LO_SELECT, JorvHal_JorvVipDpsRgbOutLo::put((0u != enable) ? 1u : 0u));
-    writeTagged(vipDpsOffset(vipInst), word, configOvlyPtr, gJorvHal_regOvly.vipMuxVirtRegOffset[0]);
-    return 0;
+    return JorvHal_jorvVipDpsSelect(vipInst, JORVHAL_JORV_VIP_DPS_RGB_OUT_LO_SELECT, enable, configOvlyPtr);
 }
 
 Int32 JorvHal_jorvVipCreateConfigOvly(JorvHal_JorvVipInst vipInst, Ptr configOvlyPtr)

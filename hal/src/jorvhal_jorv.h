@@ -67,6 +67,12 @@ enum JorvHal_JorvVencMuxSrc {
     JORVHAL_JORV_VENC_MUX_SRC_DISABLED = 0, JORVHAL_JORV_VENC_MUX_SRC_AUX = 1, JORVHAL_JORV_VENC_MUX_SRC_BP0 = 2,
     JORVHAL_JORV_VENC_MUX_SRC_BP1 = 3, JORVHAL_JORV_VENC_MUX_SRC_SEC1 = 4
 };
+/* The clock source of an HD encoder (CLKC_VENC_CLKSEL): the D or the A
+ * clock, whole, halved or halved differentially. */
+enum JorvHal_JorvVencClkSrc {
+    JORVHAL_JORV_VENC_CLK_SRC_D = 0, JORVHAL_JORV_VENC_CLK_SRC_D_DIV2 = 1, JORVHAL_JORV_VENC_CLK_SRC_D_DIV2_DIFF = 2,
+    JORVHAL_JORV_VENC_CLK_SRC_A = 3, JORVHAL_JORV_VENC_CLK_SRC_A_DIV2 = 4, JORVHAL_JORV_VENC_CLK_SRC_A_DIV2_DIFF = 5
+};
 /* The pixel-clock output an encoder drives (CLKC_VENC_CLKSEL bits 2, 3, 19). */
 enum JorvHal_JorvVencOutPixClk : UInt8 {
     JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1 = 0, JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI = 1,
@@ -114,6 +120,24 @@ Int32 JorvHal_jorvInit(const JorvHal_JorvInstParams *jorvInstParams);
 Int32 JorvHal_jorvClkcModuleEnableAll(void);
 Int32 JorvHal_jorvClkcModuleEnable(JorvHal_JorvClkcModule module, UInt32 isEnabled);
 Int32 JorvHal_jorvClkcModuleReset(JorvHal_JorvClkcModule module, Bool assertReset);
+/* The resets of several modules at once: one read-modify-write of CLKC_RST
+ * in which only their bits change (none named: nothing written).
+ * TRLX_EBADARGS, and nothing written, when one of them has no reset bit
+ * (the main reset, the encoder clocks). */
+Int32 JorvHal_jorvClkcModulesReset(const JorvHal_JorvClkcModule *modules, UInt32 numModules, Bool assertReset);
+/* CLKC_VENC_CLKSEL as the subsystem starts: every encoder's clock source and
+ * pixel-clock output. */
+void JorvHal_jorvVencClkSelInit(void);
+/* The clock source of the HDMI/DVO1 encoder (JORVHAL_JORV_CLKC_HDMI_DVO1, D
+ * clock sources only) or of the DVO2 encoder (JORVHAL_JORV_CLKC_DVO2): one
+ * select bit at a time, each with the encoder's clock gated in CLKC_CLKEN
+ * and a bit that ends at 1 written 0 first. TRLX_EBADARGS, and nothing
+ * written, for another encoder or a source the encoder does not have. */
+Int32 JorvHal_jorvVencClkSrcSelect(JorvHal_JorvClkcModule venc, JorvHal_JorvVencClkSrc clkSrc);
+/* Drives (enable non-zero) or stops a pixel-clock output: a read-modify-write
+ * of its CLKC_VENC_CLKSEL bit. TRLX_EBADARGS, and nothing written, for
+ * JORVHAL_JORV_VENC_OUT_PIX_CLK_INVALID. */
+Int32 JorvHal_jorvVencPixClkEnable(JorvHal_JorvVencOutPixClk pixClk, UInt32 enable);
 /* Several encoder clocks at once: mask of CLKC_VENC_ENA bits 0..3. */
 Int32 JorvHal_jorvClkcVencEnable(UInt32 vencMask, UInt32 isEnabled);
 Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_JorvVencMuxSrc muxSrc, Ptr configOvlyPtr);
@@ -124,6 +148,14 @@ Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_Jorv
 Int32 JorvHal_jorvWb2MuxSrcSelect(JorvHal_JorvWb2MuxSrc muxSrc);
 Int32 JorvHal_jorvSecMuxSrcSelect(UInt32 secInst, JorvHal_JorvSecMuxSrc muxSrc);
 Int32 JorvHal_jorvNfBypass(UInt32 bypass);
+/* One select of a VIP's data-path select register (CLKC_VIP0DPS or
+ * CLKC_VIP1DPS) as its tagged word: a source select takes value in its field,
+ * a flag (the RGB outputs, multi-channel, a down-sampler's bypass) is on for
+ * any non-zero value. Written to the register, or (configOvlyPtr non-NULL)
+ * to the value word of the caller's overlay. TRLX_EBADARGS, and nothing
+ * written, for a VIP or a select the top level does not have. */
+Int32 JorvHal_jorvVipDpsSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvVipDps select, UInt32 value,
+                               Ptr configOvlyPtr);
 Int32 JorvHal_jorvVipChrdsMuxSrcSelect(JorvHal_JorvVipInst vipInst, JorvHal_JorvChrdsInst chrdsInst,
                                        JorvHal_JorvVipChrdsMuxSrc muxSrc, Ptr configOvlyPtr);
 Int32 JorvHal_jorvVipRgbLowEnable(JorvHal_JorvVipInst vipInst, UInt32 enable, Ptr configOvlyPtr);

@@ -35,6 +35,42 @@ Bool validInst(JorvHal_VipInst inst)
     return ((UInt32)inst < (UInt32)JORVHAL_VIP_INST_MAX) ? TRUE : FALSE;
 }
 
+/* An instance and port the subsystem has (callers that may ask for none). */
+Bool knownPort(JorvHal_VipInst inst, JorvHal_VipPort port)
+{
+    return (((UInt32)inst < (UInt32)JORVHAL_VIP_INST_MAX) && ((UInt32)port < (UInt32)JORVHAL_VIP_PORT_MAX)) ? TRUE
+                                                                                                         : FALSE;
+}
+
+inline UInt32 completeBit(JorvHal_VipPort port)
+{
+    return (JORVHAL_VIP_PORT_A == port) ? JorvHal_VipFiqPortAComplete::MASK : JorvHal_VipFiqPortBComplete::MASK;
+}
+
+/* The handle's port's active-video crop register: X (0) or Y (1). */
+inline UInt32 cropReg(const JorvHal_VipInfo *handle, UInt32 y)
+{
+    const UInt32 x = (JORVHAL_VIP_PORT_A == handle->portId) ? JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET
+                                                            : JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET;
+    static_assert((JORVHAL_VIP_PORT_A_ACT_Y_CROP_CFG_OFFSET == JORVHAL_VIP_PORT_A_ACT_X_CROP_CFG_OFFSET + 4u) &&
+                      (JORVHAL_VIP_PORT_B_ACT_Y_CROP_CFG_OFFSET == JORVHAL_VIP_PORT_B_ACT_X_CROP_CFG_OFFSET + 4u),
+                  "Y follows X");
+    return handle->regs + x + 4u * y;
+}
+
+/* One bit of the handle's port register, the others as they are. */
+Int32 setPortBit(JorvHal_VipHandle handle, UInt32 mask, UInt32 on)
+{
+    if (NULL == handle) {
+        return TRLX_EBADARGS;
+    }
+    Jorv_regWriteField32(handle->regs + portRegOffset(handle->portId), mask, (0u != on) ? mask : 0u);
+    return 0;
+}
+
+constexpr UInt32 kCropMax = 2047u;
+constexpr UInt32 kCropMaxChannel = 15u;
+
 } // namespace
 
 UInt32 JorvHal_vipGetRegBase(JorvHal_VipInst vipInstId)
@@ -202,4 +238,119 @@ Int32 JorvHal_vipInstPortIsOverflow(JorvHal_VipInst vipInstId, volatile UInt32 *
         Jorv_regWrite32(base + JORVHAL_VIP_FIQ_CLEAR_OFFSET, JorvHal_VipFiqPortBOverflow::MASK);
     }
     return 0;
+}
+
+Int32 JorvHal_vipCreatePortConfigOvly(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId, Ptr configOvlyPtr,
+                                      UInt32 *ovlySize)
+{
+    if (!knownPort(vipInstId, vipPortId) || (NULL == configOvlyPtr) || (NULL == ovlySize)) {
+        return TRLX_EBADARGS;
+    }
+    UInt32 *regs[1] = {static_cast<UInt32 *>(Jorv_addrToPtr(gVipBase[vipInstId] + portRegOffset(vipPortId)))};
+    UInt32 virt[1] = {0u};
+    *ovlySize = JorvHal_vpdmaCalcRegOvlyMemSize(regs, 1u, virt);
+    return JorvHal_vpdmaCreateRegOverlay(regs, 1u, configOvlyPtr);
+}
+
+Int32 JorvHal_vipSetPortEnable(JorvHal_VipHandle handle, UInt32 enable)
+{
+    return setPortBit(handle, JorvHal_VipPortEnable::MASK, enable);
+}
+
+Int32 JorvHal_vipSetPortReset(JorvHal_VipHandle handle, UInt32 assertReset)
+{
+    return setPortBit(handle, JorvHal_VipPortReset::MASK, assertReset);
+}
+
+Int32 JorvHal_vipSetCropConfig(JorvHal_VipHandle handle, const JorvHal_VipCropConfig *cropCfg)
+{
+    if ((NULL == handle) || (NULL == cropCfg)) {
+        return TRLX_EBADARGS;
+    }
+    const Jorv_CropConfig &c = cropCfg->vipCropCfg;
+    if ((cropCfg->channelNum > kCropMaxChannel) || (c.cropStartX > kCropMax) || (c.cropStartY > kCropMax) ||
+        (c.cropWidth > kCropMax) || (c.cropHeight > kCropMax)) {
+        return TRLX_EOUT_OF_RANGE;
+    }
+    const UInt32 x = JorvHal_VipCropChannel::put(cropCfg->channelNum) | JorvHal_VipCropSize::put(c.cropWidth) |
+                     JorvHal_VipCropEnable::put((1u == cropCfg->vipCropEnable) ? 1u : 0u) |
+                     JorvHal_VipCropStart::put(c.cropStartX);
+    const UInt32 y = JorvHal_VipCropSize::put(c.cropHeight) | JorvHal_VipCropStart::put(c.cropStartY);
+    Jorv_regWrite32(cropReg(handle, 0u), x);
+    Jorv_regWrite32(cropReg(handle, 1u), y);
+    return 0;
+}
+
+Int32 JorvHal_vipGetCropConfig(JorvHal_VipHandle handle, JorvHal_VipCropConfig *cropCfg)
+{
+    if ((NULL == handle) || (NULL == cropCfg)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 x = Jorv_regRead32(cropReg(handle, 0u));
+    const UInt32 y = Jorv_regRead32(cropReg(handle, 1u));
+    cropCfg->channelNum = JorvHal_VipCropChannel::get(x);
+    cropCfg->vipCropCfg.cropStartX = JorvHal_VipCropStart::get(x);
+    cropCfg->vipCropCfg.cropWidth = JorvHal_VipCropSize::get(x);
+    cropCfg->vipCropEnable = JorvHal_VipCropEnable::get(x);
+    cropCfg->vipCropCfg.cropStartY = JorvHal_VipCropStart::get(y);
+    cropCfg->vipCropCfg.cropHeight = JorvHal_VipCropSize::get(y);
+    return 0;
+}
+
+UInt32 JorvHal_vipPortIsComplete(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId)
+{
+    if (!knownPort(vipInstId, vipPortId)) {
+        return 0u;
+    }
+    return (0u != (Jorv_regRead32(gVipBase[vipInstId] + JORVHAL_VIP_FIQ_STATUS_OFFSET) & completeBit(vipPortId))) ? 1u
+                                                                                                               : 0u;
+}
+
+Int32 JorvHal_vipPortClearComplete(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId)
+{
+    if (!knownPort(vipInstId, vipPortId)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 addr = gVipBase[vipInstId] + JORVHAL_VIP_FIQ_CLEAR_OFFSET;
+    const UInt32 bit = completeBit(vipPortId);
+    Jorv_regWrite32(addr, Jorv_regRead32(addr) | bit);
+    Jorv_regWrite32(addr, Jorv_regRead32(addr) & ~bit);
+    return 0;
+}
+
+UInt32 JorvHal_vipReadSrcFid(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId)
+{
+    if (!knownPort(vipInstId, vipPortId)) {
+        return 0u;
+    }
+    const UInt32 offset = (JORVHAL_VIP_PORT_A == vipPortId) ? JORVHAL_VIP_OUTPUT_PORT_A_SRC_FID_OFFSET
+                                                             : JORVHAL_VIP_OUTPUT_PORT_B_SRC_FID_OFFSET;
+    return JorvHal_VipSrcFid::get(Jorv_regRead32(gVipBase[vipInstId] + offset));
+}
+
+Int32 JorvHal_vipReadSrcSize(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId, UInt32 *width, UInt32 *height)
+{
+    JORV_assert(NULL != width);
+    JORV_assert(NULL != height);
+    *width = 0u;
+    *height = 0u;
+    if (!knownPort(vipInstId, vipPortId)) {
+        return TRLX_EBADARGS;
+    }
+    const UInt32 offset = (JORVHAL_VIP_PORT_A == vipPortId) ? JORVHAL_VIP_OUTPUT_PORT_A_SRC_SIZE_OFFSET
+                                                             : JORVHAL_VIP_OUTPUT_PORT_B_SRC_SIZE_OFFSET;
+    const UInt32 size = Jorv_regRead32(gVipBase[vipInstId] + offset);
+    *width = JorvHal_VipSrcWidth::get(size);
+    *height = JorvHal_VipSrcHeight::get(size);
+    return 0;
+}
+
+UInt32 JorvHal_vipReadFiqStatus(JorvHal_VipInst vipInstId, UInt32 *regAddr)
+{
+    const UInt32 addr = ((UInt32)vipInstId < (UInt32)JORVHAL_VIP_INST_MAX)
+                            ? gVipBase[vipInstId] + JORVHAL_VIP_FIQ_STATUS_OFFSET : 0u;
+    if (NULL != regAddr) {
+        *regAddr = addr;
+    }
+    return (0u != addr) ? Jorv_regRead32(addr) : 0u;
 }

@@ -117,5 +117,39 @@ Int32 JorvHal_vipInstPortIsOverflow(JorvHal_VipInst vipInstId, volatile UInt32 *
                                     volatile UInt32 *isOverflowPortB);
 /* Register block address of a parser instance (0 for an id of 2 or more). */
 UInt32 JorvHal_vipGetRegBase(JorvHal_VipInst vipInstId);
+/* A one-register overlay of a port's register (PORT_A or PORT_B): its header
+ * into configOvlyPtr, its size in bytes into *ovlySize; the value word is
+ * JorvHal_vipInstPortEnable's. TRLX_EBADARGS, and nothing written, for a
+ * parser or port the subsystem does not have. */
+Int32 JorvHal_vipCreatePortConfigOvly(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId, Ptr configOvlyPtr,
+                                      UInt32 *ovlySize);
+
+/* The port's enable bit and its reset bit, each one read-modify-write of the
+ * port register that changes only that bit. TRLX_EBADARGS for no handle. */
+Int32 JorvHal_vipSetPortEnable(JorvHal_VipHandle handle, UInt32 enable);
+Int32 JorvHal_vipSetPortReset(JorvHal_VipHandle handle, UInt32 assertReset);
+/* The port's active-video crop (ACT_X then ACT_Y), and read back.
+ * TRLX_EOUT_OF_RANGE, and nothing written, for a channel above 15 or a start
+ * or size above 2,047 (the registers' fields); TRLX_EBADARGS for no handle
+ * or no record. */
+Int32 JorvHal_vipSetCropConfig(JorvHal_VipHandle handle, const JorvHal_VipCropConfig *cropCfg);
+Int32 JorvHal_vipGetCropConfig(JorvHal_VipHandle handle, JorvHal_VipCropConfig *cropCfg);
+
+/* A port's completion status (FIQ_STATUS): 1 while it is set, 0 otherwise
+ * (and for a parser or port the subsystem does not have). */
+UInt32 JorvHal_vipPortIsComplete(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId);
+/* Clears it: its FIQ_CLEAR bit set and cleared again, each one
+ * read-modify-write. TRLX_EBADARGS, and nothing written, for a parser or
+ * port the subsystem does not have. */
+Int32 JorvHal_vipPortClearComplete(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId);
+/* What a port received of the current field: its field id, and its width
+ * and height (one read of the size register). 0 for a parser or port the
+ * subsystem does not have (and TRLX_EBADARGS from the size). */
+UInt32 JorvHal_vipReadSrcFid(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId);
+Int32 JorvHal_vipReadSrcSize(JorvHal_VipInst vipInstId, JorvHal_VipPort vipPortId, UInt32 *width, UInt32 *height);
+/* FIQ_STATUS of a parser, for the statistics print; its address into
+ * *regAddr when regAddr is non-NULL. 0 (and address 0) for an id of 2 or
+ * more. */
+UInt32 JorvHal_vipReadFiqStatus(JorvHal_VipInst vipInstId, UInt32 *regAddr = NULL);
 
 #endif

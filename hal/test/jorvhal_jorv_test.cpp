@@ -87,6 +87,44 @@ TEST_F(JorvTest, TaggedWords)
         {"VIP0 RGB low on", [](Ptr o) { JorvHal_jorvVipRgbLowEnable(JORVHAL_JORV_VIP_INST_VIP0, 1u, o); }, 0x10C, 0x40000080u},
         {"VIP1 RGB low off (other name)", [](Ptr o) { JorvHal_vpsVipRgbLowEnable(JORVHAL_JORV_VIP_INST_VIP1, 0u, o); },
          0x110, 0x40000000u},
+        /* Each select of the VIP data-path register: sources in their field
+         * (cut to it), flags on for any non-zero value. */
+        {"VIP0 converter from port A RGB", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT, 4u, o);
+         }, 0x10C, 0x10000004u},
+        {"VIP1 converter source cut to its 3 bits", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP1, JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT, 9u, o);
+         }, 0x110, 0x10000001u},
+        {"VIP0 scaler from port B", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_SC_SRC_SELECT, 3u, o);
+         }, 0x10C, 0x20000018u},
+        {"VIP0 RGB from the converter", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_RGB_SRC_SELECT, 1u, o);
+         }, 0x10C, 0x30000040u},
+        {"VIP1 RGB low, flag 7", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP1, JORVHAL_JORV_VIP_DPS_RGB_OUT_LO_SELECT, 7u, o);
+         }, 0x110, 0x40000080u},
+        {"VIP0 RGB high", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_RGB_OUT_HI_SELECT, 1u, o);
+         }, 0x10C, 0x50000100u},
+        {"VIP1 down-sampler 0 from the scaler", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP1, JORVHAL_JORV_VIP_DPS_CHR_DS_0_SRC_SELECT, 1u, o);
+         }, 0x110, 0x60000200u},
+        {"VIP0 down-sampler 1 from the converter", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_CHR_DS_1_SRC_SELECT, 2u, o);
+         }, 0x10C, 0x70002000u},
+        {"VIP0 multi-channel", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_MULTI_CHANNEL_SELECT, 1u, o);
+         }, 0x10C, 0x80008000u},
+        {"VIP1 multi-channel off", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP1, JORVHAL_JORV_VIP_DPS_MULTI_CHANNEL_SELECT, 0u, o);
+         }, 0x110, 0x80000000u},
+        {"VIP1 down-sampler 0 bypassed", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP1, JORVHAL_JORV_VIP_DPS_CHR_DS_0_BYPASS, 2u, o);
+         }, 0x110, 0x90010000u},
+        {"VIP0 down-sampler 1 bypassed", [](Ptr o) {
+             JorvHal_jorvVipDpsSelect(JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_CHR_DS_1_BYPASS, 1u, o);
+         }, 0x10C, 0xA0020000u},
     };
     for (const TagCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +179,30 @@ TEST_F(JorvTest, MemoryToMemorySelects)
     }
 }
 
+/* A select the VIP register does not have, or a VIP the top level does not
+ * have, is refused and writes neither the registers nor an overlay. */
+TEST_F(JorvTest, VipSelectsItDoesNotHaveAreRefused)
+{
+    struct Case {
+        const char *name;
+        JorvHal_JorvVipInst vip;
+        JorvHal_JorvVipDps select;
+    };
+    const Case cases[] = {
+        {"the all-fields tag", JORVHAL_JORV_VIP_INST_VIP0, JORVHAL_JORV_VIP_DPS_ALL},
+        {"tag 11", JORVHAL_JORV_VIP_INST_VIP0, static_cast<JorvHal_JorvVipDps>(11)},
+        {"VIP 2", JORVHAL_JORV_VIP_INST_MAX, JORVHAL_JORV_VIP_DPS_CSC_SRC_SELECT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UInt32 ovly[8] = {};
+        EXPECT_EQ(TRLX_EBADARGS, JorvHal_jorvVipDpsSelect(c.vip, c.select, 1u, NULL));
+        EXPECT_EQ(TRLX_EBADARGS, JorvHal_jorvVipDpsSelect(c.vip, c.select, 1u, ovly));
+        EXPECT_TRUE(sim::busWriteLog().empty());
+        EXPECT_EQ(ovly[4], 0u);
+    }
+}
+
 TEST_F(JorvTest, TaggedWordsChangeOnlyTheirField)
 {
     JorvHal_jorvVencMuxSrcSelect(JORVHAL_JORV_VENC_MUX_SD, JORVHAL_JORV_VENC_MUX_SRC_BP0, NULL);
@@ -168,6 +230,139 @@ TEST_F(JorvTest, ResetReleaseClearsOnlyTheReleasedModule)
     EXPECT_EQ(sim::jorvTop().peek(0x104), (1u << 16) | (1u << 17));
     JorvHal_jorvClkcModuleReset(JORVHAL_JORV_CLKC_VIP0, FALSE);
     EXPECT_EQ(sim::jorvTop().peek(0x104), 1u << 17);
+}
+
+/* Several modules' resets in one read-modify-write that changes only their
+ * bits; a list naming a module without a reset bit writes nothing. */
+TEST_F(JorvTest, SeveralModulesResetAtOnce)
+{
+    struct Case {
+        const char *name;
+        std::vector<JorvHal_JorvClkcModule> modules;
+        Bool assertReset;
+        UInt32 before;
+        Int32 status;
+        std::vector<UInt32> writes;
+    };
+    const Case cases[] = {
+        {"a VIP0 path's converter, scaler and down-samplers held",
+         {JORVHAL_JORV_CLKC_VIP0_CSC, JORVHAL_JORV_CLKC_VIP0_SC, JORVHAL_JORV_CLKC_VIP0_CHR_DS0,
+          JORVHAL_JORV_CLKC_VIP0_CHR_DS1},
+         TRUE, 0x00020001u, 0, {0x0A520001u}},
+        {"and released, the others kept",
+         {JORVHAL_JORV_CLKC_VIP0_CSC, JORVHAL_JORV_CLKC_VIP0_SC, JORVHAL_JORV_CLKC_VIP0_CHR_DS0,
+          JORVHAL_JORV_CLKC_VIP0_CHR_DS1},
+         FALSE, 0x0A520001u, 0, {0x00020001u}},
+        {"one module", {JORVHAL_JORV_CLKC_VIP1_SC}, TRUE, 0u, 0, {0x00800000u}},
+        {"none", {}, TRUE, 0x1u, 0, {}},
+        {"with the main reset", {JORVHAL_JORV_CLKC_VIP0_SC, JORVHAL_JORV_CLKC_MAIN}, TRUE, 0u, TRLX_EBADARGS, {}},
+        {"with an encoder clock", {JORVHAL_JORV_CLKC_HDMI_VENC}, FALSE, 0x1u, TRLX_EBADARGS, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::jorvTop().poke(JORVHAL_JORV_CLKC_RST_OFFSET, c.before);
+        sim::busClearLog();
+        EXPECT_EQ(c.status, JorvHal_jorvClkcModulesReset(c.modules.data(), static_cast<UInt32>(c.modules.size()),
+                                                         c.assertReset));
+        EXPECT_EQ(values(JORVHAL_JORV_CLKC_RST_OFFSET), c.writes);
+        EXPECT_EQ(sim::busWriteLog().size(), c.writes.size());
+    }
+}
+
+/* An HD encoder's clock source, one select bit at a time with the encoder's
+ * clock gated: every write in order, from the start-up value. */
+TEST_F(JorvTest, EncoderClockSourceBitByBitWithTheClockGated)
+{
+    constexpr UInt32 CLKEN = JORVHAL_JORV_CLKC_CLKEN_OFFSET;
+    constexpr UInt32 CLKSEL = JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET;
+    sim::busClearLog();
+    ASSERT_EQ(0, JorvHal_jorvVencClkSrcSelect(JORVHAL_JORV_CLKC_HDMI_DVO1, JORVHAL_JORV_VENC_CLK_SRC_D_DIV2));
+    std::vector<std::pair<UInt32, UInt32>> got;
+    for (const auto &w : sim::busWriteLog()) got.push_back({w.addr - BASE, w.value});
+    const std::vector<std::pair<UInt32, UInt32>> want = {
+        {CLKEN, 0x01031DFFu}, {CLKSEL, 0x0009010Du}, {CLKSEL, 0x0009010Fu}, {CLKEN, 0x01031FFFu}, /* bit 1 on */
+        {CLKEN, 0x01031DFFu}, {CLKSEL, 0x0009010Eu}, {CLKEN, 0x01031FFFu},                         /* bit 0 off */
+    };
+    EXPECT_EQ(got, want);
+
+    struct Case {
+        const char *name;
+        JorvHal_JorvClkcModule venc;
+        UInt32 src;
+        Int32 status;
+        UInt32 selBits;   /* CLKC_VENC_CLKSEL & (0x3 | 0x70000) afterwards */
+        UInt32 gate;      /* the CLKC_CLKEN bit every select write happens without */
+    };
+    const Case cases[] = {
+        {"HDMI D", JORVHAL_JORV_CLKC_HDMI_DVO1, JORVHAL_JORV_VENC_CLK_SRC_D, 0, 0x10001u, 1u << 9},
+        {"HDMI D halved", JORVHAL_JORV_CLKC_HDMI_DVO1, JORVHAL_JORV_VENC_CLK_SRC_D_DIV2, 0, 0x10002u, 1u << 9},
+        {"HDMI D halved differentially", JORVHAL_JORV_CLKC_HDMI_DVO1, JORVHAL_JORV_VENC_CLK_SRC_D_DIV2_DIFF, 0,
+         0x10000u, 1u << 9},
+        {"DVO2 D halved", JORVHAL_JORV_CLKC_DVO2, JORVHAL_JORV_VENC_CLK_SRC_D_DIV2, 0, 0x40001u, 1u << 11},
+        {"DVO2 A", JORVHAL_JORV_CLKC_DVO2, JORVHAL_JORV_VENC_CLK_SRC_A, 0, 0x30001u, 1u << 11},
+        {"DVO2 A halved differentially", JORVHAL_JORV_CLKC_DVO2, JORVHAL_JORV_VENC_CLK_SRC_A_DIV2_DIFF, 0, 0x20001u,
+         1u << 11},
+        {"HDMI refuses the A clock", JORVHAL_JORV_CLKC_HDMI_DVO1, JORVHAL_JORV_VENC_CLK_SRC_A, TRLX_EBADARGS, 0x10001u,
+         0u},
+        {"DVO2 source 6", JORVHAL_JORV_CLKC_DVO2, 6u, TRLX_EBADARGS, 0x10001u, 0u},
+        {"the SD encoder has none", JORVHAL_JORV_CLKC_SDVENC, JORVHAL_JORV_VENC_CLK_SRC_D, TRLX_EBADARGS, 0x10001u,
+         0u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::jorvTop().poke(CLKSEL, JORVHAL_JORV_VENC_CLKSEL_INIT);
+        sim::jorvTop().poke(CLKEN, JORVHAL_JORV_CLKEN_ALL_MODULES);
+        sim::busClearLog();
+        EXPECT_EQ(c.status, JorvHal_jorvVencClkSrcSelect(c.venc, static_cast<JorvHal_JorvVencClkSrc>(c.src)));
+        EXPECT_EQ(sim::jorvTop().peek(CLKSEL) & 0x70003u, c.selBits);
+        EXPECT_EQ(sim::jorvTop().peek(CLKSEL) & ~0x70003u, JORVHAL_JORV_VENC_CLKSEL_INIT & ~0x70003u);
+        EXPECT_EQ(sim::jorvTop().peek(CLKEN), JORVHAL_JORV_CLKEN_ALL_MODULES);
+        if (0 != c.status) {
+            EXPECT_TRUE(sim::busWriteLog().empty());
+            continue;
+        }
+        UInt32 clken = JORVHAL_JORV_CLKEN_ALL_MODULES;
+        for (const auto &w : sim::busWriteLog()) {
+            if (w.addr == BASE + CLKEN) {
+                clken = w.value;
+            } else {
+                EXPECT_EQ(w.addr, BASE + CLKSEL);
+                EXPECT_EQ(clken, JORVHAL_JORV_CLKEN_ALL_MODULES & ~c.gate) << "written with the clock gated";
+            }
+        }
+    }
+}
+
+TEST_F(JorvTest, PixelClockOutputsAndTheStartUpClockSelect)
+{
+    struct Case {
+        const char *name;
+        JorvHal_JorvVencOutPixClk pix;
+        UInt32 enable;
+        UInt32 before;
+        Int32 status;
+        std::vector<UInt32> writes;
+    };
+    const Case cases[] = {
+        {"DVO1 off", JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1, 0u, 0x0009010Du, 0, {0x00090109u}},
+        {"DVO1 on", JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1, 1u, 0x00090109u, 0, {0x0009010Du}},
+        {"HDMI off", JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI, 0u, 0x0009010Du, 0, {0x00090105u}},
+        {"DVO2 on, flag 2", JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2, 2u, 0x0001010Du, 0, {0x0009010Du}},
+        {"DVO2 off", JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2, 0u, 0x0009010Du, 0, {0x0001010Du}},
+        {"no output", JORVHAL_JORV_VENC_OUT_PIX_CLK_INVALID, 1u, 0x0009010Du, TRLX_EBADARGS, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::jorvTop().poke(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET, c.before);
+        sim::busClearLog();
+        EXPECT_EQ(c.status, JorvHal_jorvVencPixClkEnable(c.pix, c.enable));
+        EXPECT_EQ(values(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), c.writes);
+        EXPECT_EQ(sim::busWriteLog().size(), c.writes.size());
+    }
+    sim::busClearLog();
+    JorvHal_jorvVencClkSelInit();
+    EXPECT_EQ(values(JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET), std::vector<UInt32>({JORVHAL_JORV_VENC_CLKSEL_INIT}));
+    EXPECT_EQ(sim::busWriteLog().size(), 1u);
 }
 
 TEST_F(JorvTest, UnderflowStatusAndVipOverlayHeaders)

@@ -347,6 +347,33 @@ Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDesc
     return 0;
 }
 
+void JorvHal_vpdmaRearmOutBoundDesc(Ptr memPtr, Ptr bufAddr, UInt32 memType, UInt32 descSkip, Ptr recordAddr,
+                                    UInt32 maxWidth, UInt32 maxHeight)
+{
+    JORV_assert(NULL != memPtr);
+    UInt32 *w = descWords(memPtr);
+    w[0] = JorvHal_VpdmaDdFieldId::set(w[0], 0u);
+    w[1] = 0u;
+    UInt32 w3 = JorvHal_VpdmaDdDirection::set(w[3], 1u);
+    if (1u == memType) {
+        w3 = JorvHal_VpdmaDdMemType::set(w3, 1u);
+    }
+    w3 = JorvHal_VpdmaDdBit15::set(w3, (0u != descSkip) ? 1u : 0u);
+    UInt32 w4 = 0u;
+    if (NULL != recordAddr) {
+        w4 = JorvHal_VpdmaOdWriteDesc::put(1u) |
+             JorvHal_VpdmaOdOutDescAddr::put(Jorv_ptrToAddr(recordAddr) >> JorvHal_VpdmaOdOutDescAddr::SHIFT);
+    }
+    if (NULL == bufAddr) {
+        w4 |= JorvHal_VpdmaOdDropData::put(1u);
+        w3 = JorvHal_VpdmaDdMemType::set(w3, 0u);
+    }
+    w[3] = w3;
+    w[4] = w4;
+    w[2] = Jorv_ptrToAddr(bufAddr);
+    w[5] = JorvHal_VpdmaOdMaxHeight::put(maxHeight) | JorvHal_VpdmaOdMaxWidth::put(maxWidth);
+}
+
 void JorvHal_vpdmaRepeatDataDesc(Ptr const *dsts, UInt32 numDsts, const void *src)
 {
     JORV_assert(((NULL != dsts) || (0u == numDsts)) && (NULL != src));

@@ -665,6 +665,15 @@ Int32 JorvHal_vpdmaCreateInBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaInDescPa
  * JORVHAL_VPDMA_LINE_STRIDE_ALIGN: an EBADARGS line, TRLX_EBADARGS. */
 Int32 JorvHal_vpdmaRefuseStride(UInt32 lineStride);
 Int32 JorvHal_vpdmaCreateOutBoundDataDesc(Ptr memPtr, const JorvHal_VpdmaOutDescParams *descInfo);
+/* An outbound descriptor JorvHal_vpdmaCreateOutBoundDataDesc built, armed for
+ * its next buffer: field id and transfer size 0, outbound, the skip bit (as
+ * JorvHal_vpdmaSetDescBit15), the buffer's address, the maximum width and
+ * height codes, and word 4 whole: a completion record written at recordAddr
+ * (NULL: none), the data dropped when bufAddr is NULL. The memory type is set
+ * for a tiled buffer (memType 1), cleared for dropped data, and otherwise
+ * stays as built. */
+void JorvHal_vpdmaRearmOutBoundDesc(Ptr memPtr, Ptr bufAddr, UInt32 memType, UInt32 descSkip, Ptr recordAddr,
+                                    UInt32 maxWidth, UInt32 maxHeight);
 /* The data descriptor a builder above made at src, as the same builder makes
  * it at each of the numDsts places dsts (none NULL or src): the words it
  * writes copied from src; the address word, and an inbound descriptor's
@@ -732,8 +741,9 @@ Int32 JorvHal_vpdmaIsValidSize(JorvHal_VpdmaPath vpdmaPath, UInt32 dataFormat, J
                                UInt32 width, UInt32 height);
 /* Busy bit of a list in LIST_STAT_SYNC. */
 UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum);
-/* LIST_STAT_SYNC whole: the busy and sync bits of every list. */
-UInt32 JorvHal_vpdmaReadListStatus(void);
+/* LIST_STAT_SYNC whole: the busy and sync bits of every list; the register's
+ * address into *regAddr when regAddr is non-NULL (for the statistics print). */
+UInt32 JorvHal_vpdmaReadListStatus(UInt32 *regAddr = NULL);
 /* The performance monitor of a client (PERF_MON<client>); a number that
  * names no client writes nothing and reads 0. */
 void JorvHal_vpdmaWritePerfMon(JorvHal_VpdmaClient client, UInt32 value);
@@ -798,6 +808,13 @@ static inline void JorvHal_vpdmaSetFrameSizeWord(void *desc, UInt32 widthHeight)
     JORV_assert(NULL != desc);
     jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W4] = widthHeight;
 }
+/* Only the line stride (word 0): a pitch the caller has checked. */
+static inline void JorvHal_vpdmaSetLineStride(void *desc, UInt32 lineStride)
+{
+    JORV_assert(NULL != desc);
+    UInt32 *w = jorvhal_vpdma_detail::words(desc);
+    w[JORVHAL_VPDMA_DESC_W0] = JorvHal_VpdmaDdLineStride::set(w[JORVHAL_VPDMA_DESC_W0], lineStride);
+}
 /* Only the two heights (interlaced fields). */
 static inline void JorvHal_vpdmaSetHeights(void *desc, UInt32 transferHeight, UInt32 frameHeight)
 {
@@ -859,6 +876,39 @@ static inline void JorvHal_vpdmaSetDescBit15(void *desc, UInt32 enable)
     JORV_assert(NULL != desc);
     UInt32 *w = jorvhal_vpdma_detail::words(desc);
     w[JORVHAL_VPDMA_DESC_W3] = JorvHal_VpdmaDdBit15::set(w[JORVHAL_VPDMA_DESC_W3], (0u != enable) ? 1u : 0u);
+}
+/* Descriptor type (JORVHAL_VPDMA_DESC_TYPE_*) and a data descriptor's
+ * transfer size. */
+static inline UInt32 JorvHal_vpdmaGetDescType(const void *desc)
+{
+    JORV_assert(NULL != desc);
+    return JorvHal_VpdmaDescType::get(jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W3]);
+}
+static inline UInt32 JorvHal_vpdmaGetTransferWidth(const void *desc)
+{
+    JORV_assert(NULL != desc);
+    return JorvHal_VpdmaDdHigh16::get(jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W1]);
+}
+static inline UInt32 JorvHal_vpdmaGetTransferHeight(const void *desc)
+{
+    JORV_assert(NULL != desc);
+    return JorvHal_VpdmaDdLow16::get(jorvhal_vpdma_detail::words(desc)[JORVHAL_VPDMA_DESC_W1]);
+}
+/* A completion record's slot before the hardware writes it: word 3 all ones,
+ * a type no descriptor has. */
+static inline void JorvHal_vpdmaInvalidateRecord(void *rec)
+{
+    JORV_assert(NULL != rec);
+    jorvhal_vpdma_detail::words(rec)[JORVHAL_VPDMA_DESC_W3] = 0xFFFFFFFFu;
+}
+/* A completion record taken: its type, channel and buffer address cleared,
+ * so that it is not taken again. */
+static inline void JorvHal_vpdmaClearCapturedRecord(void *rec)
+{
+    JORV_assert(NULL != rec);
+    UInt32 *w = jorvhal_vpdma_detail::words(rec);
+    w[JORVHAL_VPDMA_DESC_W3] &= ~(JorvHal_VpdmaDescType::MASK | JorvHal_VpdmaDdChannel::MASK);
+    w[JORVHAL_VPDMA_DESC_W2] = 0u;
 }
 /* Completed-descriptor records (inbound layout, written by the hardware). */
 static inline UInt32 JorvHal_vpdmaGetCapturedWidth(const void *rec)

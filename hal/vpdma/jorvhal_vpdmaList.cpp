@@ -6,6 +6,7 @@
 
 #include "common/src/jorv_utils.h"
 #include "jorv_platformIds.h"
+#include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdmaMosaic.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
@@ -168,8 +169,11 @@ UInt32 JorvHal_vpdmaIsListBusy(UInt8 listNum)
     return (0u != (Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET)) & listBusyBit(listNum))) ? 1u : 0u;
 }
 
-UInt32 JorvHal_vpdmaReadListStatus(void)
+UInt32 JorvHal_vpdmaReadListStatus(UInt32 *regAddr)
 {
+    if (NULL != regAddr) {
+        *regAddr = reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET);
+    }
     return Jorv_regRead32(reg(JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET));
 }
 
@@ -360,10 +364,9 @@ Int32 JorvHal_vpdmaInit(JorvHal_VpdmaVersion ver, const JorvHal_VpdmaInstParams 
     } else {
         Jorv_printf("VPDMA Firmware Address = 0x%08x\n", (unsigned)Jorv_ptrToAddr(firmwareAddr));
         Jorv_printf("VPDMA Load Address     = 0x%08x\n", (unsigned)reg(JORVHAL_VPDMA_LIST_ADDR_OFFSET));
-        const UInt32 rstAddr = gJorvHal_jorvBaseAddress + JORVHAL_JORV_CLKC_RST_OFFSET;
-        Jorv_regWriteField32(rstAddr, JorvHal_JorvRstVpdma::MASK, JorvHal_JorvRstVpdma::put(1u));
+        (void)JorvHal_jorvClkcModuleReset(JORVHAL_JORV_CLKC_VPDMA, TRUE);
         Task_sleep(1u);
-        Jorv_regWriteField32(rstAddr, JorvHal_JorvRstVpdma::MASK, 0u);
+        (void)JorvHal_jorvClkcModuleReset(JORVHAL_JORV_CLKC_VPDMA, FALSE);
         Jorv_regWrite32(reg(JORVHAL_VPDMA_LIST_ADDR_OFFSET), Jorv_ptrToAddr(firmwareAddr));
         Bool ok = FALSE;
         (void)pollReg(reg(JORVHAL_VPDMA_LIST_ATTR_OFFSET), JorvHal_VpdmaListAttrRdy::MASK,

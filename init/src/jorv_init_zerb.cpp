@@ -29,7 +29,6 @@
 #include "drivers/m2m/nsf/src/jorvdrv_m2mNsfDrv.h"
 #include "drivers/display/src/jorv_dispGrpx.h"
 #include "drivers/display/src/jorv_display.h"
-#include "tarnos/tarnos_regaccess.h"
 #include "hal/src/jorvhal_chrus.h"
 #include "hal/src/jorvhal_cig.h"
 #include "hal/src/jorvhal_comp.h"
@@ -128,7 +127,7 @@ Int32 halJorvInit(void)
 Int32 halClkcInit(void)
 {
     const Int32 status = JorvHal_jorvClkcModuleEnableAll();
-    Jorv_regWrite32(JORVHAL_JORV_BASE_ADDRESS + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET, JORVHAL_JORV_VENC_CLKSEL_INIT);
+    JorvHal_jorvVencClkSelInit();
     if (TRLX_SOK != status) {
         failBoth("jorviHalInit", __LINE__);
     }
@@ -900,7 +899,7 @@ Int32 jorviHalOpen(void)
     for (UInt32 k = 0u; k < kNumHalOpenSteps; k++) {
         const HalOpenStep &step = kHalOpenSteps[k];
         if (NULL == step.slot) {
-            Jorv_regWrite32(JORVI_SOC_CTRL_VENC_REG, JORVI_SOC_CTRL_VENC_VALUE);
+            Jorv_platformZERBSetSdVencCtrl();
             continue;
         }
         if (NULL == step.open) {

@@ -148,10 +148,6 @@ typedef struct {
 
 extern Jorvi_HalHandles gJorviHalHandles;
 
-/* The SoC control register written before the SD encoder is opened. */
-#define JORVI_SOC_CTRL_VENC_REG   (0x48140670u)
-#define JORVI_SOC_CTRL_VENC_VALUE (0x018800DBu)
-
 /* The stage functions of the two sequences (each runs its group's stages
  * that are down / up). Jorv_init / Jorv_deInit call them in order. */
 Int32 jorviHalInit(void);

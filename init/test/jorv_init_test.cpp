@@ -36,6 +36,7 @@
 #include "hal/src/jorvhal_vcomp.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "jorv_platform.h"
+#include "platforms/zerb/src/jorv_zerbRegs.h"
 #include "sim/core/bus.h"
 #include "sim/host/host_client.h"
 #include "sim/soc/intc_model.h"
@@ -466,7 +467,7 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
     /* The display controller's clock sources come after the handles. */
     size_t dctrlStart = log.size();
     for (size_t k = 0; k < log.size(); k++) {
-        if (log[k].addr == JORVI_SOC_CTRL_VENC_REG) {
+        if (log[k].addr == ZERB_CTRL_SD_VENC) {
             dctrlStart = k + 1;
         }
     }
@@ -476,7 +477,7 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
             clkselAt.push_back(k);
             EXPECT_EQ(0x0009010Du, log[k].value);
         }
-        if (log[k].addr == JORVI_SOC_CTRL_VENC_REG) ctrlAt.push_back(k);
+        if (log[k].addr == ZERB_CTRL_SD_VENC) ctrlAt.push_back(k);
         if (log[k].addr == listAddr && firstListAddr == log.size()) firstListAddr = k;
     }
     ASSERT_EQ(2u, clkenAt.size());
@@ -486,7 +487,7 @@ TEST_F(JorvInitTest, ClockSelectAfterTheClocksAndTheControlRegisterBeforeTheEnco
 
     /* Written once, after every hardware module and manager set-up. */
     ASSERT_EQ(1u, ctrlAt.size());
-    EXPECT_EQ(JORVI_SOC_CTRL_VENC_VALUE, log[ctrlAt[0]].value);
+    EXPECT_EQ(ZERB_CTRL_SD_VENC_VALUE, log[ctrlAt[0]].value);
     /* The encoder opens write nothing after it (the display controller then
      * sets both HD clock sources to the divided D clock and enables its
      * error interrupt); nothing after it reaches an encoder. */

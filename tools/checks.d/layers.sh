@@ -1,6 +1,7 @@
 #!/bin/sh
 # The layer rule (README, "Layout"): no source includes a header of a layer
-# above its own (tools/layers.py), and no two files of the firmware or the
+# above its own, nor the register definitions (hal/regs) outside hal/ and sim/
+# (tools/layers.py), and no two files of the firmware or the
 # simulation call each other in a circle (tools/file_cycles.py, over the host
 # build's libraries: the build is made when it is missing, and a failed build
 # fails the check).

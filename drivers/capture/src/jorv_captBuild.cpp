@@ -218,7 +218,7 @@ void Jorv_captProgInitialFrms(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv
         Jorv_captArmFrame(pObj, ch, &ch->nxtFrame, f, idx);
     }
     UInt8 *wb = slot + 32U * ch->vChannelNum * f;
-    reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
+    JorvHal_vpdmaInvalidateRecord(wb);
     Jorv_captArmDesc(ch, parse, ch->armAddr[f][i], wb);
     if (ch->vChannelRecv == ch->vChannelNum) {
         ch->frameCaptureState++;

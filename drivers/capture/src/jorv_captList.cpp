@@ -7,7 +7,6 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_jorv.h"
 
 namespace {
@@ -168,23 +167,17 @@ Int32 Jorv_captDoDisSyncStartSequence(Jorv_CaptObj *pObj)
     const UInt32 muxOvly = JorvHal_jorvGetVipMuxConfigOvlySize();
     UInt8 *const ov1 = mem;
     (void)JorvHal_vpsVipCreateConfigOvly(topVip, ov1);
-    reinterpret_cast<UInt32 *>(ov1)[JORVHAL_VPDMA_OVLY_HEADER_WORDS] = 0x80008000U;
+    (void)JorvHal_jorvVipDpsSelect(topVip, JORVHAL_JORV_VIP_DPS_MULTI_CHANNEL_SELECT, 1U, ov1);
     UInt8 *const ov2 = ov1 + muxOvly;
     (void)JorvHal_vpsVipCreateConfigOvly(topVip, ov2);
-    if (JORV_CAPT_VIDEO_IF_MODE_24BIT == pObj->createArgs.videoIfMode) {
-        (void)JorvHal_vpsVipRgbLowEnable(topVip, TRUE, ov2);
-    } else {
-        reinterpret_cast<UInt32 *>(ov2)[JORVHAL_VPDMA_OVLY_HEADER_WORDS] = 0x40000000U;
-    }
+    (void)JorvHal_vpsVipRgbLowEnable(topVip, (JORV_CAPT_VIDEO_IF_MODE_24BIT == pObj->createArgs.videoIfMode) ? 1U : 0U,
+                                     ov2);
     UInt8 *const ov3 = ov2 + muxOvly;
-    UInt32 *portReg[1] = {reinterpret_cast<UInt32 *>(static_cast<uintptr_t>(
-        JorvHal_vipGetRegBase(static_cast<JorvHal_VipInst>(vip)) +
-        ((0U == seq.port) ? JORVHAL_VIP_PORT_A_OFFSET : JORVHAL_VIP_PORT_B_OFFSET)))};
-    UInt32 virt[1] = {0U};
-    const UInt32 ov3Size = JorvHal_vpdmaCalcRegOvlyMemSize(portReg, 1U, virt);
-    (void)JorvHal_vpdmaCreateRegOverlay(portReg, 1U, ov3);
-    (void)JorvHal_vipInstPortEnable(static_cast<JorvHal_VipInst>(vip), static_cast<JorvHal_VipPort>(seq.port),
-                                    reinterpret_cast<UInt32 *>(ov3));
+    const JorvHal_VipInst parser = static_cast<JorvHal_VipInst>(vip);
+    const JorvHal_VipPort port = static_cast<JorvHal_VipPort>(seq.port);
+    UInt32 ov3Size = 0U;
+    (void)JorvHal_vipCreatePortConfigOvly(parser, port, ov3, &ov3Size);
+    (void)JorvHal_vipInstPortEnable(parser, port, reinterpret_cast<UInt32 *>(ov3));
     const UInt32 firstPayload = 2U * muxOvly + ov3Size;
     JORV_assert(firstPayload <= JORV_CAPT_VIP_CONFIG_MEM_SIZE);
 
@@ -192,11 +185,7 @@ Int32 Jorv_captDoDisSyncStartSequence(Jorv_CaptObj *pObj)
     JorvHal_vpdmaCreateConfigDesc(list, JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
                                   JORVHAL_VPDMA_CCT_INDIRECT, firstPayload, mem, NULL, 0U);
     (void)Jorv_captLmAddDummyDisSyncDesc(list + 16U, static_cast<JorvHal_VpdmaChannel>(seq.channel));
-    UInt32 *soc = reinterpret_cast<UInt32 *>(list + 48U);
-    soc[0] = 0U;
-    soc[1] = 0U;
-    soc[2] = 0U;
-    soc[3] = (0xCU << 27) | ((seq.channel & 0x1FFU) << 16);
+    JorvHal_vpdmaCreateSOCCtrlDesc(list + 48U, static_cast<JorvHal_VpdmaChannel>(seq.channel), JORVHAL_VPDMA_SOC_EOF);
 
     UInt8 *const muxMem = mem + firstPayload;
     JORV_assert(0U == (Jorv_ptrToAddr(muxMem) & 0xFU));

@@ -21,8 +21,6 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "tarnos/tarnos_regaccess.h"
 
 Jorv_CaptLmObj gJorv_captLmObj;
 
@@ -34,9 +32,6 @@ Jorv_CaptLmStuckCb gStuckCb = NULL;
 namespace {
 
 constexpr UInt32 kDeadListReq = 0xDEAD0000U;
-constexpr UInt32 kDescTypeData = 0xAU;
-
-UInt32 *words(UInt8 *p) { return reinterpret_cast<UInt32 *>(p); }
 
 void waitIdleOrDie(UInt32 listNum)
 {
@@ -292,26 +287,12 @@ Int32 Jorv_captLmAddDataDesc(const Jorv_CaptLmDataDescAddInfo *info)
 Int32 Jorv_captLmUpdateDataDesc(const Jorv_CaptLmDataDescUpdateInfo *info)
 {
     JORV_assert(static_cast<UInt32>(info->vChannel) < JORV_CAPT_LM_NUM_VCH);
-    UInt32 *w = words(info->descAddr);
-    w[0] &= ~(1U << 24);
-    w[1] = 0U;
-    w[3] |= (1U << 25);
-    if (1U == info->memType) {
-        w[3] |= (1U << 26);
-    }
-    w[3] = (w[3] & ~(1U << 15)) | ((0U != info->enableDescSkip) ? (1U << 15) : 0U);
-    UInt32 w4 = (info->enableDescWb & 1U) << 2;
-    if (0U != info->enableDescWb) {
-        w4 |= Jorv_ptrToAddr(info->descWrAddr) & ~0x1FU;
-    }
+    JorvHal_vpdmaRearmOutBoundDesc(info->descAddr, info->bufAddr, info->memType, info->enableDescSkip,
+                                   (0U != info->enableDescWb) ? info->descWrAddr : NULL, info->maxOutWidth,
+                                   info->maxOutHeight);
     if (NULL == info->bufAddr) {
-        w4 |= (1U << 1);
-        w[3] &= ~(1U << 26);
         gJorv_captLmObj.dropFrameCount++;
     }
-    w[4] = w4;
-    w[2] = Jorv_ptrToAddr(info->bufAddr);
-    w[5] = static_cast<UInt32>(info->maxOutHeight) | (static_cast<UInt32>(info->maxOutWidth) << 4);
     return TRLX_SOK;
 }
 
@@ -330,11 +311,11 @@ Int32 Jorv_captLmAddDummyDisSyncDesc(UInt8 *memPtr, JorvHal_VpdmaChannel vChanne
 Int32 Jorv_captLmParseDataDesc(Jorv_CaptLmDataDescParseInfo *info)
 {
     Jorv_CaptLmObj *lm = &gJorv_captLmObj;
-    const UInt32 *w = words(info->descAddr);
-    info->frameWidth = static_cast<UInt16>(w[4] >> 16);
-    info->frameHeight = static_cast<UInt16>(w[4] & 0xFFFFU);
-    info->fid = static_cast<UInt16>((w[0] >> 24) & 1U);
-    const UInt32 v = (w[3] >> 16) & 0x1FFU;
+    const void *d = info->descAddr;
+    info->frameWidth = static_cast<UInt16>(JorvHal_vpdmaGetCapturedWidth(d));
+    info->frameHeight = static_cast<UInt16>(JorvHal_vpdmaGetCapturedHeight(d));
+    info->fid = static_cast<UInt16>(JorvHal_vpdmaGetCapturedFid(d));
+    const UInt32 v = JorvHal_vpdmaGetCapturedChannel(d);
     JORV_assert(v < JORV_CAPT_LM_NUM_VCH);
     info->vChannel = static_cast<JorvHal_VpdmaChannel>(v);
     info->lChannel = lm->vChannelInfo[v].vChannel2lChannelMap;
@@ -342,9 +323,9 @@ Int32 Jorv_captLmParseDataDesc(Jorv_CaptLmDataDescParseInfo *info)
     if (JORV_CAPT_LM_UNMAPPED == info->lChannel) {
         Jorv_CaptLmDescInfo &e = lm->errorDescInfo[lm->errorDescCount % JORV_CAPT_LM_LOG_SIZE];
         e.vChannel = v;
-        e.width = w[1] >> 16;
-        e.height = w[1] & 0xFFFFU;
-        e.addr = w[2];
+        e.width = JorvHal_vpdmaGetTransferWidth(d);
+        e.height = JorvHal_vpdmaGetTransferHeight(d);
+        e.addr = JorvHal_vpdmaGetAddress(d);
         e.descAddr = Jorv_ptrToAddr(info->descAddr);
         e.timestamp = Clock_getTicks();
         lm->errorDescCount++;
@@ -359,9 +340,9 @@ Int32 Jorv_captLmParseDescWrInfo(UInt8 *pDescPtr, Ptr pDataAddr, UInt32 channelN
     (void)pDataAddr;
     JORV_assert(NULL != pDescPtr);
     JORV_assert(channelNum < JORV_CAPT_LM_NUM_VCH);
-    UInt32 *w = words(pDescPtr);
     Int32 result = TRLX_EFAIL;
-    if (((w[3] >> 27) == kDescTypeData) && (JorvHal_vpdmaGetCapturedChannel(pDescPtr) == channelNum)) {
+    if ((JORVHAL_VPDMA_DESC_TYPE_DATA == JorvHal_vpdmaGetDescType(pDescPtr)) &&
+        (JorvHal_vpdmaGetCapturedChannel(pDescPtr) == channelNum)) {
         /* One definition of the completion record: the hardware layer's. */
         *fid = JorvHal_vpdmaGetCapturedFid(pDescPtr);
         *frameWidth = JorvHal_vpdmaGetCapturedWidth(pDescPtr);
@@ -370,8 +351,7 @@ Int32 Jorv_captLmParseDescWrInfo(UInt8 *pDescPtr, Ptr pDataAddr, UInt32 channelN
     } else {
         gJorv_captLmObj.errorDescWrCount++;
     }
-    w[3] &= 0x0600FFFFU;
-    w[2] = 0U;
+    JorvHal_vpdmaClearCapturedRecord(pDescPtr);
     return result;
 }
 

@@ -132,17 +132,9 @@ typedef struct {
     UInt32 expectSFCount;
     UInt32 maxFrameHeight;
     Jorv_CaptSubFrameQObj *volatile currCaptField;
-    /* Register addresses of the captured field id and size (0: the size
-     * comes from the instance's scaler parameters). */
-    UInt32 fidReg;
-    UInt32 maskFid;
-    UInt32 shiftFid;
-    UInt32 srcSizeHeightReg;
-    UInt32 maskHeight;
-    UInt32 shiftHeight;
-    UInt32 srcSizeWidthReg;
-    UInt32 maskWidth;
-    UInt32 shiftWidth;
+    /* 1: the received size is the instance's scaler output; otherwise the
+     * instance's parser port tells it (and the field id in any case). */
+    UInt32 sizeFromScaler;
     struct Jorv_CaptObj_t *pObj;
 } Jorv_CaptSubFrameChObj;
 

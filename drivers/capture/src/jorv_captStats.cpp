@@ -4,15 +4,9 @@
  */
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
-#include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "tarnos/tarnos_regaccess.h"
+#include "hal/src/jorvhal_vip.h"
 
 namespace {
-
-constexpr UInt32 kVip0FiqStatus = JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_FIQ_STATUS_OFFSET;
-constexpr UInt32 kVip1FiqStatus = JORVHAL_VIP1_PARSER_BASE_ADDRESS + JORVHAL_VIP_FIQ_STATUS_OFFSET;
-constexpr UInt32 kVpdmaListBusy = JORVHAL_VPDMA_BASE_ADDRESS + JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET;
 
 int i32(UInt32 v) { return static_cast<int>(v); }
 
@@ -125,12 +119,13 @@ void Jorv_captPrintAdvancedStatistics(UInt32 totalTimeInMsecs)
     }
     Jorv_printf(" \r\n");
     Jorv_printf(" VIP and VPDMA registers, \r\n");
-    Jorv_printf(" VIP0 : FIQ_STATUS  : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(kVip0FiqStatus),
-                static_cast<unsigned>(Jorv_regRead32(kVip0FiqStatus)));
-    Jorv_printf(" VIP1 : FIQ_STATUS  : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(kVip1FiqStatus),
-                static_cast<unsigned>(Jorv_regRead32(kVip1FiqStatus)));
-    Jorv_printf(" VPDMA: LIST_BUSY   : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(kVpdmaListBusy),
-                static_cast<unsigned>(JorvHal_vpdmaReadListStatus()));
+    UInt32 addr = 0U;
+    UInt32 value = JorvHal_vipReadFiqStatus(JORVHAL_VIP_INST_0, &addr);
+    Jorv_printf(" VIP0 : FIQ_STATUS  : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(addr), static_cast<unsigned>(value));
+    value = JorvHal_vipReadFiqStatus(JORVHAL_VIP_INST_1, &addr);
+    Jorv_printf(" VIP1 : FIQ_STATUS  : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(addr), static_cast<unsigned>(value));
+    value = JorvHal_vpdmaReadListStatus(&addr);
+    Jorv_printf(" VPDMA: LIST_BUSY   : 0x%08x = 0x%08x\r\n", static_cast<unsigned>(addr), static_cast<unsigned>(value));
     Jorv_printf(" VPDMA: PERF_MON34 = 0x%08x, PERF_MON35 = 0x%08x, PERF_MON38 = 0x%08x, PERF_MON39 = 0x%08x \r\n",
                 static_cast<unsigned>(JorvHal_vpdmaReadPerfMon(JORV_CAPT_PERF_MON_CLIENTS[0])),
                 static_cast<unsigned>(JorvHal_vpdmaReadPerfMon(JORV_CAPT_PERF_MON_CLIENTS[1])),

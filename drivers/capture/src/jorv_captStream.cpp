@@ -21,8 +21,6 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_hostMem.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_vpdmaRegs.h"
-#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 
@@ -176,7 +174,7 @@ void updateField(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDe
         Jorv_captArmFrame(pObj, ch, &ch->tmpFrame, 0U, idx);
         ch->tmpFrame.slot = slot;
     }
-    reinterpret_cast<UInt32 *>(slot)[3] = 0xFFFFFFFFU;
+    JorvHal_vpdmaInvalidateRecord(slot);
     if (newFrame && (1U == ch->isSubFrameEnabled)) {
         /* None free (fields whose end never came, after a port reset):
          * the buffer is captured all the same, without sub-frames. */
@@ -309,7 +307,7 @@ void updateFrm(Jorv_CaptObj *pObj, Jorv_CaptChObj *ch, const Jorv_CaptLmDataDesc
     }
     UInt8 *wb = slot + 32U * ch->vChannelNum * ch->programmedFid;
     /* Every entry handed to the hardware is invalidated first. */
-    reinterpret_cast<UInt32 *>(wb)[3] = 0xFFFFFFFFU;
+    JorvHal_vpdmaInvalidateRecord(wb);
     Jorv_captArmDesc(ch, p, ch->armAddr[ch->programmedFid & 1U][i], wb);
 }
 

@@ -18,9 +18,7 @@
 
 #include "common/src/jorv_debug.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_vip.h"
-#include "tarnos/tarnos_regaccess.h"
 
 Jorv_CaptSubFrameQObj gJorv_captSubFrameQObj[JORV_CAPT_INST_MAX][JORV_CAPT_STREAM_MAX][JORV_CAPT_SUBFRAME_QOBJS];
 UInt32 gJorv_captSubFrameQIndex;
@@ -69,21 +67,26 @@ Jorv_CaptSubFrameQObj *peekHead(const JorvUtils_QueHandle *q)
     return static_cast<Jorv_CaptSubFrameQObj *>(q->queue[q->curRd % q->maxElements]);
 }
 
-UInt32 readField(UInt32 reg, UInt32 mask, UInt32 shift)
+/* The parser port of the stream's instance. */
+JorvHal_VipInst parserOf(const Jorv_CaptSubFrameChObj *sf)
 {
-    return (Jorv_regRead32(reg) & mask) >> shift;
+    return static_cast<JorvHal_VipInst>(sf->pObj->vipInstId);
 }
 
-/* The size the port received: the registers, or the scaler's output. */
+JorvHal_VipPort portOf(const Jorv_CaptSubFrameChObj *sf)
+{
+    return (0U == sf->pObj->vipPortId) ? JORVHAL_VIP_PORT_A : JORVHAL_VIP_PORT_B;
+}
+
+/* The size the port received: the parser's, or the scaler's output. */
 void receivedSize(const Jorv_CaptSubFrameChObj *sf, UInt32 *width, UInt32 *height)
 {
-    if (0U == sf->srcSizeHeightReg) {
-        *width = sf->pObj->createArgs.scParams.outWidth & sf->maskWidth;
-        *height = sf->pObj->createArgs.scParams.outHeight & sf->maskHeight;
+    if (0U != sf->sizeFromScaler) {
+        *width = sf->pObj->createArgs.scParams.outWidth & 0xFFFFU;
+        *height = sf->pObj->createArgs.scParams.outHeight & 0xFFFFU;
         return;
     }
-    *width = readField(sf->srcSizeWidthReg, sf->maskWidth, sf->shiftWidth);
-    *height = readField(sf->srcSizeHeightReg, sf->maskHeight, sf->shiftHeight);
+    (void)JorvHal_vipReadSrcSize(parserOf(sf), portOf(sf), width, height);
 }
 
 void tellHost(const Jorv_CaptSubFrameQObj *q)
@@ -159,8 +162,6 @@ Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj)
 {
     gJorv_captSubFrameQIndex = 0U;
     const Jorv_CaptCreateParams *a = &pObj->createArgs;
-    const UInt32 vipBase = JorvHal_vipGetRegBase(static_cast<JorvHal_VipInst>(pObj->vipInstId));
-    const bool portA = (0U == pObj->vipPortId);
     for (UInt32 s = 0U; s < pObj->numStream; s++) {
         const Jorv_CaptOutInfo &o = a->outStreamInfo[s];
         if (1U != o.subFrameModeEnable) {
@@ -188,26 +189,7 @@ Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj)
         sf->maxFrameHeight = height;
         sf->expectSFCount = (0U == height) ? JORV_CAPT_SUBFRAME_UNLIMITED
                                            : (height / sf->subFrameSize) + (((height % sf->subFrameSize) != 0U) ? 1U : 0U);
-        sf->fidReg = vipBase + (portA ? JORVHAL_VIP_OUTPUT_PORT_A_SRC_FID_OFFSET : JORVHAL_VIP_OUTPUT_PORT_B_SRC_FID_OFFSET);
-        sf->maskFid = 2U;
-        sf->shiftFid = 1U;
-        if (1U == o.scEnable) {
-            sf->srcSizeHeightReg = 0U;
-            sf->srcSizeWidthReg = 0U;
-            sf->maskHeight = 0xFFFFU;
-            sf->shiftHeight = 0U;
-            sf->maskWidth = 0xFFFFU;
-            sf->shiftWidth = 0U;
-        } else {
-            const UInt32 size =
-                vipBase + (portA ? JORVHAL_VIP_OUTPUT_PORT_A_SRC_SIZE_OFFSET : JORVHAL_VIP_OUTPUT_PORT_B_SRC_SIZE_OFFSET);
-            sf->srcSizeHeightReg = size;
-            sf->maskHeight = 0x7FFU;
-            sf->shiftHeight = 0U;
-            sf->srcSizeWidthReg = size;
-            sf->maskWidth = 0x07FF0000U;
-            sf->shiftWidth = 16U;
-        }
+        sf->sizeFromScaler = (1U == o.scEnable) ? 1U : 0U;
     }
     return TRLX_SOK;
 }
@@ -272,7 +254,7 @@ void Jorv_captVipSubFrameXlinePIsr(const UInt32 *event, UInt32 numEvents, Ptr ar
         if ((0 == q->status) && !isDrop(f) && (q == sf->currCaptField)) {
             q->totalNoOfLinesPChan += sf->nLineCount;
             if (0U == q->subFrameNo) {
-                Jorv_captAnswerFid(f, readField(sf->fidReg, sf->maskFid, sf->shiftFid));
+                Jorv_captAnswerFid(f, JorvHal_vipReadSrcFid(parserOf(sf), portOf(sf)));
             }
             (void)Jorv_captAnswerSubFrame(q->info, q->subFrameNo, q->totalNoOfLinesPChan);
             q->subFrameNo++;

@@ -8,10 +8,8 @@
 #include "common/src/jorv_debug.h"
 #include "common/src/jorv_utils.h"
 #include "drivers/capture/src/jorv_captPriv.h"
-#include "hal/regs/jorvhal_jorvRegs.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "jorv_platform.h"
-#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 
@@ -239,18 +237,17 @@ Int32 Jorv_captVipInstReset(UInt32 vipInst)
 
 void Jorv_captVipWaitForComplete(Jorv_CaptObj *pObj)
 {
-    const JorvHal_VipHandle h = pObj->resObj.resInfo.vipHalHandle;
-    const UInt32 bit = (0U == pObj->vipPortId) ? (1U << 20) : (1U << 21);
+    const Bool hasPort = (NULL != pObj->resObj.resInfo.vipHalHandle) ? TRUE : FALSE;
+    const JorvHal_VipInst inst = static_cast<JorvHal_VipInst>(pObj->vipInstId);
+    const JorvHal_VipPort port = static_cast<JorvHal_VipPort>(pObj->vipPortId);
     for (UInt32 i = 0U; i < 40U; i++) {
-        if ((NULL != h) && (0U != (Jorv_regRead32(h->regs + JORVHAL_VIP_FIQ_STATUS_OFFSET) & bit))) {
+        if (hasPort && (0U != JorvHal_vipPortIsComplete(inst, port))) {
             break;
         }
         Task_sleep(1U);
     }
-    if (NULL != h) {
-        const UInt32 addr = h->regs + JORVHAL_VIP_FIQ_CLEAR_OFFSET;
-        Jorv_regWrite32(addr, Jorv_regRead32(addr) | bit);
-        Jorv_regWrite32(addr, Jorv_regRead32(addr) & ~bit);
+    if (hasPort) {
+        (void)JorvHal_vipPortClearComplete(inst, port);
     }
 }
 

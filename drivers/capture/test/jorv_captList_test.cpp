@@ -38,6 +38,20 @@ TEST_F(CaptList, DiscreteSyncStartOnPortBWithTwoPlanes)
     EXPECT_EQ(2u, w[4] & 2u) << "drops its data";
     const UInt32 *soc = reinterpret_cast<const UInt32 *>(gJorv_captListMem + JORV_CAPT_LIST_BLOCK_SIZE + 48);
     EXPECT_EQ((0xCu << 27) | (54u << 16), soc[3]);
+    EXPECT_EQ(0u, soc[0] | soc[1] | soc[2]) << "on the channel's end of frame";
+    /* The start's overlays: VIP0's multi-channel select on and RGB low off,
+     * then port B's register. */
+    const UInt32 ovlySize = JorvHal_jorvGetVipMuxConfigOvlySize();
+    const UInt32 *ov1 = reinterpret_cast<const UInt32 *>(gJorv_captVipConfigMem);
+    const UInt32 *ov2 = reinterpret_cast<const UInt32 *>(gJorv_captVipConfigMem + ovlySize);
+    const UInt32 *ov3 = reinterpret_cast<const UInt32 *>(gJorv_captVipConfigMem + 2 * ovlySize);
+    EXPECT_EQ(JORVHAL_JORV_CLKC_VIP0DPS_OFFSET, ov1[0]);
+    EXPECT_EQ(0x80008000u, ov1[4]);
+    EXPECT_EQ(JORVHAL_JORV_CLKC_VIP0DPS_OFFSET, ov2[0]);
+    EXPECT_EQ(0x40000000u, ov2[4]);
+    EXPECT_EQ(JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_PORT_B_OFFSET - JORVHAL_JORV_BASE_ADDRESS, ov3[0]);
+    EXPECT_EQ(1u, ov3[1]);
+    EXPECT_NE(0u, ov3[4] & (1u << 8));
     /* Run through the model's interpreter: overlay 3 enabled port B. */
     EXPECT_NE(0u, sim::busRead(JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_PORT_B_OFFSET) & (1u << 8));
     EXPECT_EQ(TRLX_SOK, del(h));

@@ -120,15 +120,25 @@ TEST_F(CaptSubFrame, ExpectedSubFramesPerFieldAsATable)
 
 TEST_F(CaptSubFrame, SizeSourcesOfAnUnscaledPortBAndAScaledStream)
 {
+    /* Instance 1 captures on VIP0's port B: the field id and the received size
+     * are port B's (port A's registers say otherwise), each size cut to its
+     * 11-bit field. */
     Jorv_CaptObj *b = make(1, sfArgs(JORV_CAPT_MAX_OUT_HEIGHT_576_LINES, TRLX_SF_PROGRESSIVE));
-    const Jorv_CaptSubFrameChObj &sb = b->chObj[0][0].subFrameObj;
-    EXPECT_EQ(JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_OUTPUT_PORT_B_SRC_SIZE_OFFSET, sb.srcSizeHeightReg);
-    EXPECT_EQ(0x7FFu, sb.maskHeight);
-    EXPECT_EQ(0x07FF0000u, sb.maskWidth);
-    EXPECT_EQ(16u, sb.shiftWidth);
-    EXPECT_EQ(JORVHAL_VIP0_PARSER_BASE_ADDRESS + JORVHAL_VIP_OUTPUT_PORT_B_SRC_FID_OFFSET, sb.fidReg);
-    EXPECT_EQ(2u, sb.maskFid);
-    EXPECT_EQ(1u, sb.shiftFid);
+    Jorv_CaptChObj *cb = &b->chObj[0][0];
+    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_A_SRC_FID_OFFSET, 0u);
+    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_A_SRC_SIZE_OFFSET, (100u << 16) | 50u);
+    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_B_SRC_FID_OFFSET, 0xFFFFFFFFu);
+    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_B_SRC_SIZE_OFFSET, 0xF800F800u | (704u << 16) | 570u);
+    TRLX_Frame *fb = frame(5);
+    Jorv_CaptSubFrameQObj *qb = add(cb, fb);
+    ASSERT_NE(nullptr, qb);
+    cb->subFrameObj.currCaptField = qb;
+    xLine(cb);
+    EXPECT_EQ(1u, fb->fid);
+    endOfField(cb);
+    EXPECT_EQ(570u, fb->subFrameInfo->numOutLines);
+    EXPECT_EQ(704u, static_cast<Jorv_CaptRtParams *>(fb->perFrameCfg)->captureOutWidth);
+    EXPECT_EQ(570u, static_cast<Jorv_CaptRtParams *>(fb->perFrameCfg)->captureOutHeight);
 
     Jorv_CaptCreateParams *a = sfArgs(JORV_CAPT_MAX_OUT_HEIGHT_UNLIMITED, TRLX_SF_PROGRESSIVE);
     a->outStreamInfo[0].scEnable = 1;
@@ -139,7 +149,8 @@ TEST_F(CaptSubFrame, SizeSourcesOfAnUnscaledPortBAndAScaledStream)
     a->scParams.outHeight = 240;
     Jorv_CaptObj *s = make(0, a);
     Jorv_CaptChObj *ch = &s->chObj[0][0];
-    EXPECT_EQ(0u, ch->subFrameObj.srcSizeHeightReg) << "the scaler's output";
+    /* The port's registers do not count: the size is the scaler's output. */
+    sim::vipParsers().vip0.poke(JORVHAL_VIP_OUTPUT_PORT_A_SRC_SIZE_OFFSET, (712u << 16) | 718u);
     EXPECT_EQ(240u, ch->subFrameObj.maxFrameHeight);
     EXPECT_EQ(4u, ch->subFrameObj.expectSFCount); /* 240 / 74: 3, remainder 18 */
     TRLX_Frame *f = frame(5);

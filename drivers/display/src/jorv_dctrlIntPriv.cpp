@@ -7,7 +7,6 @@
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
-#include "tarnos/tarnos_regaccess.h"
 #include "hal/src/jorvhal_cig.h"
 #include "hal/src/jorvhal_comp.h"
 #include "hal/src/jorvhal_hdvenc.h"

@@ -7,10 +7,10 @@
 #include "common/src/jorv_debug.h"
 #include "drivers/display/src/jorv_dctrlPriv.h"
 #include "drivers/display/src/jorv_dlmPriv.h"
-#include "tarnos/tarnos_regaccess.h"
 #include "hal/src/jorvhal_cig.h"
 #include "hal/src/jorvhal_comp.h"
 #include "hal/src/jorvhal_hdvenc.h"
+#include "hal/src/jorvhal_jorv.h"
 #include "hal/src/jorvhal_sdvenc.h"
 #include "hal/src/jorvhal_vcomp.h"
 
@@ -79,26 +79,12 @@ constexpr Dc_OutputNodeInfo sdRecord()
     return r;
 }
 
-/* CLKC_CLKEN gating bit and CLKC_VENC_CLKSEL source bits per encoder. */
-constexpr UInt32 CLKEN_HDMI = 1u << 9;
-constexpr UInt32 CLKEN_DVO2 = 1u << 11;
-constexpr UInt32 JORV_BASE = JORVHAL_JORV_BASE_ADDRESS;
-
-/* One bit of CLKC_VENC_CLKSEL changed with the encoder's clock gated off; a
- * bit that ends at 1 is written 0 first. */
-void clkselBit(UInt32 clkenBit, UInt32 bit, UInt32 value)
-{
-    const UInt32 clkenAddr = JORV_BASE + JORVHAL_JORV_CLKC_CLKEN_OFFSET;
-    const UInt32 selAddr = JORV_BASE + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET;
-    const UInt32 clken = Jorv_regRead32(clkenAddr);
-    Jorv_regWrite32(clkenAddr, clken & ~clkenBit);
-    UInt32 sel = Jorv_regRead32(selAddr) & ~(1u << bit);
-    Jorv_regWrite32(selAddr, sel);
-    if (0u != value) {
-        Jorv_regWrite32(selAddr, sel | (1u << bit));
-    }
-    Jorv_regWrite32(clkenAddr, clken);
-}
+/* The host's clock sources are the top level's. */
+static_assert((JORV_DC_CLKSRC_VENCD == (UInt32)JORVHAL_JORV_VENC_CLK_SRC_D) &&
+                  (JORV_DC_CLKSRC_VENCD_DIV2_DIFF == (UInt32)JORVHAL_JORV_VENC_CLK_SRC_D_DIV2_DIFF) &&
+                  (JORV_DC_CLKSRC_VENCA == (UInt32)JORVHAL_JORV_VENC_CLK_SRC_A) &&
+                  (JORV_DC_CLKSRC_VENCA_DIV2_DIFF == (UInt32)JORVHAL_JORV_VENC_CLK_SRC_A_DIV2_DIFF),
+              "clock source values");
 
 Dc_OutputNodeInfo *outputRecord(UInt32 vencId)
 {
@@ -145,19 +131,11 @@ Int32 dcProgramVencClkSrc(Dc_OutputNodeInfo *outNode, UInt32 clkSrc)
     if (!clkSrcAllowed(outNode->nodeId, clkSrc)) {
         return TRLX_EINVALID_PARAMS;
     }
-    outNode->vencClkSrc = clkSrc;
-    if (JORV_DC_VENC_HDMI == outNode->nodeId) {
-        static constexpr UInt32 kHdmi[3][2] = {{0u, 1u}, {1u, 0u}, {0u, 0u}};   /* bit 1, bit 0 */
-        clkselBit(CLKEN_HDMI, 1u, kHdmi[clkSrc][0]);
-        clkselBit(CLKEN_HDMI, 0u, kHdmi[clkSrc][1]);
-        return TRLX_SOK;
+    /* The HDMI and DVO2 records name their encoders' clocks. */
+    if (TRLX_SOK != JorvHal_jorvVencClkSrcSelect(outNode->clkcModule, static_cast<JorvHal_JorvVencClkSrc>(clkSrc))) {
+        return TRLX_EINVALID_PARAMS;
     }
-    /* DVO2: bit 17 picks the A clock; bits 18 and 16 the division. */
-    static constexpr UInt32 kDvo2[3][2] = {{0u, 1u}, {1u, 0u}, {0u, 0u}};   /* bit 18, bit 16 */
-    const UInt32 div = clkSrc % 3u;
-    clkselBit(CLKEN_DVO2, 17u, (clkSrc >= JORV_DC_CLKSRC_VENCA) ? 1u : 0u);
-    clkselBit(CLKEN_DVO2, 18u, kDvo2[div][0]);
-    clkselBit(CLKEN_DVO2, 16u, kDvo2[div][1]);
+    outNode->vencClkSrc = clkSrc;
     return TRLX_SOK;
 }
 
@@ -322,30 +300,14 @@ UInt32 blenderOf(const Dc_OutputNodeInfo &r)
 
 JorvHal_Handle compHandle(void) { return DcCtrlInfo.initParams.halHandle[DC_HAL_COMP]; }
 
-/* Pixel-clock output bit of CLKC_VENC_CLKSEL, 0 for none. */
-UInt32 pixClkBit(const Dc_OutputNodeInfo &r)
-{
-    switch (r.vencOutPixClk) {
-    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO1:
-        return 1u << 2;
-    case JORVHAL_JORV_VENC_OUT_PIX_CLK_HDMI:
-        return 1u << 3;
-    case JORVHAL_JORV_VENC_OUT_PIX_CLK_DVO2:
-        return 1u << 19;
-    default:
-        return 0u;
-    }
-}
-
+/* The encoder's pixel-clock output (none for the SD encoder, nor for a record
+ * without one: the top level refuses that and writes nothing). */
 void writePixClk(const Dc_OutputNodeInfo &r, Bool on)
 {
-    const UInt32 bit = pixClkBit(r);
-    if ((JORV_DC_VENC_SD == r.nodeId) || (0u == bit)) {
+    if (JORV_DC_VENC_SD == r.nodeId) {
         return;
     }
-    const UInt32 addr = JORV_BASE + JORVHAL_JORV_CLKC_VENC_CLKSEL_OFFSET;
-    const UInt32 v = Jorv_regRead32(addr);
-    Jorv_regWrite32(addr, on ? (v | bit) : (v & ~bit));
+    (void)JorvHal_jorvVencPixClkEnable(r.vencOutPixClk, on ? 1u : 0u);
 }
 
 /* Everything a started encoder holds, taken back (also the parts of a start

@@ -257,6 +257,9 @@ TEST_F(VpdmaListTest, PerformanceMonitorsByClient)
         EXPECT_EQ(sim::busRead(VPDMA + c.offset), JorvHal_vpdmaReadPerfMon(c.client));
     }
     EXPECT_EQ(sim::busRead(VPDMA + JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET), JorvHal_vpdmaReadListStatus());
+    UInt32 addr = 0u;
+    EXPECT_EQ(sim::busRead(VPDMA + JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET), JorvHal_vpdmaReadListStatus(&addr));
+    EXPECT_EQ(VPDMA + JORVHAL_VPDMA_LIST_STAT_SYNC_OFFSET, addr);
 }
 
 TEST_F(VpdmaListTest, SyncOnRegisterHoldsTheListUntilReleased)

@@ -130,6 +130,69 @@ TEST(VpdmaDesc, OutboundPacksAndRebuildKeepsOnlyAddress)
     EXPECT_EQ(d->lineStride, 1440u);
 }
 
+/* An outbound descriptor armed again for its next buffer: what changes is
+ * the field id, transfer size, skip bit, memory type, word 4 whole, the
+ * address and the maximum sizes; the rest stays as built. */
+TEST(VpdmaDesc, AnOutboundDescriptorArmedForItsNextBuffer)
+{
+    struct Case {
+        const char *name;
+        UInt32 builtMemType;
+        UInt32 buf;
+        UInt32 memType;
+        UInt32 skip;
+        UInt32 record;
+        std::vector<UInt32> words;
+    };
+    const Case cases[] = {
+        {"a buffer with its completion record", JORVHAL_VPDMA_MT_NONTILEDMEM, 0x90000040u, 0u, 1u, 0x90001020u,
+         {0x1C0005A0u, 0u, 0x90000040u, 0x52118E11u, 0x90001024u, 0x66u, 0x11111111u, 0x22222222u}},
+        {"a tiled buffer without a record", JORVHAL_VPDMA_MT_NONTILEDMEM, 0x90000040u, 1u, 0u, 0u,
+         {0x1C0005A0u, 0u, 0x90000040u, 0x56110E11u, 0u, 0x66u, 0x11111111u, 0x22222222u}},
+        {"no buffer: dropped, not tiled", JORVHAL_VPDMA_MT_TILEDMEM, 0u, 1u, 1u, 0x90001000u,
+         {0x1C0005A0u, 0u, 0u, 0x52118E11u, 0x90001006u, 0x66u, 0x11111111u, 0x22222222u}},
+        {"a tiled descriptor stays tiled", JORVHAL_VPDMA_MT_TILEDMEM, 0x90000040u, 0u, 0u, 0u,
+         {0x1C0005A0u, 0u, 0x90000040u, 0x56110E11u, 0u, 0x66u, 0x11111111u, 0x22222222u}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DescMem m;
+        JorvHal_VpdmaOutDescParams p = outParams();
+        p.memType = static_cast<JorvHal_VpdmaMemoryType>(c.builtMemType);
+        ASSERT_EQ(0, JorvHal_vpdmaCreateOutBoundDataDesc(m.p(), &p));
+        m.w[6] = 0x11111111u;
+        m.w[7] = 0x22222222u;
+        /* What an earlier arming left: field id 1, a transfer size, the skip bit. */
+        JorvHal_vpdmaSetDescAddress(m.p(), 1u, Jorv_addrToPtr(0x90008000u));
+        JorvHal_vpdmaSetTransferSize(m.p(), 720u, 240u);
+        JorvHal_vpdmaSetDescBit15(m.p(), 1u);
+        JorvHal_vpdmaRearmOutBoundDesc(m.p(), Jorv_addrToPtr(c.buf), c.memType, c.skip, Jorv_addrToPtr(c.record),
+                                       JORVHAL_VPDMA_OUTBOUND_MAX_WIDTH_1280_PIXELS,
+                                       JORVHAL_VPDMA_OUTBOUND_MAX_HEIGHT_720_LINES);
+        expectWords(m, c.words);
+    }
+}
+
+/* A completion record's slot: invalid until written, of no descriptor type
+ * once taken, with the fields the taking keeps. */
+TEST(VpdmaDesc, ACompletionRecordsSlotBeforeAndAfterItIsTaken)
+{
+    DescMem m;
+    JorvHal_vpdmaInvalidateRecord(m.p());
+    expectWords(m, {kFill, kFill, kFill, 0xFFFFFFFFu, kFill});
+    EXPECT_EQ(JorvHal_vpdmaGetDescType(m.p()), 0x1Fu);
+    m.w[2] = 0x90000040u;
+    m.w[3] = (JORVHAL_VPDMA_DESC_TYPE_DATA << 27) | (1u << 26) | (1u << 25) | (60u << 16) | 0xE11u;
+    EXPECT_EQ(JorvHal_vpdmaGetDescType(m.p()), JORVHAL_VPDMA_DESC_TYPE_DATA);
+    JorvHal_vpdmaClearCapturedRecord(m.p());
+    expectWords(m, {kFill, kFill, 0u, (1u << 26) | (1u << 25) | 0xE11u, kFill});
+    EXPECT_EQ(JorvHal_vpdmaGetDescType(m.p()), 0u);
+    EXPECT_EQ(JorvHal_vpdmaGetCapturedChannel(m.p()), 0u);
+    JorvHal_vpdmaSetTransferSize(m.p(), 1920u, 1080u);
+    EXPECT_EQ(JorvHal_vpdmaGetTransferWidth(m.p()), 1920u);
+    EXPECT_EQ(JorvHal_vpdmaGetTransferHeight(m.p()), 1080u);
+}
+
 /* A repeated data descriptor is what its builder makes at each place: the
  * places' own address words (and an inbound one's field id) stay. */
 TEST(VpdmaDesc, ARepeatIsTheBuildersDescriptorAtEveryPlace)
@@ -451,6 +514,9 @@ TEST(VpdmaDesc, AccessorsTouchOnlyTheirFields)
     JorvHal_vpdmaSetDescMemType(m.p(), 0u);
     EXPECT_EQ(m.w[3], (0x54660667u | 0x4000u) & ~0x04000000u);
     EXPECT_EQ(m.w[0] & 0x00800000u, 0x00800000u);
+    const UInt32 w0 = m.w[0];
+    JorvHal_vpdmaSetLineStride(m.p(), 0x12340u);
+    EXPECT_EQ(m.w[0], (w0 & 0xFFFF0000u) | 0x2340u) << "the stride's 16 bits only";
 
     /* A completed-descriptor record has the inbound layout. */
     UInt32 rec[8] = {0x01000000u, 0, 0, 0xA0000000u | (105u << 16), (720u << 16) | 243u, 0, 0, 0};

@@ -1,6 +1,7 @@
 /*
  * ZERB SoC set-up: interrupt multiplexer, subsystem and I2C clocks, the SoC
- * revision and the programming sequence of a PLL block.
+ * revision, the control module's video encoder register and the programming
+ * sequence of a PLL block.
  *
  * Every wait on the hardware is a bounded poll with sleeps in between.
  */
@@ -86,6 +87,11 @@ Jorv_PlatformCpuRev Jorv_platformZERBGetCpuRev(void)
         Jorv_printf("PLATFORM: UNKNOWN CPU detected, defaulting to JORV_PLATFORM_CPU_REV_2_1\n");
         return JORV_PLATFORM_CPU_REV_2_1;
     }
+}
+
+void Jorv_platformZERBSetSdVencCtrl(void)
+{
+    Jorv_regWrite32(ZERB_CTRL_SD_VENC, ZERB_CTRL_SD_VENC_VALUE);
 }
 
 Int32 Jorv_platformPllCfg(UInt32 Base_Address, UInt32 N, UInt32 M, UInt32 M2, UInt32 CLKCTRL_VAL)

@@ -11,6 +11,8 @@
 /* ---------------------------------------------------------- control module */
 constexpr UInt32 ZERB_CTRL_DEVICE_ID = 0x48140600U;   /* device identification */
 constexpr UInt32 ZERB_CTRL_INT_MUX = 0x48140F64U;     /* interrupt multiplexer */
+constexpr UInt32 ZERB_CTRL_SD_VENC = 0x48140670U;     /* video encoder control */
+constexpr UInt32 ZERB_CTRL_SD_VENC_VALUE = 0x018800DBU; /* what the SD encoder needs before it opens */
 
 using ZERB_DEVICE_ID_REV = Jorv_RegField<28, 4>;      /* silicon revision */
 using ZERB_INT_MUX_JORVEX = Jorv_RegField<26, 1>;     /* routes the subsystem's interrupt */

@@ -160,9 +160,6 @@ typedef struct {
 
 extern Jorv_NsfCommonObj gJorv_nsfCommonObj;
 
-/* The VPDMA client-control value of the noise filter's channels. */
-#define JORV_NSF_CLIENT_CTRL_VALUE (0x1C00U)
-
 /* The list manager's static channels of the driver: write luma, write
  * chroma, previous luma, previous chroma, read. */
 extern const JorvHal_VpdmaChannel gJorv_nsfClientChannels[JORV_NSF_NUM_CLIENT_CHANNELS];

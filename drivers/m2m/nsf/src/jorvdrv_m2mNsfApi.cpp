@@ -13,7 +13,6 @@
 #include "drvmgr/src/trlx_drvSkeleton.h"
 #include "hal/src/jorvhal_jorv.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
-#include "tarnos/tarnos_regaccess.h"
 
 namespace {
 
@@ -213,8 +212,9 @@ Int32 Jorv_nsfInit(void)
         (void)JorvHal_nfReset(common->nsfHalHandle);
     }
     (void)JorvHal_jorvNfBypass(Jorv_nsfIsZera10() ? 1u : 0u);
+    /* Every client of the path starts its frame when its channel is active. */
     for (const JorvHal_VpdmaChannel channel : gJorv_nsfClientChannels) {
-        Jorv_regWrite32(JorvHal_vpdmaGetClientRegAddr(channel), JORV_NSF_CLIENT_CTRL_VALUE);
+        JorvHal_vpdmaSetFrameStartEvent(channel, JORVHAL_VPDMA_FSEVENT_CHANNEL_ACTIVE, JORVHAL_VPDMA_LM_0, NULL, 0u);
     }
     if (TRLX_SOK != status) {
         JORV_ERRPRINT("ERROR in %s !!!\n", __func__);

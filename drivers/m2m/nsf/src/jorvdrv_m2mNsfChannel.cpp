@@ -71,13 +71,6 @@ void inDesc(Ptr mem, JorvHal_VpdmaChannel channel, JorvHal_VpdmaChanDT dataType,
     (void)JorvHal_vpdmaCreateInBoundDataDesc(mem, &p);
 }
 
-/* Low 16 bits of a descriptor word, the upper half kept. */
-void setLow16(Ptr desc, UInt32 word, UInt16 value)
-{
-    UInt32 *w = static_cast<UInt32 *>(desc);
-    w[word] = (w[word] & 0xFFFF0000u) | value;
-}
-
 } // namespace
 
 Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *format)
@@ -272,13 +265,10 @@ Int32 Jorv_nsfChannelUpdateHeight(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const 
                                    chObj->nfHwConfig.height, ovly);
     const UInt16 height = Jorv_nsfReadLumaSize(format->inFrameHeight);
     if (JORV_NSF_REF_FRAME_DISABLED != chObj->nfHwConfig.refFrameConfig) {
-        setLow16(at(descSet, JORV_NSF_OFF_PREV_LUMA), JORVHAL_VPDMA_DESC_W1, height);
-        setLow16(at(descSet, JORV_NSF_OFF_PREV_LUMA), JORVHAL_VPDMA_DESC_W4, height);
+        JorvHal_vpdmaSetHeights(at(descSet, JORV_NSF_OFF_PREV_LUMA), height, height);
         const UInt16 chroma = Jorv_nsfReadChromaLines(format->inFrameHeight);
-        setLow16(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_DESC_W1, chroma);
-        setLow16(at(descSet, JORV_NSF_OFF_PREV_CHROMA), JORVHAL_VPDMA_DESC_W4, chroma);
+        JorvHal_vpdmaSetHeights(at(descSet, JORV_NSF_OFF_PREV_CHROMA), chroma, chroma);
     }
-    setLow16(at(descSet, JORV_NSF_OFF_IN), JORVHAL_VPDMA_DESC_W1, height);
-    setLow16(at(descSet, JORV_NSF_OFF_IN), JORVHAL_VPDMA_DESC_W4, height);
+    JorvHal_vpdmaSetHeights(at(descSet, JORV_NSF_OFF_IN), height, height);
     return TRLX_SOK;
 }
