@@ -706,8 +706,9 @@ struct InitFailCase {
     const char *message;
 };
 
-/* Each semaphore (three list semaphores, then the pool lock) and each of
- * the six control blocks, in the order they are taken. */
+/* Each semaphore (three list semaphores, the pool lock, then the period
+ * task's wake-up), each of the six control blocks, in the order they are
+ * taken, and the period task. */
 const InitFailCase kInitFails[] = {
     {"ListSemaphore1", sim::Resource::Semaphore, 1u, "List semaphore create failed!!\n"},
     {"ListSemaphore2", sim::Resource::Semaphore, 2u, "List semaphore create failed!!\n"},
@@ -719,6 +720,8 @@ const InitFailCase kInitFails[] = {
     {"Block4", sim::Resource::HeapAlloc, 4u, "Desc memory alloc failed!!\n"},
     {"Block5", sim::Resource::HeapAlloc, 5u, "Desc memory alloc failed!!\n"},
     {"Block6", sim::Resource::HeapAlloc, 6u, "Desc memory alloc failed!!\n"},
+    {"PeriodSemaphore", sim::Resource::Semaphore, 5u, "Period task create failed!!\n"},
+    {"PeriodTask", sim::Resource::Task, 1u, "Period task create failed!!\n"},
 };
 
 class DlmInitFail : public DlmTest, public ::testing::WithParamInterface<InitFailCase> {};
@@ -729,6 +732,7 @@ TEST_P(DlmInitFail, GivesBackWhatItTookAndRetries)
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_deInit(); }));
     const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
     const UInt32 allocs = sim::liveCount(sim::Resource::HeapAlloc);
+    const UInt32 tasks = sim::liveCount(sim::Resource::Task);
     sim::debugLogClear();
     sim::failNth(GetParam().res, GetParam().nth);
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_init(); }));
@@ -736,12 +740,14 @@ TEST_P(DlmInitFail, GivesBackWhatItTookAndRetries)
     EXPECT_TRUE(logged(GetParam().message)) << sim::debugLogText();
     EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems);
     EXPECT_EQ(sim::liveCount(sim::Resource::HeapAlloc), allocs);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Task), tasks);
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_init(); }));
     EXPECT_EQ(st, TRLX_SOK);
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_deInit(); }));
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_init(); }));
     EXPECT_EQ(st, TRLX_SOK);
-    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems + 4u);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems + 5u);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Task), tasks + 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DlmInitFail, ::testing::ValuesIn(kInitFails),
