@@ -577,6 +577,57 @@ TEST_F(DlmTest, StartOnARunningListTakesEffectAtFrameBoundaries)
     EXPECT_EQ(prev.fetches.size(), 1u);
 }
 
+/* The send interrupt only hands its period over: the clients' callbacks run
+ * in the period task, with interrupts on, at the tick of their send
+ * interrupt and with its time stamp, and the list is released after them. */
+struct PeriodProbe {
+    JorvDlm_Handle h = nullptr;
+    struct Call {
+        UInt32 set, tick, timeStamp;
+        bool inHandler, releasePending;
+        Int32 priority;
+    };
+    std::vector<Call> calls;
+    static Int32 callback(UInt32 curSet, UInt32 timeStamp, Ptr arg)
+    {
+        PeriodProbe *p = static_cast<PeriodProbe *>(arg);
+        p->calls.push_back({curSet, sim::ticks(), timeStamp, TRUE == Hwi_inInterrupt(),
+                            0u != JorvHal_vpdmaIsSyncListPending(LIST), Task_getPri(Task_self())});
+        return 0;
+    }
+};
+
+TEST_F(DlmTest, CallbacksRunInThePeriodTaskWithInterruptsOnBeforeTheRelease)
+{
+    startHdmi();
+    StubClient a;
+    PeriodProbe probe;
+    ASSERT_TRUE(sim::runInTask([&] {
+        a.build(0x1u, 1u);
+        a.h = JorvDlm_register(DLM_CT_BP0, FALSE, PeriodProbe::callback, &probe);
+        ASSERT_NE(a.h, nullptr);
+        const JorvDlm_DescInfo d = a.descInfo();
+        ASSERT_EQ(TRLX_SOK, JorvDlm_setDescMem(a.h, &d));
+    }));
+    ASSERT_EQ(TRLX_SOK, request({&a}, {}));
+    runSendInterrupts(6u);
+    const auto recs = siRecords(LIST);
+    ASSERT_GE(probe.calls.size(), 5u);
+    for (size_t i = 0; i < probe.calls.size(); i++) {
+        const PeriodProbe::Call &c = probe.calls[i];
+        EXPECT_FALSE(c.inHandler) << i;
+        EXPECT_EQ(DLM_PERIOD_TASK_PRI, c.priority) << i;
+        EXPECT_FALSE(c.releasePending) << i << ": the list still waits for this period's release";
+        EXPECT_EQ(i % 2u, c.set) << i;
+        if (i > 0u) {
+            EXPECT_GT(c.timeStamp, probe.calls[i - 1u].timeStamp) << i << ": the send interrupt's own time";
+            EXPECT_GE(c.tick - probe.calls[i - 1u].tick, 16u) << i << ": a frame period apart";
+        }
+    }
+    EXPECT_EQ(probe.calls.size(), recs.size()) << "one callback a send interrupt";
+    EXPECT_EQ(Task_Mode_BLOCKED, Task_getMode(JorvDlmPoolObj.periodTask));
+}
+
 TEST_F(DlmTest, StoppingTheLastClientEndsTheListAfterOneMorePassOfEachSet)
 {
     startHdmi();
