@@ -66,6 +66,16 @@ struct DriverRecords {
 };
 DriverRecords gPSrvDriverRecords[JORV_PSRV_NUM_CMD_TASKS];
 
+/* Notified records not in host memory (a host may send them at will):
+ * their address and event, noted by the notify callback and told by its
+ * task. */
+JORV_PSrvNotes_t gPSrvBadRecords[JORV_PSRV_NUM_CMD_TASKS];
+
+JORV_PSrvNotes_t *badRecordsOf(const JORV_PSrvTaskObject_t *obj)
+{
+    return &gPSrvBadRecords[obj->taskInstance % JORV_PSRV_NUM_CMD_TASKS];
+}
+
 void ntyCbCtrl(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 void ntyCbGeneric(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 
@@ -409,8 +419,10 @@ void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 p
     JORV_PSrvCommandStruc rec;
     Jorv_hostCommandArrives();
     if (TRLX_SOK != Jorv_hostReadRec(&rec, host)) {
-        PS_PRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
-                 static_cast<unsigned>(payload), static_cast<unsigned>(eventId));
+        /* Told by the task: one wake-up until it has. */
+        if (TRUE == psrvNote(badRecordsOf(obj), payload, eventId)) {
+            Semaphore_post(obj->tSem);
+        }
         return;
     }
     rec.tandrlProcId = procId;
@@ -468,6 +480,21 @@ JORV_PSrvQueuedCmd_t *nextRecord(JORV_PSrvTaskObject_t *obj, Bool isCtrl)
                 PS_PRINT("PS : sem take - timed out\n");
                 PS_PRINT("PS : Going back to wait\n");
             }
+            continue;
+        }
+        /* A wake-up for notified records that were not in host memory. */
+        UInt32 w[JORV_PSRV_NOTES][2];
+        UInt32 untold = 0U;
+        const UInt32 n = psrvTakeNotes(badRecordsOf(obj), w, &untold);
+        for (UInt32 i = 0U; i < n; i++) {
+            PS_PRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
+                     static_cast<unsigned>(w[i][0]), static_cast<unsigned>(w[i][1]));
+        }
+        if (0U != untold) {
+            PS_PRINT("PS : EBADARGS: %u more notified records not in shared memory, ignored\n",
+                     static_cast<unsigned>(untold));
+        }
+        if ((0U != n) || (0U != untold)) {
             continue;
         }
         Ptr entry = NULL;
@@ -1130,6 +1157,7 @@ Int32 JORV_PSrvInit(const JORV_PSrvInitParams *initParams)
     memset(gPSrvTaskStartOrder, 0, sizeof(gPSrvTaskStartOrder));
     gPSrvTaskStartCount = 0U;
     gPSrvLostCompletions = 0U;
+    memset(gPSrvBadRecords, 0, sizeof(gPSrvBadRecords));
 
     Int32 status = TRLX_SOK;
     for (UInt32 k = 0U; (k < JORV_PSRV_NUM_CMD_TASKS) && (TRLX_SOK == status); k++) {

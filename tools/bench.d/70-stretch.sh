@@ -77,9 +77,11 @@ sc-request64rt|three scaler requests of 64 frames with a run-time record a frame
 display-1|video display, bypass 0 on HDMI, with the host's queue and dequeue calls|$b/display_bench 1 20
 display-4|video display, four paths|$b/display_bench 4 20
 display-mosaic63|video display, a 63-window mosaic|$b/display_bench mosaic63 20
+display-mosaic63short|video display, a 63-window mosaic, every other list a frame short (refused at its turn with a print, the list on screen programmed again)|$b/display_bench mosaic63short 20
 display-mem|video display layouts' descriptor memory|$b/display_bench mem
 grpx-1|graphics display, 1 region|$b/display_bench grpx1 20
 grpx-12|graphics display, 12 regions|$b/display_bench grpx12 20
+grpx-3x12|graphics display, three planes of 12 regions each|$b/display_bench grpx3x12 20
 grpx-12-print|graphics display, 12 regions, every other list refused at its turn with a print|$b/display_bench grpx12print 20
 print-task-60|a 60-character debug print from a task|$b/print_bench task 60
 print-task-2000|a 2,000-character debug print from a task|$b/print_bench task 2000

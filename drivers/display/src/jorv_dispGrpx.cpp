@@ -560,15 +560,22 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
         return TRLX_SOK;
     }
     if (NULL == bm.fbQObj) {
-        Tarnos_MaskLock mask;
-        JorvDdrv_GrpxQueueObj *qObj = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(instObj->freeGrpxQ));
-        if (NULL == qObj) {
+        Bool taken = FALSE;
+        {
+            Tarnos_MaskLock mask;
+            JorvDdrv_GrpxQueueObj *qObj =
+                static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(instObj->freeGrpxQ));
+            if (NULL != qObj) {
+                memset(&qObj->frameList, 0, sizeof(qObj->frameList));
+                bm.fbQObj = qObj;
+                JorvUtils_queue(bm.inQHandle, &qObj->qElem, qObj);
+                taken = TRUE;
+            }
+        }
+        if (TRUE != taken) {
             JORVDDRV_GRPX_PRINT("ALLOC: Q object allocation failed\n");
             return TRLX_EALLOC;
         }
-        memset(&qObj->frameList, 0, sizeof(qObj->frameList));
-        bm.fbQObj = qObj;
-        JorvUtils_queue(bm.inQHandle, &qObj->qElem, qObj);
     }
     /* The held list is replaced whole between two callbacks; a running
      * plane shows it in each set from the callback that names the set. */

@@ -506,10 +506,6 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 
 /* --------------------------------------------------------- queue, dequeue */
 
-/* The frames of a list checked at queue (3780 bytes): one scratch for all
- * instances, used masked. */
-TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
-
 /* The checks of a copied list beyond its count: run-time records whole in
  * shared memory and apart from the host's list record (hostList) and its
  * frames, a layout the instance has, the buffers of one door copy of each
@@ -535,7 +531,10 @@ Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *hostList,
         mosaic = TRUE;
     }
     const Jorv_FrameParams *inFrm = (NULL != rt) ? rt->inFrmPrms : NULL;
-    Tarnos_MaskLock mask;
+    /* The frames checked at queue (3780 bytes) on the caller's stack (a
+     * server task's): the check runs with interrupts on, and only the link
+     * into the queue is masked. */
+    TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
     TRLX_FrameList local = *list;
     if (TRUE != jorvDdrvCopyFrames(&local, queueFrames, JORVDDRV_MAX_FRAMES)) {
         JORVDDRV_PRINT("EBADARGS: frame not in shared memory\n");

@@ -312,20 +312,26 @@ Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId)
         JORVDDRV_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
         return TRLX_EAGAIN;
     }
+    Bool inUse = FALSE;
     {
         /* Masked: the per-frame callback switches layouts and sets. */
         Tarnos_MaskLock mask;
         if (TRUE == instObj->state.isStarted) {
-            if ((idx == instObj->curMemIdx) || (idx == instObj->setMemIdx[0]) || (idx == instObj->setMemIdx[1])) {
-                JORVDDRV_PRIV_PRINT("Can't delete the current layout used for display\n");
-                return TRLX_EINVALID_PARAMS;
-            }
+            inUse = ((idx == instObj->curMemIdx) || (idx == instObj->setMemIdx[0]) || (idx == instObj->setMemIdx[1]))
+                        ? TRUE
+                        : FALSE;
         } else if (idx == instObj->curMemIdx) {
             instObj->curMemIdx = JORVDDRV_NON_MOSAIC_MEM_IDX;
             instObj->state.isMultiWinMode = FALSE;
         }
-        /* No lookup finds it from here on, before its memory goes. */
-        m->layoutId = JORVDDRV_FREE_LAYOUT_ID - 1U;
+        if (TRUE != inUse) {
+            /* No lookup finds it from here on, before its memory goes. */
+            m->layoutId = JORVDDRV_FREE_LAYOUT_ID - 1U;
+        }
+    }
+    if (TRUE == inUse) {
+        JORVDDRV_PRIV_PRINT("Can't delete the current layout used for display\n");
+        return TRLX_EINVALID_PARAMS;
     }
     const Int32 s1 = jorvDrvFreeCoreMem(instObj, m);
     const Int32 s2 = instObj->coreOps->deleteLayout(instObj->coreHandle, 0U, m->coreLayoutId);
