@@ -276,17 +276,23 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
 }
 
 /* ------------------------------------------------------------------------
- * The geometry table. Each case opens instance 0 (deinterlacer and its
- * write-back) with 64 x 16 fields into 64 x 32 frames, lends every channel
- * its context buffers and sends its requests; every request must get a
- * sound answer: refused with a status (at the call, or handed back
- * unprocessed), or processed with the path's bytes for the geometry it
- * asked for, the configuration as the accepted requests before it left it
- * (per handle: one for every channel). A refused request changes nothing.
- * Guard bytes follow every output buffer; at the very end of host memory a
- * buffer too small for what the configuration writes must be refused. A
- * request asking for what the hardware cannot do (a pitch below the line or
- * off the line grid) must be refused; one marked Run must be processed.
+ * The geometry table. Each case opens an instance with 64 x 16 fields
+ * (instances 0 and 1: deinterlaced into 64 x 32 frames; instance 3, which
+ * has no deinterlacer: 64 x 32 frames as they are) and an output format of
+ * its own for the instance's one output (the write-back on 0 and 3, the VIP
+ * on 1), with the output's scaler bypassed (the default) or scaling; it
+ * lends every deinterlacing channel its context buffers and sends its
+ * requests; every request must get a sound answer: refused with a status
+ * (at the call, or handed back unprocessed), or processed with the path's
+ * bytes for the geometry it asked for, the configuration as the accepted
+ * requests before it left it (per handle: one for every channel). A refused
+ * request changes nothing. What the output is written: the path's frame
+ * (the input's width and the deinterlaced lines) through a bypassed scaler,
+ * the output format's size through a scaling one. Guard bytes follow every
+ * output buffer; at the very end of host memory a buffer too small for what
+ * the configuration writes must be refused. A request asking for what the
+ * hardware cannot do (a pitch below the line written or off the line grid)
+ * must be refused; one marked Run must be processed.
  */
 namespace deigeo {
 
@@ -294,17 +300,18 @@ using Place = sim::GuardPlace;
 enum class Want { Either, Run };
 
 struct Rt {
-    bool in = false, out = false, dei = false;
+    bool in = false, out = false, dei = false, sc = false;
     Jorv_FrameParams inP = {};
     Jorv_FrameParams outP = {};
     Jorv_DeiRtConfig deiP = {};
-    bool any() const { return in || out || dei; }
+    UInt32 scBypass = 0u;
+    bool any() const { return in || out || dei || sc; }
 };
-Rt rtOut(UInt32 pitch)
+Rt rtOut(UInt32 pitch, UInt32 width = 64u, UInt32 height = 32u)
 {
     Rt r;
     r.out = true;
-    r.outP = {64u, 32u, {pitch, 0u, 0u}, 0u};
+    r.outP = {width, height, {pitch, 0u, 0u}, 0u};
     return r;
 }
 Rt rtIn(UInt32 pitch)
@@ -320,6 +327,13 @@ Rt rtDeiOnly()
     r.dei = true;
     return r;
 }
+/* The output's scaler bypassed (or not) from now on, with an output size. */
+Rt rtScaler(bool bypass, Rt r = Rt())
+{
+    r.sc = true;
+    r.scBypass = bypass ? 1u : 0u;
+    return r;
+}
 
 struct Pos {
     UInt32 ch = 0;
@@ -332,19 +346,37 @@ struct Req {
 };
 using Step = std::vector<Req>;
 
+/* The instance and the output's format and scaler at create. */
+struct Open {
+    UInt32 inst = 0u;
+    UInt32 ow = 64u, oh = 32u, opitch = 128u;
+    bool scale = false;      /* the output's scaler scales; else bypassed */
+    bool vipScaler = false;  /* the VIP scaler in the VIP output's path (isVipScReq) */
+};
+Open wide(UInt32 inst = 0u) { return Open{inst, 64u, 32u, 128u, false, false}; }
+Open narrow(UInt32 inst, bool scale, bool vipScaler = false) { return Open{inst, 32u, 16u, 64u, scale, vipScaler}; }
+Open outFormat(UInt32 inst, UInt32 ow, UInt32 oh, UInt32 opitch) { return Open{inst, ow, oh, opitch, false, false}; }
+/* Scaled to 32 x 16 at a pitch that holds the frame's line too. */
+Open scaledTo128(UInt32 inst) { return Open{inst, 32u, 16u, 128u, true, false}; }
+
 struct Case {
     const char *name;
     UInt32 mode, numCh;
     UInt32 delay;
     bool endIn;              /* at the end of host memory: the input, not the output */
     std::vector<Step> steps;
+    Open open = wide();
 };
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
-/* A channel's configuration as a correct driver keeps it: the field and
- * the frame the write-back writes (this path does not scale). */
+bool vipOutput(const Open &o) { return (1u == o.inst) || (4u == o.inst); }
+bool deinterlaces(const Open &o) { return o.inst < 3u; }
+
+/* A channel's configuration as a correct driver keeps it: the field, the
+ * output's format and whether its scaler scales. */
 struct Geo {
     UInt32 iw, ih, ipitch, ow, oh, opitch;
+    bool scaled;
 };
 Geo applied(Geo g, const Rt &rt)
 {
@@ -358,14 +390,30 @@ Geo applied(Geo g, const Rt &rt)
         g.oh = rt.outP.height;
         g.opitch = rt.outP.pitch[0];
     }
+    if (rt.sc) {
+        g.scaled = (0u == rt.scBypass);
+    }
     return g;
 }
-bool programmable(const Geo &g)
+/* What the output is written: the path's frame whole, or the format's
+ * size scaled. */
+struct Written {
+    UInt32 w, lines, lineBytes;
+};
+Written written(const Geo &g, bool deint)
 {
-    return (0u == g.opitch % 16u) && (g.opitch >= 2u * g.ow) && (g.ipitch >= 2u * g.iw) && (0u == (g.ow & 1u));
+    if (g.scaled) {
+        return {g.ow, g.oh, 4u * (g.ow / 2u)};
+    }
+    return {g.iw, deint ? 2u * g.ih : g.ih, 2u * g.iw};
+}
+bool programmable(const Geo &g, bool deint)
+{
+    return (0u == g.opitch % 16u) && (g.opitch >= 2u * g.ow) && (g.opitch >= written(g, deint).lineBytes) &&
+           (g.ipitch >= 2u * g.iw) && (0u == (g.ow & 1u));
 }
 
-Jorv_M2mDeiRtParams *hostRt(const Rt &r)
+Jorv_M2mDeiRtParams *hostRt(const Rt &r, bool vip)
 {
     if (!r.any()) {
         return nullptr;
@@ -379,14 +427,44 @@ Jorv_M2mDeiRtParams *hostRt(const Rt &r)
     if (r.out) {
         auto *x = hostNew<Jorv_FrameParams>();
         *x = r.outP;
-        p->deiOutFrmPrms = x;
+        (vip ? p->vipOutFrmPrms : p->deiOutFrmPrms) = x;
     }
     if (r.dei) {
         auto *x = hostNew<Jorv_DeiRtConfig>();
         *x = r.deiP;
         p->deiRtCfg = x;
     }
+    if (r.sc) {
+        auto *x = hostNew<Jorv_ScRtConfig>();
+        x->scBypass = r.scBypass;
+        (vip ? p->vipScRtCfg : p->deiScRtCfg) = x;
+    }
     return p;
+}
+
+/* The channel of a case: its output format and scaler (the scalers take the
+ * whole frame). */
+Jorv_M2mDeiChParams channelOf(const Open &o)
+{
+    Jorv_M2mDeiChParams c = sim::deiHostChannel(o.inst, 64u, 16u, true);
+    auto *out = hostNew<TRLX_Format>();
+    *out = sim::deiHostFormat(o.ow, o.oh, TRLX_SF_PROGRESSIVE);
+    out->pitch[0] = o.opitch;
+    auto *sc = hostNew<Jorv_ScConfig>();
+    sc->bypass = o.scale ? 0u : 1u;
+    sc->vsType = JORV_SC_VST_POLYPHASE;
+    auto *crop = hostNew<Jorv_CropConfig>();
+    *crop = {0u, 0u, 64u, 32u};
+    if (vipOutput(o)) {
+        c.outFmtVip = out;
+        c.vipScCfg = sc;
+        c.vipCropCfg = crop;
+    } else {
+        c.outFmtDei = out;
+        c.scCfg = sc;
+        c.deiCropCfg = crop;
+    }
+    return c;
 }
 
 struct Sent {
@@ -400,17 +478,21 @@ protected:
     {
         const Case &c = std::get<0>(GetParam());
         const bool toEnd = (Place::AtEnd == std::get<1>(GetParam()));
-        std::vector<Jorv_M2mDeiChParams> chs(c.numCh, sim::deiHostChannel(0u, 64u, 16u, true));
-        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, c.mode, chs, 0u);
+        const Open &o = c.open;
+        const bool vip = vipOutput(o);
+        const bool deint = deinterlaces(o);
+        std::vector<Jorv_M2mDeiChParams> chs(c.numCh, channelOf(o));
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, o.inst, c.mode, chs, o.vipScaler ? 1u : 0u);
         ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
         std::vector<Jorv_DeiCtxBuf *> lent;
-        for (UInt32 k = 0; k < c.numCh; k++) {
+        for (UInt32 k = 0; deint && (k < c.numCh); k++) {
             Int32 st = -99;
             lent.push_back(sim::deiHostLend(*host_, ch, k, &st));
             ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
         }
         sim::vpdma().setCompletionDelay(c.delay);
-        const Geo start = {64u, 16u, 128u, 64u, 32u, 128u};
+        const UInt32 fieldLines = deint ? 16u : 32u;
+        const Geo start = {64u, fieldLines, 128u, o.ow, o.oh, o.opitch, o.scale};
         const bool perHandle = (JORV_M2M_DEI_MODE_PER_HANDLE == c.mode);
         std::vector<Geo> cfg(perHandle ? 1u : c.numCh, start);
         UInt32 seed = 1u;
@@ -428,7 +510,7 @@ protected:
                 TRLX_FrameList *outL = lists1.out;
                 if (perHandle) {
                     plan[0] = applied(plan[0], req.pos[0].rt);
-                    inL->perListCfg = hostRt(req.pos[0].rt);
+                    inL->perListCfg = hostRt(req.pos[0].rt, vip);
                 }
                 for (size_t i = 0; i < req.pos.size(); i++) {
                     const Pos &p = req.pos[i];
@@ -444,14 +526,14 @@ protected:
                     s.inBuf = sim::guardedBuffer(inBytes, last && toEnd && c.endIn, 0u);
                     sim::guardPattern(s.inBuf, inBytes, seed++);
                     s.out = sim::guardedOutput((0u != p.outBytes) ? p.outBytes
-                                                                   : ((g.opitch * 2u * g.ih + 31u) & ~31u),
+                                                                   : ((g.opitch * written(g, deint).lines + 31u) & ~31u),
                                                last && toEnd && !c.endIn);
                     in->addr[0][0] = in->addr[0][1] = s.inBuf;
                     out->addr[0][0] = out->addr[0][1] = s.out.buf;
                     in->channelNum = out->channelNum = p.ch;
                     in->fid = (seed & 1u);
                     if (!perHandle) {
-                        in->perFrameCfg = hostRt(p.rt);
+                        in->perFrameCfg = hostRt(p.rt, vip);
                     }
                     inL->frames[i] = in;
                     outL->frames[i] = out;
@@ -481,13 +563,19 @@ protected:
                     if (!perHandle) {
                         g = applied(g, p.rt);
                     }
-                    if (!programmable(g) || (g.opitch * (2u * g.ih - 1u) + 2u * g.iw > s.out.region)) {
+                    const Written w = written(g, deint);
+                    if (!programmable(g, deint) || (g.opitch * (w.lines - 1u) + w.lineBytes > s.out.region)) {
                         mustRefuse = true;
                         continue;
                     }
                     refs[i].assign(s.out.region, sim::kUntouched);
-                    sim::DeiPathModel::writeBack(s.inBuf, g.ipitch, g.iw, g.ih, true, refs[i].data(), g.opitch,
-                                                 2u * g.ih);
+                    if (g.scaled) {
+                        sim::DeiPathModel::scaled(s.inBuf, g.ipitch, g.iw, g.ih, deint, refs[i].data(), g.opitch, g.ow,
+                                                  g.oh, 0u, 0u, g.iw, deint ? 2u * g.ih : g.ih);
+                    } else {
+                        sim::DeiPathModel::writeBack(s.inBuf, g.ipitch, g.iw, g.ih, deint, refs[i].data(), g.opitch,
+                                                     w.lines);
+                    }
                 }
                 EXPECT_EQ("", sim::answerFault(processed, mustRefuse, Want::Run == req.want))
                     << at << " (" << status[r] << ")\n" << sim::systemPrintText();
@@ -544,6 +632,40 @@ const Case kCases[] = {
      {one(req({at(0, rtOut(192))})), one(req({at(1, Rt(), 128u * 32u)})), one(req({at(1)}, Want::Run))}},
     {"PerHandleAnotherChannelsRecordWithoutSizes", PH, 2, 0, false,
      {one(req({at(0, rtOut(192))})), one(req({at(1, rtDeiOnly(), 128u * 32u)})), one(req({at(0), at(1)}, Want::Run))}},
+    /* A bypassed scaler writes the deinterlaced frame whatever the output
+     * format says: a narrower format's pitch below the frame's line, a
+     * format of fewer lines in a buffer sized for it. */
+    {"ANarrowFormatThroughTheBypassedScaler", PC, 1, 0, false, {one(req({at(0)}))}, outFormat(0u, 26u, 32u, 64u)},
+    {"AShortFormatThroughTheBypassedScaler", PC, 1, 0, false, {one(req({at(0, Rt(), 128u * 16u)}))},
+     outFormat(0u, 64u, 16u, 128u)},
+    {"ARunTimeSizeThroughTheBypassedScaler", PC, 1, 0, false,
+     {one(req({at(0, rtOut(64, 32u, 16u))})), one(req({at(0)}, Want::Run))}},
+    /* A scaling scaler writes the format's size; bypassed at run time it
+     * writes the frame (refused below its line, processed at a pitch that
+     * holds it), scaling again the format's size. */
+    {"TheScalerScalesToTheFormat", PC, 1, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))})), one(req({at(0)}, Want::Run)),
+      one(req({at(0, rtScaler(true, rtOut(128)))}, Want::Run)), one(req({at(0)}, Want::Run)),
+      one(req({at(0, rtScaler(false, rtOut(64, 32u, 16u)))}, Want::Run))},
+     narrow(0u, true)},
+    {"ARunTimeBypassWritesTheFrame", PC, 1, 0, false,
+     {one(req({at(0, rtScaler(true), 128u * 16u)})), one(req({at(0)}, Want::Run))}, scaledTo128(0u)},
+    {"PerHandleABypassReachesEveryChannel", PH, 2, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(1, rtScaler(true))}, Want::Run)), one(req({at(0, Rt(), 128u * 16u)})),
+      one(req({at(0, rtScaler(false)), at(1)}, Want::Run))},
+     scaledTo128(0u)},
+    /* Without a deinterlacer (instance 3) the frame is the field's lines. */
+    {"WithoutADeinterlacerANarrowFormat", PC, 1, 0, false, {one(req({at(0)}))}, outFormat(3u, 26u, 32u, 64u)},
+    {"WithoutADeinterlacerTheScalerScales", PC, 1, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))}))}, narrow(3u, true)},
+    /* The VIP output (instance 1): without its scaler, or with it
+     * bypassed, it writes the frame; scaling, the format's size. */
+    {"TheVipWithoutItsScaler", PC, 1, 0, false, {one(req({at(0)}))}, narrow(1u, false)},
+    {"TheVipWithItsScalerBypassed", PC, 1, 0, false, {one(req({at(0)}))}, narrow(1u, false, true)},
+    {"TheVipScalerScalesToTheFormat", PC, 1, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))})),
+      one(req({at(0, rtScaler(true, rtOut(128)))}, Want::Run)), one(req({at(0)}, Want::Run))},
+     narrow(1u, true, true)},
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Place>> &info)
