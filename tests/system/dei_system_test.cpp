@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hal/src/jorvhal_dei.h"
 #include "hal/src/jorvhal_sc.h"
 #include "jorv_m2mDei.h"
 #include "sim/core/sim.h"
@@ -273,6 +274,58 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     const simtest::DeiPools pools = simtest::deiPools();
     EXPECT_EQ(pools.handles, pools.freeHandles);
     EXPECT_EQ(pools.requests, pools.freeRequests);
+}
+
+/* An advanced deinterlacer write that would change the frame the module
+ * makes (deinterlace a bypassed channel, or another size than the
+ * descriptors fetch) is refused, and the channel's requests go on being
+ * checked for and written as the frame it makes: a bypassed 64 x 16
+ * field into a 16-line output buffer that ends at the end of host memory. */
+TEST_F(DeiSystemTest, AnAdvancedWriteKeepsTheFrameTheBuffersAreCheckedFor)
+{
+    constexpr UInt32 kW = 64u, kLines = 16u, kPitch = 2u * kW;
+    struct Change {
+        const char *what;
+        void (*change)(Jorv_DeiRdWrAdvCfg *);
+        Int32 status;
+    };
+    const Change changes[] = {
+        {"deinterlacing", [](Jorv_DeiRdWrAdvCfg *a) { a->bypass = 0u; }, TRLX_EINVALID_PARAMS},
+        {"a wider frame", [](Jorv_DeiRdWrAdvCfg *a) { a->width = 2u * a->width; }, TRLX_EINVALID_PARAMS},
+        {"more lines", [](Jorv_DeiRdWrAdvCfg *a) { a->height = 2u * a->height; }, TRLX_EINVALID_PARAMS},
+        {"progressive, still bypassed", [](Jorv_DeiRdWrAdvCfg *a) { a->scanFormat = 1u; }, TRLX_SOK},
+        {"the same frame, another threshold", [](Jorv_DeiRdWrAdvCfg *a) { a->mdtCfg.mvCorThr ^= 1u; }, TRLX_SOK},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        Jorv_M2mDeiChParams chp = sim::deiHostChannel(0u, kW, kLines, false);
+        auto *out = hostNew<TRLX_Format>();
+        *out = sim::deiHostFormat(kW, kLines, TRLX_SF_PROGRESSIVE);
+        chp.outFmtDei = out;
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, 1u, {chp}, 0u);
+        ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+        auto *adv = hostNew<Jorv_DeiRdWrAdvCfg>();
+        ASSERT_EQ(TRLX_SOK, host_->control(ch, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv, NULL)) << sim::systemPrintText();
+        c.change(adv);
+        sim::clearSystemPrint();
+        EXPECT_EQ(c.status, host_->control(ch, JORV_M2M_CMD_WRITE_DEI_ADV_CFG, adv, NULL)) << sim::systemPrintText();
+        if (TRLX_SOK != c.status) {
+            EXPECT_NE(std::string::npos, sim::systemPrintText().find("EINVALID_PARAMS: an advanced write keeps the frame 64 x 16"))
+                << sim::systemPrintText();
+        }
+        sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u}, kW, kLines, kLines, 0u, 0u);
+        const sim::GuardedOutput o = sim::guardedOutput(kPitch * kLines, true);
+        r.outs[0]->frames[0]->addr[0][0] = o.buf;
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, r.pl)) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_TRUE(host_->clearCompletion(ch.event));
+        std::vector<UInt8> ref(o.region, sim::kUntouched);
+        sim::DeiPathModel::writeBack(static_cast<const UInt8 *>(r.fields[0]->addr[0][0]), kPitch, kW, kLines, false,
+                                     ref.data(), kPitch, kLines);
+        EXPECT_EQ("", sim::outputFault(o, true, &ref));
+        (void)sim::collectAll(*host_, ch);
+        EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    }
 }
 
 /* ------------------------------------------------------------------------
@@ -683,3 +736,4 @@ INSTANTIATE_TEST_SUITE_P(Table, DeiGeometryTest,
 } // namespace deigeo
 
 } // namespace
+
