@@ -276,6 +276,66 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     EXPECT_EQ(pools.requests, pools.freeRequests);
 }
 
+/* Instance 2 writes the frame to both its outputs (the write-back and the
+ * VIP, both scalers bypassed): each output is checked for it, whatever
+ * the other one's format, and a request is refused if either pitch holds
+ * no line of it. */
+TEST_F(DeiSystemTest, BothOutputsOfInstanceTwoAreCheckedForTheFrame)
+{
+    constexpr UInt32 kW = 64u, kLines = 16u, kPitch = 2u * kW;
+    struct Fmt {
+        UInt32 w, h, pitch;
+    };
+    const struct {
+        const char *what;
+        Fmt wb, vip;
+        Int32 status;
+    } cases[] = {
+        {"both hold the frame", {64u, 32u, 128u}, {64u, 32u, 128u}, TRLX_SOK},
+        {"smaller formats at pitches that hold it", {32u, 16u, 128u}, {26u, 8u, 128u}, TRLX_SOK},
+        {"the write-back's pitch below the frame's line", {26u, 32u, 64u}, {64u, 32u, 128u}, TRLX_EBADARGS},
+        {"the VIP's pitch below the frame's line", {64u, 32u, 128u}, {26u, 32u, 64u}, TRLX_EBADARGS},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Jorv_M2mDeiChParams chp = sim::deiHostChannel(2u, kW, kLines, true);
+        auto *wb = hostNew<TRLX_Format>();
+        *wb = sim::deiHostFormat(c.wb.w, c.wb.h, TRLX_SF_PROGRESSIVE);
+        wb->pitch[0] = c.wb.pitch;
+        auto *vip = hostNew<TRLX_Format>();
+        *vip = sim::deiHostFormat(c.vip.w, c.vip.h, TRLX_SF_PROGRESSIVE);
+        vip->pitch[0] = c.vip.pitch;
+        chp.outFmtDei = wb;
+        chp.outFmtVip = vip;
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 2u, 1u, {chp}, 0u);
+        ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+        Int32 st = -99;
+        Jorv_DeiCtxBuf *mv = sim::deiHostLend(*host_, ch, 0u, &st);
+        ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+        sim::DeiHostRequest r = sim::deiHostRequest(2u, {0u}, kW, kLines, 2u * kLines, 0u, 5u);
+        sim::clearSystemPrint();
+        ASSERT_EQ(c.status, host_->processFrames(ch, r.pl)) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        if (TRLX_SOK == c.status) {
+            std::vector<UInt8> ref(kPitch * 2u * kLines, 0u);
+            sim::DeiPathModel::writeBack(static_cast<const UInt8 *>(r.fields[0]->addr[0][0]), kPitch, kW, kLines, true,
+                                         ref.data(), kPitch, 2u * kLines);
+            for (UInt32 o = 0; o < 2u; o++) {
+                EXPECT_EQ(0, memcmp(ref.data(), r.outs[o]->frames[0]->addr[0][0], ref.size())) << "output " << o;
+            }
+            ASSERT_TRUE(host_->clearCompletion(ch.event));
+        } else {
+            EXPECT_NE(std::string::npos, sim::systemPrintText().find("holds no line of the 64 pixels the path writes"))
+                << sim::systemPrintText();
+        }
+        (void)sim::collectAll(*host_, ch);
+        ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, NULL, NULL));
+        (void)sim::collectAll(*host_, ch);
+        EXPECT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, mv, NULL));
+        EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    }
+}
+
 /* An advanced deinterlacer write that would change the frame the module
  * makes (deinterlace a bypassed channel, or another size than the
  * descriptors fetch) is refused, and the channel's requests go on being
@@ -330,10 +390,10 @@ TEST_F(DeiSystemTest, AnAdvancedWriteKeepsTheFrameTheBuffersAreCheckedFor)
 
 /* ------------------------------------------------------------------------
  * The geometry table. Each case opens an instance with 64 x 16 fields
- * (instances 0 and 1: deinterlaced into 64 x 32 frames; instance 3, which
- * has no deinterlacer: 64 x 32 frames as they are) and an output format of
- * its own for the instance's one output (the write-back on 0 and 3, the VIP
- * on 1), with the output's scaler bypassed (the default) or scaling; it
+ * (instances 0 and 1: deinterlaced into 64 x 32 frames; instances 3 and 4,
+ * which have no deinterlacer: 64 x 32 frames as they are) and an output
+ * format of its own for the instance's one output (the write-back on 0 and
+ * 3, the VIP on 1 and 4), with the output's scaler bypassed (the default) or scaling; it
  * lends every deinterlacing channel its context buffers and sends its
  * requests; every request must get a sound answer: refused with a status
  * (at the call, or handed back unprocessed), or processed with the path's
@@ -715,6 +775,8 @@ const Case kCases[] = {
      * bypassed, it writes the frame; scaling, the format's size. */
     {"TheVipWithoutItsScaler", PC, 1, 0, false, {one(req({at(0)}))}, narrow(1u, false)},
     {"TheVipWithItsScalerBypassed", PC, 1, 0, false, {one(req({at(0)}))}, narrow(1u, false, true)},
+    {"TheVipWithoutADeinterlacer", PC, 1, 0, false, {one(req({at(0)}))}, narrow(4u, false)},
+    {"TheVipWithoutADeinterlacerWritesTheFrame", PC, 1, 0, false, {one(req({at(0)}, Want::Run))}, wide(4u)},
     {"TheVipScalerScalesToTheFormat", PC, 1, 0, false,
      {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))})),
       one(req({at(0, rtScaler(true, rtOut(128)))}, Want::Run)), one(req({at(0)}, Want::Run))},
