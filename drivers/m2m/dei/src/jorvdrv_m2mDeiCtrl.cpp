@@ -164,6 +164,13 @@ Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, void *args)
     return TRLX_SOK;
 }
 
+/* Whether the module makes a frame of twice the lines of an advanced
+ * record's picture (its rule for the height it programs). */
+Bool advDoubles(const Jorv_DeiRdWrAdvCfg &a)
+{
+    return ((JORV_SF_INTERLACED == a.scanFormat) && (1u != a.bypass)) ? TRUE : FALSE;
+}
+
 /* The deinterlacer's advanced settings of one channel (hq: the
  * high-quality kind). */
 Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
@@ -201,6 +208,24 @@ Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
     if ((prop.name != (hq ? JCORE_TYPE_DEI_HQ : JCORE_TYPE_DEI)) ||
         (TRUE != instObj->isCoreReq[JORVMDRV_DEI_DEI_CORE_IDX]) || (NULL == ops->control)) {
         return notForInstance();
+    }
+    if (write && !hq) {
+        /* The buffers are checked for the frame the module makes of the
+         * channel's input: a write keeps its size and its deinterlacing
+         * (the descriptors fetch that input, its previous fields or none). */
+        Jorv_DeiRdWrAdvCfg now;
+        memset(&now, 0, sizeof(now));
+        now.chNum = chNum;
+        st = ops->control(core, JCORE_CMD_GET_DEI_ADV_CFG, &now);
+        if (TRLX_SOK != st) {
+            return st;
+        }
+        if ((now.width != rec.dei.width) || (now.height != rec.dei.height) ||
+            (advDoubles(now) != advDoubles(rec.dei))) {
+            JORV_ERRPRINT("EINVALID_PARAMS: an advanced write keeps the frame %d x %d (%s)\n", static_cast<int>(now.width),
+                          static_cast<int>(now.height), (TRUE == advDoubles(now)) ? "deinterlaced" : "as it comes");
+            return TRLX_EINVALID_PARAMS;
+        }
     }
     const UInt32 cmd = hq ? (write ? JCORE_CMD_SET_DEIHQ_ADV_CFG : JCORE_CMD_GET_DEIHQ_ADV_CFG)
                           : (write ? JCORE_CMD_SET_DEI_ADV_CFG : JCORE_CMD_GET_DEI_ADV_CFG);

@@ -2155,8 +2155,11 @@ TEST_F(DeiReqTest, EachPlaneMustLieWholeInHostMemoryForItsPathsFormat)
 
 TEST_F(DeiReqTest, BuffersAreCheckedForTheRunTimeSizesGivenNowOrThoseTheCoresHold)
 {
-    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    /* Deinterlaced: the bypassed scaler writes the 480-line frame, as many
+     * lines as the write-back format has. */
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    (void)lend(h, 0);
     const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
     const UInt32 exact = end - 1440u * 480u; /* a write-back frame of the channel's format, to the end */
     auto *rt = hostNew<Jorv_M2mDeiRtParams>();
@@ -2184,7 +2187,6 @@ TEST_F(DeiReqTest, BuffersAreCheckedForTheRunTimeSizesGivenNowOrThoseTheCoresHol
     wide->pitch[0] = 1440u;
     EXPECT_EQ(TRLX_SOK, run(exact, rt)) << sim::systemPrintText();
     EXPECT_EQ(TRLX_SOK, run(exact, nullptr));
-    EXPECT_EQ(TRLX_SOK, release(h));
 }
 
 /* ------------------------------------------------------------- slices */
