@@ -945,8 +945,9 @@ void undoBuild(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 
 /* ---- the request layer's steps (drv: the handle, req: a record of its group) */
 
-/* The request built into its set; under the handle lock, or in the
- * completion. */
+/* The request built into its set, in a task: the sending one under the
+ * instance's lock, or the request layer's builder task for a request that
+ * waited for a set. */
 Int32 prepareReq(Ptr drv, JorvMdrv_Req *req)
 {
     auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(drv);
@@ -1129,9 +1130,10 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     qObj->numTouched = 0u;
     qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
     req->procList = pl;
-    /* Built with interrupts on, under the instance's lock (the cores and
-     * the coefficient sets the scalers hold are the instance's). Requests
-     * left waiting by a refused stop run first: the host's order holds. */
+    /* Built under the instance's lock (the cores and the coefficient sets
+     * the scalers hold are the instance's), or queued for the builder task.
+     * Requests left waiting by a refused stop run first: the host's order
+     * holds. */
     (void)Semaphore_pend(instObj->instSem, TARNOS_WAIT_FOREVER);
     JorvMdrv_reqResume(&hObj->reqs);
     st = JorvMdrv_reqSubmit(&hObj->reqs, req, procList);
