@@ -386,7 +386,8 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     }
     const Jorv_PlatformId platform = Jorv_platformGetId();
     const Jorv_PlatformCpuRev cpuRev = Jorv_platformGetCpuRev();
-    JORV_assert((JORV_PLATFORM_ID_UNKNOWN != platform) && (platform < JORV_PLATFORM_ID_MAX));
+    JORV_assert((JORV_PLATFORM_ID_UNKNOWN != platform));
+    JORV_assert((platform < JORV_PLATFORM_ID_MAX));
     JORV_assert(cpuRev < JORV_PLATFORM_CPU_REV_UNKNOWN);
 
     Jorv_CaptCreateParams *args = &gArgsStage[instanceId];
