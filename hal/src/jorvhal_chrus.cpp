@@ -60,16 +60,6 @@ Int32 JorvHal_chrusInit(const JorvHal_ChrusInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_chrusDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    for (ChrusInfo &o : ChrusObj) {
-        o.openCnt = 0u;
-        o.regOvly = 0u;
-    }
-    return 0;
-}
-
 JorvHal_Handle JorvHal_chrusOpen(UInt32 chrusInst)
 {
     for (ChrusInfo &o : ChrusObj) {

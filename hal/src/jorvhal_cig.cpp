@@ -98,14 +98,6 @@ Int32 JorvHal_cigInit(const JorvHal_CigInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_cigDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    CigObj.openCnt = 0u;
-    CigObj.baseAddress = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_cigOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_CIG_MAX_INST) || (0u == CigObj.baseAddress)) {

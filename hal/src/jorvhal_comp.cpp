@@ -108,16 +108,6 @@ Int32 JorvHal_compInit(const JorvHal_CompInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_compDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    CompObj.isOpen = 0u;
-    CompObj.callbkfn = NULL;
-    CompObj.appPtr = NULL;
-    CompObj.regOvly = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_compOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_COMP_MAX_INST) || (0u == CompObj.regOvly)) {

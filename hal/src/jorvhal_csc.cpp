@@ -80,16 +80,6 @@ Int32 JorvHal_cscInit(const JorvHal_CscInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_cscDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    for (Csc_Info &o : CscObj) {
-        o.openCnt = 0u;
-        o.regOvly = 0u;
-    }
-    return 0;
-}
-
 JorvHal_Handle JorvHal_cscOpen(UInt32 cscInst)
 {
     for (Csc_Info &o : CscObj) {

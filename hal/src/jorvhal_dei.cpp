@@ -112,14 +112,6 @@ Int32 JorvHal_deiInit(const JorvHal_DeiInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_deiDeInit(Ptr arg)
-{
-    (void)arg;
-    DeiObj.openCnt = 0u;
-    DeiObj.baseAddress = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_deiOpen(UInt32 instId)
 {
     if ((instId != DeiObj.instId) || (0u == DeiObj.baseAddress)) {

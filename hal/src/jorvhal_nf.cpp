@@ -92,14 +92,6 @@ Int32 JorvHal_nfInit(const JorvHal_NfInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_nfDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    NfObj.openCnt = 0u;
-    NfObj.regs = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_nfOpen(UInt32 instId)
 {
     if ((instId != NfObj.instId) || (0u == NfObj.regs)) {

@@ -142,14 +142,6 @@ Int32 JorvHal_vcompInit(const JorvHal_VcompInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_vcompDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    VcompObj.openCnt = 0u;
-    VcompObj.regOvly = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_vcompOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_VCOMP_MAX_INST) || (0u == VcompObj.regOvly)) {
