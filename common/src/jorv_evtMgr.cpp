@@ -370,11 +370,8 @@ Jem_Handle Jem_register(Jem_EventGroup eventGroup, const UInt32 *event, UInt32 n
                         Jem_Priority priority, Jem_ClientCbFxn callback, Ptr arg)
 {
     JORV_assert((NULL != event));
-    JORV_assert((0u != numEvents));
+    JORV_assertOr((0u != numEvents), return NULL);
     JORV_assert((NULL != callback));
-    if (0u == numEvents) {
-        return NULL;
-    }
     const UInt32 group = static_cast<UInt32>(eventGroup);
     if (!jemIsKnownGroup(group)) {
         JORV_ERRPRINT("EBADARGS: Unknown event group %u\n", static_cast<unsigned>(group));

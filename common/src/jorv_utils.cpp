@@ -218,12 +218,9 @@ Int32 JorvUtils_deleteLinkList(JorvUtils_Handle handle)
 {
     JORV_assert((NULL != handle));
     JorvUtilsLinkListObj *llobj = dutilsObj(handle);
-    JORV_assert((JORVUTILS_MEM_FLAG_FREE != llobj->used));
-    JORV_assert((NULL == llobj->headNode));
-    JORV_assert((NULL == llobj->tailNode));
-    if ((JORVUTILS_MEM_FLAG_FREE == llobj->used) || (NULL != llobj->headNode) || (NULL != llobj->tailNode)) {
-        return -1;
-    }
+    JORV_assertOr((JORVUTILS_MEM_FLAG_FREE != llobj->used), return -1);
+    JORV_assertOr((NULL == llobj->headNode), return -1);
+    JORV_assertOr((NULL == llobj->tailNode), return -1);
 
     Tarnos_SemLock lock(gJorvUtilsObjects.poolSem);
     dutilsEmptyList(llobj);
@@ -289,7 +286,8 @@ void JorvUtils_unLinkNodePri(JorvUtils_Handle handle, JorvUtils_Node *node)
         JORV_assert((NULL != node->prev));
         if (node == headNode) {
             if ((headNode == headNode->next) || (headNode == headNode->prev)) {
-                JORV_assert(((headNode == headNode->next) && (headNode == headNode->prev)));
+                JORV_assert((headNode == headNode->next));
+                JORV_assert((headNode == headNode->prev));
                 llobj->headNode = NULL;
             } else {
                 llobj->headNode = node->next;
@@ -469,10 +467,7 @@ Int32 JorvUtils_freeDescMem(Ptr addr, UInt32 size)
     const Bool inPool = (NULL != gJorvUtilsObjects.descMemHeap) && (NULL != addr) && (blockStart >= poolStart) &&
                         (blockStart - poolStart < JORVUTILS_DESC_MEM_SIZE) &&
                         (size <= JORVUTILS_DESC_MEM_SIZE - (blockStart - poolStart));
-    JORV_assert(inPool);
-    if (!inPool) {
-        return -1;
-    }
+    JORV_assertOr(inPool, return -1);
 
     Tarnos_SemLock lock(gJorvUtilsObjects.poolSem);
     Heap_free(gJorvUtilsObjects.descMemHeap, addr, size);

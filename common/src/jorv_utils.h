@@ -165,10 +165,7 @@ static inline void JorvUtils_initPool(JorvUtils_PoolParams *params, Ptr mem, UIn
 static inline Ptr JorvUtils_allocFrom(JorvUtils_PoolParams *params, UInt32 size, UInt32 *from)
 {
     JORV_assert((NULL != params));
-    JORV_assert((size <= params->elemSize));
-    if (size > params->elemSize) {
-        return NULL;
-    }
+    JORV_assertOr((size <= params->elemSize), return NULL);
     Ptr allocMem = NULL;
     Tarnos_MaskLock lock;
     for (UInt32 cnt = *from; cnt < params->numElem; cnt++) {
@@ -197,11 +194,13 @@ static inline Ptr JorvUtils_alloc(JorvUtils_PoolParams *params, UInt32 size)
  * elems untouched. */
 template <typename T> UInt32 JorvUtils_allocMany(JorvUtils_PoolParams *params, UInt32 n, T **elems)
 {
-    JORV_assert((NULL != params) && (NULL != elems) && (0u != n));
-    JORV_assert((sizeof(T) <= params->elemSize));
+    JORV_assert((NULL != params));
+    JORV_assert((NULL != elems));
+    JORV_assert((0u != n));
+    JORV_assertOr((sizeof(T) <= params->elemSize), return 0u);
     Tarnos_MaskLock lock;
-    if ((sizeof(T) > params->elemSize) || (n > params->numFreeElem)) {
-        return (n > params->numFreeElem) ? params->numFreeElem : 0u;
+    if (n > params->numFreeElem) {
+        return params->numFreeElem;
     }
     UInt8 *elem = static_cast<UInt8 *>(params->mem);
     UInt32 taken = 0u;
@@ -229,13 +228,11 @@ static inline Int32 JorvUtils_free(JorvUtils_PoolParams *params, const void *mem
     Tarnos_MaskLock lock;
     for (UInt32 cnt = 0u; cnt < params->numElem; cnt++) {
         if (mem == static_cast<UInt8 *>(params->mem) + (cnt * params->elemSize)) {
-            JORV_assert((TRUE == params->flag[cnt]));
-            if (TRUE == params->flag[cnt]) {
-                params->flag[cnt] = FALSE;
-                params->numFreeElem++;
-                JORV_assert((params->numFreeElem <= params->numElem));
-                retVal = 0;
-            }
+            JORV_assertOr((TRUE == params->flag[cnt]), break);
+            params->flag[cnt] = FALSE;
+            params->numFreeElem++;
+            JORV_assert((params->numFreeElem <= params->numElem));
+            retVal = 0;
             break;
         }
     }

@@ -405,6 +405,117 @@ TEST_F(RemoteDebugTest, AssertionPrintsTheIdiomAndParksTheTask)
     EXPECT_NE(sim::parks()[0].text.find("Assertion @ Line"), std::string::npos);
 }
 
+/* JORV_assertOr: in a task the assertion parks it and the action never
+ * runs; where the assertion returns (code called from outside a task, or
+ * from an interrupt handler) the action runs, and break and continue act on
+ * the caller's loop. A condition that holds does nothing. */
+enum class OrAction { Return, Continue, Break };
+
+/* The indexes a loop over 0..3 visits when index 1 breaks the invariant. */
+std::vector<int> visitsPastAssertOr(OrAction action)
+{
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        if (OrAction::Continue == action) {
+            JORV_assertOr(i != 1, continue);
+        } else if (OrAction::Break == action) {
+            JORV_assertOr(i != 1, break);
+        } else {
+            JORV_assertOr(i != 1, return seen);
+        }
+        seen.push_back(i);
+    }
+    seen.push_back(99); /* the loop ran to its end */
+    return seen;
+}
+
+struct AssertOrCase {
+    const char *what;
+    OrAction action;
+    std::vector<int> seen;
+};
+
+void PrintTo(const AssertOrCase &c, std::ostream *os) { *os << c.what; }
+
+const AssertOrCase kAssertOrCases[] = {
+    {"return leaves the function", OrAction::Return, {0}},
+    {"continue goes on with the caller's next round", OrAction::Continue, {0, 2, 3, 99}},
+    {"break leaves the caller's loop", OrAction::Break, {0, 99}},
+};
+
+class AssertOrTest : public RemoteDebugTest, public ::testing::WithParamInterface<AssertOrCase> {};
+
+TEST_P(AssertOrTest, OutsideATaskTheParkIsRecordedAndTheActionRuns)
+{
+    simtest::allowParks();
+    EXPECT_EQ(visitsPastAssertOr(GetParam().action), GetParam().seen);
+    ASSERT_EQ(sim::parks().size(), 1u);
+    const std::vector<std::string> log = sim::debugLogTake();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(": i != 1 : failed !!!"), std::string::npos) << log[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, AssertOrTest, ::testing::ValuesIn(kAssertOrCases),
+                         [](const ::testing::TestParamInfo<AssertOrCase> &info) {
+                             return simtest::caseName(info.param.what);
+                         });
+
+TEST_F(RemoteDebugTest, AssertOrParksTheTaskBeforeItsAction)
+{
+    simtest::allowParks();
+    bool acted = false;
+    const bool returned = sim::runInTask([&acted] {
+        JORV_assertOr(1 + 1 == 3, acted = true);
+        ADD_FAILURE() << "the task went on after the assertion";
+    });
+    EXPECT_FALSE(returned);
+    EXPECT_FALSE(acted);
+    ASSERT_EQ(sim::parks().size(), 1u);
+    EXPECT_EQ(sim::debugLogTake().size(), 1u);
+}
+
+bool gIsrActed;
+void isrAssertOr(UArg)
+{
+    JORV_assertOr(1 + 1 == 3, gIsrActed = true; return);
+    ADD_FAILURE() << "the handler went on after the assertion";
+}
+
+TEST_F(RemoteDebugTest, AssertOrInAHandlerRunsTheAction)
+{
+    simtest::allowParks();
+    simtest::allowErrors();
+    gIsrActed = false;
+    Hwi_Handle hwi = Hwi_create(static_cast<Int32>(kIsrLine), isrAssertOr, nullptr);
+    ASSERT_NE(hwi, nullptr);
+    sim::raiseInterrupt(kIsrLine);
+    sim::runUntilQuiet();
+    EXPECT_TRUE(gIsrActed);
+    EXPECT_EQ(sim::parks().size(), 1u);
+    EXPECT_EQ(sim::debugLogTake().size(), 1u);
+    Hwi_delete(&hwi);
+}
+
+TEST_F(RemoteDebugTest, AssertOrThatHoldsDoesNothing)
+{
+    for (OrAction a : {OrAction::Return, OrAction::Continue, OrAction::Break}) {
+        std::vector<int> seen;
+        for (int i = 0; i < 4; ++i) {
+            if (OrAction::Continue == a) {
+                JORV_assertOr(i < 4, continue);
+            } else if (OrAction::Break == a) {
+                JORV_assertOr(i < 4, break);
+            } else {
+                JORV_assertOr(i < 4, return);
+            }
+            seen.push_back(i);
+        }
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+    }
+    EXPECT_TRUE(sim::parks().empty());
+    EXPECT_TRUE(sim::debugLogTake().empty());
+}
+
 /* --------------------------------------------------------- power-on reset */
 TEST_F(RemoteDebugTest, PowerOnResetRestoresThePrintState)
 {

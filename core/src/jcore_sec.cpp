@@ -338,7 +338,8 @@ Jcore_Handle Jcore_secOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
 {
     JORV_assert((0u != instId) || (JCORE_OPMODE_MEMORY == mode));
     JORV_assert((JCORE_OPMODE_MEMORY == mode) || (JCORE_OPMODE_DISPLAY == mode));
-    JORV_assert((numCh >= 1u) && (numCh <= JCORE_SEC_MAX_CHANNELS_PER_INST));
+    JORV_assert((numCh >= 1u));
+    JORV_assert((numCh <= JCORE_SEC_MAX_CHANNELS_PER_INST));
     JORV_assert((JCORE_OPMODE_DISPLAY != mode) || ((numCh <= JCORE_MAX_DISPLAY_CH) && (FALSE == perChCfg)));
     Jcore_SecInstObj *instObj = NULL;
     for (UInt32 i = 0u; i < SecProperty.numInstance; i++) {

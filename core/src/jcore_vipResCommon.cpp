@@ -66,10 +66,7 @@ void takeEntry(Jcore_VipResEntry *e, const Jcore_VipResAllocParams *p, UInt32 sh
  * id out of range is a broken invariant. */
 bool entriesOf(Jcore_VipResObj *pObj, UInt16 resId, Jcore_VipResEntry **pResObj, Jcore_VipResEntry **pGlobalResObj)
 {
-    JORV_assert(resId < JCORE_VIP_RES_MAX);
-    if (resId >= JCORE_VIP_RES_MAX) {
-        return false;
-    }
+    JORV_assertOr(resId < JCORE_VIP_RES_MAX, return false);
     *pResObj = &pObj->resTable[resId];
     JORV_assert((*pResObj)->resId == resId);
     *pGlobalResObj = &gJcore_vipResCommonObj.globalResTable[vipOf(pObj)][(*pResObj)->resId % JCORE_VIP_RES_MAX];
@@ -707,8 +704,8 @@ Int32 Jcore_vipSetScParams(Jcore_VipResObj *pObj, const JorvHal_ScConfig *scConf
 
 Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoeffParams *scCoeff)
 {
-    JORV_assert((scCoeff != NULL));
-    if ((NULL == scCoeff) || (NULL == pObj->resInfo.scHalHandle)) {
+    JORV_assertOr((scCoeff != NULL), return JORV_SOK);
+    if (NULL == pObj->resInfo.scHalHandle) {
         return JORV_SOK;
     }
     Ptr horzCoeffMemPtr = NULL;
@@ -726,9 +723,9 @@ Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoef
     if (JORV_SOK != status) {
         return status;
     }
-    JORV_assert((NULL != horzCoeffMemPtr));
-    JORV_assert((NULL != vertCoeffMemPtr));
-    if ((NULL == horzCoeffMemPtr) || (NULL == vertCoeffMemPtr) || (NULL == coeffMem)) {
+    JORV_assertOr((NULL != horzCoeffMemPtr), return TRLX_EFAIL);
+    JORV_assertOr((NULL != vertCoeffMemPtr), return TRLX_EFAIL);
+    if (NULL == coeffMem) {
         return TRLX_EFAIL;
     }
     /* A VIP scaler has no bilinear vertical path: that memory, whatever the
@@ -741,8 +738,8 @@ Int32 Jcore_vipSetScCoeff(Jcore_VipResObj *pObj, Ptr coeffMem, const Jorv_ScCoef
 
 Int32 Jcore_vipSetCropCfg(Jcore_VipResObj *pObj, const JorvHal_VipCropConfig *cropCfg)
 {
-    JORV_assert((pObj != NULL));
-    if ((NULL == pObj) || (NULL == cropCfg)) {
+    JORV_assertOr((pObj != NULL), return TRLX_EBADARGS);
+    if (NULL == cropCfg) {
         return TRLX_EBADARGS;
     }
     if (NULL == pObj->resInfo.vipHalHandle) {
@@ -753,8 +750,8 @@ Int32 Jcore_vipSetCropCfg(Jcore_VipResObj *pObj, const JorvHal_VipCropConfig *cr
 
 Int32 Jcore_vipGetCropCfg(Jcore_VipResObj *pObj, JorvHal_VipCropConfig *cropCfg)
 {
-    JORV_assert((pObj != NULL));
-    if ((NULL == pObj) || (NULL == cropCfg)) {
+    JORV_assertOr((pObj != NULL), return TRLX_EBADARGS);
+    if (NULL == cropCfg) {
         return TRLX_EBADARGS;
     }
     if (NULL == pObj->resInfo.vipHalHandle) {

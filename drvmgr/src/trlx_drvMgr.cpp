@@ -122,10 +122,7 @@ Int32 tdmRefuseHandle(TRLX_Handle handle, TdmHandleFault fault)
 /* The driver record of an open channel; an open channel always has one. */
 const TRLX_DrvOps *tdmChannelOps(const Tdm_Channel *channel)
 {
-    JORV_assert((NULL != channel->drv));
-    if (NULL == channel->drv) {
-        return NULL;
-    }
+    JORV_assertOr((NULL != channel->drv), return NULL);
     JORV_assert((NULL != channel->drv->drvOps));
     return channel->drv->drvOps;
 }
@@ -186,30 +183,18 @@ UInt32 tdmNumOpenChannels()
 Int32 tdmDriverCbFxn(Ptr tdmData, Ptr reserved)
 {
     (void)reserved; /* the driver's own; not passed on */
-    JORV_assert((NULL != tdmData));
-    if (NULL == tdmData) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != tdmData), return TRLX_EBADARGS);
     Tdm_Channel *channel = static_cast<Tdm_Channel *>(tdmData);
-    JORV_assert((NULL != channel->cbParams.cbFxn));
-    if (NULL == channel->cbParams.cbFxn) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != channel->cbParams.cbFxn), return TRLX_EBADARGS);
     return channel->cbParams.cbFxn(channel, channel->cbParams.appData, NULL);
 }
 
 Int32 tdmDriverErrCbFxn(Ptr tdmData, Ptr errList, Ptr reserved)
 {
     (void)reserved;
-    JORV_assert((NULL != tdmData));
-    if (NULL == tdmData) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != tdmData), return TRLX_EBADARGS);
     Tdm_Channel *channel = static_cast<Tdm_Channel *>(tdmData);
-    JORV_assert((NULL != channel->cbParams.errCbFxn));
-    if (NULL == channel->cbParams.errCbFxn) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != channel->cbParams.errCbFxn), return TRLX_EBADARGS);
     return channel->cbParams.errCbFxn(channel, errList, channel->cbParams.appData, NULL);
 }
 
@@ -275,10 +260,7 @@ void TRLX_setSubsystemOps(const Jorv_SubsystemOps *ops)
 
 Int32 TRLX_registerDriver(const TRLX_DrvOps *drvOps)
 {
-    JORV_assert((NULL != drvOps));
-    if (NULL == drvOps) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != drvOps), return TRLX_EBADARGS);
 
     Tarnos_MaskLock lock;
     if (NULL != tdmFindDriver(drvOps->drvId)) {
@@ -302,10 +284,7 @@ Int32 TRLX_registerDriver(const TRLX_DrvOps *drvOps)
 
 Int32 TRLX_unregisterDriver(const TRLX_DrvOps *drvOps)
 {
-    JORV_assert((NULL != drvOps));
-    if (NULL == drvOps) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != drvOps), return TRLX_EBADARGS);
 
     Tarnos_MaskLock lock;
     for (UInt32 cnt = 0U; cnt < TRLX_MAX_DRIVERS; cnt++) {

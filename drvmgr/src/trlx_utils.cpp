@@ -116,11 +116,8 @@ Int32 TRLX_checkProcessList(const TRLX_ProcessList *processList, UInt32 inLists,
  * either list. */
 static Bool trlxFrameListMovable(const TRLX_FrameList *dest, const TRLX_FrameList *src, UInt32 *numFrames)
 {
-    JORV_assert((NULL != dest));
-    JORV_assert((NULL != src));
-    if ((NULL == dest) || (NULL == src)) {
-        return FALSE;
-    }
+    JORV_assertOr((NULL != dest), return FALSE);
+    JORV_assertOr((NULL != src), return FALSE);
     *numFrames = src->numFrames;
     if (*numFrames > TRLX_MAX_TRLV_FRAME_PTR) {
         JORV_ERRPRINT("EBADARGS: Number of frames %u exceeds TRLX max, list not moved!!\n",
@@ -165,11 +162,8 @@ void TRLX_cloneFrameList(TRLX_FrameList *dest, const TRLX_FrameList *src)
 
 void TRLX_copyProcessList(TRLX_ProcessList *dest, TRLX_ProcessList *src)
 {
-    JORV_assert((NULL != dest));
-    JORV_assert((NULL != src));
-    if ((NULL == dest) || (NULL == src)) {
-        return;
-    }
+    JORV_assertOr((NULL != dest), return);
+    JORV_assertOr((NULL != src), return);
     /* A checked list has at most four of each; never index past the record.
      * The counts are read once; larger counts are refused (nothing moves). */
     const UInt32 numInLists = src->numInLists;

@@ -36,12 +36,8 @@ Bool validHandle(JorvHal_Handle handle)
     }
     return FALSE;
 }
-ChrusInfo *chrusObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((TRUE == validHandle(handle)));
-    return static_cast<ChrusInfo *>(handle);
-}
+/* The object behind a handle validHandle accepted. */
+ChrusInfo *chrusObj(JorvHal_Handle handle) { return static_cast<ChrusInfo *>(handle); }
 
 } // namespace
 
@@ -51,10 +47,7 @@ Int32 JorvHal_chrusInit(const JorvHal_ChrusInstParams *initParams)
         initParams = chrusInstParams;
     }
     for (UInt32 instCnt = 0u; instCnt < JORVHAL_CHRUS_MAX_INST; instCnt++) {
-        JORV_assert((initParams[instCnt].instId < JORVHAL_CHRUS_MAX_INST));
-        if (initParams[instCnt].instId >= JORVHAL_CHRUS_MAX_INST) {
-            continue;
-        }
+        JORV_assertOr((initParams[instCnt].instId < JORVHAL_CHRUS_MAX_INST), continue);
         ChrusInfo &o = ChrusObj[instCnt];
         o.instId = initParams[instCnt].instId;
         o.regOvly = initParams[instCnt].baseAddress;
@@ -63,16 +56,6 @@ Int32 JorvHal_chrusInit(const JorvHal_ChrusInstParams *initParams)
             o.regOffset[i] = static_cast<UInt32 *>(Jorv_addrToPtr(o.regOvly + JORVHAL_CHRUS_REG_OFFSET(i)));
         }
         o.configOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(o.regOffset, CHRUS_CONFIGOVLYIDX_MAX, o.virRegOffset);
-    }
-    return 0;
-}
-
-Int32 JorvHal_chrusDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    for (ChrusInfo &o : ChrusObj) {
-        o.openCnt = 0u;
-        o.regOvly = 0u;
     }
     return 0;
 }
@@ -89,20 +72,18 @@ JorvHal_Handle JorvHal_chrusOpen(UInt32 chrusInst)
 
 Int32 JorvHal_chrusClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     ChrusInfo *o = chrusObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 JorvHal_chrusSetConfig(JorvHal_Handle handle, const JorvHal_ChrusConfig *config, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     ChrusInfo *o = chrusObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_ChrusCoeff *k = config->coeff;
     if (NULL == k) {
         k = &ChrusDefaultCoeff[(JORV_SF_INTERLACED == config->mode) ? 1u : 0u];
@@ -121,16 +102,15 @@ Int32 JorvHal_chrusSetConfig(JorvHal_Handle handle, const JorvHal_ChrusConfig *c
 
 UInt32 JorvHal_chrusGetConfigOvlySize(JorvHal_Handle handle)
 {
-    ChrusInfo *o = chrusObj(handle);
-    return validHandle(handle) ? o->configOvlySize : 0u;
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
+    return chrusObj(handle)->configOvlySize;
 }
 
 Int32 JorvHal_chrusCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
 {
-    ChrusInfo *o = chrusObj(handle);
-    JORV_assert((NULL != configOvlyPtr));
-    if (!validHandle(handle) || (NULL == configOvlyPtr)) {
-        return TRLX_EBADARGS;
-    }
-    return JorvHal_vpdmaCreateRegOverlay(o->regOffset, CHRUS_CONFIGOVLYIDX_MAX, configOvlyPtr);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != configOvlyPtr), return TRLX_EBADARGS);
+    return JorvHal_vpdmaCreateRegOverlay(chrusObj(handle)->regOffset, CHRUS_CONFIGOVLYIDX_MAX, configOvlyPtr);
 }

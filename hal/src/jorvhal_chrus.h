@@ -57,10 +57,9 @@ struct ChrusInfo {
 /* Set 0: progressive input, set 1: interlaced input. */
 extern const JorvHal_ChrusCoeff ChrusDefaultCoeff[2];
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_chrusInit(const JorvHal_ChrusInstParams *initParams);
-/* Every instance closed and unusable until the next initialisation. */
-Int32 JorvHal_chrusDeInit(void);
 JorvHal_Handle JorvHal_chrusOpen(UInt32 chrusInst);
 Int32 JorvHal_chrusClose(JorvHal_Handle handle);
 Int32 JorvHal_chrusSetConfig(JorvHal_Handle handle, const JorvHal_ChrusConfig *config, Ptr configOvlyPtr);

@@ -15,13 +15,9 @@ namespace {
 
 JorvHal_CigObj CigObj;
 
-JorvHal_CigObj *cigObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((handle == static_cast<JorvHal_Handle>(&CigObj)));
-    return static_cast<JorvHal_CigObj *>(handle);
-}
 inline Bool validHandle(JorvHal_Handle h) { return (h == static_cast<JorvHal_Handle>(&CigObj)) ? TRUE : FALSE; }
+/* The object behind a handle validHandle accepted. */
+JorvHal_CigObj *cigObj(JorvHal_Handle handle) { return static_cast<JorvHal_CigObj *>(handle); }
 inline UInt32 regAddr(const JorvHal_CigObj *o, UInt32 n) { return o->baseAddress + JORVHAL_CIG_REG_OFFSET(n); }
 inline UInt32 rd(const JorvHal_CigObj *o, UInt32 n) { return Jorv_regRead32(regAddr(o, n)); }
 inline void wr(const JorvHal_CigObj *o, UInt32 n, UInt32 v) { Jorv_regWrite32(regAddr(o, n), v); }
@@ -39,11 +35,10 @@ Int32 cigRefuse(const char *what)
 
 Int32 cigSetTrans(JorvHal_Handle handle, UInt32 ctrlReg, const JorvHal_CigTransConfig *c)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != c), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    JORV_assert((NULL != c));
-    if (!validHandle(handle) || (NULL == c)) {
-        return TRLX_EBADARGS;
-    }
     UInt32 ctrl = rd(o, ctrlReg) & ~JORVHAL_CIG_TRANS_FIELDS;
     ctrl |= JorvHal_CigTransEnable::put((1u == c->transparency) ? 1u : 0u) | JorvHal_CigRegTransMask::put(c->mask) |
             JorvHal_CigAlphaBlend::put((1u == c->alphaBlending) ? 1u : 0u) | JorvHal_CigAlphaValue::put(c->alphaValue);
@@ -56,11 +51,10 @@ Int32 cigSetTrans(JorvHal_Handle handle, UInt32 ctrlReg, const JorvHal_CigTransC
 
 Int32 cigGetTrans(JorvHal_Handle handle, UInt32 ctrlReg, JorvHal_CigTransConfig *c)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != c), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    JORV_assert((NULL != c));
-    if (!validHandle(handle) || (NULL == c)) {
-        return TRLX_EBADARGS;
-    }
     const UInt32 ctrl = rd(o, ctrlReg);
     const UInt32 col = rd(o, ctrlReg + 1u);
     c->transparency = JorvHal_CigTransEnable::get(ctrl);
@@ -86,10 +80,7 @@ Int32 JorvHal_cigInit(const JorvHal_CigInstParams *initParams)
         initParams = cigInstParams;
     }
     for (UInt32 instCnt = 0u; instCnt < JORVHAL_CIG_MAX_INST; instCnt++) {
-        JORV_assert((initParams[instCnt].instId < JORVHAL_CIG_MAX_INST));
-        if (initParams[instCnt].instId >= JORVHAL_CIG_MAX_INST) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((initParams[instCnt].instId < JORVHAL_CIG_MAX_INST), return TRLX_EBADARGS);
         JorvHal_CigObj &o = CigObj;
         o = JorvHal_CigObj{};
         o.instId = initParams[instCnt].instId;
@@ -107,14 +98,6 @@ Int32 JorvHal_cigInit(const JorvHal_CigInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_cigDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    CigObj.openCnt = 0u;
-    CigObj.baseAddress = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_cigOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_CIG_MAX_INST) || (0u == CigObj.baseAddress)) {
@@ -125,20 +108,18 @@ JorvHal_Handle JorvHal_cigOpen(UInt32 instId)
 
 Int32 JorvHal_cigClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 JorvHal_cigSetConfig(JorvHal_Handle handle, const JorvHal_CigConfig *config)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_CigConfig &c = *config;
     const JorvHal_CigPipConfig &p = c.pipConfig;
     if ((c.width > JORVHAL_CIG_MAX_CIG_WIDTH) || (c.height > JORVHAL_CIG_MAX_CIG_HEIGHT)) {
@@ -168,11 +149,10 @@ Int32 JorvHal_cigSetConfig(JorvHal_Handle handle, const JorvHal_CigConfig *confi
 
 Int32 JorvHal_cigGetConfig(JorvHal_Handle handle, JorvHal_CigConfig *config)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     JorvHal_CigConfig &c = *config;
     const UInt32 s = o->cigCfg0Reg;
     c.enableCig = JorvHal_CigEnable::get(s);
@@ -223,10 +203,9 @@ Int32 JorvHal_cigGetPipTransConfig(JorvHal_Handle handle, JorvHal_CigTransConfig
 
 void JorvHal_cigSetPipEnable(JorvHal_Handle handle, UInt32 enable, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return);
+    JORV_assertOr((TRUE == validHandle(handle)), return);
     JorvHal_CigObj *o = cigObj(handle);
-    if (!validHandle(handle)) {
-        return;
-    }
     if (1u == enable) {
         o->cigCfg0Reg = JorvHal_CigEnablePip::set(o->cigCfg0Reg, 1u);
         o->cigCfg0Reg = JorvHal_CigRegPipWinSz::set(o->cigCfg0Reg, JORVHAL_CIG_PWS_SUB_WINDOW);
@@ -238,21 +217,19 @@ void JorvHal_cigSetPipEnable(JorvHal_Handle handle, UInt32 enable, Ptr ovlyPtr)
 
 void JorvHal_cigUpdatePipEnable(JorvHal_Handle handle, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return);
+    JORV_assertOr((TRUE == validHandle(handle)), return);
     JorvHal_CigObj *o = cigObj(handle);
-    if (!validHandle(handle)) {
-        return;
-    }
     cigPutShadow(o, ovlyPtr);
 }
 
 Int32 JorvHal_cigSetRtConfig(JorvHal_Handle handle, const JorvHal_CigRtConfig *config, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != configOvlyPtr), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    JORV_assert((NULL != config));
-    JORV_assert((NULL != configOvlyPtr));
-    if (!validHandle(handle) || (NULL == config) || (NULL == configOvlyPtr)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_CigRtConfig &c = *config;
     /* The window must also stay inside the display width programmed by set-config. */
     const UInt32 dispWidth = JorvHal_CigHi11::get(rd(o, 6u));
@@ -269,10 +246,9 @@ Int32 JorvHal_cigSetRtConfig(JorvHal_Handle handle, const JorvHal_CigRtConfig *c
 
 UInt32 JorvHal_cigGetConfigOvlySize(JorvHal_Handle handle, UInt32 ovlyType)
 {
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
     JorvHal_CigObj *o = cigObj(handle);
-    if (!validHandle(handle)) {
-        return 0u;
-    }
     switch (ovlyType) {
     case JORVHAL_COT_CONFIG:
         return o->configOvlySize;
@@ -287,11 +263,10 @@ UInt32 JorvHal_cigGetConfigOvlySize(JorvHal_Handle handle, UInt32 ovlyType)
 
 Int32 JorvHal_cigCreateConfigOvly(JorvHal_Handle handle, UInt32 ovlyType, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != ovlyPtr), return TRLX_EBADARGS);
     JorvHal_CigObj *o = cigObj(handle);
-    JORV_assert((NULL != ovlyPtr));
-    if (!validHandle(handle) || (NULL == ovlyPtr)) {
-        return TRLX_EBADARGS;
-    }
     switch (ovlyType) {
     case JORVHAL_COT_CONFIG:
         return JorvHal_vpdmaCreateRegOverlay(o->regOffset, JORVHAL_CIG_NUM_REGS, ovlyPtr);

@@ -84,10 +84,9 @@ struct JorvHal_CigObj {
     UInt32 cigCfg0Reg;     /* shadow of CIG_REG0 */
 };
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_cigInit(const JorvHal_CigInstParams *initParams);
-/* Every instance closed and unusable until the next initialisation. */
-Int32 JorvHal_cigDeInit(void);
 JorvHal_Handle JorvHal_cigOpen(UInt32 instId);
 Int32 JorvHal_cigClose(JorvHal_Handle handle);
 /* 0, or TRLX_EINVALID_PARAMS for geometry beyond the limits (nothing written). */

@@ -16,13 +16,9 @@ namespace {
 
 JorvHal_CompObj CompObj;
 
-JorvHal_CompObj *compObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((handle == static_cast<JorvHal_Handle>(&CompObj)));
-    return static_cast<JorvHal_CompObj *>(handle);
-}
 inline Bool validHandle(JorvHal_Handle h) { return (h == static_cast<JorvHal_Handle>(&CompObj)) ? TRUE : FALSE; }
+/* The object behind a handle validHandle accepted. */
+JorvHal_CompObj *compObj(JorvHal_Handle handle) { return static_cast<JorvHal_CompObj *>(handle); }
 inline UInt32 bit(UInt32 v) { return (1u == v) ? 1u : 0u; }
 
 UInt32 *shadow(JorvHal_CompObj *o, UInt32 b)
@@ -93,10 +89,7 @@ Int32 JorvHal_compInit(const JorvHal_CompInstParams *initParams)
         initParams = blendInstParams;
     }
     for (UInt32 instCnt = 0u; instCnt < JORVHAL_COMP_MAX_INST; instCnt++) {
-        JORV_assert((initParams[instCnt].instId < JORVHAL_COMP_MAX_INST));
-        if (initParams[instCnt].instId >= JORVHAL_COMP_MAX_INST) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((initParams[instCnt].instId < JORVHAL_COMP_MAX_INST), return TRLX_EBADARGS);
         JorvHal_CompObj &o = CompObj;
         o = JorvHal_CompObj{};
         o.instId = initParams[instCnt].instId;
@@ -115,16 +108,6 @@ Int32 JorvHal_compInit(const JorvHal_CompInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_compDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    CompObj.isOpen = 0u;
-    CompObj.callbkfn = NULL;
-    CompObj.appPtr = NULL;
-    CompObj.regOvly = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_compOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_COMP_MAX_INST) || (0u == CompObj.regOvly)) {
@@ -135,10 +118,9 @@ JorvHal_Handle JorvHal_compOpen(UInt32 instId)
 
 Int32 JorvHal_compClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     Tarnos_MaskLock lock;
     if (0u == o->isOpen) {
         return TRLX_EFAIL;
@@ -151,11 +133,10 @@ Int32 JorvHal_compClose(JorvHal_Handle handle)
 
 Int32 JorvHal_compSetConfig(JorvHal_Handle handle, UInt32 compId, const JorvHal_CompConfig *config)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     if (compId >= JORVHAL_COMP_NUM_MAX) {
         JORV_ERRPRINT("EINVALID_PARAMS: blender %u does not exist\n", (unsigned)compId);
         return TRLX_EINVALID_PARAMS;
@@ -200,11 +181,10 @@ Int32 JorvHal_compSetConfig(JorvHal_Handle handle, UInt32 compId, const JorvHal_
 
 Int32 JorvHal_compGetConfig(JorvHal_Handle handle, UInt32 compId, JorvHal_CompConfig *config)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle) || (NULL == config)) {
-        JORV_assert((NULL != config));
-        return TRLX_EBADARGS;
-    }
     switch (compId) {
     case JORVHAL_COMP_SELECT_HDMI:
         return compGetConfigHDMI(o, config);
@@ -221,10 +201,9 @@ Int32 JorvHal_compGetConfig(JorvHal_Handle handle, UInt32 compId, JorvHal_CompCo
 
 Int32 JorvHal_compEnableOutput(JorvHal_Handle handle, UInt32 compId, UInt32 mode)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     if (compId < JORVHAL_COMP_NUM_MAX) {
         const UInt32 il = JORVHAL_COMP_STATUS_INTERLACED_BIT(compId);
         o->statusReg = (JORVHAL_COMP_MODE_INTERLACED == mode) ? (o->statusReg | il) : (o->statusReg & ~il);
@@ -239,10 +218,9 @@ Int32 JorvHal_compEnableOutput(JorvHal_Handle handle, UInt32 compId, UInt32 mode
 
 Int32 JorvHal_compDisableOutput(JorvHal_Handle handle, UInt32 compId)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     if (compId < JORVHAL_COMP_NUM_MAX) {
         o->statusReg &= ~JORVHAL_COMP_STATUS_ENABLE_BIT(compId);
         o->compInfo[compId].isEnable = 0u;
@@ -253,8 +231,10 @@ Int32 JorvHal_compDisableOutput(JorvHal_Handle handle, UInt32 compId)
 
 Int32 JorvHal_compEnableInput(JorvHal_Handle handle, UInt32 compId, UInt32 inputPos, UInt32 enable, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EFAIL);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EFAIL);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle) || (compId >= JORVHAL_COMP_NUM_MAX)) {
+    if (compId >= JORVHAL_COMP_NUM_MAX) {
         return TRLX_EFAIL;
     }
     /* Input positions: video (HD video, HD CIT or SD), [HD PIP], G0, G1, G2. */
@@ -280,8 +260,10 @@ Int32 JorvHal_compEnableInput(JorvHal_Handle handle, UInt32 compId, UInt32 input
 
 UInt32 JorvHal_compGetConfigOvlySize(JorvHal_Handle handle, UInt32 compId)
 {
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle) || (compId >= JORVHAL_COMP_NUM_MAX)) {
+    if (compId >= JORVHAL_COMP_NUM_MAX) {
         return 0u;
     }
     return o->compInfo[compId].configOvlySize;
@@ -289,9 +271,11 @@ UInt32 JorvHal_compGetConfigOvlySize(JorvHal_Handle handle, UInt32 compId)
 
 Int32 JorvHal_compCreateConfigOvly(JorvHal_Handle handle, UInt32 compId, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != ovlyPtr), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    JORV_assert((NULL != ovlyPtr));
-    if (!validHandle(handle) || (compId >= JORVHAL_COMP_NUM_MAX) || (NULL == ovlyPtr)) {
+    if (compId >= JORVHAL_COMP_NUM_MAX) {
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(o->compInfo[compId].regOffset, 1u, ovlyPtr);
@@ -299,11 +283,10 @@ Int32 JorvHal_compCreateConfigOvly(JorvHal_Handle handle, UInt32 compId, Ptr ovl
 
 Int32 JorvHal_compSetBackGroundColor(JorvHal_Handle handle, const Jorv_DcRgbColor *color)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != color), return TRLX_EBADARGS);
     JorvHal_CompObj *o = compObj(handle);
-    JORV_assert((NULL != color));
-    if (!validHandle(handle) || (NULL == color)) {
-        return TRLX_EBADARGS;
-    }
     Jorv_regWrite32(o->regOvly + JORVHAL_COMP_BACK_COLOR_OFFSET,
                     JorvHal_CompBgRed::put(color->r) | JorvHal_CompBgGreen::put(color->g) | JorvHal_CompBgBlue::put(color->b));
     return 0;
@@ -311,9 +294,8 @@ Int32 JorvHal_compSetBackGroundColor(JorvHal_Handle handle, const Jorv_DcRgbColo
 
 UInt32 JorvHal_compGetStatus(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
     JorvHal_CompObj *o = compObj(handle);
-    if (!validHandle(handle)) {
-        return 0u;
-    }
     return Jorv_regRead32(o->regOvly + JORVHAL_COMP_STATUS_OFFSET);
 }

@@ -101,10 +101,9 @@ struct JorvHal_CompInstParams {
 };
 extern const JorvHal_CompInstParams blendInstParams[JORVHAL_COMP_MAX_INST];
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_compInit(const JorvHal_CompInstParams *initParams);
-/* Every instance closed and unusable until the next initialisation. */
-Int32 JorvHal_compDeInit(void);
 JorvHal_Handle JorvHal_compOpen(UInt32 instId);
 Int32 JorvHal_compClose(JorvHal_Handle handle);
 Int32 JorvHal_compSetConfig(JorvHal_Handle handle, UInt32 compId, const JorvHal_CompConfig *config);

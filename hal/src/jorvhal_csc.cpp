@@ -51,12 +51,8 @@ Bool validHandle(JorvHal_Handle handle)
     }
     return FALSE;
 }
-Csc_Info *cscObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((TRUE == validHandle(handle)));
-    return static_cast<Csc_Info *>(handle);
-}
+/* The object behind a handle validHandle accepted. */
+Csc_Info *cscObj(JorvHal_Handle handle) { return static_cast<Csc_Info *>(handle); }
 
 void put(const Csc_Info *o, Ptr ovly, UInt32 idx, UInt32 value)
 {
@@ -71,10 +67,7 @@ Int32 JorvHal_cscInit(const JorvHal_CscInstParams *initParams)
         initParams = cscInstParams;
     }
     for (UInt32 instCnt = 0u; instCnt < JORVHAL_CSC_MAX_INST; instCnt++) {
-        JORV_assert((initParams[instCnt].instId < JORVHAL_CSC_MAX_INST));
-        if (initParams[instCnt].instId >= JORVHAL_CSC_MAX_INST) {
-            continue;
-        }
+        JORV_assertOr((initParams[instCnt].instId < JORVHAL_CSC_MAX_INST), continue);
         Csc_Info &o = CscObj[instCnt];
         o.instId = initParams[instCnt].instId;
         o.regOvly = initParams[instCnt].baseAddress;
@@ -83,16 +76,6 @@ Int32 JorvHal_cscInit(const JorvHal_CscInstParams *initParams)
             o.regOffset[i] = static_cast<UInt32 *>(Jorv_addrToPtr(o.regOvly + JORVHAL_CSC_REG_OFFSET(i)));
         }
         o.configOvlySize = JorvHal_vpdmaCalcRegOvlyMemSize(o.regOffset, CSC_CONFIG_OVLY_NUM_IDX, o.virtRegOffset);
-    }
-    return 0;
-}
-
-Int32 JorvHal_cscDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    for (Csc_Info &o : CscObj) {
-        o.openCnt = 0u;
-        o.regOvly = 0u;
     }
     return 0;
 }
@@ -113,10 +96,9 @@ JorvHal_Handle JorvHal_cscOpen(UInt32 cscInst)
 
 Int32 JorvHal_cscClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     Csc_Info *o = cscObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     Tarnos_MaskLock lock;
     if (0u == o->openCnt) {
         return TRLX_EFAIL;
@@ -127,11 +109,10 @@ Int32 JorvHal_cscClose(JorvHal_Handle handle)
 
 Int32 JorvHal_cscSetConfig(JorvHal_Handle handle, const Jorv_CscConfig *config, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     Csc_Info *o = cscObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     if (0u != config->bypass) {
         put(o, configOvlyPtr, CSC_CONFIG_OVLY_CSC05_IDX, JorvHal_Csc05Bypass::put(1u));
         return 0;
@@ -157,16 +138,16 @@ Int32 JorvHal_cscSetConfig(JorvHal_Handle handle, const Jorv_CscConfig *config, 
 
 UInt32 JorvHal_cscGetConfigOvlySize(JorvHal_Handle handle)
 {
-    Csc_Info *o = cscObj(handle);
-    return validHandle(handle) ? o->configOvlySize : 0u;
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
+    return cscObj(handle)->configOvlySize;
 }
 
 Int32 JorvHal_cscCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != configOvlyPtr), return TRLX_EBADARGS);
     Csc_Info *o = cscObj(handle);
-    JORV_assert((NULL != configOvlyPtr));
-    if (!validHandle(handle) || (NULL == configOvlyPtr)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_vpdmaCreateRegOverlay(o->regOffset, CSC_CONFIG_OVLY_NUM_IDX, configOvlyPtr);
 }

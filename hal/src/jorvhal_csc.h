@@ -55,10 +55,9 @@ struct Csc_Info {
 /* Default sets, indexed by Jorv_CscMode (signed values as 32-bit words). */
 extern const Jorv_CscCoeff CscDefaultCoeff[JORV_CSC_MODE_MAX];
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_cscInit(const JorvHal_CscInstParams *initParams);
-/* Every instance closed and unusable until the next initialisation. */
-Int32 JorvHal_cscDeInit(void);
 JorvHal_Handle JorvHal_cscOpen(UInt32 cscInst);
 Int32 JorvHal_cscClose(JorvHal_Handle handle);
 /* 0, or TRLX_EINVALID_PARAMS for a mode without a default set and no coefficients. */

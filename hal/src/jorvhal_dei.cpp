@@ -21,12 +21,8 @@ JorvHal_DeiObj DeiObj;
 /* Register numbers in overlay order. */
 constexpr UInt32 kOvlyRegNum[JORVHAL_DEI_NUM_REG_IDX] = {0u, 1u, 3u, 8u, 9u, 10u};
 
-JorvHal_DeiObj *deiObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((handle == static_cast<JorvHal_Handle>(&DeiObj)));
-    return static_cast<JorvHal_DeiObj *>(handle);
-}
+/* The object behind a handle validHandle accepted. */
+JorvHal_DeiObj *deiObj(JorvHal_Handle handle) { return static_cast<JorvHal_DeiObj *>(handle); }
 inline Bool validHandle(JorvHal_Handle handle) { return (handle == static_cast<JorvHal_Handle>(&DeiObj)) ? TRUE : FALSE; }
 
 inline UInt32 regAddr(const JorvHal_DeiObj *o, UInt32 n) { return o->baseAddress + JORVHAL_DEI_REG_OFFSET(n); }
@@ -84,10 +80,7 @@ UInt32 deiEdiWord(const JorvHal_DeiObj *o, const JorvHal_DeiEdiConfig *e)
 
 Int32 halDeiInitInstance(JorvHal_DeiObj *obj)
 {
-    JORV_assert((NULL != obj));
-    if (NULL == obj) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != obj), return TRLX_EBADARGS);
     const JorvHal_DeiExpertConfig &d = gDeiExpertDefaults;
     Jorv_regWrite32(regAddr(obj, 2u), d.deiReg2);
     Jorv_regWrite32(regAddr(obj, 3u), d.deiReg3);
@@ -111,22 +104,11 @@ Int32 JorvHal_deiInit(const JorvHal_DeiInstParams *initParams)
     }
     DeiObj = JorvHal_DeiObj{};
     for (UInt32 instCnt = 0u; instCnt < JORVHAL_DEI_MAX_INST; instCnt++) {
-        JORV_assert((initParams[instCnt].instId < JORVHAL_DEI_MAX_INST));
-        if (initParams[instCnt].instId >= JORVHAL_DEI_MAX_INST) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((initParams[instCnt].instId < JORVHAL_DEI_MAX_INST), return TRLX_EBADARGS);
         DeiObj.instId = initParams[instCnt].instId;
         DeiObj.baseAddress = initParams[instCnt].baseAddress;
         (void)halDeiInitInstance(&DeiObj);
     }
-    return 0;
-}
-
-Int32 JorvHal_deiDeInit(Ptr arg)
-{
-    (void)arg;
-    DeiObj.openCnt = 0u;
-    DeiObj.baseAddress = 0u;
     return 0;
 }
 
@@ -140,20 +122,18 @@ JorvHal_Handle JorvHal_deiOpen(UInt32 instId)
 
 Int32 JorvHal_deiClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_DeiObj *o = deiObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 JorvHal_deiSetConfig(JorvHal_Handle handle, const JorvHal_DeiConfig *config, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_DeiObj *o = deiObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_DeiConfig *c = config;
     const Int32 ret = deiCheckConfig(c);
     if (0 != ret) {
@@ -188,11 +168,10 @@ Int32 JorvHal_deiSetConfig(JorvHal_Handle handle, const JorvHal_DeiConfig *confi
 
 Int32 JorvHal_deiSetEdiConfig(JorvHal_Handle handle, const JorvHal_DeiEdiConfig *config, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_DeiObj *o = deiObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const Int32 ret = deiCheckEdi(config);
     if (0 != ret) {
         return ret;
@@ -203,11 +182,10 @@ Int32 JorvHal_deiSetEdiConfig(JorvHal_Handle handle, const JorvHal_DeiEdiConfig 
 
 Int32 JorvHal_deiSetAdvConfig(JorvHal_Handle handle, const Jorv_DeiRdWrAdvCfg *advCfg)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != advCfg), return TRLX_EBADARGS);
     JorvHal_DeiObj *o = deiObj(handle);
-    JORV_assert((NULL != advCfg));
-    if (!validHandle(handle) || (NULL == advCfg)) {
-        return TRLX_EBADARGS;
-    }
     const Jorv_DeiMdtConfig &m = advCfg->mdtCfg;
     const Jorv_DeiEdiConfig &e = advCfg->ediCfg;
     const Jorv_DeiFmdConfig &f = advCfg->fmdCfg;
@@ -236,11 +214,10 @@ Int32 JorvHal_deiSetAdvConfig(JorvHal_Handle handle, const Jorv_DeiRdWrAdvCfg *a
 
 Int32 JorvHal_deiGetAdvConfig(JorvHal_Handle handle, Jorv_DeiRdWrAdvCfg *advCfg)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != advCfg), return TRLX_EBADARGS);
     JorvHal_DeiObj *o = deiObj(handle);
-    JORV_assert((NULL != advCfg));
-    if (!validHandle(handle) || (NULL == advCfg)) {
-        return TRLX_EBADARGS;
-    }
     Jorv_DeiMdtConfig &m = advCfg->mdtCfg;
     Jorv_DeiEdiConfig &e = advCfg->ediCfg;
     Jorv_DeiFmdConfig &f = advCfg->fmdCfg;
@@ -274,16 +251,16 @@ Int32 JorvHal_deiGetAdvConfig(JorvHal_Handle handle, Jorv_DeiRdWrAdvCfg *advCfg)
 
 UInt32 JorvHal_deiGetConfigOvlySize(JorvHal_Handle handle)
 {
-    JorvHal_DeiObj *o = deiObj(handle);
-    return validHandle(handle) ? o->configOvlySize : 0u;
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
+    return deiObj(handle)->configOvlySize;
 }
 
 Int32 JorvHal_deiCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != configOvlyPtr), return TRLX_EBADARGS);
     JorvHal_DeiObj *o = deiObj(handle);
-    JORV_assert((NULL != configOvlyPtr));
-    if (!validHandle(handle) || (NULL == configOvlyPtr)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_vpdmaCreateRegOverlay(o->regOffset, JORVHAL_DEI_NUM_REG_IDX, configOvlyPtr);
 }

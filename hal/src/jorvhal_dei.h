@@ -133,9 +133,9 @@ struct Jorv_DeiRdWrAdvCfg {
 static_assert(offsetof(Jorv_DeiFmdConfig, cafThr) == 28u, "film-mode record layout");
 static_assert(sizeof(Jorv_DeiRdWrAdvCfg) == 24u + 28u + 88u + 56u, "advanced record layout");
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_deiInit(const JorvHal_DeiInstParams *initParams);
-Int32 JorvHal_deiDeInit(Ptr arg);
 Int32 halDeiInitInstance(JorvHal_DeiObj *deiObj);
 JorvHal_Handle JorvHal_deiOpen(UInt32 instId);
 Int32 JorvHal_deiClose(JorvHal_Handle handle);

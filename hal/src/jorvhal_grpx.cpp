@@ -24,12 +24,6 @@ Int32 instGrpxCheck(JorvHal_GrpxHandle handle)
     }
     return TRLX_EFAIL;
 }
-Bool grpxHandleOk(JorvHal_GrpxHandle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((0 == instGrpxCheck(handle)));
-    return (0 == instGrpxCheck(handle)) ? TRUE : FALSE;
-}
 
 /* Coefficients of one direction: groups of eight phases, last tap first. */
 void grpxCopyCoeff(UInt16 *dst, const UInt16 *src, UInt32 taps)
@@ -93,10 +87,7 @@ Int32 JorvHal_grpxInit(const JorvHal_GrpxInstParams *initParams)
         o.grpxPort = JORVHAL_GRPX_INST_MAX;
     }
     for (UInt32 portCnt = 0u; portCnt < JORVHAL_GRPX_INST_MAX; portCnt++) {
-        JORV_assert((initParams[portCnt].portId < JORVHAL_GRPX_INST_MAX));
-        if (initParams[portCnt].portId >= JORVHAL_GRPX_INST_MAX) {
-            continue;
-        }
+        JORV_assertOr((initParams[portCnt].portId < JORVHAL_GRPX_INST_MAX), continue);
         GrpxInfo[portCnt].grpxPort = (JorvHal_GrpxInst)initParams[portCnt].portId;
         GrpxInfo[portCnt].ovlyInfo = GrpxVpdmaAttrOvly;
     }
@@ -130,9 +121,8 @@ JorvHal_GrpxHandle JorvHal_grpxOpen(UInt32 port)
 
 Int32 JorvHal_grpxClose(JorvHal_GrpxHandle handle)
 {
-    if (!grpxHandleOk(handle)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
     Tarnos_MaskLock lock;
     if (0u == handle->openCnt) {
         return TRLX_EFAIL;
@@ -146,11 +136,10 @@ Int32 JorvHal_grpxClose(JorvHal_GrpxHandle handle)
 
 Int32 JorvHal_grpxSetFrameAttr(JorvHal_GrpxHandle handle, const JorvHal_GrpxFrmDispAttr *frmAttr, Ptr ovlyPtr)
 {
-    JORV_assert((NULL != frmAttr));
-    JORV_assert((NULL != ovlyPtr));
-    if (!grpxHandleOk(handle) || (NULL == frmAttr) || (NULL == ovlyPtr)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != frmAttr), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != ovlyPtr), return TRLX_EBADARGS);
     const UInt32 width = frmAttr->frameWidth;
     const UInt32 height = frmAttr->frameHeight;
     /* The frame size comes from the host's display mode. */
@@ -172,11 +161,10 @@ Int32 JorvHal_grpxSetFrameAttr(JorvHal_GrpxHandle handle, const JorvHal_GrpxFrmD
 
 Int32 JorvHal_grpxSetScParams(JorvHal_GrpxHandle handle, const Jorv_GrpxScParams *scParams, Ptr ovlyPtr)
 {
-    JORV_assert((NULL != scParams));
-    JORV_assert((NULL != ovlyPtr));
-    if (!grpxHandleOk(handle) || (NULL == scParams) || (NULL == ovlyPtr)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != scParams), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != ovlyPtr), return TRLX_EBADARGS);
     const Jorv_GrpxScParams &p = *scParams;
     /* No zero divisor and no size the 16-bit arithmetic would cut. */
     if ((0u == p.inWidth) || (0u == p.inHeight) || (0u == p.outWidth) || (0u == p.outHeight) ||
@@ -212,8 +200,10 @@ Int32 JorvHal_grpxSetScParams(JorvHal_GrpxHandle handle, const Jorv_GrpxScParams
 Int32 JorvHal_grpxGetOvlyInfo(JorvHal_GrpxHandle handle, JorvHal_GrpxVpdmaAttrOvly ovlyType,
                               JorvHal_GrpxVpdmaOvlyInfo *ovlyInfo)
 {
-    JORV_assert((NULL != ovlyInfo));
-    if (!grpxHandleOk(handle) || (NULL == ovlyInfo) || ((UInt32)ovlyType >= (UInt32)JORVHAL_GRPX_VPDMA_OVLY_ATTR_MAX)) {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != ovlyInfo), return TRLX_EBADARGS);
+    if ((UInt32)ovlyType >= (UInt32)JORVHAL_GRPX_VPDMA_OVLY_ATTR_MAX) {
         return TRLX_EBADARGS;
     }
     *ovlyInfo = handle->ovlyInfo[ovlyType];
@@ -224,11 +214,10 @@ Int32 JorvHal_grpxRegionParamsCheck(JorvHal_GrpxHandle handle, const JorvHal_Grp
                                     const Jorv_GrpxRegionParams *regDispAttr, const Jorv_GrpxScParams *scParams,
                                     UInt32 prevY)
 {
-    JORV_assert((NULL != frmAttr));
-    JORV_assert((NULL != regDispAttr));
-    if (!grpxHandleOk(handle) || (NULL == frmAttr) || (NULL == regDispAttr)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != frmAttr), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != regDispAttr), return TRLX_EBADARGS);
     const Jorv_GrpxRegionParams &r = *regDispAttr;
     /* 64-bit sums: host sizes and positions cannot wrap past the frame. */
     UInt64 endX = (UInt64)r.regionPosX + r.regionWidth;
@@ -269,11 +258,10 @@ Int32 JorvHal_grpxRegionParamsCheck(JorvHal_GrpxHandle handle, const JorvHal_Grp
 Int32 JorvHal_grpxSetRegionDescParams(JorvHal_GrpxHandle handle, const Jorv_GrpxRegionParams *regParams,
                                       UInt32 lineStride, JorvHal_VpdmaRegionDataDescParams *descParams)
 {
-    JORV_assert((NULL != regParams));
-    JORV_assert((NULL != descParams));
-    if (!grpxHandleOk(handle) || (NULL == regParams) || (NULL == descParams)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != regParams), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descParams), return TRLX_EBADARGS);
     if ((0u != (lineStride % JORVHAL_VPDMA_LINE_STRIDE_ALIGN)) || (lineStride > 0xFFFFu)) {
         return TRLX_EINVALID_PARAMS;
     }
@@ -301,8 +289,10 @@ Int32 JorvHal_grpxSetRegionDescParams(JorvHal_GrpxHandle handle, const Jorv_Grpx
 
 Int32 JorvHal_grpxGetIntStatus(JorvHal_GrpxHandle handle, JorvHal_GrpxIntStatus *intStatus)
 {
-    JORV_assert((NULL != intStatus));
-    if (!grpxHandleOk(handle) || (NULL == intStatus) || ((UInt32)handle->grpxPort >= (UInt32)JORVHAL_GRPX_INST_MAX)) {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == instGrpxCheck(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != intStatus), return TRLX_EBADARGS);
+    if ((UInt32)handle->grpxPort >= (UInt32)JORVHAL_GRPX_INST_MAX) {
         return TRLX_EBADARGS;
     }
     UInt32 data[4] = {0u, 0u, 0u, 0u};

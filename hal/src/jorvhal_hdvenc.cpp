@@ -104,7 +104,8 @@ HdVenc_Obj *hdVencObj(JorvHal_Handle handle)
     JORV_assert((NULL != handle));
     HdVenc_Obj *obj = static_cast<HdVenc_Obj *>(handle);
     /* Only this module's own objects are handles. */
-    JORV_assert((obj >= &HdVencObj[0]) && (obj < &HdVencObj[JORVHAL_HDVENC_MAX_INST]));
+    JORV_assert((obj >= &HdVencObj[0]));
+    JORV_assert((obj < &HdVencObj[JORVHAL_HDVENC_MAX_INST]));
     return obj;
 }
 
@@ -129,7 +130,8 @@ void hdVencProgramCscCoeff(const HdVenc_Obj *obj, const HdVenc_OutputCfg *cfg)
 {
     const JorvHal_HdVencCscCoeff *coeff = cfg->cscCoefficients;
     if (NULL == coeff) {
-        JORV_assert((cfg->cscMode >= 0) && (static_cast<UInt32>(cfg->cscMode) < JORVHAL_HDVENC_CSC_NUM_MODE));
+        JORV_assert((cfg->cscMode >= 0));
+        JORV_assert((static_cast<UInt32>(cfg->cscMode) < JORVHAL_HDVENC_CSC_NUM_MODE));
         coeff = &CscDefaultCoeff[cfg->cscMode];
     }
     cfgWrite(obj, 1u, hdVencMakeCscReg(coeff->mulCoeff[0], coeff->mulCoeff[1]));

@@ -128,11 +128,8 @@ Int32 JorvHal_jorvClkcModuleEnableAll(void)
 
 Int32 JorvHal_jorvClkcModuleEnable(JorvHal_JorvClkcModule module, UInt32 isEnabled)
 {
-    JORV_assert(JORVHAL_JORV_CLKC_MAIN != module);
-    JORV_assert((UInt32)module <= JORVHAL_JORV_CLKC_VENC_LAST);
-    if ((JORVHAL_JORV_CLKC_MAIN == module) || ((UInt32)module > JORVHAL_JORV_CLKC_VENC_LAST)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr(JORVHAL_JORV_CLKC_MAIN != module, return TRLX_EBADARGS);
+    JORV_assertOr((UInt32)module <= JORVHAL_JORV_CLKC_VENC_LAST, return TRLX_EBADARGS);
     if ((UInt32)module >= JORVHAL_JORV_CLKC_VENC_FIRST) {
         return JorvHal_jorvClkcVencEnable(1u << ((UInt32)module - JORVHAL_JORV_CLKC_VENC_FIRST), isEnabled);
     }
@@ -219,10 +216,8 @@ Int32 JorvHal_jorvVencPixClkEnable(JorvHal_JorvVencOutPixClk pixClk, UInt32 enab
 
 Int32 JorvHal_jorvVencMuxSrcSelect(JorvHal_JorvVencMux vencMuxInst, JorvHal_JorvVencMuxSrc muxSrc, Ptr configOvlyPtr)
 {
-    JORV_assert(!((JORVHAL_JORV_VENC_MUX_SD != vencMuxInst) && (JORVHAL_JORV_VENC_MUX_SRC_SEC1 == muxSrc)));
-    if ((JORVHAL_JORV_VENC_MUX_SD != vencMuxInst) && (JORVHAL_JORV_VENC_MUX_SRC_SEC1 == muxSrc)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr(!((JORVHAL_JORV_VENC_MUX_SD != vencMuxInst) && (JORVHAL_JORV_VENC_MUX_SRC_SEC1 == muxSrc)),
+                  return TRLX_EBADARGS);
     UInt32 word;
     switch (vencMuxInst) {
     case JORVHAL_JORV_VENC_MUX_SD:
@@ -306,11 +301,8 @@ Int32 JorvHal_jorvVipRgbLowEnable(JorvHal_JorvVipInst vipInst, UInt32 enable, Pt
 
 Int32 JorvHal_jorvVipCreateConfigOvly(JorvHal_JorvVipInst vipInst, Ptr configOvlyPtr)
 {
-    JORV_assert(vipInst < JORVHAL_JORV_VIP_INST_MAX);
+    JORV_assertOr(vipInst < JORVHAL_JORV_VIP_INST_MAX, return TRLX_EBADARGS);
     JORV_assert(NULL != configOvlyPtr);
-    if ((UInt32)vipInst >= (UInt32)JORVHAL_JORV_VIP_INST_MAX) {
-        return TRLX_EBADARGS;
-    }
     gJorvHal_regOvly.vipMuxRegOffset[0] = static_cast<UInt32 *>(regPtr(vipDpsOffset(vipInst)));
     return JorvHal_vpdmaCreateRegOverlay(gJorvHal_regOvly.vipMuxRegOffset, JORVHAL_JORV_VIP_CONFIG_OVLY_NUM_REG, configOvlyPtr);
 }

@@ -14,12 +14,8 @@ namespace {
 
 JorvHal_NfObj NfObj;
 
-JorvHal_NfObj *nfObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((handle == static_cast<JorvHal_Handle>(&NfObj)));
-    return static_cast<JorvHal_NfObj *>(handle);
-}
+/* The object behind a handle validHandle accepted. */
+JorvHal_NfObj *nfObj(JorvHal_Handle handle) { return static_cast<JorvHal_NfObj *>(handle); }
 inline Bool validHandle(JorvHal_Handle handle) { return (handle == static_cast<JorvHal_Handle>(&NfObj)) ? TRUE : FALSE; }
 inline UInt32 regAddr(const JorvHal_NfObj *o, UInt32 n) { return o->regs + JORVHAL_NF_REG_OFFSET(n); }
 inline UInt32 bit(UInt32 v) { return (0u != v) ? 1u : 0u; }
@@ -96,14 +92,6 @@ Int32 JorvHal_nfInit(const JorvHal_NfInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_nfDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    NfObj.openCnt = 0u;
-    NfObj.regs = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_nfOpen(UInt32 instId)
 {
     if ((instId != NfObj.instId) || (0u == NfObj.regs)) {
@@ -116,10 +104,9 @@ JorvHal_Handle JorvHal_nfOpen(UInt32 instId)
 
 Int32 JorvHal_nfClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_NfObj *o = nfObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     Tarnos_MaskLock lock;
     if (0u == o->openCnt) {
         return TRLX_EFAIL;
@@ -130,10 +117,7 @@ Int32 JorvHal_nfClose(JorvHal_Handle handle)
 
 Int32 JorvHal_nfGetDefaultConfig(JorvHal_NfConfig *config)
 {
-    JORV_assert((NULL != config));
-    if (NULL == config) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     *config = JorvHal_NfConfig{};
     const UInt16 low[3] = {8u, 16u, 16u};
     const UInt16 high[3] = {8u, 16u, 16u};
@@ -152,11 +136,10 @@ Int32 JorvHal_nfGetDefaultConfig(JorvHal_NfConfig *config)
 
 Int32 JorvHal_nfSetConfig(JorvHal_Handle handle, const JorvHal_NfConfig *config, JorvHal_NfConfigOverlay *configOverlay)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     JorvHal_NfObj *o = nfObj(handle);
-    JORV_assert((NULL != config));
-    if (!validHandle(handle) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const Int32 ret = nfCheckSrcIdx(config->videoSrcIndex);
     if (0 != ret) {
         return ret;
@@ -181,10 +164,9 @@ Int32 JorvHal_nfSetConfig(JorvHal_Handle handle, const JorvHal_NfConfig *config,
 
 Int32 JorvHal_nfSetWidthHeight(JorvHal_Handle handle, UInt16 width, UInt16 height, JorvHal_NfConfigOverlay *configOverlay)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_NfObj *o = nfObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     if (NULL != configOverlay) {
         configOverlay->NF_REG1 = nfSizeWord(width, height);
     } else {
@@ -196,11 +178,10 @@ Int32 JorvHal_nfSetWidthHeight(JorvHal_Handle handle, UInt16 width, UInt16 heigh
 Int32 Nf_writeSavedFrameNoise(JorvHal_Handle handle, UInt16 srcIdx, const UInt16 *frameNoise,
                               JorvHal_NfConfigOverlay *configOverlay)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != frameNoise), return TRLX_EBADARGS);
     JorvHal_NfObj *o = nfObj(handle);
-    JORV_assert((NULL != frameNoise));
-    if (!validHandle(handle) || (NULL == frameNoise)) {
-        return TRLX_EBADARGS;
-    }
     const Int32 ret = nfCheckSrcIdx(srcIdx);
     if (0 != ret) {
         return ret;
@@ -222,9 +203,8 @@ Int32 Nf_writeSavedFrameNoise(JorvHal_Handle handle, UInt16 srcIdx, const UInt16
 
 Int32 JorvHal_nfReset(JorvHal_Handle handle)
 {
-    if (!validHandle(nfObj(handle))) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JorvHal_NfConfig c;
     (void)JorvHal_nfGetDefaultConfig(&c);
     (void)JorvHal_nfSetConfig(handle, &c, NULL);

@@ -64,10 +64,9 @@ static_assert(offsetof(JorvHal_NfConfigOverlay, NF_REG1) == 16u, "first block va
 static_assert(offsetof(JorvHal_NfConfigOverlay, NF_ADDR1) == 64u, "second block header");
 static_assert(offsetof(JorvHal_NfConfigOverlay, NF_REG0) == 80u, "second block value");
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_nfInit(const JorvHal_NfInstParams *initParams);
-/* Every instance closed and unusable until the next initialisation. */
-Int32 JorvHal_nfDeInit(void);
 JorvHal_Handle JorvHal_nfOpen(UInt32 instId);
 Int32 JorvHal_nfClose(JorvHal_Handle handle);
 Int32 JorvHal_nfGetDefaultConfig(JorvHal_NfConfig *config);

@@ -334,10 +334,7 @@ Int32 JorvHal_scInit(const JorvHal_ScInstParams *initParams)
         initParams = scInstParams;
     }
     for (UInt32 cnt = 0u; cnt < JORVHAL_SC_MAX_INST; cnt++) {
-        JORV_assert((initParams[cnt].instId < JORVHAL_SC_MAX_INST));
-        if (initParams[cnt].instId >= JORVHAL_SC_MAX_INST) {
-            continue;
-        }
+        JORV_assertOr((initParams[cnt].instId < JORVHAL_SC_MAX_INST), continue);
         Sc_ScalarInfo *obj = &ScInfo[initParams[cnt].instId];
         obj->instId = initParams[cnt].instId;
         obj->regs = initParams[cnt].baseAddress;
@@ -389,10 +386,9 @@ JorvHal_Handle JorvHal_scOpen(UInt32 scalar)
 
 Int32 JorvHal_scClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    if (0 != scIsValidScalar(handle)) {
-        return TRLX_EBADARGS;
-    }
     Tarnos_MaskLock lock;
     if (obj->openCnt > 0u) {
         obj->openCnt--;
@@ -402,11 +398,10 @@ Int32 JorvHal_scClose(JorvHal_Handle handle)
 
 Int32 JorvHal_scSetConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != config));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_ScConfig *c = config;
     UInt32 v = Jorv_regRead32(scRegAddr(obj, 0u));
     if (0u != c->bypass) {
@@ -439,12 +434,11 @@ Int32 JorvHal_scSetConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config,
 
 Int32 JorvHal_scSetRunTimeConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr memPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != memPtr), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != config));
-    JORV_assert((NULL != memPtr));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == memPtr)) {
-        return TRLX_EBADARGS;
-    }
     if (0 != scCheckParams(config)) {
         return TRLX_EFAIL;
     }
@@ -454,11 +448,10 @@ Int32 JorvHal_scSetRunTimeConfig(JorvHal_Handle handle, const JorvHal_ScConfig *
 
 Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *config, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != config));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     const JorvHal_ScConfig *c = config;
     const Jorv_ScEdgeDetectConfig *edge = (1u == obj->isHqScalar) ? c->edgeDetectCfg : NULL;
     /* The whole record is checked before anything is written. */
@@ -495,11 +488,10 @@ Int32 JorvHal_scSetAdvConfig(JorvHal_Handle handle, const JorvHal_ScConfig *conf
 
 Int32 JorvHal_scGetConfig(JorvHal_Handle handle, JorvHal_ScConfig *config, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != config));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config)) {
-        return TRLX_EBADARGS;
-    }
     UInt32 r[SC_CONFIG_OVLY_NUM_IDX];
     for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
         r[i] = (NULL != ovlyPtr) ? *scOvlyWord(obj, ovlyPtr, i) : Jorv_regRead32(scRegAddr(obj, kOvlyRegNum[i]));
@@ -573,27 +565,28 @@ Int32 JorvHal_scGetConfig(JorvHal_Handle handle, JorvHal_ScConfig *config, Ptr o
 
 UInt32 JorvHal_scGetConfigOvlySize(JorvHal_Handle handle)
 {
-    Sc_ScalarInfo *obj = scObj(handle);
-    return (0 == scIsValidScalar(handle)) ? obj->regOvlySize : 0u;
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return 0u);
+    return scObj(handle)->regOvlySize;
 }
 
 Int32 JorvHal_scCreateConfigOvly(JorvHal_Handle handle, Ptr configOvlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != configOvlyPtr), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != configOvlyPtr));
-    if ((0 != scIsValidScalar(handle)) || (NULL == configOvlyPtr)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_vpdmaCreateRegOverlay(obj->regOffset, SC_CONFIG_OVLY_NUM_IDX, configOvlyPtr);
 }
 
 UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *config, JorvHal_VpdmaWordRun *runs)
 {
-    JORV_assert((NULL != config) && (NULL != runs));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == runs)) {
+    JORV_assertOr((NULL != config), return 0u);
+    JORV_assertOr((NULL != runs), return 0u);
+    if (0 != scIsValidScalar(handle)) {
         return 0u;
     }
-    const Sc_ScalarInfo *obj = static_cast<const Sc_ScalarInfo *>(handle);
+    const Sc_ScalarInfo *obj = scObj(handle);
     const UInt32 written = scSetConfigWords(config);
     UInt32 n = 0u;
     for (UInt32 i = 0u; i < SC_CONFIG_OVLY_NUM_IDX; i++) {
@@ -611,6 +604,7 @@ UInt32 JorvHal_scConfigOvlyRuns(JorvHal_Handle handle, const JorvHal_ScConfig *c
 
 JorvHal_VpdmaConfigDest JorvHal_scGetVpdmaConfigDest(JorvHal_Handle handle)
 {
-    Sc_ScalarInfo *obj = scObj(handle);
-    return (0 == scIsValidScalar(handle)) ? obj->coeffConfigDest : JORVHAL_VPDMA_CONFIG_DEST_MMR;
+    JORV_assertOr((NULL != handle), return JORVHAL_VPDMA_CONFIG_DEST_MMR);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return JORVHAL_VPDMA_CONFIG_DEST_MMR);
+    return scObj(handle)->coeffConfigDest;
 }

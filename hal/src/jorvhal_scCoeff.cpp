@@ -93,12 +93,11 @@ void scCoeffMemDeInit(void)
 Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *config,
                                   JorvHal_ScFactorConfig *scFactorConfig, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != scFactorConfig), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != config));
-    JORV_assert((NULL != scFactorConfig));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == scFactorConfig)) {
-        return TRLX_EBADARGS;
-    }
     JorvHal_ScFactorConfig *f = scFactorConfig;
     if (1u == config->bypass) {
         f->hsType = JORV_SC_HST_MAX;
@@ -107,10 +106,7 @@ Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *confi
         f->vScalingSet = JORV_SC_US_SET;
         return 0;
     }
-    JORV_assert((NULL != ovlyPtr));
-    if (NULL == ovlyPtr) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != ovlyPtr), return TRLX_EBADARGS);
     /* Horizontal: the crop width is the source also in non-linear mode. */
     const UInt32 src = config->cropWidth;
     UInt32 tar = config->tarWidth;
@@ -194,12 +190,11 @@ Int32 JorvHal_scGetScFactorConfig(JorvHal_Handle handle, JorvHal_ScConfig *confi
 void JorvHal_scGetCoeffOvlySize(JorvHal_Handle handle, UInt32 *horzCoeffOvlySize, UInt32 *vertCoeffOvlySize,
                                 UInt32 *vertBilinearCoeffOvlySize)
 {
+    JORV_assertOr((NULL != handle), return);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return);
+    JORV_assertOr((NULL != horzCoeffOvlySize), return);
+    JORV_assertOr((NULL != vertCoeffOvlySize), return);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != horzCoeffOvlySize));
-    JORV_assert((NULL != vertCoeffOvlySize));
-    if ((0 != scIsValidScalar(handle)) || (NULL == horzCoeffOvlySize) || (NULL == vertCoeffOvlySize)) {
-        return;
-    }
     *horzCoeffOvlySize = JORVHAL_SC_COEFF_LOAD_BYTES;
     *vertCoeffOvlySize = JORVHAL_SC_COEFF_LOAD_BYTES;
     if (NULL != vertBilinearCoeffOvlySize) {
@@ -210,13 +205,12 @@ void JorvHal_scGetCoeffOvlySize(JorvHal_Handle handle, UInt32 *horzCoeffOvlySize
 Int32 JorvHal_scCreateCoeffOvly(JorvHal_Handle handle, const JorvHal_ScCoeffConfig *config, Ptr *horzCoeffMemPtr,
                                 Ptr *vertCoeffMemPtr, Ptr *vertBilinearCoeffMemPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != config), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != horzCoeffMemPtr), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != vertCoeffMemPtr), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != config));
-    JORV_assert((NULL != horzCoeffMemPtr));
-    JORV_assert((NULL != vertCoeffMemPtr));
-    if ((0 != scIsValidScalar(handle)) || (NULL == config) || (NULL == horzCoeffMemPtr) || (NULL == vertCoeffMemPtr)) {
-        return TRLX_EBADARGS;
-    }
     if (NULL != obj->userScCoeff) {
         return JorvHal_scCreateUserCoeffOvly(handle, NULL, horzCoeffMemPtr, vertCoeffMemPtr, vertBilinearCoeffMemPtr);
     }
@@ -241,11 +235,12 @@ Int32 JorvHal_scCreateCoeffOvly(JorvHal_Handle handle, const JorvHal_ScCoeffConf
 Int32 JorvHal_scCreateUserCoeffOvly(JorvHal_Handle handle, const Jorv_ScCoeff *coeff, Ptr *horzCoeffMemPtr,
                                     Ptr *vertCoeffMemPtr, Ptr *vertBilinearCoeffMemPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((0 == scIsValidScalar(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != horzCoeffMemPtr), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != vertCoeffMemPtr), return TRLX_EBADARGS);
     Sc_ScalarInfo *obj = scObj(handle);
-    JORV_assert((NULL != horzCoeffMemPtr));
-    JORV_assert((NULL != vertCoeffMemPtr));
-    if ((0 != scIsValidScalar(handle)) || (NULL == horzCoeffMemPtr) || (NULL == vertCoeffMemPtr) ||
-        (NULL == gUserScCoeff)) {
+    if (NULL == gUserScCoeff) {
         return TRLX_EBADARGS;
     }
     if (NULL != coeff) {

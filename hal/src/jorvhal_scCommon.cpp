@@ -11,12 +11,8 @@
 
 Sc_ScalarInfo ScInfo[JORVHAL_SC_MAX_INST];
 
-Sc_ScalarInfo *scObj(JorvHal_Handle handle)
-{
-    JORV_assert((NULL != handle));
-    JORV_assert((0 == scIsValidScalar(handle)));
-    return static_cast<Sc_ScalarInfo *>(handle);
-}
+/* The object behind a handle scIsValidScalar accepted. */
+Sc_ScalarInfo *scObj(JorvHal_Handle handle) { return static_cast<Sc_ScalarInfo *>(handle); }
 
 Int32 scIsValidScalar(JorvHal_Handle handle)
 {

@@ -252,7 +252,8 @@ SdVenc_Obj *sdVencObj(JorvHal_Handle handle)
     JORV_assert((NULL != handle));
     SdVenc_Obj *obj = static_cast<SdVenc_Obj *>(handle);
     /* Only this module's own objects are handles. */
-    JORV_assert((obj >= &SdVencObj[0]) && (obj < &SdVencObj[JORVHAL_SDVENC_MAX_INST]));
+    JORV_assert((obj >= &SdVencObj[0]));
+    JORV_assert((obj < &SdVencObj[JORVHAL_SDVENC_MAX_INST]));
     return obj;
 }
 

@@ -22,12 +22,8 @@ struct VcompInputRegs {
 constexpr VcompInputRegs kMainRegs = {0u, 1u, 2u, 7u, 11u};
 constexpr VcompInputRegs kAuxRegs = {3u, 4u, 5u, 8u, 12u};
 
-Vcomp_Obj *vcompObj(JorvHal_Handle handle)
-{
-    JORV_assert(NULL != handle);
-    JORV_assert((handle == static_cast<JorvHal_Handle>(&VcompObj)));
-    return static_cast<Vcomp_Obj *>(handle);
-}
+/* The object behind a handle validHandle accepted. */
+Vcomp_Obj *vcompObj(JorvHal_Handle handle) { return static_cast<Vcomp_Obj *>(handle); }
 inline Bool validHandle(JorvHal_Handle h) { return (h == static_cast<JorvHal_Handle>(&VcompObj)) ? TRUE : FALSE; }
 inline Bool validInput(UInt32 input) { return (input <= (UInt32)JORVHAL_VCOMP_SOURCE_AUX) ? TRUE : FALSE; }
 inline UInt32 regAddr(const Vcomp_Obj *o, UInt32 n) { return o->regOvly + JORVHAL_VCOMP_REG_OFFSET(n); }
@@ -118,10 +114,7 @@ Int32 JorvHal_vcompInit(const JorvHal_VcompInstParams *initParams)
     /* The caller's table, under the name the assertion reports. */
     const JorvHal_VcompInstParams *const vcompInstParams = initParams;
     for (UInt32 instCnt = 0u; instCnt < JORVHAL_VCOMP_MAX_INST; instCnt++) {
-        JORV_assert(vcompInstParams[instCnt].instId < JORVHAL_VCOMP_MAX_INST);
-        if (initParams[instCnt].instId >= JORVHAL_VCOMP_MAX_INST) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr(vcompInstParams[instCnt].instId < JORVHAL_VCOMP_MAX_INST, return TRLX_EBADARGS);
         Vcomp_Obj &o = VcompObj;
         o = Vcomp_Obj{};
         o.instId = initParams[instCnt].instId;
@@ -149,14 +142,6 @@ Int32 JorvHal_vcompInit(const JorvHal_VcompInstParams *initParams)
     return 0;
 }
 
-Int32 JorvHal_vcompDeInit(void)
-{
-    Tarnos_MaskLock lock;
-    VcompObj.openCnt = 0u;
-    VcompObj.regOvly = 0u;
-    return 0;
-}
-
 JorvHal_Handle JorvHal_vcompOpen(UInt32 instId)
 {
     if ((instId >= JORVHAL_VCOMP_MAX_INST) || (0u == VcompObj.regOvly)) {
@@ -167,21 +152,19 @@ JorvHal_Handle JorvHal_vcompOpen(UInt32 instId)
 
 Int32 JorvHal_vcompClose(JorvHal_Handle handle)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     Vcomp_Obj *o = vcompObj(handle);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
     return JorvHal_closeOnce(&o->openCnt);
 }
 
 Int32 vcompSetVideoMain(JorvHal_Handle handle, const JorvHal_VcompInputPathConfig *mainConfig,
                         const UInt8 *nfHandling, Ptr ovlyPtr)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != mainConfig);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
+    Vcomp_Obj *o = vcompObj(handle);
     VcompWords w;
     vcompInputWords(mainConfig, (0u != mainConfig->enabled) ? TRUE : FALSE, &w);
     remember(o, JORVHAL_VCOMP_SOURCE_MAIN, mainConfig->numPix, mainConfig->numLines);
@@ -194,11 +177,10 @@ Int32 vcompSetVideoMain(JorvHal_Handle handle, const JorvHal_VcompInputPathConfi
 Int32 vcompSetVideoAux(JorvHal_Handle handle, const JorvHal_VcompInputPathConfig *auxConfig, const UInt8 *srcFid,
                        const UInt8 *encFid, Ptr ovlyPtr)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != auxConfig);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
+    Vcomp_Obj *o = vcompObj(handle);
     VcompWords w;
     vcompInputWords(auxConfig, (1u == auxConfig->enabled) ? TRUE : FALSE, &w);
     remember(o, JORVHAL_VCOMP_SOURCE_AUX, auxConfig->numPix, auxConfig->numLines);
@@ -211,11 +193,10 @@ Int32 vcompSetVideoAux(JorvHal_Handle handle, const JorvHal_VcompInputPathConfig
 
 Int32 vcompGetVideoMain(JorvHal_Handle handle, JorvHal_VcompInputPathConfig *mainConfig, UInt8 *nfHandling)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != mainConfig);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
+    Vcomp_Obj *o = vcompObj(handle);
     vcompReadInput(o, kMainRegs, mainConfig);
     if (NULL != nfHandling) {
         *nfHandling = (UInt8)JorvHal_VcompTop2::get(rd(o, kMainRegs.color));
@@ -225,11 +206,10 @@ Int32 vcompGetVideoMain(JorvHal_Handle handle, JorvHal_VcompInputPathConfig *mai
 
 Int32 vcompGetVideoAux(JorvHal_Handle handle, JorvHal_VcompInputPathConfig *auxConfig, UInt8 *srcFid, UInt8 *encFid)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != auxConfig);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
+    Vcomp_Obj *o = vcompObj(handle);
     vcompReadInput(o, kAuxRegs, auxConfig);
     if (NULL != srcFid) {
         *srcFid = (UInt8)JorvHal_VcompTop2::get(rd(o, kAuxRegs.pos));
@@ -242,11 +222,10 @@ Int32 vcompGetVideoAux(JorvHal_Handle handle, JorvHal_VcompInputPathConfig *auxC
 
 Int32 vcompSetDisplayConfig(JorvHal_Handle handle, const JorvHal_VcompOutputDsplyConfig *config, const UInt32 *timeout)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != config);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
+    Vcomp_Obj *o = vcompObj(handle);
     wr(o, 6u, pair(config->dsplyNumlines, config->dsplyNumPix));
     wr(o, 9u, color(config->bckGrndColor) |
                   JorvHal_VcompMainOnTop::put((JORVHAL_VCOMP_SOURCE_MAIN == config->selectVideoOntop) ? 1u : 0u));
@@ -258,11 +237,10 @@ Int32 vcompSetDisplayConfig(JorvHal_Handle handle, const JorvHal_VcompOutputDspl
 
 Int32 vcompGetDisplayConfig(JorvHal_Handle handle, JorvHal_VcompOutputDsplyConfig *config, UInt32 *timeout)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != config);
-    if (!validHandle(handle)) {
-        return TRLX_EBADARGS;
-    }
+    Vcomp_Obj *o = vcompObj(handle);
     const UInt32 r6 = rd(o, 6u);
     const UInt32 r9 = rd(o, 9u);
     config->dsplyNumlines = (UInt16)JorvHal_VcompHi12::get(r6);
@@ -317,9 +295,11 @@ Int32 JorvHal_vcompGetConfig(JorvHal_Handle handle, JorvHal_VcompConfig *config)
 Int32 JorvHal_vcompSetInputConfig(JorvHal_Handle handle, UInt32 input, const JorvHal_VcompInputPathConfig *config,
                                   Ptr ovlyPtr)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != config);
-    if (!validHandle(handle) || !validInput(input)) {
+    Vcomp_Obj *o = vcompObj(handle);
+    if (!validInput(input)) {
         return TRLX_EBADARGS;
     }
     VcompWords w;
@@ -335,9 +315,11 @@ Int32 JorvHal_vcompSetInputConfig(JorvHal_Handle handle, UInt32 input, const Jor
 
 Int32 JorvHal_vcompGetInputConfig(JorvHal_Handle handle, UInt32 input, JorvHal_VcompInputPathConfig *config)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != config);
-    if (!validHandle(handle) || !validInput(input)) {
+    Vcomp_Obj *o = vcompObj(handle);
+    if (!validInput(input)) {
         return TRLX_EBADARGS;
     }
     vcompReadInput(o, ((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? kMainRegs : kAuxRegs, config);
@@ -346,8 +328,10 @@ Int32 JorvHal_vcompGetInputConfig(JorvHal_Handle handle, UInt32 input, JorvHal_V
 
 Int32 JorvHal_vcompEnableVideoInputPath(JorvHal_Handle handle, UInt32 input, UInt32 enable, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     Vcomp_Obj *o = vcompObj(handle);
-    if (!validHandle(handle) || !validInput(input)) {
+    if (!validInput(input)) {
         return TRLX_EBADARGS;
     }
     const UInt32 reg = ((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? kMainRegs.size : kAuxRegs.size;
@@ -365,8 +349,10 @@ Int32 JorvHal_vcompEnableVideoInputPath(JorvHal_Handle handle, UInt32 input, UIn
 
 UInt32 JorvHal_vcompGetConfigOvlySize(JorvHal_Handle handle, UInt32 input)
 {
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
     Vcomp_Obj *o = vcompObj(handle);
-    if (!validHandle(handle) || !validInput(input)) {
+    if (!validInput(input)) {
         return 0u;
     }
     return ((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? o->mainConfigOvlySize : o->auxConfigOvlySize;
@@ -374,9 +360,11 @@ UInt32 JorvHal_vcompGetConfigOvlySize(JorvHal_Handle handle, UInt32 input)
 
 Int32 JorvHal_vcompCreateConfigOvly(JorvHal_Handle handle, UInt32 input, Ptr ovlyPtr)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != ovlyPtr);
-    if (!validHandle(handle) || !validInput(input)) {
+    Vcomp_Obj *o = vcompObj(handle);
+    if (!validInput(input)) {
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? o->mainRegOffset : o->auxRegOffset,
@@ -385,8 +373,10 @@ Int32 JorvHal_vcompCreateConfigOvly(JorvHal_Handle handle, UInt32 input, Ptr ovl
 
 UInt32 JorvHal_vcompGetEnableConfigOvlySize(JorvHal_Handle handle, UInt32 input)
 {
+    JORV_assertOr((NULL != handle), return 0u);
+    JORV_assertOr((TRUE == validHandle(handle)), return 0u);
     Vcomp_Obj *o = vcompObj(handle);
-    if (!validHandle(handle) || !validInput(input)) {
+    if (!validInput(input)) {
         return 0u;
     }
     return ((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? o->mainEnableConfigOvlySize : o->auxEnableConfigOvlySize;
@@ -394,9 +384,11 @@ UInt32 JorvHal_vcompGetEnableConfigOvlySize(JorvHal_Handle handle, UInt32 input)
 
 Int32 JorvHal_vcompCreateEnableConfigOvly(JorvHal_Handle handle, UInt32 input, Ptr ovlyPtr)
 {
-    Vcomp_Obj *o = vcompObj(handle);
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
     JORV_assert(NULL != ovlyPtr);
-    if (!validHandle(handle) || !validInput(input)) {
+    Vcomp_Obj *o = vcompObj(handle);
+    if (!validInput(input)) {
         return TRLX_EBADARGS;
     }
     return JorvHal_vpdmaCreateRegOverlay(
@@ -405,9 +397,12 @@ Int32 JorvHal_vcompCreateEnableConfigOvly(JorvHal_Handle handle, UInt32 input, P
 
 Int32 JorvHal_vcompGetInputSize(JorvHal_Handle handle, UInt32 input, UInt16 *numPix, UInt16 *numLines)
 {
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((TRUE == validHandle(handle)), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != numPix), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != numLines), return TRLX_EBADARGS);
     Vcomp_Obj *o = vcompObj(handle);
-    JORV_assert((NULL != numPix) && (NULL != numLines));
-    if (!validHandle(handle) || !validInput(input) || (NULL == numPix) || (NULL == numLines)) {
+    if (!validInput(input)) {
         return TRLX_EBADARGS;
     }
     const Bool main = ((UInt32)JORVHAL_VCOMP_SOURCE_MAIN == input) ? TRUE : FALSE;
@@ -418,8 +413,10 @@ Int32 JorvHal_vcompGetInputSize(JorvHal_Handle handle, UInt32 input, UInt16 *num
 
 void JorvHal_vcompSetInputSize(JorvHal_Handle handle, UInt32 input, UInt16 numPix, UInt16 numLines, Ptr ovlyPtr)
 {
+    JORV_assertOr((NULL != handle), return);
+    JORV_assertOr((TRUE == validHandle(handle)), return);
     Vcomp_Obj *o = vcompObj(handle);
-    if (!validHandle(handle) || !validInput(input)) {
+    if (!validInput(input)) {
         return;
     }
     remember(o, input, numPix, numLines);

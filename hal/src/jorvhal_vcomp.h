@@ -91,10 +91,9 @@ struct Vcomp_Obj {
     UInt16 mainWidth, mainHeight, auxWidth, auxHeight;
 };
 
-/* NULL: the built-in table. */
+/* NULL: the built-in table. Every instance starts closed; there is no
+ * de-initialisation: once its handles are closed the module holds nothing. */
 Int32 JorvHal_vcompInit(const JorvHal_VcompInstParams *initParams);
-/* Every instance closed and unusable until the next initialisation. */
-Int32 JorvHal_vcompDeInit(void);
 JorvHal_Handle JorvHal_vcompOpen(UInt32 instId);
 Int32 JorvHal_vcompClose(JorvHal_Handle handle);
 Int32 JorvHal_vcompSetConfig(JorvHal_Handle handle, const JorvHal_VcompConfig *config);

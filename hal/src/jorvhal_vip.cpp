@@ -99,14 +99,6 @@ Int32 JorvHal_vipInit(UInt32 numInst, const JorvHal_VipInstParams *instPrms)
     return 0;
 }
 
-Int32 JorvHal_vipDeInit(void)
-{
-    for (JorvHal_VipInfo &o : VipPortObj) {
-        o.openCnt = 0u;
-    }
-    return 0;
-}
-
 JorvHal_VipHandle JorvHal_vipOpen(JorvHal_VipInst instId, JorvHal_VipPort portId)
 {
     if (((UInt32)instId >= (UInt32)JORVHAL_VIP_INST_MAX) || ((UInt32)portId >= (UInt32)JORVHAL_VIP_PORT_MAX)) {

@@ -103,9 +103,10 @@ struct JorvHal_VipInfo {
 };
 typedef JorvHal_VipInfo *JorvHal_VipHandle;
 
-/* instPrms NULL: the built-in table of the four port objects. */
+/* instPrms NULL: the built-in table of the four port objects. Every port
+ * starts closed; there is no de-initialisation: once its handles are closed
+ * the module holds nothing. */
 Int32 JorvHal_vipInit(UInt32 numInst, const JorvHal_VipInstParams *instPrms);
-Int32 JorvHal_vipDeInit(void);
 JorvHal_VipHandle JorvHal_vipOpen(JorvHal_VipInst instId, JorvHal_VipPort portId);
 Int32 JorvHal_vipClose(JorvHal_VipHandle handle);
 Int32 JorvHal_vipSetVipConfig(JorvHal_VipInst vipInst, const JorvHal_VipConfig *vipConfig);

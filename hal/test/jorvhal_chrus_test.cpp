@@ -85,12 +85,13 @@ TEST_F(ChrusTest, OverlayAppliedByTheListEqualsDirectProgramming)
     EXPECT_EQ(chrus_.snapshot(), direct);
 }
 
-TEST_F(ChrusTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+/* Nothing de-initialises the module: the subsystem's next initialisation
+ * starts every instance closed, whoever had it open. */
+TEST_F(ChrusTest, InitAgainClosesEveryInstance)
 {
-    ASSERT_EQ(JorvHal_chrusDeInit(), 0);
-    EXPECT_EQ(JorvHal_chrusOpen(2u), nullptr);
     ASSERT_EQ(JorvHal_chrusInit(NULL), 0);
-    EXPECT_EQ(JorvHal_chrusOpen(2u), h_) << "open again after a new initialisation";
+    EXPECT_EQ(JorvHal_chrusClose(h_), TRLX_EFAIL) << "the fixture's open is forgotten";
+    EXPECT_EQ(JorvHal_chrusOpen(2u), h_);
 }
 
 } // namespace

@@ -132,12 +132,13 @@ TEST_F(CigTest, RunTimeWindowGoesIntoItsOverlayOnlyAndStaysInsideTheDisplay)
     EXPECT_EQ(cig_.reg(reg(8)), 0xF800F800u | (320u << 16) | 180u);
 }
 
-TEST_F(CigTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+/* Nothing de-initialises the module: the subsystem's next initialisation
+ * starts every instance closed, whoever had it open. */
+TEST_F(CigTest, InitAgainClosesEveryInstance)
 {
-    ASSERT_EQ(JorvHal_cigDeInit(), 0);
-    EXPECT_EQ(JorvHal_cigOpen(0u), nullptr);
     ASSERT_EQ(JorvHal_cigInit(NULL), 0);
-    EXPECT_EQ(JorvHal_cigOpen(0u), h_) << "open again after a new initialisation";
+    EXPECT_EQ(JorvHal_cigClose(h_), TRLX_EFAIL) << "the fixture's open is forgotten";
+    EXPECT_EQ(JorvHal_cigOpen(0u), h_);
 }
 
 } // namespace

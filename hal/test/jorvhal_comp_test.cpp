@@ -154,12 +154,13 @@ TEST_F(CompTest, InputEnableOverlayAppliedByTheListEqualsDirectProgramming)
     EXPECT_EQ(comp_.snapshot(), direct);
 }
 
-TEST_F(CompTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+/* Nothing de-initialises the module: the subsystem's next initialisation
+ * starts every instance closed, whoever had it open. */
+TEST_F(CompTest, InitAgainClosesEveryInstance)
 {
-    ASSERT_EQ(JorvHal_compDeInit(), 0);
-    EXPECT_EQ(JorvHal_compOpen(0u), nullptr);
     ASSERT_EQ(JorvHal_compInit(NULL), 0);
-    EXPECT_EQ(JorvHal_compOpen(0u), h_) << "open again after a new initialisation";
+    EXPECT_EQ(JorvHal_compClose(h_), TRLX_EFAIL) << "the fixture's open is forgotten";
+    EXPECT_EQ(JorvHal_compOpen(0u), h_);
 }
 
 } // namespace

@@ -149,12 +149,13 @@ TEST_F(CscTest, OverlayAppliedByTheListEqualsDirectProgramming)
     }
 }
 
-TEST_F(CscTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+/* Nothing de-initialises the module: the subsystem's next initialisation
+ * starts every instance closed, whoever had it open. */
+TEST_F(CscTest, InitAgainClosesEveryInstance)
 {
-    ASSERT_EQ(JorvHal_cscDeInit(), 0);
-    EXPECT_EQ(JorvHal_cscOpen(0u), nullptr);
     ASSERT_EQ(JorvHal_cscInit(NULL), 0);
-    EXPECT_EQ(JorvHal_cscOpen(0u), h_) << "open again after a new initialisation";
+    EXPECT_EQ(JorvHal_cscClose(h_), TRLX_EFAIL) << "the fixture's open is forgotten";
+    EXPECT_EQ(JorvHal_cscOpen(0u), h_);
 }
 
 } // namespace

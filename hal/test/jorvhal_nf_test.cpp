@@ -129,12 +129,13 @@ TEST_F(NfTest, OpenCountsUsersAndCloseStopsAtZero)
     EXPECT_EQ(JorvHal_nfOpen(1u), nullptr);
 }
 
-TEST_F(NfTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+/* Nothing de-initialises the module: the subsystem's next initialisation
+ * starts every instance closed, whoever had it open. */
+TEST_F(NfTest, InitAgainClosesEveryInstance)
 {
-    ASSERT_EQ(JorvHal_nfDeInit(), 0);
-    EXPECT_EQ(JorvHal_nfOpen(0u), nullptr);
     ASSERT_EQ(JorvHal_nfInit(NULL), 0);
-    EXPECT_EQ(JorvHal_nfOpen(0u), h_) << "open again after a new initialisation";
+    EXPECT_EQ(JorvHal_nfClose(h_), TRLX_EFAIL) << "the fixture's open is forgotten";
+    EXPECT_EQ(JorvHal_nfOpen(0u), h_);
 }
 
 } // namespace

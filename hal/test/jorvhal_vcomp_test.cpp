@@ -159,12 +159,13 @@ TEST_F(VcompTest, EnableOverlayCarriesTheRememberedSizeAndTheEnable)
     EXPECT_EQ(JorvHal_vcompEnableVideoInputPath(h_, 2u, 1u, NULL), TRLX_EBADARGS);
 }
 
-TEST_F(VcompTest, DeInitClosesEveryInstanceAndOpenWaitsForTheNextInit)
+/* Nothing de-initialises the module: the subsystem's next initialisation
+ * starts every instance closed, whoever had it open. */
+TEST_F(VcompTest, InitAgainClosesEveryInstance)
 {
-    ASSERT_EQ(JorvHal_vcompDeInit(), 0);
-    EXPECT_EQ(JorvHal_vcompOpen(0u), nullptr);
     ASSERT_EQ(JorvHal_vcompInit(NULL), 0);
-    EXPECT_EQ(JorvHal_vcompOpen(0u), h_) << "open again after a new initialisation";
+    EXPECT_EQ(JorvHal_vcompClose(h_), TRLX_EFAIL) << "the fixture's open is forgotten";
+    EXPECT_EQ(JorvHal_vcompOpen(0u), h_);
 }
 
 } // namespace

@@ -376,7 +376,8 @@ void JorvHal_vpdmaRearmOutBoundDesc(Ptr memPtr, Ptr bufAddr, UInt32 memType, UIn
 
 void JorvHal_vpdmaRepeatDataDesc(Ptr const *dsts, UInt32 numDsts, const void *src)
 {
-    JORV_assert(((NULL != dsts) || (0u == numDsts)) && (NULL != src));
+    JORV_assert(((NULL != dsts) || (0u == numDsts)));
+    JORV_assert((NULL != src));
     const UInt32 *s = static_cast<const UInt32 *>(src);
     const UInt32 keep = (0u == JorvHal_VpdmaDdDirection::get(s[3])) ? JorvHal_VpdmaDdFieldId::MASK : 0u;
     const UInt32 w0 = s[0] & ~keep;
@@ -394,7 +395,8 @@ void JorvHal_vpdmaRepeatDataDesc(Ptr const *dsts, UInt32 numDsts, const void *sr
 
 Bool JorvHal_vpdmaAddWordRun(JorvHal_VpdmaWordRun *runs, UInt32 *numRuns, UInt32 max, UInt32 first, UInt32 count)
 {
-    JORV_assert((NULL != runs) && (NULL != numRuns));
+    JORV_assert((NULL != runs));
+    JORV_assert((NULL != numRuns));
     const UInt32 n = *numRuns;
     if ((0u != n) && ((static_cast<UInt32>(runs[n - 1u].first) + runs[n - 1u].count) == first)) {
         runs[n - 1u].count = static_cast<UInt16>(runs[n - 1u].count + count);
@@ -448,7 +450,9 @@ void copyStep(UInt32 words, Ptr const *dsts, UInt32 numDsts, UInt32 first, const
 void JorvHal_vpdmaCopyWordRuns(Ptr const *dsts, UInt32 numDsts, const void *src, const JorvHal_VpdmaWordRun *runs,
                                UInt32 numRuns)
 {
-    JORV_assert(((NULL != dsts) || (0u == numDsts)) && (NULL != src) && ((NULL != runs) || (0u == numRuns)));
+    JORV_assert(((NULL != dsts) || (0u == numDsts)));
+    JORV_assert((NULL != src));
+    JORV_assert(((NULL != runs) || (0u == numRuns)));
     const UInt32 *const base = static_cast<const UInt32 *>(src);
     for (UInt32 k = 0u; k < numRuns; k++) {
         const UInt32 end = static_cast<UInt32>(runs[k].first) + runs[k].count;
@@ -538,7 +542,8 @@ void JorvHal_vpdmaCreateSOCHCtrlDesc(Ptr memPtr, JorvHal_VpdmaChannel channelNum
 
 void JorvHal_vpdmaCreateSOCHCtrlDescs(Ptr memPtr, const UInt32 *channels, UInt32 count)
 {
-    JORV_assert((NULL != memPtr) && ((NULL != channels) || (0u == count)));
+    JORV_assert((NULL != memPtr));
+    JORV_assert(((NULL != channels) || (0u == count)));
     UInt32 *w = descWords(memPtr);
     const UInt32 head = DescType::put(JORVHAL_VPDMA_DESC_TYPE_CONTROL) | JorvHal_VpdmaCtlType::put(JORVHAL_VPDMA_CDT_SOCH);
     for (UInt32 k = 0u; k < count; k++) {
@@ -617,10 +622,8 @@ void JorvHal_vpdmaSetFrameStartEvent(JorvHal_VpdmaChannel chanNum, JorvHal_Vpdma
     }
     UInt32 addr = JorvHal_vpdmaGetClientRegAddr(chanNum);
     /* A number that names no channel has no client register to write. */
-    JORV_assert(0u != addr);
-    if (0u != addr) {
-        Jorv_regWrite32(addr, value);
-    }
+    JORV_assertOr(0u != addr, return);
+    Jorv_regWrite32(addr, value);
 }
 
 JorvHal_VpdmaClient JorvHal_vpdmaGetClientNo(JorvHal_VpdmaChannel channel)
@@ -687,10 +690,7 @@ Int32 JorvHal_vpdmaCreateRegOverlay(UInt32 *const *configRegList, UInt32 numConf
         UInt32 numBlockReg = 0u;
         UInt32 addr = Jorv_ptrToAddr(configRegList[i]);
         /* A register below the subsystem base has no overlay offset: refused. */
-        if (addr < gJorvHal_jorvBaseAddress) {
-            JORV_assert(addr >= gJorvHal_jorvBaseAddress);
-            return -1;
-        }
+        JORV_assertOr(addr >= gJorvHal_jorvBaseAddress, return -1);
         vpdmaCalcBlockInfo(&configRegList[i], numConfigReg - i, &blockSize, &numBlockReg);
         p[0] = addr - gJorvHal_jorvBaseAddress;
         p[1] = JorvHal_VpdmaOvlyBlockLength::put(numBlockReg);

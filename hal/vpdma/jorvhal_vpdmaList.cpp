@@ -303,11 +303,8 @@ UInt32 JorvHal_vpdmaGetDeadListStatus(UInt8 listNum, UInt32 deadValue)
 
 void JorvHal_vpdmaReadClientRegs(UInt32 clientNum, UInt32 data[4])
 {
-    JORV_assert(clientNum <= JORVHAL_VPDMA_MAX_CLIENT_NUM);
+    JORV_assertOr(clientNum <= JORVHAL_VPDMA_MAX_CLIENT_NUM, return);
     JORV_assert(NULL != data);
-    if (clientNum > JORVHAL_VPDMA_MAX_CLIENT_NUM) {
-        return;
-    }
     Jorv_regWrite32(reg(JORVHAL_VPDMA_VPI_CTL_ADDRESS_OFFSET),
                     JorvHal_VpdmaVpiCtlClient::put(clientNum) | JORVHAL_VPDMA_VPI_CTL_READ_SELECT);
     for (UInt32 i = 0u; i < 4u; i++) {

@@ -62,10 +62,7 @@ struct OrderedList {
             return;
         }
         /* Each pool entry joins a list once: the pool's size bounds it. */
-        JORV_assert(num < N);
-        if (num >= N) {
-            return;
-        }
+        JORV_assertOr(num < N, return);
         for (UInt32 i = num; i > at; i--) {
             e[i] = e[i - 1u];
         }

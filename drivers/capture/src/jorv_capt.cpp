@@ -307,7 +307,7 @@ void deleteLocks()
 
 /* The instance locks and the list task; a failure holds nothing, so that a
  * retry starts clean. */
-Int32 setUp(const void *arg)
+Int32 captSetUp(const void *arg)
 {
     (void)arg;
     Jorv_captDeclareDmaMemory();
@@ -324,7 +324,7 @@ Int32 setUp(const void *arg)
     return status;
 }
 
-Int32 undoSetUp(void)
+Int32 captUndoSetUp(void)
 {
     Jorv_captDeInitList();
     deleteLocks();
@@ -338,7 +338,7 @@ Int32 undoSetUp(void)
 Int32 Jorv_captInit(void)
 {
     /* No driver lock: each instance has its own. */
-    static const Jorv_DrvSetUp kSetUp = {setUp, undoSetUp, NULL};
+    static const Jorv_DrvSetUp kSetUp = {captSetUp, captUndoSetUp, NULL};
     Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
     return Jorv_drvInitWith(&gJorv_captCommonObj, NULL, &gJorv_captCommonObj.trlvDrvOps, &kCaptOps, &kSetUp,
                             &step);
@@ -386,7 +386,8 @@ Tdrv_Handle Jorv_captCreate(UInt32 drvId, UInt32 instanceId, Ptr createArgs, Ptr
     }
     const Jorv_PlatformId platform = Jorv_platformGetId();
     const Jorv_PlatformCpuRev cpuRev = Jorv_platformGetCpuRev();
-    JORV_assert((JORV_PLATFORM_ID_UNKNOWN != platform) && (platform < JORV_PLATFORM_ID_MAX));
+    JORV_assert((JORV_PLATFORM_ID_UNKNOWN != platform));
+    JORV_assert((platform < JORV_PLATFORM_ID_MAX));
     JORV_assert(cpuRev < JORV_PLATFORM_CPU_REV_UNKNOWN);
 
     Jorv_CaptCreateParams *args = &gArgsStage[instanceId];

@@ -197,7 +197,8 @@ Int32 Jorv_captSubFrameInitArgs(Jorv_CaptObj *pObj)
 Jorv_CaptSubFrameQObj *Jorv_captVipSubFrameAddQObj(Jorv_CaptChObj *pChObj, TRLX_Frame *pFrame, Ptr rt,
                                                    TRLX_SubFrameInfo *info)
 {
-    JORV_assert((NULL != pChObj) && (NULL != pFrame));
+    JORV_assert((NULL != pChObj));
+    JORV_assert((NULL != pFrame));
     JORV_assert(1U == pChObj->isSubFrameEnabled);
     Jorv_CaptSubFrameQObj *pool = poolOf(pChObj);
     Jorv_CaptSubFrameQObj *q = NULL;
