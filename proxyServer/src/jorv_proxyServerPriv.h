@@ -100,7 +100,6 @@ extern UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 /* ------------------------------------------------ between the sources */
 
 /* Every message of the server carries the location of its call. */
-#define PS_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 /* The notify line every event of the server goes on. */
 #define JORV_PSRV_LINE_ID (0U)

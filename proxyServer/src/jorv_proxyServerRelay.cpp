@@ -146,8 +146,8 @@ void parkEntry(JORV_PSrvChannelObj_t *ch)
         relayPush(&gRelayParked, ch);
     }
     if (Notify_watchClear(static_cast<UInt16>(ch->procId), JORV_PSRV_LINE_ID, ch->ntyNo, gPSrvNtfyClientTaskObj.tSem) < 0) {
-        PS_PRINT("PS : Error - no clear watch on event %u, looking again every tick\n",
-                 static_cast<unsigned>(ch->ntyNo));
+        JORV_ERRPRINT("PS : Error - no clear watch on event %u, looking again every tick\n",
+                      static_cast<unsigned>(ch->ntyNo));
         Tarnos_MaskLock mask;
         gRelayPollParked = TRUE;
     }
@@ -186,12 +186,12 @@ void relayEntry(JORV_PSrvChannelObj_t *ch)
             }
         }
         if (stale) {
-            PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
+            JORV_ERRPRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
             continue;
         }
         if (0U == payload) {
-            PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
-                     static_cast<unsigned>(ntyNo));
+            JORV_ERRPRINT("PS : Error - completion on event %u without a callback record, dropped\n",
+                          static_cast<unsigned>(ntyNo));
             continue;
         }
         const Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), JORV_PSRV_LINE_ID, ntyNo, payload, FALSE);
@@ -209,8 +209,8 @@ void relayEntry(JORV_PSrvChannelObj_t *ch)
             }
         }
         if (st < 0) {
-            PS_PRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
-                     static_cast<unsigned>(ntyNo), static_cast<int>(st));
+            JORV_ERRPRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
+                          static_cast<unsigned>(ntyNo), static_cast<int>(st));
         }
         return;
     }
@@ -223,11 +223,11 @@ void tellLost()
     UInt32 untold = 0U;
     const UInt32 n = psrvTakeNotes(&gLostNotes, w, &untold);
     for (UInt32 i = 0U; i < n; i++) {
-        PS_PRINT("PS : Error - completion queue full, completion on event %u lost (%u lost)\n",
-                 static_cast<unsigned>(w[i][0]), static_cast<unsigned>(w[i][1]));
+        JORV_ERRPRINT("PS : Error - completion queue full, completion on event %u lost (%u lost)\n",
+                      static_cast<unsigned>(w[i][0]), static_cast<unsigned>(w[i][1]));
     }
     if (0U != untold) {
-        PS_PRINT("PS : Error - completion queue full, %u more completions lost\n", static_cast<unsigned>(untold));
+        JORV_ERRPRINT("PS : Error - completion queue full, %u more completions lost\n", static_cast<unsigned>(untold));
     }
 }
 
