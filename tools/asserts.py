@@ -13,7 +13,9 @@ reports, in the firmware's sources (the tree but tests, simulation, tools):
   condition (or one of its conjuncts) again, or one inside an `if` on its
   failure: `JORV_assertOr`, or, where the `if` refuses host input, the `if`
   alone. Conditions are compared as written, up to parentheses, negation,
-  operand order and comparisons with NULL, 0, TRUE and FALSE.
+  operand order and comparisons with NULL, 0, TRUE and FALSE; a statement
+  that changes what the assertion compares (`n--;` before `if (0u == n)`)
+  ends the look-ahead, since the `if` then tests a new value.
 
 Files listed in ALLOWED are not reported (they are being converted); a
 listed file without findings is noted. `--list` prints every finding, the
@@ -208,9 +210,40 @@ def statement_end(text, i):
     return None
 
 
-def if_conditions_after(text, i, budget=2):
+def operands(cond):
+    """What a condition compares: the operands of its conjuncts, constants
+    left out."""
+    found = set()
+    for c in conjuncts(cond):
+        expr = strip_parens(c)
+        while expr.startswith('!') and not expr.startswith('!='):
+            expr = strip_parens(expr[1:])
+        cmp = comparison(expr)
+        for side in ([expr] if cmp is None else [cmp[0], cmp[2]]):
+            side = strip_parens(side)
+            if side and side not in CONSTANTS and not re.fullmatch(r'[0-9][0-9a-fA-FxXuUlL]*', side):
+                found.add(side)
+    return found
+
+
+def changes(stmt, names):
+    """True when the statement assigns, increments or decrements one of the
+    expressions in names."""
+    stmt = ' '.join(stmt.split())
+    for name in names:
+        e = re.escape(name)
+        if (re.search(rf'(?<![\w.>]){e}\s*(?:[-+*/%&|^]|<<|>>)?=(?!=)', stmt) or
+                re.search(rf'(?<![\w.>]){e}\s*(?:\+\+|--)', stmt) or
+                re.search(rf'(?:\+\+|--)\s*{e}(?!\w)', stmt)):
+            return True
+    return False
+
+
+def if_conditions_after(text, i, cond='', budget=2):
     """Conditions of the `if`s among the next few statements after index i
-    (assertions skipped, at most `budget` other statements)."""
+    (assertions skipped, at most `budget` other statements, none past one
+    that changes what cond compares)."""
+    names = operands(cond) if cond else set()
     found = []
     while budget >= 0:
         while i < len(text) and text[i].isspace():
@@ -228,7 +261,7 @@ def if_conditions_after(text, i, budget=2):
             found.append(text[m.end():close - 1])
             break
         end = statement_end(text, i)
-        if end is None:
+        if end is None or changes(text[i:end], names):
             break
         i = end
         budget -= 1
@@ -284,7 +317,7 @@ def findings(path, text):
         if len(conjuncts(cond)) > 1:
             yield path, line, 'joins conditions with &&: one assertion each'
         end = statement_end(code, m.start())
-        after = if_conditions_after(code, end) if end is not None else []
+        after = if_conditions_after(code, end, cond) if end is not None else []
         around = enclosing_if(code, m.start())
         if any(retested(cond, c) for c in after) or (around is not None and retested(cond, around, failing_only=True)):
             yield path, line, 'tested again by an if: JORV_assertOr, or the if alone for host input'
@@ -315,6 +348,10 @@ SELF_TEST = [
     ('JORV_assertOr((NULL != p), return -1);\nif (NULL == q) {\n    return -1;\n}', 0),
     ('JORV_assertOr((NULL != p), return -1);\nif (NULL == p) {\n    return -1;\n}', 1),
     ('JORV_assert((NULL != p));\nfoo(p);\nbar(p);\nbaz(p);\nif (NULL == p) {\n    return;\n}', 0),
+    ('JORV_assert(0u != o->cnt);\no->cnt--;\nif (0u == o->cnt) {\n    release(o);\n}', 0),
+    ('JORV_assert(n < N);\nn += 2u;\nif (n >= N) {\n    return;\n}', 0),
+    ('JORV_assert(0u != o->cnt);\nx->o->cnt--;\nif (0u == o->cnt) {\n    return;\n}', 1),
+    ('JORV_assert(a == b);\nc = (a == b);\nif (a != b) {\n    return;\n}', 1),
     ('/* JORV_assert((a) && (b)); */ x = "JORV_assert(a && b)";', 0),
 ]
 
