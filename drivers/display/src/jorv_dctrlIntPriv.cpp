@@ -243,7 +243,9 @@ Bool settledFor(const char *who)
 
 Int32 dcEnableInputPaths(Dc_InputNodeInfo *inputNode, UInt32 *endNodes, UInt32 *numEndNodes, UInt32 isEnable)
 {
-    JORV_assert((NULL != inputNode) && (NULL != endNodes) && (NULL != numEndNodes));
+    JORV_assert((NULL != inputNode));
+    JORV_assert((NULL != endNodes));
+    JORV_assert((NULL != numEndNodes));
     Dc_DisplayCtrlInfo &dc = DcCtrlInfo;
     UInt8 *sh = scratch(gDcShOvlyMem, DC_SH_OVLY_MEM_SIZE);
     UInt8 *nonSh = scratch(gDcNonShOvlyMem, DC_NONSH_OVLY_MEM_SIZE);
@@ -632,8 +634,8 @@ DcClientHandle Dc_registerClient(UInt32 nodeNum, Dc_ClientInfo *clientInfo)
     Tarnos_SemLock lock(DcCtrlInfo.sem);
     Dc_InputNodeInfo *rec = NULL;
     for (Dc_InputNodeInfo &in : DcInputNode) {
-        JORV_assert(NULL != in.node);
-        if ((NULL != in.node) && (in.node->nodeNum == nodeNum)) {
+        JORV_assertOr(NULL != in.node, continue);
+        if (in.node->nodeNum == nodeNum) {
             rec = &in;
             break;
         }

@@ -240,10 +240,8 @@ Int32 dcCreateRtConfigOverlay(void)
 
 void dcSetModeAlongPath(const Dc_OutputNodeInfo *outNode)
 {
-    JORV_assert((NULL != outNode) && (NULL != outNode->getMode));
-    if ((NULL == outNode) || (NULL == outNode->getMode)) {
-        return;
-    }
+    JORV_assertOr((NULL != outNode), return);
+    JORV_assertOr((NULL != outNode->getMode), return);
     Jorv_DcModeInfo mode = {};
     mode.vencId = outNode->nodeId;
     (void)outNode->getMode(outNode->vencHandle, &mode);

@@ -68,7 +68,8 @@ void dcCreateNodeTable(void)
     for (const Jorv_DcEdgeInfo &e : edges) {
         Dc_NodeInfo *start = &DcNodes[e.startNode];
         Dc_NodeInfo *end = &DcNodes[e.endNode];
-        JORV_assert((start->output.numNodes < DC_MAX_NODE_SET) && (end->input.numNodes < DC_MAX_NODE_SET));
+        JORV_assert((start->output.numNodes < DC_MAX_NODE_SET));
+        JORV_assert((end->input.numNodes < DC_MAX_NODE_SET));
         const UInt32 o = start->output.numNodes++;
         const UInt32 i = end->input.numNodes++;
         start->output.node[o] = end;
@@ -99,10 +100,7 @@ void dcResetStack(void)
 void dcStackPush(Dc_NodeInfo *node)
 {
     JORV_assert(NULL != node);
-    JORV_assert(DcStack.top + 1 < static_cast<Int32>(DC_MAX_NODES));
-    if (DcStack.top + 1 >= static_cast<Int32>(DC_MAX_NODES)) {
-        return;
-    }
+    JORV_assertOr(DcStack.top + 1 < static_cast<Int32>(DC_MAX_NODES), return);
     DcStack.top++;
     DcStack.node[DcStack.top] = node;
     DcStack.stNum[DcStack.top] = 0;

@@ -99,7 +99,8 @@ Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *a
         JORV_ERRPRINT("GRPX%d Device is alreay in used\n", static_cast<int>(instObj->drvInstId));
         return TRLX_EDEVICE_INUSE;
     }
-    JORV_assert((NULL != instObj->coreOps) && (NULL != instObj->coreOps->open));
+    JORV_assert((NULL != instObj->coreOps));
+    JORV_assert((NULL != instObj->coreOps->open));
     if (TRLX_SOK != Jrm_allocResource(instObj->resourceId)) {
         JORV_ERRPRINT("DEVICE_INUSE: Resource is already allocated.\n");
         return TRLX_EALLOC;

@@ -210,7 +210,9 @@ Bool jorvDdrvGrpxTakeRtList(const Jorv_GrpxRtList *host, Jorv_GrpxRtList *copy, 
 Bool jorvDdrvGrpxGetRegions(const JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxRegions *regs)
 {
     const Jcore_Ops *ops = instObj->coreOps;
-    JORV_assert((NULL != ops->getParams) && (NULL != ops->getFormat) && (NULL != ops->getDescInfo));
+    JORV_assert((NULL != ops->getParams));
+    JORV_assert((NULL != ops->getFormat));
+    JORV_assert((NULL != ops->getDescInfo));
     Jorv_GrpxParamsList list = {0U, regs->regions, &regs->sc, NULL};
     regs->sc.scCoeff = NULL;
     /* The descriptor needs exist once the regions were given (asked first:

@@ -252,7 +252,8 @@ Int32 jorvDdrvGrpxPrivDeInit(void)
 Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt)
 {
     const Jcore_Ops *ops = instObj->coreOps;
-    JORV_assert((NULL != ops->getFormat) && (NULL != ops->setFormat));
+    JORV_assert((NULL != ops->getFormat));
+    JORV_assert((NULL != ops->setFormat));
     Jcore_Format cf;
     Int32 status = ops->getFormat(instObj->coreHandle, 0U, &cf);
     if (TRLX_SOK != status) {
@@ -311,7 +312,9 @@ Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt)
 Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams)
 {
     const Jcore_Ops *ops = instObj->coreOps;
-    JORV_assert((NULL != ops->getDescInfo) && (NULL != ops->programDesc) && (NULL == descParams->descMem));
+    JORV_assert((NULL != ops->getDescInfo));
+    JORV_assert((NULL != ops->programDesc));
+    JORV_assert((NULL == descParams->descMem));
     Jcore_DescInfo info;
     Int32 status = ops->getDescInfo(instObj->coreHandle, 0U, 0U, &info);
     if (TRLX_SOK != status) {
@@ -323,10 +326,15 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
     const UInt32 nm = info.numMultiWinDataDesc;
     const UInt32 na = info.numChannels;
     const UInt32 coeff = info.horzCoeffOvlySize + info.vertCoeffOvlySize;
-    JORV_assert((ni >= 1U) && (ni <= JORVDDRV_GRPX_MAX_IN_DESC) && (nm <= JORVDDRV_GRPX_MAX_MOSAIC_DESC) &&
-                (coeff > 16U) && (coeff <= JORVDDRV_GRPX_ONE_CONFIG_MEM_SIZE) &&
-                (na <= JORVDDRV_GRPX_MAX_ABORT_DESC) && (0U == info.shadowOvlySize) &&
-                (0U == info.nonShadowOvlySize) && (0U == info.numOutDataDesc));
+    JORV_assert((ni >= 1U));
+    JORV_assert((ni <= JORVDDRV_GRPX_MAX_IN_DESC));
+    JORV_assert((nm <= JORVDDRV_GRPX_MAX_MOSAIC_DESC));
+    JORV_assert((coeff > 16U));
+    JORV_assert((coeff <= JORVDDRV_GRPX_ONE_CONFIG_MEM_SIZE));
+    JORV_assert((na <= JORVDDRV_GRPX_MAX_ABORT_DESC));
+    JORV_assert((0U == info.shadowOvlySize));
+    JORV_assert((0U == info.nonShadowOvlySize));
+    JORV_assert((0U == info.numOutDataDesc));
     descParams->numAbortCh = na;
     for (UInt32 i = 0U; i < na; i++) {
         descParams->abortCh[i] = info.socChNum[i];
@@ -431,7 +439,8 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
 
 Int32 jorvDdrvGrpxFreeDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescParams *descParams)
 {
-    JORV_assert((NULL != instObj) && (NULL != descParams));
+    JORV_assert((NULL != instObj));
+    JORV_assert((NULL != descParams));
     memset(descParams->coreDescMem, 0, sizeof(descParams->coreDescMem));
     memset(&descParams->dcDescInfo, 0, sizeof(descParams->dcDescInfo));
     descParams->abortDesc[0] = NULL;
@@ -659,8 +668,11 @@ Int32 jorvDdrvGrpxStop(JorvDdrv_GrpxInstObj *instObj)
 
 Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet)
 {
-    JORV_assert((NULL != instObj) && (NULL != prog) && (descSet < JORVDDRV_GRPX_NUM_DESC_SET));
-    JORV_assert((NULL != instObj->coreOps) && (NULL != instObj->coreOps->updateRtMem));
+    JORV_assert((NULL != instObj));
+    JORV_assert((NULL != prog));
+    JORV_assert((descSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != instObj->coreOps));
+    JORV_assert((NULL != instObj->coreOps->updateRtMem));
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[descSet];
     const UInt32 n = (prog->list.numFrames < JORV_GRPX_MAX_REGIONS) ? prog->list.numFrames : JORV_GRPX_MAX_REGIONS;
     /* The regions before any record of the list, for a failure to put
@@ -719,7 +731,9 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
 
 void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *prog, UInt32 descSet)
 {
-    JORV_assert((NULL != instObj) && (NULL != prog) && (descSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != instObj));
+    JORV_assert((NULL != prog));
+    JORV_assert((descSet < JORVDDRV_GRPX_NUM_DESC_SET));
     const Jcore_DescMem *dm = &instObj->descParams.coreDescMem[descSet];
     const JorvDdrv_GrpxRegions &before = instObj->rtBefore;
     const UInt32 n = (prog->list.numFrames < JORV_GRPX_MAX_REGIONS) ? prog->list.numFrames : JORV_GRPX_MAX_REGIONS;
@@ -740,7 +754,9 @@ void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_Gr
 
 Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *frameList)
 {
-    JORV_assert((NULL != instObj) && (NULL != frameList) && (TRUE == instObj->state.isFbMode));
+    JORV_assert((NULL != instObj));
+    JORV_assert((NULL != frameList));
+    JORV_assert((TRUE == instObj->state.isFbMode));
     /* The set in use does not load the palette and coefficients again. */
     const UInt32 setToDummy = (0U == instObj->bmObj.expectedSet) ? 1U : 0U;
     /* One take programs both sets: the host's records are read once. */
@@ -756,7 +772,8 @@ Int32 JorvDdrvGrpxUpdateDesc(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList
 
 void jorvDdrvGrpxDummyUnaddressed(JorvDdrv_GrpxInstObj *instObj, UInt32 set)
 {
-    JORV_assert((NULL != instObj) && (set < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != instObj));
+    JORV_assert((set < JORVDDRV_GRPX_NUM_DESC_SET));
     if (TRUE == instObj->regionsAddressed[set]) {
         return;
     }
@@ -806,7 +823,9 @@ Int32 jorvDdrvGrpxStopCb(Ptr arg)
 JorvDdrv_GrpxQueueObj *jorvDdrvGrpxGetNextBufState(JorvDdrv_GrpxBufManObj *bmObj, UInt32 curSet, UInt32 nextSet,
                                                    UInt32 curFid)
 {
-    JORV_assert((NULL != bmObj) && (curSet < JORVDDRV_GRPX_NUM_DESC_SET) && (nextSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != bmObj));
+    JORV_assert((curSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((nextSet < JORVDDRV_GRPX_NUM_DESC_SET));
     JorvDdrv_GrpxBufManObj &bm = *bmObj;
     if (TRUE == bm.isProgressive) {
         JorvDdrv_GrpxQueueObj *q = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(bm.inQHandle));
@@ -889,7 +908,8 @@ void callHost(const JorvDdrv_GrpxInstObj *instObj)
 
 Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
 {
-    JORV_assert((NULL != arg) && (curSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != arg));
+    JORV_assert((curSet < JORVDDRV_GRPX_NUM_DESC_SET));
     JorvDdrv_GrpxInstObj *instObj = static_cast<JorvDdrv_GrpxInstObj *>(arg);
     if (TRUE == instObj->state.isFbMode) {
         JORV_ERRPRINT("update buffer ISR is framebuffer mode\n");
@@ -1002,7 +1022,8 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
 Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
 {
     (void)timeStamp;
-    JORV_assert((NULL != arg) && (curSet < JORVDDRV_GRPX_NUM_DESC_SET));
+    JORV_assert((NULL != arg));
+    JORV_assert((curSet < JORVDDRV_GRPX_NUM_DESC_SET));
     JorvDdrv_GrpxInstObj *instObj = static_cast<JorvDdrv_GrpxInstObj *>(arg);
     if (TRUE != instObj->state.isFbMode) {
         JORV_ERRPRINT("update FB buffer in the streaming mode\n");

@@ -289,7 +289,9 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
     bm.isProgressive = FALSE;
     bm.expectedSet = 0U;
     bm.fid = 0U;
-    JORV_assert((NULL == bm.semiPrgmedBuf) && (NULL == bm.prgmedBuf[0]) && (NULL == bm.prgmedBuf[1]));
+    JORV_assert((NULL == bm.semiPrgmedBuf));
+    JORV_assert((NULL == bm.prgmedBuf[0]));
+    JORV_assert((NULL == bm.prgmedBuf[1]));
     bm.semiPrgmedBuf = NULL;
     bm.prgmedBuf[0] = NULL;
     bm.prgmedBuf[1] = NULL;

@@ -281,7 +281,9 @@ Int32 jorvDdrvConfigCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
 Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj)
 {
     const Jcore_Ops *ops = instObj->coreOps;
-    JORV_assert((NULL != ops->getDescInfo) && (NULL != ops->programDesc) && (NULL == memObj->descMem));
+    JORV_assert((NULL != ops->getDescInfo));
+    JORV_assert((NULL != ops->programDesc));
+    JORV_assert((NULL == memObj->descMem));
     memObj->descMem = NULL;
     memObj->descMemSize = 0U;
     Jcore_DescInfo info;
@@ -295,8 +297,11 @@ Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memOb
     const UInt32 no = info.numOutDataDesc;
     const UInt32 nw = info.numMultiWinDataDesc;
     const UInt32 nk = info.numChannels;
-    JORV_assert((ni <= JORVDDRV_MAX_IN_DESC) && (no <= JORVDDRV_MAX_OUT_DESC) && (nw <= JORVDDRV_MAX_MOSAIC_DESC) &&
-                (nk <= JORVDDRV_MAX_ABORT_DESC) && (0U == info.nonShadowOvlySize));
+    JORV_assert((ni <= JORVDDRV_MAX_IN_DESC));
+    JORV_assert((no <= JORVDDRV_MAX_OUT_DESC));
+    JORV_assert((nw <= JORVDDRV_MAX_MOSAIC_DESC));
+    JORV_assert((nk <= JORVDDRV_MAX_ABORT_DESC));
+    JORV_assert((0U == info.nonShadowOvlySize));
     memObj->numAbortCh = nk;
     for (UInt32 i = 0U; i < nk; i++) {
         memObj->abortCh[i] = info.socChNum[i];
@@ -311,7 +316,9 @@ Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memOb
         return TRLX_EALLOC;
     }
     memObj->descMemSize = 2U * setSize;
-    JORV_assert((ni < JCORE_MAX_IN_DESC) && (no < JCORE_MAX_OUT_DESC) && (nw < JCORE_MAX_MULTI_WIN_DESC));
+    JORV_assert((ni < JCORE_MAX_IN_DESC));
+    JORV_assert((no < JCORE_MAX_OUT_DESC));
+    JORV_assert((nw < JCORE_MAX_MULTI_WIN_DESC));
     UInt8 *cursor = static_cast<UInt8 *>(memObj->descMem);
     Dc_DescInfo *dc = &memObj->dcDescInfo;
     for (UInt32 set = 0U; set < JORVDDRV_NUM_DESC_SET; set++) {
@@ -343,7 +350,8 @@ Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memOb
 
 Int32 jorvDrvFreeCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memObj)
 {
-    JORV_assert((NULL != instObj) && (NULL != memObj));
+    JORV_assert((NULL != instObj));
+    JORV_assert((NULL != memObj));
     memset(memObj->coreDescMem, 0, sizeof(memObj->coreDescMem));
     memset(&memObj->dcDescInfo, 0, sizeof(memObj->dcDescInfo));
     memObj->abortDesc[0] = NULL;

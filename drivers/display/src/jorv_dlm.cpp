@@ -46,7 +46,8 @@ JorvDlm_List *checkStartStopPrms(const JorvDlm_Request *req)
         JorvDlm_Client *client = req->stopClients[c];
         JORV_assert(NULL != client);
         JORV_assert(TRUE == client->state.isStarted);
-        JORV_assert((NULL != client->listObj) && (client->listObj->listNum == req->listNum));
+        JORV_assertOr((NULL != client->listObj), return NULL);
+        JORV_assert((client->listObj->listNum == req->listNum));
         listObj = client->listObj;
     }
     JORV_assert((NULL == listObj) || (0u == listObj->totalUpdates));
@@ -322,16 +323,14 @@ Int32 JorvDlm_unRegister(JorvDlm_Handle handle)
 
 Int32 JorvDlm_setDescMem(JorvDlm_Handle handle, const JorvDlm_DescInfo *descInfo)
 {
-    JORV_assert((NULL != handle) && (NULL != descInfo));
-    if ((NULL == handle) || (NULL == descInfo)) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EFAIL);
+    JORV_assertOr((NULL != descInfo), return TRLX_EFAIL);
     JORV_assert(TRUE != handle->state.isDescMemSet);
     handle->state.isDescMemSet = TRUE;
     for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
         for (UInt32 k = 0u; k < DLM_MAX_DESC_BLOCKS; k++) {
-            JORV_assert((0u == descInfo->descSize[s][k]) ||
-                        ((NULL != descInfo->descAddr[s][k]) && (NULL != descInfo->rldDescAddr[s][k])));
+            JORV_assert((0u == descInfo->descSize[s][k]) || (NULL != descInfo->descAddr[s][k]));
+            JORV_assert((0u == descInfo->descSize[s][k]) || (NULL != descInfo->rldDescAddr[s][k]));
             JorvDlm_Node *node = &handle->descNode[s][k];
             node->nodeAddr = descInfo->descAddr[s][k];
             node->nodeSize = descInfo->descSize[s][k];
@@ -365,22 +364,19 @@ Int32 JorvDlm_clrDescMem(JorvDlm_Handle handle)
 
 Int32 JorvDlm_updateDescMem(JorvDlm_Handle handle, UInt32 descSet, const JorvDlm_UpdateDescInfo *descInfo)
 {
-    JORV_assert((NULL != handle) && (NULL != descInfo));
-    JORV_assert(descSet < DLM_NUM_DESC_SET);
-    if ((NULL == handle) || (NULL == descInfo) || (descSet >= DLM_NUM_DESC_SET)) {
-        return TRLX_EFAIL;
-    }
-    JORV_assert((TRUE == handle->state.isDescMemSet) && (TRUE == handle->state.isStarted) &&
-                (NULL != handle->listObj));
+    JORV_assertOr((NULL != handle), return TRLX_EFAIL);
+    JORV_assertOr((NULL != descInfo), return TRLX_EFAIL);
+    JORV_assertOr(descSet < DLM_NUM_DESC_SET, return TRLX_EFAIL);
+    JORV_assert((TRUE == handle->state.isDescMemSet));
+    JORV_assert((TRUE == handle->state.isStarted));
+    JORV_assertOr((NULL != handle->listObj), return TRLX_EFAIL);
     JorvDlm_List *l = handle->listObj;
-    if (NULL == l) {
-        return TRLX_EFAIL;
-    }
     for (UInt32 k = 0u; k < DLM_MAX_DESC_BLOCKS; k++) {
         JorvDlm_Node *node = &handle->descNode[descSet][k];
         const UInt32 size = descInfo->descSize[k];
         if (0u != size) {
-            JORV_assert((NULL != descInfo->descAddr[k]) && (NULL != descInfo->rldDescAddr[k]));
+            JORV_assert((NULL != descInfo->descAddr[k]));
+            JORV_assert((NULL != descInfo->rldDescAddr[k]));
             if (0u == node->nodeSize) {
                 node->nodeObj.data = node;
                 JorvUtils_linkNodePri(l->descListHandle, &node->nodeObj, node->priority);
@@ -402,13 +398,10 @@ Int32 JorvDlm_updateDescMem(JorvDlm_Handle handle, UInt32 descSet, const JorvDlm
 Int32 JorvDlm_startStopClients(const JorvDlm_Request *reqObj)
 {
     JORV_assert(NULL != reqObj);
-    JORV_assert(reqObj->listNum < JORVHAL_VPDMA_MAX_LIST);
-    JORV_assert((reqObj->numStart < DLM_MAX_START_STOP_CLIENTS) && (reqObj->numStop < DLM_MAX_START_STOP_CLIENTS));
-    JORV_assert((0u != reqObj->numStart) || (0u != reqObj->numStop));
-    if ((reqObj->listNum >= JORVHAL_VPDMA_MAX_LIST) || (reqObj->numStart >= DLM_MAX_START_STOP_CLIENTS) ||
-        (reqObj->numStop >= DLM_MAX_START_STOP_CLIENTS) || ((0u == reqObj->numStart) && (0u == reqObj->numStop))) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr(reqObj->listNum < JORVHAL_VPDMA_MAX_LIST, return TRLX_EFAIL);
+    JORV_assertOr((reqObj->numStart < DLM_MAX_START_STOP_CLIENTS), return TRLX_EFAIL);
+    JORV_assertOr((reqObj->numStop < DLM_MAX_START_STOP_CLIENTS), return TRLX_EFAIL);
+    JORV_assertOr((0u != reqObj->numStart) || (0u != reqObj->numStop), return TRLX_EFAIL);
 
     JorvDlm_List *l = checkStartStopPrms(reqObj);
     if (NULL == l) {
@@ -465,11 +458,10 @@ Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle)
         return TRLX_EFAIL;
     }
     JorvDlm_List *l = handle->listObj;
-    JORV_assert((NULL != l) && (DLM_CT_DCTRL_MUX == handle->clientType) && (TRUE == handle->state.isDescMemSet) &&
-                (TRUE == handle->state.isStarted));
-    if (NULL == l) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr((NULL != l), return TRLX_EFAIL);
+    JORV_assert((DLM_CT_DCTRL_MUX == handle->clientType));
+    JORV_assert((TRUE == handle->state.isDescMemSet));
+    JORV_assert((TRUE == handle->state.isStarted));
     if (TRUE == handle->state.isLocalClient) {
         JorvUtils_unLinkNode(l->cbListHandle, &handle->cbNodeObj);
     }
@@ -484,9 +476,7 @@ Int32 JorvDlm_unLinkDctrlClient(JorvDlm_Handle handle)
                                           l->listCtrlNode[s][2].nodeSize - 16u);
         }
     }
-    JORV_assert(0u != l->numClients);
-    if (0u != l->numClients) {
-        l->numClients--;
-    }
+    JORV_assertOr(0u != l->numClients, return TRLX_SOK);
+    l->numClients--;
     return TRLX_SOK;
 }

@@ -300,10 +300,8 @@ Int32 jorvDlmFreeListObject(JorvDlm_List *listObj)
 {
     JORV_assert(NULL != listObj);
     Tarnos_SemLock lock(JorvDlmPoolObj.lockSem);
-    JORV_assert(0u != listObj->numClients);
-    if (0u != listObj->numClients) {
-        listObj->numClients--;
-    }
+    JORV_assertOr(0u != listObj->numClients, return TRLX_SOK);
+    listObj->numClients--;
     return TRLX_SOK;
 }
 
@@ -351,7 +349,8 @@ void jorvDlmUnLinkListCtrlDesc(JorvDlm_List *l)
 
 UInt32 jorvDlmLinkClientDesc(JorvDlm_Client *client, UInt32 startIndex)
 {
-    JORV_assert((NULL != client) && (NULL != client->listObj));
+    JORV_assert((NULL != client));
+    JORV_assert((NULL != client->listObj));
     JorvDlm_List *l = client->listObj;
     UInt32 count = 0u;
     for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
@@ -377,7 +376,8 @@ UInt32 jorvDlmLinkClientDesc(JorvDlm_Client *client, UInt32 startIndex)
 
 UInt32 jorvDlmUnlinkClientDesc(JorvDlm_Client *client, UInt32 startIndex)
 {
-    JORV_assert((NULL != client) && (NULL != client->listObj));
+    JORV_assert((NULL != client));
+    JORV_assert((NULL != client->listObj));
     JorvDlm_List *l = client->listObj;
     UInt32 count = 0u;
     for (UInt32 s = 0u; s < DLM_NUM_DESC_SET; s++) {
@@ -404,7 +404,8 @@ UInt32 jorvDlmUnlinkClientDesc(JorvDlm_Client *client, UInt32 startIndex)
 
 void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
 {
-    JORV_assert((NULL != eventList) && (NULL != arg));
+    JORV_assert((NULL != eventList));
+    JORV_assert((NULL != arg));
     JORV_assert((1u == numEvents) || (2u == numEvents));
     JorvDlm_List *l = static_cast<JorvDlm_List *>(arg);
     const UInt32 timeStamp = Timestamp_get32();
@@ -457,13 +458,12 @@ void jorvDlmRunPeriod(JorvDlm_List *l, const JorvDlm_SiEvent *si)
         }
         JorvUtils_Node *node = JorvUtils_getHeadNode(l->cbListHandle);
         while (NULL != node) {
-            JorvUtils_Node *next = node->next;
             JorvDlm_Client *client = static_cast<JorvDlm_Client *>(node->data);
-            JORV_assert(NULL != client);
-            if ((NULL != client) && (NULL != client->cbFxn)) {
+            node = node->next;
+            JORV_assertOr(NULL != client, continue);
+            if (NULL != client->cbFxn) {
                 (void)client->cbFxn(curSet, si->timeStamp, client->arg);
             }
-            node = next;
         }
         if (applied) {
             for (UInt32 c = 0u; c < l->totalClientCbUpdates; c++) {
@@ -517,7 +517,9 @@ void jorvDlmDropPendingPeriods(JorvDlm_List *l)
 
 void jorvDlmListCompleteIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
 {
-    JORV_assert((NULL != eventList) && (NULL != arg) && (1u == numEvents));
+    JORV_assert((NULL != eventList));
+    JORV_assert((NULL != arg));
+    JORV_assert((1u == numEvents));
     JorvDlm_List *l = static_cast<JorvDlm_List *>(arg);
     JORV_assert(eventList[0] == l->listNum);
     if (0u != l->totalUpdates) {

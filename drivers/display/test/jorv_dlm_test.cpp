@@ -496,6 +496,92 @@ TEST_F(DlmTest, NoClientIsRefusedWithAStatus)
     }));
 }
 
+/* A caller that breaks the list manager's invariants: where the assertion
+ * returns (a call from outside a task), the call is still refused and
+ * changes nothing, and the assertion names the one condition that failed. */
+struct BrokenCallCase {
+    const char *what;
+    Int32 (*call)(JorvDlm_Handle h);
+    const char *condition;
+};
+
+void PrintTo(const BrokenCallCase &c, std::ostream *os) { *os << c.what; }
+
+Int32 startStop(JorvDlm_Handle h, UInt32 listNum, UInt32 numStart, UInt32 numStop)
+{
+    JorvDlm_Request r = {};
+    for (JorvDlm_Handle &c : r.startClients) {
+        c = h;
+    }
+    for (JorvDlm_Handle &c : r.stopClients) {
+        c = h;
+    }
+    r.listNum = listNum;
+    r.numStart = numStart;
+    r.numStop = numStop;
+    return JorvDlm_startStopClients(&r);
+}
+
+const BrokenCallCase kBrokenCalls[] = {
+    {"descriptor memory for no client",
+     [](JorvDlm_Handle) {
+         const JorvDlm_DescInfo d = {};
+         return JorvDlm_setDescMem(NULL, &d);
+     },
+     "(NULL != handle)"},
+    {"no descriptor memory", [](JorvDlm_Handle h) { return JorvDlm_setDescMem(h, NULL); }, "(NULL != descInfo)"},
+    {"an update for no client",
+     [](JorvDlm_Handle) {
+         const JorvDlm_UpdateDescInfo u = {};
+         return JorvDlm_updateDescMem(NULL, 0u, &u);
+     },
+     "(NULL != handle)"},
+    {"no update", [](JorvDlm_Handle h) { return JorvDlm_updateDescMem(h, 0u, NULL); }, "(NULL != descInfo)"},
+    {"an update of a third set",
+     [](JorvDlm_Handle h) {
+         const JorvDlm_UpdateDescInfo u = {};
+         return JorvDlm_updateDescMem(h, DLM_NUM_DESC_SET, &u);
+     },
+     "descSet < DLM_NUM_DESC_SET"},
+    {"a request on no list", [](JorvDlm_Handle h) { return startStop(h, JORVHAL_VPDMA_MAX_LIST, 1u, 0u); },
+     "reqObj->listNum < JORVHAL_VPDMA_MAX_LIST"},
+    {"too many clients to start",
+     [](JorvDlm_Handle h) { return startStop(h, LIST, DLM_MAX_START_STOP_CLIENTS, 0u); },
+     "(reqObj->numStart < DLM_MAX_START_STOP_CLIENTS)"},
+    {"too many clients to stop", [](JorvDlm_Handle h) { return startStop(h, LIST, 1u, DLM_MAX_START_STOP_CLIENTS); },
+     "(reqObj->numStop < DLM_MAX_START_STOP_CLIENTS)"},
+    {"a request for no client", [](JorvDlm_Handle h) { return startStop(h, LIST, 0u, 0u); },
+     "(0u != reqObj->numStart) || (0u != reqObj->numStop)"},
+};
+
+class DlmBrokenCall : public DlmTest, public ::testing::WithParamInterface<BrokenCallCase> {};
+
+TEST_P(DlmBrokenCall, IsRefusedAndNamesTheOneConditionThatFailed)
+{
+    JorvDlm_Handle h = nullptr;
+    ASSERT_TRUE(sim::runInTask([&] { h = JorvDlm_register(DLM_CT_BP0, FALSE, nullptr, nullptr); }));
+    ASSERT_NE(h, nullptr);
+    const Holdings before = holdings();
+    sim::debugLogClear();
+    simtest::allowParks();
+    EXPECT_EQ(TRLX_EFAIL, GetParam().call(h));
+    EXPECT_EQ(sim::parks().size(), 1u);
+    const std::vector<std::string> log = sim::debugLogTake();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string failed = std::string(": ") + GetParam().condition + " : failed !!!";
+    EXPECT_NE(log[0].find(failed), std::string::npos) << log[0];
+    EXPECT_EQ(h->state.isDescMemSet, (UInt32)FALSE);
+    EXPECT_EQ(h->state.isStarted, (UInt32)FALSE);
+    EXPECT_EQ(h->listObj, nullptr);
+    EXPECT_TRUE(holdings() == before);
+    EXPECT_TRUE(sim::vpdma().postsOf(LIST).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DlmBrokenCall, ::testing::ValuesIn(kBrokenCalls),
+                         [](const ::testing::TestParamInfo<BrokenCallCase> &info) {
+                             return simtest::caseName(info.param.what);
+                         });
+
 /* ----------------------------------------------------- running the list */
 
 TEST_F(DlmTest, FirstRequestAppliesTheQueueAndPostsTheStartBlockOnce)
