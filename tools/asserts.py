@@ -38,18 +38,6 @@ ALLOWED = {
     'core/src/jcore_swp.cpp',
     'core/src/jcore_vip.cpp',
     'core/src/jcore_vipFrame.cpp',
-    'drivers/m2m/common/src/jorvdrv_m2mMlm.cpp',
-    'drivers/m2m/common/src/jorvdrv_m2mReq.cpp',
-    'drivers/m2m/dei/src/jorvdrv_m2mDei.cpp',
-    'drivers/m2m/dei/src/jorvdrv_m2mDeiCoeff.cpp',
-    'drivers/m2m/dei/src/jorvdrv_m2mDeiHq.cpp',
-    'drivers/m2m/dei/src/jorvdrv_m2mDeiPriv.cpp',
-    'drivers/m2m/dei/src/jorvdrv_m2mDeiReq.cpp',
-    'drivers/m2m/nsf/src/jorvdrv_m2mNsfChannel.cpp',
-    'drivers/m2m/nsf/src/jorvdrv_m2mNsfReq.cpp',
-    'drivers/m2m/sc/src/jorvdrv_m2mScBuild.cpp',
-    'drivers/m2m/sc/src/jorvdrv_m2mScCores.cpp',
-    'drivers/m2m/sc/src/jorvdrv_m2mScMem.cpp',
     'proxyServer/src/jorv_proxyServer.cpp',
 }
 

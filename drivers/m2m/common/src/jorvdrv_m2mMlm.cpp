@@ -264,9 +264,9 @@ void mlmFreeResource(Mlm_InstInfo *instInfo)
 
 Int32 Mlm_submit(Mlm_Handle handle, Mlm_SubmitReqInfo *reqInfo)
 {
-    JORV_assert(NULL != handle);
+    JORV_assertOr(NULL != handle, return TRLX_EFAIL);
     JORV_assert(NULL != reqInfo);
-    if ((NULL == handle) || (TRUE != handle->isRegistered)) {
+    if (TRUE != handle->isRegistered) {
         return TRLX_EFAIL;
     }
     Tarnos_MaskLock lock;

@@ -333,7 +333,8 @@ UInt32 JorvMdrv_reqGroupCount(const JorvMdrv_ReqGroup *g)
 void JorvMdrv_reqOpen(JorvMdrv_ReqHandle *rh, const JorvMdrv_ReqOps *ops, Ptr drv, Mlm_Handle *mlm,
                       JorvMdrv_ReqGroup *g, UInt32 numSets, Semaphore_Handle doneSem)
 {
-    JORV_assert((numSets >= 1U) && (numSets <= JORVMDRV_REQ_MAX_SETS));
+    JORV_assert((numSets >= 1U));
+    JORV_assert((numSets <= JORVMDRV_REQ_MAX_SETS));
     rh->ops = ops;
     rh->drv = drv;
     rh->mlm = mlm;
@@ -472,7 +473,8 @@ Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
 
 void JorvMdrv_reqComplete(JorvMdrv_Req *req)
 {
-    JORV_assert((NULL != req) && (NULL != req->owner));
+    JORV_assert((NULL != req));
+    JORV_assert((NULL != req->owner));
     JorvMdrv_ReqHandle *rh = req->owner;
     JorvMdrv_ReqGroup *g = rh->group;
     /* The driver's short step (what the request gives back to the host),

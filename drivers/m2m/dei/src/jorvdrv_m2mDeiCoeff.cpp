@@ -123,7 +123,8 @@ void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
         JorvHal_ScFactorConfig &cur = instObj->curScFactor[s];
         Ptr hSlot = chObj->coeffDescPtr[descSet][2u * s];
         Ptr vSlot = chObj->coeffDescPtr[descSet][(2u * s) + 1u];
-        JORV_assert((NULL != hSlot) && (NULL != vSlot));
+        JORV_assert((NULL != hSlot));
+        JORV_assert((NULL != vSlot));
         if ((f.hsType == cur.hsType) && (f.hScalingSet == cur.hScalingSet)) {
             JorvHal_vpdmaCreateDummyDesc(hSlot);
         } else {

@@ -70,8 +70,9 @@ UInt32 takeFields(JorvMdrv_DeiChObj *chObj, UInt32 k, UInt32 first, UInt32 fid)
     const UInt32 numFld = chObj->deiCtxInfo.numFld;
     const UInt32 off = jorvMdrvDeiHqChromaOffset(chObj);
     Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
-    JORV_assert((numFld <= JORV_DEI_MAX_CTX_FLD_BUF) && (ci.numPrevFld <= JCORE_DEI_MAX_PREV_FLD) &&
-                (ci.numCurFldOut <= JCORE_DEI_MAX_OUT_FLD));
+    JORV_assert((numFld <= JORV_DEI_MAX_CTX_FLD_BUF));
+    JORV_assert((ci.numPrevFld <= JCORE_DEI_MAX_PREV_FLD));
+    JORV_assert((ci.numCurFldOut <= JCORE_DEI_MAX_OUT_FLD));
     for (UInt32 i = first; i < ci.numPrevFld; i++) {
         placeField(b.prevInBuf[i], chObj->deiCtxBuf.fldBuf[k], off);
         b.prevInFid[i] = fid;
@@ -91,7 +92,8 @@ void takeVectors(Ptr *const bufs, UInt32 count, UInt32 k, UInt32 fid, UInt32 num
                  UInt32 *inFid, UInt32 maxIn, Ptr *outBuf)
 {
     for (UInt32 j = 0u; (j < numIn) && (j < maxIn); j++) {
-        JORV_assert((k < count) && (NULL != bufs[k]));
+        JORV_assert((k < count));
+        JORV_assert((NULL != bufs[k]));
         inBuf[j] = bufs[k];
         inFid[j] = fid;
         fid = 1u - fid;
@@ -240,7 +242,8 @@ Int32 jorvMdrvDeiHqCtxStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj
         return TRLX_SOK;
     }
     TRLX_Frame *inFrm = qObj->inList.frames[frmCnt];
-    JORV_assert((frmCnt < qObj->fldN1List.numFrames) && (NULL != qObj->fldN1List.frames[frmCnt]));
+    JORV_assert((frmCnt < qObj->fldN1List.numFrames));
+    JORV_assert((NULL != qObj->fldN1List.frames[frmCnt]));
     /* The host's N-1 field as read when the request came; the core gets
      * what was checked. */
     const TRLX_Frame &n1 = hObj->bldFldN1;

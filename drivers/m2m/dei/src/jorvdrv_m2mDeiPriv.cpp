@@ -237,8 +237,11 @@ JorvMdrv_DeiHandleObj *jorvMdrvDeiAllocHandleObj(const Jorv_M2mDeiCreateParams *
                                                  const JorvMdrv_DeiChRec *recs, JorvMdrv_DeiInstObj *instObj,
                                                  const TRLX_DrvCbParams *tdmCbPrms, Int32 *retValPtr)
 {
-    JORV_assert((NULL != createPrms) && (NULL != recs) && (NULL != instObj) && (NULL != tdmCbPrms) &&
-                (NULL != retValPtr));
+    JORV_assert((NULL != createPrms));
+    JORV_assert((NULL != recs));
+    JORV_assert((NULL != instObj));
+    JORV_assert((NULL != tdmCbPrms));
+    JORV_assert((NULL != retValPtr));
     JORV_assert(createPrms->numCh <= JORV_M2M_DEI_MAX_CH_PER_INST);
     JorvMdrv_DeiPoolObj *pool = &gJorvMdrvDeiPoolObj;
     auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(JorvUtils_alloc(&pool->handlePoolPrm,
@@ -436,7 +439,8 @@ Int32 jorvMdrvDeiFreeResrc(JorvMdrv_DeiInstObj *instObj)
  * for every channel in per-handle mode). */
 static Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChRec *recs)
 {
-    JORV_assert((NULL != hObj) && (NULL != recs));
+    JORV_assert((NULL != hObj));
+    JORV_assert((NULL != recs));
     const Bool aux = isAuxInst(hObj->instObj);
     Int32 retVal = TRLX_SOK;
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
@@ -632,7 +636,8 @@ Int32 jorvMdrvDeiCloseCores(JorvMdrv_DeiHandleObj *hObj)
  * for its cores. */
 static Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj));
+    JORV_assert((NULL != hObj));
+    JORV_assert((NULL != chObj));
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     chObj->descMem = chObj->wrDescMem = chObj->shwOvlyMem = NULL;
     UInt32 descBytes = 0u;
@@ -725,7 +730,9 @@ static Int32 jorvMdrvDeiAllocChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_Dei
 /* The channel's memory divided among its cores' descriptors and overlays. */
 static Int32 jorvMdrvDeiSplitChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != chObj->descMem));
+    JORV_assert((NULL != hObj));
+    JORV_assert((NULL != chObj));
+    JORV_assert((NULL != chObj->descMem));
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     Jcore_DescInfo info[JORVMDRV_DEI_MAX_CORE];
     memset(info, 0, sizeof(info));
@@ -797,7 +804,8 @@ static Int32 jorvMdrvDeiSplitChDescMem(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_Dei
 
 Int32 jorvMdrvDeiCalcChCtxMem(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj));
+    JORV_assert((NULL != hObj));
+    JORV_assert((NULL != chObj));
     Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
     memset(b.prevInBuf, 0, sizeof(b.prevInBuf));
     memset(b.curOutBuf, 0, sizeof(b.curOutBuf));
@@ -841,7 +849,8 @@ Int32 jorvMdrvDeiCalcChCtxMem(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChO
  * shares it). */
 static Int32 jorvMdrvDeiSplitNonShoadowMem(JorvMdrv_DeiHandleObj *hObj)
 {
-    JORV_assert((NULL != hObj) && (0u != hObj->numCh));
+    JORV_assert((NULL != hObj));
+    JORV_assert((0u != hObj->numCh));
     const JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     UInt8 *cursor = static_cast<UInt8 *>(hObj->nshwOvlyMem);
     for (UInt32 core = 0u; core < JORVMDRV_DEI_MAX_CORE; core++) {
@@ -968,7 +977,8 @@ Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj)
                 }
             }
             if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
-                JORV_assert((NULL != mem->shadowOvlyMem) && (0u != chObj->totalShwOvlyMem));
+                JORV_assert((NULL != mem->shadowOvlyMem));
+                JORV_assert((0u != chObj->totalShwOvlyMem));
                 JorvHal_vpdmaCreateConfigDesc(chObj->shwCfgDesc[0], JORVHAL_VPDMA_CONFIG_DEST_MMR,
                                               JORVHAL_VPDMA_CPT_ADDR_DATA_SET, JORVHAL_VPDMA_CCT_INDIRECT,
                                               chObj->totalShwOvlyMem, mem->shadowOvlyMem, NULL, 0u);
@@ -997,7 +1007,8 @@ Int32 jorvMdrvDeiProgramDesc(JorvMdrv_DeiHandleObj *hObj)
             }
         }
     }
-    JORV_assert((NULL != hObj->nshwOvlyMem) && (0u != hObj->totalNshwOvlyMem));
+    JORV_assert((NULL != hObj->nshwOvlyMem));
+    JORV_assert((0u != hObj->totalNshwOvlyMem));
     JorvHal_vpdmaCreateConfigDesc(hObj->nshwCfgDesc[0], JORVHAL_VPDMA_CONFIG_DEST_MMR, JORVHAL_VPDMA_CPT_ADDR_DATA_SET,
                                   JORVHAL_VPDMA_CCT_INDIRECT, hObj->totalNshwOvlyMem, hObj->nshwOvlyMem, NULL, 0u);
     Jcore_DescMem fsMem;

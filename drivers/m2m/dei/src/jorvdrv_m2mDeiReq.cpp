@@ -358,7 +358,9 @@ Int32 startSlice(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, const Jo
  * checked (what the FIFO keeps for the previous-field inputs). */
 static Int32 jorvMdrvDeiAgeCtxBufs(JorvMdrv_DeiChObj *chObj, TRLX_Frame *curFrame, UInt32 curFid, const Ptr addr[2])
 {
-    JORV_assert((NULL != chObj) && (NULL != curFrame) && (NULL != addr));
+    JORV_assert((NULL != chObj));
+    JORV_assert((NULL != curFrame));
+    JORV_assert((NULL != addr));
     if (TRUE != chObj->deiCoreCtxInfo.isDeinterlacing) {
         const Int32 st = JorvUtils_quePut(&chObj->agedCtxFieldQ, curFrame, 0);
         if (0 != st) {
@@ -645,7 +647,8 @@ static Int32 jorvMdrvDeiUpdateChDesc(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiCh
         Jcore_DeiUpdateContext &b = chObj->deiCoreCtxBuf;
         for (UInt32 j = 0u; (j < ci.numMvIn) && (j < JCORE_DEI_MAX_MV_IN); j++) {
             f = 1u - f;
-            JORV_assert((k < JORV_DEI_MAX_CTX_MV_BUF) && (NULL != chObj->deiCtxBuf.mvBuf[k]));
+            JORV_assert((k < JORV_DEI_MAX_CTX_MV_BUF));
+            JORV_assert((NULL != chObj->deiCtxBuf.mvBuf[k]));
             b.mvInBuf[j] = chObj->deiCtxBuf.mvBuf[k];
             b.mvInFid[j] = f;
             k = ((k + 1u) >= need.numMv) ? 0u : (k + 1u);
@@ -1143,10 +1146,13 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
 
 Int32 JorvMdrv_deiMlmCbFxn(Mlm_SubmitReqInfo *reqInfo)
 {
-    JORV_assert((NULL != reqInfo) && (NULL != reqInfo->cbArg));
+    JORV_assert((NULL != reqInfo));
+    JORV_assert((NULL != reqInfo->cbArg));
     auto *req = static_cast<JorvMdrv_Req *>(reqInfo->cbArg);
     JorvMdrv_DeiQueueObj *qObj = jorvMdrvDeiQObjOf(req);
-    JORV_assert((NULL != qObj) && (NULL != qObj->hObj) && (NULL != qObj->hObj->instObj));
+    JORV_assert((NULL != qObj));
+    JORV_assert((NULL != qObj->hObj));
+    JORV_assert((NULL != qObj->hObj->instObj));
     if (JORVMDRV_QOBJ_TYPE_COEFF == qObj->qObjType) {
         Semaphore_post(qObj->hObj->ctrlSem);
         return TRLX_SOK;

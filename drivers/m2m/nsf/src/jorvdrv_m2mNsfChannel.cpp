@@ -75,7 +75,8 @@ void inDesc(Ptr mem, JorvHal_VpdmaChannel channel, JorvHal_VpdmaChanDT dataType,
 
 Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *format)
 {
-    JORV_assert((NULL != obj) && (NULL != format));
+    JORV_assert((NULL != obj));
+    JORV_assert((NULL != format));
     if (format->channelNum >= obj->createArgs.numCh) {
         JORV_ERRPRINT("EINVALID_PARAMS: channel %u of %u\n", static_cast<unsigned>(format->channelNum),
                       static_cast<unsigned>(obj->createArgs.numCh));
@@ -117,7 +118,8 @@ Int32 Jorv_nsfChannelSetFormat(Jorv_NsfObj *obj, const Jorv_NsfDataFormat *forma
 
 Int32 Jorv_nsfChannelSetProcessingCfg(Jorv_NsfObj *obj, const Jorv_NsfProcessingCfg *cfg)
 {
-    JORV_assert((NULL != obj) && (NULL != cfg));
+    JORV_assert((NULL != obj));
+    JORV_assert((NULL != cfg));
     if (cfg->channelNum >= obj->createArgs.numCh) {
         JORV_ERRPRINT("EINVALID_PARAMS: channel %u of %u\n", static_cast<unsigned>(cfg->channelNum),
                       static_cast<unsigned>(obj->createArgs.numCh));
@@ -200,7 +202,10 @@ Int32 Jorv_nsfChannelSetProcessingCfg(Jorv_NsfObj *obj, const Jorv_NsfProcessing
 Int32 Jorv_nsfChannelUpdateDescSet(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const Jorv_NsfDataFormat *format,
                                    Ptr descSet)
 {
-    JORV_assert((NULL != obj) && (NULL != chObj) && (NULL != format) && (NULL != descSet));
+    JORV_assert((NULL != obj));
+    JORV_assert((NULL != chObj));
+    JORV_assert((NULL != format));
+    JORV_assert((NULL != descSet));
     JorvHal_NfConfig *hw = &chObj->nfHwConfig;
     /* The reset values go into one set: the next rebuild puts the saved
      * values back. */
@@ -259,7 +264,10 @@ Int32 Jorv_nsfChannelUpdateDescSet(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const
 Int32 Jorv_nsfChannelUpdateHeight(Jorv_NsfObj *obj, Jorv_NsfChObj *chObj, const Jorv_NsfDataFormat *format,
                                   Ptr descSet)
 {
-    JORV_assert((NULL != obj) && (NULL != chObj) && (NULL != format) && (NULL != descSet));
+    JORV_assert((NULL != obj));
+    JORV_assert((NULL != chObj));
+    JORV_assert((NULL != format));
+    JORV_assert((NULL != descSet));
     JorvHal_NfConfigOverlay *ovly = reinterpret_cast<JorvHal_NfConfigOverlay *>(at(descSet, JORV_NSF_OFF_OVERLAY));
     (void)JorvHal_nfSetWidthHeight(gJorv_nsfCommonObj.nsfHalHandle, chObj->nfHwConfig.width,
                                    chObj->nfHwConfig.height, ovly);

@@ -380,16 +380,15 @@ void completeReq(Ptr drv, JorvMdrv_Req *layerReq)
 {
     Jorv_NsfObj *obj = static_cast<Jorv_NsfObj *>(drv);
     const Jorv_NsfReqList *req = static_cast<const Jorv_NsfReqList *>(layerReq->drvReq);
-    JORV_assert((req->numReq >= 1u) && (req->numReq <= JORV_NSF_MAX_REQ_PER_LIST));
+    JORV_assert((req->numReq >= 1u));
+    JORV_assert((req->numReq <= JORV_NSF_MAX_REQ_PER_LIST));
     for (UInt32 i = 0u; (i < req->numReq) && (i < JORV_NSF_MAX_REQ_PER_LIST); i++) {
         const UInt32 ch = req->reqObj[i].chId;
-        JORV_assert(ch < obj->createArgs.numCh);
-        if (ch < obj->createArgs.numCh) {
-            const Int32 put =
-                JorvUtils_quePut(&obj->chObj[ch].descSetFreeQue, req->reqObj[i].descSetMem, JORVUTILS_QUE_NO_WAIT);
-            JORV_assert(0 == put);
-            (void)put;
-        }
+        JORV_assertOr(ch < obj->createArgs.numCh, continue);
+        const Int32 put =
+            JorvUtils_quePut(&obj->chObj[ch].descSetFreeQue, req->reqObj[i].descSetMem, JORVUTILS_QUE_NO_WAIT);
+        JORV_assert(0 == put);
+        (void)put;
     }
 }
 
@@ -407,9 +406,9 @@ const JorvMdrv_ReqOps gJorv_nsfReqOps = {NULL, prepareReq, unprepareReq, answerR
 
 Int32 Jorv_nsfProcessFrames(Tdrv_Handle handle, TRLX_ProcessList *processList)
 {
-    JORV_assert(NULL != handle);
+    JORV_assertOr(NULL != handle, return TRLX_EBADARGS);
     /* The host may hand over no process list at all. */
-    if ((NULL == handle) || (NULL == processList)) {
+    if (NULL == processList) {
         JORV_ERRPRINT("EBADARGS: NULL process list\n");
         return TRLX_EBADARGS;
     }

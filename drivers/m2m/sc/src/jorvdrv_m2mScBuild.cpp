@@ -341,7 +341,8 @@ Int32 checkCores(const JorvMdrv_ScHandleObj *h, UInt32 coreName, Position *p)
     coreRecs(*p, coreName, &r);
     const Jcore_Ops *in = h->inCoreOps;
     const Jcore_Ops *out = h->outCoreOps;
-    JORV_assert((NULL != in->control) && (NULL != out->control));
+    JORV_assert((NULL != in->control));
+    JORV_assert((NULL != out->control));
     Int32 status = TRLX_SOK;
     if (NULL != r.inPtr) {
         Jcore_RtCheck c = {p->ci, r.inPtr};
@@ -363,7 +364,8 @@ Int32 updateRtMem(JorvMdrv_ScHandleObj *h, UInt32 s, UInt32 coreName, Position *
 {
     const Jcore_Ops *in = h->inCoreOps;
     const Jcore_Ops *out = h->outCoreOps;
-    JORV_assert((NULL != in->updateRtMem) && (NULL != out->updateRtMem));
+    JORV_assert((NULL != in->updateRtMem));
+    JORV_assert((NULL != out->updateRtMem));
     CoreRecs r;
     coreRecs(*p, coreName, &r);
     if (TRUE != p->takes) {
@@ -405,7 +407,8 @@ Int32 programPosition(JorvMdrv_ScHandleObj *h, UInt32 s, Bool dry, Position *p)
     if (TRUE == p->scratch) {
         const JorvMdrv_ScChObj *cfg = p->cfg;
         relayoutScratch(obj, cfg, h->mode, s);
-        JORV_assert((NULL != out->programDesc) && (NULL != in->programDesc));
+        JORV_assert((NULL != out->programDesc));
+        JORV_assert((NULL != in->programDesc));
         status = out->programDesc(h->outCoreHandle, p->ci, 0U, &obj->coreDescMem[0][s]);
         JorvMdrvScKeepFirst(&status, in->programDesc(h->inCoreHandle, p->ci, 0U, &obj->coreDescMem[1][s]));
         if (JORV_M2M_SC_MODE_PER_CHANNEL == h->mode) {
@@ -415,7 +418,8 @@ Int32 programPosition(JorvMdrv_ScHandleObj *h, UInt32 s, Bool dry, Position *p)
                                           cfg->coreDescMem[0][s].shadowOvlyMem, NULL, 0U);
         }
     }
-    JORV_assert((NULL != in->updateDesc) && (NULL != out->updateDesc));
+    JORV_assert((NULL != in->updateDesc));
+    JORV_assert((NULL != out->updateDesc));
     if (0 == status) {
         status = in->updateDesc(h->inCoreHandle, &obj->coreDescMem[1][s], &p->inFrm, 0U);
         JorvMdrvScKeepFirst(&status, out->updateDesc(h->outCoreHandle, &obj->coreDescMem[0][s], &p->outFrm, 0U));

@@ -102,7 +102,9 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
     const Jcore_Ops *out = handleObj->outCoreOps;
     const UInt32 n = JorvMdrvScCfgChannels(handleObj);
     const UInt32 perChCfg = (JORV_M2M_SC_MODE_PER_HANDLE == handleObj->mode) ? FALSE : TRUE;
-    JORV_assert((NULL != in->open) && (NULL != out->open) && (NULL != in->close));
+    JORV_assert((NULL != in->open));
+    JORV_assert((NULL != out->open));
+    JORV_assert((NULL != in->close));
 
     handleObj->inCoreHandle = in->open(inst->inCoreId, JCORE_OPMODE_MEMORY, handleObj->numChannels, perChCfg);
     if (NULL == handleObj->inCoreHandle) {
@@ -115,7 +117,8 @@ Int32 JorvMdrvScOpenCores(JorvMdrv_ScHandleObj *handleObj)
         return TRLX_EALLOC;
     }
     const Bool vip = isVipCore(handleObj);
-    JORV_assert((NULL != in->setFormat) && (NULL != out->setParams));
+    JORV_assert((NULL != in->setFormat));
+    JORV_assert((NULL != out->setParams));
 
     Int32 status = TRLX_SOK;
     for (UInt32 ch = 0U; (ch < n) && (TRLX_SOK == status); ch++) {
@@ -187,7 +190,8 @@ Int32 JorvMdrvScCloseCores(JorvMdrv_ScHandleObj *handleObj)
 {
     const Jcore_Ops *in = handleObj->inCoreOps;
     const Jcore_Ops *out = handleObj->outCoreOps;
-    JORV_assert((NULL != in->close) && (NULL != out->close));
+    JORV_assert((NULL != in->close));
+    JORV_assert((NULL != out->close));
     (void)in->close(handleObj->inCoreHandle);
     handleObj->inCoreHandle = NULL;
     if (TRUE == isVipCore(handleObj)) {
@@ -203,8 +207,10 @@ Int32 JorvMdrvScProgramChannels(JorvMdrv_ScHandleObj *handleObj)
     JorvMdrv_ScHandleObj *h = handleObj;
     const Jcore_Ops *in = h->inCoreOps;
     const Jcore_Ops *out = h->outCoreOps;
-    JORV_assert((NULL != in->programDesc) && (NULL != out->programDesc) && (NULL != in->programReg) &&
-                (NULL != out->programReg));
+    JORV_assert((NULL != in->programDesc));
+    JORV_assert((NULL != out->programDesc));
+    JORV_assert((NULL != in->programReg));
+    JORV_assert((NULL != out->programReg));
     Int32 status = TRLX_SOK;
     for (UInt32 ch = 0U; (ch < h->numChannels) && (TRLX_SOK == status); ch++) {
         JorvMdrv_ScChObj *o = h->chObjs[ch];
@@ -245,11 +251,13 @@ Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, 
         last = first + 1U;
     }
     const Jcore_Ops *out = handleObj->outCoreOps;
-    JORV_assert((NULL != out->getScFactorConfig) && (NULL != out->programScCoeff));
+    JORV_assert((NULL != out->getScFactorConfig));
+    JORV_assert((NULL != out->programScCoeff));
     for (UInt32 ch = first; ch < last; ch++) {
         JorvMdrv_ScChObj *o = handleObj->chObjs[ch];
         const JorvMdrv_ScChObj *cfg = JorvMdrvGetCfgChObj(handleObj, ch);
-        JORV_assert((NULL != o) && (NULL != cfg));
+        JORV_assert((NULL != o));
+        JORV_assert((NULL != cfg));
         for (UInt32 s = 0U; s < 2U; s++) {
             if ((descSet >= 0) && (static_cast<UInt32>(descSet) != s)) {
                 continue;
@@ -277,7 +285,8 @@ Int32 JorvMdrvScGetScFactorConfig(JorvMdrv_ScHandleObj *handleObj, Int32 chNum, 
             JORV_ERRPRINT("Could not get coeff memory pointers\n");
             continue;
         }
-        JORV_assert((NULL != cp.horzCoeffMemPtr) && (NULL != cp.vertCoeffMemPtr));
+        JORV_assert((NULL != cp.horzCoeffMemPtr));
+        JORV_assert((NULL != cp.vertCoeffMemPtr));
         o->horzCoeffMemPtr[0] = cp.horzCoeffMemPtr;
         o->vertCoeffMemPtr[0] = cp.vertCoeffMemPtr;
     }

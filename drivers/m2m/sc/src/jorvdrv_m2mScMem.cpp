@@ -54,7 +54,8 @@ Int32 JorvMdrvScGetDescInfo(JorvMdrv_ScHandleObj *handleObj)
     if (0U == n) {
         return TRLX_EFAIL;
     }
-    JORV_assert((NULL != handleObj->inCoreOps->getDescInfo) && (NULL != handleObj->outCoreOps->getDescInfo));
+    JORV_assert((NULL != handleObj->inCoreOps->getDescInfo));
+    JORV_assert((NULL != handleObj->outCoreOps->getDescInfo));
     for (UInt32 i = 0U; i < n; i++) {
         JorvMdrv_ScChObj *o = handleObj->chObjs[i];
         /* A repeated channel's needs are the previous channel's. */

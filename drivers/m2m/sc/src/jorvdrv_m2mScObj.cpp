@@ -72,7 +72,7 @@ JorvMdrv_ScHandleObj *JorvMdrvScFindHandle(Tdrv_Handle handle)
 
 JorvMdrv_ScChObj *JorvMdrvGetCfgChObj(JorvMdrv_ScHandleObj *handleObj, UInt32 index)
 {
-    JORV_assert(index <= handleObj->numChannels);
+    JORV_assert(index < handleObj->numChannels);
     return (JORV_M2M_SC_MODE_PER_CHANNEL == handleObj->mode) ? handleObj->chObjs[index] : handleObj->chObjs[0];
 }
 
