@@ -101,6 +101,9 @@ void initInstance(Jcore_GrpxInstObj *instObj, const Jcore_GrpxInitParams *prm)
     instObj->curMode = (UInt8)JCORE_OPMODE_INVALID;
     instObj->numDescPerReg = JCORE_GRPX_DESC_PER_REGION;
     instObj->grpxReset = FALSE;
+    instObj->errUntold = 0u;
+    instObj->errPrintTick = 0u;
+    instObj->errPrinted = FALSE;
     JORV_assert(prm->maxHandle <= JCORE_GRPX_MAX_HANDLES);
     instObj->numHandle = prm->maxHandle;
     JorvUtils_initPool(&instObj->hObjsPoolParams, instObj->hObjs, JCORE_GRPX_MAX_HANDLES,
@@ -492,7 +495,11 @@ Int32 jcoreGrpxSetParams(const Jcore_GrpxHandleObj *hObj, Jcore_GrpxChObj *chObj
 /* ------------------------------------------------------- error callback */
 
 /* Interrupt context: records the error and prints the pipeline client's
- * status words; the pipeline is not reset. */
+ * status words; the pipeline is not reset. A plane whose every frame
+ * fails raises one a frame: a handler prints at most one a second, with
+ * the count of those left out since. */
+constexpr UInt32 kErrPrintTicks = 1000u;
+
 void jcoreGrpxErrCallback(const UInt32 *event, UInt32 numEvents, Ptr arg)
 {
     (void)event;
@@ -509,6 +516,17 @@ void jcoreGrpxErrCallback(const UInt32 *event, UInt32 numEvents, Ptr arg)
     JorvHal_GrpxIntStatus st = {};
     if (TRLX_SOK != JorvHal_grpxGetIntStatus(instObj->grpxHandle, &st)) {
         return;
+    }
+    const UInt32 now = Clock_getTicks();
+    if ((TRUE == instObj->errPrinted) && ((now - instObj->errPrintTick) < kErrPrintTicks)) {
+        instObj->errUntold++;
+        return;
+    }
+    instObj->errPrinted = TRUE;
+    instObj->errPrintTick = now;
+    if (0u != instObj->errUntold) {
+        JORV_ERRPRINT("%u pipeline errors not printed since the last\n", (unsigned)instObj->errUntold);
+        instObj->errUntold = 0u;
     }
     JORV_ERRPRINT("flush %d, cfgErr %d, eol %d, eof %d\n", (int)st.vpiDataFlushStatus, (int)st.frameCfgErrorInt,
                   (int)st.eolMissingInt, (int)st.eofMissingInt);

@@ -82,6 +82,11 @@ struct Jcore_GrpxInstObj {
     JorvHal_GrpxHandle grpxHandle;
     Jem_Handle demHandle;
     UInt32 grpxReset;
+    /* Pipeline errors since the last one printed, and the tick of that
+     * print: a handler prints at most one error a second. */
+    UInt32 errUntold;
+    UInt32 errPrintTick;
+    UInt32 errPrinted;
     UInt8 ptGrpx;
     UInt8 ptSten;
 };

@@ -973,6 +973,38 @@ TEST_F(GrpxCoreTest, ThePipelineErrorIsRecordedAndItsClientWordsPrinted)
     EXPECT_TRUE(logged("faultyPos 1, regID 3, w(640)xh(120)\n"));
 }
 
+/* A plane whose every frame fails raises an error a frame: the handler
+ * prints one a second, and then how many it left out. */
+TEST_F(GrpxCoreTest, PipelineErrorsArePrintedAtMostOnceASecondWithTheCountLeftOut)
+{
+    const UInt32 words[4] = {(1u << 3) | (3u << 8), 0u, (640u << 16) | 120u, 0u};
+    sim::vpdma().setClientDebug(32u, words);
+    auto lines = [](const std::string &what) {
+        size_t n = 0;
+        const std::string &log = sim::debugLogText();
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+            n++;
+        }
+        return n;
+    };
+    auto raise = [] {
+        sim::intc().raiseWrapperEvent(1u, 16u + JEM_EE_GRPX1);
+        (void)sim::runUntilQuiet();
+        sim::advance(16u); /* a frame period apart */
+    };
+    sim::debugLogClear();
+    for (UInt32 i = 0; i < 30u; i++) {
+        raise();
+    }
+    EXPECT_EQ((UInt32)TRUE, GrpxInstObjects[1].grpxReset);
+    EXPECT_EQ(1u, lines("faultyPos 0, regID 3, w(640)xh(120)\n")) << sim::debugLogText();
+    EXPECT_EQ(1u, lines("flush 1, cfgErr 0, eol 0, eof 0\n"));
+    sim::advance(1000u);
+    raise();
+    EXPECT_EQ(2u, lines("faultyPos 0, regID 3, w(640)xh(120)\n"));
+    EXPECT_EQ(1u, lines("29 pipeline errors not printed since the last\n")) << sim::debugLogText();
+}
+
 /* ------------------------------------------------------------ objects */
 
 TEST_F(GrpxCoreTest, OpenModesHandlesAndThePoolOfFortyEightChannels)

@@ -24,6 +24,7 @@
 #include "drivers/display/src/jorv_dctrlDrv.h"
 #include "drivers/display/src/jorv_dlm.h"
 #include "drivers/m2m/common/src/jorvdrv_m2mMlm.h"
+#include "drivers/m2m/common/src/jorvdrv_m2mReq.h"
 #include "drivers/m2m/dei/src/jorvdrv_m2mDeiDrv.h"
 #include "drivers/m2m/sc/src/jorvdrv_m2mScDrv.h"
 #include "drivers/m2m/nsf/src/jorvdrv_m2mNsfDrv.h"
@@ -269,6 +270,21 @@ Int32 mlmInit(void)
 Int32 mlmDeInit(void)
 {
     return Mlm_deInit(NULL);
+}
+
+/* The memory-to-memory request layer's builder task. */
+Int32 m2mReqInit(void)
+{
+    const Int32 status = JorvMdrv_reqInit();
+    if (TRLX_SOK != status) {
+        failBoth("jorviCommonInit", __LINE__);
+    }
+    return status;
+}
+
+Int32 m2mReqDeInit(void)
+{
+    return JorvMdrv_reqDeInit();
 }
 
 /* ------------------------------------------------------------- drivers */
@@ -771,6 +787,7 @@ constexpr Jorvi_Stage gJorviStages[JORVI_STAGE_MAX] = {
     {"Jem_init", "Jem_deInit", JORVI_GROUP_COMMON, jemInit, jemDeInit, 0u},
     {"JorvDlm_init", "JorvDlm_deInit", JORVI_GROUP_COMMON, dlmInit, dlmDeInit, F_EG},
     {"Mlm_init", "Mlm_deInit", JORVI_GROUP_COMMON, mlmInit, mlmDeInit, F_NR},
+    {"JorvMdrv_reqInit", "JorvMdrv_reqDeInit", JORVI_GROUP_COMMON, m2mReqInit, m2mReqDeInit, F_NR},
 
     {"jorviHalOpen", "jorviHalClose", JORVI_GROUP_DCTRL, halOpenInit, halOpenDeInit, F_DA},
     {"Dc_init", "Dc_deInit", JORVI_GROUP_DCTRL, dctrlInit, dctrlDeInit, F_EG},
@@ -805,7 +822,7 @@ constexpr UInt8 gJorviDeInitOrder[JORVI_STAGE_MAX] = {
 
     JORVI_STAGE_DCTRL, JORVI_STAGE_HAL_OPEN,
 
-    JORVI_STAGE_MLM, JORVI_STAGE_DLM, JORVI_STAGE_JEM, JORVI_STAGE_JRM,
+    JORVI_STAGE_M2M_REQ, JORVI_STAGE_MLM, JORVI_STAGE_DLM, JORVI_STAGE_JEM, JORVI_STAGE_JRM,
 
     JORVI_STAGE_HAL_SC, JORVI_STAGE_HAL_GRPX, JORVI_STAGE_HAL_VPDMA, JORVI_STAGE_HAL_VIP, JORVI_STAGE_HAL_VCOMP,
     JORVI_STAGE_HAL_SDVENC, JORVI_STAGE_HAL_NF, JORVI_STAGE_HAL_HDVENC, JORVI_STAGE_HAL_DEI, JORVI_STAGE_HAL_CSC,

@@ -59,6 +59,7 @@ typedef enum {
     JORVI_STAGE_JEM,
     JORVI_STAGE_DLM,
     JORVI_STAGE_MLM,
+    JORVI_STAGE_M2M_REQ,
     /* display controller */
     JORVI_STAGE_HAL_OPEN,
     JORVI_STAGE_DCTRL,

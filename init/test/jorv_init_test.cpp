@@ -221,7 +221,7 @@ const std::vector<std::string> kInitOrder = {
     "JorvHal_cigInit", "JorvHal_compInit", "JorvHal_cscInit", "JorvHal_deiInit", "JorvHal_hdvencInit",
     "JorvHal_nfInit", "JorvHal_scInit", "JorvHal_sdvencInit", "JorvHal_vcompInit", "JorvHal_vipInit",
     "JorvHal_grpxInit",
-    "Jrm_init", "Jem_init", "JorvDlm_init", "Mlm_init",
+    "Jrm_init", "Jem_init", "JorvDlm_init", "Mlm_init", "JorvMdrv_reqInit",
     "jorviHalOpen", "Dc_init",
     "Jcore_vipResInit", "Jcore_deiInit", "Jcore_dwpInit", "Jcore_vipInit", "Jcore_bpInit", "Jcore_secInit",
     "Jcore_swpInit", "Jcore_grpxInit",
@@ -234,7 +234,7 @@ const std::vector<std::string> kDeInitOrder = {
     "Jcore_deiDeInit", "Jcore_dwpDeInit", "Jcore_vipDeInit", "Jcore_bpDeInit", "Jcore_secDeInit",
     "Jcore_swpDeInit", "Jcore_grpxDeInit", "Jcore_vipResDeInit",
     "Dc_deInit", "jorviHalClose",
-    "Mlm_deInit", "JorvDlm_deInit", "Jem_deInit", "Jrm_deInit",
+    "JorvMdrv_reqDeInit", "Mlm_deInit", "JorvDlm_deInit", "Jem_deInit", "Jrm_deInit",
     /* scaler, graphics, window splitter; then the modules that hold nothing */
     "JorvHal_scDeInit", "JorvHal_grpxDeInit", "JorvHal_mosaicDeInit", "-", "-", "-", "-", "-", "-", "-", "-", "-",
     "-", "-", "-",
@@ -577,44 +577,52 @@ const FailureCase kFailures[] = {
      "jorviCommonInit: Error @ line"},
     {"display list manager's pool lock", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 8); }, noop,
      "jorviCommonInit: Error @ line"},
-    {"list manager's lock", JORVI_STAGE_MLM, [] { sim::failNth(sim::Resource::Semaphore, 9); }, noop,
+    {"display list manager's period semaphore", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Semaphore, 9); },
+     noop, "jorviCommonInit: Error @ line"},
+    {"display list manager's period task", JORVI_STAGE_DLM, [] { sim::failNth(sim::Resource::Task, 1); }, noop,
      "jorviCommonInit: Error @ line"},
-    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 12); }, noop,
+    {"list manager's lock", JORVI_STAGE_MLM, [] { sim::failNth(sim::Resource::Semaphore, 10); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"memory-to-memory builder's semaphore", JORVI_STAGE_M2M_REQ, [] { sim::failNth(sim::Resource::Semaphore, 11); },
+     noop, "jorviCommonInit: Error @ line"},
+    {"memory-to-memory builder task", JORVI_STAGE_M2M_REQ, [] { sim::failNth(sim::Resource::Task, 2); }, noop,
+     "jorviCommonInit: Error @ line"},
+    {"VIP allocator's semaphore", JORVI_STAGE_CORE_VIPRES, [] { sim::failNth(sim::Resource::Semaphore, 14); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 13); }, noop,
+    {"deinterlacer core's semaphore", JORVI_STAGE_CORE_DEI, [] { sim::failNth(sim::Resource::Semaphore, 15); }, noop,
      "jorviCoreInit: Error @ line"},
     {"deinterlacer write-back core's semaphore", JORVI_STAGE_CORE_DWP,
-     [] { sim::failNth(sim::Resource::Semaphore, 14); }, noop, "jorviCoreInit: Error @ line"},
-    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 15); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 16); }, noop, "jorviCoreInit: Error @ line"},
+    {"VIP core's semaphore", JORVI_STAGE_CORE_VIP, [] { sim::failNth(sim::Resource::Semaphore, 17); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 16); }, noop,
+    {"bypass core's semaphore", JORVI_STAGE_CORE_BP, [] { sim::failNth(sim::Resource::Semaphore, 18); }, noop,
      "jorviCoreInit: Error @ line"},
-    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 17); },
+    {"secondary path core's semaphore", JORVI_STAGE_CORE_SEC, [] { sim::failNth(sim::Resource::Semaphore, 19); },
      noop, "jorviCoreInit: Error @ line"},
-    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 18); },
+    {"scaler write-back core's semaphore", JORVI_STAGE_CORE_SWP, [] { sim::failNth(sim::Resource::Semaphore, 20); },
      noop, "jorviCoreInit: Error @ line"},
-    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 19); }, noop,
+    {"graphics core's semaphore", JORVI_STAGE_CORE_GRPX, [] { sim::failNth(sim::Resource::Semaphore, 21); }, noop,
      "jorviCoreInit: Error @ line"},
     {"video display driver's last instance lock", JORVI_STAGE_DRV_DISPLAY,
-     [] { sim::failNth(sim::Resource::Semaphore, 23); }, noop, "jorviDriverInit: Error @ line"},
-    {"scaler's driver lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 24); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 25); }, noop, "jorviDriverInit: Error @ line"},
+    {"scaler's driver lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 26); }, noop,
      "jorviDriverInit: Error @ line"},
-    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 26); }, noop,
+    {"scaler's instance lock", JORVI_STAGE_DRV_M2M_SC, [] { sim::failNth(sim::Resource::Semaphore, 28); }, noop,
      "jorviDriverInit: Error @ line"},
     {"deinterlacer driver's third instance", JORVI_STAGE_DRV_M2M_DEI,
-     [] { sim::failNth(sim::Resource::Semaphore, 32); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 34); }, noop, "jorviDriverInit: Error @ line"},
     {"capture driver's first instance lock", JORVI_STAGE_DRV_CAPTURE,
-     [] { sim::failNth(sim::Resource::Semaphore, 36); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 38); }, noop, "jorviDriverInit: Error @ line"},
     {"capture list manager's completion semaphore", JORVI_STAGE_DRV_CAPTURE,
-     [] { sim::failNth(sim::Resource::Semaphore, 41); }, noop, "jorviDriverInit: Error @ line"},
-    {"capture driver's list task", JORVI_STAGE_DRV_CAPTURE, [] { sim::failNth(sim::Resource::Task, 1); }, noop,
+     [] { sim::failNth(sim::Resource::Semaphore, 43); }, noop, "jorviDriverInit: Error @ line"},
+    {"capture driver's list task", JORVI_STAGE_DRV_CAPTURE, [] { sim::failNth(sim::Resource::Task, 3); }, noop,
      "jorviDriverInit: Error @ line"},
     /* After the capture driver's seven. */
-    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 43); }, noop,
+    {"noise filter's lock", JORVI_STAGE_DRV_NSF, [] { sim::failNth(sim::Resource::Semaphore, 45); }, noop,
      "jorviDriverInit: Error @ line"},
     /* The graphics display driver's three instance locks come last. */
     {"graphics display driver's second instance lock", JORVI_STAGE_DRV_GRPX_DISPLAY,
-     [] { sim::failNth(sim::Resource::Semaphore, 45); }, noop, "jorviDriverInit: Error @ line"},
+     [] { sim::failNth(sim::Resource::Semaphore, 47); }, noop, "jorviDriverInit: Error @ line"},
 };
 
 class FailureTest : public JorvInitTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -812,15 +820,16 @@ TEST_F(JorvInitTest, DeInitReleasesEverythingAndASecondInitMatchesTheFirst)
     ASSERT_EQ(TRLX_SOK, runJorvInit());
     const Holdings first = holdings();
     /* utilities, window splitter, resource and event managers; the display
-     * list manager's three list semaphores and pool lock; the list manager's
-     * lock; the display controller's two; VIP allocator and core, six more
+     * list manager's three list semaphores, pool lock and period-task wake-up; the list manager's
+     * lock; the memory-to-memory builder's wake-up; the display controller's two; VIP allocator and core, six more
      * cores; the video display driver's four instances; the scaler's driver
      * lock and five instance locks; the deinterlacer driver's six instances; the capture
      * driver's four instance locks, list-manager lock, list-completion wake-up and
      * list-task wake-up;
      * the noise filter's lock; the graphics display driver's three instance
      * locks */
-    EXPECT_EQ(46u, first.semaphores);
+    EXPECT_EQ(48u, first.semaphores);
+    EXPECT_EQ(3u, first.tasks);       /* the display period task, the memory-to-memory builder, the capture list task */
     EXPECT_EQ(1u, first.hwis);        /* the event manager's line */
     EXPECT_EQ(26u, first.halHandles); /* every slot but CSC 2, which is never opened */
     EXPECT_TRUE(first.haveDescHeap);

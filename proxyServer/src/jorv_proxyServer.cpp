@@ -66,6 +66,16 @@ struct DriverRecords {
 };
 DriverRecords gPSrvDriverRecords[JORV_PSRV_NUM_CMD_TASKS];
 
+/* Notified records not in host memory (a host may send them at will):
+ * their address and event, noted by the notify callback and told by its
+ * task. */
+JORV_PSrvNotes_t gPSrvBadRecords[JORV_PSRV_NUM_CMD_TASKS];
+
+JORV_PSrvNotes_t *badRecordsOf(const JORV_PSrvTaskObject_t *obj)
+{
+    return &gPSrvBadRecords[obj->taskInstance % JORV_PSRV_NUM_CMD_TASKS];
+}
+
 void ntyCbCtrl(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 void ntyCbGeneric(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload);
 
@@ -409,8 +419,10 @@ void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 p
     JORV_PSrvCommandStruc rec;
     Jorv_hostCommandArrives();
     if (TRLX_SOK != Jorv_hostReadRec(&rec, host)) {
-        PS_PRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
-                 static_cast<unsigned>(payload), static_cast<unsigned>(eventId));
+        /* Told by the task: one wake-up until it has. */
+        if (TRUE == psrvNote(badRecordsOf(obj), payload, eventId)) {
+            Semaphore_post(obj->tSem);
+        }
         return;
     }
     rec.tandrlProcId = procId;
@@ -465,16 +477,31 @@ JORV_PSrvQueuedCmd_t *nextRecord(JORV_PSrvTaskObject_t *obj, Bool isCtrl)
     for (;;) {
         if (!Semaphore_pend(obj->tSem, TARNOS_WAIT_FOREVER)) {
             if (isCtrl) {
-                PS_PRINT("PS : sem take - timed out\n");
-                PS_PRINT("PS : Going back to wait\n");
+                JORV_ERRPRINT("PS : sem take - timed out\n");
+                JORV_ERRPRINT("PS : Going back to wait\n");
             }
+            continue;
+        }
+        /* A wake-up for notified records that were not in host memory. */
+        UInt32 w[JORV_PSRV_NOTES][2];
+        UInt32 untold = 0U;
+        const UInt32 n = psrvTakeNotes(badRecordsOf(obj), w, &untold);
+        for (UInt32 i = 0U; i < n; i++) {
+            JORV_ERRPRINT("PS : EBADARGS: record 0x%08x on event %u is not in shared memory, ignored\n",
+                          static_cast<unsigned>(w[i][0]), static_cast<unsigned>(w[i][1]));
+        }
+        if (0U != untold) {
+            JORV_ERRPRINT("PS : EBADARGS: %u more notified records not in shared memory, ignored\n",
+                          static_cast<unsigned>(untold));
+        }
+        if ((0U != n) || (0U != untold)) {
             continue;
         }
         Ptr entry = NULL;
         if ((0 != JorvUtils_queGet(obj->cmdQHndl, &entry, 1U, JORVUTILS_QUE_NO_WAIT)) || (NULL == entry)) {
-            PS_PRINT("PS : Some one woke us up \n");
-            PS_PRINT("PS : no command available\n");
-            PS_PRINT("PS : Ignoring\n");
+            JORV_ERRPRINT("PS : Some one woke us up \n");
+            JORV_ERRPRINT("PS : no command available\n");
+            JORV_ERRPRINT("PS : Ignoring\n");
             continue;
         }
         return static_cast<JORV_PSrvQueuedCmd_t *>(entry);
@@ -545,33 +572,33 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
                               {blk.createArgs, createArgsSize},
                               {cbParams, static_cast<UInt32>(sizeof(TRLX_CbParams))}};
     if (rangesOverlap(read, static_cast<UInt32>(sizeof(read) / sizeof(read[0])))) {
-        PS_PRINT("PS : EBADARGS: create records overlap each other or their block\n");
+        JORV_ERRPRINT("PS : EBADARGS: create records overlap each other or their block\n");
         createRefused(hostBlk, hostOk(blk.createStatusArgs, createStatusSize) ? blk.createStatusArgs : NULL,
                       TRLX_EBADARGS);
         return;
     }
     RecordCopy status = {};
     if (!copyIn(&status, blk.createStatusArgs, createStatusSize, recs.status, recs.statusAsRead)) {
-        PS_PRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n",
-                 addrOf(blk.createStatusArgs));
+        JORV_ERRPRINT("PS : EBADARGS: create status record 0x%08x is not in shared memory\n",
+                      addrOf(blk.createStatusArgs));
         createRefused(hostBlk, NULL, TRLX_EBADARGS);
         return;
     }
     Ptr statusRec = blk.createStatusArgs;
 
     if (procId >= JORV_PSRV_MAX_NO_OF_CORES) {
-        PS_PRINT("PS : EBADARGS: create from processor %u\n", static_cast<unsigned>(procId));
+        JORV_ERRPRINT("PS : EBADARGS: create from processor %u\n", static_cast<unsigned>(procId));
         createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
     if ((hostTaskInstance <= JORV_TRLX_TASK_TYPE_LOWER_GUARD) || (hostTaskInstance >= JORV_TRLX_TASK_TYPE_UPPER_GUARD)) {
-        PS_PRINT("PS : EBADARGS: host task instance %u is not 1 to 4\n", static_cast<unsigned>(hostTaskInstance));
+        JORV_ERRPRINT("PS : EBADARGS: host task instance %u is not 1 to 4\n", static_cast<unsigned>(hostTaskInstance));
         createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
     RecordCopy args = {};
     if (!copyIn(&args, blk.createArgs, createArgsSize, recs.args, recs.argsAsRead)) {
-        PS_PRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(blk.createArgs));
+        JORV_ERRPRINT("PS : EBADARGS: create argument record 0x%08x is not in shared memory\n", addrOf(blk.createArgs));
         createRefused(hostBlk, statusRec, TRLX_EBADARGS);
         return;
     }
@@ -581,7 +608,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     if (withCb) {
         if ((TRLX_SOK != Jorv_hostReadRec(&hostCb, cbParams)) || !hostOk(ioReqCb, sizeof(JORV_PSrvCallback)) ||
             !hostOk(errCb, sizeof(JORV_PSrvErrorCallback))) {
-            PS_PRINT("PS : EBADARGS: cbParams needs both callback records in shared memory\n");
+            JORV_ERRPRINT("PS : EBADARGS: cbParams needs both callback records in shared memory\n");
             createRefused(hostBlk, statusRec, TRLX_EBADARGS);
             return;
         }
@@ -590,8 +617,8 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     UInt32 pool = 0U;
     UInt32 idx = 0U;
     if (!allocTandrlNtyNumber(procId, &pool, &idx)) {
-        PS_PRINT("PS : No more notification numbers\n");
-        PS_PRINT("PS : cmd from core\n");
+        JORV_ERRPRINT("PS : No more notification numbers\n");
+        JORV_ERRPRINT("PS : cmd from core\n");
         createRefused(hostBlk, statusRec, TRLX_EALLOC);
         return;
     }
@@ -603,7 +630,7 @@ void psCreate(const JORV_PSrvTrlxCreateParams &blk, Ptr hostBlk, UInt32 procId, 
     if (Notify_registerEvent(static_cast<UInt16>(procId), JORV_PSRV_LINE_ID, ntyNo, ntyCbGeneric,
                              reinterpret_cast<UArg>(taskObj)) < 0) {
         deallocTandrlNtyNumber(procId, ntyNo);
-        PS_PRINT("PS : Error - Could not register\n");
+        JORV_ERRPRINT("PS : Error - Could not register\n");
         createRefused(hostBlk, statusRec, TRLX_EALLOC);
         return;
     }
@@ -661,7 +688,7 @@ void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
     BlockCopy blk;
     UInt32 code = 0U;
     if (!readBlockHead(arg, &blk, &code)) {
-        PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
+        JORV_ERRPRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
         answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
@@ -671,7 +698,7 @@ void psControlRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
         return; /* not a control-event command: nothing is done or written */
     }
     if (!readBlockRest(arg, &blk, code)) {
-        PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
+        JORV_ERRPRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(arg));
         answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
@@ -720,8 +747,8 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
     RecordCopy deleteArgs = {};
     if (rangesOverlap(read, 2U) ||
         !copyIn(&deleteArgs, blk.deleteArgs, sizeof(UInt32), recs.args, recs.argsAsRead)) {
-        PS_PRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory, or overlaps its block\n",
-                 addrOf(blk.deleteArgs));
+        JORV_ERRPRINT("PS : EBADARGS: delete argument record 0x%08x is not in shared memory, or overlaps its block\n",
+                      addrOf(blk.deleteArgs));
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
@@ -731,7 +758,7 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
     Bool closing = FALSE;
     JORV_PSrvChannelObj_t *ch = claimChannel(handle, &closing);
     if (closing) {
-        PS_PRINT("PS : EBADARGS: handle 0x%08x is being deleted\n", addrOf(handle));
+        JORV_ERRPRINT("PS : EBADARGS: handle 0x%08x is being deleted\n", addrOf(handle));
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
@@ -749,7 +776,7 @@ void psDelete(const JORV_PSrvTrlxDeleteParams &blk, Ptr hostBlk, DriverRecords &
                                         reinterpret_cast<UArg>(ch->taskObj))) {
             deallocTandrlNtyNumber(ch->procId, ch->ntyNo);
         } else {
-            PS_PRINT("PS : Error - Could not unregister event %u\n", static_cast<unsigned>(ch->ntyNo));
+            JORV_ERRPRINT("PS : Error - Could not unregister event %u\n", static_cast<unsigned>(ch->ntyNo));
             status = TRLX_EFAIL;
         }
     }
@@ -773,8 +800,8 @@ void psControl(const JORV_PSrvTrlxControlParams &blk, Ptr hostBlk, DriverRecords
                               {byValue ? NULL : blk.cmdArgs, argsSize}};
     if (rangesOverlap(read, 3U) || (!byValue && !copyIn(&args, blk.cmdArgs, argsSize, recs.args, recs.argsAsRead)) ||
         !copyIn(&status, blk.cmdStatusArgs, statusSize, recs.status, recs.statusAsRead)) {
-        PS_PRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory, or overlap\n", addrOf(blk.cmdArgs),
-                 addrOf(blk.cmdStatusArgs));
+        JORV_ERRPRINT("PS : EBADARGS: control records 0x%08x / 0x%08x are not in shared memory, or overlap\n", addrOf(blk.cmdArgs),
+                      addrOf(blk.cmdStatusArgs));
         answerBlock(hostBlk, TRLX_EBADARGS);
         return;
     }
@@ -799,7 +826,7 @@ Bool blockInArray(Ptr block, UInt32 size, const HostRange *array)
     if (!rangesOverlap(r, 2U)) {
         return FALSE;
     }
-    PS_PRINT("PS : EBADARGS: argument block 0x%08x lies in its composite array\n", addrOf(block));
+    JORV_ERRPRINT("PS : EBADARGS: argument block 0x%08x lies in its composite array\n", addrOf(block));
     return TRUE;
 }
 
@@ -818,7 +845,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
         return FALSE;
     }
     if (!readBlockHead(block, &blk, &code)) {
-        PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
+        JORV_ERRPRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         return FALSE;
     }
     if ((code < JORV_TRLX_DELETE) || (code > JORV_TRLX_GET_PROCESSED_FRAMES)) {
@@ -829,7 +856,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
         return FALSE;
     }
     if (!readBlockRest(block, &blk, code)) {
-        PS_PRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
+        JORV_ERRPRINT("PS : EBADARGS: argument block 0x%08x is not in shared memory\n", addrOf(block));
         answerBlock(block, TRLX_EBADARGS);
         return TRUE;
     }
@@ -847,7 +874,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
          * itself, after this check of the address. */
         const JORV_PSrvTrlxDequeueParams &b = blk.dequeue;
         if (!Jorv_hostOptPtrIsValid(b.frameList, sizeof(TRLX_FrameList))) {
-            PS_PRINT("PS : EBADARGS: frame list 0x%08x is not in shared memory\n", addrOf(b.frameList));
+            JORV_ERRPRINT("PS : EBADARGS: frame list 0x%08x is not in shared memory\n", addrOf(b.frameList));
             answerBlock(block, TRLX_EBADARGS);
             break;
         }
@@ -859,7 +886,7 @@ Bool psCallTrlxApi(Ptr block, DriverRecords &recs, const HostRange *array)
     default: { /* JORV_TRLX_PROCESS_FRAMES, JORV_TRLX_GET_PROCESSED_FRAMES */
         const JORV_PSrvTrlxGetProcessedFramesParams &b = blk.processed;
         if (!Jorv_hostOptPtrIsValid(b.processList, sizeof(TRLX_ProcessList))) {
-            PS_PRINT("PS : EBADARGS: process list 0x%08x is not in shared memory\n", addrOf(b.processList));
+            JORV_ERRPRINT("PS : EBADARGS: process list 0x%08x is not in shared memory\n", addrOf(b.processList));
             answerBlock(block, TRLX_EBADARGS);
             break;
         }
@@ -893,15 +920,15 @@ void psGenericRecord(const JORV_PSrvQueuedCmd_t &q, DriverRecords &recs)
      * whole array must be shared memory before any block runs. */
     const UInt32 noOfCommands = rec.noOfCommands;
     if (noOfCommands >= JORV_PSRV_MAX_COMPOSITE_ENTRIES) {
-        PS_PRINT("PS : EBADARGS: composite record of %u blocks, at most %u\n",
-                 static_cast<unsigned>(noOfCommands), static_cast<unsigned>(JORV_PSRV_MAX_COMPOSITE_ENTRIES - 1U));
+        JORV_ERRPRINT("PS : EBADARGS: composite record of %u blocks, at most %u\n",
+                      static_cast<unsigned>(noOfCommands), static_cast<unsigned>(JORV_PSRV_MAX_COMPOSITE_ENTRIES - 1U));
         answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
     const UInt32 entries = noOfCommands + 1U;
     if (!hostOk(arr, entries * static_cast<UInt32>(sizeof(Ptr)))) {
-        PS_PRINT("PS : EBADARGS: composite array 0x%08x of %u entries is not in shared memory\n", addrOf(arr),
-                 static_cast<unsigned>(entries));
+        JORV_ERRPRINT("PS : EBADARGS: composite array 0x%08x of %u entries is not in shared memory\n", addrOf(arr),
+                      static_cast<unsigned>(entries));
         answerRecord(q.host, TRLX_EBADARGS);
         return;
     }
@@ -957,33 +984,33 @@ void relayTask(UArg arg0, UArg arg1)
 Int32 validate(const JORV_PSrvInitParams *p)
 {
     if ((p->tandrlNoOfCores < 1U) || (p->tandrlNoOfCores >= JORV_PSRV_MAX_NO_OF_CORES)) {
-        PS_PRINT("PS : Error -Incorrect number of cores\n");
+        JORV_ERRPRINT("PS : Error -Incorrect number of cores\n");
         return TRLX_EBADARGS;
     }
     for (UInt32 i = 0U; i < p->tandrlNoOfCores; i++) {
         const UInt32 n = p->tandrlNoOfNtyEvt[i];
         if ((n < 1U) || (n >= JORV_PSRV_MAX_NO_NOTIFY)) {
-            PS_PRINT("PS : Error - No of notify event \n");
-            PS_PRINT("PS : should be between 1 and \n");
-            PS_PRINT("PS : JORV_PSRV_MAX_NO_NOTIFY \n");
-            PS_PRINT("PS : for core %d\n", static_cast<int>(i));
+            JORV_ERRPRINT("PS : Error - No of notify event \n");
+            JORV_ERRPRINT("PS : should be between 1 and \n");
+            JORV_ERRPRINT("PS : JORV_PSRV_MAX_NO_NOTIFY \n");
+            JORV_ERRPRINT("PS : for core %d\n", static_cast<int>(i));
             return TRLX_EBADARGS;
         }
         for (UInt32 j = 0U; j < n; j++) {
             if (p->tandrlNtyEvtNo[i][j] == p->resTandrlNtyNo[i]) {
-                PS_PRINT("PS : Error - Reserved event \n");
-                PS_PRINT("PS : given as an event to be\n");
-                PS_PRINT("PS : allocated for client \n");
-                PS_PRINT("PS : from core %d\n", static_cast<int>(i));
+                JORV_ERRPRINT("PS : Error - Reserved event \n");
+                JORV_ERRPRINT("PS : given as an event to be\n");
+                JORV_ERRPRINT("PS : allocated for client \n");
+                JORV_ERRPRINT("PS : from core %d\n", static_cast<int>(i));
                 return TRLX_EBADARGS;
             }
         }
     }
     for (UInt32 k = 0U; k < JORV_PSRV_NUM_CMD_TASKS; k++) {
         if (p->taskPriority[k] >= p->completionCbTaskPri) {
-            PS_PRINT("PS : Error - Completion Tasks \n");
-            PS_PRINT("priority is <= one/more of task\n");
-            PS_PRINT("that process TLRV commands\n");
+            JORV_ERRPRINT("PS : Error - Completion Tasks \n");
+            JORV_ERRPRINT("priority is <= one/more of task\n");
+            JORV_ERRPRINT("that process TLRV commands\n");
             return TRLX_EBADARGS;
         }
     }
@@ -995,14 +1022,14 @@ Semaphore_Handle createDrainedSem(UInt32 n)
 {
     Semaphore_Handle sem = Semaphore_create(static_cast<Int32>(n), NULL);
     if (NULL == sem) {
-        PS_PRINT("PS : Error - Could not acquire\n");
-        PS_PRINT("PS : counting semaphore\n");
+        JORV_ERRPRINT("PS : Error - Could not acquire\n");
+        JORV_ERRPRINT("PS : counting semaphore\n");
         return NULL;
     }
     for (UInt32 i = 0U; i < n; i++) {
         if (!Semaphore_pend(sem, kSemDrainTimeout)) {
-            PS_PRINT("PS : Error - Could not take\n");
-            PS_PRINT("semaphore for handle %d\n", static_cast<int>(Jorv_ptrToAddr(sem)));
+            JORV_ERRPRINT("PS : Error - Could not take\n");
+            JORV_ERRPRINT("semaphore for handle %d\n", static_cast<int>(Jorv_ptrToAddr(sem)));
             break;
         }
     }
@@ -1022,7 +1049,7 @@ Int32 createServerTask(JORV_PSrvTaskObject_t *obj, UInt32 instance, UInt32 depth
     }
     if (NULL != qSpace) {
         if (0 != JorvUtils_queCreate(&obj->spaceHolder4QHnld, depth, qSpace, 0U)) {
-            PS_PRINT("PS : Error - Create Q for %d\n", static_cast<int>(instance));
+            JORV_ERRPRINT("PS : Error - Create Q for %d\n", static_cast<int>(instance));
             return TRLX_EALLOC;
         }
         obj->cmdQHndl = &obj->spaceHolder4QHnld;
@@ -1039,9 +1066,9 @@ Int32 createServerTask(JORV_PSrvTaskObject_t *obj, UInt32 instance, UInt32 depth
     obj->taskOwnHndl = Task_create(body, &tp);
     if (NULL == obj->taskOwnHndl) {
         if (JORV_PSRV_RELAY_TASK_INSTANCE == instance) {
-            PS_PRINT("PS : Error -Create Task for completion task\n");
+            JORV_ERRPRINT("PS : Error -Create Task for completion task\n");
         } else {
-            PS_PRINT("PS : Error -Create Task for %d\n", static_cast<int>(instance));
+            JORV_ERRPRINT("PS : Error -Create Task for %d\n", static_cast<int>(instance));
         }
         return TRLX_EALLOC;
     }
@@ -1084,10 +1111,10 @@ Int32 initTandrlNtyShm(const JORV_PSrvInitParams *p)
         const UInt32 event = p->resTandrlNtyNo[i];
         if (Notify_registerEvent(procId, JORV_PSRV_LINE_ID, event, ntyCbCtrl, reinterpret_cast<UArg>(&gPSrvTaskObjInstances[0])) <
             0) {
-            PS_PRINT("PS : Error - Could not attach\n");
-            PS_PRINT("PS : handler event %d for core %d\n", static_cast<int>(event), static_cast<int>(i));
-            PS_PRINT("PS : Error - Could not register a cb\n");
-            PS_PRINT("PS : rsvd event no for core %d\n", static_cast<int>(i));
+            JORV_ERRPRINT("PS : Error - Could not attach\n");
+            JORV_ERRPRINT("PS : handler event %d for core %d\n", static_cast<int>(event), static_cast<int>(i));
+            JORV_ERRPRINT("PS : Error - Could not register a cb\n");
+            JORV_ERRPRINT("PS : rsvd event no for core %d\n", static_cast<int>(i));
             for (UInt32 k = i; k > 0U; k--) {
                 (void)Notify_unregisterEvent(gPSrvCtrlProcId[k - 1U], JORV_PSRV_LINE_ID, gPSrvCtrlEvent[k - 1U], ntyCbCtrl,
                                              reinterpret_cast<UArg>(&gPSrvTaskObjInstances[0]));
@@ -1108,12 +1135,12 @@ Int32 initTandrlNtyShm(const JORV_PSrvInitParams *p)
 Int32 JORV_PSrvInit(const JORV_PSrvInitParams *initParams)
 {
     if (NULL == initParams) {
-        PS_PRINT("PS : EBADARGS: NULL set-up record\n");
+        JORV_ERRPRINT("PS : EBADARGS: NULL set-up record\n");
         return TRLX_EBADARGS;
     }
     const Int32 valid = validate(initParams);
     if (1U == state) {
-        PS_PRINT("PS :Error - PS is already initialized\n");
+        JORV_ERRPRINT("PS :Error - PS is already initialized\n");
         return valid;
     }
     if (TRLX_SOK != valid) {
@@ -1130,6 +1157,7 @@ Int32 JORV_PSrvInit(const JORV_PSrvInitParams *initParams)
     memset(gPSrvTaskStartOrder, 0, sizeof(gPSrvTaskStartOrder));
     gPSrvTaskStartCount = 0U;
     gPSrvLostCompletions = 0U;
+    memset(gPSrvBadRecords, 0, sizeof(gPSrvBadRecords));
 
     Int32 status = TRLX_SOK;
     for (UInt32 k = 0U; (k < JORV_PSRV_NUM_CMD_TASKS) && (TRLX_SOK == status); k++) {
@@ -1140,7 +1168,7 @@ Int32 JORV_PSrvInit(const JORV_PSrvInitParams *initParams)
 
     gPSrvGuardNtyNo4AllCores = Semaphore_create(1, NULL);
     if (NULL == gPSrvGuardNtyNo4AllCores) {
-        PS_PRINT("PS : Error -Could not acquire sem\n");
+        JORV_ERRPRINT("PS : Error -Could not acquire sem\n");
         status = TRLX_EALLOC;
     }
 

@@ -100,10 +100,29 @@ extern UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 /* ------------------------------------------------ between the sources */
 
 /* Every message of the server carries the location of its call. */
-#define PS_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 /* The notify line every event of the server goes on. */
 #define JORV_PSRV_LINE_ID (0U)
+
+/* Events a host can cause at will, noted where nothing may print (a notify
+ * callback, a driver's handler) for a task to tell, one line each: two
+ * words a line, oldest first; past the ring they are only counted (untold).
+ * Noted and taken with interrupts masked. */
+#define JORV_PSRV_NOTES (16U)
+typedef struct {
+    UInt32 words[JORV_PSRV_NOTES][2];
+    UInt32 head;
+    UInt32 count;
+    UInt32 untold;
+} JORV_PSrvNotes_t;
+
+/* Notes (w0, w1); TRUE when there was nothing to tell before (the task
+ * needs a wake-up). */
+Bool psrvNote(JORV_PSrvNotes_t *notes, UInt32 w0, UInt32 w1);
+/* Takes every note at once, oldest first into words, and how many found
+ * the ring full (*untold); the result is the count taken. One take empties
+ * the notes the wake-up was posted for. */
+UInt32 psrvTakeNotes(JORV_PSrvNotes_t *notes, UInt32 words[JORV_PSRV_NOTES][2], UInt32 *untold);
 
 /* Records the first run of a server task in gPSrvTaskStartOrder. */
 void psrvNoteTaskStart(const JORV_PSrvTaskObject_t *obj);

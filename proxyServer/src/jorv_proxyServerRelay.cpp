@@ -30,6 +30,10 @@ RelayList gRelayParked;
  * once a tick until it has sent or parked them again. */
 Bool gRelayPollParked;
 
+/* Completions lost to a full queue (often in a handler): the event and the
+ * count of losses then, told by the relay task. */
+JORV_PSrvNotes_t gLostNotes;
+
 void relayPush(RelayList *l, JORV_PSrvChannelObj_t *ch)
 {
     ch->relayNext = NULL;
@@ -56,6 +60,37 @@ JORV_PSrvChannelObj_t *relayPop(RelayList *l)
 
 } // namespace
 
+Bool psrvNote(JORV_PSrvNotes_t *notes, UInt32 w0, UInt32 w1)
+{
+    Tarnos_MaskLock mask;
+    const Bool first = ((0U == notes->count) && (0U == notes->untold)) ? TRUE : FALSE;
+    if (notes->count < JORV_PSRV_NOTES) {
+        UInt32 *w = notes->words[(notes->head + notes->count) % JORV_PSRV_NOTES];
+        w[0] = w0;
+        w[1] = w1;
+        notes->count++;
+    } else {
+        notes->untold++;
+    }
+    return first;
+}
+
+UInt32 psrvTakeNotes(JORV_PSrvNotes_t *notes, UInt32 words[JORV_PSRV_NOTES][2], UInt32 *untold)
+{
+    Tarnos_MaskLock mask;
+    const UInt32 n = notes->count;
+    for (UInt32 i = 0U; i < n; i++) {
+        const UInt32 *w = notes->words[(notes->head + i) % JORV_PSRV_NOTES];
+        words[i][0] = w[0];
+        words[i][1] = w[1];
+    }
+    *untold = notes->untold;
+    notes->head = 0U;
+    notes->count = 0U;
+    notes->untold = 0U;
+    return n;
+}
+
 /* From the drivers, in interrupt or task context. A number waits only for
  * its own host: each has its own bound, and one whose host does not clear
  * its events never holds back another's completions. */
@@ -64,28 +99,27 @@ Int32 psrvCompletionCb(TRLX_Handle handle, Ptr appData, Ptr reserved)
     (void)handle;
     (void)reserved;
     JORV_PSrvChannelObj_t *ch = static_cast<JORV_PSrvChannelObj_t *>(appData);
-    Bool accepted = FALSE;
     Bool wake = FALSE;
-    if (NULL != ch) {
+    {
         Tarnos_MaskLock mask;
-        if (ch->relayQueued < JORV_PSRV_CB_Q_DEPTH) {
+        if ((NULL != ch) && (ch->relayQueued < JORV_PSRV_CB_Q_DEPTH)) {
             ch->relayQueued++;
-            accepted = TRUE;
             if (JORV_PSRV_RELAY_IDLE == ch->relayState) {
                 ch->relayState = JORV_PSRV_RELAY_READY;
                 relayPush(&gRelayReady, ch);
                 wake = TRUE;
             }
+        } else {
+            /* Told by the relay task: a host that never takes its events
+             * makes no handler print. */
+            const UInt32 lost = gPSrvLostCompletions + 1U;
+            gPSrvLostCompletions = lost;
+            (void)psrvNote(&gLostNotes, (NULL != ch) ? ch->ntyNo : 0U, lost);
+            wake = TRUE;
         }
     }
     if (wake) {
         Semaphore_post(gPSrvNtfyClientTaskObj.tSem);
-    }
-    if (!accepted) {
-        const UInt32 lost = gPSrvLostCompletions + 1U;
-        gPSrvLostCompletions = lost;
-        PS_PRINT("PS : Error - completion queue full, completion on event %u lost (%u lost)\n",
-                 (NULL != ch) ? static_cast<unsigned>(ch->ntyNo) : 0U, static_cast<unsigned>(lost));
     }
     return 0;
 }
@@ -112,8 +146,8 @@ void parkEntry(JORV_PSrvChannelObj_t *ch)
         relayPush(&gRelayParked, ch);
     }
     if (Notify_watchClear(static_cast<UInt16>(ch->procId), JORV_PSRV_LINE_ID, ch->ntyNo, gPSrvNtfyClientTaskObj.tSem) < 0) {
-        PS_PRINT("PS : Error - no clear watch on event %u, looking again every tick\n",
-                 static_cast<unsigned>(ch->ntyNo));
+        JORV_ERRPRINT("PS : Error - no clear watch on event %u, looking again every tick\n",
+                      static_cast<unsigned>(ch->ntyNo));
         Tarnos_MaskLock mask;
         gRelayPollParked = TRUE;
     }
@@ -152,12 +186,12 @@ void relayEntry(JORV_PSrvChannelObj_t *ch)
             }
         }
         if (stale) {
-            PS_PRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
+            JORV_ERRPRINT("PS : completion of a deleted channel on event %u dropped\n", static_cast<unsigned>(ntyNo));
             continue;
         }
         if (0U == payload) {
-            PS_PRINT("PS : Error - completion on event %u without a callback record, dropped\n",
-                     static_cast<unsigned>(ntyNo));
+            JORV_ERRPRINT("PS : Error - completion on event %u without a callback record, dropped\n",
+                          static_cast<unsigned>(ntyNo));
             continue;
         }
         const Int32 st = Notify_sendEvent(static_cast<UInt16>(procId), JORV_PSRV_LINE_ID, ntyNo, payload, FALSE);
@@ -175,18 +209,35 @@ void relayEntry(JORV_PSrvChannelObj_t *ch)
             }
         }
         if (st < 0) {
-            PS_PRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
-                     static_cast<unsigned>(ntyNo), static_cast<int>(st));
+            JORV_ERRPRINT("PS : Error - completion notify to core %u event %u failed (%d)\n", static_cast<unsigned>(procId),
+                          static_cast<unsigned>(ntyNo), static_cast<int>(st));
         }
         return;
     }
 }
 
-/* One wake-up: the parked entries are looked at again first (a watch may
- * have woken the relay), then every ready entry sends in turn, one
- * completion at a time, until none is left. */
+/* The lost completions noted since the last round, one line each. */
+void tellLost()
+{
+    UInt32 w[JORV_PSRV_NOTES][2];
+    UInt32 untold = 0U;
+    const UInt32 n = psrvTakeNotes(&gLostNotes, w, &untold);
+    for (UInt32 i = 0U; i < n; i++) {
+        JORV_ERRPRINT("PS : Error - completion queue full, completion on event %u lost (%u lost)\n",
+                      static_cast<unsigned>(w[i][0]), static_cast<unsigned>(w[i][1]));
+    }
+    if (0U != untold) {
+        JORV_ERRPRINT("PS : Error - completion queue full, %u more completions lost\n", static_cast<unsigned>(untold));
+    }
+}
+
+/* One wake-up: the completions lost since the last are told, the parked
+ * entries are looked at again (a watch may have woken the relay), then
+ * every ready entry sends in turn, one completion at a time, until none is
+ * left. */
 void relayRound()
 {
+    tellLost();
     {
         Tarnos_MaskLock mask;
         JORV_PSrvChannelObj_t *ch = NULL;
@@ -224,4 +275,5 @@ void psrvRelayReset(void)
     memset(&gRelayReady, 0, sizeof(gRelayReady));
     memset(&gRelayParked, 0, sizeof(gRelayParked));
     gRelayPollParked = FALSE;
+    memset(&gLostNotes, 0, sizeof(gLostNotes));
 }

@@ -29,6 +29,7 @@
 #include "sim/soc/prcm_model.h"
 #include "sim/core/sim.h"
 #include "sim/core/sim_test.h"
+#include "tarnos/host/tarnos_host.h"
 #include "tarnos/tarnos.h"
 #include "trlx.h"
 
@@ -553,6 +554,39 @@ TEST_F(ProxyTest, ARecordOutsideSharedMemoryIsIgnoredWithAMessage)
     EXPECT_EQ(kPending, notShared.returnValue);
     EXPECT_EQ(0u, notShared.tandrlProcId) << "nothing written through it";
     EXPECT_EQ(2u, count("PS : EBADARGS: record 0x")) << sim::systemPrintText();
+}
+
+/* The sum of N over the lines "...prefix N suffix" of the system print. */
+UInt32 sumOfCounts(const char *prefix)
+{
+    const std::string &all = sim::systemPrintText();
+    UInt32 sum = 0;
+    for (size_t at = all.find(prefix); at != std::string::npos; at = all.find(prefix, at + 1)) {
+        sum += static_cast<UInt32>(strtoul(all.c_str() + at + strlen(prefix), nullptr, 10));
+    }
+    return sum;
+}
+
+/* A host may notify records outside shared memory at will: the notify
+ * callback prints nothing, its task tells each (16 at a wake-up, then how
+ * many more), woken once for what was noted. */
+TEST_F(ProxyTest, AFloodOfRecordsOutsideSharedMemoryIsToldByTheTaskNotInTheNotifyCallback)
+{
+    bootFirmware();
+    static JORV_PSrvCommandStruc notShared;
+    memset(&notShared, 0, sizeof(notShared));
+    sim::clearSystemPrint();
+    tarnos_host::recordHeldOffPrints(true);
+    for (UInt32 i = 0; i < 40u; i++) {
+        ASSERT_EQ(0, sim::host::sendEvent(kCtrl, Jorv_ptrToAddr(&notShared)));
+    }
+    EXPECT_TRUE(sim::runUntilQuiet().quiet);
+    const size_t told = count("is not in shared memory, ignored");
+    EXPECT_EQ(40u, told + sumOfCounts("PS : EBADARGS: ")) << sim::systemPrintText();
+    EXPECT_GT(told, 0u);
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints());
+    EXPECT_EQ(0u, count("Some one woke us up")) << "one wake-up for what was noted";
+    tarnos_host::recordHeldOffPrints(false);
 }
 
 TEST_F(ProxyTest, BlocksAndArgumentRecordsOutsideSharedMemoryGetMinusTwo)
@@ -1478,6 +1512,31 @@ TEST_F(ProxyTest, CompletionsFindingTheRelayQueueFullAreCountedAndPrinted)
     EXPECT_EQ(50u, sim::host::eventLog().size()) << "the 51st is not sent";
     EXPECT_EQ(1u, gPSrvLostCompletions);
     EXPECT_EQ(1u, count("PS : Error - completion queue full")) << sim::systemPrintText();
+}
+
+/* Completions lost in one handler run are told by the relay task, one line
+ * each up to 16 with the count of losses then, and the rest as a count. */
+TEST_F(ProxyTest, CompletionsLostInAHandlerAreToldByTheRelayTask)
+{
+    bootFirmware();
+    ASSERT_TRUE(openTestChannel(1, true).done);
+    sim::host::setAutoClear(true);
+    testdrv::S().completionsPerIrq = JORV_PSRV_CB_Q_DEPTH + 20u;
+    Hwi_Params hp;
+    Hwi_Params_init(&hp);
+    ASSERT_NE(nullptr, Hwi_create(testdrv::kCompletionLine, testdrv::completionIsr, &hp));
+    sim::clearSystemPrint();
+    tarnos_host::recordHeldOffPrints(true);
+    sim::raiseInterrupt(testdrv::kCompletionLine);
+    sim::runUntilQuiet();
+    EXPECT_EQ(20u, gPSrvLostCompletions);
+    EXPECT_EQ(16u, count("PS : Error - completion queue full, completion on event 10 lost")) << sim::systemPrintText();
+    EXPECT_EQ(1u, count("completion on event 10 lost (1 lost)"));
+    EXPECT_EQ(1u, count("completion on event 10 lost (16 lost)"));
+    EXPECT_EQ(1u, count("PS : Error - completion queue full, 4 more completions lost"));
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints());
+    tarnos_host::recordHeldOffPrints(false);
+    EXPECT_EQ(static_cast<size_t>(JORV_PSRV_CB_Q_DEPTH), sim::host::eventLog().size());
 }
 
 /* -------------------------------------------------- start-up and PLL */

@@ -5,9 +5,13 @@
 
 #include <string.h>
 
+#include "hal/regs/jorvhal_deiRegs.h"
+#include "hal/regs/jorvhal_jorvRegs.h"
+#include "hal/regs/jorvhal_scRegs.h"
 #include "hal/vpdma/jorvhal_vpdma.h"
 #include "sim/core/sim.h"
 #include "sim/core/snapshot.h"
+#include "sim/soc/sc_path_model.h"
 
 namespace sim {
 
@@ -15,10 +19,74 @@ namespace {
 
 inline UInt8 *mem8(UInt32 addr) { return static_cast<UInt8 *>(Jorv_addrToPtr(addr)); }
 
-bool isVipOut(UInt32 ch)
+bool isVip0(UInt32 ch)
 {
-    return (ch >= JORVHAL_VPDMA_CHANNEL_VIP0_MULT_PORTA_SRC0) && (ch != JORVHAL_VPDMA_CHANNEL_WB0) &&
-           (ch != JORVHAL_VPDMA_CHANNEL_WB1);
+    return (ch >= JORVHAL_VPDMA_CHANNEL_VIP0_MULT_PORTA_SRC0) && (ch <= JORVHAL_VPDMA_CHANNEL_VIP0_PORTB_RGB);
+}
+
+bool isVip1(UInt32 ch)
+{
+    return (ch >= JORVHAL_VPDMA_CHANNEL_VIP1_MULT_PORTA_SRC0) && (ch <= JORVHAL_VPDMA_CHANNEL_VIP1_PORTB_RGB);
+}
+
+bool isRgb(UInt32 ch)
+{
+    return (ch == JORVHAL_VPDMA_CHANNEL_VIP0_PORTA_RGB) || (ch == JORVHAL_VPDMA_CHANNEL_VIP0_PORTB_RGB) ||
+           (ch == JORVHAL_VPDMA_CHANNEL_VIP1_PORTA_RGB) || (ch == JORVHAL_VPDMA_CHANNEL_VIP1_PORTB_RGB);
+}
+
+/* The bytes of a line and the lines a VIP output plane of a w x h picture
+ * takes (the channel tells RGB apart: its data type shares values). */
+void vipPlane(const VpdmaDesc &d, UInt32 w, UInt32 h, UInt32 *lineBytes, UInt32 *lines)
+{
+    *lines = h;
+    if (isRgb(d.channel)) {
+        *lineBytes = 3u * w;
+    } else if (JORVHAL_VPDMA_CHANDT_YC422 == d.dataType) {
+        *lineBytes = 2u * w;
+    } else {
+        *lineBytes = w;
+        if (JORVHAL_VPDMA_CHANDT_C420 == d.dataType) {
+            *lines = (h + 1u) / 2u;
+        }
+    }
+}
+
+/* An output's size through its scaler: the frame whole, or the target. */
+void through(const ScPathModel::Regs &sc, bool inTheWay, UInt32 srcW, UInt32 srcH, UInt32 *w, UInt32 *h,
+             bool *scaledOut)
+{
+    *scaledOut = inTheWay && !sc.bypassed;
+    *w = *scaledOut ? sc.tarW : srcW;
+    *h = *scaledOut ? sc.tarH : srcH;
+}
+
+/* The frame of the path into frame (2 x srcW bytes a line). */
+std::vector<UInt8> pathFrame(const UInt8 *in, UInt32 inPitch, UInt32 inW, UInt32 inH, bool deinterlaced)
+{
+    const UInt32 srcH = deinterlaced ? 2u * inH : inH;
+    std::vector<UInt8> frame(static_cast<size_t>(2u) * inW * srcH);
+    for (UInt32 y = 0; y < srcH; y++) {
+        DeiPathModel::frameLine(in, inPitch, deinterlaced, y, inW, frame.data() + static_cast<size_t>(2u) * inW * y);
+    }
+    return frame;
+}
+
+/* The frame, whole or scaled, into an output (the crop window inside the
+ * frame: else the rule reads nothing). */
+void writeOut(const std::vector<UInt8> &frame, UInt32 srcW, UInt32 srcH, const ScPathModel::Regs &sc, bool scaledOut,
+              UInt8 *out, UInt32 outPitch)
+{
+    if (!scaledOut) {
+        for (UInt32 y = 0; y < srcH; y++) {
+            memmove(out + y * outPitch, frame.data() + static_cast<size_t>(2u) * srcW * y, 2u * srcW);
+        }
+        return;
+    }
+    if ((sc.cropX + sc.cropW <= srcW) && (sc.cropY + sc.cropH <= srcH)) {
+        ScPathModel::scale(frame.data(), 2u * srcW, out, outPitch, sc.tarW, sc.tarH, sc.cropX, sc.cropY, sc.cropW,
+                           sc.cropH);
+    }
 }
 
 } // namespace
@@ -39,22 +107,12 @@ void DeiPathModel::writeBack(const UInt8 *in, UInt32 inPitch, UInt32 inW, UInt32
     }
 }
 
-void DeiPathModel::vipScale(const UInt8 *in, UInt32 inPitch, UInt32 inW, UInt32 inH, bool deinterlaced, UInt8 *out,
-                            UInt32 outPitch, UInt32 tarW, UInt32 tarH)
+void DeiPathModel::scaled(const UInt8 *in, UInt32 inPitch, UInt32 inW, UInt32 inH, bool deinterlaced, UInt8 *out,
+                          UInt32 outPitch, UInt32 tarW, UInt32 tarH, UInt32 cropX, UInt32 cropY, UInt32 cropW,
+                          UInt32 cropH)
 {
-    if ((0u == tarW) || (0u == tarH)) {
-        return;
-    }
-    const UInt32 srcH = deinterlaced ? 2u * inH : inH;
-    for (UInt32 y = 0; y < tarH; y++) {
-        const UInt32 sy = y * srcH / tarH;
-        const UInt8 *src = in + (deinterlaced ? (sy / 2u) : sy) * inPitch;
-        UInt8 *dst = out + y * outPitch;
-        for (UInt32 p = 0; p < tarW / 2u; p++) {
-            const UInt32 q = (2u * p * inW / tarW) / 2u;
-            memmove(dst + 4u * p, src + 4u * q, 4u);
-        }
-    }
+    const std::vector<UInt8> frame = pathFrame(in, inPitch, inW, inH, deinterlaced);
+    ScPathModel::scale(frame.data(), 2u * inW, out, outPitch, tarW, tarH, cropX, cropY, cropW, cropH);
 }
 
 void DeiPathModel::onListStart(UInt32 list) { pending_[list & 7u] = Pending(); }
@@ -114,16 +172,16 @@ void DeiPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::func
         } else if ((d.channel == JORVHAL_VPDMA_CHANNEL_WB0) || (d.channel == JORVHAL_VPDMA_CHANNEL_WB1)) {
             p.wb = d;
             p.haveWb = true;
-        } else if (isVipOut(d.channel) && !p.haveVip) {
-            p.vip = d;
-            p.haveVip = true;
+        } else if ((isVip0(d.channel) || isVip1(d.channel)) && (p.numVip < 2u)) {
+            p.vip[p.numVip++] = d;
         }
         return;
     }
     if ((d.kind != VpdmaDesc::Control) || (d.ctrlType != JORVHAL_VPDMA_CDT_SOCH) || !p.haveIn ||
-        (!p.haveWb && !p.haveVip)) {
+        (!p.haveWb && (0u == p.numVip))) {
         return;
     }
+    const bool primary = (JORVHAL_VPDMA_CHANNEL_PRI_LUMA == p.in.channel);
     Frame f = {};
     f.list = list;
     f.in = p.in.address;
@@ -131,46 +189,66 @@ void DeiPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::func
     f.inW = p.in.transferWidth;
     f.inH = p.in.transferHeight;
     f.fid = p.in.fieldId;
-    f.deinterlaced = (0u != p.prev[0]);
+    /* The deinterlacer module makes a frame of the field only when it is
+     * set to interlaced input; the auxiliary path has none. */
+    f.deinterlaced =
+        primary && (0u == JorvHal_DeiReg0Progressive::get(reg(JORVHAL_DEI_BASE_ADDRESS + JORVHAL_DEI_REG_OFFSET(0))));
     f.prev[0] = p.prev[0];
     f.prev[1] = p.prev[1];
     f.mvIn = p.mvIn;
     f.mvOut = p.mvOut;
+    const UInt32 srcW = f.inW;
+    const UInt32 srcH = f.deinterlaced ? 2u * f.inH : f.inH;
+    ScPathModel::Regs wbSc = {};
     if (p.haveWb) {
+        wbSc = ScPathModel::regsAt(primary ? JORVHAL_SC0_BASE_ADDRESS : JORVHAL_SC1_BASE_ADDRESS, reg);
         f.wbOut = p.wb.address;
         f.wbPitch = p.wb.lineStride;
-        /* Outbound descriptors carry no transfer size: the path's frame. */
-        f.wbH = (0u != p.wb.transferHeight) ? p.wb.transferHeight : (f.deinterlaced ? 2u * f.inH : f.inH);
+        through(wbSc, true, srcW, srcH, &f.wbW, &f.wbH, &f.wbScaled);
     }
-    if (p.haveVip) {
-        f.vipOut = p.vip.address;
-        f.vipPitch = p.vip.lineStride;
-        f.vipW = (0u != p.vip.transferWidth) ? p.vip.transferWidth : p.vip.frameWidth;
-        f.vipH = (0u != p.vip.transferHeight) ? p.vip.transferHeight : p.vip.frameHeight;
+    ScPathModel::Regs vipSc = {};
+    if (0u != p.numVip) {
+        const bool vip0 = isVip0(p.vip[0].channel);
+        vipSc = ScPathModel::regsAt(vip0 ? JORVHAL_SC3_BASE_ADDRESS : JORVHAL_SC4_BASE_ADDRESS, reg);
+        const UInt32 dps = reg(JORVHAL_JORV_BASE_ADDRESS +
+                               (vip0 ? JORVHAL_JORV_CLKC_VIP0DPS_OFFSET : JORVHAL_JORV_CLKC_VIP1DPS_OFFSET));
+        f.vipOut = p.vip[0].address;
+        f.vipPitch = p.vip[0].lineStride;
+        through(vipSc, 0u != JorvHal_JorvVipDpsScSrc::get(dps), srcW, srcH, &f.vipW, &f.vipH, &f.vipScaled);
     }
     frames_.push_back(f);
-    const UInt32 inType = p.in.dataType;
+    const Pending blk = p;
     p = Pending();
-    pixels_[list & 7u] += static_cast<UInt64>(f.inW) * (f.deinterlaced ? 2u * f.inH : f.inH);
-    if ((0u == f.in) || (JORVHAL_VPDMA_CHANDT_YC422 != inType)) {
+    pixels_[list & 7u] += static_cast<UInt64>(srcW) * srcH;
+    if (0u == f.in) {
+        return;
+    }
+    /* What the hardware writes, whatever the rule below makes of it. */
+    if (0u != f.wbOut) {
+        tarnos_host::dmaCheck("deinterlacer path write-back output", true, f.wbOut, f.wbPitch,
+                              f.wbScaled ? 4u * (f.wbW / 2u) : 2u * f.wbW, f.wbH);
+    }
+    for (UInt32 k = 0; k < blk.numVip; k++) {
+        UInt32 lineBytes = 0u;
+        UInt32 lines = 0u;
+        vipPlane(blk.vip[k], f.vipW, f.vipH, &lineBytes, &lines);
+        if (0u != blk.vip[k].address) {
+            tarnos_host::dmaCheck("deinterlacer path VIP output", true, blk.vip[k].address, blk.vip[k].lineStride,
+                                  lineBytes, lines);
+        }
+    }
+    if (JORVHAL_VPDMA_CHANDT_YC422 != blk.in.dataType) {
         return; /* the rule takes interleaved 4:2:2 */
     }
     /* The rule reads two bytes a pixel of the input's lines and writes as
      * many of each output line. */
     tarnos_host::dmaCheck("deinterlacer path input", false, f.in, f.inPitch, 2u * f.inW, f.inH);
+    const std::vector<UInt8> frame = pathFrame(mem8(f.in), f.inPitch, f.inW, f.inH, f.deinterlaced);
     if (0u != f.wbOut) {
-        const UInt32 srcH = f.deinterlaced ? 2u * f.inH : f.inH;
-        tarnos_host::dmaCheck("deinterlacer path write-back output", true, f.wbOut, f.wbPitch, 2u * f.inW,
-                              (srcH < f.wbH) ? srcH : f.wbH);
+        writeOut(frame, srcW, srcH, wbSc, f.wbScaled, mem8(f.wbOut), f.wbPitch);
     }
-    if ((0u != f.vipOut) && (0u != f.vipW)) {
-        tarnos_host::dmaCheck("deinterlacer path VIP output", true, f.vipOut, f.vipPitch, 4u * (f.vipW / 2u), f.vipH);
-    }
-    if (0u != f.wbOut) {
-        writeBack(mem8(f.in), f.inPitch, f.inW, f.inH, f.deinterlaced, mem8(f.wbOut), f.wbPitch, f.wbH);
-    }
-    if (0u != f.vipOut) {
-        vipScale(mem8(f.in), f.inPitch, f.inW, f.inH, f.deinterlaced, mem8(f.vipOut), f.vipPitch, f.vipW, f.vipH);
+    if ((0u != f.vipOut) && !isRgb(blk.vip[0].channel) && (JORVHAL_VPDMA_CHANDT_YC422 == blk.vip[0].dataType)) {
+        writeOut(frame, srcW, srcH, vipSc, f.vipScaled, mem8(f.vipOut), f.vipPitch);
     }
 }
 

@@ -59,6 +59,22 @@ UInt32 baseOf(UInt32 scaler)
 
 } // namespace
 
+ScPathModel::Regs ScPathModel::regsAt(UInt32 base, const std::function<UInt32(UInt32)> &reg)
+{
+    const UInt32 sc4 = reg(base + JORVHAL_SC_CFG_OFFSET(4));
+    const UInt32 sc5 = reg(base + JORVHAL_SC_CFG_OFFSET(5));
+    const UInt32 sc25 = reg(base + JORVHAL_SC_CFG_OFFSET(25));
+    Regs r = {};
+    r.bypassed = (0u != JorvHal_ScCfg0Bypass::get(reg(base + JORVHAL_SC_CFG_OFFSET(0))));
+    r.tarH = lo11(sc4);
+    r.tarW = hi12(sc4);
+    r.cropH = lo11(sc5);
+    r.cropW = hi12(sc5);
+    r.cropY = lo11(sc25);
+    r.cropX = hi16(sc25);
+    return r;
+}
+
 void ScPathModel::scale(const UInt8 *in, UInt32 inPitch, UInt8 *out, UInt32 outPitch, UInt32 tarW, UInt32 tarH,
                         UInt32 cropX, UInt32 cropY, UInt32 cropW, UInt32 cropH)
 {
@@ -158,11 +174,7 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
         p = Pending();
         return; /* not a path of these scalers */
     }
-    const UInt32 base = baseOf(scaler);
-    const UInt32 sc0 = reg(base + JORVHAL_SC_CFG_OFFSET(0));
-    const UInt32 sc4 = reg(base + JORVHAL_SC_CFG_OFFSET(4));
-    const UInt32 sc5 = reg(base + JORVHAL_SC_CFG_OFFSET(5));
-    const UInt32 sc25 = reg(base + JORVHAL_SC_CFG_OFFSET(25));
+    const Regs r = regsAt(baseOf(scaler), reg);
     Frame f = {};
     f.list = list;
     f.scaler = scaler;
@@ -172,13 +184,13 @@ void ScPathModel::onDescriptor(UInt32 list, const VpdmaDesc &d, const std::funct
     f.inHeight = p.in.transferHeight;
     f.out = p.out.address;
     f.outPitch = p.out.lineStride;
-    f.tarH = lo11(sc4);
-    f.tarW = hi12(sc4);
-    f.cropH = lo11(sc5);
-    f.cropW = hi12(sc5);
-    f.cropY = lo11(sc25);
-    f.cropX = hi16(sc25);
-    f.bypassed = (0u != JorvHal_ScCfg0Bypass::get(sc0));
+    f.tarH = r.tarH;
+    f.tarW = r.tarW;
+    f.cropH = r.cropH;
+    f.cropW = r.cropW;
+    f.cropY = r.cropY;
+    f.cropX = r.cropX;
+    f.bypassed = r.bypassed;
     if (f.bypassed) {
         /* The scaler passes its input through: the input's size, uncropped. */
         f.tarW = f.inWidth;

@@ -69,6 +69,15 @@ public:
     /* Pixels the scaler has moved (inbound plus target) since reset. */
     UInt64 pixelsMoved(UInt32 scaler) const { return moved_[scaler & 7u]; }
 
+    /* A scaler's picture as its registers at base stand (reg answers a
+     * register): bypassed (its input passes through as it came), else the
+     * target size and the crop window it scales from. */
+    struct Regs {
+        bool bypassed;
+        UInt32 tarW, tarH, cropX, cropY, cropW, cropH;
+    };
+    static Regs regsAt(UInt32 base, const std::function<UInt32(UInt32)> &reg);
+
     /* The rule on host buffers (also what tests use for their reference). */
     static void scale(const UInt8 *in, UInt32 inPitch, UInt8 *out, UInt32 outPitch, UInt32 tarW, UInt32 tarH,
                       UInt32 cropX, UInt32 cropY, UInt32 cropW, UInt32 cropH);

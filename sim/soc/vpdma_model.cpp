@@ -600,6 +600,19 @@ void VpdmaModel::run(UInt32 n)
     /* A register as the list has left it so far: its own overlay writes
      * leave the model only at the end of the step. */
     const std::function<UInt32(UInt32)> reg = [&writes](UInt32 addr) -> UInt32 {
+        /* A data-path select takes each tagged write into its fields only. */
+        const UInt32 off = addr - JorvTopModel::BASE;
+        if ((addr >= JorvTopModel::BASE) && ((off == JorvTopModel::CLKC_DPS) || (off == JorvTopModel::CLKC_VIP0DPS) ||
+                                             (off == JorvTopModel::CLKC_VIP1DPS))) {
+            UInt32 v = jorvTop().dps(off);
+            for (const auto &w : writes) {
+                if (w.first == addr) {
+                    const UInt32 mask = JorvTopModel::tagMask(off != JorvTopModel::CLKC_DPS, w.second >> 28);
+                    v = (v & ~mask) | (w.second & mask);
+                }
+            }
+            return v;
+        }
         for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
             if (it->first == addr) {
                 return it->second;

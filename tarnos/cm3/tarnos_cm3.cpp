@@ -545,7 +545,7 @@ void Tarnos_cm3SysTick(void)
             timerAdd(&c->timer, dueAfter(tm->due, c->period));
         }
         unlock(key);
-        c->fxn(c->arg); /* interrupts enabled: higher handlers keep their latency */
+        c->fxn(c->arg); /* unlocked, but still in the tick handler: every handler runs at one priority */
         key = lock();
     }
     preempt(key);

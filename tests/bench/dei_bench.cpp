@@ -19,8 +19,8 @@
  *   dei_bench request16
  *                 three requests of 16 fields (one a channel) on a handle
  *                 of 16 channels, handed over and completed under the
- *                 masked-section probe (the third built by a completion;
- *                 tools/bench.d/70-masked.sh).
+ *                 masked-section probe (the third built by the builder
+ *                 task after a completion; tools/bench.d/70-masked.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -142,7 +142,8 @@ int main(int argc, char **argv)
     }
     if (request16) {
         /* Three requests of the same fields: two built by process-frames,
-         * the third by the completion that frees a set. */
+         * the third by the builder task after the completion that frees a
+         * set. */
         constexpr UInt32 kRequests = 3u;
         TRLX_Frame *fields[JORV_M2M_DEI_MAX_CH_PER_INST];
         TRLX_Frame *outs[JORV_M2M_DEI_MAX_CH_PER_INST];

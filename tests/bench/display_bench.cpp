@@ -11,12 +11,20 @@
  *                       bypass 0 on HDMI 1080P60 showing a 63-window (9 x 7)
  *                       mosaic layout, created by benchCreateLayout: N frame
  *                       periods
+ *   display_bench mosaic63short N
+ *                       the 63-window mosaic, every other list a frame
+ *                       short: the period that takes it copies and checks
+ *                       its 62 windows, the core refuses it with a print, and
+ *                       the list on screen is taken and programmed again
  *   display_bench grpx1 N
  *   display_bench grpx12 N
  *                       graphics plane 0 (the graphics display driver) alone
  *                       on HDMI 1080P60 with 1 region (1280 x 720 ARGB32) or
  *                       a 12-region layout (12 of 1280 x 80, stacked): N
  *                       frame periods
+ *   display_bench grpx3x12 N
+ *                       the three graphics planes on the HDMI blender, each
+ *                       with the 12-region layout
  *   display_bench grpx12print N
  *                       the 12-region plane, every other list changing every
  *                       region at run time and the last to a pitch off the
@@ -120,10 +128,14 @@ void configure()
     }
 }
 
-/* Graphics plane 0 into the HDMI blender, HDMI at 1080P60. */
-void configureGrpx()
+/* Graphics plane 0 (all three: planes) into the HDMI blender, HDMI at
+ * 1080P60. */
+void configureGrpx(UInt32 planes)
 {
     Jorv_DcConfig *cfg = sim::grpxHdmiConfig();
+    for (UInt32 g = 1u; g < planes; g++) {
+        cfg->edgeInfo[cfg->numEdges++] = {19u + g, 22u};
+    }
     const Int32 st = inTask([&] { return Jorv_dcControl(gDc, JORV_DCTRL_CMD_SET_CONFIG, cfg, NULL); });
     if (TRLX_SOK != st) {
         fail("set config", st);
@@ -223,11 +235,11 @@ UInt32 recycle(Channel &c)
  * ARGB32 stacked from the top left (n > 1: a layout of n first). */
 Jorv_GrpxParamsList *gGrpxParams; /* the plane's region parameters */
 
-Tdrv_Handle openGrpx(UInt32 n, UInt32 width, UInt32 height)
+Tdrv_Handle openGrpx(UInt32 inst, UInt32 n, UInt32 width, UInt32 height)
 {
     auto *args = sim::host::allocRecord<Jorv_GrpxCreateParams>();
     args->drvMode = JORV_GRPX_STREAMING_MODE;
-    Tdrv_Handle h = create(JorvDdrvGrpxOps, JORV_GRPX_INST_0, args);
+    Tdrv_Handle h = create(JorvDdrvGrpxOps, inst, args);
     Int32 st = TRLX_SOK;
     if (n > 1u) {
         auto *win = static_cast<Jorv_WinFormat *>(sim::host::alloc(n * sizeof(Jorv_WinFormat), 8u));
@@ -342,9 +354,10 @@ int main(int argc, char **argv)
     }
     const bool grpx1 = (0 == strcmp(mode, "grpx1"));
     const bool grpxPrint = (0 == strcmp(mode, "grpx12print"));
-    const bool grpx = grpx1 || grpxPrint || (0 == strcmp(mode, "grpx12"));
+    const bool grpx3 = (0 == strcmp(mode, "grpx3x12"));
+    const bool grpx = grpx1 || grpxPrint || grpx3 || (0 == strcmp(mode, "grpx12"));
     if (grpx) {
-        configureGrpx();
+        configureGrpx(grpx3 ? 3u : 1u);
     } else {
         configure();
     }
@@ -353,15 +366,16 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const bool mosaic = (0 == strcmp(mode, "mosaic63"));
-    const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : 1u;
+    const bool mosaicShort = (0 == strcmp(mode, "mosaic63short"));
+    const bool mosaic = mosaicShort || (0 == strcmp(mode, "mosaic63"));
+    const UInt32 numCh = (0 == strcmp(mode, "4")) ? 4u : grpx3 ? 3u : 1u;
     const UInt32 insts[4] = {0u, 1u, 5u, 2u};
     /* The graphics regions: one of 1280 x 720 or twelve of 1280 x 80. */
     const UInt32 grpxRegions = grpx1 ? 1u : 12u;
     const UInt32 grpxHeight = grpx1 ? 720u : 80u;
     /* One region serves every buffer, offset by 64 bytes per frame: a 1280
      * x 720 4:2:2 picture and its field rows, or a graphics region. */
-    const UInt32 region = grpx ? (4u * 1280u * grpxHeight + 64u * kListsPerChannel * grpxRegions)
+    const UInt32 region = grpx ? (4u * 1280u * grpxHeight + 64u * kListsPerChannel * grpxRegions * numCh)
                                : (2u * 1280u * 720u + 64u * 16u);
     UInt8 *base = static_cast<UInt8 *>(sim::host::alloc(region, 16u));
     if (NULL == base) {
@@ -374,7 +388,7 @@ int main(int argc, char **argv)
         UInt32 windows = 1u;
         UInt32 pitch = 0u;
         if (grpx) {
-            chs[c].h = openGrpx(grpxRegions, 1280u, grpxHeight);
+            chs[c].h = openGrpx(JORV_GRPX_INST_0 + c, grpxRegions, 1280u, grpxHeight);
             chs[c].ops = &JorvDdrvGrpxOps;
             windows = grpxRegions;
         } else {
@@ -421,7 +435,7 @@ int main(int argc, char **argv)
                     list->frames[w]->perFrameCfg = rt;
                 }
             }
-            list->numFrames = windows;
+            list->numFrames = (mosaicShort && (1u == (l & 1u))) ? windows - 1u : windows;
             chs[c].lists.push_back(list);
         }
         queueAll(chs[c]);

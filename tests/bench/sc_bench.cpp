@@ -19,7 +19,8 @@
  *                         one-channel handle.
  *   sc_bench request64    three requests of 64 frames (one a channel) on a
  *                         64-channel handle, handed over and completed (the
- *                         third built by the completion that frees a set),
+ *                         third built by the builder task after the
+ *                         completion that frees a set),
  *   sc_bench request64rt  the same with a run-time record for every frame
  *                         (input, output, crop and scaler records).
  *   sc_bench rt64 queued|built
@@ -233,8 +234,8 @@ TRLX_ProcessList *requestOf(const sim::ScHostPair *pairs, UInt32 n)
 
 /* Three requests of 64 frames, one per channel of a 64-channel handle,
  * handed over and completed under the probe: two are built by
- * process-frames, the third waits for a set and is built by the completion
- * that frees one; with withRt each frame carries a run-time record. */
+ * process-frames, the third waits for a set and is built by the builder
+ * task after the completion that frees one; with withRt each frame carries a run-time record. */
 int maskedRequests(bool withRt)
 {
     constexpr UInt32 kFrames = 64u;

@@ -16,7 +16,8 @@
 
 /* Requests handed over in a task with the interrupts held back (submit),
  * then their completions until the system is quiet: a completion that
- * frees a descriptor set builds the request that waited for it. */
+ * frees a descriptor set hands the request that waited for it to the
+ * builder task. */
 inline void runRequestsThenCompletions(const std::function<void()> &submit)
 {
     sim::intc().holdDelivery(true);

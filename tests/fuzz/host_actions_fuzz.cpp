@@ -1594,7 +1594,9 @@ private:
     /* What a host sets aside for the plane: at least one line, each a
      * whole pitch; for capture, room for its source's lines of both fields
      * one pitch apart (the host cannot tell whether the driver stores them
-     * merged), the last as wide as the source sends. */
+     * merged), the last as wide as the source sends; for a deinterlacer's
+     * output, room for the frame its bypassed scaler writes (the field's
+     * width, twice its lines). */
     UInt64 allocOf(const Stream &s, const Geom &g, UInt32 plane) const
     {
         UInt64 lines = (linesOf(g, plane) == 0u) ? 1u : linesOf(g, plane);
@@ -1602,6 +1604,10 @@ private:
         if (s.family == kFamCapture) {
             lines = 2u * std::max<UInt64>(lines, s.aimed ? kAimCaptLines : kCaptLines);
             last = 2u * (s.aimed ? kAimCaptW : kCaptW);
+        }
+        if ((s.family == kFamDei) && (&g == &s.out)) {
+            lines = std::max<UInt64>(lines, 2ull * s.in.h);
+            last = 2ull * s.in.w;
         }
         return std::max(spanOf(g, plane), static_cast<UInt64>(g.pitch[plane]) * lines + last);
     }

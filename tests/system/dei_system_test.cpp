@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hal/src/jorvhal_dei.h"
 #include "hal/src/jorvhal_sc.h"
 #include "jorv_m2mDei.h"
 #include "sim/core/sim.h"
@@ -275,18 +276,136 @@ TEST_F(DeiSystemTest, ADeleteWithARequestOutstandingIsRefusedThenTheCollectedCha
     EXPECT_EQ(pools.requests, pools.freeRequests);
 }
 
+/* Instance 2 writes the frame to both its outputs (the write-back and the
+ * VIP, both scalers bypassed): each output is checked for it, whatever
+ * the other one's format, and a request is refused if either pitch holds
+ * no line of it. */
+TEST_F(DeiSystemTest, BothOutputsOfInstanceTwoAreCheckedForTheFrame)
+{
+    constexpr UInt32 kW = 64u, kLines = 16u, kPitch = 2u * kW;
+    struct Fmt {
+        UInt32 w, h, pitch;
+    };
+    const struct {
+        const char *what;
+        Fmt wb, vip;
+        Int32 status;
+    } cases[] = {
+        {"both hold the frame", {64u, 32u, 128u}, {64u, 32u, 128u}, TRLX_SOK},
+        {"smaller formats at pitches that hold it", {32u, 16u, 128u}, {26u, 8u, 128u}, TRLX_SOK},
+        {"the write-back's pitch below the frame's line", {26u, 32u, 64u}, {64u, 32u, 128u}, TRLX_EBADARGS},
+        {"the VIP's pitch below the frame's line", {64u, 32u, 128u}, {26u, 32u, 64u}, TRLX_EBADARGS},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Jorv_M2mDeiChParams chp = sim::deiHostChannel(2u, kW, kLines, true);
+        auto *wb = hostNew<TRLX_Format>();
+        *wb = sim::deiHostFormat(c.wb.w, c.wb.h, TRLX_SF_PROGRESSIVE);
+        wb->pitch[0] = c.wb.pitch;
+        auto *vip = hostNew<TRLX_Format>();
+        *vip = sim::deiHostFormat(c.vip.w, c.vip.h, TRLX_SF_PROGRESSIVE);
+        vip->pitch[0] = c.vip.pitch;
+        chp.outFmtDei = wb;
+        chp.outFmtVip = vip;
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 2u, 1u, {chp}, 0u);
+        ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+        Int32 st = -99;
+        Jorv_DeiCtxBuf *mv = sim::deiHostLend(*host_, ch, 0u, &st);
+        ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+        sim::DeiHostRequest r = sim::deiHostRequest(2u, {0u}, kW, kLines, 2u * kLines, 0u, 5u);
+        sim::clearSystemPrint();
+        ASSERT_EQ(c.status, host_->processFrames(ch, r.pl)) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        if (TRLX_SOK == c.status) {
+            std::vector<UInt8> ref(kPitch * 2u * kLines, 0u);
+            sim::DeiPathModel::writeBack(static_cast<const UInt8 *>(r.fields[0]->addr[0][0]), kPitch, kW, kLines, true,
+                                         ref.data(), kPitch, 2u * kLines);
+            for (UInt32 o = 0; o < 2u; o++) {
+                EXPECT_EQ(0, memcmp(ref.data(), r.outs[o]->frames[0]->addr[0][0], ref.size())) << "output " << o;
+            }
+            ASSERT_TRUE(host_->clearCompletion(ch.event));
+        } else {
+            EXPECT_NE(std::string::npos, sim::systemPrintText().find("holds no line of the 64 pixels the path writes"))
+                << sim::systemPrintText();
+        }
+        (void)sim::collectAll(*host_, ch);
+        ASSERT_EQ(TRLX_SOK, host_->control(ch, TRLX_CMD_STOP, NULL, NULL));
+        (void)sim::collectAll(*host_, ch);
+        EXPECT_EQ(TRLX_SOK, host_->control(ch, JORV_CMD_GET_DEI_CTX_BUF, mv, NULL));
+        EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    }
+}
+
+/* An advanced deinterlacer write that would change the frame the module
+ * makes (deinterlace a bypassed channel, or another size than the
+ * descriptors fetch) is refused, and the channel's requests go on being
+ * checked for and written as the frame it makes: a bypassed 64 x 16
+ * field into a 16-line output buffer that ends at the end of host memory. */
+TEST_F(DeiSystemTest, AnAdvancedWriteKeepsTheFrameTheBuffersAreCheckedFor)
+{
+    constexpr UInt32 kW = 64u, kLines = 16u, kPitch = 2u * kW;
+    struct Change {
+        const char *what;
+        void (*change)(Jorv_DeiRdWrAdvCfg *);
+        Int32 status;
+    };
+    const Change changes[] = {
+        {"deinterlacing", [](Jorv_DeiRdWrAdvCfg *a) { a->bypass = 0u; }, TRLX_EINVALID_PARAMS},
+        {"a wider frame", [](Jorv_DeiRdWrAdvCfg *a) { a->width = 2u * a->width; }, TRLX_EINVALID_PARAMS},
+        {"more lines", [](Jorv_DeiRdWrAdvCfg *a) { a->height = 2u * a->height; }, TRLX_EINVALID_PARAMS},
+        {"progressive, still bypassed", [](Jorv_DeiRdWrAdvCfg *a) { a->scanFormat = 1u; }, TRLX_SOK},
+        {"the same frame, another threshold", [](Jorv_DeiRdWrAdvCfg *a) { a->mdtCfg.mvCorThr ^= 1u; }, TRLX_SOK},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        Jorv_M2mDeiChParams chp = sim::deiHostChannel(0u, kW, kLines, false);
+        auto *out = hostNew<TRLX_Format>();
+        *out = sim::deiHostFormat(kW, kLines, TRLX_SF_PROGRESSIVE);
+        chp.outFmtDei = out;
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, 1u, {chp}, 0u);
+        ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+        auto *adv = hostNew<Jorv_DeiRdWrAdvCfg>();
+        ASSERT_EQ(TRLX_SOK, host_->control(ch, JORV_M2M_CMD_READ_DEI_ADV_CFG, adv, NULL)) << sim::systemPrintText();
+        c.change(adv);
+        sim::clearSystemPrint();
+        EXPECT_EQ(c.status, host_->control(ch, JORV_M2M_CMD_WRITE_DEI_ADV_CFG, adv, NULL)) << sim::systemPrintText();
+        if (TRLX_SOK != c.status) {
+            EXPECT_NE(std::string::npos, sim::systemPrintText().find("EINVALID_PARAMS: an advanced write keeps the frame 64 x 16"))
+                << sim::systemPrintText();
+        }
+        sim::DeiHostRequest r = sim::deiHostRequest(1u, {0u}, kW, kLines, kLines, 0u, 0u);
+        const sim::GuardedOutput o = sim::guardedOutput(kPitch * kLines, true);
+        r.outs[0]->frames[0]->addr[0][0] = o.buf;
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, r.pl)) << sim::systemPrintText();
+        sim::runUntilQuiet();
+        ASSERT_TRUE(host_->clearCompletion(ch.event));
+        std::vector<UInt8> ref(o.region, sim::kUntouched);
+        sim::DeiPathModel::writeBack(static_cast<const UInt8 *>(r.fields[0]->addr[0][0]), kPitch, kW, kLines, false,
+                                     ref.data(), kPitch, kLines);
+        EXPECT_EQ("", sim::outputFault(o, true, &ref));
+        (void)sim::collectAll(*host_, ch);
+        EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+    }
+}
+
 /* ------------------------------------------------------------------------
- * The geometry table. Each case opens instance 0 (deinterlacer and its
- * write-back) with 64 x 16 fields into 64 x 32 frames, lends every channel
- * its context buffers and sends its requests; every request must get a
- * sound answer: refused with a status (at the call, or handed back
- * unprocessed), or processed with the path's bytes for the geometry it
- * asked for, the configuration as the accepted requests before it left it
- * (per handle: one for every channel). A refused request changes nothing.
- * Guard bytes follow every output buffer; at the very end of host memory a
- * buffer too small for what the configuration writes must be refused. A
- * request asking for what the hardware cannot do (a pitch below the line or
- * off the line grid) must be refused; one marked Run must be processed.
+ * The geometry table. Each case opens an instance with 64 x 16 fields
+ * (instances 0 and 1: deinterlaced into 64 x 32 frames; instances 3 and 4,
+ * which have no deinterlacer: 64 x 32 frames as they are) and an output
+ * format of its own for the instance's one output (the write-back on 0 and
+ * 3, the VIP on 1 and 4), with the output's scaler bypassed (the default) or scaling; it
+ * lends every deinterlacing channel its context buffers and sends its
+ * requests; every request must get a sound answer: refused with a status
+ * (at the call, or handed back unprocessed), or processed with the path's
+ * bytes for the geometry it asked for, the configuration as the accepted
+ * requests before it left it (per handle: one for every channel). A refused
+ * request changes nothing. What the output is written: the path's frame
+ * (the input's width and the deinterlaced lines) through a bypassed scaler,
+ * the output format's size through a scaling one. Guard bytes follow every
+ * output buffer; at the very end of host memory a buffer too small for what
+ * the configuration writes must be refused. A request asking for what the
+ * hardware cannot do (a pitch below the line written or off the line grid)
+ * must be refused; one marked Run must be processed.
  */
 namespace deigeo {
 
@@ -294,17 +413,18 @@ using Place = sim::GuardPlace;
 enum class Want { Either, Run };
 
 struct Rt {
-    bool in = false, out = false, dei = false;
+    bool in = false, out = false, dei = false, sc = false;
     Jorv_FrameParams inP = {};
     Jorv_FrameParams outP = {};
     Jorv_DeiRtConfig deiP = {};
-    bool any() const { return in || out || dei; }
+    UInt32 scBypass = 0u;
+    bool any() const { return in || out || dei || sc; }
 };
-Rt rtOut(UInt32 pitch)
+Rt rtOut(UInt32 pitch, UInt32 width = 64u, UInt32 height = 32u)
 {
     Rt r;
     r.out = true;
-    r.outP = {64u, 32u, {pitch, 0u, 0u}, 0u};
+    r.outP = {width, height, {pitch, 0u, 0u}, 0u};
     return r;
 }
 Rt rtIn(UInt32 pitch)
@@ -320,6 +440,13 @@ Rt rtDeiOnly()
     r.dei = true;
     return r;
 }
+/* The output's scaler bypassed (or not) from now on, with an output size. */
+Rt rtScaler(bool bypass, Rt r = Rt())
+{
+    r.sc = true;
+    r.scBypass = bypass ? 1u : 0u;
+    return r;
+}
 
 struct Pos {
     UInt32 ch = 0;
@@ -332,19 +459,37 @@ struct Req {
 };
 using Step = std::vector<Req>;
 
+/* The instance and the output's format and scaler at create. */
+struct Open {
+    UInt32 inst = 0u;
+    UInt32 ow = 64u, oh = 32u, opitch = 128u;
+    bool scale = false;      /* the output's scaler scales; else bypassed */
+    bool vipScaler = false;  /* the VIP scaler in the VIP output's path (isVipScReq) */
+};
+Open wide(UInt32 inst = 0u) { return Open{inst, 64u, 32u, 128u, false, false}; }
+Open narrow(UInt32 inst, bool scale, bool vipScaler = false) { return Open{inst, 32u, 16u, 64u, scale, vipScaler}; }
+Open outFormat(UInt32 inst, UInt32 ow, UInt32 oh, UInt32 opitch) { return Open{inst, ow, oh, opitch, false, false}; }
+/* Scaled to 32 x 16 at a pitch that holds the frame's line too. */
+Open scaledTo128(UInt32 inst) { return Open{inst, 32u, 16u, 128u, true, false}; }
+
 struct Case {
     const char *name;
     UInt32 mode, numCh;
     UInt32 delay;
     bool endIn;              /* at the end of host memory: the input, not the output */
     std::vector<Step> steps;
+    Open open = wide();
 };
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
-/* A channel's configuration as a correct driver keeps it: the field and
- * the frame the write-back writes (this path does not scale). */
+bool vipOutput(const Open &o) { return (1u == o.inst) || (4u == o.inst); }
+bool deinterlaces(const Open &o) { return o.inst < 3u; }
+
+/* A channel's configuration as a correct driver keeps it: the field, the
+ * output's format and whether its scaler scales. */
 struct Geo {
     UInt32 iw, ih, ipitch, ow, oh, opitch;
+    bool scaled;
 };
 Geo applied(Geo g, const Rt &rt)
 {
@@ -358,14 +503,30 @@ Geo applied(Geo g, const Rt &rt)
         g.oh = rt.outP.height;
         g.opitch = rt.outP.pitch[0];
     }
+    if (rt.sc) {
+        g.scaled = (0u == rt.scBypass);
+    }
     return g;
 }
-bool programmable(const Geo &g)
+/* What the output is written: the path's frame whole, or the format's
+ * size scaled. */
+struct Written {
+    UInt32 w, lines, lineBytes;
+};
+Written written(const Geo &g, bool deint)
 {
-    return (0u == g.opitch % 16u) && (g.opitch >= 2u * g.ow) && (g.ipitch >= 2u * g.iw) && (0u == (g.ow & 1u));
+    if (g.scaled) {
+        return {g.ow, g.oh, 4u * (g.ow / 2u)};
+    }
+    return {g.iw, deint ? 2u * g.ih : g.ih, 2u * g.iw};
+}
+bool programmable(const Geo &g, bool deint)
+{
+    return (0u == g.opitch % 16u) && (g.opitch >= 2u * g.ow) && (g.opitch >= written(g, deint).lineBytes) &&
+           (g.ipitch >= 2u * g.iw) && (0u == (g.ow & 1u));
 }
 
-Jorv_M2mDeiRtParams *hostRt(const Rt &r)
+Jorv_M2mDeiRtParams *hostRt(const Rt &r, bool vip)
 {
     if (!r.any()) {
         return nullptr;
@@ -379,14 +540,44 @@ Jorv_M2mDeiRtParams *hostRt(const Rt &r)
     if (r.out) {
         auto *x = hostNew<Jorv_FrameParams>();
         *x = r.outP;
-        p->deiOutFrmPrms = x;
+        (vip ? p->vipOutFrmPrms : p->deiOutFrmPrms) = x;
     }
     if (r.dei) {
         auto *x = hostNew<Jorv_DeiRtConfig>();
         *x = r.deiP;
         p->deiRtCfg = x;
     }
+    if (r.sc) {
+        auto *x = hostNew<Jorv_ScRtConfig>();
+        x->scBypass = r.scBypass;
+        (vip ? p->vipScRtCfg : p->deiScRtCfg) = x;
+    }
     return p;
+}
+
+/* The channel of a case: its output format and scaler (the scalers take the
+ * whole frame). */
+Jorv_M2mDeiChParams channelOf(const Open &o)
+{
+    Jorv_M2mDeiChParams c = sim::deiHostChannel(o.inst, 64u, 16u, true);
+    auto *out = hostNew<TRLX_Format>();
+    *out = sim::deiHostFormat(o.ow, o.oh, TRLX_SF_PROGRESSIVE);
+    out->pitch[0] = o.opitch;
+    auto *sc = hostNew<Jorv_ScConfig>();
+    sc->bypass = o.scale ? 0u : 1u;
+    sc->vsType = JORV_SC_VST_POLYPHASE;
+    auto *crop = hostNew<Jorv_CropConfig>();
+    *crop = {0u, 0u, 64u, 32u};
+    if (vipOutput(o)) {
+        c.outFmtVip = out;
+        c.vipScCfg = sc;
+        c.vipCropCfg = crop;
+    } else {
+        c.outFmtDei = out;
+        c.scCfg = sc;
+        c.deiCropCfg = crop;
+    }
+    return c;
 }
 
 struct Sent {
@@ -400,17 +591,21 @@ protected:
     {
         const Case &c = std::get<0>(GetParam());
         const bool toEnd = (Place::AtEnd == std::get<1>(GetParam()));
-        std::vector<Jorv_M2mDeiChParams> chs(c.numCh, sim::deiHostChannel(0u, 64u, 16u, true));
-        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, 0u, c.mode, chs, 0u);
+        const Open &o = c.open;
+        const bool vip = vipOutput(o);
+        const bool deint = deinterlaces(o);
+        std::vector<Jorv_M2mDeiChParams> chs(c.numCh, channelOf(o));
+        sim::HostClient::Channel ch = sim::deiHostOpen(*host_, o.inst, c.mode, chs, o.vipScaler ? 1u : 0u);
         ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
         std::vector<Jorv_DeiCtxBuf *> lent;
-        for (UInt32 k = 0; k < c.numCh; k++) {
+        for (UInt32 k = 0; deint && (k < c.numCh); k++) {
             Int32 st = -99;
             lent.push_back(sim::deiHostLend(*host_, ch, k, &st));
             ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
         }
         sim::vpdma().setCompletionDelay(c.delay);
-        const Geo start = {64u, 16u, 128u, 64u, 32u, 128u};
+        const UInt32 fieldLines = deint ? 16u : 32u;
+        const Geo start = {64u, fieldLines, 128u, o.ow, o.oh, o.opitch, o.scale};
         const bool perHandle = (JORV_M2M_DEI_MODE_PER_HANDLE == c.mode);
         std::vector<Geo> cfg(perHandle ? 1u : c.numCh, start);
         UInt32 seed = 1u;
@@ -428,7 +623,7 @@ protected:
                 TRLX_FrameList *outL = lists1.out;
                 if (perHandle) {
                     plan[0] = applied(plan[0], req.pos[0].rt);
-                    inL->perListCfg = hostRt(req.pos[0].rt);
+                    inL->perListCfg = hostRt(req.pos[0].rt, vip);
                 }
                 for (size_t i = 0; i < req.pos.size(); i++) {
                     const Pos &p = req.pos[i];
@@ -444,14 +639,14 @@ protected:
                     s.inBuf = sim::guardedBuffer(inBytes, last && toEnd && c.endIn, 0u);
                     sim::guardPattern(s.inBuf, inBytes, seed++);
                     s.out = sim::guardedOutput((0u != p.outBytes) ? p.outBytes
-                                                                   : ((g.opitch * 2u * g.ih + 31u) & ~31u),
+                                                                   : ((g.opitch * written(g, deint).lines + 31u) & ~31u),
                                                last && toEnd && !c.endIn);
                     in->addr[0][0] = in->addr[0][1] = s.inBuf;
                     out->addr[0][0] = out->addr[0][1] = s.out.buf;
                     in->channelNum = out->channelNum = p.ch;
                     in->fid = (seed & 1u);
                     if (!perHandle) {
-                        in->perFrameCfg = hostRt(p.rt);
+                        in->perFrameCfg = hostRt(p.rt, vip);
                     }
                     inL->frames[i] = in;
                     outL->frames[i] = out;
@@ -481,13 +676,19 @@ protected:
                     if (!perHandle) {
                         g = applied(g, p.rt);
                     }
-                    if (!programmable(g) || (g.opitch * (2u * g.ih - 1u) + 2u * g.iw > s.out.region)) {
+                    const Written w = written(g, deint);
+                    if (!programmable(g, deint) || (g.opitch * (w.lines - 1u) + w.lineBytes > s.out.region)) {
                         mustRefuse = true;
                         continue;
                     }
                     refs[i].assign(s.out.region, sim::kUntouched);
-                    sim::DeiPathModel::writeBack(s.inBuf, g.ipitch, g.iw, g.ih, true, refs[i].data(), g.opitch,
-                                                 2u * g.ih);
+                    if (g.scaled) {
+                        sim::DeiPathModel::scaled(s.inBuf, g.ipitch, g.iw, g.ih, deint, refs[i].data(), g.opitch, g.ow,
+                                                  g.oh, 0u, 0u, g.iw, deint ? 2u * g.ih : g.ih);
+                    } else {
+                        sim::DeiPathModel::writeBack(s.inBuf, g.ipitch, g.iw, g.ih, deint, refs[i].data(), g.opitch,
+                                                     w.lines);
+                    }
                 }
                 EXPECT_EQ("", sim::answerFault(processed, mustRefuse, Want::Run == req.want))
                     << at << " (" << status[r] << ")\n" << sim::systemPrintText();
@@ -544,6 +745,42 @@ const Case kCases[] = {
      {one(req({at(0, rtOut(192))})), one(req({at(1, Rt(), 128u * 32u)})), one(req({at(1)}, Want::Run))}},
     {"PerHandleAnotherChannelsRecordWithoutSizes", PH, 2, 0, false,
      {one(req({at(0, rtOut(192))})), one(req({at(1, rtDeiOnly(), 128u * 32u)})), one(req({at(0), at(1)}, Want::Run))}},
+    /* A bypassed scaler writes the deinterlaced frame whatever the output
+     * format says: a narrower format's pitch below the frame's line, a
+     * format of fewer lines in a buffer sized for it. */
+    {"ANarrowFormatThroughTheBypassedScaler", PC, 1, 0, false, {one(req({at(0)}))}, outFormat(0u, 26u, 32u, 64u)},
+    {"AShortFormatThroughTheBypassedScaler", PC, 1, 0, false, {one(req({at(0, Rt(), 128u * 16u)}))},
+     outFormat(0u, 64u, 16u, 128u)},
+    {"ARunTimeSizeThroughTheBypassedScaler", PC, 1, 0, false,
+     {one(req({at(0, rtOut(64, 32u, 16u))})), one(req({at(0)}, Want::Run))}},
+    /* A scaling scaler writes the format's size; bypassed at run time it
+     * writes the frame (refused below its line, processed at a pitch that
+     * holds it), scaling again the format's size. */
+    {"TheScalerScalesToTheFormat", PC, 1, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))})), one(req({at(0)}, Want::Run)),
+      one(req({at(0, rtScaler(true, rtOut(128)))}, Want::Run)), one(req({at(0)}, Want::Run)),
+      one(req({at(0, rtScaler(false, rtOut(64, 32u, 16u)))}, Want::Run))},
+     narrow(0u, true)},
+    {"ARunTimeBypassWritesTheFrame", PC, 1, 0, false,
+     {one(req({at(0, rtScaler(true), 128u * 16u)})), one(req({at(0)}, Want::Run))}, scaledTo128(0u)},
+    {"PerHandleABypassReachesEveryChannel", PH, 2, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(1, rtScaler(true))}, Want::Run)), one(req({at(0, Rt(), 128u * 16u)})),
+      one(req({at(0, rtScaler(false)), at(1)}, Want::Run))},
+     scaledTo128(0u)},
+    /* Without a deinterlacer (instance 3) the frame is the field's lines. */
+    {"WithoutADeinterlacerANarrowFormat", PC, 1, 0, false, {one(req({at(0)}))}, outFormat(3u, 26u, 32u, 64u)},
+    {"WithoutADeinterlacerTheScalerScales", PC, 1, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))}))}, narrow(3u, true)},
+    /* The VIP output (instance 1): without its scaler, or with it
+     * bypassed, it writes the frame; scaling, the format's size. */
+    {"TheVipWithoutItsScaler", PC, 1, 0, false, {one(req({at(0)}))}, narrow(1u, false)},
+    {"TheVipWithItsScalerBypassed", PC, 1, 0, false, {one(req({at(0)}))}, narrow(1u, false, true)},
+    {"TheVipWithoutADeinterlacer", PC, 1, 0, false, {one(req({at(0)}))}, narrow(4u, false)},
+    {"TheVipWithoutADeinterlacerWritesTheFrame", PC, 1, 0, false, {one(req({at(0)}, Want::Run))}, wide(4u)},
+    {"TheVipScalerScalesToTheFormat", PC, 1, 0, false,
+     {one(req({at(0)}, Want::Run)), one(req({at(0, rtScaler(true))})),
+      one(req({at(0, rtScaler(true, rtOut(128)))}, Want::Run)), one(req({at(0)}, Want::Run))},
+     narrow(1u, true, true)},
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Place>> &info)
@@ -561,3 +798,4 @@ INSTANTIATE_TEST_SUITE_P(Table, DeiGeometryTest,
 } // namespace deigeo
 
 } // namespace
+

@@ -23,6 +23,7 @@
 #include "sim/host/m2msc_host.h"
 #include "sim/soc/sc_path_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/host/tarnos_host.h"
 #include "tests/system/support/booted_firmware.h"
 #include "trlx.h"
 
@@ -169,12 +170,14 @@ TEST_F(M2mScSystemTest, TheHostScalesAFrameInNineSlices)
 
 /* Three requests, two in the hardware; the waiting one asks the output
  * core for a pitch off the line grid: it comes back unprocessed, its lists
- * as sent. */
+ * as sent. Its build, and the refusal it prints, run in the builder task
+ * with interrupts on, not in the completion's handler. */
 TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
 {
     sim::ScHostPair p[3];
     sim::HostClient::Channel ch = openSlow(p);
     ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    tarnos_host::recordHeldOffPrints(true);
     auto *rt = hostNew<Jorv_M2mScRtParams>();
     rt->outFrmPrms = hostNew<Jorv_FrameParams>();
     *rt->outFrmPrms = {32u, 16u, {72u, 0u, 0u}, 0u};
@@ -200,6 +203,51 @@ TEST_F(M2mScSystemTest, AWaitingRequestThatCannotStartComesBackToTheHost)
     EXPECT_EQ(0u, sim::scHostMismatches(p[1]));
     EXPECT_NE(0u, sim::scHostMismatches(p[2])) << "not processed";
     EXPECT_TRUE(host_->completions(ch.event).size() >= 1u);
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints());
+    EXPECT_EQ(TRLX_SOK, host_->remove(ch));
+}
+
+/* Three requests of 64 frames, one a channel of a 64-channel handle, each
+ * frame with a run-time record (input, output, crop and scaler records);
+ * the third waits for one of the two sets. The completion that frees one
+ * hands it to the builder task: it is still built and run, behind the
+ * second, and the host collects all three in the order sent, each frame
+ * with the rule's bytes. */
+TEST_F(M2mScSystemTest, AWaitingRequestOfSixtyFourFramesIsBuiltAndRunInOrderAfterACompletion)
+{
+    constexpr UInt32 kFrames = 64u;
+    constexpr UInt32 kRequests = 3u;
+    sim::HostClient::Channel ch =
+        sim::scHostOpen(*host_, 1u, JORV_M2M_SC_MODE_PER_CHANNEL, kFrames, 64u, 32u, 32u, 16u);
+    ASSERT_NE(nullptr, ch.handle) << sim::systemPrintText();
+    sim::vpdma().setCompletionDelay(100u);
+    std::vector<std::vector<sim::ScHostPair>> pairs(kRequests, std::vector<sim::ScHostPair>(kFrames));
+    TRLX_FrameList *sent[kRequests];
+    for (UInt32 k = 0; k < kRequests; k++) {
+        std::vector<sim::ScHostPair *> list;
+        for (UInt32 c = 0; c < kFrames; c++) {
+            pairs[k][c] = sim::scHostPair(c, 64, 32, 32, 16, 1u + (k * kFrames) + c);
+            pairs[k][c].in->perFrameCfg = sim::scHostFullRt(64u, 32u, 32u, 16u);
+            list.push_back(&pairs[k][c]);
+        }
+        TRLX_ProcessList *pl = sim::scHostList(list);
+        sent[k] = pl->inFrameList[0];
+        ASSERT_EQ(TRLX_SOK, host_->processFrames(ch, pl)) << k << sim::systemPrintText();
+    }
+    sim::runUntilQuiet();
+    auto *back = hostNew<TRLX_ProcessList>();
+    for (UInt32 k = 0; k < kRequests; k++) {
+        back->drvData = reinterpret_cast<Ptr>(0x5a5au);
+        ASSERT_EQ(TRLX_SOK, host_->getProcessedFrames(ch, back, 0)) << k << sim::systemPrintText();
+        EXPECT_EQ(sent[k], back->inFrameList[0]) << "collected in the order sent: " << k;
+        EXPECT_EQ(nullptr, back->drvData) << "processed: " << k;
+        UInt32 wrong = 0u;
+        for (const sim::ScHostPair &x : pairs[k]) {
+            wrong += (0u != sim::scHostMismatches(x)) ? 1u : 0u;
+        }
+        EXPECT_EQ(0u, wrong) << "frames of request " << k << " without the rule's bytes";
+    }
+    EXPECT_EQ(TRLX_ENO_MORE_BUFFERS, host_->getProcessedFrames(ch, back, 0));
     EXPECT_EQ(TRLX_SOK, host_->remove(ch));
 }
 

@@ -1,14 +1,15 @@
 # The video display driver (tests/bench/display_bench): firmware instructions
-# per frame period of the whole interrupt path (the event manager's dispatch,
-# the list manager's send-interrupt handler, the driver's per-frame callback
-# and the path core's descriptor update) with one video channel (bypass 0 on
+# per frame period of the whole path (the event manager's dispatch, the list
+# manager's send-interrupt handler, and in the list manager's period task
+# the driver's per-frame callback and the path core's descriptor update) with one video channel (bypass 0 on
 # HDMI 1080P60) and with four (bypass 0, bypass 1 and the main path on HDMI,
 # the secondary path on SD) and with a 63-window mosaic on bypass 0 (HDMI
 # 1080P60); the create of that mosaic layout (one run, only
 # benchCreateLayout collected); and the descriptor memory one layout takes
 # (single window, 16 windows).
 # callgrind in the optimised build without sanitizers collects only inside
-# the interrupt (--toggle-collect=Jem_masterISR) and counts only functions
+# the interrupt and the period task's round (--toggle-collect=Jem_masterISR,
+# jorvDlmRunPendingPeriods) and counts only functions
 # of firmware sources; a run of 400 periods minus a run of 200, divided by
 # 200, cancels the start and stop.
 set -eu
@@ -19,10 +20,10 @@ bench="$bdir/tests/bench/display_bench"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed" >&2; exit 1; }
 
 tmp=$(mktemp -d)
-# The interrupt path runs through the proxy and the platform code too.
+# The path runs through the proxy and the platform code too.
 dirs='proxyServer|drvmgr|init|drivers|platforms|common|firmware|hal|i2c|devices|core'
 perPeriod() { # channels|mosaic63
-    request_cost -d "$dirs" 'Jem_masterISR*' "$bench" "$1"
+    request_cost -d "$dirs" 'Jem_masterISR* jorvDlmRunPendingPeriods*' "$bench" "$1"
 }
 one=$(perPeriod 1)
 four=$(perPeriod 4)
@@ -31,7 +32,7 @@ valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*benchCreateLay
     --callgrind-out-file="$tmp/layout" "$bench" mosaic63 1 >&2
 layout=$(fwcost "$tmp/layout" . "$dirs")
 rm -rf "$tmp"
-echo "| video display interrupt per frame period, dispatch to the cores' descriptor updates (one list completed and one programmed a channel): 1 channel / 4 channels / a 63-window mosaic | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$four") ($(frame_pct "$four")) / $(thousands "$mosaic") ($(frame_pct "$mosaic")) of a frame |"
+echo "| video display per frame period, send interrupt and period task, dispatch to the cores' descriptor updates (one list completed and one programmed a channel): 1 channel / 4 channels / a 63-window mosaic | $X86: $(thousands "$one") ($(frame_pct "$one")) / $(thousands "$four") ($(frame_pct "$four")) / $(thousands "$mosaic") ($(frame_pct "$mosaic")) of a frame |"
 echo "| video display create of a 63-window mosaic layout (bypass 0, HDMI 1080P60) | $X86: $(thousands "$layout") ($(frame_pct "$layout") of a frame) |"
 
 "$bench" mem >"$tmp.mem" 2>&1 || { cat "$tmp.mem" >&2; exit 1; }

@@ -64,7 +64,7 @@ dei-count|deinterlacer requests of one field|$b/dei_bench 5
 dei-rate|deinterlacer requests at the path model's rate|$b/dei_bench 5 200000
 dei-lazy|deinterlacer lazy-loading switch|$b/dei_bench lazy
 dei-lazy16|deinterlacer lazy-loading switch on 16 channels|$b/dei_bench lazy16
-dei-request16|three deinterlacer requests of 16 fields, the third built by the completion that frees a set|$b/dei_bench request16
+dei-request16|three deinterlacer requests of 16 fields, the third built by the builder task after the completion that frees a set|$b/dei_bench request16
 nsf-count|noise-filter requests of one frame|$b/nsf_bench count 5
 nsf-request64|a noise-filter request of 64 frames on 16 channels|$b/nsf_bench request64
 sc-count|scaler requests of one frame|$b/sc_bench count 5
@@ -72,14 +72,16 @@ sc-rate|scaler requests at the path model's rate|$b/sc_bench rate 720 480 360 24
 sc-create64|scaler create of a 64-channel handle|$b/sc_bench create64
 sc-lazy64|scaler lazy-loading switch on 64 channels|$b/sc_bench lazy64
 sc-coeff|scaler coefficient load|$b/sc_bench coeff
-sc-request64|three scaler requests of 64 frames, the third built by the completion that frees a set|$b/sc_bench request64
-sc-request64rt|three scaler requests of 64 frames with a run-time record a frame, the third built by the completion that frees a set|$b/sc_bench request64rt
+sc-request64|three scaler requests of 64 frames, the third built by the builder task after the completion that frees a set|$b/sc_bench request64
+sc-request64rt|three scaler requests of 64 frames with a run-time record a frame, the third built by the builder task after the completion that frees a set|$b/sc_bench request64rt
 display-1|video display, bypass 0 on HDMI, with the host's queue and dequeue calls|$b/display_bench 1 20
 display-4|video display, four paths|$b/display_bench 4 20
 display-mosaic63|video display, a 63-window mosaic|$b/display_bench mosaic63 20
+display-mosaic63short|video display, a 63-window mosaic, every other list a frame short (refused at its turn with a print, the list on screen programmed again)|$b/display_bench mosaic63short 20
 display-mem|video display layouts' descriptor memory|$b/display_bench mem
 grpx-1|graphics display, 1 region|$b/display_bench grpx1 20
 grpx-12|graphics display, 12 regions|$b/display_bench grpx12 20
+grpx-3x12|graphics display, three planes of 12 regions each|$b/display_bench grpx3x12 20
 grpx-12-print|graphics display, 12 regions, every other list refused at its turn with a print|$b/display_bench grpx12print 20
 print-task-60|a 60-character debug print from a task|$b/print_bench task 60
 print-task-2000|a 2,000-character debug print from a task|$b/print_bench task 2000

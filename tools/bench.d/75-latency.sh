@@ -6,7 +6,7 @@
 # each frame with a run-time record, stay in flight on a 64-channel scaler
 # handle (a request every 13 ticks, so that completions fall on every tick
 # of the capture list's 8-tick period; the completion that frees a set
-# builds the next). Each call, from its notify to the firmware's write of
+# hands the next to the request layer's builder task). Each call, from its notify to the firmware's write of
 # its answer, is one window of the kernel simulation's probe: everything
 # the firmware runs meanwhile in its tasks and handlers (the handlers and
 # the tasks above the command's, the command itself), counted by the

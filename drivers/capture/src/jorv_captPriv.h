@@ -57,7 +57,9 @@
 #define JORV_CAPT_ABORT_MEM_SIZE (4096U)
 #define JORV_CAPT_CHANGE_INT_SIZE (32U)
 #define JORV_CAPT_TSK_STACK_SIZE (10240U)
-#define JORV_CAPT_TSK_PRI (15)
+/* Below the display list manager's period task only: a display list waits
+ * at each frame for that task's release. */
+#define JORV_CAPT_TSK_PRI (14)
 /* The list task's wake-up period, ticks. */
 #define JORV_CAPT_LIST_PERIOD (8U)
 /* The most lines one field can have: the parser counts a field's lines in

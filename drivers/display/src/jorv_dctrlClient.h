@@ -5,8 +5,9 @@
  * the compositor stages of its path, writes its run-time geometry, and
  * starts and stops at frame boundaries of the encoder its path ends at.
  *
- * Per-frame callbacks run in interrupt context; from there only
- * Dc_setRtConfig and Dc_updateDescMem may be called.
+ * Per-frame callbacks run in the display list manager's period task (above
+ * every other task: a task's mask keeps them out); they must not block,
+ * and from there only Dc_setRtConfig and Dc_updateDescMem may be called.
  */
 #ifndef JORV_DCTRLCLIENT_H
 #define JORV_DCTRLCLIENT_H

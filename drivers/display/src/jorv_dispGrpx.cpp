@@ -44,7 +44,7 @@ Int32 JorvDdrv_grpxDeInit(void)
     if (TRLX_SOK != status) {
         /* A plane is still open: its instance keeps its lock and queues, so
          * that it can still be used and deleted. */
-        JORVDDRV_GRPX_PRINT("Unregistering GRPX From TRLX driver system failed\n");
+        JORV_ERRPRINT("Unregistering GRPX From TRLX driver system failed\n");
         return status;
     }
     (void)jorvDdrvGrpxPrivDeInit();
@@ -96,12 +96,12 @@ Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *a
                    const TRLX_DrvCbParams *tdmCbParams)
 {
     if (TRUE == instObj->state.isOpened) {
-        JORVDDRV_GRPX_PRINT("GRPX%d Device is alreay in used\n", static_cast<int>(instObj->drvInstId));
+        JORV_ERRPRINT("GRPX%d Device is alreay in used\n", static_cast<int>(instObj->drvInstId));
         return TRLX_EDEVICE_INUSE;
     }
     JORV_assert((NULL != instObj->coreOps) && (NULL != instObj->coreOps->open));
     if (TRLX_SOK != Jrm_allocResource(instObj->resourceId)) {
-        JORVDDRV_GRPX_PRINT("DEVICE_INUSE: Resource is already allocated.\n");
+        JORV_ERRPRINT("DEVICE_INUSE: Resource is already allocated.\n");
         return TRLX_EALLOC;
     }
     Dc_ClientInfo &ci = instObj->dcClientInfo;
@@ -128,19 +128,19 @@ Int32 createLocked(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxCreateParams *a
     bm.fbQObj = NULL;
     if ((NULL == instObj->coreHandle) || (NULL == instObj->dcHandle) || (NULL == bm.inQHandle) ||
         (NULL == bm.outQHandle)) {
-        JORVDDRV_GRPX_PRINT("GRPX: Alloc memory allocation failed.\n");
+        JORV_ERRPRINT("GRPX: Alloc memory allocation failed.\n");
         undoCreate(instObj);
         return TRLX_EALLOC;
     }
     Int32 status = Dc_getPathInfo(instObj->dcHandle, &instObj->dcPathInfo);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("DCtrl get mode info failed\n");
+        JORV_ERRPRINT("DCtrl get mode info failed\n");
         undoCreate(instObj);
         return status;
     }
     status = jorvDdrvGrpxSetCore(instObj, NULL);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("GRPX Set Core Failed\n");
+        JORV_ERRPRINT("GRPX Set Core Failed\n");
         undoCreate(instObj);
         return status;
     }
@@ -167,12 +167,12 @@ Tdrv_Handle JorvDdrv_grpxCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr
     JorvDdrv_GrpxInstObj *instObj = NULL;
     Jorv_GrpxCreateParams args = {};
     if ((NULL == tdmCbParams) || (TRLX_SOK != Jorv_drvCopyArgs(createArgs, &args))) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer.\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer.\n");
         status = TRLX_EBADARGS;
     } else if (JORV_DRVID_GRPX_DISPLAY != drvId) {
         status = TRLX_EINVALID_PARAMS;
     } else if (args.memType > static_cast<UInt32>(JORVHAL_VPDMA_MT_TILEDMEM)) {
-        JORVDDRV_GRPX_PRINT("EINVALID_PARAMS: memory type %u\n", static_cast<unsigned>(args.memType));
+        JORV_ERRPRINT("EINVALID_PARAMS: memory type %u\n", static_cast<unsigned>(args.memType));
         status = TRLX_EINVALID_PARAMS;
     }
     if (TRLX_SOK == status) {
@@ -180,7 +180,7 @@ Tdrv_Handle JorvDdrv_grpxCreate(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr
             return (obj.drvInstId == instId) && (TRUE == obj.state.isInit);
         });
         if (NULL == instObj) {
-            JORVDDRV_GRPX_PRINT("Invalid instance ID\n");
+            JORV_ERRPRINT("Invalid instance ID\n");
             status = TRLX_EINVALID_PARAMS;
         }
     }
@@ -211,18 +211,18 @@ Int32 JorvDdrv_grpxDelete(Tdrv_Handle handle, Ptr deleteArgs)
     (void)deleteArgs;
     JorvDdrv_GrpxInstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (NULL == instObj->instSem)) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     Tarnos_SemLock lock(instObj->instSem);
     if (TRUE != instObj->state.isOpened) {
-        JORVDDRV_GRPX_PRINT("ERROR: Driver not opened\n");
+        JORV_ERRPRINT("ERROR: Driver not opened\n");
         return TRLX_EFAIL;
     }
     if (TRUE == instObj->state.isStarted) {
         const Int32 status = jorvDdrvGrpxStop(instObj);
         if ((TRLX_SOK != status) && (TRLX_ETIMEOUT != status)) {
-            JORVDDRV_GRPX_PRINT("ERROR: Stop Display Failed\n");
+            JORV_ERRPRINT("ERROR: Stop Display Failed\n");
             return status;
         }
     }
@@ -230,7 +230,7 @@ Int32 JorvDdrv_grpxDelete(Tdrv_Handle handle, Ptr deleteArgs)
      * reached it yet keeps the plane (delete again later). */
     const Int32 settled = jorvDdrvGrpxSettleStop(instObj, TRUE);
     if (TRLX_SOK != settled) {
-        JORVDDRV_GRPX_PRINT("EAGAIN: the stop has not reached the hardware\n");
+        JORV_ERRPRINT("EAGAIN: the stop has not reached the hardware\n");
         return settled;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
@@ -261,25 +261,25 @@ Int32 JorvDdrv_grpxDelete(Tdrv_Handle handle, Ptr deleteArgs)
 Int32 setFormatIoctl(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *hostFmt)
 {
     if (NULL == hostFmt) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     /* The running callbacks program with the scan type and the descriptor
      * memory taken at start. */
     if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_GRPX_PRINT("EFAIL: format cannot change while the display runs\n");
+        JORV_ERRPRINT("EFAIL: format cannot change while the display runs\n");
         return TRLX_EFAIL;
     }
     TRLX_Format fmt;
     memcpy(&fmt, hostFmt, sizeof(fmt)); /* checked and used as one copy */
     Int32 status = Dc_getPathInfo(instObj->dcHandle, &instObj->dcPathInfo);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("DCtrl get mode info failed\n");
+        JORV_ERRPRINT("DCtrl get mode info failed\n");
         return status;
     }
     status = jorvDdrvGrpxSetCore(instObj, &fmt);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("GRPX core Set failed\n");
+        JORV_ERRPRINT("GRPX core Set failed\n");
         return status;
     }
     instObj->state.isMultiRegion = FALSE;
@@ -289,14 +289,14 @@ Int32 setFormatIoctl(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *hostFmt)
 Int32 jorvDdrvGrpxGetFmtIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
 {
     if (NULL == cmdArgs) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     JORV_assert((NULL != instObj->coreOps->getFormat));
     Jcore_Format cf;
     const Int32 status = instObj->coreOps->getFormat(instObj->coreHandle, 0U, &cf);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("ERROR: Get format failed\n");
+        JORV_ERRPRINT("ERROR: Get format failed\n");
         return status;
     }
     memcpy(cmdArgs, &cf.fmt, sizeof(cf.fmt));
@@ -313,29 +313,29 @@ UInt32 startedRegions(const JorvDdrv_GrpxInstObj *instObj)
 Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *hostList)
 {
     if (NULL == hostList) {
-        JORVDDRV_GRPX_PRINT("NULL pointer\n");
+        JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
     Jorv_GrpxParamsList list;
     memcpy(&list, hostList, sizeof(list)); /* read once */
     const UInt32 n = list.numRegions;
     if (n > JORV_GRPX_MAX_REGIONS) {
-        JORVDDRV_GRPX_PRINT("Num Region %d is bigger than supported(%d)\n", static_cast<int>(n),
-                            static_cast<int>(JORV_GRPX_MAX_REGIONS));
+        JORV_ERRPRINT("Num Region %d is bigger than supported(%d)\n", static_cast<int>(n),
+                      static_cast<int>(JORV_GRPX_MAX_REGIONS));
         return TRLX_EOUT_OF_RANGE;
     }
     if (0U == n) {
-        JORVDDRV_GRPX_PRINT("Num Region can not be zero\n");
+        JORV_ERRPRINT("Num Region can not be zero\n");
         return TRLX_EINVALID_PARAMS;
     }
     if ((n > 1U) && (n != instObj->numRegions)) {
-        JORVDDRV_GRPX_PRINT("number Regions %d not match %d regions in Mult info\n", static_cast<int>(n),
-                            static_cast<int>(instObj->numRegions));
+        JORV_ERRPRINT("number Regions %d not match %d regions in Mult info\n", static_cast<int>(n),
+                      static_cast<int>(instObj->numRegions));
         return TRLX_EINVALID_PARAMS;
     }
     if ((TRUE == instObj->state.isStarted) && (n != startedRegions(instObj))) {
-        JORVDDRV_GRPX_PRINT("EFAIL: %d regions while %d are shown\n", static_cast<int>(n),
-                            static_cast<int>(startedRegions(instObj)));
+        JORV_ERRPRINT("EFAIL: %d regions while %d are shown\n", static_cast<int>(n),
+                      static_cast<int>(startedRegions(instObj)));
         return TRLX_EFAIL;
     }
     /* One copy of every record the core reads, its pointers checked. */
@@ -343,7 +343,7 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
     Jorv_GrpxScParams regionSc[JORV_GRPX_MAX_REGIONS];
     Jorv_GrpxScParams listSc;
     if (!Jorv_hostArrayIsValid(list.gParams, n, sizeof(Jorv_GrpxRtParams))) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: region parameters not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: region parameters not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* A scaler record several regions (or the list) name is read once. */
@@ -352,18 +352,18 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
     for (UInt32 r = 0U; r < n; r++) {
         const Jorv_GrpxRtParams *taken = NULL;
         if (!jorvDdrvGrpxTakeRtParams(&list.gParams[r], &regions[r], &regionSc[r], &taken, &ro)) {
-            JORVDDRV_GRPX_PRINT("EBADARGS: region %u scaler record not in shared memory\n",
-                                static_cast<unsigned>(r));
+            JORV_ERRPRINT("EBADARGS: region %u scaler record not in shared memory\n",
+                          static_cast<unsigned>(r));
             return TRLX_EBADARGS;
         }
     }
     const Jorv_GrpxScParams *sc = NULL;
     if (!jorvDdrvGrpxTakeScParams(list.scParams, &listSc, &sc, &ro)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: scaler record not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: scaler record not in shared memory\n");
         return TRLX_EBADARGS;
     }
     if (TRUE != jorvDdrvGrpxClutOk(list.clutPtr)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: palette not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: palette not in shared memory\n");
         return TRLX_EBADARGS;
     }
     list.gParams = regions;
@@ -371,7 +371,7 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
     JORV_assert((NULL != instObj->coreOps->setParams));
     const Int32 status = instObj->coreOps->setParams(instObj->coreHandle, 0U, &list);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("Core Set parameters failed.\n");
+        JORV_ERRPRINT("Core Set parameters failed.\n");
         return status;
     }
     Tarnos_MaskLock mask; /* the callbacks read the flags */
@@ -387,7 +387,7 @@ Int32 setParamsIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_GrpxParamsList *h
 Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *args)
 {
     if (NULL == args) {
-        JORVDDRV_GRPX_PRINT("NULL pointer\n");
+        JORV_ERRPRINT("NULL pointer\n");
         return TRLX_EBADARGS;
     }
     /* The host offers room for the regions of the plane's layout. */
@@ -395,7 +395,7 @@ Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *args)
     const UInt32 room = (instObj->numRegions > 1U) ? instObj->numRegions : 1U;
     if (!Jorv_hostArrayIsValid(list.gParams, room, sizeof(Jorv_GrpxRtParams)) ||
         !Jorv_hostPtrIsValid(list.scParams, sizeof(Jorv_GrpxScParams))) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: parameter records not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: parameter records not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* The core fills the driver's records; the host gets what fits. */
@@ -405,14 +405,14 @@ Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *args)
     JORV_assert((NULL != instObj->coreOps->getParams));
     const Int32 status = instObj->coreOps->getParams(instObj->coreHandle, 0U, &fw);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("Core get parameters failed\n");
+        JORV_ERRPRINT("Core get parameters failed\n");
         return status;
     }
     /* The core answers its last accepted parameters, which a layout
      * created since may have outgrown or shrunk. */
     if ((fw.numRegions > room) || (fw.numRegions > JORV_GRPX_MAX_REGIONS)) {
-        JORVDDRV_GRPX_PRINT("EOUT_OF_RANGE: %u regions, room for %u\n", static_cast<unsigned>(fw.numRegions),
-                            static_cast<unsigned>(room));
+        JORV_ERRPRINT("EOUT_OF_RANGE: %u regions, room for %u\n", static_cast<unsigned>(fw.numRegions),
+                      static_cast<unsigned>(room));
         return TRLX_EOUT_OF_RANGE;
     }
     /* The host's coefficient pointer stays its own. */
@@ -426,7 +426,7 @@ Int32 getParamsIoctl(JorvDdrv_GrpxInstObj *instObj, Jorv_GrpxParamsList *args)
 Int32 createLayoutIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_MultiWinParams *hostPrms)
 {
     if (NULL == hostPrms) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     Jorv_MultiWinParams prms;
@@ -440,19 +440,19 @@ Int32 createLayoutIoctl(JorvDdrv_GrpxInstObj *instObj, const Jorv_MultiWinParams
     }
     /* The descriptor memory taken at start has no room for other regions. */
     if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_GRPX_PRINT("EFAIL: layout cannot change while the display runs\n");
+        JORV_ERRPRINT("EFAIL: layout cannot change while the display runs\n");
         return TRLX_EFAIL;
     }
     /* The core reads the driver's copy of the windows. */
     Jorv_WinFormat win[JORV_GRPX_MAX_REGIONS];
     if (TRLX_SOK != Jorv_hostReadArray(win, prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: window formats not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: window formats not in shared memory\n");
         return TRLX_EBADARGS;
     }
     prms.winFmt = win;
     status = instObj->coreOps->createLayout(instObj->coreHandle, 0U, &prms, NULL);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRINT("ERROR: Set mosaic format failed\n");
+        JORV_ERRPRINT("ERROR: Set mosaic format failed\n");
         return status;
     }
     instObj->state.isMultiRegion = TRUE;
@@ -465,7 +465,7 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
     (void)cmdStatusArgs;
     JorvDdrv_GrpxInstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (TRUE != instObj->state.isOpened)) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pinter.\n");
+        JORV_ERRPRINT("BADARGS: NULL pinter.\n");
         return TRLX_EBADARGS;
     }
     switch (cmd) {
@@ -482,7 +482,7 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
             return jorvDdrvGrpxSettleStop(instObj, TRUE);
         }
         if (TRUE != instObj->state.isStarted) {
-            JORVDDRV_GRPX_PRINT("ERROR: Handled already stopped\n");
+            JORV_ERRPRINT("ERROR: Handled already stopped\n");
             return TRLX_EFAIL;
         }
         return jorvDdrvGrpxStop(instObj);
@@ -494,7 +494,7 @@ Int32 JorvDdrv_grpxControl(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdS
     case JORV_CMD_CREATE_LAYOUT:
         return createLayoutIoctl(instObj, static_cast<const Jorv_MultiWinParams *>(cmdArgs));
     default:
-        JORVDDRV_GRPX_PRINT("UNSUPPORTED_CMD: IOCTL not supported\n");
+        JORV_ERRPRINT("UNSUPPORTED_CMD: IOCTL not supported\n");
         return TRLX_EUNSUPPORTED_CMD;
     }
 }
@@ -506,7 +506,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
     (void)streamId;
     JorvDdrv_GrpxInstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (NULL == frameList) || (TRUE != instObj->state.isOpened)) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     /* The host's list is copied once and the copy checked; the host's
@@ -521,25 +521,25 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
      * checks read. */
     JorvDdrv_GrpxProgCopy checked;
     if (TRUE != jorvDdrvGrpxTakeListInto(&checked, &local, frameList)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: frame not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame not in shared memory\n");
         return TRLX_EBADARGS;
     }
     if (TRUE != jorvDdrvGrpxRtTaken(&checked)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: run-time records not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: run-time records not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* A list the layout cannot be programmed with would be refused every
      * period. */
     if ((TRUE == instObj->state.isMultiRegion) && (local.numFrames < instObj->numRegions)) {
-        JORVDDRV_GRPX_PRINT("EINVALID_PARAMS: %u frames for %u regions\n", static_cast<unsigned>(local.numFrames),
-                            static_cast<unsigned>(instObj->numRegions));
+        JORV_ERRPRINT("EINVALID_PARAMS: %u frames for %u regions\n", static_cast<unsigned>(local.numFrames),
+                      static_cast<unsigned>(instObj->numRegions));
         return TRLX_EINVALID_PARAMS;
     }
     /* The buffers as the core will program them: its regions with the
      * list's own region records applied (checked again on the driver's
      * copy when the list is programmed). */
     if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &checked.regions, &checked.list, checked.rt)) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
@@ -550,7 +550,7 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
             qObj = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(instObj->freeGrpxQ));
         }
         if (NULL == qObj) {
-            JORVDDRV_GRPX_PRINT("ALLOC: Q object allocation failed\n");
+            JORV_ERRPRINT("ALLOC: Q object allocation failed\n");
             return TRLX_EALLOC;
         }
         memcpy(&qObj->frameList, &local, sizeof(local));
@@ -560,15 +560,22 @@ Int32 JorvDdrv_grpxQueue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 s
         return TRLX_SOK;
     }
     if (NULL == bm.fbQObj) {
-        Tarnos_MaskLock mask;
-        JorvDdrv_GrpxQueueObj *qObj = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(instObj->freeGrpxQ));
-        if (NULL == qObj) {
-            JORVDDRV_GRPX_PRINT("ALLOC: Q object allocation failed\n");
+        Bool taken = FALSE;
+        {
+            Tarnos_MaskLock mask;
+            JorvDdrv_GrpxQueueObj *qObj =
+                static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(instObj->freeGrpxQ));
+            if (NULL != qObj) {
+                memset(&qObj->frameList, 0, sizeof(qObj->frameList));
+                bm.fbQObj = qObj;
+                JorvUtils_queue(bm.inQHandle, &qObj->qElem, qObj);
+                taken = TRUE;
+            }
+        }
+        if (TRUE != taken) {
+            JORV_ERRPRINT("ALLOC: Q object allocation failed\n");
             return TRLX_EALLOC;
         }
-        memset(&qObj->frameList, 0, sizeof(qObj->frameList));
-        bm.fbQObj = qObj;
-        JorvUtils_queue(bm.inQHandle, &qObj->qElem, qObj);
     }
     /* The held list is replaced whole between two callbacks; a running
      * plane shows it in each set from the callback that names the set. */
@@ -594,16 +601,16 @@ Int32 JorvDdrv_grpxDequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32
     (void)timeOut;
     JorvDdrv_GrpxInstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (NULL == frameList) || (TRUE != instObj->state.isOpened)) {
-        JORVDDRV_GRPX_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     if (TRUE == instObj->state.isFbMode) {
-        JORVDDRV_GRPX_PRINT("deQueue command is not valid when                     operating in Frame Buffer Mode\n");
+        JORV_ERRPRINT("deQueue command is not valid when                     operating in Frame Buffer Mode\n");
         return TRLX_EUNSUPPORTED_CMD;
     }
     /* The answer's record is checked before a list is taken for it. */
     if (!Jorv_hostPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
-        JORVDDRV_GRPX_PRINT("EBADARGS: frame list not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame list not in shared memory\n");
         return TRLX_EBADARGS;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;

@@ -67,7 +67,7 @@ Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, UInt32 set, UInt32 fid)
     /* Without region parameters the core refuses the list itself. */
     if ((TRUE == jorvDdrvGrpxGetRegions(instObj, &c.regions)) &&
         (TRUE != jorvDdrvGrpxScanOutBufsOk(&c.regions, &c.list))) {
-        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
     Int32 status = TRLX_SOK;
@@ -89,7 +89,7 @@ Int32 programBuffers(JorvDdrv_GrpxInstObj *instObj, UInt32 set, UInt32 fid)
 Int32 takeAndProgramBuffers(JorvDdrv_GrpxInstObj *instObj, const TRLX_FrameList *list, UInt32 set, UInt32 fid)
 {
     if (NULL == jorvDdrvGrpxTakeList(instObj, list)) {
-        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: frame not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame not in shared memory\n");
         return TRLX_EBADARGS;
     }
     return programBuffers(instObj, set, fid);
@@ -102,18 +102,18 @@ const JorvDdrv_GrpxProgCopy *takeChecked(JorvDdrv_GrpxInstObj *instObj, const TR
 {
     const JorvDdrv_GrpxProgCopy *prog = jorvDdrvGrpxTakeList(instObj, list);
     if (NULL == prog) {
-        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: frame not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame not in shared memory\n");
         return NULL;
     }
     /* A record rewritten since queue to lie outside host memory refuses
      * the whole list, before any of its records is applied. */
     if (TRUE != jorvDdrvGrpxRtTaken(prog)) {
-        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: run-time records not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: run-time records not in shared memory\n");
         return NULL;
     }
     JorvDdrv_GrpxProgCopy &c = instObj->progCopy;
     if (TRUE != jorvDdrvGrpxListBufsOk(instObj, &c.regions, &c.list, c.rt)) {
-        JORVDDRV_GRPX_PRIV_PRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: region buffers not aligned or not in shared memory\n");
         return NULL;
     }
     return prog;
@@ -138,12 +138,12 @@ Int32 programFbSet(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_GrpxProgCopy *p
     }
     Int32 status = jorvDdrvGrpxUpdateRtParams(instObj, prog, set);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("Update RT parameters failed.\n");
+        JORV_ERRPRINT("Update RT parameters failed.\n");
         return status;
     }
     status = programBuffers(instObj, set, 0U);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("Update Desc failed.\n");
+        JORV_ERRPRINT("Update Desc failed.\n");
         return status;
     }
     if (hasClut(prog)) {
@@ -187,7 +187,7 @@ Int32 jorvDdrvGrpxPrivInit(void)
         JORV_assert((NULL != initParams->coreOps));
         obj.freeGrpxQ = JorvUtils_createQ();
         if (NULL == obj.freeGrpxQ) {
-            JORVDDRV_GRPX_PRIV_PRINT("GRPX Queue creation failed.\n");
+            JORV_ERRPRINT("GRPX Queue creation failed.\n");
             (void)jorvDdrvGrpxPrivDeInit();
             return TRLX_EALLOC;
         }
@@ -196,7 +196,7 @@ Int32 jorvDdrvGrpxPrivInit(void)
         }
         obj.instSem = Semaphore_create(1, NULL);
         if (NULL == obj.instSem) {
-            JORVDDRV_GRPX_PRIV_PRINT("Instance semaphore create failed!!\n");
+            JORV_ERRPRINT("Instance semaphore create failed!!\n");
             (void)jorvDdrvGrpxPrivDeInit();
             return TRLX_EALLOC;
         }
@@ -256,7 +256,7 @@ Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt)
     Jcore_Format cf;
     Int32 status = ops->getFormat(instObj->coreHandle, 0U, &cf);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("GRPX Core get format failed\n");
+        JORV_ERRPRINT("GRPX Core get format failed\n");
         return status;
     }
     const TRLX_ModeInfo &mode = modeOf(instObj);
@@ -288,7 +288,7 @@ Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt)
         }
         const UInt32 bpp = jorvDdrvGrpxBitsPerPixel(cf.fmt.dataFormat);
         if (0U == bpp) {
-            JORVDDRV_GRPX_PRIV_PRINT("Unsupported data format %d.\n", static_cast<int>(cf.fmt.dataFormat));
+            JORV_ERRPRINT("Unsupported data format %d.\n", static_cast<int>(cf.fmt.dataFormat));
         } else {
             UInt32 pitch = (mode.width * bpp) / 8U;
             if (0U != (pitch % 16U)) {
@@ -299,7 +299,7 @@ Int32 jorvDdrvGrpxSetCore(JorvDdrv_GrpxInstObj *instObj, const TRLX_Format *fmt)
     }
     status = ops->setFormat(instObj->coreHandle, 0U, &cf);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("GRPX Set Core Format Failed.\n");
+        JORV_ERRPRINT("GRPX Set Core Format Failed.\n");
         return status;
     }
     setScanHandling(&instObj->bmObj, cf.fmt.scanFormat);
@@ -315,7 +315,7 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
     Jcore_DescInfo info;
     Int32 status = ops->getDescInfo(instObj->coreHandle, 0U, 0U, &info);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Core get desc info failed\n");
+        JORV_ERRPRINT("ERROR: Core get desc info failed\n");
         (void)jorvDdrvGrpxFreeDescMem(instObj, descParams);
         return status;
     }
@@ -338,14 +338,14 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
     const UInt32 setSize = abortSize + inSize + configSize + regionSize;
     descParams->descMem = JorvUtils_allocDescMem(2U * setSize, 16U);
     if (NULL == descParams->descMem) {
-        JORVDDRV_GRPX_PRIV_PRINT("Failed to allocate descrioptor!\n");
+        JORV_ERRPRINT("Failed to allocate descrioptor!\n");
         (void)jorvDdrvGrpxFreeDescMem(instObj, descParams);
         return TRLX_EALLOC;
     }
     descParams->descMemSize = 2U * setSize;
     descParams->configMem = JorvUtils_allocDescMem(JORVDDRV_GRPX_CONFIG_MEM_SIZE, 16U);
     if (NULL == descParams->configMem) {
-        JORVDDRV_GRPX_PRIV_PRINT(" failed to allocate GRPX config memory\n");
+        JORV_ERRPRINT(" failed to allocate GRPX config memory\n");
         (void)jorvDdrvGrpxFreeDescMem(instObj, descParams);
         return TRLX_EALLOC;
     }
@@ -420,7 +420,7 @@ Int32 jorvDdrvGrpxAllocDescMem(JorvDdrv_GrpxInstObj *instObj, JorvDdrv_GrpxDescP
         instObj->regionsAddressed[set] = FALSE;
         status = ops->programDesc(instObj->coreHandle, 0U, 0U, &cd);
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("Core program descriptor memory failed\n");
+            JORV_ERRPRINT("Core program descriptor memory failed\n");
             instObj->clutSet[set] = FALSE;
             (void)jorvDdrvGrpxFreeDescMem(instObj, descParams);
             return status;
@@ -455,18 +455,18 @@ Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
     Bool handedOver = FALSE;
     Int32 status = Dc_setInputFrameSize(instObj->dcHandle, &instObj->dcRtConfig);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: DC set frame size failed.\n");
+        JORV_ERRPRINT("ERROR: DC set frame size failed.\n");
     }
     if (TRLX_SOK == status) {
         status = jorvDdrvGrpxAllocDescMem(instObj, &d);
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("Alloc core memory failed\n");
+            JORV_ERRPRINT("Alloc core memory failed\n");
         }
     }
     if (TRLX_SOK == status) {
         status = Dc_setDescMem(instObj->dcHandle, &d.dcDescInfo);
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("Set DCTRL descriptor memory failed\n");
+            JORV_ERRPRINT("Set DCTRL descriptor memory failed\n");
         } else {
             handedOver = TRUE;
         }
@@ -474,7 +474,7 @@ Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
     for (UInt32 set = 0U; (TRLX_SOK == status) && (set < JORVDDRV_GRPX_NUM_DESC_SET); set++) {
         status = instObj->coreOps->programReg(instObj->coreHandle, 0U, &d.coreDescMem[set]);
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("Core program register failed\n");
+            JORV_ERRPRINT("Core program register failed\n");
         } else {
             instObj->configSet[set] = TRUE;
         }
@@ -486,7 +486,7 @@ Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
         }
         instObj->configSet[0] = FALSE;
         instObj->configSet[1] = FALSE;
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Core Config memory failed.\n");
+        JORV_ERRPRINT("ERROR: Core Config memory failed.\n");
     }
     return status;
 }
@@ -494,11 +494,11 @@ Int32 jorvDdrvGrpxConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
 Int32 jorvDdrvGrpxDeConfigDctrl(JorvDdrv_GrpxInstObj *instObj)
 {
     if (TRLX_SOK != Dc_clrDescMem(instObj->dcHandle)) {
-        JORVDDRV_GRPX_PRIV_PRINT("Clear DCTRL descriptor memory failed\n");
+        JORV_ERRPRINT("Clear DCTRL descriptor memory failed\n");
     }
     const Int32 status = jorvDdrvGrpxFreeDescMem(instObj, &instObj->descParams);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("Free descriptor memory failed\n");
+        JORV_ERRPRINT("Free descriptor memory failed\n");
     }
     return status;
 }
@@ -521,7 +521,7 @@ namespace {
 Int32 startClaimed(JorvDdrv_GrpxInstObj *instObj)
 {
     if (TRLX_SOK != jorvDdrvGrpxSettleStop(instObj, TRUE)) {
-        JORVDDRV_GRPX_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        JORV_ERRPRINT("EAGAIN: the last stop has not reached the hardware\n");
         return TRLX_EAGAIN;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
@@ -534,7 +534,7 @@ Int32 startClaimed(JorvDdrv_GrpxInstObj *instObj)
         first = static_cast<JorvDdrv_GrpxQueueObj *>(JorvUtils_dequeue(bm.inQHandle));
     }
     if ((TRLX_SOK == status) && (NULL == first)) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Insufficient buffers queued\n");
+        JORV_ERRPRINT("ERROR: Insufficient buffers queued\n");
         status = TRLX_EFAIL;
     }
     if (TRLX_SOK == status) {
@@ -546,7 +546,7 @@ Int32 startClaimed(JorvDdrv_GrpxInstObj *instObj)
             instObj->fbPending[1] = FALSE;
             status = JorvDdrvGrpxUpdateDesc(instObj, &first->frameList);
             if (TRLX_SOK != status) {
-                JORVDDRV_GRPX_PRIV_PRINT("ERROR: Update Desc failed\n");
+                JORV_ERRPRINT("ERROR: Update Desc failed\n");
             }
         } else {
             if (TRUE == bm.isProgressive) {
@@ -556,7 +556,7 @@ Int32 startClaimed(JorvDdrv_GrpxInstObj *instObj)
             }
             status = takeAndProgramBuffers(instObj, &first->frameList, 0U, 0U);
             if (TRLX_SOK != status) {
-                JORVDDRV_GRPX_PRIV_PRINT("ERROR: Update buffer failed\n");
+                JORV_ERRPRINT("ERROR: Update buffer failed\n");
             }
         }
     }
@@ -569,11 +569,11 @@ Int32 startClaimed(JorvDdrv_GrpxInstObj *instObj)
         /* Timed out, the start completes at the encoder's next frames: the
          * plane is started and its blocks are the hardware's. */
         if (TRLX_ETIMEOUT == status) {
-            JORVDDRV_GRPX_PRIV_PRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
+            JORV_ERRPRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
             return status;
         }
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("ERROR: Start client failed\n");
+            JORV_ERRPRINT("ERROR: Start client failed\n");
         }
     }
     if (TRLX_SOK != status) {
@@ -604,7 +604,7 @@ Int32 jorvDdrvGrpxStartIoctl(JorvDdrv_GrpxInstObj *instObj, Ptr cmdArgs)
     Tarnos_SemLock lock(instObj->instSem);
     if (TRLX_SOK != JorvDdrv_startClaim(&instObj->state)) {
         /* Starts are serialised by the lock: only a started plane is here. */
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: handle already started.\n");
+        JORV_ERRPRINT("ERROR: handle already started.\n");
         return TRLX_EFAIL;
     }
     const Int32 status = startClaimed(instObj);
@@ -620,7 +620,7 @@ Int32 finishStop(JorvDdrv_GrpxInstObj *instObj)
 {
     const Int32 status = jorvDdrvGrpxDeConfigDctrl(instObj);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Core Deconfig memory failed\n");
+        JORV_ERRPRINT("ERROR: Core Deconfig memory failed\n");
         return status;
     }
     instObj->configSet[0] = FALSE;
@@ -679,7 +679,7 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
          * sees. */
         Jcore_GrpxRtParams pair = {(0U == r) ? prog->rtList : NULL, prog->rt[r]};
         if (((0U == r) && (TRUE != prog->rtListOk)) || (TRUE != prog->rtOk[r])) {
-            JORVDDRV_GRPX_PRIV_PRINT("Update GRPX runtime parameter failed\n");
+            JORV_ERRPRINT("Update GRPX runtime parameter failed\n");
             status = TRLX_EBADARGS;
             continue;
         }
@@ -690,14 +690,14 @@ Int32 jorvDdrvGrpxUpdateRtParams(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_G
                 if (TRLX_SOK == status) {
                     dirty[r] = FALSE;
                 } else {
-                    JORVDDRV_GRPX_PRIV_PRINT("Update GRPX runtime parameter failed\n");
+                    JORV_ERRPRINT("Update GRPX runtime parameter failed\n");
                 }
             }
             continue;
         }
         status = instObj->coreOps->updateRtMem(instObj->coreHandle, dm, 0U, &pair, r);
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("Update GRPX runtime parameter failed\n");
+            JORV_ERRPRINT("Update GRPX runtime parameter failed\n");
             continue;
         }
         /* The record changed the region its regId names (the core rewrote
@@ -733,7 +733,7 @@ void jorvDdrvGrpxPutBackRegions(JorvDdrv_GrpxInstObj *instObj, const JorvDdrv_Gr
         }
         Jcore_GrpxRtParams pair = {NULL, &before.regions[rt->regId]};
         if (TRLX_SOK != instObj->coreOps->updateRtMem(instObj->coreHandle, dm, 0U, &pair, rt->regId)) {
-            JORVDDRV_GRPX_PRIV_PRINT("Putting back GRPX region %u failed\n", static_cast<unsigned>(rt->regId));
+            JORV_ERRPRINT("Putting back GRPX region %u failed\n", static_cast<unsigned>(rt->regId));
         }
     }
 }
@@ -786,7 +786,7 @@ Int32 jorvDdrvGrpxStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent)
     }
     const Int32 status = instObj->coreOps->setFsEvent(instObj->coreHandle, 0U, fsEvent, NULL);
     if (TRLX_SOK != status) {
-        JORVDDRV_GRPX_PRIV_PRINT("ERROR: Set frame start event failed\n");
+        JORV_ERRPRINT("ERROR: Set frame start event failed\n");
     }
     return status;
 }
@@ -860,12 +860,12 @@ namespace {
 void reportSet(const JorvDdrv_GrpxBufManObj &bm, UInt32 curSet, UInt32 curFid)
 {
     if (curFid != bm.fid) {
-        JORVDDRV_GRPX_PRIV_PRINT("Expected %d field but getting %d field\n", static_cast<int>(bm.fid),
-                                 static_cast<int>(curFid));
+        JORV_ERRPRINT("Expected %d field but getting %d field\n", static_cast<int>(bm.fid),
+                      static_cast<int>(curFid));
     }
     if (curSet != bm.expectedSet) {
-        JORVDDRV_GRPX_PRIV_PRINT("Graphics:Expected %d set but getting %d set\n", static_cast<int>(bm.expectedSet),
-                                 static_cast<int>(curSet));
+        JORV_ERRPRINT("Graphics:Expected %d set but getting %d set\n", static_cast<int>(bm.expectedSet),
+                      static_cast<int>(curSet));
     }
 }
 
@@ -892,7 +892,7 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     JORV_assert((NULL != arg) && (curSet < JORVDDRV_GRPX_NUM_DESC_SET));
     JorvDdrv_GrpxInstObj *instObj = static_cast<JorvDdrv_GrpxInstObj *>(arg);
     if (TRUE == instObj->state.isFbMode) {
-        JORVDDRV_GRPX_PRIV_PRINT("update buffer ISR is framebuffer mode\n");
+        JORV_ERRPRINT("update buffer ISR is framebuffer mode\n");
         return TRLX_EFAIL;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;
@@ -940,7 +940,7 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
          * again with its own settings. */
         status = jorvDdrvGrpxUpdateRtParams(instObj, taken, nextSet);
         if (TRLX_SOK != status) {
-            JORVDDRV_GRPX_PRIV_PRINT("Update RT parameters failed.\n");
+            JORV_ERRPRINT("Update RT parameters failed.\n");
         } else {
             status = programBuffers(instObj, nextSet, nextFid);
             if (TRLX_SOK != status) {
@@ -968,7 +968,7 @@ Int32 jorvDdrvGrpxUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
             again = takeAndProgramBuffers(instObj, &shown->frameList, nextSet, nextFid);
         }
         if (TRLX_SOK != again) {
-            JORVDDRV_GRPX_PRIV_PRINT("Reprogramming the shown list failed\n");
+            JORV_ERRPRINT("Reprogramming the shown list failed\n");
         }
     }
     jorvDdrvGrpxDummyUnaddressed(instObj, nextSet);
@@ -1005,7 +1005,7 @@ Int32 jorvDdrvGrpxFbUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     JORV_assert((NULL != arg) && (curSet < JORVDDRV_GRPX_NUM_DESC_SET));
     JorvDdrv_GrpxInstObj *instObj = static_cast<JorvDdrv_GrpxInstObj *>(arg);
     if (TRUE != instObj->state.isFbMode) {
-        JORVDDRV_GRPX_PRIV_PRINT("update FB buffer in the streaming mode\n");
+        JORV_ERRPRINT("update FB buffer in the streaming mode\n");
         return TRLX_EFAIL;
     }
     JorvDdrv_GrpxBufManObj &bm = instObj->bmObj;

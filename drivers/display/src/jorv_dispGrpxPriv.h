@@ -31,8 +31,6 @@
 #define JORVDDRV_GRPX_BLK_REGION (4U)
 
 /* Every message carries the location of its call (source file and line). */
-#define JORVDDRV_GRPX_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
-#define JORVDDRV_GRPX_PRIV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 typedef struct {
     UInt32 isInit;

@@ -35,7 +35,7 @@ Int32 JorvDdrv_init(void)
     Jorv_DrvInitStep step = JORV_DRV_INIT_DONE;
     const Int32 status = Jorv_drvInitObj(NULL, 0U, NULL, NULL, &JorvDdrvOps, &kSetUp, &step);
     if (JORV_DRV_INIT_NO_REGISTER == step) {
-        JORVDDRV_PRINT("Registering to TRLX driver manager failed\n");
+        JORV_ERRPRINT("Registering to TRLX driver manager failed\n");
     }
     return status;
 }
@@ -46,7 +46,7 @@ Int32 JorvDdrv_deInit(void)
     if (TRLX_SOK != status) {
         /* A channel is still open: its instance keeps its lock and queues,
          * so that the channel can still be used and deleted. */
-        JORVDDRV_PRINT("Unregistering from TRLX driver manager failed\n");
+        JORV_ERRPRINT("Unregistering from TRLX driver manager failed\n");
         return status;
     }
     return status | jorvDdrvPrivDeInit();
@@ -85,7 +85,7 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
     Jorv_DispCreateParams args = {};
 
     if ((NULL == tdmCbPrms) || (TRLX_SOK != Jorv_drvCopyArgs(createArgs, &args))) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         status = TRLX_EBADARGS;
     }
     if (TRLX_SOK == status) {
@@ -93,14 +93,14 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             return (TRUE == obj.state.isInit) && (obj.drvInstId == instId);
         });
         if (NULL == instObj) {
-            JORVDDRV_PRINT("Invalid instance ID\n");
+            JORV_ERRPRINT("Invalid instance ID\n");
             status = TRLX_EINVALID_PARAMS;
         }
     }
     if (TRLX_SOK == status) {
         (void)Semaphore_pend(instObj->instSem, TARNOS_WAIT_FOREVER);
         if (TRUE == instObj->state.isOpened) {
-            JORVDDRV_PRINT("DEVICE_INUSE: Device already opened\n");
+            JORV_ERRPRINT("DEVICE_INUSE: Device already opened\n");
             Semaphore_post(instObj->instSem);
             status = TRLX_EDEVICE_INUSE;
             instObj = NULL;
@@ -139,11 +139,11 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             instObj->bmObj.doneQ = JorvUtils_createQ();
         }
         if (TRUE != gotResource) {
-            JORVDDRV_PRINT("ALLOC: Resource already used by some other driver\n");
+            JORV_ERRPRINT("ALLOC: Resource already used by some other driver\n");
             status = TRLX_EALLOC;
         } else if ((NULL == instObj->coreHandle) || (NULL == instObj->dcHandle) || (NULL == instObj->bmObj.reqQ) ||
                    (NULL == instObj->bmObj.doneQ)) {
-            JORVDDRV_PRINT("ALLOC: Memory allocation failed\n");
+            JORV_ERRPRINT("ALLOC: Memory allocation failed\n");
             status = TRLX_EALLOC;
         }
         if (TRLX_SOK == status) {
@@ -151,7 +151,7 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             instObj->periodicCallbackEnable = args.periodicCallbackEnable;
             status = Dc_getPathInfo(instObj->dcHandle, &instObj->dcPathInfo);
             if (TRLX_SOK != status) {
-                JORVDDRV_PRINT("DCtrl get mode info failed\n");
+                JORV_ERRPRINT("DCtrl get mode info failed\n");
             }
         }
         if (TRLX_SOK == status) {
@@ -159,7 +159,7 @@ Tdrv_Handle JorvDdrv_create(UInt32 drvId, UInt32 instId, Ptr createArgs, Ptr cre
             setVcompFromMode(instObj, mode.width, mode.height);
             status = jorvDdrvConfigCore(instObj, NULL);
             if (TRLX_SOK != status) {
-                JORVDDRV_PRINT("Config core failed\n");
+                JORV_ERRPRINT("Config core failed\n");
             }
         }
         if (TRLX_SOK == status) {
@@ -235,22 +235,22 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
     (void)deleteArgs;
     JorvDdrv_InstObj *instObj = instOf(handle);
     if (NULL == instObj) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     if (NULL == instObj->instSem) {
-        JORVDDRV_PRINT("ERROR: Driver not opened\n");
+        JORV_ERRPRINT("ERROR: Driver not opened\n");
         return TRLX_EFAIL;
     }
     Tarnos_SemLock lock(instObj->instSem);
     if (TRUE != instObj->state.isOpened) {
-        JORVDDRV_PRINT("ERROR: Driver not opened\n");
+        JORV_ERRPRINT("ERROR: Driver not opened\n");
         return TRLX_EFAIL;
     }
     if (TRUE == instObj->state.isStarted) {
         const Int32 status = jorvDdrvStopIoctl(instObj);
         if ((TRLX_SOK != status) && (TRLX_ETIMEOUT != status)) {
-            JORVDDRV_PRINT("Stop display failed\n");
+            JORV_ERRPRINT("Stop display failed\n");
             return status;
         }
     }
@@ -258,7 +258,7 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
      * reached it yet keeps the channel (delete again later). */
     const Int32 settled = jorvDdrvSettleStop(instObj, TRUE);
     if (TRLX_SOK != settled) {
-        JORVDDRV_PRINT("EAGAIN: the stop has not reached the hardware\n");
+        JORV_ERRPRINT("EAGAIN: the stop has not reached the hardware\n");
         return settled;
     }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
@@ -302,37 +302,37 @@ Int32 JorvDdrv_delete(Tdrv_Handle handle, Ptr deleteArgs)
 Int32 setFormatIoctl(JorvDdrv_InstObj *instObj, const TRLX_Format *hostFmt)
 {
     if (NULL == hostFmt) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
+        JORV_ERRPRINT("IOCTL cannot be called when display is running \n");
         return TRLX_EFAIL;
     }
     TRLX_Format fmt;
     memcpy(&fmt, hostFmt, sizeof(fmt)); /* checked and used as one copy */
     Int32 status = Dc_getPathInfo(instObj->dcHandle, &instObj->dcPathInfo);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("DCtrl get mode info failed\n");
+        JORV_ERRPRINT("DCtrl get mode info failed\n");
         return status;
     }
     const TRLX_ModeInfo &mode = instObj->dcPathInfo.modeInfo.mInfo;
     setVcompFromMode(instObj, mode.width, mode.height);
     if (fmt.width > mode.width) {
-        JORVDDRV_PRIV_PRINT("INVALID_PARAMS: Width greater than destination width\n");
+        JORV_ERRPRINT("INVALID_PARAMS: Width greater than destination width\n");
         status = TRLX_EINVALID_PARAMS;
     }
     if (fmt.height > mode.height) {
-        JORVDDRV_PRIV_PRINT("INVALID_PARAMS: Height greater than destination height\n");
+        JORV_ERRPRINT("INVALID_PARAMS: Height greater than destination height\n");
         status = TRLX_EINVALID_PARAMS;
     }
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Check format failed\n");
+        JORV_ERRPRINT("Check format failed\n");
         return status;
     }
     status = jorvDdrvConfigCore(instObj, &fmt);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Config core failed\n");
+        JORV_ERRPRINT("Config core failed\n");
         return status;
     }
     instObj->curMemIdx = JORVDDRV_NON_MOSAIC_MEM_IDX;
@@ -343,7 +343,7 @@ Int32 setFormatIoctl(JorvDdrv_InstObj *instObj, const TRLX_Format *hostFmt)
 Int32 jorvDdrvGetFmtIoctl(JorvDdrv_InstObj *instObj, TRLX_Format *fmt)
 {
     if (NULL == fmt) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     if (NULL == instObj->coreOps->getFormat) {
@@ -352,7 +352,7 @@ Int32 jorvDdrvGetFmtIoctl(JorvDdrv_InstObj *instObj, TRLX_Format *fmt)
     Jcore_Format cf;
     const Int32 status = instObj->coreOps->getFormat(instObj->coreHandle, 0U, &cf);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Core get format failed\n");
+        JORV_ERRPRINT("Core get format failed\n");
         return status;
     }
     memcpy(fmt, &cf.fmt, sizeof(*fmt));
@@ -362,27 +362,27 @@ Int32 jorvDdrvGetFmtIoctl(JorvDdrv_InstObj *instObj, TRLX_Format *fmt)
 Int32 setDeiDispParamsIoctl(JorvDdrv_InstObj *instObj, const Jorv_DeiDispParams *prms)
 {
     if (NULL == prms) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     if (JORV_DISP_INST_DEI != instObj->drvInstId) {
-        JORVDDRV_PRINT("IOCTL Not supported for this Instance of driver \n");
+        JORV_ERRPRINT("IOCTL Not supported for this Instance of driver \n");
         return TRLX_EFAIL;
     }
     if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
+        JORV_ERRPRINT("IOCTL cannot be called when display is running \n");
         return TRLX_EFAIL;
     }
     memcpy(&instObj->deiDispParams, prms, sizeof(instObj->deiDispParams));
     Int32 status = Dc_getPathInfo(instObj->dcHandle, &instObj->dcPathInfo);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("DCtrl get mode info failed\n");
+        JORV_ERRPRINT("DCtrl get mode info failed\n");
         return status;
     }
     setVcompFromMode(instObj, instObj->deiDispParams.scTarWidth, instObj->deiDispParams.scTarHeight);
     status = jorvDdrvConfigCore(instObj, &instObj->deiDispParams.fmt);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Config core failed\n");
+        JORV_ERRPRINT("Config core failed\n");
         return status;
     }
     instObj->curMemIdx = JORVDDRV_NON_MOSAIC_MEM_IDX;
@@ -394,10 +394,10 @@ Int32 createLayoutCmd(JorvDdrv_InstObj *instObj, Ptr cmdArgs, Ptr cmdStatusArgs)
 {
     Int32 status = TRLX_SOK;
     if ((NULL == cmdArgs) || (NULL == cmdStatusArgs)) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         status = TRLX_EBADARGS;
     } else if (NULL == instObj->coreOps->createLayout) {
-        JORVDDRV_PRINT("Create layout not supported for this instance\n");
+        JORV_ERRPRINT("Create layout not supported for this instance\n");
         status = TRLX_EUNSUPPORTED_OPS;
     }
     Tarnos_SemLock lock(instObj->instSem);
@@ -409,7 +409,7 @@ Int32 createLayoutCmd(JorvDdrv_InstObj *instObj, Ptr cmdArgs, Ptr cmdStatusArgs)
         Jorv_WinFormat win[JORV_CFG_MAX_MULTI_WIN];
         if ((0U == prms.numWindows) ||
             !Jorv_hostArrayIsValid(prms.winFmt, prms.numWindows, sizeof(Jorv_WinFormat))) {
-            JORVDDRV_PRINT("EBADARGS: window formats not in shared memory\n");
+            JORV_ERRPRINT("EBADARGS: window formats not in shared memory\n");
             status = TRLX_EBADARGS;
         } else {
             /* The core reads the driver's copy of the windows; more windows
@@ -427,13 +427,13 @@ Int32 createLayoutCmd(JorvDdrv_InstObj *instObj, Ptr cmdArgs, Ptr cmdStatusArgs)
 Int32 layoutIdCmd(JorvDdrv_InstObj *instObj, UInt32 cmd, Ptr cmdArgs)
 {
     if (NULL == cmdArgs) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     const UInt32 layoutId = static_cast<const Jorv_LayoutId *>(cmdArgs)->layoutId;
     if (JORV_CMD_DELETE_LAYOUT == cmd) {
         if (NULL == instObj->coreOps->deleteLayout) {
-            JORVDDRV_PRINT("Delete layout not supported for this instance\n");
+            JORV_ERRPRINT("Delete layout not supported for this instance\n");
             return TRLX_EUNSUPPORTED_OPS;
         }
         Tarnos_SemLock lock(instObj->instSem);
@@ -441,13 +441,13 @@ Int32 layoutIdCmd(JorvDdrv_InstObj *instObj, UInt32 cmd, Ptr cmdArgs)
     }
     Tarnos_SemLock lock(instObj->instSem);
     if (TRUE == instObj->state.isStarted) {
-        JORVDDRV_PRINT("Can't select a layout using IOCTL when display in progress\n");
-        JORVDDRV_PRINT("Select the layout using runtime parameter\n");
+        JORV_ERRPRINT("Can't select a layout using IOCTL when display in progress\n");
+        JORV_ERRPRINT("Select the layout using runtime parameter\n");
         return TRLX_EFAIL;
     }
     JorvDdrv_MemObj *m = jorvDdrvGetMemObjForLayoutId(instObj, layoutId);
     if (NULL == m) {
-        JORVDDRV_PRINT("Invalid layout ID\n");
+        JORV_ERRPRINT("Invalid layout ID\n");
         return TRLX_EINVALID_PARAMS;
     }
     instObj->curMemIdx = static_cast<UInt32>(m - instObj->memObj);
@@ -459,7 +459,7 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
 {
     JorvDdrv_InstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (TRUE != instObj->state.isOpened)) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     switch (cmd) {
@@ -478,7 +478,7 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
         return layoutIdCmd(instObj, cmd, cmdArgs);
     case JORV_CMD_DELETE_ALL_LAYOUTS: {
         if (NULL == instObj->coreOps->deleteLayout) {
-            JORVDDRV_PRINT("Delete layout not supported for this instance\n");
+            JORV_ERRPRINT("Delete layout not supported for this instance\n");
             return TRLX_EUNSUPPORTED_OPS;
         }
         Tarnos_SemLock lock(instObj->instSem);
@@ -486,7 +486,7 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
     }
     case JORV_DISP_CMD_GET_STATUS: {
         if (NULL == cmdArgs) {
-            JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+            JORV_ERRPRINT("BADARGS: NULL pointer\n");
             return TRLX_EBADARGS;
         }
         Jorv_DispStatus *s = static_cast<Jorv_DispStatus *>(cmdArgs);
@@ -499,16 +499,12 @@ Int32 JorvDdrv_control(Tdrv_Handle handle, UInt32 cmd, Ptr cmdArgs, Ptr cmdStatu
     case JORV_DISP_CMD_SET_DEI_DISP_PARAMS:
         return setDeiDispParamsIoctl(instObj, static_cast<const Jorv_DeiDispParams *>(cmdArgs));
     default:
-        JORVDDRV_PRINT("UNSUPPORTED_CMD: IOCTL not supported\n");
+        JORV_ERRPRINT("UNSUPPORTED_CMD: IOCTL not supported\n");
         return TRLX_EUNSUPPORTED_CMD;
     }
 }
 
 /* --------------------------------------------------------- queue, dequeue */
-
-/* The frames of a list checked at queue (3780 bytes): one scratch for all
- * instances, used masked. */
-TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
 
 /* The checks of a copied list beyond its count: run-time records whole in
  * shared memory and apart from the host's list record (hostList) and its
@@ -528,28 +524,31 @@ Int32 checkQueuedList(JorvDdrv_InstObj *instObj, const TRLX_FrameList *hostList,
     if ((NULL != rt) && (NULL != rt->layoutId)) {
         memObj = jorvDdrvGetMemObjForLayoutId(instObj, rt->layoutId->layoutId);
         if (NULL == memObj) {
-            JORVDDRV_PRINT("Invalid layout ID\n");
-            JORVDDRV_PRINT("Invalid runtime params\n");
+            JORV_ERRPRINT("Invalid layout ID\n");
+            JORV_ERRPRINT("Invalid runtime params\n");
             return TRLX_EINVALID_PARAMS;
         }
         mosaic = TRUE;
     }
     const Jorv_FrameParams *inFrm = (NULL != rt) ? rt->inFrmPrms : NULL;
-    Tarnos_MaskLock mask;
+    /* The frames checked at queue (3780 bytes) on the caller's stack (a
+     * server task's): the check runs with interrupts on, and only the link
+     * into the queue is masked. */
+    TRLX_Frame queueFrames[JORVDDRV_MAX_FRAMES];
     TRLX_FrameList local = *list;
     if (TRUE != jorvDdrvCopyFrames(&local, queueFrames, JORVDDRV_MAX_FRAMES)) {
-        JORVDDRV_PRINT("EBADARGS: frame not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* A single window scans out the first frame: its buffers must hold what
      * the format says (checked again when it is programmed). */
     if ((TRUE != mosaic) && (TRUE != jorvDdrvScanOutBufsOk(instObj, local.frames[0], inFrm))) {
-        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* Each window's frame likewise, for the window's size and pitches. */
     if ((TRUE == mosaic) && (TRUE != jorvDdrvMosaicBufsOk(instObj, memObj->coreLayoutId, &local))) {
-        JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
         return TRLX_EBADARGS;
     }
     return TRLX_SOK;
@@ -560,7 +559,7 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
     (void)streamId;
     JorvDdrv_InstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (NULL == frameList) || (TRUE != instObj->state.isOpened)) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     /* The host's list is copied once and the copy checked; the host's
@@ -581,7 +580,7 @@ Int32 JorvDdrv_queue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 strea
         qObj = static_cast<JorvDdrv_QueObj *>(JorvUtils_dequeue(instObj->freeQ));
     }
     if (NULL == qObj) {
-        JORVDDRV_PRINT("ALLOC: Q object allocation failed\n");
+        JORV_ERRPRINT("ALLOC: Q object allocation failed\n");
         return TRLX_EALLOC;
     }
     memcpy(&qObj->frameList, &local, sizeof(local));
@@ -598,12 +597,12 @@ Int32 JorvDdrv_dequeue(Tdrv_Handle handle, TRLX_FrameList *frameList, UInt32 str
     (void)timeout;
     JorvDdrv_InstObj *instObj = instOf(handle);
     if ((NULL == instObj) || (NULL == frameList) || (TRUE != instObj->state.isOpened)) {
-        JORVDDRV_PRINT("BADARGS: NULL pointer\n");
+        JORV_ERRPRINT("BADARGS: NULL pointer\n");
         return TRLX_EBADARGS;
     }
     /* The answer's record is checked before a list is taken for it. */
     if (!Jorv_hostPtrIsValid(frameList, sizeof(TRLX_FrameList))) {
-        JORVDDRV_PRINT("EBADARGS: frame list not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame list not in shared memory\n");
         return TRLX_EBADARGS;
     }
     Int32 status = TRLX_SOK;

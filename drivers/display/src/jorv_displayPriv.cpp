@@ -61,7 +61,7 @@ Int32 jorvDdrvConfigDeiCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
     Jcore_DeiParams p;
     Int32 status = ops->getParams(instObj->coreHandle, 0U, &p);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("DEI core get params failed\n");
+        JORV_ERRPRINT("DEI core get params failed\n");
         return status;
     }
     const TRLX_ModeInfo &mode = modeOf(instObj);
@@ -90,7 +90,7 @@ Int32 jorvDdrvConfigDeiCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
         p.frameHeight = (TRUE == d.scEnable) ? d.fmt.height : d.scTarHeight;
         /* A picture larger than its frame has no centred position. */
         if ((fmt->width > p.frameWidth) || (fmt->height > p.frameHeight)) {
-            JORVDDRV_PRIV_PRINT("INVALID_PARAMS: format larger than the deinterlacer frame\n");
+            JORV_ERRPRINT("INVALID_PARAMS: format larger than the deinterlacer frame\n");
             return TRLX_EINVALID_PARAMS;
         }
         p.tarWidth = d.scTarWidth;
@@ -108,7 +108,7 @@ Int32 jorvDdrvConfigDeiCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
     }
     status = ops->setParams(instObj->coreHandle, 0U, &p);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("DEI Core set params failed\n");
+        JORV_ERRPRINT("DEI Core set params failed\n");
         return status;
     }
     setScanHandling(instObj, p.fmt.scanFormat);
@@ -125,7 +125,7 @@ Int32 jorvDdrvConfigBpSecCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt,
     Jcore_Format r;
     Int32 status = ops->getFormat(instObj->coreHandle, 0U, &r);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("BP/SEC core get format failed\n");
+        JORV_ERRPRINT("BP/SEC core get format failed\n");
         return status;
     }
     const TRLX_ModeInfo &mode = modeOf(instObj);
@@ -160,7 +160,7 @@ Int32 jorvDdrvConfigBpSecCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt,
     }
     status = ops->setFormat(instObj->coreHandle, 0U, &r);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("BP/SEC core set format failed\n");
+        JORV_ERRPRINT("BP/SEC core set format failed\n");
         return status;
     }
     setScanHandling(instObj, r.fmt.scanFormat);
@@ -216,7 +216,7 @@ Int32 jorvDdrvPrivInit(void)
         JORV_assert((NULL != initPrms->coreOps));
         obj.freeQ = JorvUtils_createQ();
         if (NULL == obj.freeQ) {
-            JORVDDRV_PRIV_PRINT("Queue creation failed!!\n");
+            JORV_ERRPRINT("Queue creation failed!!\n");
             (void)jorvDdrvPrivDeInit();
             return TRLX_EALLOC;
         }
@@ -225,7 +225,7 @@ Int32 jorvDdrvPrivInit(void)
         }
         obj.instSem = Semaphore_create(1, NULL);
         if (NULL == obj.instSem) {
-            JORVDDRV_PRIV_PRINT("Instance semaphore create failed!!\n");
+            JORV_ERRPRINT("Instance semaphore create failed!!\n");
             (void)jorvDdrvPrivDeInit();
             return TRLX_EALLOC;
         }
@@ -269,7 +269,7 @@ Int32 jorvDdrvConfigCore(JorvDdrv_InstObj *instObj, const TRLX_Format *fmt)
     Jcore_Property prop;
     const Int32 status = instObj->coreOps->getProperty(instObj->coreHandle, &prop);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("Could not get core property\n");
+        JORV_ERRPRINT("Could not get core property\n");
         return status;
     }
     if ((JCORE_TYPE_DEI_HQ == prop.name) || (JCORE_TYPE_DEI == prop.name)) {
@@ -287,7 +287,7 @@ Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memOb
     Jcore_DescInfo info;
     Int32 status = ops->getDescInfo(instObj->coreHandle, 0U, memObj->coreLayoutId, &info);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("Core get desc info failed\n");
+        JORV_ERRPRINT("Core get desc info failed\n");
         (void)jorvDrvFreeCoreMem(instObj, memObj);
         return status;
     }
@@ -306,7 +306,7 @@ Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memOb
                            ((nw > 0U) ? (32U * nw + 16U) : 0U);
     memObj->descMem = JorvUtils_allocDescMem(2U * setSize, 16U);
     if (NULL == memObj->descMem) {
-        JORVDDRV_PRIV_PRINT("Could not allocate descrioptor!\n");
+        JORV_ERRPRINT("Could not allocate descrioptor!\n");
         (void)jorvDrvFreeCoreMem(instObj, memObj);
         return TRLX_EALLOC;
     }
@@ -333,7 +333,7 @@ Int32 jorvDrvAllocSliceCoreMem(JorvDdrv_InstObj *instObj, JorvDdrv_MemObj *memOb
         cd->coeffOvlyMem = NULL;
         status = ops->programDesc(instObj->coreHandle, 0U, memObj->coreLayoutId, cd);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRIV_PRINT("Core program descriptor memory failed\n");
+            JORV_ERRPRINT("Core program descriptor memory failed\n");
             (void)jorvDrvFreeCoreMem(instObj, memObj);
             return status;
         }
@@ -363,7 +363,7 @@ Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj)
     const Dc_RtConfig rtCfg = instObj->vcompRtCfg;
     Int32 status = Dc_setInputFrameSize(instObj->dcHandle, &rtCfg);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("Set input frame size failed\n");
+        JORV_ERRPRINT("Set input frame size failed\n");
         return status;
     }
     const Bool single = (TRUE != instObj->state.isMultiWinMode) ? TRUE : FALSE;
@@ -371,7 +371,7 @@ Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj)
         JORV_assert((JORVDDRV_NON_MOSAIC_MEM_IDX == instObj->curMemIdx));
         status = jorvDrvAllocSliceCoreMem(instObj, memObj);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRIV_PRINT("Alloc and slice core memory failed\n");
+            JORV_ERRPRINT("Alloc and slice core memory failed\n");
             return status;
         }
     } else {
@@ -380,11 +380,11 @@ Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj)
     status = Dc_setDescMem(instObj->dcHandle, &memObj->dcDescInfo);
     const Bool handedOver = (TRLX_SOK == status) ? TRUE : FALSE;
     if (!handedOver) {
-        JORVDDRV_PRIV_PRINT("Set DCTRL descriptor memory failed\n");
+        JORV_ERRPRINT("Set DCTRL descriptor memory failed\n");
     } else {
         status = instObj->coreOps->programReg(instObj->coreHandle, 0U, NULL);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRIV_PRINT("Core program register failed\n");
+            JORV_ERRPRINT("Core program register failed\n");
         }
     }
     if (TRLX_SOK != status) {
@@ -404,11 +404,11 @@ Int32 jorvDdrvConfigDctrl(JorvDdrv_InstObj *instObj)
 Int32 jorvDdrvDeConfigDctrl(JorvDdrv_InstObj *instObj)
 {
     if (TRLX_SOK != Dc_clrDescMem(instObj->dcHandle)) {
-        JORVDDRV_PRIV_PRINT("Clear DCTRL descriptor memory failed\n");
+        JORV_ERRPRINT("Clear DCTRL descriptor memory failed\n");
     }
     const Int32 status = jorvDrvFreeCoreMem(instObj, &instObj->memObj[JORVDDRV_NON_MOSAIC_MEM_IDX]);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("Free descriptor memory failed\n");
+        JORV_ERRPRINT("Free descriptor memory failed\n");
     }
     instObj->setMemIdx[0] = instObj->curMemIdx;
     instObj->setMemIdx[1] = instObj->curMemIdx;
@@ -445,11 +445,11 @@ Int32 jorvDdrvReadRtParams(Ptr hostCfg, const TRLX_FrameList *hostList, const TR
     };
     Jorv_DispRtParams &rt = copy->rt;
     if (TRUE == overList(hostCfg, static_cast<UInt32>(sizeof(rt)))) {
-        JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters laid over the frame list or a frame\n");
+        JORV_ERRPRINT("EBADARGS: run-time parameters laid over the frame list or a frame\n");
         return TRLX_EBADARGS;
     }
     if (TRLX_SOK != Jorv_hostReadRec(&rt, hostCfg)) {
-        JORVDDRV_PRIV_PRINT("EBADARGS: run-time parameters not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: run-time parameters not in shared memory\n");
         return TRLX_EBADARGS;
     }
     /* Each named record once; the copy's pointer then names the copy. A
@@ -499,7 +499,7 @@ Int32 jorvDdrvReadRtParams(Ptr hostCfg, const TRLX_FrameList *hostList, const TR
     take(rt.inFrmPrms, &copy->inFrm);
     take(rt.vpdmaPosCfg, &copy->vpdmaPos);
     if (TRUE != ok) {
-        JORVDDRV_PRIV_PRINT("EBADARGS: run-time record not in shared memory or laid over another\n");
+        JORV_ERRPRINT("EBADARGS: run-time record not in shared memory or laid over another\n");
         return TRLX_EBADARGS;
     }
     *out = &rt;
@@ -524,7 +524,7 @@ Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams 
         if (NULL != rtPrms->layoutId) {
             JorvDdrv_MemObj *m = jorvDdrvGetMemObjForLayoutId(instObj, rtPrms->layoutId->layoutId);
             if (NULL == m) {
-                JORVDDRV_PRINT("Invalid layout ID\n");
+                JORV_ERRPRINT("Invalid layout ID\n");
                 status = TRLX_EINVALID_PARAMS;
             } else {
                 instObj->curMemIdx = jorvDdrvMemIdxOf(instObj, m);
@@ -559,7 +559,7 @@ Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams 
             }
             status = Dc_updateDescMem(instObj->dcHandle, descSet, &upd);
             if (TRLX_SOK != status) {
-                JORVDDRV_PRINT("Update DCTRL descriptor memory failed\n");
+                JORV_ERRPRINT("Update DCTRL descriptor memory failed\n");
             } else {
                 instObj->setMemIdx[descSet] = instObj->curMemIdx;
             }
@@ -568,10 +568,10 @@ Int32 jorvDdrvUpdateRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtParams 
             if (hasVcomp) {
                 status = Dc_setRtConfig(instObj->dcHandle, descSet, DC_RTCONFIGMODULE_VCOMP, &instObj->vcompRtCfg);
                 if (TRLX_SOK != status) {
-                    JORVDDRV_PRINT("Update DCTRL VCOMP runtime parameter failed\n");
+                    JORV_ERRPRINT("Update DCTRL VCOMP runtime parameter failed\n");
                 }
             } else {
-                JORVDDRV_PRINT("VCOMP not available in this path. Ignoring runtime params\n");
+                JORV_ERRPRINT("VCOMP not available in this path. Ignoring runtime params\n");
             }
         }
         if (TRLX_SOK == status) {
@@ -642,7 +642,7 @@ Int32 jorvDdrvUpdateCoreRtParams(JorvDdrv_InstObj *instObj, const Jorv_DispRtPar
     const Int32 status = instObj->coreOps->updateRtMem(
         instObj->coreHandle, &instObj->memObj[instObj->curMemIdx].coreDescMem[descSet], 0U, rec, 0U);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("Could not update runtime desc for %s core!\n", kind);
+        JORV_ERRPRINT("Could not update runtime desc for %s core!\n", kind);
     } else if (NULL != inFrmPrms) {
         instObj->scanFmt.width = inFrm.width;
         instObj->scanFmt.height = inFrm.height;

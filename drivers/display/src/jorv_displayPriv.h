@@ -31,8 +31,6 @@
 #define JORVDDRV_BLK_MOSAIC (4U)
 
 /* Every message carries the location of its call (source file and line). */
-#define JORVDDRV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
-#define JORVDDRV_PRIV_PRINT(fmt, ...) JORV_ERRPRINT(fmt, ##__VA_ARGS__)
 
 typedef struct {
     UInt32 isInit;

@@ -31,14 +31,14 @@ Bool takeFrames(JorvDdrv_InstObj *instObj, const TRLX_FrameList *list, Bool mosa
     if (TRUE == mosaic) {
         if ((TRUE != jorvDdrvCopyFrames(local, instObj->mosaicFrames, JORVDDRV_MAX_FRAMES)) ||
             (TRUE != jorvDdrvMosaicBufsOk(instObj, coreLayoutId, local))) {
-            JORVDDRV_PRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
+            JORV_ERRPRINT("EBADARGS: window buffers not aligned or not in shared memory\n");
             return FALSE;
         }
         return TRUE;
     }
     if ((TRLX_SOK != Jorv_hostReadFrame(single, list->frames[0])) ||
         (TRUE != jorvDdrvScanOutBufsOk(instObj, single, inFrm))) {
-        JORVDDRV_PRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
+        JORV_ERRPRINT("EBADARGS: frame buffers not aligned or not in shared memory\n");
         return FALSE;
     }
     local->frames[0] = single;
@@ -89,7 +89,7 @@ Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, U
     if ((NULL != rtPrms) && (NULL != rtPrms->layoutId)) {
         m = jorvDdrvGetMemObjForLayoutId(instObj, rtPrms->layoutId->layoutId);
         if (NULL == m) {
-            JORVDDRV_PRINT("Invalid layout ID\n");
+            JORV_ERRPRINT("Invalid layout ID\n");
             return TRLX_EINVALID_PARAMS;
         }
         mosaic = TRUE;
@@ -104,7 +104,7 @@ Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, U
     }
     status = jorvDdrvUpdateRtParams(instObj, rtPrms, set);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Update RT params failed\n");
+        JORV_ERRPRINT("Update RT params failed\n");
         return status;
     }
     return programFrames(instObj, &local, set, fid);
@@ -115,7 +115,7 @@ Int32 programSet(JorvDdrv_InstObj *instObj, JorvDdrv_QueObj *qObj, UInt32 set, U
 Int32 startClaimed(JorvDdrv_InstObj *instObj)
 {
     if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
-        JORVDDRV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        JORV_ERRPRINT("EAGAIN: the last stop has not reached the hardware\n");
         return TRLX_EAGAIN;
     }
     JorvDdrv_BufManObj &bm = instObj->bmObj;
@@ -136,7 +136,7 @@ Int32 startClaimed(JorvDdrv_InstObj *instObj)
         }
     }
     if (NULL == first) {
-        JORVDDRV_PRINT("ERROR: Insufficient buffers queued\n");
+        JORV_ERRPRINT("ERROR: Insufficient buffers queued\n");
         return TRLX_EFAIL;
     }
     Bool configured = FALSE;
@@ -146,13 +146,13 @@ Int32 startClaimed(JorvDdrv_InstObj *instObj)
     if (TRLX_SOK == status) {
         status = jorvDdrvUpdateRtParams(instObj, rtPrms, 0U);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Update RT params failed\n");
+            JORV_ERRPRINT("Update RT params failed\n");
         }
     }
     if (TRLX_SOK == status) {
         status = jorvDdrvConfigDctrl(instObj);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Config core memory failed\n");
+            JORV_ERRPRINT("Config core memory failed\n");
         } else {
             configured = TRUE;
         }
@@ -160,7 +160,7 @@ Int32 startClaimed(JorvDdrv_InstObj *instObj)
     if (TRLX_SOK == status) {
         status = jorvDdrvUpdateCoreRtParams(instObj, rtPrms, 0U);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Update Core RT params failed\n");
+            JORV_ERRPRINT("Update Core RT params failed\n");
         }
     }
     if (TRLX_SOK == status) {
@@ -171,7 +171,7 @@ Int32 startClaimed(JorvDdrv_InstObj *instObj)
         }
         status = writeBuffers(instObj, first, 0U, 0U);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Update buffer failed\n");
+            JORV_ERRPRINT("Update buffer failed\n");
         }
     }
     if (TRLX_SOK == status) {
@@ -180,11 +180,11 @@ Int32 startClaimed(JorvDdrv_InstObj *instObj)
         /* Timed out, the start completes at the encoder's next frames: the
          * channel is started and its blocks are the hardware's. */
         if (TRLX_ETIMEOUT == status) {
-            JORVDDRV_PRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
+            JORV_ERRPRINT("ETIMEOUT: started; the first frame waits for the encoder\n");
             return status;
         }
         if (TRLX_SOK != status) {
-            JORVDDRV_PRINT("Start client failed\n");
+            JORV_ERRPRINT("Start client failed\n");
         }
     }
     if (TRLX_SOK != status) {
@@ -211,11 +211,11 @@ Int32 jorvDdrvStartIoctl(JorvDdrv_InstObj *instObj)
 {
     const Int32 claim = JorvDdrv_startClaim(&instObj->state);
     if (TRLX_EFAIL == claim) {
-        JORVDDRV_PRINT("IOCTL cannot be called when display is running \n");
+        JORV_ERRPRINT("IOCTL cannot be called when display is running \n");
         return claim;
     }
     if (TRLX_SOK != claim) {
-        JORVDDRV_PRINT("EAGAIN: another start is under way\n");
+        JORV_ERRPRINT("EAGAIN: another start is under way\n");
         return claim;
     }
     const Int32 status = startClaimed(instObj);
@@ -231,7 +231,7 @@ Int32 finishStop(JorvDdrv_InstObj *instObj)
 {
     const Int32 status = jorvDdrvDeConfigDctrl(instObj);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Deconfig core memory failed\n");
+        JORV_ERRPRINT("Deconfig core memory failed\n");
         return status;
     }
     Tarnos_MaskLock mask;
@@ -271,7 +271,7 @@ Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinPa
         }
     }
     if (NULL == m) {
-        JORVDDRV_PRIV_PRINT("ALLOC: Allocation of memory object failed\n");
+        JORV_ERRPRINT("ALLOC: Allocation of memory object failed\n");
         return TRLX_EALLOC;
     }
     /* Claimed (not free) but not yet found by an id of 0..15. */
@@ -279,11 +279,11 @@ Int32 jorvDdrvCreateLayoutIoctl(JorvDdrv_InstObj *instObj, const Jorv_MultiWinPa
     m->coreLayoutId = 0U;
     Int32 status = instObj->coreOps->createLayout(instObj->coreHandle, 0U, prms, &m->coreLayoutId);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRIV_PRINT("Core create layout failed\n");
+        JORV_ERRPRINT("Core create layout failed\n");
     } else {
         status = jorvDrvAllocSliceCoreMem(instObj, m);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRIV_PRINT("Alloc and slice core memory failed\n");
+            JORV_ERRPRINT("Alloc and slice core memory failed\n");
             JorvDdrv_mustSucceed(instObj->coreOps->deleteLayout(instObj->coreHandle, 0U, m->coreLayoutId));
         }
     }
@@ -304,28 +304,34 @@ Int32 jorvDdrvDeleteLayout(JorvDdrv_InstObj *instObj, UInt32 layoutId)
 {
     JorvDdrv_MemObj *m = jorvDdrvGetMemObjForLayoutId(instObj, layoutId);
     if (NULL == m) {
-        JORVDDRV_PRIV_PRINT("Invalid layout ID\n");
+        JORV_ERRPRINT("Invalid layout ID\n");
         return TRLX_EINVALID_PARAMS;
     }
     const UInt32 idx = jorvDdrvMemIdxOf(instObj, m);
     if (TRLX_SOK != jorvDdrvSettleStop(instObj, TRUE)) {
-        JORVDDRV_PRIV_PRINT("EAGAIN: the last stop has not reached the hardware\n");
+        JORV_ERRPRINT("EAGAIN: the last stop has not reached the hardware\n");
         return TRLX_EAGAIN;
     }
+    Bool inUse = FALSE;
     {
         /* Masked: the per-frame callback switches layouts and sets. */
         Tarnos_MaskLock mask;
         if (TRUE == instObj->state.isStarted) {
-            if ((idx == instObj->curMemIdx) || (idx == instObj->setMemIdx[0]) || (idx == instObj->setMemIdx[1])) {
-                JORVDDRV_PRIV_PRINT("Can't delete the current layout used for display\n");
-                return TRLX_EINVALID_PARAMS;
-            }
+            inUse = ((idx == instObj->curMemIdx) || (idx == instObj->setMemIdx[0]) || (idx == instObj->setMemIdx[1]))
+                        ? TRUE
+                        : FALSE;
         } else if (idx == instObj->curMemIdx) {
             instObj->curMemIdx = JORVDDRV_NON_MOSAIC_MEM_IDX;
             instObj->state.isMultiWinMode = FALSE;
         }
-        /* No lookup finds it from here on, before its memory goes. */
-        m->layoutId = JORVDDRV_FREE_LAYOUT_ID - 1U;
+        if (TRUE != inUse) {
+            /* No lookup finds it from here on, before its memory goes. */
+            m->layoutId = JORVDDRV_FREE_LAYOUT_ID - 1U;
+        }
+    }
+    if (TRUE == inUse) {
+        JORV_ERRPRINT("Can't delete the current layout used for display\n");
+        return TRLX_EINVALID_PARAMS;
     }
     const Int32 s1 = jorvDrvFreeCoreMem(instObj, m);
     const Int32 s2 = instObj->coreOps->deleteLayout(instObj->coreHandle, 0U, m->coreLayoutId);
@@ -343,7 +349,7 @@ Int32 jorvDdrvDeleteAllLayout(JorvDdrv_InstObj *instObj)
         }
         const Int32 status = jorvDdrvDeleteLayout(instObj, id);
         if (TRLX_SOK != status) {
-            JORVDDRV_PRIV_PRINT("Error deleting layout ID: %u\n", static_cast<unsigned>(id));
+            JORV_ERRPRINT("Error deleting layout ID: %u\n", static_cast<unsigned>(id));
             return status;
         }
     }
@@ -437,7 +443,7 @@ Int32 jorvDdrvStartingCb(Ptr arg, JorvHal_VpdmaFSEvent fsEvent)
     JORV_assert((NULL != instObj->coreOps->setFsEvent));
     const Int32 status = instObj->coreOps->setFsEvent(instObj->coreHandle, 0U, fsEvent, NULL);
     if (TRLX_SOK != status) {
-        JORVDDRV_PRINT("Set frame start event failed\n");
+        JORV_ERRPRINT("Set frame start event failed\n");
     }
     return status;
 }
@@ -510,12 +516,12 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
     const UInt32 nextFid = prog ? 0U : (1U - curSet);
 
     if (!prog && (curFid != bm.fid)) {
-        JORVDDRV_PRINT("Expected field %u but getting field %u\n", static_cast<unsigned>(bm.fid),
-                       static_cast<unsigned>(curFid));
+        JORV_ERRPRINT("Expected field %u but getting field %u\n", static_cast<unsigned>(bm.fid),
+                      static_cast<unsigned>(curFid));
     }
     if (curSet != bm.expectedSet) {
-        JORVDDRV_PRINT("Expected set %u but getting set %u\n", static_cast<unsigned>(bm.expectedSet),
-                       static_cast<unsigned>(curSet));
+        JORV_ERRPRINT("Expected set %u but getting set %u\n", static_cast<unsigned>(bm.expectedSet),
+                      static_cast<unsigned>(curSet));
     }
     if (0U == instObj->displayedFrameCount) {
         /* The channel aborts written at start run once. */
@@ -551,7 +557,7 @@ Int32 jorvDdrvUpdateBufIsr(UInt32 curSet, UInt32 timeStamp, Ptr arg)
         Jorv_hostTakeBegins();
         (void)jorvDdrvUpdateRtParams(instObj, NULL, nextSet);
         if (TRLX_SOK != writeBuffers(instObj, shown, nextSet, nextFid)) {
-            JORVDDRV_PRINT("Reprogramming the shown frame failed\n");
+            JORV_ERRPRINT("Reprogramming the shown frame failed\n");
         }
     }
     /* Back to the host in the order they left the screen. */

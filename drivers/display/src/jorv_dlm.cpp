@@ -137,17 +137,74 @@ void undoFirstRequest(JorvDlm_List *l, const JorvDlm_Request *req)
 
 /* ------------------------------------------------------- init / de-init */
 
+namespace {
+
+alignas(8) UInt8 gDlmPeriodTaskStack[DLM_PERIOD_TASK_STACK_SIZE];
+
+void periodTask(UArg arg0, UArg arg1)
+{
+    (void)arg0;
+    (void)arg1;
+    for (;;) {
+        (void)Semaphore_pend(JorvDlmPoolObj.periodSem, TARNOS_WAIT_FOREVER);
+        jorvDlmRunPendingPeriods();
+    }
+}
+
+void deletePeriodTask(void)
+{
+    JorvDlm_PoolObj &p = JorvDlmPoolObj;
+    /* Above the caller, the task is waiting for its semaphore here. */
+    if (NULL != p.periodTask) {
+        Task_delete(&p.periodTask);
+        p.periodTask = NULL;
+    }
+    if (NULL != p.periodSem) {
+        Semaphore_delete(&p.periodSem);
+        p.periodSem = NULL;
+    }
+}
+
+} // namespace
+
 Int32 JorvDlm_init(void)
 {
-    JorvDlmPoolObj.isrWaitSem = NULL;
-    JorvDlmPoolObj.isrWaitFlag = NULL;
-    return jorvDlmPrivInit();
+    JorvDlm_PoolObj &p = JorvDlmPoolObj;
+    p.isrWaitSem = NULL;
+    p.isrWaitFlag = NULL;
+    p.periodTask = NULL;
+    p.periodSem = NULL;
+    Int32 status = jorvDlmPrivInit();
+    if (TRLX_SOK != status) {
+        return status;
+    }
+    Semaphore_Params sp;
+    Semaphore_Params_init(&sp);
+    sp.mode = Semaphore_Mode_BINARY;
+    p.periodSem = Semaphore_create(0, &sp);
+    if (NULL != p.periodSem) {
+        Task_Params tp;
+        Task_Params_init(&tp);
+        tp.priority = DLM_PERIOD_TASK_PRI;
+        tp.stack = gDlmPeriodTaskStack;
+        tp.stackSize = sizeof(gDlmPeriodTaskStack);
+        tp.name = "DlmPeriod";
+        p.periodTask = Task_create(periodTask, &tp);
+    }
+    if (NULL == p.periodTask) {
+        DLM_ERR("Period task create failed!!\n");
+        deletePeriodTask();
+        (void)jorvDlmPrivDeInit();
+        status = TRLX_EALLOC;
+    }
+    return status;
 }
 
 Int32 JorvDlm_deInit(void)
 {
     JorvDlmPoolObj.isrWaitSem = NULL;
     JorvDlmPoolObj.isrWaitFlag = NULL;
+    deletePeriodTask();
     return jorvDlmPrivDeInit();
 }
 
@@ -185,6 +242,7 @@ Int32 JorvDlm_freeListResource(UInt8 listNum)
     (void)Jem_unRegister(l->jemListComp);
     l->jemSendIntr = NULL;
     l->jemListComp = NULL;
+    jorvDlmDropPendingPeriods(l);
     jorvDlmUnLinkListCtrlDesc(l);
     (void)Jrm_releaseSendIntr(l->siEventNum, DLM_NUM_DESC_SET);
     (void)JorvUtils_deleteLinkList(l->descListHandle);

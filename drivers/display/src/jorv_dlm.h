@@ -7,13 +7,23 @@
  * in turn, one per output frame; software rewrites the idle set while the
  * hardware runs the other. Blocks and the list's control blocks form one
  * circular chain in priority order, linked through reload descriptors; a
- * running list's reloads are rewritten only at frame boundaries, from the
- * send-interrupt handler, out of a queue that start and stop requests fill.
+ * running list's reloads are rewritten only at frame boundaries, out of a
+ * queue that start and stop requests fill.
+ *
+ * A send interrupt only notes its period and wakes the period task, which
+ * rewrites the reloads, calls the clients' per-frame callbacks and releases
+ * the list (the list waits at its sync point until then). On the Cortex-M3
+ * every handler runs at one priority, so whatever a handler runs holds off
+ * every other interrupt: a period's work grows with its clients' windows and
+ * regions, and runs with interrupts on. The task is above every other
+ * firmware task, so nothing but handlers delays the release; a task masks
+ * interrupts to keep a callback out, as it did when callbacks ran in the
+ * handler.
  *
  * Task context: init/de-init, register/unregister, descriptor memory, start
- * and stop requests. Interrupt context: the two handlers, the clients'
- * per-frame callbacks, JorvDlm_updateDescMem from a callback and
- * JorvDlm_unLinkDctrlClient.
+ * and stop requests; the period task: the clients' per-frame callbacks,
+ * JorvDlm_updateDescMem from a callback and JorvDlm_unLinkDctrlClient.
+ * Interrupt context: the two handlers.
  */
 #ifndef JORV_DLM_H
 #define JORV_DLM_H
@@ -37,6 +47,12 @@
 /* Control descriptor memory of one set: eleven 16-byte descriptors. */
 #define DLM_CTRL_DESC_MEM_SIZE (176u)
 #define DLM_FREE_LIST_NUM (0xFFu)
+/* Send interrupts of one list waiting for the period task (it runs before
+ * the next one can come: the list waits for the release it gives). */
+#define DLM_SI_PENDING (4u)
+/* The period task: above every other firmware task. */
+#define DLM_PERIOD_TASK_PRI (TARNOS_NUM_PRIORITIES - 1)
+#define DLM_PERIOD_TASK_STACK_SIZE (8192u)
 
 /* ------------------------------------------------------------- clients */
 typedef enum : UInt8 {
@@ -58,7 +74,7 @@ typedef enum : UInt8 {
     DLM_CT_GENERIC = 15
 } JorvDlm_ClientType;
 
-/* Per-frame callback, interrupt context: curSet is the set whose send
+/* Per-frame callback, in the period task: curSet is the set whose send
  * interrupt fired; the client prepares set 1 - curSet. Result unused. */
 typedef Int32 (*JorvDlm_ClientCbFxn)(UInt32 curSet, UInt32 timeStamp, Ptr arg);
 
@@ -94,6 +110,13 @@ typedef struct {
 typedef JorvDlm_Client *JorvDlm_Handle;
 
 /* ---------------------------------------------------------------- lists */
+/* A send interrupt as its handler saw it, for the period task. */
+typedef struct {
+    UInt32 numEvents;
+    UInt32 events[DLM_NUM_DESC_SET];
+    UInt32 timeStamp;
+} JorvDlm_SiEvent;
+
 typedef struct JorvDlm_List_t {
     UInt8 listNum;              /* DLM_FREE_LIST_NUM: free object */
     UInt32 isListRunning;
@@ -125,6 +148,12 @@ typedef struct JorvDlm_List_t {
     Semaphore_Handle listSem;
     Jem_Handle jemSendIntr;
     Jem_Handle jemListComp;
+    /* Send interrupts handed to the period task, oldest at siHead; those
+     * that found no room (siDropped) are counted and told by the task. */
+    JorvDlm_SiEvent siPending[DLM_SI_PENDING];
+    UInt32 siHead;
+    UInt32 siCount;
+    UInt32 siDropped;
 } JorvDlm_List;
 
 typedef struct {
@@ -139,6 +168,9 @@ typedef struct {
     /* Non-NULL: isrWaitSem is posted only while *isrWaitFlag is not 0 (a
      * list that runs out with nobody waiting leaves no stale post). */
     const volatile UInt32 *isrWaitFlag;
+    /* The period task and the semaphore the send interrupts post. */
+    Task_Handle periodTask;
+    Semaphore_Handle periodSem;
 } JorvDlm_PoolObj;
 
 extern JorvDlm_PoolObj JorvDlmPoolObj;

@@ -1,10 +1,11 @@
 /*
  * Display list manager: list objects, control descriptors, chain
- * primitives and the interrupt handlers.
+ * primitives, the interrupt handlers and the period task's work.
  */
 #include "drivers/display/src/jorv_dlmPriv.h"
 
 #include "common/src/jorv_debug.h"
+#include "common/src/jorv_hostMem.h"
 #include "common/src/jorv_resrcMgr.h"
 #include "trlx.h"
 
@@ -47,6 +48,7 @@ void clearQueue(JorvDlm_List *l)
     for (UInt32 c = 0u; c < DLM_NUM_CLIENTS; c++) {
         l->updateClients[c] = NULL;
     }
+    jorvDlmDropPendingPeriods(l);
 }
 
 void buildCtrlDescs(JorvDlm_List *l, UInt32 lmfid, JorvHal_VpdmaChannel socChNum)
@@ -168,6 +170,9 @@ Int32 jorvDlmPrivInit(void)
         l.jemSendIntr = NULL;
         l.jemListComp = NULL;
         l.isListRunning = FALSE;
+        l.siHead = 0u;
+        l.siCount = 0u;
+        l.siDropped = 0u;
     }
     for (JorvDlm_List &l : p.listPool) {
         l.listSem = Semaphore_create(1, NULL);
@@ -403,12 +408,29 @@ void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
     JORV_assert((1u == numEvents) || (2u == numEvents));
     JorvDlm_List *l = static_cast<JorvDlm_List *>(arg);
     const UInt32 timeStamp = Timestamp_get32();
-
-    if (2u == numEvents) {
-        Jorv_printf("SI occurred for more than one event: (%d, %d)\n", static_cast<int>(eventList[0]),
-                    static_cast<int>(eventList[1]));
+    if (l->siCount < DLM_SI_PENDING) {
+        JorvDlm_SiEvent &si = l->siPending[(l->siHead + l->siCount) % DLM_SI_PENDING];
+        si.numEvents = (numEvents < DLM_NUM_DESC_SET) ? numEvents : DLM_NUM_DESC_SET;
+        for (UInt32 e = 0u; e < si.numEvents; e++) {
+            si.events[e] = eventList[e];
+        }
+        si.timeStamp = timeStamp;
+        l->siCount++;
     } else {
-        const UInt32 curSet = (eventList[0] == l->siEventNum[1]) ? 1u : 0u;
+        l->siDropped++;
+    }
+    if (NULL != JorvDlmPoolObj.periodSem) {
+        Semaphore_post(JorvDlmPoolObj.periodSem);
+    }
+}
+
+void jorvDlmRunPeriod(JorvDlm_List *l, const JorvDlm_SiEvent *si)
+{
+    if (2u == si->numEvents) {
+        Jorv_printf("SI occurred for more than one event: (%d, %d)\n", static_cast<int>(si->events[0]),
+                    static_cast<int>(si->events[1]));
+    } else {
+        const UInt32 curSet = (si->events[0] == l->siEventNum[1]) ? 1u : 0u;
         /* The list raises one send interrupt a period, the sets in turn, and
          * reaches the next only after taking the release given at the last
          * one. Any other (raised again, or while that release still waits
@@ -418,6 +440,8 @@ void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
             return;
         }
         l->lastSiSet = curSet;
+        /* The list waits at its sync point until the release below, so its
+         * list-complete handler cannot run into these rewrites. */
         Bool applied = FALSE;
         if (0u != l->totalUpdates) {
             if (1u == curSet) {
@@ -437,7 +461,7 @@ void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
             JorvDlm_Client *client = static_cast<JorvDlm_Client *>(node->data);
             JORV_assert(NULL != client);
             if ((NULL != client) && (NULL != client->cbFxn)) {
-                (void)client->cbFxn(curSet, timeStamp, client->arg);
+                (void)client->cbFxn(curSet, si->timeStamp, client->arg);
             }
             node = next;
         }
@@ -452,6 +476,43 @@ void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)
         }
     }
     JorvHal_vpdmaSetSyncList(l->listNum);
+}
+
+void jorvDlmRunPendingPeriods(void)
+{
+    for (JorvDlm_List &l : JorvDlmPoolObj.listPool) {
+        for (;;) {
+            JorvDlm_SiEvent si;
+            UInt32 dropped = 0u;
+            {
+                Tarnos_MaskLock mask;
+                if (0u == l.siCount) {
+                    break;
+                }
+                si = l.siPending[l.siHead];
+                l.siHead = (l.siHead + 1u) % DLM_SI_PENDING;
+                l.siCount--;
+                dropped = l.siDropped;
+                l.siDropped = 0u;
+            }
+            if (0u != dropped) {
+                DLM_PRIV_ERR("List %d: %u send interrupts found no room and were not handled\n",
+                             static_cast<int>(l.listNum), static_cast<unsigned>(dropped));
+            }
+            /* Each period reads its host records afresh, as a handler run
+             * of its own did. */
+            Jorv_HostPart part;
+            jorvDlmRunPeriod(&l, &si);
+        }
+    }
+}
+
+void jorvDlmDropPendingPeriods(JorvDlm_List *l)
+{
+    Tarnos_MaskLock mask;
+    l->siHead = 0u;
+    l->siCount = 0u;
+    l->siDropped = 0u;
 }
 
 void jorvDlmListCompleteIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg)

@@ -54,7 +54,15 @@ void jorvDlmRemoveClientNow(JorvDlm_List *listObj, JorvDlm_Client *client);
 /* Applies and empties set s of the queue. */
 void jorvDlmApplyQueue(JorvDlm_List *listObj, UInt32 s);
 
+/* The send interrupt hands its period to the period task. */
 void jorvDlmSendInterruptIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg);
 void jorvDlmListCompleteIsr(const UInt32 *eventList, UInt32 numEvents, Ptr arg);
+/* One period of a list, in the period task: the queued reloads, the clients'
+ * callbacks, the release. */
+void jorvDlmRunPeriod(JorvDlm_List *listObj, const JorvDlm_SiEvent *si);
+/* The period task's round: every list's waiting send interrupts, in order. */
+void jorvDlmRunPendingPeriods(void);
+/* Forgets a list's waiting send interrupts (the list is being freed). */
+void jorvDlmDropPendingPeriods(JorvDlm_List *listObj);
 
 #endif

@@ -32,6 +32,7 @@
 #include "sim/soc/proc_models.h"
 #include "sim/soc/venc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/host/tarnos_host.h"
 #include "trlx.h"
 
 namespace {
@@ -1433,6 +1434,99 @@ TEST_F(DdrvTest, AMosaicListRewrittenAfterQueueIsNeverScannedOut)
     }
     /* The refused list was done before the one on display. */
     EXPECT_EQ((std::vector<TRLX_Frame *>{firsts[1], firsts[0], firsts[2]}), back);
+    EXPECT_EQ(TRLX_SOK, remove(h));
+}
+
+/* The largest mosaic: 63 windows (9 x 7 of 208 x 154, YUYV). List id's
+ * window w at kBuf0 + w * 0x1000 + id * 16: each list's windows tell
+ * apart by their addresses' low bits. */
+TRLX_FrameList *mosaic63List(UInt32 id, UInt32 n)
+{
+    TRLX_FrameList *l = sim::host::allocRecord<TRLX_FrameList>();
+    l->numFrames = n;
+    for (UInt32 w = 0; w < n; w++) {
+        l->frames[w] = sim::host::allocRecord<TRLX_Frame>();
+        l->frames[w]->addr[0][0] = Jorv_addrToPtr(kBuf0 + w * 0x1000u + id * 16u);
+    }
+    return l;
+}
+
+/* The lists whose windows the hardware fetched, one entry a period (a
+ * period fetching windows of no list: none). */
+std::vector<std::vector<UInt32>> mosaicPeriods()
+{
+    std::vector<std::vector<UInt32>> out;
+    for (const sim::VpdmaScanOut &r : sim::vpdma().scanOutOf(1u)) {
+        std::vector<UInt32> lists;
+        for (const auto &f : r.fetches) {
+            if ((f.address < kBuf0) || (f.address >= kBuf0 + 63u * 0x1000u)) {
+                continue;
+            }
+            const UInt32 id = ((f.address - kBuf0) % 0x1000u) / 16u;
+            if (std::find(lists.begin(), lists.end(), id) == lists.end()) {
+                lists.push_back(id);
+            }
+        }
+        out.push_back(lists);
+    }
+    return out;
+}
+
+/* A 63-window list is checked at queue with interrupts on: a refusal of its
+ * last window prints outside any mask. At their turn the period task takes
+ * the lists: every period shows the whole of one list, in the order queued;
+ * a list one frame short is refused there (printed with interrupts on, never
+ * shown) and the list on screen stays a period more. */
+TEST_F(DdrvTest, SixtyThreeWindowListsAreCheckedAndTakenWithInterruptsOn)
+{
+    ASSERT_EQ(TRLX_SOK, hdmiBp0());
+    Tdrv_Handle h = create(0u, nullptr);
+    ASSERT_NE(h, nullptr);
+    Jorv_LayoutId *id = sim::host::allocRecord<Jorv_LayoutId>();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_CREATE_LAYOUT, grid(9u, 7u, 208u, 154u), id)) << sim::debugLogText();
+    ASSERT_EQ(TRLX_SOK, ctl(h, JORV_CMD_SELECT_LAYOUT, id));
+    tarnos_host::recordHeldOffPrints(true);
+
+    TRLX_FrameList *bad = mosaic63List(9u, 63u);
+    bad->frames[62]->addr[0][0] = Jorv_addrToPtr(0x90000000u);
+    EXPECT_EQ(TRLX_EBADARGS, queue(h, bad));
+    EXPECT_TRUE(sim::debugLogContains("EBADARGS: window buffers not aligned or not in shared memory"));
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints()) << "the queue's refusal";
+
+    /* List 1 is a frame short of the layout: accepted at queue, refused at
+     * its turn. */
+    for (UInt32 l = 0; l < 4u; l++) {
+        ASSERT_EQ(TRLX_SOK, queue(h, mosaic63List(l, (1u == l) ? 62u : 63u))) << l;
+    }
+    sim::debugLogClear();
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_START, nullptr)) << sim::debugLogText();
+    sim::advance(100u);
+    const std::vector<std::vector<UInt32>> periods = mosaicPeriods();
+    ASSERT_GT(periods.size(), 5u);
+    std::vector<UInt32> shown;
+    for (size_t p = 0; p < periods.size(); p++) {
+        if (periods[p].empty()) {
+            continue;
+        }
+        EXPECT_EQ(1u, periods[p].size()) << "period " << p << ": the windows of one list";
+        if (shown.empty() || shown.back() != periods[p][0]) {
+            shown.push_back(periods[p][0]);
+        }
+    }
+    EXPECT_EQ((std::vector<UInt32>{0u, 2u, 3u}), shown) << "list 1 never shown";
+    EXPECT_NE("", sim::debugLogText()) << "the refusal at its turn is told";
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints()) << "the period's prints";
+    tarnos_host::recordHeldOffPrints(false);
+
+    ASSERT_EQ(TRLX_SOK, ctl(h, TRLX_CMD_STOP, nullptr));
+    TRLX_FrameList *out = sim::host::allocRecord<TRLX_FrameList>();
+    std::vector<UInt32> back;
+    while (TRLX_SOK == dequeue(h, out)) {
+        back.push_back(((Jorv_ptrToAddr(out->frames[0]->addr[0][0]) - kBuf0) % 0x1000u) / 16u);
+    }
+    /* The refused list came back before the one on display when it was
+     * refused; every list comes back once. */
+    EXPECT_EQ((std::vector<UInt32>{1u, 0u, 2u, 3u}), back);
     EXPECT_EQ(TRLX_SOK, remove(h));
 }
 

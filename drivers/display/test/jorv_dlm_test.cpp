@@ -577,6 +577,57 @@ TEST_F(DlmTest, StartOnARunningListTakesEffectAtFrameBoundaries)
     EXPECT_EQ(prev.fetches.size(), 1u);
 }
 
+/* The send interrupt only hands its period over: the clients' callbacks run
+ * in the period task, with interrupts on, at the tick of their send
+ * interrupt and with its time stamp, and the list is released after them. */
+struct PeriodProbe {
+    JorvDlm_Handle h = nullptr;
+    struct Call {
+        UInt32 set, tick, timeStamp;
+        bool inHandler, releasePending;
+        Int32 priority;
+    };
+    std::vector<Call> calls;
+    static Int32 callback(UInt32 curSet, UInt32 timeStamp, Ptr arg)
+    {
+        PeriodProbe *p = static_cast<PeriodProbe *>(arg);
+        p->calls.push_back({curSet, sim::ticks(), timeStamp, TRUE == Hwi_inInterrupt(),
+                            0u != JorvHal_vpdmaIsSyncListPending(LIST), Task_getPri(Task_self())});
+        return 0;
+    }
+};
+
+TEST_F(DlmTest, CallbacksRunInThePeriodTaskWithInterruptsOnBeforeTheRelease)
+{
+    startHdmi();
+    StubClient a;
+    PeriodProbe probe;
+    ASSERT_TRUE(sim::runInTask([&] {
+        a.build(0x1u, 1u);
+        a.h = JorvDlm_register(DLM_CT_BP0, FALSE, PeriodProbe::callback, &probe);
+        ASSERT_NE(a.h, nullptr);
+        const JorvDlm_DescInfo d = a.descInfo();
+        ASSERT_EQ(TRLX_SOK, JorvDlm_setDescMem(a.h, &d));
+    }));
+    ASSERT_EQ(TRLX_SOK, request({&a}, {}));
+    runSendInterrupts(6u);
+    const auto recs = siRecords(LIST);
+    ASSERT_GE(probe.calls.size(), 5u);
+    for (size_t i = 0; i < probe.calls.size(); i++) {
+        const PeriodProbe::Call &c = probe.calls[i];
+        EXPECT_FALSE(c.inHandler) << i;
+        EXPECT_EQ(DLM_PERIOD_TASK_PRI, c.priority) << i;
+        EXPECT_FALSE(c.releasePending) << i << ": the list still waits for this period's release";
+        EXPECT_EQ(i % 2u, c.set) << i;
+        if (i > 0u) {
+            EXPECT_GT(c.timeStamp, probe.calls[i - 1u].timeStamp) << i << ": the send interrupt's own time";
+            EXPECT_GE(c.tick - probe.calls[i - 1u].tick, 16u) << i << ": a frame period apart";
+        }
+    }
+    EXPECT_EQ(probe.calls.size(), recs.size()) << "one callback a send interrupt";
+    EXPECT_EQ(Task_Mode_BLOCKED, Task_getMode(JorvDlmPoolObj.periodTask));
+}
+
 TEST_F(DlmTest, StoppingTheLastClientEndsTheListAfterOneMorePassOfEachSet)
 {
     startHdmi();
@@ -706,8 +757,9 @@ struct InitFailCase {
     const char *message;
 };
 
-/* Each semaphore (three list semaphores, then the pool lock) and each of
- * the six control blocks, in the order they are taken. */
+/* Each semaphore (three list semaphores, the pool lock, then the period
+ * task's wake-up), each of the six control blocks, in the order they are
+ * taken, and the period task. */
 const InitFailCase kInitFails[] = {
     {"ListSemaphore1", sim::Resource::Semaphore, 1u, "List semaphore create failed!!\n"},
     {"ListSemaphore2", sim::Resource::Semaphore, 2u, "List semaphore create failed!!\n"},
@@ -719,6 +771,8 @@ const InitFailCase kInitFails[] = {
     {"Block4", sim::Resource::HeapAlloc, 4u, "Desc memory alloc failed!!\n"},
     {"Block5", sim::Resource::HeapAlloc, 5u, "Desc memory alloc failed!!\n"},
     {"Block6", sim::Resource::HeapAlloc, 6u, "Desc memory alloc failed!!\n"},
+    {"PeriodSemaphore", sim::Resource::Semaphore, 5u, "Period task create failed!!\n"},
+    {"PeriodTask", sim::Resource::Task, 1u, "Period task create failed!!\n"},
 };
 
 class DlmInitFail : public DlmTest, public ::testing::WithParamInterface<InitFailCase> {};
@@ -729,6 +783,7 @@ TEST_P(DlmInitFail, GivesBackWhatItTookAndRetries)
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_deInit(); }));
     const UInt32 sems = sim::liveCount(sim::Resource::Semaphore);
     const UInt32 allocs = sim::liveCount(sim::Resource::HeapAlloc);
+    const UInt32 tasks = sim::liveCount(sim::Resource::Task);
     sim::debugLogClear();
     sim::failNth(GetParam().res, GetParam().nth);
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_init(); }));
@@ -736,12 +791,14 @@ TEST_P(DlmInitFail, GivesBackWhatItTookAndRetries)
     EXPECT_TRUE(logged(GetParam().message)) << sim::debugLogText();
     EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems);
     EXPECT_EQ(sim::liveCount(sim::Resource::HeapAlloc), allocs);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Task), tasks);
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_init(); }));
     EXPECT_EQ(st, TRLX_SOK);
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_deInit(); }));
     ASSERT_TRUE(sim::runInTask([&] { st = JorvDlm_init(); }));
     EXPECT_EQ(st, TRLX_SOK);
-    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems + 4u);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Semaphore), sems + 5u);
+    EXPECT_EQ(sim::liveCount(sim::Resource::Task), tasks + 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DlmInitFail, ::testing::ValuesIn(kInitFails),

@@ -8,6 +8,17 @@
 #include "common/src/jorv_debug.h"
 #include "drivers/m2m/common/src/jorvdrv_m2mHostRec.h"
 
+/* The builder task: the groups whose token a completion handed to it, oldest
+ * first. */
+typedef struct {
+    Task_Handle task;
+    Semaphore_Handle wake;
+    JorvMdrv_ReqGroup *head, *tail;
+} JorvMdrv_ReqBuilder;
+
+JorvMdrv_ReqBuilder gJorvMdrvReqBuilder;
+alignas(8) UInt8 gJorvMdrvReqBuilderStack[JORVMDRV_REQ_BUILDER_STACK_SIZE];
+
 namespace {
 
 void pushBack(JorvMdrv_Req **head, JorvMdrv_Req **tail, JorvMdrv_Req *r)
@@ -104,8 +115,8 @@ void handBack(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, Int32 status)
     publishIfReady(rh, req);
 }
 
-/* Builds, submits and answers a request that holds its set. Interrupts as
- * the caller has them: on for the build token's holder. */
+/* Builds, submits and answers a request that holds its set: in the build
+ * token's holder, a task, with interrupts on. */
 Int32 start(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req)
 {
     Int32 st = (NULL != rh->ops->check) ? rh->ops->check(rh->drv, req) : TRLX_SOK;
@@ -167,9 +178,9 @@ void settleStart(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req, Int32 st)
     handBack(rh, req, st);
 }
 
-/* The token holder (a task, or a completion handler) starts the waiting
- * requests that have a free set now, each built with interrupts on, then
- * gives the token back. */
+/* The token holder (the builder, or a task that submits or resumes) starts
+ * the waiting requests that have a free set now, each built with interrupts
+ * on, then gives the token back. */
 void drainAndRelease(JorvMdrv_ReqGroup *g)
 {
     for (;;) {
@@ -191,7 +202,107 @@ void drainAndRelease(JorvMdrv_ReqGroup *g)
     }
 }
 
+/* A waiting request of the group has a free set to start in. Masked. */
+Bool startable(const JorvMdrv_ReqGroup *g)
+{
+    for (const JorvMdrv_ReqHandle *rh = g->handles; NULL != rh; rh = rh->nextInGroup) {
+        if ((NULL != rh->waitHead) && (TRUE != rh->held) && (JORVMDRV_REQ_NO_SET != freeSet(rh))) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+/* The group, its token taken, goes to the builder. Masked. */
+void handOver(JorvMdrv_ReqGroup *g)
+{
+    JorvMdrv_ReqBuilder *b = &gJorvMdrvReqBuilder;
+    JORV_assert(NULL != b->wake);
+    g->nextHanded = NULL;
+    if (NULL != b->tail) {
+        b->tail->nextHanded = g;
+    } else {
+        b->head = g;
+    }
+    b->tail = g;
+    Semaphore_post(b->wake);
+}
+
+JorvMdrv_ReqGroup *nextHanded()
+{
+    Tarnos_MaskLock mask;
+    JorvMdrv_ReqBuilder *b = &gJorvMdrvReqBuilder;
+    JorvMdrv_ReqGroup *g = b->head;
+    if (NULL != g) {
+        b->head = g->nextHanded;
+        if (NULL == b->head) {
+            b->tail = NULL;
+        }
+        g->nextHanded = NULL;
+    }
+    return g;
+}
+
+/* Above the command tasks: once a completion has handed over, what waits is
+ * built and the list fed before any command runs on. It never blocks inside
+ * a build, so a build is whole to every task below it, as a control's
+ * state is to the build. */
+void builderTask(UArg arg0, UArg arg1)
+{
+    (void)arg0;
+    (void)arg1;
+    for (;;) {
+        (void)Semaphore_pend(gJorvMdrvReqBuilder.wake, TARNOS_WAIT_FOREVER);
+        for (JorvMdrv_ReqGroup *g = nextHanded(); NULL != g; g = nextHanded()) {
+            drainAndRelease(g);
+        }
+    }
+}
+
 } // namespace
+
+Int32 JorvMdrv_reqInit(void)
+{
+    JorvMdrv_ReqBuilder *b = &gJorvMdrvReqBuilder;
+    b->head = NULL;
+    b->tail = NULL;
+    Semaphore_Params sp;
+    Semaphore_Params_init(&sp);
+    sp.mode = Semaphore_Mode_BINARY;
+    b->wake = Semaphore_create(0, &sp);
+    if (NULL == b->wake) {
+        return TRLX_EFAIL;
+    }
+    Task_Params tp;
+    Task_Params_init(&tp);
+    tp.priority = JORVMDRV_REQ_BUILDER_PRI;
+    tp.stack = gJorvMdrvReqBuilderStack;
+    tp.stackSize = static_cast<UInt32>(sizeof(gJorvMdrvReqBuilderStack));
+    tp.name = "m2mBuilder";
+    b->task = Task_create(builderTask, &tp);
+    if (NULL == b->task) {
+        Semaphore_delete(&b->wake);
+        b->wake = NULL;
+        return TRLX_EFAIL;
+    }
+    return TRLX_SOK;
+}
+
+Int32 JorvMdrv_reqDeInit(void)
+{
+    JorvMdrv_ReqBuilder *b = &gJorvMdrvReqBuilder;
+    /* Nothing outstanding: it waits for its semaphore, holding no token. */
+    JORV_assert(NULL == b->head);
+    if (NULL != b->task) {
+        Task_delete(&b->task);
+        b->task = NULL;
+    }
+    if (NULL != b->wake) {
+        Semaphore_delete(&b->wake);
+        b->wake = NULL;
+    }
+    return TRLX_SOK;
+}
 
 void JorvMdrv_reqGroupInit(JorvMdrv_ReqGroup *g)
 {
@@ -199,6 +310,7 @@ void JorvMdrv_reqGroupInit(JorvMdrv_ReqGroup *g)
     g->freeTail = NULL;
     g->handles = NULL;
     g->building = FALSE;
+    g->nextHanded = NULL;
 }
 
 void JorvMdrv_reqGroupAdd(JorvMdrv_ReqGroup *g, JorvMdrv_Req *rec, Ptr drvReq)
@@ -363,29 +475,26 @@ void JorvMdrv_reqComplete(JorvMdrv_Req *req)
     JORV_assert((NULL != req) && (NULL != req->owner));
     JorvMdrv_ReqHandle *rh = req->owner;
     JorvMdrv_ReqGroup *g = rh->group;
-    /* The driver's step with interrupts as the handler has them: it walks
-     * what the request held, frame by frame, and no task runs before the
-     * handler returns. */
+    /* The driver's short step (what the request gives back to the host),
+     * before the request is published. */
     if (NULL != rh->ops->complete) {
         rh->ops->complete(rh->drv, req);
     }
-    {
-        Tarnos_MaskLock mask;
-        if (0U != rh->numInHw) {
-            rh->numInHw--;
-        }
-        freeSetOf(rh, req);
-        req->finished = TRUE;
-        publishIfReady(rh, req);
-        if (TRUE == g->building) {
-            return; /* the token's holder starts what waits */
-        }
-        g->building = TRUE;
+    Tarnos_MaskLock mask;
+    if (0U != rh->numInHw) {
+        rh->numInHw--;
     }
-    /* This handler holds the token: what waits is built with interrupts on
-     * (no task runs before the handler returns; a nested completion of the
-     * group leaves its freed set to this loop). */
-    drainAndRelease(g);
+    freeSetOf(rh, req);
+    req->finished = TRUE;
+    publishIfReady(rh, req);
+    /* The handler builds nothing: what waits goes to the builder, unless
+     * the token's holder is at work (it starts what waits after its own
+     * submission). */
+    if ((TRUE == g->building) || (TRUE != startable(g))) {
+        return;
+    }
+    g->building = TRUE;
+    handOver(g);
 }
 
 Int32 JorvMdrv_reqCollect(JorvMdrv_ReqHandle *rh, TRLX_ProcessList *hostPl, UInt32 timeout)

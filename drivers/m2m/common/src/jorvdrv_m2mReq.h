@@ -11,21 +11,26 @@
  * sets a scaler holds) follows the order of the list.
  *
  * A driver supplies its own steps (JorvMdrv_ReqOps). The layer masks
- * interrupts only for its queue and set bookkeeping and the submission:
- * every request is built with interrupts on, by the build token's holder. A
- * task builds under the caller's handle lock; a completion that frees a set
- * while nobody holds the token takes it and builds what waits from the
- * interrupt handler (no task runs before it returns). A set that comes free
- * at a completion while a build runs is taken up by the token's holder
- * after its own submission (the completion does not build then).
+ * interrupts only for its queue and set bookkeeping and the submission, and
+ * every request is built in a task, by the build token's holder: a task
+ * builds its own request under the caller's handle lock and then what waits
+ * behind it. On this core every handler runs at one priority and holds off
+ * every other interrupt, the tick included, for its whole run, so a
+ * completion never builds: it frees the set, finishes and publishes the
+ * request and, when a request of its group waits for a set and nobody holds
+ * the token, takes the token for the builder task and wakes it. The builder
+ * (one task for every group, above the command tasks so that the list is fed
+ * again before they run) builds what waits, oldest first, then gives the
+ * token back. A set that comes free at a completion while a build runs is
+ * taken up by the token's holder after its own submission.
  *
  * A request's publication (to the finished queue, with the driver's
  * notification) waits until the host's process list has been marked taken,
  * so a host never collects a request whose call has not answered yet.
  *
- * Contexts: take, submit, collect, stop: task context; complete and the
- * start of waiting requests: interrupt context (or the task holding the
- * build token).
+ * Contexts: take, submit, collect, stop: task context; complete: interrupt
+ * context; the start of waiting requests: the task holding the build token
+ * (the builder, or a task that submits or resumes).
  */
 #ifndef JORVDRV_M2MREQ_H
 #define JORVDRV_M2MREQ_H
@@ -36,6 +41,11 @@
 
 #define JORVMDRV_REQ_MAX_SETS (4U)
 #define JORVMDRV_REQ_NO_SET (0xFFFFFFFFU)
+/* The builder task: above the proxy's command tasks (4 to 8) and its
+ * completion relay (9), below the capture list task (14) and the display
+ * list manager's period task (15), whose deadlines are the frame's. */
+#define JORVMDRV_REQ_BUILDER_PRI (13)
+#define JORVMDRV_REQ_BUILDER_STACK_SIZE (10240U)
 
 struct JorvMdrv_ReqHandle_t;
 
@@ -79,7 +89,8 @@ typedef struct {
      * what the request held only until its build (frame copies). May be NULL. */
     void (*release)(Ptr drv, JorvMdrv_Req *req);
     /* The hardware finished it (interrupt context, interrupts not masked by
-     * the layer), before its set is freed and it is published. May be NULL. */
+     * the layer), before its set is freed and it is published: a short step
+     * (the whole handler run holds every other interrupt off). May be NULL. */
     void (*complete)(Ptr drv, JorvMdrv_Req *req);
     /* A request was published. May be NULL. */
     void (*notify)(Ptr drv);
@@ -90,7 +101,8 @@ typedef struct {
 typedef struct JorvMdrv_ReqGroup_t {
     JorvMdrv_Req *freeRecs, *freeTail;      /* oldest given back first */
     struct JorvMdrv_ReqHandle_t *handles;   /* the handles that take from it */
-    UInt32 building;                        /* a task build holds the token */
+    UInt32 building;                        /* a task holds the token (the builder: from the hand-over) */
+    struct JorvMdrv_ReqGroup_t *nextHanded; /* in the builder's queue */
 } JorvMdrv_ReqGroup;
 
 typedef struct JorvMdrv_ReqHandle_t {
@@ -111,6 +123,12 @@ typedef struct JorvMdrv_ReqHandle_t {
     UInt32 held;                   /* completions start none of its waiting requests */
     JorvMdrv_ReqGroup *recs;       /* where its records come from: group, or its own (reqOwnRecords) */
 } JorvMdrv_ReqHandle;
+
+/* Creates the builder task (task context, before any handle opens): 0, or
+ * TRLX_EFAIL with nothing created. */
+Int32 JorvMdrv_reqInit(void);
+/* Deletes the builder (no request outstanding on any handle): 0. */
+Int32 JorvMdrv_reqDeInit(void);
 
 /* An empty group; adds records to it (task context, no request outstanding). */
 void JorvMdrv_reqGroupInit(JorvMdrv_ReqGroup *g);
@@ -150,7 +168,7 @@ Int32 JorvMdrv_reqSubmitOwn(JorvMdrv_ReqHandle *rh, JorvMdrv_Req *req,
                             void (*done)(Ptr drv, JorvMdrv_Req *req, Int32 status));
 
 /* The list manager finished the request (its callback, interrupt context):
- * its set comes free and waiting requests start. */
+ * its set comes free, and the builder task starts what waits for it. */
 void JorvMdrv_reqComplete(JorvMdrv_Req *req);
 
 /* The oldest finished request's lists into the host's process list.

@@ -3,7 +3,8 @@
  * model, with a driver of its own steps: requests wait for a set in
  * arrival order and are processed in that order, a waiting request that
  * cannot start and one a stop hands back come back through collection
- * with their reason in drvData, a refused build leaves nothing behind.
+ * with their reason in drvData, a refused build leaves nothing behind, a
+ * completion builds nothing (the builder task does).
  */
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "sim/host/host_proc.h"
 #include "sim/soc/intc_model.h"
 #include "sim/soc/vpdma_model.h"
+#include "tarnos/host/tarnos_host.h"
 #include "trlx.h"
 
 namespace {
@@ -37,6 +39,7 @@ struct alignas(16) Rec {
     JorvMdrv_Req req;
     UInt32 id;
     Int32 refuse;
+    UInt32 frames; /* the frames its build walks */
 };
 
 struct Driver {
@@ -44,6 +47,8 @@ struct Driver {
     std::vector<std::string> log;
     std::vector<std::string> where; /* each build and completion step: its context */
     UInt32 notified = 0;
+    UInt32 framesBuilt = 0;
+    UInt32 framesHeldOff = 0; /* built inside a stretch with interrupts held off */
 };
 
 Driver gDrv;
@@ -56,8 +61,8 @@ std::string tag(const char *what, const JorvMdrv_Req *r)
     return std::string(what) + std::to_string(static_cast<const Rec *>(r->drvReq)->id);
 }
 
-/* The context a step runs in: a task or an interrupt handler, and whether
- * interrupts are disabled or masked there. */
+/* The context a step runs in: an interrupt handler or the task by its name,
+ * and whether interrupts are disabled or masked there. */
 std::string context()
 {
     const UInt32 off = Hwi_disable();
@@ -65,7 +70,9 @@ std::string context()
     const UInt32 mask = Hwi_raiseMask();
     Hwi_restoreMask(mask);
     const bool masked = (0U != off) || (0U != mask);
-    return std::string((TRUE == Hwi_inInterrupt()) ? "handler" : "task") + (masked ? ", masked" : "");
+    const std::string who =
+        (TRUE == Hwi_inInterrupt()) ? std::string("handler") : std::string("task ") + Task_getName(Task_self());
+    return who + (masked ? ", masked" : "");
 }
 
 Int32 prepare(Ptr, JorvMdrv_Req *r)
@@ -75,6 +82,10 @@ Int32 prepare(Ptr, JorvMdrv_Req *r)
     if (TRLX_SOK != rec->refuse) {
         gDrv.log.push_back(tag("refused", r));
         return rec->refuse;
+    }
+    for (UInt32 f = 0; f < rec->frames; f++) {
+        gDrv.framesBuilt++;
+        gDrv.framesHeldOff += tarnos_host::stretchProbeCollects() ? 1u : 0u;
     }
     UInt8 *d = rec->desc[r->set];
     for (UInt32 off = 0; off < 0xF0u; off += 16u) {
@@ -122,6 +133,7 @@ protected:
             status |= Jrm_init(NULL);
             status |= Jem_init(NULL);
             status |= Mlm_init(NULL);
+            status |= JorvMdrv_reqInit();
             Mlm_ClientInfo ci = {};
             ci.reqCompleteCb = mlmCb;
             ci.isChannelStatic = FALSE;
@@ -132,10 +144,13 @@ protected:
         gDrv.log.clear();
         gDrv.where.clear();
         gDrv.notified = 0;
+        gDrv.framesBuilt = 0;
+        gDrv.framesHeldOff = 0;
         JorvMdrv_reqGroupInit(&gGroup);
         for (UInt32 i = 0; i < kRecs; i++) {
             gDrv.recs[i].id = i + 1u;
             gDrv.recs[i].refuse = TRLX_SOK;
+            gDrv.recs[i].frames = 1u;
             JorvMdrv_reqGroupAdd(&gGroup, &gDrv.recs[i].req, &gDrv.recs[i]);
         }
         JorvMdrv_reqOpen(&gReqs, &kOps, &gDrv, &gMlm, &gGroup, kSets, NULL);
@@ -155,8 +170,9 @@ protected:
         return pl;
     }
 
-    /* Sends request id (refused with refuse at its build). */
-    Int32 send(UInt32 id, TRLX_FrameList **in, Int32 refuse = TRLX_SOK)
+    /* Sends request id (refused with refuse at its build; its build walks
+     * frames frames). */
+    Int32 send(UInt32 id, TRLX_FrameList **in, Int32 refuse = TRLX_SOK, UInt32 frames = 1u)
     {
         TRLX_ProcessList *pl = hostList(in);
         Int32 st = 99;
@@ -165,6 +181,7 @@ protected:
             ASSERT_NE(nullptr, r);
             static_cast<Rec *>(r->drvReq)->id = id;
             static_cast<Rec *>(r->drvReq)->refuse = refuse;
+            static_cast<Rec *>(r->drvReq)->frames = frames;
             r->procList = {};
             r->procList.inFrameList[0] = *in;
             r->procList.numInLists = 1u;
@@ -243,11 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-/* A completion that frees a set builds the request waiting for it from the
- * handler, with interrupts on, as the driver's completion step runs: what
- * the layer masks is its own bookkeeping, not a driver's walk of a
- * request. */
-TEST_F(ReqLayerTest, ACompletionBuildsTheWaitingRequestWithInterruptsOn)
+/* On this core every handler runs at one priority and holds off every other
+ * interrupt for its whole run: a completion that frees a set builds nothing.
+ * It hands the request waiting for the set to the builder task, which builds
+ * it with interrupts on before the task that sent it runs again; what the
+ * layer masks is its own bookkeeping, not a driver's walk of a request. */
+TEST_F(ReqLayerTest, ACompletionHandsTheWaitingRequestToTheBuilderTask)
 {
     TRLX_FrameList *in[4] = {};
     for (UInt32 id = 1; id <= 3; id++) {
@@ -255,8 +273,8 @@ TEST_F(ReqLayerTest, ACompletionBuildsTheWaitingRequestWithInterruptsOn)
     }
     ASSERT_EQ(1u, gReqs.numWaiting);
     sim::runUntilQuiet();
-    EXPECT_EQ((std::vector<std::string>{"build1: task", "build2: task", "completion1: handler", "build3: handler",
-                                        "completion2: handler", "completion3: handler"}),
+    EXPECT_EQ((std::vector<std::string>{"build1: task runInTask", "build2: task runInTask", "completion1: handler",
+                                        "build3: task m2mBuilder", "completion2: handler", "completion3: handler"}),
               gDrv.where);
     for (UInt32 id = 1; id <= 3; id++) {
         TRLX_FrameList *got = NULL;
@@ -266,6 +284,40 @@ TEST_F(ReqLayerTest, ACompletionBuildsTheWaitingRequestWithInterruptsOn)
         EXPECT_EQ(0, why) << id;
     }
     EXPECT_EQ(0u, gReqs.setBusy);
+}
+
+/* The completion's handler run stays as short whatever the size of the
+ * request waiting for its set: with the stretch probe on (every masked
+ * section and every handler run), none of the waiting build's frames runs
+ * inside a stretch, and a waiting request of 64 frames makes as many
+ * stretches as one of 1. */
+TEST_F(ReqLayerTest, ACompletionsHandlerRunHoldsNoneOfTheWaitingBuildWhateverItsSize)
+{
+    UInt32 stretches[2] = {};
+    const UInt32 sizes[2] = {1u, 64u};
+    for (UInt32 k = 0; k < 2u; k++) {
+        TRLX_FrameList *in[4] = {};
+        for (UInt32 id = 1; id <= 3; id++) {
+            ASSERT_EQ(TRLX_SOK, send(id, &in[id], TRLX_SOK, (3u == id) ? sizes[k] : 1u)) << id;
+        }
+        ASSERT_EQ(1u, gReqs.numWaiting);
+        gDrv.framesBuilt = 0;
+        gDrv.framesHeldOff = 0;
+        tarnos_host::setStretchProbe(true);
+        sim::runUntilQuiet();
+        stretches[k] = tarnos_host::stretchProbeCount();
+        tarnos_host::setStretchProbe(false);
+        EXPECT_EQ(sizes[k], gDrv.framesBuilt) << "the waiting request is built whole";
+        EXPECT_EQ(0u, gDrv.framesHeldOff) << sizes[k] << " frames: built inside a stretch";
+        for (UInt32 id = 1; id <= 3; id++) {
+            TRLX_FrameList *got = NULL;
+            Int32 why = 1;
+            ASSERT_EQ(TRLX_SOK, collect(&got, &why)) << id;
+            EXPECT_EQ(in[id], got) << "in the order sent";
+        }
+    }
+    EXPECT_GE(stretches[0], 3u) << "the three completions' handler runs at least";
+    EXPECT_EQ(stretches[0], stretches[1]);
 }
 
 /* A build refused in the call: the host keeps its lists, the record and

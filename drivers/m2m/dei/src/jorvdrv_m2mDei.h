@@ -188,11 +188,15 @@ typedef struct JorvMdrv_DeiChObj_t {
      * channel 0's in per-handle mode, whose cores keep one configuration):
      * the sizes the cores hold (input, the write-back output, the VIP
      * output): the formats of create, then the run-time frame parameters a
-     * core took. Buffers are checked for them. */
+     * core took; and whether each scaler (by scaler index) is programmed
+     * bypassed, as create set it and run-time scaler records changed it.
+     * Buffers are checked for what the path writes with them. */
     TRLX_Format heldIn;
     TRLX_Format heldOutDei;
     TRLX_Format heldOutVip;
+    UInt32 heldScBypass[JORV_M2M_DEI_SCALAR_ID_MAX];
     TRLX_Format heldBefore[3];          /* as a request's check found them */
+    UInt32 heldScBypassBefore[JORV_M2M_DEI_SCALAR_ID_MAX];
     JorvHal_ScFactorConfig scFactor[JORV_M2M_DEI_SCALAR_ID_MAX];
     JorvMdrv_DeiChBuildState bldBefore; /* kept by the request build */
 } JorvMdrv_DeiChObj;

@@ -22,13 +22,28 @@ static Bool jorvMdrvDeiFactorValid(const JorvHal_ScFactorConfig &f)
     return ((JORV_SC_HST_MAX != f.hsType) && (JORV_SC_VST_MAX != f.vsType)) ? TRUE : FALSE;
 }
 
-Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet)
+namespace {
+
+/* What a scaling-factor query found, for a print after any mask. */
+struct ScFactorOutcome {
+    Int32 status;
+    Bool noScaler;        /* the instance has no such scaler */
+    Bool factorFailed;    /* the core gave no factor for channel failedCh */
+    UInt32 failedCh;
+    UInt32 coeffFailures; /* channels whose coefficient memory the core did not give */
+};
+
+/* The scaling factor and coefficient memory of one channel (chNum) or of
+ * every channel (0xFFFFFFFF), without a print: a caller may hold interrupts
+ * masked. */
+ScFactorOutcome scFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum)
 {
-    (void)descSet; /* one descriptor set per handle */
+    ScFactorOutcome o = {TRLX_SOK, FALSE, FALSE, 0u, 0u};
     const UInt32 core = jorvMdrvDeiScCore(hObj, scalarId);
     if (JORVMDRV_DEI_NO_SCALER == core) {
-        JORV_ERRPRINT("Invalid Scalar ID\n");
-        return TRLX_EINVALID_PARAMS;
+        o.noScaler = TRUE;
+        o.status = TRLX_EINVALID_PARAMS;
+        return o;
     }
     const Jcore_Ops *ops = hObj->instObj->coreOps[core];
     const UInt32 last = (JORV_M2M_DEI_MODE_PER_HANDLE == hObj->mode) ? 1u : hObj->numCh;
@@ -36,7 +51,7 @@ Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId,
     UInt32 to = last;
     if (0xFFFFFFFFu != chNum) {
         if (chNum >= last) {
-            return TRLX_SOK;
+            return o;
         }
         from = chNum;
         to = chNum + 1u;
@@ -46,11 +61,12 @@ Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId,
         const Int32 st = ops->getScFactorConfig(hObj->coreHandle[core], chObj->chNum, &chObj->scFactor[scalarId],
                                                 &chObj->coreDescMem[0][core]);
         if (TRLX_SOK != st) {
-            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed: ChNum %d\n", static_cast<int>(ch));
-            return st;
+            o.factorFailed = TRUE;
+            o.failedCh = ch;
+            o.status = st;
+            return o;
         }
     }
-    Int32 status = TRLX_SOK;
     for (UInt32 ch = from; ch < to; ch++) {
         JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
         const JorvHal_ScFactorConfig &f = chObj->scFactor[scalarId];
@@ -61,15 +77,38 @@ Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId,
         memset(&cp, 0, sizeof(cp));
         cp.hScalingSet = f.hScalingSet;
         cp.vScalingSet = f.vScalingSet;
-        status = ops->programScCoeff(hObj->coreHandle[core], 0u, &cp);
-        if (TRLX_SOK != status) {
-            JORV_ERRPRINT("Could not get coeff memory pointers\n");
+        o.status = ops->programScCoeff(hObj->coreHandle[core], 0u, &cp);
+        if (TRLX_SOK != o.status) {
+            o.coeffFailures++;
             continue;
         }
         chObj->horzCoeffMemPtr[core] = cp.horzCoeffMemPtr;
         chObj->vertCoeffMemPtr[core] = cp.vertCoeffMemPtr;
     }
-    return status;
+    return o;
+}
+
+void printScFactorOutcome(const ScFactorOutcome &o)
+{
+    if (TRUE == o.noScaler) {
+        JORV_ERRPRINT("Invalid Scalar ID\n");
+    }
+    if (TRUE == o.factorFailed) {
+        JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed: ChNum %d\n", static_cast<int>(o.failedCh));
+    }
+    for (UInt32 k = 0u; k < o.coeffFailures; k++) {
+        JORV_ERRPRINT("Could not get coeff memory pointers\n");
+    }
+}
+
+} // namespace
+
+Int32 JorvMdrvDeiGetScFactorConfig(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 chNum, UInt32 descSet)
+{
+    (void)descSet; /* one descriptor set per handle */
+    const ScFactorOutcome o = scFactorConfig(hObj, scalarId, chNum);
+    printScFactorOutcome(o);
+    return o.status;
 }
 
 void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 descSet, UInt32 *reqFlags)
@@ -112,6 +151,43 @@ void jorvMdrvDeiCoeffStep(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj,
     }
 }
 
+namespace {
+
+/* One channel's part of a lazy-loading change, with interrupts masked by
+ * the caller: what it found is printed after the mask. */
+void lazyChannelStep(JorvMdrv_DeiHandleObj *hObj, UInt32 ch, UInt32 scalarId, ScFactorOutcome *o)
+{
+    JorvMdrv_DeiInstObj *instObj = hObj->instObj;
+    JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
+    if (jorvMdrvDeiIsLazy(instObj, scalarId)) {
+        *o = scFactorConfig(hObj, scalarId, ch);
+    } else {
+        /* Slots no longer written per request would repeat their last
+         * load: they become dummies. */
+        for (UInt32 k = 2u * scalarId; k < (2u * scalarId) + 2u; k++) {
+            if (NULL != chObj->coeffDescPtr[0][k]) {
+                JorvHal_vpdmaCreateDummyDesc(chObj->coeffDescPtr[0][k]);
+            }
+        }
+    }
+    if (JORV_M2M_DEI_MODE_PER_CHANNEL != hObj->mode) {
+        return;
+    }
+    if (jorvMdrvDeiIsLazy(instObj, 0u) && jorvMdrvDeiFactorValid(chObj->scFactor[0])) {
+        chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
+    }
+    chObj->firstDesc[0] = chObj->shwCfgDesc[0];
+    for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
+        if (jorvMdrvDeiIsLazy(instObj, s) && jorvMdrvDeiFactorValid(chObj->scFactor[s]) &&
+            (JORVMDRV_DEI_NO_SCALER != jorvMdrvDeiScCore(hObj, s)) && (NULL != chObj->coeffDescPtr[0][2u * s])) {
+            chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
+            break;
+        }
+    }
+}
+
+} // namespace
+
 Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, UInt32 enableLazyLoadingModified,
                                       UInt32 enableFilterSelectModified)
 {
@@ -119,42 +195,21 @@ Int32 jorvMdrvDeiModifyLazyLoadingCfg(JorvMdrv_DeiHandleObj *hObj, UInt32 scalar
     if ((TRUE != enableLazyLoadingModified) || (scalarId >= JORV_M2M_DEI_SCALAR_ID_MAX)) {
         return TRLX_SOK;
     }
-    JorvMdrv_DeiInstObj *instObj = hObj->instObj;
     Int32 status = TRLX_SOK;
     /* Channel by channel, each under its own mask: a request built in
      * between finds every channel whole, before or after, and the masked
-     * stretch stays one channel's work however many the handle has. */
+     * stretch stays one channel's work however many the handle has. What a
+     * channel's step found is printed after its mask. */
     for (UInt32 ch = 0u; ch < hObj->numCh; ch++) {
-        Tarnos_MaskLock mask;
-        JorvMdrv_DeiChObj *chObj = hObj->chObjs[ch];
-        if (jorvMdrvDeiIsLazy(instObj, scalarId)) {
-            const Int32 st = JorvMdrvDeiGetScFactorConfig(hObj, scalarId, ch, 0xFFFFFFFFu);
-            if ((TRLX_SOK != st) && (TRLX_SOK == status)) {
-                JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
-                status = st;
-            }
-        } else {
-            /* Slots no longer written per request would repeat their last
-             * load: they become dummies. */
-            for (UInt32 k = 2u * scalarId; k < (2u * scalarId) + 2u; k++) {
-                if (NULL != chObj->coeffDescPtr[0][k]) {
-                    JorvHal_vpdmaCreateDummyDesc(chObj->coeffDescPtr[0][k]);
-                }
-            }
+        ScFactorOutcome o = {TRLX_SOK, FALSE, FALSE, 0u, 0u};
+        {
+            Tarnos_MaskLock mask;
+            lazyChannelStep(hObj, ch, scalarId, &o);
         }
-        if (JORV_M2M_DEI_MODE_PER_CHANNEL != hObj->mode) {
-            continue;
-        }
-        if (jorvMdrvDeiIsLazy(instObj, 0u) && jorvMdrvDeiFactorValid(chObj->scFactor[0])) {
-            chObj->slcChObj.filtType = chObj->scFactor[0].vsType;
-        }
-        chObj->firstDesc[0] = chObj->shwCfgDesc[0];
-        for (UInt32 s = 0u; s < JORV_M2M_DEI_SCALAR_ID_MAX; s++) {
-            if (jorvMdrvDeiIsLazy(instObj, s) && jorvMdrvDeiFactorValid(chObj->scFactor[s]) && (JORVMDRV_DEI_NO_SCALER != jorvMdrvDeiScCore(hObj, s)) &&
-                (NULL != chObj->coeffDescPtr[0][2u * s])) {
-                chObj->firstDesc[0] = chObj->coeffDescPtr[0][2u * s];
-                break;
-            }
+        printScFactorOutcome(o);
+        if ((TRLX_SOK != o.status) && (TRLX_SOK == status)) {
+            JORV_ERRPRINT("EFAIL: Getting the Scaling Factor Config Failed\n");
+            status = o.status;
         }
     }
     return status;
@@ -175,12 +230,14 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
     JorvMdrv_DeiQueueObj *qObj = NULL;
     Int32 status = TRLX_SOK;
     Bool submitted = FALSE;
+    /* What failed under the mask, printed after it. */
+    const Char *failed = NULL;
     {
         Tarnos_MaskLock mask;
         req = JorvMdrv_reqTake(&hObj->reqs);
         qObj = (NULL != req) ? jorvMdrvDeiQObjOf(req) : NULL;
         if ((NULL == blk) || (NULL == qObj)) {
-            JORV_ERRPRINT("Could not allocate coeff memory/descriptor/queue object\n");
+            failed = "Could not allocate coeff memory/descriptor/queue object";
             status = TRLX_EALLOC;
         }
         const JorvMdrv_DeiChObj *c0 = hObj->chObjs[0];
@@ -193,7 +250,7 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
             cp.userCoeffPtr = userCoeff;
             status = ops->programScCoeff(hObj->coreHandle[core], 0u, &cp);
             if (TRLX_SOK != status) {
-                JORV_ERRPRINT("Could not program coeff memory\n");
+                failed = "Could not program coeff memory";
             }
         }
         if (TRLX_SOK == status) {
@@ -226,12 +283,15 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
             m.cbArg = req;
             m.lastRlDescAddr = d + 48u;
             if (TRLX_SOK != Mlm_submit(hObj->instObj->mlmHandle, &m)) {
-                JORV_ERRPRINT("Submission to MLM failed\n");
+                failed = "Submission to MLM failed";
                 status = TRLX_EFAIL;
             } else {
                 submitted = TRUE;
             }
         }
+    }
+    if (NULL != failed) {
+        JORV_ERRPRINT("%s\n", failed);
     }
     if (submitted) {
         (void)Semaphore_pend(hObj->ctrlSem, TARNOS_WAIT_FOREVER);

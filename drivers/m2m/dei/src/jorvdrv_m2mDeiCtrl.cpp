@@ -73,7 +73,22 @@ Int32 getCtxInfo(JorvMdrv_DeiHandleObj *hObj, void *args)
     return JorvMdrv_writeArgsRec(args, info);
 }
 
-/* The record of a context-buffer command, read once into *buf. */
+/* Requests of the handle waiting or in the hardware: none, or the
+ * context-buffer command is refused (printed by the caller after any mask). */
+Int32 ctxBufIdle(JorvMdrv_DeiHandleObj *hObj, UInt32 *unprocessed)
+{
+    *unprocessed = jorvMdrvDeiUnprocessed(hObj);
+    return (0u != *unprocessed) ? TRLX_EAGAIN : TRLX_SOK;
+}
+
+void ctxBufBusy(const char *what, UInt32 unprocessed)
+{
+    JORV_ERRPRINT("Can't %s context buffers when %d request are pending!!", what, static_cast<int>(unprocessed));
+}
+
+/* The record of a context-buffer command, read once into *buf. Checked
+ * with interrupts on: under the instance's lock no request of the handle
+ * can arrive meanwhile. */
 Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const void *args, Jorv_DeiCtxBuf *buf, const char *what)
 {
     if (!hasDeinterlacer(hObj)) {
@@ -88,9 +103,9 @@ Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const void *args, Jorv_DeiCtxBuf 
         JORV_ERRPRINT("Invalid channel number\n");
         status = TRLX_EOUT_OF_RANGE;
     }
-    const UInt32 unprocessed = jorvMdrvDeiUnprocessed(hObj);
-    if (0u != unprocessed) {
-        JORV_ERRPRINT("Can't %s context buffers when %d request are pending!!", what, static_cast<int>(unprocessed));
+    UInt32 unprocessed = 0u;
+    if (TRLX_SOK != ctxBufIdle(hObj, &unprocessed)) {
+        ctxBufBusy(what, unprocessed);
         status = TRLX_EAGAIN;
     }
     return status;
@@ -98,7 +113,6 @@ Int32 ctxBufCheck(JorvMdrv_DeiHandleObj *hObj, const void *args, Jorv_DeiCtxBuf 
 
 Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const void *args)
 {
-    Tarnos_MaskLock mask;
     Jorv_DeiCtxBuf buf;
     Int32 status = ctxBufCheck(hObj, args, &buf, "set");
     if (TRLX_SOK != status) {
@@ -125,15 +139,24 @@ Int32 setCtxBuf(JorvMdrv_DeiHandleObj *hObj, const void *args)
     if (TRLX_SOK != status) {
         return status;
     }
-    chObj->deiCtxBuf = buf;
-    chObj->isDeiCtxBufSet = TRUE;
-    status = TRLX_SOK;
+    /* Taken over with interrupts masked, a request's build reads them. */
+    UInt32 unprocessed = 0u;
+    {
+        Tarnos_MaskLock mask;
+        status = ctxBufIdle(hObj, &unprocessed);
+        if (TRLX_SOK == status) {
+            chObj->deiCtxBuf = buf;
+            chObj->isDeiCtxBufSet = TRUE;
+        }
+    }
+    if (TRLX_SOK != status) {
+        ctxBufBusy("set", unprocessed);
+    }
     return status;
 }
 
 Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, void *args)
 {
-    Tarnos_MaskLock mask;
     Jorv_DeiCtxBuf buf;
     const Int32 status = ctxBufCheck(hObj, args, &buf, "get");
     if (TRLX_SOK != status) {
@@ -143,6 +166,8 @@ Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, void *args)
     if (TRLX_SOK != JorvMdrv_writeArgsRec(args, chObj->deiCtxBuf)) {
         return TRLX_EBADARGS;
     }
+    /* Given back with interrupts masked, as they were taken over. */
+    Tarnos_MaskLock mask;
     chObj->isDeiCtxBufSet = FALSE;
     const Jorv_DeiCtxInfo &need = chObj->deiCtxInfo;
     for (UInt32 i = 0u; (i < need.numFld) && (i < JORV_DEI_MAX_CTX_FLD_BUF); i++) {
@@ -162,6 +187,13 @@ Int32 getCtxBuf(JorvMdrv_DeiHandleObj *hObj, void *args)
     memset(b.mvstmInBuf, 0, sizeof(b.mvstmInBuf));
     b.mvstmOutBuf = NULL;
     return TRLX_SOK;
+}
+
+/* Whether the module makes a frame of twice the lines of an advanced
+ * record's picture (its rule for the height it programs). */
+Bool advDoubles(const Jorv_DeiRdWrAdvCfg &a)
+{
+    return ((JORV_SF_INTERLACED == a.scanFormat) && (1u != a.bypass)) ? TRUE : FALSE;
 }
 
 /* The deinterlacer's advanced settings of one channel (hq: the
@@ -201,6 +233,24 @@ Int32 deiAdvCfg(JorvMdrv_DeiHandleObj *hObj, Ptr args, Bool write, Bool hq)
     if ((prop.name != (hq ? JCORE_TYPE_DEI_HQ : JCORE_TYPE_DEI)) ||
         (TRUE != instObj->isCoreReq[JORVMDRV_DEI_DEI_CORE_IDX]) || (NULL == ops->control)) {
         return notForInstance();
+    }
+    if (write && !hq) {
+        /* The buffers are checked for the frame the module makes of the
+         * channel's input: a write keeps its size and its deinterlacing
+         * (the descriptors fetch that input, its previous fields or none). */
+        Jorv_DeiRdWrAdvCfg now;
+        memset(&now, 0, sizeof(now));
+        now.chNum = chNum;
+        st = ops->control(core, JCORE_CMD_GET_DEI_ADV_CFG, &now);
+        if (TRLX_SOK != st) {
+            return st;
+        }
+        if ((now.width != rec.dei.width) || (now.height != rec.dei.height) ||
+            (advDoubles(now) != advDoubles(rec.dei))) {
+            JORV_ERRPRINT("EINVALID_PARAMS: an advanced write keeps the frame %d x %d (%s)\n", static_cast<int>(now.width),
+                          static_cast<int>(now.height), (TRUE == advDoubles(now)) ? "deinterlaced" : "as it comes");
+            return TRLX_EINVALID_PARAMS;
+        }
     }
     const UInt32 cmd = hq ? (write ? JCORE_CMD_SET_DEIHQ_ADV_CFG : JCORE_CMD_GET_DEIHQ_ADV_CFG)
                           : (write ? JCORE_CMD_SET_DEI_ADV_CFG : JCORE_CMD_GET_DEI_ADV_CFG);

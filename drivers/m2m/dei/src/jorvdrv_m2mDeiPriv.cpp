@@ -484,6 +484,9 @@ static Int32 jorvMdrvDeiCopyChPrms(JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_D
         chObj->heldIn = c.inFmt;
         chObj->heldOutDei = chObj->outFmtDei;
         chObj->heldOutVip = chObj->outFmtVip;
+        /* The scaler layer bypasses a scaler for any bypass value but 0. */
+        chObj->heldScBypass[0] = (0u != chObj->scCfg.bypass) ? TRUE : FALSE;
+        chObj->heldScBypass[1] = (0u != chObj->vipScCfg.bypass) ? TRUE : FALSE;
         JorvMdrv_SubFrameChInst &s = chObj->slcChObj;
         /* Nothing of a channel object's earlier life carries over. */
         memset(&s, 0, sizeof(s));

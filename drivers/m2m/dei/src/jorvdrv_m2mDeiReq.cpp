@@ -210,10 +210,47 @@ const TRLX_Format *outFmtOf(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_De
     return ((0u == l) && wb) ? &chObj->outFmtDei : &chObj->outFmtVip;
 }
 
-/* The frames of the channel being built, whole in host memory for the
- * sizes the cores program: the ones they hold, or the run-time sizes given
- * now (a sliced channel: the frames of its formats, its bands checked
- * apart). */
+/* What an output of the channel is written, for the picture in: through a
+ * scaler that scales (scaler: its index; bypass: it is programmed
+ * bypassed) the output's format; through a bypassed scaler, or none in its
+ * way, the deinterlacer's frame: the input's width and its lines, twice
+ * the field's when the module deinterlaces (an interlaced input out of
+ * bypass, as the module is programmed). The format's data format and
+ * pitches either way. */
+TRLX_Format pathWritten(const JorvMdrv_DeiHandleObj *hObj, const JorvMdrv_DeiChObj *chObj, const TRLX_Format &in,
+                        const TRLX_Format &out, UInt32 scaler, UInt32 bypass)
+{
+    if ((JORVMDRV_DEI_NO_SCALER != jorvMdrvDeiScCore(hObj, scaler)) && (TRUE != bypass)) {
+        return out;
+    }
+    const Bool doubles = ((TRUE == chObj->deiCoreCtxInfo.isDeinterlacing) &&
+                          (TRLX_SF_INTERLACED == chObj->chPrms.inFmt.scanFormat))
+                             ? TRUE
+                             : FALSE;
+    TRLX_Format w = out;
+    w.width = in.width;
+    /* A run-time height is not checked yet: past 32 bits it is a frame no
+     * buffer holds. */
+    w.height = ((TRUE == doubles) && (in.height > 0x7FFFFFFFu)) ? 0xFFFFFFFFu
+                                                                : ((TRUE == doubles) ? 2u * in.height : in.height);
+    return w;
+}
+
+/* The scaler's bypass a position programs: a run-time scaler record given
+ * now, else what the configuration holds. */
+UInt32 bypassWith(UInt32 held, const Jorv_ScRtConfig *rt)
+{
+    if (NULL == rt) {
+        return held;
+    }
+    return (0u != rt->scBypass) ? TRUE : FALSE;
+}
+
+/* The frames of the channel being built, whole in host memory for what
+ * the hardware moves with the sizes the cores program: the ones they hold,
+ * or the run-time sizes given now (a sliced channel: the frames of its
+ * formats, its bands checked apart), each output for what its path writes
+ * into it, at a pitch that holds the line. */
 Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, UInt32 numOut,
                    const Jorv_M2mDeiRtParams *rt)
 {
@@ -228,11 +265,22 @@ Bool buildFramesOk(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj *chObj, 
         const TRLX_Format *fmt = outFmtOf(hObj, chObj, l);
         TRLX_Format out;
         if (fmt == &chObj->outFmtDei) {
-            out = sliced ? chObj->outFmtDei : JorvMdrv_formatWithRt(cfg->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL);
+            /* A slice always scales to its band. */
+            out = sliced ? chObj->outFmtDei
+                         : pathWritten(hObj, chObj, in,
+                                       JorvMdrv_formatWithRt(cfg->heldOutDei, (NULL != rt) ? rt->deiOutFrmPrms : NULL),
+                                       0u, bypassWith(cfg->heldScBypass[0], (NULL != rt) ? rt->deiScRtCfg : NULL));
         } else {
-            out = JorvMdrv_formatWithRt(cfg->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL);
+            out = pathWritten(hObj, chObj, in,
+                              JorvMdrv_formatWithRt(cfg->heldOutVip, (NULL != rt) ? rt->vipOutFrmPrms : NULL), 1u,
+                              bypassWith(cfg->heldScBypass[1], (NULL != rt) ? rt->vipScRtCfg : NULL));
         }
-        if (!JorvMdrv_pitchesHoldLines(out) || !JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], out)) {
+        if (!JorvMdrv_pitchesHoldLines(out)) {
+            JORV_ERRPRINT("EBADARGS: output %d: pitch %d holds no line of the %d pixels the path writes\n",
+                          static_cast<int>(l), static_cast<int>(out.pitch[0]), static_cast<int>(out.width));
+            return FALSE;
+        }
+        if (!JorvMdrv_frameAddrsOk(&hObj->bldFrm[1u + l], out)) {
             return FALSE;
         }
     }
@@ -432,10 +480,12 @@ static void deiFollowChange(const JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiChObj
     JorvMdrv_DeiChObj *cfg = jorvMdrvDeiCfgOf(hObj, chObj);
     if (JORVMDRV_DEI_VIP_CORE_IDX == core) {
         cfg->heldOutVip = JorvMdrv_formatWithRt(cfg->heldOutVip, rtPrms->vipOutFrmPrms);
+        cfg->heldScBypass[1] = bypassWith(cfg->heldScBypass[1], rtPrms->vipScRtCfg);
     } else if (TRUE == chObj->slcChObj.subFrameMdEnable) {
         /* the band's */
     } else if (JORVMDRV_DEI_DEI_CORE_IDX == core) {
         cfg->heldIn = JorvMdrv_formatWithRt(cfg->heldIn, rtPrms->deiInFrmPrms);
+        cfg->heldScBypass[0] = bypassWith(cfg->heldScBypass[0], rtPrms->deiScRtCfg);
     } else {
         cfg->heldOutDei = JorvMdrv_formatWithRt(cfg->heldOutDei, rtPrms->deiOutFrmPrms);
     }
@@ -752,6 +802,7 @@ Int32 checkReq(Ptr drv, JorvMdrv_Req *req)
             cfg->heldBefore[0] = cfg->heldIn;
             cfg->heldBefore[1] = cfg->heldOutDei;
             cfg->heldBefore[2] = cfg->heldOutVip;
+            memcpy(cfg->heldScBypassBefore, cfg->heldScBypass, sizeof(cfg->heldScBypass));
         }
         JorvMdrv_DeiRtCopy rt;
         const Jorv_M2mDeiRtParams *rtPrms = positionRt(hObj, fc, first, &rt);
@@ -785,6 +836,7 @@ Int32 checkReq(Ptr drv, JorvMdrv_Req *req)
             cfg->heldIn = cfg->heldBefore[0];
             cfg->heldOutDei = cfg->heldBefore[1];
             cfg->heldOutVip = cfg->heldBefore[2];
+            memcpy(cfg->heldScBypass, cfg->heldScBypassBefore, sizeof(cfg->heldScBypass));
         }
     }
     return st;
@@ -893,8 +945,9 @@ void undoBuild(JorvMdrv_DeiHandleObj *hObj, JorvMdrv_DeiQueueObj *qObj)
 
 /* ---- the request layer's steps (drv: the handle, req: a record of its group) */
 
-/* The request built into its set; under the handle lock, or in the
- * completion. */
+/* The request built into its set, in a task: the sending one under the
+ * instance's lock, or the request layer's builder task for a request that
+ * waited for a set. */
 Int32 prepareReq(Ptr drv, JorvMdrv_Req *req)
 {
     auto *hObj = static_cast<JorvMdrv_DeiHandleObj *>(drv);
@@ -1077,9 +1130,10 @@ Int32 JorvMdrv_deiProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *procList)
     qObj->numTouched = 0u;
     qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
     req->procList = pl;
-    /* Built with interrupts on, under the instance's lock (the cores and
-     * the coefficient sets the scalers hold are the instance's). Requests
-     * left waiting by a refused stop run first: the host's order holds. */
+    /* Built under the instance's lock (the cores and the coefficient sets
+     * the scalers hold are the instance's), or queued for the builder task.
+     * Requests left waiting by a refused stop run first: the host's order
+     * holds. */
     (void)Semaphore_pend(instObj->instSem, TARNOS_WAIT_FOREVER);
     JorvMdrv_reqResume(&hObj->reqs);
     st = JorvMdrv_reqSubmit(&hObj->reqs, req, procList);

@@ -36,6 +36,7 @@
 #include "sim/soc/proc_models.h"
 #include "sim/soc/vpdma_model.h"
 #include "sim/soc/venc_model.h"
+#include "tarnos/host/tarnos_host.h"
 #include "trlx.h"
 
 namespace {
@@ -1215,8 +1216,10 @@ Int32 control(JorvMdrv_DeiHandleObj *h, UInt32 cmd, void *args)
     return st;
 }
 
+/* Refusals print with interrupts on: a host can make them at will. */
 TEST_F(DeiDrvTest, TheAuxiliaryInstancesRefuseEveryDeinterlacerCommandEvenWithoutARecord)
 {
+    tarnos_host::recordHeldOffPrints(true);
     const UInt32 cmds[] = {JORV_CMD_GET_DEI_CTX_INFO, JORV_CMD_SET_DEI_CTX_BUF, JORV_CMD_GET_DEI_CTX_BUF,
                            JORV_M2M_CMD_READ_DEI_ADV_CFG, JORV_M2M_CMD_WRITE_DEI_ADV_CFG,
                            JORV_M2M_CMD_READ_DEIHQ_ADV_CFG};
@@ -1229,12 +1232,16 @@ TEST_F(DeiDrvTest, TheAuxiliaryInstancesRefuseEveryDeinterlacerCommandEvenWithou
         EXPECT_TRUE(printed("IOCTL not supported for this instance"));
         EXPECT_EQ(TRLX_SOK, release(h));
     }
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints());
 }
 
+/* The context commands' refusals print with interrupts on; only taking the
+ * buffers over and back is masked. */
 TEST_F(DeiDrvTest, ContextInformationAndBuffers)
 {
     JorvMdrv_DeiHandleObj *h = createSimple(0);
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    tarnos_host::recordHeldOffPrints(true);
     Jorv_DeiCtxInfo info = {};
     ASSERT_EQ(TRLX_SOK, control(h, JORV_CMD_GET_DEI_CTX_INFO, &info));
     EXPECT_EQ(0u, info.numFld);
@@ -1271,6 +1278,10 @@ TEST_F(DeiDrvTest, ContextInformationAndBuffers)
     EXPECT_EQ(buf->mvBuf[1], back->mvBuf[1]);
     EXPECT_EQ(FALSE, h->chObjs[0]->isDeiCtxBufSet);
     EXPECT_EQ(nullptr, h->chObjs[0]->deiCtxBuf.mvBuf[0]);
+    info.channelNum = 1u;
+    back->channelNum = 1u;
+    EXPECT_EQ(TRLX_EOUT_OF_RANGE, control(h, JORV_CMD_GET_DEI_CTX_BUF, back));
+    EXPECT_EQ(std::vector<std::string>{}, tarnos_host::heldOffPrints());
 }
 
 TEST_F(DeiDrvTest, OtherCodesAndTheHighQualityCommandsAreNotSupported)
@@ -2155,8 +2166,11 @@ TEST_F(DeiReqTest, EachPlaneMustLieWholeInHostMemoryForItsPathsFormat)
 
 TEST_F(DeiReqTest, BuffersAreCheckedForTheRunTimeSizesGivenNowOrThoseTheCoresHold)
 {
-    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0, FALSE)}));
+    /* Deinterlaced: the bypassed scaler writes the 480-line frame, as many
+     * lines as the write-back format has. */
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({chOf(0)}));
     ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    (void)lend(h, 0);
     const UInt32 end = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
     const UInt32 exact = end - 1440u * 480u; /* a write-back frame of the channel's format, to the end */
     auto *rt = hostNew<Jorv_M2mDeiRtParams>();
@@ -2184,7 +2198,6 @@ TEST_F(DeiReqTest, BuffersAreCheckedForTheRunTimeSizesGivenNowOrThoseTheCoresHol
     wide->pitch[0] = 1440u;
     EXPECT_EQ(TRLX_SOK, run(exact, rt)) << sim::systemPrintText();
     EXPECT_EQ(TRLX_SOK, run(exact, nullptr));
-    EXPECT_EQ(TRLX_SOK, release(h));
 }
 
 /* ------------------------------------------------------------- slices */

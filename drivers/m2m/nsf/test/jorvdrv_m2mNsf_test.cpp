@@ -111,6 +111,7 @@ protected:
             status |= Jrm_init(NULL);
             status |= Jem_init(NULL);
             status |= Mlm_init(NULL);
+            status |= JorvMdrv_reqInit();
             status |= JorvHal_nfInit(NULL);
             status |= Jorv_nsfInit();
         }));

@@ -158,8 +158,9 @@ Int32 checkPerHandle(const JorvMdrv_ScHandleObj *h, const JorvMdrv_ScRtCopy &rt)
     return result;
 }
 
-/* The request layer's steps. drv: the handle. Under the instance's lock
- * (a task's build) or in the completion (interrupt context). */
+/* The request layer's steps. drv: the handle. In a task, with interrupts
+ * on: the sending task under the instance's lock, or the request layer's
+ * builder task for a request that waited for a set. */
 
 /* A coefficient load's block: its two or three loads, then the list
  * manager's reload. From here on in the list the scaler holds the host's
@@ -366,9 +367,9 @@ Int32 JorvMdrv_scProcessFrms(Tdrv_Handle handle, TRLX_ProcessList *processList)
     q->outList = stage.outList;
     q->frames = stage.frames;
     q->type = DMEM_Q_OBJ_TYPE_FRAMES;
-    /* Built now in a free set (with interrupts on, under the instance's
-     * lock: the builds of its handles follow the list), or queued; on
-     * failure the host keeps its lists: nothing of them was written. */
+    /* Built now in a free set (under the instance's lock: the builds of its
+     * handles follow the list), or queued for the builder task; on failure
+     * the host keeps its lists: nothing of them was written. */
     (void)Semaphore_pend(h->parent->instSemHandle, TARNOS_WAIT_FOREVER);
     status = JorvMdrv_reqSubmit(&h->reqs, req, processList);
     Semaphore_post(h->parent->instSemHandle);

@@ -2759,9 +2759,11 @@ TEST_F(ScLazyTest, InstancesThreeAndFourScaleInTheVipScalers)
 /* ------------------------------------------------------------ virtual time */
 
 /* At 1,000 pixels a tick a 64 x 32 -> 32 x 16 request moves 2,560 pixels:
- * three requests handed over at once. The first list ends at 2.56 ticks
- * (tick 3); the second and third, chained into one list meanwhile, go on
- * from that instant and end together at 7.68 (tick 8). */
+ * three requests handed over at once, the third waiting for one of the two
+ * sets. The first list ends at 2.56 ticks (tick 3); the second, chained
+ * behind it, goes on from that instant and ends at 5.12 (tick 6); the third,
+ * built by the builder task into the set the first freed and chained behind
+ * the second meanwhile, follows without a gap and ends at 7.68 (tick 8). */
 TEST_F(ScRequestTest, ThePathTakesVirtualTimePerPixel)
 {
     JorvMdrv_ScHandleObj *h = create(1u, 1u, 1u, chOf(64, 32, 32, 16));
@@ -2786,7 +2788,7 @@ TEST_F(ScRequestTest, ThePathTakesVirtualTimePerPixel)
     sim::runUntilQuiet();
     ASSERT_EQ(3u, gCompletionTicks.size());
     EXPECT_EQ(t0 + 3u, gCompletionTicks[0]);
-    EXPECT_EQ(t0 + 8u, gCompletionTicks[1]);
+    EXPECT_EQ(t0 + 6u, gCompletionTicks[1]);
     EXPECT_EQ(t0 + 8u, gCompletionTicks[2]) << "the scaler's time carries across ticks";
     for (int k = 0; k < 3; k++) ASSERT_EQ(TRLX_SOK, collect(h, back));
     for (const Pair &x : p) EXPECT_EQ(0u, sim::scHostMismatches(x));
