@@ -112,20 +112,24 @@ def closing(text, i):
     return i
 
 
-def top_level_split(expr, op):
-    parts, depth, start, i = [], 0, 0, 0
-    while i < len(expr):
-        c = expr[i]
+def top_level(expr):
+    """(index, character) of each character of expr outside brackets."""
+    depth = 0
+    for i, c in enumerate(expr):
         if c in '([{':
             depth += 1
         elif c in ')]}':
             depth -= 1
-        elif depth == 0 and expr.startswith(op, i):
+        elif depth == 0:
+            yield i, c
+
+
+def top_level_split(expr, op):
+    parts, start = [], 0
+    for i, _ in top_level(expr):
+        if i >= start and expr.startswith(op, i):
             parts.append(expr[start:i])
-            i += len(op)
-            start = i
-            continue
-        i += 1
+            start = i + len(op)
     parts.append(expr[start:])
     return [p.strip() for p in parts]
 
@@ -139,18 +143,12 @@ def strip_parens(expr):
 
 def comparison(expr):
     """(left, op, right) of a top-level comparison, or None."""
-    depth = 0
-    for i, c in enumerate(expr):
-        if c in '([{':
-            depth += 1
-        elif c in ')]}':
-            depth -= 1
-        elif depth == 0:
-            for op in ('==', '!=', '<=', '>='):
-                if expr.startswith(op, i):
-                    return expr[:i], op, expr[i + 2:]
-            if c in '<>' and expr[i - 1:i] not in '<>-' and expr[i + 1:i + 2] not in '<>=':
-                return expr[:i], c, expr[i + 1:]
+    for i, c in top_level(expr):
+        for op in ('==', '!=', '<=', '>='):
+            if expr.startswith(op, i):
+                return expr[:i], op, expr[i + 2:]
+        if c in '<>' and expr[i - 1:i] not in '<>-' and expr[i + 1:i + 2] not in '<>=':
+            return expr[:i], c, expr[i + 1:]
     return None
 
 
