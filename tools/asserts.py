@@ -28,14 +28,6 @@ import sys
 # the graphics, bypass, deinterlacer, write-back and VIP cores, the proxy,
 # the memory-to-memory drivers). A file leaves the list once it is clean.
 ALLOWED = {
-    'core/src/jcore_bp.cpp',
-    'core/src/jcore_dei.cpp',
-    'core/src/jcore_dwp.cpp',
-    'core/src/jcore_grpx.cpp',
-    'core/src/jcore_grpxPriv.cpp',
-    'core/src/jcore_swp.cpp',
-    'core/src/jcore_vip.cpp',
-    'core/src/jcore_vipFrame.cpp',
     'drivers/display/src/jorv_dctrlIntPriv.cpp',
     'drivers/display/src/jorv_dctrlNodePriv.cpp',
     'drivers/display/src/jorv_dctrlTraversePriv.cpp',
@@ -58,7 +50,6 @@ ALLOWED = {
     'drivers/m2m/sc/src/jorvdrv_m2mScBuild.cpp',
     'drivers/m2m/sc/src/jorvdrv_m2mScCores.cpp',
     'drivers/m2m/sc/src/jorvdrv_m2mScMem.cpp',
-    'proxyServer/src/jorv_proxyServer.cpp',
 }
 
 # Firmware sources: the whole tree but the tests, the simulation, the
