@@ -17,29 +17,13 @@ reports, in the firmware's sources (the tree but tests, simulation, tools):
   that changes what the assertion compares (`n--;` before `if (0u == n)`)
   ends the look-ahead, since the `if` then tests a new value.
 
-Files listed in ALLOWED are not reported (they are being converted); a
-listed file without findings is noted. `--list` prints every finding, the
-allowed files' too; `--count` counts them per folder; `--self-test` runs the
-finder on the cases in SELF_TEST. Exit status 1 on a finding outside ALLOWED.
+`--count` counts the findings per folder; `--self-test` runs the finder on
+the cases in SELF_TEST. Exit status 1 on any finding.
 """
 import os
 import re
 import sys
 
-# Not yet converted: being converted on other branches (the display drivers,
-# the graphics, bypass, deinterlacer, write-back and VIP cores, the proxy,
-# the memory-to-memory drivers). A file leaves the list once it is clean.
-ALLOWED = {
-    'core/src/jcore_bp.cpp',
-    'core/src/jcore_dei.cpp',
-    'core/src/jcore_dwp.cpp',
-    'core/src/jcore_grpx.cpp',
-    'core/src/jcore_grpxPriv.cpp',
-    'core/src/jcore_swp.cpp',
-    'core/src/jcore_vip.cpp',
-    'core/src/jcore_vipFrame.cpp',
-    'proxyServer/src/jorv_proxyServer.cpp',
-}
 
 # Firmware sources: the whole tree but the tests, the simulation, the
 # tools and the build folders.
@@ -92,20 +76,24 @@ def closing(text, i):
     return i
 
 
-def top_level_split(expr, op):
-    parts, depth, start, i = [], 0, 0, 0
-    while i < len(expr):
-        c = expr[i]
+def top_level(expr):
+    """(index, character) of each character of expr outside brackets."""
+    depth = 0
+    for i, c in enumerate(expr):
         if c in '([{':
             depth += 1
         elif c in ')]}':
             depth -= 1
-        elif depth == 0 and expr.startswith(op, i):
+        elif depth == 0:
+            yield i, c
+
+
+def top_level_split(expr, op):
+    parts, start = [], 0
+    for i, _ in top_level(expr):
+        if i >= start and expr.startswith(op, i):
             parts.append(expr[start:i])
-            i += len(op)
-            start = i
-            continue
-        i += 1
+            start = i + len(op)
     parts.append(expr[start:])
     return [p.strip() for p in parts]
 
@@ -119,18 +107,12 @@ def strip_parens(expr):
 
 def comparison(expr):
     """(left, op, right) of a top-level comparison, or None."""
-    depth = 0
-    for i, c in enumerate(expr):
-        if c in '([{':
-            depth += 1
-        elif c in ')]}':
-            depth -= 1
-        elif depth == 0:
-            for op in ('==', '!=', '<=', '>='):
-                if expr.startswith(op, i):
-                    return expr[:i], op, expr[i + 2:]
-            if c in '<>' and expr[i - 1:i] not in '<>-' and expr[i + 1:i + 2] not in '<>=':
-                return expr[:i], c, expr[i + 1:]
+    for i, c in top_level(expr):
+        for op in ('==', '!=', '<=', '>='):
+            if expr.startswith(op, i):
+                return expr[:i], op, expr[i + 2:]
+        if c in '<>' and expr[i - 1:i] not in '<>-' and expr[i + 1:i + 2] not in '<>=':
+            return expr[:i], c, expr[i + 1:]
     return None
 
 
@@ -348,26 +330,20 @@ def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     if '--self-test' in argv:
         return 1 if self_test() else 0
-    listing, counting = '--list' in argv, '--count' in argv
-    bad, per_dir, clean = 0, {}, set(ALLOWED)
+    counting = '--count' in argv
+    bad, per_dir = 0, {}
     for path in sources(root):
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as fh:
             text = fh.read()
         for p, line, what in findings(path, text):
-            clean.discard(p)
             key = (os.path.dirname(p), what.split(':')[0])
             per_dir[key] = per_dir.get(key, 0) + 1
-            if p in ALLOWED and not listing:
-                continue
             if not counting:
                 print(f'{p}:{line}: assertion {what}')
-            if p not in ALLOWED:
-                bad += 1
+            bad += 1
     if counting:
         for (d, what), n in sorted(per_dir.items()):
             print(f'{n:5d}  {d}: {what}')
-    for p in sorted(clean):
-        print(f'asserts: note: {p} is clean now; it can leave ALLOWED')
     return 1 if bad else 0
 
 

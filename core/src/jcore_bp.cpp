@@ -152,7 +152,8 @@ Int32 Jcore_bpGetProperty(Jcore_Handle handle, Jcore_Property *property)
 Jcore_Handle Jcore_bpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32 perChCfg)
 {
     JORV_assert((JCORE_OPMODE_DISPLAY == mode) || (JCORE_OPMODE_MEMORY == mode));
-    JORV_assert((numCh >= 1u) && (numCh <= JCORE_BP_MAX_CHANNELS));
+    JORV_assert(numCh >= 1u);
+    JORV_assert(numCh <= JCORE_BP_MAX_CHANNELS);
     JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (JCORE_MAX_DISPLAY_CH == numCh));
 
     /* A display-mode instance takes no second open; a memory-mode one only memory opens. */

@@ -165,7 +165,8 @@ Int32 Jcore_deiGetProperty(Jcore_Handle handle, Jcore_Property *property)
 Jcore_Handle Jcore_deiOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32 perChCfg)
 {
     JORV_assert((JCORE_OPMODE_DISPLAY == mode) || (JCORE_OPMODE_MEMORY == mode));
-    JORV_assert((numCh >= 1u) && (numCh <= JCORE_DEI_MAX_CHANNELS));
+    JORV_assert(numCh >= 1u);
+    JORV_assert(numCh <= JCORE_DEI_MAX_CHANNELS);
     JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (numCh <= JCORE_MAX_DISPLAY_CH));
 
     /* Display mode is exclusive; memory mode is shared by memory-mode opens only. */

@@ -120,8 +120,10 @@ Int32 Jcore_dwpGetProperty(Jcore_Handle handle, Jcore_Property *property)
 Jcore_Handle Jcore_dwpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32 perChCfg)
 {
     JORV_assert((JCORE_OPMODE_CAPTURE == mode) || (JCORE_OPMODE_MEMORY == mode));
-    JORV_assert((numCh >= 1u) && (numCh <= JCORE_DWP_MAX_CHANNELS));
-    JORV_assert((JCORE_OPMODE_CAPTURE != mode) || ((numCh <= JCORE_MAX_CAPTURE_CH) && (FALSE == perChCfg)));
+    JORV_assert(numCh >= 1u);
+    JORV_assert(numCh <= JCORE_DWP_MAX_CHANNELS);
+    JORV_assert((JCORE_OPMODE_CAPTURE != mode) || (numCh <= JCORE_MAX_CAPTURE_CH));
+    JORV_assert((JCORE_OPMODE_CAPTURE != mode) || (FALSE == perChCfg));
     /* A capture-mode instance takes no second open; a memory-mode one only memory opens. */
     Jcore_DwpHandleObj *hObj = jcoreTakeHandle<Jcore_DwpInstObj, Jcore_DwpHandleObj>(
         DwpInstObjects, JCORE_DWP_NUM_INST, JcoreDwpPoolObjs.lockSem, instId, mode, JCORE_OPMODE_CAPTURE);

@@ -211,9 +211,11 @@ Jcore_Handle Jcore_grpxOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt
 {
     JORV_assert(instId < JCORE_GRPX_NUM_INST);
     JORV_assert((JCORE_OPMODE_DISPLAY == mode) || (JCORE_OPMODE_MEMORY == mode));
-    JORV_assert((numCh >= 1u) && (numCh <= JCORE_GRPX_MAX_CHANNELS));
-    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || ((numCh <= JCORE_MAX_DISPLAY_CH) && (FALSE == perChCfg)));
-    if ((NULL == GrpxPoolSem) || (numCh < 1u) || (numCh > JCORE_GRPX_MAX_CHANNELS)) {
+    JORV_assertOr(numCh >= 1u, return NULL);
+    JORV_assertOr(numCh <= JCORE_GRPX_MAX_CHANNELS, return NULL);
+    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (numCh <= JCORE_MAX_DISPLAY_CH));
+    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (FALSE == perChCfg));
+    if (NULL == GrpxPoolSem) {
         JORV_ERRPRINT("Channel allocation failed!!\n");
         return NULL;
     }
@@ -606,7 +608,7 @@ Int32 Jcore_grpxProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMe
         JORV_ERRPRINT("Frame attribute get failed.!!\n");
         return TRLX_EFAIL;
     }
-    JORV_assert((NULL != descMem) && (NULL != descMem->coeffOvlyMem));
+    JORV_assert(NULL != descMem->coeffOvlyMem);
     const JorvHal_GrpxFrmDispAttr frm = {chObj->coreFmt.frameHeight, chObj->coreFmt.frameWidth,
                                          (TRLX_SF_PROGRESSIVE != chObj->coreFmt.fmt.scanFormat) ? 1u : 0u};
     status = JorvHal_grpxSetFrameAttr(hObj->instObj->grpxHandle, &frm, descMem->coeffOvlyMem);
@@ -619,11 +621,9 @@ Int32 Jcore_grpxProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMe
 Int32 Jcore_grpxUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, const TRLX_Frame *frame, UInt32 fid)
 {
     Jcore_GrpxHandleObj *hObj = toHandle(handle);
-    JORV_assert((NULL != descMem) && (NULL != frame));
+    JORV_assertOr(NULL != descMem, return TRLX_EBADARGS);
+    JORV_assertOr(NULL != frame, return TRLX_EBADARGS);
     JORV_assert(fid <= 1u);
-    if ((NULL == descMem) || (NULL == frame)) {
-        return TRLX_EBADARGS;
-    }
     Jcore_GrpxChObj *chObj = frameChannel(hObj, frame);
     if (NULL == chObj) {
         return TRLX_EOUT_OF_RANGE;
@@ -658,11 +658,10 @@ Int32 Jcore_grpxUpdateMultiDesc(Jcore_Handle handle, UInt32 layoutId, const Jcor
 {
     (void)layoutId;
     Jcore_GrpxHandleObj *hObj = toHandle(handle);
-    JORV_assert((NULL != descMem) && (NULL != frameList) && (NULL != frmConsumed));
+    JORV_assertOr(NULL != descMem, return TRLX_EBADARGS);
+    JORV_assertOr(NULL != frameList, return TRLX_EBADARGS);
+    JORV_assertOr(NULL != frmConsumed, return TRLX_EBADARGS);
     JORV_assert(fid <= 1u);
-    if ((NULL == descMem) || (NULL == frameList) || (NULL == frmConsumed)) {
-        return TRLX_EBADARGS;
-    }
     /* The list's own bound first: startIdx indexes its frames. */
     const UInt32 numFrames = (frameList->numFrames < TRLX_MAX_TRLV_FRAME_PTR) ? frameList->numFrames
                                                                               : TRLX_MAX_TRLV_FRAME_PTR;

@@ -174,10 +174,7 @@ Bool jcoreGrpxIsFormatSupported(UInt32 dataFormat)
 Int32 jcoreGrpxPrivInit(UInt32 numInst, const Jcore_GrpxInitParams *initParams)
 {
     JORV_assert(NULL != initParams);
-    JORV_assert(JCORE_GRPX_NUM_INST == numInst);
-    if (JCORE_GRPX_NUM_INST != numInst) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr(JCORE_GRPX_NUM_INST == numInst, return TRLX_EBADARGS);
     JorvUtils_initPool(&GrpxChanPoolParams, GrpxChannelMemPool, JCORE_GRPX_NUM_CH_OBJS, sizeof(Jcore_GrpxChObj),
                        GrpxChannelMemFlag);
     GrpxPoolSem = Semaphore_create(1, NULL);
@@ -313,7 +310,9 @@ Int32 jcoreGrpxFreeHandleObj(Jcore_GrpxHandleObj *hObj)
 Int32 jcoreGrpxCheckPitchDataFormat(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj *chObj,
                                     const Jorv_GrpxRtParams *gParams)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != gParams));
+    JORV_assert(NULL != hObj);
+    JORV_assert(NULL != chObj);
+    JORV_assert(NULL != gParams);
     const Jorv_GrpxRegionParams &r = gParams->regParams;
     if ((0u == r.regionWidth) || (0u == r.regionHeight)) {
         JORV_ERRPRINT("region dimension can not be zero.\n");
@@ -394,7 +393,10 @@ Int32 jcoreGrpxTestRegion(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj
                           const Jorv_GrpxRegionParams *rp, const Jorv_GrpxRegionParams *above,
                           const Jorv_GrpxScParams *sc)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != rp) && (NULL != sc));
+    JORV_assert(NULL != hObj);
+    JORV_assert(NULL != chObj);
+    JORV_assert(NULL != rp);
+    JORV_assert(NULL != sc);
     const JorvHal_GrpxFrmDispAttr frm = {chObj->coreFmt.frameHeight, chObj->coreFmt.frameWidth,
                                          (TRLX_SF_PROGRESSIVE != chObj->coreFmt.fmt.scanFormat) ? 1u : 0u};
     /* The end line in 64 bits, held at the top of the range: a host scaling
@@ -426,7 +428,9 @@ Int32 jcoreGrpxTestRegion(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj
 Int32 jcoreGrpxTestOtherRegions(const Jcore_GrpxHandleObj *hObj, const Jcore_GrpxChObj *chObj,
                                 const Jorv_GrpxRtParams *gParams, const Jorv_GrpxScParams *sc, Bool scChanged)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != sc));
+    JORV_assert(NULL != hObj);
+    JORV_assert(NULL != chObj);
+    JORV_assert(NULL != sc);
     const Bool multi = (TRUE == chObj->state.isMultiWinMode) ? TRUE : FALSE;
     const UInt32 n = jcoreGrpxNumRegions(chObj);
     const Jorv_GrpxRegionParams *stored = multi ? chObj->mInfo.regParam : &chObj->regParam;
@@ -454,7 +458,10 @@ Int32 jcoreGrpxTestOtherRegions(const Jcore_GrpxHandleObj *hObj, const Jcore_Grp
 Int32 jcoreGrpxSetParams(const Jcore_GrpxHandleObj *hObj, Jcore_GrpxChObj *chObj, const Jorv_GrpxRtParams *gParams,
                          UInt32 numRegions, Bool retest, Bool *changed)
 {
-    JORV_assert((NULL != hObj) && (NULL != chObj) && (NULL != gParams) && (NULL != changed));
+    JORV_assert(NULL != hObj);
+    JORV_assert(NULL != chObj);
+    JORV_assert(NULL != gParams);
+    JORV_assert(NULL != changed);
     const Bool multi = (numRegions > 1u) ? TRUE : FALSE;
     const UInt32 r = gParams->regId;
     JORV_assert(r < numRegions);   /* jcoreGrpxCheckRegionIndex came first */

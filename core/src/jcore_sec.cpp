@@ -340,7 +340,8 @@ Jcore_Handle Jcore_secOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
     JORV_assert((JCORE_OPMODE_MEMORY == mode) || (JCORE_OPMODE_DISPLAY == mode));
     JORV_assert((numCh >= 1u));
     JORV_assert((numCh <= JCORE_SEC_MAX_CHANNELS_PER_INST));
-    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || ((numCh <= JCORE_MAX_DISPLAY_CH) && (FALSE == perChCfg)));
+    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (numCh <= JCORE_MAX_DISPLAY_CH));
+    JORV_assert((JCORE_OPMODE_DISPLAY != mode) || (FALSE == perChCfg));
     Jcore_SecInstObj *instObj = NULL;
     for (UInt32 i = 0u; i < SecProperty.numInstance; i++) {
         if (SecInstObjects[i].instId == instId) {

@@ -293,7 +293,8 @@ Jcore_Handle Jcore_swpOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
 {
     JORV_assert(instId < JCORE_SWP_NUM_INST);
     JORV_assert((JCORE_OPMODE_MEMORY == mode) || (JCORE_OPMODE_DISPLAY == mode));
-    JORV_assert((numCh >= 1u) && (numCh <= JCORE_SWP_MAX_CHANNELS_PER_INST));
+    JORV_assert(numCh >= 1u);
+    JORV_assert(numCh <= JCORE_SWP_MAX_CHANNELS_PER_INST);
     if ((JCORE_OPMODE_DISPLAY == mode) && (TRUE == perChCfg)) {
         JORV_ERRPRINT("Per channel format not supported for display!!\n");
         return NULL;

@@ -116,10 +116,7 @@ Int32 jcoreVipFreeHandleObj(Jcore_VipHandleObj *hObj)
 {
     JORV_assert((NULL != hObj));
     Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if (NULL == instObj) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr((NULL != instObj), return TRLX_EFAIL);
     Tarnos_MaskLock mask;
     for (UInt32 hCnt = 0u; hCnt < instObj->numHandle; hCnt++) {
         if (&instObj->hObjs[hCnt] != hObj) {
@@ -249,12 +246,9 @@ Int32 scChannelOf(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *scCfgPrms, 
 {
     JORV_assert((NULL != hObj));
     JORV_assert((NULL != scCfgPrms));
-    JORV_assert((NULL != scCfgPrms->scAdvCfg));
+    JORV_assertOr((NULL != scCfgPrms->scAdvCfg), return TRLX_EBADARGS);
     Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
-    if ((NULL == scCfgPrms->scAdvCfg) || (NULL == instObj)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != instObj), return TRLX_EBADARGS);
     Jcore_VipChObj *chObj = jcoreVipChannelOf(hObj, scCfgPrms->chNum);
     if (NULL == chObj) {
         return TRLX_EOUT_OF_RANGE;
@@ -315,11 +309,8 @@ Int32 jcoreVipScSetAdvConfig(Jcore_VipHandleObj *hObj, const Jcore_ScCfgParams *
 Int32 allocPath(Jcore_VipHandleObj *hObj)
 {
     Jcore_VipChObj *chObj = jcoreVipGetChObj(hObj, 0u);
-    JORV_assert((NULL != chObj));
-    JORV_assert((NULL != hObj->parent));
-    if ((NULL == chObj) || (NULL == hObj->parent)) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr((NULL != chObj), return TRLX_EFAIL);
+    JORV_assertOr((NULL != hObj->parent), return TRLX_EFAIL);
     Jcore_VipResAllocParams &req = hObj->resAllocParams;
     for (UInt32 i = 0u; (i < req.numOutParams) && (i < JCORE_VIP_MAX_STREAMS); i++) {
         const Jcore_VipParams &p = chObj->streamObj[i].corePrms;
@@ -359,12 +350,9 @@ Int32 configureChannel(Jcore_VipHandleObj *hObj, const UInt32 *args)
         return TRLX_EOUT_OF_RANGE;
     }
     Jcore_VipInstObj *instObj = hObj->parent;
-    JORV_assert((NULL != instObj));
+    JORV_assertOr((NULL != instObj), return TRLX_EFAIL);
     Jcore_VipChObj *chObj = jcoreVipGetChObj(hObj, chNum);
-    JORV_assert((NULL != chObj));
-    if ((NULL == instObj) || (NULL == chObj)) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr((NULL != chObj), return TRLX_EFAIL);
     Jcore_VipStreamObj *streamObj = &chObj->streamObj[0];
     /* Only a path that was allocated and not freed describes channels. */
     if (TRUE != hObj->isPathAlloc) {
@@ -488,10 +476,7 @@ Int32 jcoreVipEnterChannel(Jcore_Handle handle, UInt32 chNum, const Char *notSet
                            Jcore_VipChObj **chObj)
 {
     *hObj = static_cast<Jcore_VipHandleObj *>(handle);
-    JORV_assert((NULL != (*hObj)->parent));
-    if (NULL == (*hObj)->parent) {
-        return TRLX_EFAIL;
-    }
+    JORV_assertOr((NULL != (*hObj)->parent), return TRLX_EFAIL);
     *chObj = jcoreVipChannelOf(*hObj, chNum);
     if (NULL == *chObj) {
         return TRLX_EOUT_OF_RANGE;
@@ -557,6 +542,25 @@ Int32 jcoreVipCheckParams(const Jcore_VipParams *corePrms)
 
 /* ------------------------------------------------------ init / de-init */
 
+namespace {
+
+/* A free block of handle objects for an instance of maxHandle handles;
+ * NULL when none is free. */
+Jcore_VipHandleObj *takeHandleBlock(UInt32 maxHandle)
+{
+    JORV_assertOr((maxHandle <= JCORE_VIP_MAX_HANDLES), return NULL);
+    Tarnos_SemLock lock(VipPoolSem);
+    for (UInt32 b = 0u; b < JCORE_VIP_NUM_HANDLE_BLOCKS; b++) {
+        if (FALSE == VipHandleMemFlag[b]) {
+            VipHandleMemFlag[b] = TRUE;
+            return VipHandleMemPool[b];
+        }
+    }
+    return NULL;
+}
+
+} // namespace
+
 Int32 Jcore_vipInit(void)
 {
     Int32 status = TRLX_SOK;
@@ -594,18 +598,7 @@ Int32 Jcore_vipInit(void)
         }
         inst.openCnt = 0u;
         inst.curMode = JCORE_OPMODE_INVALID;
-        JORV_assert((init.maxHandle <= JCORE_VIP_MAX_HANDLES));
-        inst.hObjs = NULL;
-        if (init.maxHandle <= JCORE_VIP_MAX_HANDLES) {
-            Tarnos_SemLock lock(VipPoolSem);
-            for (UInt32 b = 0u; b < JCORE_VIP_NUM_HANDLE_BLOCKS; b++) {
-                if (FALSE == VipHandleMemFlag[b]) {
-                    VipHandleMemFlag[b] = TRUE;
-                    inst.hObjs = VipHandleMemPool[b];
-                    break;
-                }
-            }
-        }
+        inst.hObjs = takeHandleBlock(init.maxHandle);
         if (NULL == inst.hObjs) {
             JORV_ERRPRINT("Handle allocation failed for %d!!\n", static_cast<int>(i));
             status = TRLX_EALLOC;
@@ -662,15 +655,11 @@ Int32 Jcore_vipDeInit(Ptr arg)
 
 Jcore_Handle Jcore_vipOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt32 perChCfg)
 {
-    JORV_assert(((JCORE_OPMODE_CAPTURE == mode) || (JCORE_OPMODE_MEMORY == mode)));
-    JORV_assert((numCh <= JCORE_VIP_MAX_CHANNELS));
-    JORV_assert((0u != numCh));
-    JORV_assert((!((JCORE_OPMODE_CAPTURE == mode) && (JCORE_MAX_CAPTURE_CH < numCh))));
-    JORV_assert((!((JCORE_OPMODE_CAPTURE == mode) && (FALSE != perChCfg))));
-    if (((JCORE_OPMODE_CAPTURE != mode) && (JCORE_OPMODE_MEMORY != mode)) || (numCh > JCORE_VIP_MAX_CHANNELS) ||
-        (0u == numCh) || ((JCORE_OPMODE_CAPTURE == mode) && ((JCORE_MAX_CAPTURE_CH < numCh) || (FALSE != perChCfg)))) {
-        return NULL;
-    }
+    JORV_assertOr(((JCORE_OPMODE_CAPTURE == mode) || (JCORE_OPMODE_MEMORY == mode)), return NULL);
+    JORV_assertOr((numCh <= JCORE_VIP_MAX_CHANNELS), return NULL);
+    JORV_assertOr((0u != numCh), return NULL);
+    JORV_assertOr(((JCORE_OPMODE_CAPTURE != mode) || (numCh <= JCORE_MAX_CAPTURE_CH)), return NULL);
+    JORV_assertOr(((JCORE_OPMODE_CAPTURE != mode) || (FALSE == perChCfg)), return NULL);
 
     Jcore_VipInstObj *instObj = NULL;
     for (UInt32 i = 0u; i < JCORE_VIP_NUM_INST_OBJ; i++) {
@@ -740,10 +729,7 @@ Jcore_Handle Jcore_vipOpen(UInt32 instId, Jcore_OpMode mode, UInt32 numCh, UInt3
 
 Int32 Jcore_vipClose(Jcore_Handle handle)
 {
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
     /* A path still held would stay taken for good: the handle object's
      * next user could never allocate again. */
@@ -773,21 +759,15 @@ Int32 Jcore_vipClose(Jcore_Handle handle)
 Int32 Jcore_vipGetProperty(Jcore_Handle handle, Jcore_Property *property)
 {
     JORV_assert((NULL != handle));
-    JORV_assert((NULL != property));
-    if (NULL == property) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != property), return TRLX_EBADARGS);
     (void)JorvUtils_memcpy(property, &VipProperty, sizeof(VipProperty));
     return TRLX_SOK;
 }
 
 Int32 Jcore_vipSetParams(Jcore_Handle handle, UInt32 chNum, const void *params)
 {
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != params));
-    if ((NULL == handle) || (NULL == params)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != params), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
     if (chNum >= hObj->numCh) {
         JORV_ERRPRINT("Invalid channel number!!\n");
@@ -807,11 +787,8 @@ Int32 Jcore_vipSetParams(Jcore_Handle handle, UInt32 chNum, const void *params)
 
 Int32 Jcore_vipGetParams(Jcore_Handle handle, UInt32 chNum, void *params)
 {
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != params));
-    if ((NULL == handle) || (NULL == params)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != params), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
     Jcore_VipChObj *chObj = jcoreVipChannelOf(hObj, chNum);
     if (NULL == chObj) {
@@ -825,18 +802,12 @@ Int32 Jcore_vipGetParams(Jcore_Handle handle, UInt32 chNum, void *params)
 
 Int32 Jcore_vipControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
 {
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
     switch (cmd) {
     case JCORE_CMD_GET_SC_ADV_CFG:
     case JCORE_CMD_SET_SC_ADV_CFG:
-        JORV_assert((NULL != args));
-        if (NULL == args) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((NULL != args), return TRLX_EBADARGS);
         return (JCORE_CMD_GET_SC_ADV_CFG == cmd) ? jcoreVipScGetAdvConfig(hObj, static_cast<Jcore_ScCfgParams *>(args))
                                                  : jcoreVipScSetAdvConfig(hObj, static_cast<Jcore_ScCfgParams *>(args));
     case JCORE_VIP_CMD_ALLOC_PATH:
@@ -844,10 +815,7 @@ Int32 Jcore_vipControl(Jcore_Handle handle, UInt32 cmd, Ptr args)
     case JCORE_VIP_CMD_FREE_PATH:
         return freePath(hObj);
     case JCORE_VIP_CMD_GET_MEM_SIZE:
-        JORV_assert((NULL != args));
-        if (NULL == args) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((NULL != args), return TRLX_EBADARGS);
         return configureChannel(hObj, static_cast<const UInt32 *>(args));
     default:
         return TRLX_EUNSUPPORTED_CMD;

@@ -19,11 +19,8 @@
 Int32 Jcore_vipGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, Jcore_DescInfo *descInfo)
 {
     (void)layoutId;
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descInfo));
-    if ((NULL == handle) || (NULL == descInfo)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descInfo), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry = jcoreVipEnterChannel(handle, chNum, "Set the parameter before getting the descriptor info!!\n", &hObj, &chObj);
@@ -37,10 +34,7 @@ Int32 Jcore_vipGetDescInfo(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, J
 Int32 Jcore_vipSetFsEvent(Jcore_Handle handle, UInt32 chNum, JorvHal_VpdmaFSEvent fsEvent, const Jcore_DescMem *descMem)
 {
     (void)descMem;
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry =
@@ -58,11 +52,8 @@ Int32 Jcore_vipSetFsEvent(Jcore_Handle handle, UInt32 chNum, JorvHal_VpdmaFSEven
 Int32 Jcore_vipProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, const Jcore_DescMem *descMem)
 {
     (void)layoutId;
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descMem));
-    if ((NULL == handle) || (NULL == descMem)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descMem), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry =
@@ -90,10 +81,7 @@ Int32 Jcore_vipProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, c
         d.maxHeight = JORVHAL_VPDMA_OUTBOUND_MAX_HEIGHT_UNLIMITED;
         d.is1DMem = 0u;
         Ptr descPtr = descMem->outDataDesc[i];
-        JORV_assert((NULL != descPtr));
-        if (NULL == descPtr) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((NULL != descPtr), return TRLX_EBADARGS);
         const Int32 status = JorvHal_vpdmaCreateOutBoundDataDesc(descPtr, &d);
         if (TRLX_SOK != status) {
             JORV_ERRPRINT("VPDMA Descriptor Creation Failed!!\n");
@@ -105,12 +93,9 @@ Int32 Jcore_vipProgramDesc(Jcore_Handle handle, UInt32 chNum, UInt32 layoutId, c
 
 Int32 Jcore_vipUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, const TRLX_Frame *frame, UInt32 fid)
 {
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descMem));
-    JORV_assert((NULL != frame));
-    if ((NULL == handle) || (NULL == descMem) || (NULL == frame)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descMem), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != frame), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry =
@@ -132,10 +117,7 @@ Int32 Jcore_vipUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, con
     }
     for (UInt32 i = 0u; i < st.numDesc; i++) {
         Ptr descPtr = descMem->outDataDesc[i];
-        JORV_assert((NULL != descPtr));
-        if (NULL == descPtr) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((NULL != descPtr), return TRLX_EBADARGS);
         Ptr addr = frame->addr[row][st.bufIndex[i]];
         JorvHal_vpdmaSetDescAddress(descPtr, 0u, addr);
         if (NULL == addr) {
@@ -153,10 +135,7 @@ Int32 Jcore_vipUpdateDesc(Jcore_Handle handle, const Jcore_DescMem *descMem, con
 
 Int32 Jcore_vipProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem *descMem)
 {
-    JORV_assert((NULL != handle));
-    if (NULL == handle) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry =
@@ -168,21 +147,16 @@ Int32 Jcore_vipProgramReg(Jcore_Handle handle, UInt32 chNum, const Jcore_DescMem
     Jcore_VipStreamObj *streamObj = &chObj->streamObj[0];
     Int32 status;
     if (NULL != descMem) {
-        JORV_assert(!((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)));
-        JORV_assert(!((0u != streamObj->descInfo.nonShadowOvlySize) && (NULL == descMem->nonShadowOvlyMem)));
-        if (((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)) ||
-            ((0u != streamObj->descInfo.nonShadowOvlySize) && (NULL == descMem->nonShadowOvlyMem))) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((0u == streamObj->descInfo.shadowOvlySize) || (NULL != descMem->shadowOvlyMem),
+                      return TRLX_EBADARGS);
+        JORV_assertOr((0u == streamObj->descInfo.nonShadowOvlySize) || (NULL != descMem->nonShadowOvlyMem),
+                      return TRLX_EBADARGS);
         for (UInt32 halCnt = 0u; halCnt < JCORE_VIP_NUM_HAL; halCnt++) {
             if (TRUE != streamObj->isModReq[halCnt]) {
                 continue;
             }
-            JORV_assert((NULL != instObj->createCfgOvly[halCnt]));
-            JORV_assert((instObj->halHandle[halCnt]));
-            if ((NULL == instObj->createCfgOvly[halCnt]) || (NULL == instObj->halHandle[halCnt])) {
-                return TRLX_EFAIL;
-            }
+            JORV_assertOr((NULL != instObj->createCfgOvly[halCnt]), return TRLX_EFAIL);
+            JORV_assertOr((NULL != instObj->halHandle[halCnt]), return TRLX_EFAIL);
             status = instObj->createCfgOvly[halCnt](instObj->halHandle[halCnt],
                                                      jcoreVipBytesAt(descMem->shadowOvlyMem, streamObj->ovlyOffset[halCnt]));
             if (TRLX_SOK != status) {
@@ -306,11 +280,8 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
                            UInt32 frmIdx)
 {
     (void)frmIdx;
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != descMem));
-    if ((NULL == handle) || (NULL == descMem)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descMem), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry = jcoreVipEnterChannel(handle, chNum, "Set the parameter before updating the descriptors!!\n", &hObj, &chObj);
@@ -330,10 +301,8 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
         return checked;
     }
     if (TRUE == streamObj->isModReq[JCORE_VIP_HAL_SC]) {
-        JORV_assert(!((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)));
-        if ((0u != streamObj->descInfo.shadowOvlySize) && (NULL == descMem->shadowOvlyMem)) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((0u == streamObj->descInfo.shadowOvlySize) || (NULL != descMem->shadowOvlyMem),
+                      return TRLX_EBADARGS);
         /* The scaler layer checks a non-bypassed configuration before it
          * writes anything, and prints why it refuses. */
         const Int32 status = JorvHal_scSetConfig(instObj->halHandle[JCORE_VIP_HAL_SC], &sc,
@@ -348,10 +317,7 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
 
     for (UInt32 k = 0u; k < streamObj->numDesc; k++) {
         Ptr descPtr = descMem->outDataDesc[k];
-        JORV_assert((NULL != descPtr));
-        if (NULL == descPtr) {
-            return TRLX_EBADARGS;
-        }
+        JORV_assertOr((NULL != descPtr), return TRLX_EBADARGS);
         JorvHal_vpdmaSetLineStride(descPtr, streamObj->corePrms.fmt.pitch[streamObj->bufIndex[k]]);
         JorvHal_vpdmaSetDescMemType(descPtr, streamObj->corePrms.memType);
     }
@@ -362,11 +328,8 @@ Int32 Jcore_vipUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
 
 Int32 Jcore_vipProgramScCoeff(Jcore_Handle handle, UInt32 chNum, Jcore_ScCoeffParams *coeffPrms)
 {
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != coeffPrms));
-    if ((NULL == handle) || (NULL == coeffPrms)) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != coeffPrms), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj;
     Jcore_VipChObj *chObj;
     const Int32 entry =
@@ -393,16 +356,10 @@ Int32 Jcore_vipProgramScCoeff(Jcore_Handle handle, UInt32 chNum, Jcore_ScCoeffPa
 Int32 Jcore_vipGetScFactorConfig(Jcore_Handle handle, UInt32 chNum, JorvHal_ScFactorConfig *scFactorConfig,
                                  const Jcore_DescMem *descMem)
 {
-    JORV_assert((NULL != handle));
-    JORV_assert((NULL != scFactorConfig));
-    JORV_assert((NULL != descMem));
-    if ((NULL == handle) || (NULL == scFactorConfig) || (NULL == descMem)) {
-        return TRLX_EBADARGS;
-    }
-    JORV_assert((NULL != descMem->shadowOvlyMem));
-    if (NULL == descMem->shadowOvlyMem) {
-        return TRLX_EBADARGS;
-    }
+    JORV_assertOr((NULL != handle), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != scFactorConfig), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descMem), return TRLX_EBADARGS);
+    JORV_assertOr((NULL != descMem->shadowOvlyMem), return TRLX_EBADARGS);
     Jcore_VipHandleObj *hObj = static_cast<Jcore_VipHandleObj *>(handle);
     Jcore_VipChObj *chObj = jcoreVipChannelOf(hObj, chNum);
     if (NULL == chObj) {

@@ -453,20 +453,14 @@ void receive(JORV_PSrvTaskObject_t *obj, UInt16 procId, UInt32 eventId, UInt32 p
 void ntyCbCtrl(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload)
 {
     (void)lineId;
-    JORV_assert(arg != 0U);
-    if (0U == arg) {
-        return;
-    }
+    JORV_assertOr(arg != 0U, return);
     receive(reinterpret_cast<JORV_PSrvTaskObject_t *>(arg), procId, eventId, payload, FALSE);
 }
 
 void ntyCbGeneric(UInt16 procId, UInt16 lineId, UInt32 eventId, UArg arg, UInt32 payload)
 {
     (void)lineId;
-    JORV_assert(arg != 0U);
-    if (0U == arg) {
-        return;
-    }
+    JORV_assertOr(arg != 0U, return);
     receive(reinterpret_cast<JORV_PSrvTaskObject_t *>(arg), procId, eventId, payload, TRUE);
 }
 

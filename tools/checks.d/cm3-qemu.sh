@@ -1,7 +1,8 @@
 #!/bin/sh
 # The kernel port's smoke image on the emulated Cortex-M3 board (QEMU
-# mps2-an385): runs the port's tests, reads their results from the board's
-# serial port, fails on a missing or failed result. The overrun image must
+# mps2-an385): runs the port's tests and reads the image's own result line
+# ("SMOKE PASS: ..." or "SMOKE FAIL: ...") from the board's serial port,
+# failing on a missing or failed result. The overrun image must
 # fail: a test that runs past its stack is reported and ends the run. Then
 # the counting images under QEMU's deterministic instruction counting
 # (-icount shift=0, one instruction per translation block, execution trace)
@@ -21,7 +22,6 @@ bench="$dir/tarnos_cm3_bench.elf"
 pll="$dir/tarnos_cm3_pll.elf"
 calib="$dir/tarnos_cm3_calib.elf"
 overflow="$dir/tarnos_cm3_overflow.elf"
-ntests=13
 PLL_MAX=33000
 for f in "$smoke" "$bench" "$pll" "$calib" "$overflow"; do
     [ -f "$f" ] || { echo "cm3-qemu: missing $f (Cortex-M3 build failed?)"; exit 1; }
@@ -107,18 +107,12 @@ if [ $rc -ne 0 ]; then
     echo "cm3-qemu: the smoke image ended with status $rc (124: time-out)"
     status=1
 fi
-done_line=$(grep '^SMOKE DONE:' "$out" || true)
-if [ -z "$done_line" ]; then
+result=$(grep -E '^SMOKE (PASS|FAIL):' "$out" || true)
+if [ -z "$result" ]; then
     echo "cm3-qemu: no result line from the smoke image"
     status=1
-fi
-if grep -q '^TEST .*: FAIL' "$out" || ! echo "$done_line" | grep -q ' 0 failed$'; then
-    echo "cm3-qemu: failed tests"
-    status=1
-fi
-npass=$(grep -c '^TEST .*: PASS' "$out")
-if [ "$npass" -lt $ntests ]; then
-    echo "cm3-qemu: only $npass of $ntests tests reported a pass"
+elif [ "$(printf '%s\n' "$result" | wc -l)" -ne 1 ] || ! printf '%s\n' "$result" | grep -q '^SMOKE PASS:'; then
+    echo "cm3-qemu: the smoke image's result: $result"
     status=1
 fi
 

@@ -2,8 +2,9 @@
  * The kernel port's own tests, run on an emulated Cortex-M3 (MPS2 AN385
  * board): results go to the board's serial port (CMSDK UART at 0x40004000)
  * through the system print, one "TEST <name>: PASS|FAIL ..." line each, then
- * "SMOKE DONE: <n> passed, <m> failed"; the program ends through
- * semihosting with status 0 only when every test passed.
+ * one result line, "SMOKE PASS: <n> passed" or "SMOKE FAIL: <n> passed, <m>
+ * failed" (a test that returns without a result fails); the program ends
+ * through semihosting with status 0 only when every test passed.
  *
  * The pass and fail counts live in the board's code memory, below every
  * stack's reach (the stacks are in the data memory), so a stack that runs
@@ -118,7 +119,6 @@ Trace gTrace;
 /* In the code memory (mps2_an385.ld): out of every stack's way. */
 __attribute__((used, section(".smoke_summary"))) volatile UInt32 gPassed = 0u;
 __attribute__((used, section(".smoke_summary"))) volatile UInt32 gFailed = 0u;
-constexpr UInt32 kSmokeTests = 13u;
 Semaphore_Handle gSemA;
 Semaphore_Handle gSemB;
 Semaphore_Handle gDone;
@@ -455,8 +455,11 @@ void testDeleteAndBinary()
 }
 
 /* 9. Heaps: every create/delete above gave its memory back; a private heap. */
-void testHeaps(const Heap_Stats &before)
+Heap_Stats gHeapAtStart;
+
+void testHeaps()
 {
+    const Heap_Stats &before = gHeapAtStart;
     Heap_Stats after;
     Heap_getStats(nullptr, &after);
     /* A stack size that rounds up past 4 GB is refused, not charged as 0 bytes. */
@@ -644,31 +647,48 @@ void testSysPrintLong()
     report("system_print_keeps_the_last_buffer", ok, "a 1,500-character text in the 1,024-byte buffer");
 }
 
+/* The tests in their order; each reports its result. */
+void (*const kTests[])() = {
+    testPreemptOnPost, testFifo, testSemTimeout, testMaskedSections, testIsrWake, testClocks, testPriorities,
+    testDeleteAndBinary, testHeaps,
+    testNotify, /* after the kernel's tests: its interrupt stays installed */
+    testRuntimeStdout, testSysPrintLong,
+};
+
+/* The one result line; true when nothing failed. */
+bool printResult()
+{
+    const bool ok = (0u == gFailed) && (0u != gPassed);
+    if (ok) {
+        System_printf("SMOKE PASS: %u passed\n", static_cast<unsigned>(gPassed));
+    } else {
+        System_printf("SMOKE FAIL: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
+                      static_cast<unsigned>(gFailed));
+    }
+    return ok;
+}
+
 void runner(UArg, UArg)
 {
     gSemA = Semaphore_create(0, nullptr);
     gSemB = Semaphore_create(0, nullptr);
     gDone = Semaphore_create(0, nullptr);
-    Heap_Stats before;
-    Heap_getStats(nullptr, &before);
+    Heap_getStats(nullptr, &gHeapAtStart);
     System_printf("SMOKE START tick %u\n", static_cast<unsigned>(Clock_getTicks()));
-    testPreemptOnPost();
-    testFifo();
-    testSemTimeout();
-    testMaskedSections();
-    testIsrWake();
-    testClocks();
-    testPriorities();
-    testDeleteAndBinary();
-    testHeaps(before);
-    testNotify(); /* last: its interrupt stays installed */
-    testRuntimeStdout();
-    testSysPrintLong();
+    UInt32 k = 0u;
+    for (void (*const test)() : kTests) {
+        const UInt32 results = gPassed + gFailed;
+        test();
+        k++;
+        if (gPassed + gFailed == results) {
+            Char name[32];
+            snprintf(name, sizeof name, "number_%u", static_cast<unsigned>(k));
+            report(name, false, "returned without a result");
+        }
+    }
     const Char *overrun = Tarnos_cm3StackOverrun();
     report("stack_guards_intact", overrun == nullptr, overrun != nullptr ? overrun : "boot, runner and idle stacks");
-    System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
-                  static_cast<unsigned>(gFailed));
-    semihostExit(gFailed == 0u && gPassed == kSmokeTests);
+    semihostExit(printResult());
 }
 
 /* ------------------------------------------- the overrunning test */
@@ -704,8 +724,7 @@ void overflowRunner(UArg, UArg)
     Task_sleep(5);
     report("stack_overrun_reported", false, "the overrun went unnoticed");
     Task_delete(&t);
-    System_printf("SMOKE DONE: %u passed, %u failed\n", static_cast<unsigned>(gPassed),
-                  static_cast<unsigned>(gFailed));
+    (void)printResult();
     semihostExit(false);
 }
 
