@@ -15,11 +15,12 @@ UInt32 JorvMdrv_planesOf(UInt32 dataFormat)
     }
 }
 
-UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width)
+namespace {
+
+/* Bytes of one pixel in each plane of the format (semi-planar and planar:
+ * a byte a pixel in each plane). */
+UInt32 planeBytesPerPixel(UInt32 dataFormat)
 {
-    (void)plane;
-    const UInt64 w = width;
-    UInt64 bytes;
     switch (dataFormat) {
     case TRLX_DF_YUV420SP_UV:
     case TRLX_DF_YUV420SP_VU:
@@ -28,8 +29,7 @@ UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width)
     case TRLX_DF_YUV420P:
     case TRLX_DF_YUV422P:
     case TRLX_DF_YUV444P:
-        bytes = w;
-        break;
+        return 1U;
     case TRLX_DF_YUV444I:
     case TRLX_DF_RGB24_888:
     case TRLX_DF_BGR24_888:
@@ -37,26 +37,39 @@ UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width)
     case TRLX_DF_RGBA24_6666:
     case TRLX_DF_ABGR24_6666:
     case TRLX_DF_BGRA24_6666:
-        bytes = 3U * w;
-        break;
+        return 3U;
     case TRLX_DF_ARGB32_8888:
     case TRLX_DF_RGBA32_8888:
     case TRLX_DF_ABGR32_8888:
     case TRLX_DF_BGRA32_8888:
-        bytes = 4U * w;
-        break;
+        return 4U;
     default:
         /* 4:2:2 interleaved and the 16-bit formats. */
-        bytes = 2U * w;
-        break;
+        return 2U;
     }
+}
+
+} // namespace
+
+UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width)
+{
+    (void)plane;
+    const UInt64 bytes = static_cast<UInt64>(width) * planeBytesPerPixel(dataFormat);
     return (bytes > 0xFFFFFFFFULL) ? 0xFFFFFFFFU : static_cast<UInt32>(bytes);
 }
 
 Bool JorvMdrv_pitchesHoldLines(const TRLX_Format &fmt)
 {
-    for (UInt32 p = 0U; p < JorvMdrv_planesOf(fmt.dataFormat); p++) {
-        if (fmt.pitch[p] < JorvMdrv_lineBytes(fmt.dataFormat, p, fmt.width)) {
+    return JorvMdrv_pitchesHoldWidth(fmt.dataFormat, fmt.pitch, fmt.width);
+}
+
+Bool JorvMdrv_pitchesHoldWidth(UInt32 dataFormat, const UInt32 *pitch, UInt32 width)
+{
+    /* Every plane's line has the same bytes at one width. */
+    const UInt32 line = JorvMdrv_lineBytes(dataFormat, 0U, width);
+    const UInt32 planes = JorvMdrv_planesOf(dataFormat);
+    for (UInt32 p = 0U; p < planes; p++) {
+        if (pitch[p] < line) {
             return FALSE;
         }
     }

@@ -19,6 +19,9 @@ UInt32 JorvMdrv_lineBytes(UInt32 dataFormat, UInt32 plane, UInt32 width);
 /* Every plane the format keeps has a pitch that holds its line: lines one
  * pitch apart never overlap. */
 Bool JorvMdrv_pitchesHoldLines(const TRLX_Format &fmt);
+/* The same for a format's data format with other pitches and width (a
+ * run-time frame record's), without building the format. */
+Bool JorvMdrv_pitchesHoldWidth(UInt32 dataFormat, const UInt32 *pitch, UInt32 width);
 
 /* Each plane of the frame's first row 16-byte aligned and whole in host
  * memory for the format (pitch x lines; the chroma plane of 4:2:0 has

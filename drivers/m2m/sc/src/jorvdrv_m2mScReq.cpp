@@ -125,7 +125,7 @@ Bool spanFits(UInt32 start, UInt32 size, UInt32 extent)
  * buffer checks see every byte the hardware moves. */
 Bool pitchesHoldLines(const Jorv_FrameParams *p, const TRLX_Format &chFmt)
 {
-    return JorvMdrv_pitchesHoldLines(JorvMdrv_formatWithRt(chFmt, p));
+    return JorvMdrv_pitchesHoldWidth(chFmt.dataFormat, p->pitch, p->width);
 }
 
 /* The checks of a run-time record (copied); each fault printed once. */
