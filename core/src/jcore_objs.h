@@ -176,11 +176,11 @@ Int32 jcoreGetLayoutWin(const Handle *hObj, Jcore_LayoutWin *lw, GetLayout getLa
 }
 
 /* The create-layout command of a mosaic core's channel: the channel and the
- * window count bounded, the channel's format set first (ready), then the
- * core's own layout creation (create). */
+ * window count bounded, the channel's format set first (formatSet), then
+ * the core's own layout creation (createLayout). */
 template <UInt32 MaxWindows, typename Handle, typename Ready, typename Create>
 Int32 jcoreCreateLayoutOnCh(Handle *hObj, UInt32 chNum, const Jorv_MultiWinParams *multiWinPrms, UInt32 *layoutId,
-                            Ready ready, Create create)
+                            Ready formatSet, Create createLayout)
 {
     JORV_assert(NULL != multiWinPrms);
     JORV_assert(NULL != layoutId);
@@ -195,11 +195,11 @@ Int32 jcoreCreateLayoutOnCh(Handle *hObj, UInt32 chNum, const Jorv_MultiWinParam
     }
     auto *chObj = hObj->chObjs[chNum];
     JORV_assert(NULL != chObj);
-    if (TRUE != ready(chObj)) {
+    if (TRUE != formatSet(chObj)) {
         JORV_ERRPRINT("Set the parameter before creating layouts!!\n");
         return TRLX_EFAIL;
     }
-    const Int32 status = create(hObj->instObj, chObj, multiWinPrms, layoutId);
+    const Int32 status = createLayout(hObj->instObj, chObj, multiWinPrms, layoutId);
     if (JORV_SOK != status) {
         JORV_ERRPRINT("Create layout failed!!\n");
     }
