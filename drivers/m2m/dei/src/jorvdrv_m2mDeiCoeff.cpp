@@ -288,6 +288,10 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
                 status = TRLX_EFAIL;
             } else {
                 submitted = TRUE;
+                /* From here on in the list the scaler holds the host's
+                 * coefficients: a lazy request built behind the load (by the
+                 * builder, while this call waits) loads its own sets. */
+                jorvMdrvDeiForgetScFactor(hObj->instObj, scalarId);
             }
         }
     }
@@ -298,10 +302,6 @@ Int32 jorvMdrvDeiSetScCoeffIoctl(JorvMdrv_DeiHandleObj *hObj, UInt32 scalarId, U
         (void)Semaphore_pend(hObj->ctrlSem, TARNOS_WAIT_FOREVER);
     }
     Tarnos_MaskLock mask;
-    if (submitted) {
-        /* The scaler now holds other sets than the lazy requests believe. */
-        jorvMdrvDeiForgetScFactor(hObj->instObj, scalarId);
-    }
     if (NULL != req) {
         qObj->qObjType = JORVMDRV_QOBJ_TYPE_FRAMES;
         JorvMdrv_reqGiveUp(&hObj->reqs, req);

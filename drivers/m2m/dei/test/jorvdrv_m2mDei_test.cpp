@@ -2604,6 +2604,39 @@ TEST_F(DeiCoeffTest, TheExplicitLoadReturnsOnceTheRequestsAheadOfItHaveRun)
     EXPECT_EQ(10u, JorvMdrv_reqGroupCount(&h->reqGroup));
 }
 
+/* A lazy request that waited behind a running one is built by the builder
+ * task when that one completes, while an explicit load sent meanwhile still
+ * waits for the hardware (its call holds the instance's lock): in the list
+ * it runs after the host's coefficients, so it loads its own sets, and the
+ * next request at its ratio finds them held. */
+TEST_F(DeiCoeffTest, ALazyRequestBuiltBehindAnExplicitLoadLoadsItsOwnSets)
+{
+    JorvMdrv_DeiHandleObj *h = create(0, 1, 1, records({scaledCh(360, 120)}));
+    ASSERT_NE(nullptr, h) << sim::systemPrintText();
+    JorvMdrv_DeiChObj *c = h->chObjs[0];
+    ASSERT_EQ(TRLX_SOK, lazy(h, 0, 1, 1));
+    sim::vpdma().setCompletionDelay(10);
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl)) << sim::systemPrintText();
+    ASSERT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][0])) << "the first request loads its sets";
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    ASSERT_EQ(1u, h->reqs.numWaiting) << "one descriptor set: the second waits";
+    auto *cp = hostNew<Jorv_ScCoeffParams>();
+    cp->scalarId = 0u;
+    Int32 st = -99;
+    ASSERT_TRUE(sim::runInTask([&] { st = JorvMdrv_deiControl(h, JORV_CMD_SET_SC_COEFF, cp, NULL); }));
+    ASSERT_EQ(TRLX_SOK, st) << sim::systemPrintText();
+    EXPECT_EQ(0u, h->reqs.numWaiting) << "built while the load ran";
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][0])) << "built behind the host's load";
+    EXPECT_EQ(sim::VpdmaDesc::Config, slotKind(c->coeffDescPtr[0][1]));
+    drain(h);
+    ASSERT_EQ(TRLX_SOK, process(h, requestOf(1, {0}).pl));
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, slotKind(c->coeffDescPtr[0][0])) << "the scaler holds the sets loaded last";
+    EXPECT_EQ(sim::VpdmaDesc::Dummy, slotKind(c->coeffDescPtr[0][1]));
+    drain(h);
+    EXPECT_EQ(TRLX_SOK, lazy(h, 0, 0, 0));
+    EXPECT_EQ(TRLX_SOK, release(h));
+}
+
 /* ------------------------------------------------ the host's records, once */
 
 /* Two sliced channels in one request, the second refused when it is built
