@@ -163,8 +163,9 @@ Int32 setLazy(JorvMdrv_ScHandleObj *h, const void *args)
         }
         return TRLX_EBADARGS;
     }
-    /* The layouts change under the instance's lock: no task builds
-     * meanwhile (a completion's build finds each channel whole). */
+    /* The layouts change under the instance's lock, so no sending task
+     * builds meanwhile; the builder task may build a waiting request
+     * between two channels and finds each one whole (each is masked). */
     (void)Semaphore_pend(h->parent->instSemHandle, TARNOS_WAIT_FOREVER);
     const Int32 status = setLazyLocked(h, p);
     Semaphore_post(h->parent->instSemHandle);
