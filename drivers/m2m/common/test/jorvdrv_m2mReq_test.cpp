@@ -242,6 +242,17 @@ TEST_P(ReqLayerWaitTest, WaitingRequestsRunInArrivalOrderOrComeBackWithTheirReas
     EXPECT_EQ(4u, gDrv.notified) << c.what << ": one notification a request";
     EXPECT_EQ(kRecs, JorvMdrv_reqGroupCount(&gGroup)) << c.what;
     EXPECT_EQ(0u, gReqs.setBusy) << c.what;
+    /* The token is back (a refused start in the builder included): the next
+     * request is built by the task that sends it, not left waiting. */
+    EXPECT_EQ(FALSE, gGroup.building) << c.what;
+    gDrv.where.clear();
+    TRLX_FrameList *next = NULL;
+    ASSERT_EQ(TRLX_SOK, send(5u, &next)) << c.what;
+    EXPECT_EQ(0u, gReqs.numWaiting) << c.what;
+    EXPECT_EQ((std::vector<std::string>{"build5: task runInTask"}), gDrv.where) << c.what;
+    sim::runUntilQuiet();
+    ASSERT_EQ(TRLX_SOK, collect(&got, &why)) << c.what;
+    EXPECT_EQ(next, got) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
