@@ -349,11 +349,9 @@ Int32 Jcore_dwpUpdateRtMem(Jcore_Handle handle, const Jcore_DescMem *descMem, UI
     (void)frmIdx;
     Jcore_DwpHandleObj *hObj = toHandle(handle);
     JORV_assert(NULL != descMem);
-    if (NULL == channel(hObj, chNum)) {
-        return TRLX_EOUT_OF_RANGE;
-    }
     const Jcore_DwpRtParams *rt = static_cast<const Jcore_DwpRtParams *>(rtPrms);
     const Jorv_FrameParams *out = (NULL != rt) ? rt->outFrmPrms : NULL;
+    /* The channel first: TRLX_EOUT_OF_RANGE for one the handle lacks. */
     const Int32 checked = dwpRtCheck(hObj, chNum, rt);
     if (JORV_SOK != checked) {
         return checked;
