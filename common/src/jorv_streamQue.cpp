@@ -149,7 +149,14 @@ Int32 Jorv_streamQueCreate(Jorv_StreamQue *q, Jorv_Stream *s, UInt32 state, Jorv
     q->state = state;
     q->semArrived = NULL;
     if (TRUE == waitable) {
-        q->semArrived = Semaphore_create(0, NULL);
+        /* Binary: a get looks at the queue before it waits, so one wake-up
+         * is all a put must leave behind. Counted, the puts that gets
+         * without a wait took would pile up, and a later get would go
+         * round its loop once for every one of them before it waits. */
+        Semaphore_Params sp;
+        Semaphore_Params_init(&sp);
+        sp.mode = Semaphore_Mode_BINARY;
+        q->semArrived = Semaphore_create(0, &sp);
         if (NULL == q->semArrived) {
             JORV_ERRPRINT("EALLOC: stream queue semaphore create failed\n");
             return TRLX_EFAIL;

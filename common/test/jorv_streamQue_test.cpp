@@ -229,6 +229,27 @@ TEST_F(StreamQueTest, AWaitableGetWaitsForAPutOrTimesOutInVirtualTime)
     (void)Jorv_streamGiveBack(&s, &r);
 }
 
+/* A host that takes its finished buffers without waiting leaves no wake-ups
+ * behind: its next waiting get waits at once, after one look at most. */
+TEST_F(StreamQueTest, GetsWithoutAWaitLeaveNoWakeUpsForALaterWait)
+{
+    for (UInt32 i = 0; i < 1000u; i++) {
+        ASSERT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(i)));
+        Jorv_StreamRec w = take(&waiting);
+        ASSERT_EQ(TRUE, Jorv_streamQuePut(&done, &w));
+        Jorv_StreamRec r = take(&done);
+        ASSERT_EQ(tag(i), r.buf);
+        (void)Jorv_streamGiveBack(&s, &r);
+    }
+    EXPECT_LE(Semaphore_getCount(done.semArrived), 1) << "one wake-up at most, not one per buffer";
+    Jorv_StreamRec r = Jorv_streamNone();
+    Bool got = TRUE;
+    ASSERT_TRUE(sim::runInTask([&] { got = Jorv_streamQueGet(&done, &r, 10); }));
+    EXPECT_EQ(FALSE, got);
+    EXPECT_EQ(10u, sim::ticks());
+    EXPECT_EQ(0, Semaphore_getCount(done.semArrived));
+}
+
 TEST_F(StreamQueTest, TheRefusalsOfCreate)
 {
     Jorv_StreamQue q;
