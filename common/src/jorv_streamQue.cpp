@@ -49,9 +49,9 @@ void moveCounted(Jorv_Stream *s, Jorv_StreamRec *rec, UInt32 to)
 }
 
 /* Called with interrupts masked; FALSE when full. */
-bool putAt(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead)
+bool putAt(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead, UInt32 most)
 {
-    if (q->count >= q->maxCount) {
+    if ((q->count >= q->maxCount) || (q->count >= most)) {
         return false;
     }
     moveCounted(q->stream, rec, q->state);
@@ -73,12 +73,14 @@ bool putAt(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead)
     return true;
 }
 
-Bool put(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead)
+/* most: the count q may hold before the put, checked in the put's own
+ * masked step. */
+Bool put(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead, UInt32 most)
 {
     bool stored = false;
     {
         Tarnos_MaskLock mask;
-        stored = putAt(q, rec, atHead);
+        stored = putAt(q, rec, atHead, most);
     }
     if (stored && (NULL != q->semArrived)) {
         Semaphore_post(q->semArrived);
@@ -181,16 +183,16 @@ UInt32 Jorv_streamQueCount(const Jorv_StreamQue *q)
     return q->count;
 }
 
-Bool Jorv_streamAccept(Jorv_StreamQue *q, Ptr buf)
+Bool Jorv_streamAccept(Jorv_StreamQue *q, Ptr buf, UInt32 most)
 {
     JORV_assert(JORV_STREAM_QUEUED == q->state);
     Jorv_StreamRec rec = {buf, NULL, NULL, JORV_STREAM_FREE};
-    return put(q, &rec, false);
+    return put(q, &rec, false, most);
 }
 
-Bool Jorv_streamQuePut(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, false); }
+Bool Jorv_streamQuePut(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, false, q->maxCount); }
 
-Bool Jorv_streamQuePutHead(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, true); }
+Bool Jorv_streamQuePutHead(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, true, q->maxCount); }
 
 Bool Jorv_streamQueGet(Jorv_StreamQue *q, Jorv_StreamRec *rec, Int32 timeout)
 {

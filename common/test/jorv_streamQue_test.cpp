@@ -136,6 +136,18 @@ TEST_F(StreamQueTest, TheDriversOwnBuffersTravelThroughTheHardwareUncounted)
     EXPECT_EQ(tag(71), second.slot);
 }
 
+/* A caller's own bound (capture keeps room for hand-backs) is checked in
+ * the put's masked step: past it nothing is held, below it the put goes on. */
+TEST_F(StreamQueTest, AnAcceptBoundedBelowTheRoomRefusesAtItsBound)
+{
+    ASSERT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(1), 2u));
+    ASSERT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(2), 2u));
+    EXPECT_EQ(FALSE, Jorv_streamAccept(&waiting, tag(3), 2u)) << "at the caller's bound";
+    EXPECT_EQ(2u, Jorv_streamHeld(&s)) << "a refused buffer is not held";
+    EXPECT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(3))) << "the queue's own room is larger";
+    EXPECT_EQ(3u, Jorv_streamQueCount(&waiting));
+}
+
 TEST_F(StreamQueTest, AFullQueueRefusesAndLeavesTheRecordWhereItWasOrderSurvivesTheWrap)
 {
     for (UInt32 i = 0; i < kCap; i++) {
