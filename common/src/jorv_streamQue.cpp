@@ -49,9 +49,9 @@ void moveCounted(Jorv_Stream *s, Jorv_StreamRec *rec, UInt32 to)
 }
 
 /* Called with interrupts masked; FALSE when full. */
-bool putAt(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead)
+bool putAt(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead, UInt32 most)
 {
-    if (q->count >= q->maxCount) {
+    if ((q->count >= q->maxCount) || (q->count >= most)) {
         return false;
     }
     moveCounted(q->stream, rec, q->state);
@@ -73,12 +73,14 @@ bool putAt(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead)
     return true;
 }
 
-Bool put(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead)
+/* most: the count q may hold before the put, checked in the put's own
+ * masked step. */
+Bool put(Jorv_StreamQue *q, Jorv_StreamRec *rec, bool atHead, UInt32 most)
 {
     bool stored = false;
     {
         Tarnos_MaskLock mask;
-        stored = putAt(q, rec, atHead);
+        stored = putAt(q, rec, atHead, most);
     }
     if (stored && (NULL != q->semArrived)) {
         Semaphore_post(q->semArrived);
@@ -149,7 +151,14 @@ Int32 Jorv_streamQueCreate(Jorv_StreamQue *q, Jorv_Stream *s, UInt32 state, Jorv
     q->state = state;
     q->semArrived = NULL;
     if (TRUE == waitable) {
-        q->semArrived = Semaphore_create(0, NULL);
+        /* Binary: a get looks at the queue before it waits, so one wake-up
+         * is all a put must leave behind. Counted, the puts that gets
+         * without a wait took would pile up, and a later get would go
+         * round its loop once for every one of them before it waits. */
+        Semaphore_Params sp;
+        Semaphore_Params_init(&sp);
+        sp.mode = Semaphore_Mode_BINARY;
+        q->semArrived = Semaphore_create(0, &sp);
         if (NULL == q->semArrived) {
             JORV_ERRPRINT("EALLOC: stream queue semaphore create failed\n");
             return TRLX_EFAIL;
@@ -174,16 +183,16 @@ UInt32 Jorv_streamQueCount(const Jorv_StreamQue *q)
     return q->count;
 }
 
-Bool Jorv_streamAccept(Jorv_StreamQue *q, Ptr buf)
+Bool Jorv_streamAccept(Jorv_StreamQue *q, Ptr buf, UInt32 most)
 {
     JORV_assert(JORV_STREAM_QUEUED == q->state);
     Jorv_StreamRec rec = {buf, NULL, NULL, JORV_STREAM_FREE};
-    return put(q, &rec, false);
+    return put(q, &rec, false, most);
 }
 
-Bool Jorv_streamQuePut(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, false); }
+Bool Jorv_streamQuePut(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, false, q->maxCount); }
 
-Bool Jorv_streamQuePutHead(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, true); }
+Bool Jorv_streamQuePutHead(Jorv_StreamQue *q, Jorv_StreamRec *rec) { return put(q, rec, true, q->maxCount); }
 
 Bool Jorv_streamQueGet(Jorv_StreamQue *q, Jorv_StreamRec *rec, Int32 timeout)
 {

@@ -83,8 +83,10 @@ void Jorv_streamQueDelete(Jorv_StreamQue *q);
 UInt32 Jorv_streamQueCount(const Jorv_StreamQue *q);
 
 /* A new record of the host's buffer buf at the tail of q, a queue of
- * waiting buffers: now held. FALSE when q is full (nothing held). */
-Bool Jorv_streamAccept(Jorv_StreamQue *q, Ptr buf);
+ * waiting buffers: now held. FALSE when q is full or already holds most
+ * records (nothing held); the count is checked in the put's own masked
+ * step, so two callers cannot both pass it. */
+Bool Jorv_streamAccept(Jorv_StreamQue *q, Ptr buf, UInt32 most = 0xFFFFFFFFU);
 /* *rec moves to the tail of q and takes q's state; *rec is left empty (a
  * record that waits again keeps no slot or run-time record).
  * FALSE when q is full (*rec unchanged). A finished buffer goes nowhere but

@@ -136,6 +136,18 @@ TEST_F(StreamQueTest, TheDriversOwnBuffersTravelThroughTheHardwareUncounted)
     EXPECT_EQ(tag(71), second.slot);
 }
 
+/* A caller's own bound (capture keeps room for hand-backs) is checked in
+ * the put's masked step: past it nothing is held, below it the put goes on. */
+TEST_F(StreamQueTest, AnAcceptBoundedBelowTheRoomRefusesAtItsBound)
+{
+    ASSERT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(1), 2u));
+    ASSERT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(2), 2u));
+    EXPECT_EQ(FALSE, Jorv_streamAccept(&waiting, tag(3), 2u)) << "at the caller's bound";
+    EXPECT_EQ(2u, Jorv_streamHeld(&s)) << "a refused buffer is not held";
+    EXPECT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(3))) << "the queue's own room is larger";
+    EXPECT_EQ(3u, Jorv_streamQueCount(&waiting));
+}
+
 TEST_F(StreamQueTest, AFullQueueRefusesAndLeavesTheRecordWhereItWasOrderSurvivesTheWrap)
 {
     for (UInt32 i = 0; i < kCap; i++) {
@@ -227,6 +239,27 @@ TEST_F(StreamQueTest, AWaitableGetWaitsForAPutOrTimesOutInVirtualTime)
     EXPECT_EQ(TRUE, got);
     EXPECT_EQ(tag(4), r.buf);
     (void)Jorv_streamGiveBack(&s, &r);
+}
+
+/* A host that takes its finished buffers without waiting leaves no wake-ups
+ * behind: its next waiting get waits at once, after one look at most. */
+TEST_F(StreamQueTest, GetsWithoutAWaitLeaveNoWakeUpsForALaterWait)
+{
+    for (UInt32 i = 0; i < 1000u; i++) {
+        ASSERT_EQ(TRUE, Jorv_streamAccept(&waiting, tag(i)));
+        Jorv_StreamRec w = take(&waiting);
+        ASSERT_EQ(TRUE, Jorv_streamQuePut(&done, &w));
+        Jorv_StreamRec r = take(&done);
+        ASSERT_EQ(tag(i), r.buf);
+        (void)Jorv_streamGiveBack(&s, &r);
+    }
+    EXPECT_LE(Semaphore_getCount(done.semArrived), 1) << "one wake-up at most, not one per buffer";
+    Jorv_StreamRec r = Jorv_streamNone();
+    Bool got = TRUE;
+    ASSERT_TRUE(sim::runInTask([&] { got = Jorv_streamQueGet(&done, &r, 10); }));
+    EXPECT_EQ(FALSE, got);
+    EXPECT_EQ(10u, sim::ticks());
+    EXPECT_EQ(0, Semaphore_getCount(done.semArrived));
 }
 
 TEST_F(StreamQueTest, TheRefusalsOfCreate)

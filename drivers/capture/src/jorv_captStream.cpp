@@ -509,8 +509,7 @@ bool takeFrame(Jorv_CaptObj *pObj, UInt32 lch, UInt32 streamId, const TRLX_Frame
         return false;
     }
     /* At most 16 waiting: the rest of the queue's room is for hand-backs. */
-    return (Jorv_streamQueCount(&ch->emptyQue) < JORV_CAPT_FRAMES_PER_CH) &&
-           (TRUE == Jorv_streamAccept(&ch->emptyQue, f));
+    return TRUE == Jorv_streamAccept(&ch->emptyQue, f, JORV_CAPT_FRAMES_PER_CH);
 }
 
 } // namespace
