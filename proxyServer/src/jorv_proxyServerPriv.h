@@ -99,8 +99,6 @@ extern UInt32 gPSrvTaskStartOrder[JORV_PSRV_NUM_TASKS];
 
 /* ------------------------------------------------ between the sources */
 
-/* Every message of the server carries the location of its call. */
-
 /* The notify line every event of the server goes on. */
 #define JORV_PSRV_LINE_ID (0U)
 

@@ -30,8 +30,6 @@
 #define JORVDDRV_GRPX_BLK_CONFIG (3U)
 #define JORVDDRV_GRPX_BLK_REGION (4U)
 
-/* Every message carries the location of its call (source file and line). */
-
 typedef struct {
     UInt32 isInit;
     UInt32 isFbMode;

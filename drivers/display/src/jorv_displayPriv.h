@@ -30,8 +30,6 @@
 #define JORVDDRV_BLK_OUT (2U)
 #define JORVDDRV_BLK_MOSAIC (4U)
 
-/* Every message carries the location of its call (source file and line). */
-
 typedef struct {
     UInt32 isInit;
     UInt32 isOpened;
