@@ -319,7 +319,7 @@ void VipInputModel::fieldEnd(UInt32 portIndex, UInt64 at)
         if ((0u == d.dropData) && (0u != d.address)) {
             char who[64];
             snprintf(who, sizeof who, "vip input, outbound channel %u", static_cast<unsigned>(entry.first));
-            tarnos_host::dmaCheck(who, true, d.address, static_cast<UInt64>(skip + 1u) * d.lineStride, d.lineStride,
+            tarnos_host::dmaCheck(who, true, d.address, static_cast<UInt64>(skip + 1u) * d.lineStride, lineBytes,
                                   lines);
             UInt8 *buf = static_cast<UInt8 *>(Jorv_addrToPtr(d.address));
             for (UInt32 l = 0; l < lines; l++) {

@@ -11,16 +11,16 @@
  *                 moves their pixels): the virtual time the requests took.
  *   dei_bench lazy
  *                 lazy loading of the scaler switched on for the channel,
- *                 under the kernel's masked-section probe
- *                 (tools/bench.d/70-masked.sh).
+ *                 under the kernel's stretch probe
+ *                 (tools/bench.d/70-stretch.sh).
  *   dei_bench lazy16
  *                 the same on a handle of 16 such channels (the most a
  *                 handle takes).
  *   dei_bench request16
  *                 three requests of 16 fields (one a channel) on a handle
  *                 of 16 channels, handed over and completed under the
- *                 masked-section probe (the third built by the builder
- *                 task after a completion; tools/bench.d/70-masked.sh).
+ *                 stretch probe (the third built by the builder task
+ *                 after a completion; tools/bench.d/70-stretch.sh).
  */
 #include <stdio.h>
 #include <stdlib.h>

@@ -12,8 +12,8 @@
  *                      one request of 64 frames (the most a request takes:
  *                      four a channel, each channel's four descriptor sets)
  *                      on a 16-channel handle, handed over and completed
- *                      under the kernel's masked-section probe
- *                      (tools/bench.d/70-masked.sh).
+ *                      under the kernel's stretch probe
+ *                      (tools/bench.d/70-stretch.sh).
  *
  * No path model is attached: no pixels move, the firmware's work is the
  * same.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The benchmarks' firmware count (tools/bench.d/common, fwcost) on a small
-# callgrind dump written while calls were open, as the masked-section
-# probe's dumps are: a call entered before the dump ("calls=0") adds its
+# callgrind dump written while calls were open, as the stretch probe's
+# dumps are: a call entered before the dump ("calls=0") adds its
 # cost to the callee, not to the caller's own instructions. Needs
 # callgrind_annotate (valgrind); without it the check is skipped.
 set -u

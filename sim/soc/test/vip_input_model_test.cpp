@@ -172,6 +172,40 @@ TEST_F(VipInputModelTest, TheDescriptorsLimitsCutTheLinesAndTheField)
     }
 }
 
+/* The simulated DMA check covers what the engine writes: lines as wide as
+ * the source, wider here than the pitch that spaces them, so the last
+ * line's tail reaches past the last pitch. */
+using VipInputModelDeathTest = VipInputModelTest;
+
+TEST_F(VipInputModelDeathTest, ALineWiderThanThePitchIsCheckedToItsLastByte)
+{
+    constexpr UInt32 kStride = 64u;
+    constexpr UInt32 kLineBytes = 800u; /* 400 pixels of 4:2:2 */
+    const UInt32 hostEnd = sim::host::addrOf(sim::host::memBase()) + sim::host::HOST_MEM_SIZE;
+    sim::busWrite(kPortA0, 1u << 8);
+    sim::VipInputModel::Source src;
+    src.periodTicks = 5;
+    src.width = 400;
+    src.height = 2;
+    sim::vipInput().setSource(0, src);
+    const auto field = [&](UInt32 addr) {
+        build(38, 0, false);
+        b_.list[0] = (b_.list[0] & ~0xFFFFu) | kStride;
+        b_.list[2] = addr;
+        ASSERT_EQ(1u, post());
+        sim::advance(5);
+        sim::vipInput().catchUp();
+    };
+    const UInt32 atTheEnd = hostEnd - kStride - kLineBytes;
+    field(atTheEnd);
+    const UInt32 n = sim::vipInput().fieldsSent(0) - 1u;
+    EXPECT_EQ(sim::VipInputModel::pattern(38, n, 1u, kLineBytes - 1u),
+              *static_cast<const UInt8 *>(Jorv_addrToPtr(hostEnd - 1u)))
+        << "the last line ends where host memory ends";
+    EXPECT_DEATH(field(atTheEnd + 16u), "DMA transfer outside host memory: vip input, outbound channel 38 writes "
+                                        "0x[0-9a-f]+\\.\\.0x[0-9a-f]+ \\(line 1 of 2, every 64 bytes\\)");
+}
+
 TEST_F(VipInputModelTest, AStoppedSourceAndAnAbortFreeTheSlotOnlyByAbort)
 {
     sim::VipInputModel::Source src;

@@ -8,12 +8,10 @@
  */
 #include <gtest/gtest.h>
 
-#include <ctype.h>
 #include <string.h>
 
 #include <functional>
 #include <ostream>
-#include <string>
 
 #include "common/src/jorv_utils.h"
 #include "hal/regs/jorvhal_deiRegs.h"
@@ -182,11 +180,7 @@ TEST_P(VpdmaDmaCheckDeathTest, ATransferOutsideHostMemoryStopsTheProcess)
 
 INSTANTIATE_TEST_SUITE_P(Transfers, VpdmaDmaCheckDeathTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DmaCase> &info) {
-                             std::string n;
-                             for (const char *p = info.param.name; *p != '\0'; p++) {
-                                 n += (isalnum(static_cast<unsigned char>(*p)) != 0) ? *p : '_';
-                             }
-                             return n;
+                             return simtest::caseName(info.param.name);
                          });
 
 } // namespace
